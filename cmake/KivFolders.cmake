@@ -1,0 +1,36 @@
+# Helpers that turn the source folders into libraries and the test folders
+# into test executables, so a new file joins the build by being there.
+
+# kiv_add_folder_library(folder): a static library kiv_<folder> from
+# <folder>/**/*.cpp, linked to kivplatform and to the folders named in
+# KIV_DEPS_<folder>, and added to the kivlib interface target.
+function(kiv_add_folder_library folder)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    if(NOT srcs)
+        return()
+    endif()
+    add_library(kiv_${folder} STATIC ${srcs})
+    target_include_directories(kiv_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(kiv_${folder} PUBLIC kivplatform)
+    foreach(dep IN LISTS KIV_DEPS_${folder})
+        if(TARGET kiv_${dep})
+            target_link_libraries(kiv_${folder} PUBLIC kiv_${dep})
+        endif()
+    endforeach()
+    target_link_libraries(kivlib INTERFACE kiv_${folder})
+endfunction()
+
+# kiv_add_test_folder(dir lib...): one GoogleTest executable test_<dir with _>
+# from dir/*.cpp, linked to the given libraries.
+function(kiv_add_test_folder dir)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    if(NOT srcs)
+        return()
+    endif()
+    string(REPLACE "/" "_" name "test_${dir}")
+    add_executable(${name} ${srcs})
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name} PRIVATE KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "KIV_TESTING=1;KIV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
