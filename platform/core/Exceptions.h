@@ -56,6 +56,8 @@ KIV_EXCEPTION(EOSError, Exception)
 KIV_EXCEPTION(EComponentError, Exception)
 KIV_EXCEPTION(EFilerError, EStreamError)
 KIV_EXCEPTION(EOutOfMemory, Exception)
+KIV_EXCEPTION(EIniFileException, Exception)
+KIV_EXCEPTION(ERegistryException, Exception)
 
 #undef KIV_EXCEPTION
 

@@ -139,6 +139,7 @@ void TMemoryStream::Clear() {
 void TMemoryStream::LoadFromStream(TStream& source) {
     source.SetPosition(0);
     Int64 size = source.GetSize();
+    if (size > kMaxMemoryStream) throw EOutOfMemory("Out of memory");
     std::vector<Byte> data(static_cast<size_t>(std::max<Int64>(size, 0)));
     source.ReadBuffer(data.data(), size);
     FData = std::move(data);
@@ -171,9 +172,15 @@ TFileStream::TFileStream(const WideString& fileName, Word mode) : FFileName(file
     }
     int flags = O_CLOEXEC;
     switch (mode & 0x3) {
-        case fmOpenWrite: flags |= O_WRONLY; break;
-        case fmOpenReadWrite: flags |= O_RDWR; break;
-        default: flags |= O_RDONLY; break;
+        case fmOpenWrite:
+            flags |= O_WRONLY;
+            break;
+        case fmOpenReadWrite:
+            flags |= O_RDWR;
+            break;
+        default:
+            flags |= O_RDONLY;
+            break;
     }
     FHandle = ::open(path.c_str(), flags);
     if (FHandle >= 0) {

@@ -1,0 +1,407 @@
+// INI files; see IniFiles.h.  TIniStore parses, edits and atomically rewrites
+// one file; TCustomIniFile builds the typed reads and writes on ReadString
+// and WriteString; TIniFile joins the two.
+#include "platform/core/IniFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/core/Files.h"
+#include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
+
+namespace kiv {
+
+namespace {
+
+bool hasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
+
+[[noreturn]] void invalidName(const char16_t* what, std::u16string_view name) {
+    throw EIniFileException(Format(u"Invalid INI file %s name '%s'", {what, name}));
+}
+
+// Names are trimmed; what the file format could not hold raises.
+WideString sectionName(std::u16string_view section) {
+    WideString name = Trim(section);
+    if (name.empty() || hasLineBreak(name) || name.find(u']') != WideString::npos)
+        invalidName(u"section", section);
+    return name;
+}
+
+WideString keyName(std::u16string_view key) {
+    WideString name = Trim(key);
+    if (name.empty() || hasLineBreak(name) || name.find(u'=') != WideString::npos || name[0] == u';' ||
+        name[0] == u'#' || name[0] == u'[') {
+        invalidName(u"key", key);
+    }
+    return name;
+}
+
+// Values are trimmed when read, and one pair of enclosing double quotes goes;
+// a value that would lose something that way is written inside quotes.
+WideString unquote(std::u16string_view value) {
+    if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
+        value = value.substr(1, value.size() - 2);
+    return WideString(value);
+}
+
+WideString quoteIfNeeded(std::u16string_view value) {
+    bool needs = !value.empty() && (value.front() <= u' ' || value.back() <= u' ' ||
+                                    (value.size() >= 2 && value.front() == u'"' && value.back() == u'"'));
+    return needs ? u"\"" + WideString(value) + u"\"" : WideString(value);
+}
+
+long long mtimeNs(const struct stat& st) {
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+// ---- TIniStore ----
+
+TIniStore::TIniStore(WideString fileName) : FFileName(std::move(fileName)) { FSections.push_back(Section{}); }
+
+TIniStore::Stamp TIniStore::currentStamp() const {
+    Stamp stamp;
+    stamp.valid = true;
+    struct stat st {};
+    if (::stat(Utf16ToUtf8(FFileName).c_str(), &st) == 0) {
+        stamp.exists = true;
+        stamp.dev = st.st_dev;
+        stamp.ino = st.st_ino;
+        stamp.size = st.st_size;
+        stamp.mtimeNs = mtimeNs(st);
+    }
+    return stamp;
+}
+
+void TIniStore::Refresh() {
+    Stamp now = currentStamp();
+    if (FStamp.valid && now == FStamp) return;
+    if (!now.exists) {
+        FSections.assign(1, Section{});
+        FStamp = now;
+        return;
+    }
+    std::string path = Utf16ToUtf8(FFileName);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        FStamp = Stamp{};
+        throw EIniFileException(Format(u"Unable to read %s", {FFileName}));
+    }
+    std::string bytes;
+    char chunk[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            FStamp = Stamp{};
+            throw EIniFileException(Format(u"Unable to read %s", {FFileName}));
+        }
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    parse(DecodeTextBytes(bytes));
+    FStamp = Stamp{true, st.st_dev, st.st_ino, st.st_size, mtimeNs(st), true};
+}
+
+void TIniStore::parse(std::u16string_view text) {
+    FSections.assign(1, Section{});
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(u"\r\n", start);
+        if (end == std::u16string_view::npos) end = text.size();
+        std::u16string_view raw = text.substr(start, end - start);
+        start = end;
+        if (start < text.size() && text[start] == u'\r') {
+            ++start;
+            if (start < text.size() && text[start] == u'\n') ++start;
+        } else if (start < text.size()) {
+            ++start;
+        }
+
+        Line line{WideString(raw), {}, {}};
+        WideString trimmed = Trim(raw);
+        if (!trimmed.empty() && trimmed[0] == u'[') {
+            size_t close = trimmed.find(u']');
+            WideString name = close == WideString::npos ? WideString() : Trim(trimmed.substr(1, close - 1));
+            if (!name.empty()) {
+                FSections.push_back(Section{name, WideString(raw), {}});
+                continue;
+            }
+        } else if (!trimmed.empty() && trimmed[0] != u';' && trimmed[0] != u'#') {
+            size_t eq = trimmed.find(u'=');
+            if (eq != WideString::npos) {
+                line.key = Trim(std::u16string_view(trimmed).substr(0, eq));
+                line.value = unquote(Trim(std::u16string_view(trimmed).substr(eq + 1)));
+            }
+        }
+        FSections.back().lines.push_back(std::move(line));
+    }
+}
+
+WideString TIniStore::render() const {
+    WideString text;
+    for (const Section& section : FSections) {
+        if (!section.name.empty()) {
+            text += section.header;
+            text += u'\n';
+        }
+        for (const Line& line : section.lines) {
+            text += line.raw;
+            text += u'\n';
+        }
+    }
+    return text;
+}
+
+void TIniStore::Save() {
+    std::string path = Utf16ToUtf8(FFileName);
+    std::string bytes = Utf16ToUtf8(render());
+    auto fail = [&](int fd, const std::string& temp) {
+        if (fd >= 0) ::close(fd);
+        if (!temp.empty()) ::unlink(temp.c_str());
+        FStamp = Stamp{};  // memory and disk may differ now: reread next time
+        throw EIniFileException(Format(u"Unable to write to %s", {FFileName}));
+    };
+    if (path.empty()) fail(-1, {});
+    // A file that may not be written stays as it is, even in a writable folder.
+    struct stat old {};
+    bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || ::access(path.c_str(), W_OK) != 0)) fail(-1, {});
+
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) fail(-1, {});
+    ::fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail(fd, temp);
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) fail(-1, temp);
+    if (std::rename(temp.c_str(), path.c_str()) != 0) fail(-1, temp);
+    FStamp = currentStamp();
+}
+
+TIniStore::Section* TIniStore::findSection(std::u16string_view section) {
+    for (size_t i = 1; i < FSections.size(); ++i) {
+        if (AnsiSameText(FSections[i].name, section)) return &FSections[i];
+    }
+    return nullptr;
+}
+
+const TIniStore::Section* TIniStore::findSection(std::u16string_view section) const {
+    return const_cast<TIniStore*>(this)->findSection(section);
+}
+
+bool TIniStore::HasSection(std::u16string_view section) const {
+    return findSection(Trim(section)) != nullptr;
+}
+
+std::vector<WideString> TIniStore::SectionNames() const {
+    std::vector<WideString> names;
+    for (size_t i = 1; i < FSections.size(); ++i) {
+        const WideString& name = FSections[i].name;
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const WideString& n) { return AnsiSameText(n, name); })) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+std::vector<std::pair<WideString, WideString>> TIniStore::Entries(std::u16string_view section) const {
+    std::vector<std::pair<WideString, WideString>> entries;
+    if (const Section* s = findSection(Trim(section))) {
+        for (const Line& line : s->lines) {
+            if (!line.key.empty()) entries.emplace_back(line.key, line.value);
+        }
+    }
+    return entries;
+}
+
+const WideString* TIniStore::Find(std::u16string_view section, std::u16string_view key) const {
+    const Section* s = findSection(Trim(section));
+    if (!s) return nullptr;
+    WideString name = Trim(key);
+    for (const Line& line : s->lines) {
+        if (!line.key.empty() && AnsiSameText(line.key, name)) return &line.value;
+    }
+    return nullptr;
+}
+
+void TIniStore::AddSection(std::u16string_view section) {
+    WideString name = sectionName(section);
+    if (!findSection(name)) FSections.push_back(Section{name, u"[" + name + u"]", {}});
+}
+
+void TIniStore::Set(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+    WideString sname = sectionName(section);
+    WideString kname = keyName(key);
+    if (hasLineBreak(value)) throw EIniFileException(Format(u"Invalid INI file value for key '%s'", {kname}));
+    AddSection(sname);
+    Section* s = findSection(sname);
+    WideString raw = kname + u"=" + quoteIfNeeded(value);
+    size_t insertAt = 0;
+    for (size_t i = 0; i < s->lines.size(); ++i) {
+        Line& line = s->lines[i];
+        if (line.key.empty()) continue;
+        if (AnsiSameText(line.key, kname)) {
+            line.raw = line.key + u"=" + quoteIfNeeded(value);  // the file's spelling of the key stays
+            line.value = WideString(value);
+            return;
+        }
+        insertAt = i + 1;
+    }
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                    Line{raw, kname, WideString(value)});
+}
+
+bool TIniStore::RemoveKey(std::u16string_view section, std::u16string_view key) {
+    Section* s = findSection(Trim(section));
+    if (!s) return false;
+    WideString name = Trim(key);
+    return std::erase_if(s->lines,
+                         [&](const Line& l) { return !l.key.empty() && AnsiSameText(l.key, name); }) > 0;
+}
+
+bool TIniStore::EraseSection(std::u16string_view section, bool withChildren, WideChar childSeparator) {
+    WideString name = Trim(section);
+    WideString prefix = name + childSeparator;
+    auto doomed = [&](const Section& s) {
+        if (s.name.empty()) return false;
+        if (AnsiSameText(s.name, name)) return true;
+        return withChildren && s.name.size() > prefix.size() &&
+               AnsiSameText(std::u16string_view(s.name).substr(0, prefix.size()), prefix);
+    };
+    return std::erase_if(FSections, doomed) > 0;
+}
+
+// ---- TCustomIniFile ----
+
+bool TCustomIniFile::SectionExists(const WideString& Section) {
+    TStringList keys;
+    ReadSection(Section, &keys);
+    return keys.GetCount() > 0;
+}
+
+bool TCustomIniFile::ValueExists(const WideString& Section, const WideString& Ident) {
+    TStringList keys;
+    ReadSection(Section, &keys);
+    return keys.IndexOf(Ident) >= 0;
+}
+
+Integer TCustomIniFile::ReadInteger(const WideString& Section, const WideString& Ident, Integer Default) {
+    return StrToIntDef(ReadString(Section, Ident, WideString()), Default);
+}
+
+void TCustomIniFile::WriteInteger(const WideString& Section, const WideString& Ident, Integer Value) {
+    WriteString(Section, Ident, IntToStr(Value));
+}
+
+bool TCustomIniFile::ReadBool(const WideString& Section, const WideString& Ident, bool Default) {
+    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const WideString& Section, const WideString& Ident, bool Value) {
+    WriteString(Section, Ident, Value ? u"1" : u"0");
+}
+
+double TCustomIniFile::ReadFloat(const WideString& Section, const WideString& Ident, double Default) {
+    double value = Default;
+    WideString text = ReadString(Section, Ident, WideString());
+    if (text.empty() || !TryStrToFloat(text, value)) return Default;
+    return value;
+}
+
+void TCustomIniFile::WriteFloat(const WideString& Section, const WideString& Ident, double Value) {
+    WriteString(Section, Ident, FloatToStr(Value));
+}
+
+// ---- TIniFile ----
+
+TIniFile::TIniFile(const WideString& FileName) : TCustomIniFile(FileName), FStore(FileName) {}
+
+WideString TIniFile::ReadString(const WideString& Section, const WideString& Ident,
+                                const WideString& Default) {
+    FStore.Refresh();
+    const WideString* value = FStore.Find(Section, Ident);
+    return value ? *value : Default;
+}
+
+void TIniFile::WriteString(const WideString& Section, const WideString& Ident, const WideString& Value) {
+    FStore.Refresh();
+    FStore.Set(Section, Ident, Value);
+    FStore.Save();
+}
+
+void TIniFile::ReadSection(const WideString& Section, TStrings* Strings) {
+    if (!Strings) return;
+    FStore.Refresh();
+    Strings->BeginUpdate();
+    try {
+        Strings->Clear();
+        for (const auto& [key, value] : FStore.Entries(Section)) Strings->Add(key);
+    } catch (...) {
+        Strings->EndUpdate();
+        throw;
+    }
+    Strings->EndUpdate();
+}
+
+void TIniFile::ReadSections(TStrings* Strings) {
+    if (!Strings) return;
+    FStore.Refresh();
+    Strings->BeginUpdate();
+    try {
+        Strings->Clear();
+        for (const WideString& name : FStore.SectionNames()) Strings->Add(name);
+    } catch (...) {
+        Strings->EndUpdate();
+        throw;
+    }
+    Strings->EndUpdate();
+}
+
+void TIniFile::ReadSectionValues(const WideString& Section, TStrings* Strings) {
+    if (!Strings) return;
+    FStore.Refresh();
+    Strings->BeginUpdate();
+    try {
+        Strings->Clear();
+        for (const auto& [key, value] : FStore.Entries(Section)) Strings->Add(key + u"=" + value);
+    } catch (...) {
+        Strings->EndUpdate();
+        throw;
+    }
+    Strings->EndUpdate();
+}
+
+void TIniFile::EraseSection(const WideString& Section) {
+    FStore.Refresh();
+    if (FStore.EraseSection(Section)) FStore.Save();
+}
+
+void TIniFile::DeleteKey(const WideString& Section, const WideString& Ident) {
+    FStore.Refresh();
+    if (FStore.RemoveKey(Section, Ident)) FStore.Save();
+}
+
+bool TIniFile::ValueExists(const WideString& Section, const WideString& Ident) {
+    FStore.Refresh();
+    return FStore.Find(Section, Ident) != nullptr;
+}
+
+}  // namespace kiv
