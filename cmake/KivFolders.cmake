@@ -31,6 +31,9 @@ function(kiv_add_test_folder dir)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "KIV_TESTING=1;KIV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    # One ctest entry per executable: the tests are quick, and starting a
+    # sanitizer process per test case would cost more than the tests.
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "KIV_TESTING=1;KIV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
