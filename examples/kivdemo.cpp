@@ -1,20 +1,213 @@
-// The package's demonstration program.  It writes what it draws into the
-// folder named on the command line (default: the current folder).
+// The package's demonstration program.  It draws a sampler of the canvas -
+// lines and pen styles, frames of widths 1 to 3, fills and hatches, clipped
+// text, wrapped and Chinese text, rotated text and the standard parts - and
+// writes it as canvas.png into the folder named on the command line (default:
+// the current folder).
 #include <cstdio>
 #include <string>
 
-#include "platform/core/Streams.h"
-#include "platform/core/Strings.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/DrawParts.h"
+#include "platform/graphics/Regions.h"
+#include "platform/graphics/Text.h"
+
+using namespace kiv;
+
+namespace {
+
+void Caption(TCanvas& c, int x, int y, const WideString& text) {
+    c.GetFont()->SetName(u"Arial");
+    c.GetFont()->SetHeight(-11);
+    c.GetFont()->SetStyle(0);
+    c.GetFont()->SetColor(clGray);
+    c.GetBrush()->SetStyle(bsClear);
+    c.TextOut(x, y, text);
+}
+
+// The grid's way of drawing a frame side: a square-capped geometric pen,
+// ends pulled in by half the width so the side covers exactly its pixels.
+void FrameLine(TCanvas& c, TPoint a, TPoint b, int width, TColor color) {
+    const int pullStart = width > 1 ? width / 2 : 0;
+    const int pullEnd = width > 1 ? (width % 2 ? width / 2 : width / 2 - 1) : 0;
+    if (a.Y == b.Y) {
+        a.X += pullStart;
+        b.X -= pullEnd;
+    } else {
+        a.Y += pullStart;
+        b.Y -= pullEnd;
+    }
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE, width, TLogBrush{BS_SOLID, color, 0});
+    HGDIOBJ old = SelectObject(&c, pen);
+    MoveToEx(&c, a.X, a.Y, nullptr);
+    LineTo(&c, b.X, b.Y);
+    SelectObject(&c, old);
+    DeleteObject(pen);
+}
+
+void DrawLines(TCanvas& c) {
+    Caption(c, 10, 8, u"Lines: solid, dash, dot, dash-dot, widths 2 and 3");
+    const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot};
+    int y = 30;
+    for (TPenStyle style : styles) {
+        c.GetPen()->SetStyle(style);
+        c.GetPen()->SetWidth(1);
+        c.GetPen()->SetColor(clNavy);
+        c.GetBrush()->SetStyle(bsClear);
+        c.MoveTo(10, y);
+        c.LineTo(200, y);
+        y += 8;
+    }
+    c.GetPen()->SetStyle(psSolid);
+    for (int w = 2; w <= 3; ++w) {
+        c.GetPen()->SetWidth(w);
+        c.MoveTo(10, y + 2);
+        c.LineTo(200, y + 2);
+        y += 8;
+    }
+    c.GetPen()->SetWidth(1);
+    c.GetPen()->SetColor(clMaroon);
+    for (int i = 0; i < 8; ++i) {
+        c.MoveTo(215, 30);
+        c.LineTo(215 + i * 12, 90);
+    }
+}
+
+void DrawFrames(TCanvas& c) {
+    Caption(c, 330, 8, u"Cell frames of widths 1, 2 and 3");
+    const int left = 330, top = 30, cw = 90, ch = 24;
+    // A 3 x 3 block of cells with grid lines, then frames on the middle row.
+    for (int i = 0; i <= 3; ++i) {
+        FrameLine(c, {left, top + i * ch}, {left + 3 * cw, top + i * ch}, 1, clSilver);
+        FrameLine(c, {left + i * cw, top}, {left + i * cw, top + 3 * ch}, 1, clSilver);
+    }
+    for (int w = 1; w <= 3; ++w) {
+        const int x0 = left + (w - 1) * cw, y0 = top + ch, x1 = x0 + cw, y1 = y0 + ch;
+        FrameLine(c, {x0, y0}, {x0, y1}, w, clBlack);
+        FrameLine(c, {x0, y0}, {x1, y0}, w, clBlack);
+        FrameLine(c, {x1, y0}, {x1, y1}, w, clBlack);
+        FrameLine(c, {x0, y1}, {x1, y1}, w, clBlack);
+    }
+}
+
+void DrawFills(TCanvas& c) {
+    Caption(c, 10, 108, u"Fills, hatches and shapes");
+    const TColor colors[] = {clRed, clLime, clBlue, clYellow, clBtnFace, clInfoBk};
+    for (int i = 0; i < 6; ++i) {
+        c.GetBrush()->SetColor(colors[i]);
+        c.FillRect(Bounds(10 + i * 30, 128, 26, 26));
+    }
+    const TBrushStyle hatches[] = {bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross};
+    c.GetPen()->SetColor(clBlack);
+    c.GetPen()->SetWidth(1);
+    c.GetPen()->SetStyle(psSolid);
+    for (int i = 0; i < 6; ++i) {
+        c.GetBrush()->SetColor(clBlue);  // the hatch lines
+        c.GetBrush()->SetStyle(hatches[i]);
+        SetBkColor(&c, clWhite);
+        c.Rectangle(Bounds(10 + i * 30, 160, 26, 26));
+    }
+    c.GetBrush()->SetStyle(bsSolid);
+    c.GetBrush()->SetColor(clAqua);
+    c.Ellipse(200, 128, 250, 186);
+    c.GetBrush()->SetColor(clFuchsia);
+    const TPoint star[] = {{285, 128}, {298, 186}, {262, 150}, {310, 150}, {272, 186}};
+    SetPolyFillMode(&c, WINDING);
+    c.Polygon(star);
+    c.GetBrush()->SetColor(clYellow);
+    c.GetPen()->SetWidth(2);
+    c.RoundRect(320, 128, 400, 186, 16, 16);
+    c.GetPen()->SetWidth(1);
+}
+
+void DrawTexts(TCanvas& c) {
+    Caption(c, 420, 108, u"Clipped text (TextRect)");
+    c.GetFont()->SetName(u"Arial");
+    c.GetFont()->SetHeight(-13);
+    c.GetFont()->SetColor(clBlack);
+    c.GetBrush()->SetStyle(bsSolid);
+    c.GetBrush()->SetColor(clInfoBk);
+    const TRect clip = Bounds(420, 128, 120, 22);
+    c.TextRect(clip, clip.Left + 2, clip.Top + 3, u"This sentence is cut at the cell edge");
+    c.GetBrush()->SetStyle(bsClear);
+    c.GetPen()->SetColor(clGray);
+    c.Rectangle(clip.Left - 1, clip.Top - 1, clip.Right + 1, clip.Bottom + 1);
+
+    // Clip region: text and a fill seen through two windows.
+    HRGN a = CreateRectRgn(420, 160, 480, 190);
+    HRGN b = CreateRectRgn(490, 160, 560, 190);
+    CombineRgn(a, a, b, RGN_OR);
+    SelectClipRgn(&c, a);
+    c.GetBrush()->SetStyle(bsSolid);
+    c.GetBrush()->SetColor(clSilver);
+    c.FillRect(Rect(400, 150, 600, 200));
+    c.GetBrush()->SetStyle(bsClear);
+    c.GetFont()->SetHeight(-20);
+    c.GetFont()->SetStyle(fsBold);
+    c.TextOut(410, 164, u"REGION CLIP");
+    SelectClipRgn(&c, nullptr);
+    DeleteObject(a);
+    DeleteObject(b);
+    c.GetFont()->SetStyle(0);
+
+    Caption(c, 10, 200, u"Chinese text, DrawText wrapping, rotated text");
+    c.GetFont()->SetName(u"宋体");
+    c.GetFont()->SetHeight(-16);
+    c.GetFont()->SetColor(clNavy);
+    c.TextOut(10, 222, u"发票 Invoice 金额");
+    c.GetFont()->SetHeight(-12);
+    c.GetFont()->SetColor(clBlack);
+    TRect box = Bounds(10, 250, 150, 80);
+    c.GetPen()->SetColor(clSilver);
+    c.Rectangle(box.Left - 1, box.Top - 1, box.Right + 1, box.Bottom + 1);
+    DrawText(&c, u"增值税专用发票 The invoice amount is payable within thirty days. 金额合计", box,
+             DT_WORDBREAK | DT_NOPREFIX);
+
+    c.GetFont()->SetName(u"Arial");
+    c.GetFont()->SetHeight(-14);
+    const int angles[] = {900, 450, 0, -450};
+    for (int i = 0; i < 4; ++i) {
+        c.GetFont()->SetOrientation(angles[i]);
+        c.TextOut(230 + i * 70, 320, u"Rotated");
+    }
+    c.GetFont()->SetOrientation(0);
+}
+
+void DrawParts(TCanvas& c) {
+    Caption(c, 540, 200, u"Standard parts");
+    const unsigned states[] = {DFCS_BUTTONCHECK,
+                               DFCS_BUTTONCHECK | DFCS_CHECKED,
+                               DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_INACTIVE,
+                               DFCS_BUTTON3STATE | DFCS_CHECKED,
+                               DFCS_BUTTONRADIO,
+                               DFCS_BUTTONRADIO | DFCS_CHECKED};
+    for (int i = 0; i < 6; ++i) {
+        TRect r = Bounds(540 + (i % 3) * 20, 222 + (i / 3) * 20, 13, 13);
+        DrawFrameControl(&c, r, DFC_BUTTON, states[i]);
+    }
+    TRect button = Bounds(540, 268, 80, 24);
+    DrawFrameControl(&c, button, DFC_BUTTON, DFCS_BUTTONPUSH);
+    TRect pushed = Bounds(540, 296, 80, 24);
+    DrawFrameControl(&c, pushed, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
+    TRect sunken = Bounds(540, 326, 80, 24);
+    DrawEdge(&c, sunken, EDGE_SUNKEN, BF_RECT | BF_MIDDLE);
+    c.DrawFocusRect(Bounds(542, 328, 76, 20));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    std::string outDir = argc > 1 ? argv[1] : ".";
-    kiv::TMemoryStream s;
-    kiv::WideString hello = u"Kivlib 发票 demo";
-    s.WriteBuffer(hello.data(), static_cast<kiv::Int64>(hello.size() * 2));
-    kiv::WideString file = kiv::Utf8ToUtf16(outDir + "/hello.txt");
-    kiv::TFileStream f(file, kiv::fmCreate);
-    std::string utf8 = kiv::Utf16ToUtf8(hello) + "\n";
-    f.WriteBuffer(utf8.data(), static_cast<kiv::Int64>(utf8.size()));
-    std::printf("kivdemo: wrote %s/hello.txt\n", outDir.c_str());
+    const std::string outDir = argc > 1 ? argv[1] : ".";
+    TImageCanvas canvas(640, 360, clWhite);
+    DrawLines(canvas);
+    DrawFrames(canvas);
+    DrawFills(canvas);
+    DrawTexts(canvas);
+    DrawParts(canvas);
+    const std::string file = outDir + "/canvas.png";
+    if (!canvas.SaveToPng(file)) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
+        return 1;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
     return 0;
 }

@@ -1,0 +1,109 @@
+// The fixed screen facts and system metrics.
+#include "platform/graphics/DeviceCaps.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr int kWorkAreaHeight = 1040;
+constexpr int kCaptionHeight = 19;
+
+// Millimetres of a pixel count at the screen resolution, rounded.
+constexpr int PixelsToMm(int pixels) {
+    return (pixels * 254 + ScreenPixelsPerInch * 5) / (ScreenPixelsPerInch * 10);
+}
+
+}  // namespace
+
+int GetDeviceCaps(HDC, int index) {
+    switch (index) {
+        case HORZSIZE:
+            return PixelsToMm(ScreenWidth);
+        case VERTSIZE:
+            return PixelsToMm(ScreenHeight);
+        case HORZRES:
+            return ScreenWidth;
+        case VERTRES:
+            return ScreenHeight;
+        case BITSPIXEL:
+            return 32;
+        case PLANES:
+            return 1;
+        case NUMCOLORS:
+            return -1;
+        case RASTERCAPS:
+            return 0x0001 | 0x0008 | 0x0080 | 0x0200 | 0x0800 | 0x2000;
+        case LOGPIXELSX:
+        case LOGPIXELSY:
+            return ScreenPixelsPerInch;
+        default:
+            return 0;
+    }
+}
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+        case SM_CXSCREEN:
+            return ScreenWidth;
+        case SM_CYSCREEN:
+            return ScreenHeight;
+        case SM_CXVSCROLL:
+        case SM_CYHSCROLL:
+        case SM_CYVSCROLL:
+        case SM_CXHSCROLL:
+        case SM_CYVTHUMB:
+        case SM_CXHTHUMB:
+            return 17;
+        case SM_CYCAPTION:
+            return kCaptionHeight;
+        case SM_CXBORDER:
+        case SM_CYBORDER:
+            return 1;
+        case SM_CXDLGFRAME:
+        case SM_CYDLGFRAME:
+            return 3;
+        case SM_CXICON:
+        case SM_CYICON:
+        case SM_CXCURSOR:
+        case SM_CYCURSOR:
+            return 32;
+        case SM_CYMENU:
+            return 19;
+        case SM_CXFULLSCREEN:
+            return ScreenWidth;
+        case SM_CYFULLSCREEN:
+            return kWorkAreaHeight - kCaptionHeight;
+        case SM_CXMIN:
+            return 112;
+        case SM_CYMIN:
+            return 27;
+        case SM_CXSIZE:
+        case SM_CYSIZE:
+            return 18;
+        case SM_CXFRAME:
+        case SM_CYFRAME:
+            return 4;
+        case SM_CXDOUBLECLK:
+        case SM_CYDOUBLECLK:
+        case SM_CXDRAG:
+        case SM_CYDRAG:
+            return 4;
+        case SM_CXEDGE:
+        case SM_CYEDGE:
+            return 2;
+        case SM_CXSMICON:
+        case SM_CYSMICON:
+            return 16;
+        case SM_CYSMCAPTION:
+            return 15;
+        case SM_CXMENUCHECK:
+        case SM_CYMENUCHECK:
+            return 13;
+        case SM_CMONITORS:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace kiv

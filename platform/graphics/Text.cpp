@@ -1,0 +1,791 @@
+// Text on a canvas with pango.
+//
+// Fonts: the repository's fontconfig file is loaded once into a fontconfig
+// configuration of our own, and one pango font map uses it.  Text is laid
+// out without hinting and without rounding glyph positions, so widths do not
+// depend on the device (screen and printer agree); the layout context keeps
+// an identity matrix and the cairo matrix alone places and rotates the glyphs.
+//
+// Metrics follow the Windows rules: a negative LOGFONT height is the em size
+// in pixels, a positive one the cell height (ascent + descent); ascent and
+// descent are rounded up to whole pixels, the cell height is their sum, and
+// a text's extent is its advance width (rounded) by the cell height.
+//
+// Order in this file: fonts and contexts, UTF-16 text, metrics and measuring,
+// drawing a run (ExtTextOut), line breaking and DrawText, canvas members.
+#include "platform/graphics/Text.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <numbers>
+#include <tuple>
+
+#include "platform/core/Strings.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace kiv {
+
+// ---- Fonts and contexts ----
+
+namespace {
+
+// The process-wide text objects.  They live until the process ends; then
+// everything pango and fontconfig hold is given back, so leak checkers see a
+// clean exit.
+struct TextSystem {
+    std::string ConfigFile;
+    PangoFontMap* FontMap = nullptr;
+    PangoContext* Context = nullptr;     // left to right
+    PangoContext* RtlContext = nullptr;  // right-to-left reading
+    ~TextSystem() {
+        if (Context) g_object_unref(Context);
+        if (RtlContext) g_object_unref(RtlContext);
+        if (FontMap) {
+            pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(FontMap));
+            g_object_unref(FontMap);
+        }
+    }
+};
+
+std::mutex& TextMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string FindConfigFile() {
+    if (const char* env = std::getenv("KIV_FONTCONFIG_FILE"); env && *env) return env;
+#ifdef KIV_SOURCE_DIR
+    const std::string inTree = std::string(KIV_SOURCE_DIR) + "/fonts/kivfonts.conf";
+    std::error_code ec;
+    if (std::filesystem::exists(inTree, ec)) return inTree;
+#endif
+    return std::string();
+}
+
+PangoContext* NewContext(PangoFontMap* map, PangoDirection dir) {
+    PangoContext* ctx = pango_font_map_create_context(map);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(ctx, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(ctx, 96);
+    pango_context_set_round_glyph_positions(ctx, FALSE);
+    pango_context_set_matrix(ctx, nullptr);
+    pango_context_set_base_dir(ctx, dir);
+    PangoLanguage* zh = pango_language_from_string("zh-cn");
+    pango_context_set_language(ctx, zh);
+    return ctx;
+}
+
+TextSystem& Text() {
+    static TextSystem system;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        system.ConfigFile = FindConfigFile();
+        FcConfig* config = nullptr;
+        if (!system.ConfigFile.empty()) {
+            config = FcConfigCreate();
+#if defined(__SANITIZE_ADDRESS__)
+            // fontconfig's parser drops a few patterns of the system files'
+            // selectfont rules without freeing them; they would outlive the
+            // process anyway, so the leak checker is told to look away.
+            __lsan_disable();
+#endif
+            const bool loaded = FcConfigParseAndLoad(
+                config, reinterpret_cast<const FcChar8*>(system.ConfigFile.c_str()), FcTrue);
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan_enable();
+#endif
+            if (!loaded || !FcConfigBuildFonts(config)) {
+                FcConfigDestroy(config);
+                config = nullptr;
+                system.ConfigFile.clear();
+            }
+        }
+        system.FontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        if (config) {
+            // The font map and fontconfig's current configuration both use it,
+            // so cairo's own substitutions agree with pango's choice.
+            FcConfigSetCurrent(config);
+            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(system.FontMap), config);
+            FcConfigDestroy(config);  // both hold their own reference now
+        }
+        system.Context = NewContext(system.FontMap, PANGO_DIRECTION_LTR);
+        system.RtlContext = NewContext(system.FontMap, PANGO_DIRECTION_RTL);
+    });
+    return system;
+}
+
+}  // namespace
+
+const std::string& EnsureFontsLoaded() { return Text().ConfigFile; }
+
+// ---- UTF-16 text ----
+
+namespace {
+
+// UTF-8 of a UTF-16 text with the byte offset of every code unit (and one
+// past the end); unpaired surrogates become U+FFFD.
+struct Utf8Text {
+    std::string Bytes;
+    std::vector<int> Offsets;
+};
+
+Utf8Text ToUtf8(std::u16string_view text) {
+    Utf8Text out;
+    out.Offsets.reserve(text.size() + 1);
+    auto put = [&](char32_t c) {
+        if (c < 0x80) {
+            out.Bytes += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out.Bytes += static_cast<char>(0xC0 | (c >> 6));
+            out.Bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out.Bytes += static_cast<char>(0xE0 | (c >> 12));
+            out.Bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out.Bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out.Bytes += static_cast<char>(0xF0 | (c >> 18));
+            out.Bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out.Bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out.Bytes += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        out.Offsets.push_back(static_cast<int>(out.Bytes.size()));
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            put(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            out.Offsets.push_back(static_cast<int>(out.Bytes.size()));  // the low half starts nothing
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            put(0xFFFD);
+        } else if (c == 0) {
+            put(0x20);  // pango stops at NUL; a NUL inside the count shows as a blank
+        } else {
+            put(c);
+        }
+    }
+    out.Offsets.push_back(static_cast<int>(out.Bytes.size()));
+    return out;
+}
+
+std::u16string_view TextOf(const char16_t* text, int count) {
+    if (!text) return {};
+    if (count < 0) return std::u16string_view(text);
+    return std::u16string_view(text, static_cast<size_t>(count));
+}
+
+bool IsCjk(char16_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+}  // namespace
+
+// ---- Metrics and measuring ----
+
+namespace {
+
+struct FontInfo {
+    PangoFontDescription* Desc = nullptr;  // owned by the cache
+    int Ascent = 0;
+    int Descent = 0;
+    int EmPixels = 0;
+    int AveCharWidth = 0;
+    int MaxCharWidth = 0;
+    bool Underline = false;
+    bool StrikeOut = false;
+    // Lines of underlined and struck-out text, in pixels from the baseline
+    // (underline below, strike-out above) and their thickness.
+    int UnderlineOffset = 1;
+    int StrikeOffset = 3;
+    int LineThickness = 1;
+    double AngleDegrees = 0;
+};
+
+using FontKey = std::tuple<std::u16string, int, int, int, int, int, int>;
+
+PangoFontDescription* DescriptionFor(const LOGFONT& lf, double emPixels) {
+    PangoFontDescription* desc = pango_font_description_new();
+    WideString face = FaceNameOf(lf);
+    WideString lower = face;
+    for (auto& c : lower) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    if (face.empty() || lower == u"default") face = DefaultFontName();
+    const std::string family = Utf16ToUtf8(face);
+    pango_font_description_set_family(desc, family.c_str());
+    pango_font_description_set_absolute_size(desc, emPixels * PANGO_SCALE);
+    const int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp(lf.lfWeight, 100, 1000);
+    pango_font_description_set_weight(desc, static_cast<PangoWeight>(weight));
+    pango_font_description_set_style(desc, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return desc;
+}
+
+struct RawFontMetrics {
+    double Ascent = 0;
+    double Descent = 0;
+    int AveWidth = 0;
+    int MaxWidth = 0;
+    double UnderlinePosition = -1;  // pango: above the baseline is positive
+    double StrikePosition = 3;
+    double Thickness = 1;
+};
+
+// Metrics of the first font of a description, in pixels (unrounded).
+RawFontMetrics RawMetrics(PangoFontDescription* desc) {
+    PangoContext* ctx = Text().Context;
+    PangoFont* font = pango_font_map_load_font(Text().FontMap, ctx, desc);
+    RawFontMetrics out;
+    if (font) {
+        PangoFontMetrics* m = pango_font_get_metrics(font, pango_context_get_language(ctx));
+        auto px = [](int v) { return static_cast<double>(v) / PANGO_SCALE; };
+        out.Ascent = px(pango_font_metrics_get_ascent(m));
+        out.Descent = px(pango_font_metrics_get_descent(m));
+        out.AveWidth = static_cast<int>(std::lround(px(pango_font_metrics_get_approximate_char_width(m))));
+        out.MaxWidth = static_cast<int>(std::lround(px(pango_font_metrics_get_approximate_digit_width(m))));
+        out.UnderlinePosition = px(pango_font_metrics_get_underline_position(m));
+        out.StrikePosition = px(pango_font_metrics_get_strikethrough_position(m));
+        out.Thickness = px(pango_font_metrics_get_underline_thickness(m));
+        pango_font_metrics_unref(m);
+        g_object_unref(font);
+    }
+    return out;
+}
+
+int RoundWidth(double w);
+double MeasureUtf16(const FontInfo& font, std::u16string_view text);
+
+// The font of a logical font record; cached for the life of the process.
+// Caller holds TextMutex.
+const FontInfo& FontFor(const LOGFONT& lf) {
+    struct Cache : std::map<FontKey, FontInfo> {
+        ~Cache() {
+            for (auto& entry : *this) pango_font_description_free(entry.second.Desc);
+        }
+    };
+    static Cache cache;
+    const FontKey key{FaceNameOf(lf), lf.lfHeight,    lf.lfWeight,    lf.lfItalic,
+                      lf.lfUnderline, lf.lfStrikeOut, lf.lfEscapement};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    FontInfo info;
+    // A height of 0 asks for the default size; positive heights are cell heights.
+    double em = lf.lfHeight < 0 ? -static_cast<double>(lf.lfHeight) : 12.0;
+    if (lf.lfHeight > 0) {
+        PangoFontDescription* probe = DescriptionFor(lf, 100.0);
+        const RawFontMetrics m = RawMetrics(probe);
+        pango_font_description_free(probe);
+        if (m.Ascent + m.Descent > 0) em = lf.lfHeight * 100.0 / (m.Ascent + m.Descent);
+    }
+    em = std::clamp(em, 1.0, 10000.0);
+    info.Desc = DescriptionFor(lf, em);
+    const RawFontMetrics raw = RawMetrics(info.Desc);
+    const double ascent = raw.Ascent, descent = raw.Descent;
+    info.AveCharWidth = raw.AveWidth;
+    info.MaxCharWidth = raw.MaxWidth;
+    info.LineThickness = std::max(1, static_cast<int>(std::lround(raw.Thickness)));
+    info.UnderlineOffset = std::max(1, static_cast<int>(std::lround(-raw.UnderlinePosition)));
+    info.StrikeOffset = std::max(1, static_cast<int>(std::lround(raw.StrikePosition)));
+    if (lf.lfHeight > 0) {
+        // A cell height is kept exactly: the ascent is rounded, the descent takes the rest.
+        info.Ascent = static_cast<int>(std::lround(ascent));
+        info.Descent = std::max(0, lf.lfHeight - info.Ascent);
+    } else {
+        // Tiny tolerances keep values like 11.0000001 from rounding up a pixel.
+        info.Ascent = static_cast<int>(std::ceil(ascent - 1e-6));
+        info.Descent = static_cast<int>(std::ceil(descent - 1e-6));
+    }
+    if (info.AveCharWidth <= 0) info.AveCharWidth = RoundWidth(MeasureUtf16(info, u"x"));
+    info.EmPixels = static_cast<int>(std::lround(em));
+    info.Underline = lf.lfUnderline != 0;
+    info.StrikeOut = lf.lfStrikeOut != 0;
+    info.AngleDegrees = lf.lfEscapement / 10.0;
+    return cache.emplace(key, info).first->second;
+}
+
+// A single-paragraph layout of a UTF-8 text in a font.
+PangoLayout* NewLayout(const FontInfo& font, const std::string& utf8, bool rtl) {
+    PangoLayout* layout = pango_layout_new(rtl ? Text().RtlContext : Text().Context);
+    pango_layout_set_font_description(layout, font.Desc);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_auto_dir(layout, FALSE);
+    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    return layout;
+}
+
+// Advance width of a layout in pixels (unrounded).
+double LayoutWidth(PangoLayout* layout) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+int RoundWidth(double w) { return static_cast<int>(std::floor(w + 0.5)); }
+
+double MeasureUtf16(const FontInfo& font, std::u16string_view text) {
+    if (text.empty()) return 0;
+    const Utf8Text utf8 = ToUtf8(text);
+    PangoLayout* layout = NewLayout(font, utf8.Bytes, false);
+    const double w = LayoutWidth(layout);
+    g_object_unref(layout);
+    return w;
+}
+
+}  // namespace
+
+bool GetTextExtentPoint32(HDC dc, const char16_t* text, int count, TSize& size) {
+    if (!dc) return false;
+    dc->RequiredState();
+    std::lock_guard<std::mutex> lock(TextMutex());
+    const FontInfo& font = FontFor(dc->State().Font);
+    size.cx = RoundWidth(MeasureUtf16(font, TextOf(text, count)));
+    size.cy = font.Ascent + font.Descent;
+    return true;
+}
+
+bool GetTextMetrics(HDC dc, TEXTMETRIC& tm) {
+    if (!dc) return false;
+    dc->RequiredState();
+    std::lock_guard<std::mutex> lock(TextMutex());
+    const LOGFONT& lf = dc->State().Font;
+    const FontInfo& font = FontFor(lf);
+    tm = TEXTMETRIC{};
+    tm.tmAscent = font.Ascent;
+    tm.tmDescent = font.Descent;
+    tm.tmHeight = font.Ascent + font.Descent;
+    tm.tmInternalLeading = std::max(0, tm.tmHeight - font.EmPixels);
+    tm.tmExternalLeading = 0;
+    tm.tmAveCharWidth = font.AveCharWidth;
+    tm.tmMaxCharWidth = std::max(font.MaxCharWidth, font.AveCharWidth);
+    tm.tmWeight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : lf.lfWeight;
+    tm.tmItalic = lf.lfItalic;
+    tm.tmUnderlined = lf.lfUnderline;
+    tm.tmStruckOut = lf.lfStrikeOut;
+    tm.tmPitchAndFamily = lf.lfPitchAndFamily;
+    tm.tmCharSet = lf.lfCharSet;
+    return true;
+}
+
+// ---- Drawing a run ----
+
+namespace {
+
+void SetSource(cairo_t* cr, TColor color) {
+    const TColor c = ColorToRGB(color);
+    cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+// Draws one line of text whose top-left cell corner is at (x, y) in the
+// canvas' logical coordinates, rotated about that point by the font angle.
+// Caller holds TextMutex; cr is already clipped and translated.
+void DrawRun(cairo_t* cr, const FontInfo& font, const Utf8Text& utf8, double x, double y, TColor textColor,
+             bool rtl, const std::vector<double>* positions,
+             const std::vector<int>* underlineUnits = nullptr) {
+    PangoLayout* layout = NewLayout(font, utf8.Bytes, rtl);
+    if (underlineUnits && !underlineUnits->empty()) {
+        PangoAttrList* attrs = pango_layout_get_attributes(layout);
+        PangoAttrList* list = attrs ? pango_attr_list_copy(attrs) : pango_attr_list_new();
+        for (int unit : *underlineUnits) {
+            PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+            a->start_index = static_cast<guint>(utf8.Offsets[static_cast<size_t>(unit)]);
+            a->end_index = static_cast<guint>(utf8.Offsets[static_cast<size_t>(unit) + 1]);
+            pango_attr_list_insert(list, a);
+        }
+        pango_layout_set_attributes(layout, list);
+        pango_attr_list_unref(list);
+    }
+    const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    if (font.AngleDegrees != 0) cairo_rotate(cr, -font.AngleDegrees * std::numbers::pi / 180.0);
+    SetSource(cr, textColor);
+    if (!positions) {
+        cairo_move_to(cr, 0, font.Ascent - baseline);
+        pango_cairo_show_layout(cr, layout);
+    } else {
+        // Explicit advances: every character is placed on its own.
+        const size_t n = utf8.Offsets.size() - 1;
+        for (size_t i = 0; i < n; ++i) {
+            const int b0 = utf8.Offsets[i], b1 = utf8.Offsets[i + 1];
+            if (b1 <= b0) continue;
+            PangoLayout* one = NewLayout(
+                font, utf8.Bytes.substr(static_cast<size_t>(b0), static_cast<size_t>(b1 - b0)), rtl);
+            cairo_move_to(cr, (*positions)[i], font.Ascent - baseline);
+            pango_cairo_show_layout(cr, one);
+            g_object_unref(one);
+        }
+    }
+    // Underline and strike-out are drawn here rather than by pango, so they
+    // run under spaces too and sit at whole-pixel offsets from the baseline.
+    if (font.Underline || font.StrikeOut) {
+        const double width =
+            positions && !positions->empty() ? positions->back() + font.AveCharWidth : LayoutWidth(layout);
+        cairo_save(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        if (font.Underline)
+            cairo_rectangle(cr, 0, font.Ascent + font.UnderlineOffset, std::round(width), font.LineThickness);
+        if (font.StrikeOut)
+            cairo_rectangle(cr, 0, font.Ascent - font.StrikeOffset, std::round(width), font.LineThickness);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);
+    g_object_unref(layout);
+}
+
+// The four corners of a rotated text cell (width x height) whose top-left
+// corner is at (x, y).
+void RotatedCellPath(cairo_t* cr, double x, double y, double width, double height, double degrees) {
+    const double a = -degrees * std::numbers::pi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    auto pt = [&](double u, double v) {
+        return std::pair<double, double>{x + u * c - v * s, y + u * s + v * c};
+    };
+    const auto p0 = pt(0, 0), p1 = pt(width, 0), p2 = pt(width, height), p3 = pt(0, height);
+    cairo_move_to(cr, p0.first, p0.second);
+    cairo_line_to(cr, p1.first, p1.second);
+    cairo_line_to(cr, p2.first, p2.second);
+    cairo_line_to(cr, p3.first, p3.second);
+    cairo_close_path(cr);
+}
+
+}  // namespace
+
+bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const char16_t* text, int count,
+                const int* dx) {
+    if (!dc) return false;
+    dc->RequiredState();
+    cairo_t* cr = dc->NewCairoContext();
+    if (!cr) return false;
+    const TDeviceState& s = dc->State();
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    if (rect && (options & ETO_OPAQUE)) {
+        const TRect r{std::min(rect->Left, rect->Right), std::min(rect->Top, rect->Bottom),
+                      std::max(rect->Left, rect->Right), std::max(rect->Top, rect->Bottom)};
+        SetSource(cr, s.BkColor);
+        cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+        cairo_fill(cr);
+    }
+    if (rect && (options & ETO_CLIPPED)) {
+        cairo_rectangle(cr, rect->Left, rect->Top, rect->Right - rect->Left, rect->Bottom - rect->Top);
+        cairo_clip(cr);
+    }
+    const std::u16string_view str = TextOf(text, count);
+    if (!str.empty()) {
+        std::lock_guard<std::mutex> lock(TextMutex());
+        const FontInfo& font = FontFor(s.Font);
+        const Utf8Text utf8 = ToUtf8(str);
+        std::vector<double> positions;
+        double width = 0;
+        if (dx) {
+            for (size_t i = 0; i < str.size(); ++i) {
+                positions.push_back(width);
+                width += dx[i];
+            }
+        } else {
+            PangoLayout* layout = NewLayout(font, utf8.Bytes, (options & ETO_RTLREADING) != 0);
+            width = LayoutWidth(layout);
+            g_object_unref(layout);
+        }
+        const bool updateCp = (s.TextAlign & TA_UPDATECP) != 0;
+        double px = updateCp ? dc->GetPenPos().X : x;
+        double py = updateCp ? dc->GetPenPos().Y : y;
+        // The reference point along the baseline direction and across it.
+        double along = 0, across = 0;
+        const unsigned h = s.TextAlign & TA_CENTER;
+        if (h == TA_RIGHT)
+            along = -width;
+        else if (h == TA_CENTER)
+            along = -width / 2;
+        const unsigned v = s.TextAlign & TA_BASELINE;
+        if (v == TA_BASELINE)
+            across = -font.Ascent;
+        else if (v == TA_BOTTOM)
+            across = -(font.Ascent + font.Descent);
+        const double a = -font.AngleDegrees * std::numbers::pi / 180.0;
+        const double ox = px + along * std::cos(a) - across * std::sin(a);
+        const double oy = py + along * std::sin(a) + across * std::cos(a);
+        if (s.BkMode == OPAQUE) {
+            SetSource(cr, s.BkColor);
+            RotatedCellPath(cr, ox, oy, RoundWidth(width), font.Ascent + font.Descent, font.AngleDegrees);
+            cairo_fill(cr);
+        }
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+        DrawRun(cr, font, utf8, ox, oy, s.TextColor, (options & ETO_RTLREADING) != 0,
+                dx ? &positions : nullptr);
+        if (updateCp) {
+            const int advance =
+                (h == TA_RIGHT) ? -RoundWidth(width) : (h == TA_CENTER ? 0 : RoundWidth(width));
+            dc->State().PenPos = TPoint{dc->GetPenPos().X + advance, dc->GetPenPos().Y};
+        }
+    }
+    cairo_destroy(cr);
+    return true;
+}
+
+bool TextOut(HDC dc, int x, int y, const char16_t* text, int count) {
+    return ExtTextOut(dc, x, y, 0, nullptr, text, count < 0 ? 0 : count);
+}
+
+// ---- Line breaking ----
+
+std::vector<TTextLine> BreakTextLines(const WideString& text, unsigned format, int maxWidth,
+                                      const std::function<int(int start, int end)>& widthOf) {
+    std::vector<TTextLine> lines;
+    const int n = static_cast<int>(text.size());
+    auto at = [&](int i) { return text[static_cast<size_t>(i)]; };
+    const bool single = (format & DT_SINGLELINE) != 0;
+    const bool wrap = !single && (format & DT_WORDBREAK) != 0;
+    const bool breakWords = (format & DT_EDITCONTROL) != 0;
+    auto isBreak = [&](int i) { return !single && (at(i) == u'\r' || at(i) == u'\n'); };
+    // The token starting at i: a run of spaces, one CJK character (breakable
+    // on both sides) or a word.
+    auto tokenEnd = [&](int i, int limit) {
+        int j = i + 1;
+        if (at(i) == u' ') {
+            while (j < limit && at(j) == u' ') ++j;
+        } else if (!IsCjk(at(i))) {
+            while (j < limit && at(j) != u' ' && !IsCjk(at(j))) ++j;
+        }
+        return j;
+    };
+
+    int paraStart = 0;
+    for (;;) {
+        int paraEnd = paraStart;
+        while (paraEnd < n && !isBreak(paraEnd)) ++paraEnd;
+        if (!wrap || paraEnd == paraStart) {
+            lines.push_back({paraStart, paraEnd});
+        } else {
+            int start = paraStart;
+            while (start < paraEnd) {
+                int end = start;  // end of the last piece that fits
+                int i = start;
+                while (i < paraEnd) {
+                    const int j = tokenEnd(i, paraEnd);
+                    if (at(i) == u' ') {
+                        i = j;  // spaces at a break do not count
+                        continue;
+                    }
+                    if (widthOf(start, j) <= maxWidth) {
+                        end = j;
+                        i = j;
+                        continue;
+                    }
+                    if (end == start) {
+                        // The first piece alone is too wide: a long word is cut
+                        // only for edit controls, otherwise it gets its own line.
+                        end = j;
+                        if (breakWords) {
+                            end = i + 1;
+                            while (end < j && widthOf(start, end + 1) <= maxWidth) ++end;
+                        }
+                    }
+                    break;
+                }
+                if (i >= paraEnd && end == start) end = paraEnd;
+                int trimmed = end;
+                while (trimmed > start && at(trimmed - 1) == u' ') --trimmed;
+                lines.push_back({start, trimmed});
+                start = end;
+                while (start < paraEnd && at(start) == u' ') ++start;
+            }
+        }
+        if (paraEnd >= n) break;
+        // CR LF, LF CR, CR or LF end a paragraph; a final one adds no line.
+        int next = paraEnd + 1;
+        if (next < n && at(next) != at(paraEnd) && (at(next) == u'\r' || at(next) == u'\n')) ++next;
+        if (next >= n) break;
+        paraStart = next;
+    }
+    return lines;
+}
+
+// ---- DrawText ----
+
+namespace {
+
+struct PreparedText {
+    WideString Text;
+    std::vector<int> Underlined;  // indexes in Text of prefix-underlined characters
+};
+
+PreparedText Prepare(std::u16string_view in, unsigned format, int tabWidth) {
+    PreparedText out;
+    const bool prefixes = (format & DT_NOPREFIX) == 0;
+    for (size_t i = 0; i < in.size(); ++i) {
+        char16_t c = in[i];
+        if (prefixes && c == u'&') {
+            if (i + 1 < in.size()) {
+                ++i;
+                c = in[i];
+                if (c != u'&' && (format & DT_HIDEPREFIX) == 0)
+                    out.Underlined.push_back(static_cast<int>(out.Text.size()));
+            } else {
+                continue;
+            }
+        }
+        if (c == u'\t') {
+            if (format & DT_EXPANDTABS) {
+                // Tabs become spaces up to the next stop of tabWidth characters.
+                const size_t lineStart = out.Text.find_last_of(u"\r\n");
+                const size_t col = out.Text.size() - (lineStart == WideString::npos ? 0 : lineStart + 1);
+                const size_t pad = static_cast<size_t>(tabWidth) - col % static_cast<size_t>(tabWidth);
+                out.Text.append(pad, u' ');
+            }
+            continue;
+        }
+        if ((format & DT_SINGLELINE) && (c == u'\r' || c == u'\n')) continue;
+        out.Text += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+int DrawText(HDC dc, const char16_t* text, int count, TRect& r, unsigned format) {
+    if (!dc) return 0;
+    dc->RequiredState();
+    const std::u16string_view input = TextOf(text, count);
+    const int tabChars = (format & DT_TABSTOP) ? std::max(1, static_cast<int>((format >> 8) & 0xFF)) : 8;
+    const unsigned layoutFormat = (format & DT_TABSTOP) ? (format & ~0xFF00u) : format;
+    const PreparedText prepared = Prepare(input, layoutFormat, tabChars);
+    const WideString& str = prepared.Text;
+    const bool calc = (format & DT_CALCRECT) != 0;
+    const bool rtl = (format & DT_RTLREADING) != 0;
+    if (str.empty()) {
+        if (calc) {
+            r.Right = r.Left;
+            r.Bottom = r.Top;
+        }
+        return 0;
+    }
+
+    std::lock_guard<std::mutex> lock(TextMutex());
+    const FontInfo& font = FontFor(dc->State().Font);
+    const int lineHeight = font.Ascent + font.Descent;
+
+    // Advances of every prefix of each paragraph come from one layout, so
+    // measuring a piece is a subtraction.
+    const Utf8Text utf8 = ToUtf8(str);
+    std::vector<double> x(str.size() + 1, 0.0);
+    {
+        PangoLayout* layout = NewLayout(font, utf8.Bytes, false);
+        double base = 0;
+        for (size_t i = 0; i <= str.size(); ++i) {
+            PangoRectangle pos;
+            const bool lineStart = i == 0 || str[i - 1] == u'\r' || str[i - 1] == u'\n';
+            pango_layout_index_to_pos(layout, utf8.Offsets[i], &pos);
+            const double px = static_cast<double>(pos.x) / PANGO_SCALE;
+            if (lineStart) base = px;
+            x[i] = px - base;
+        }
+        g_object_unref(layout);
+    }
+    auto widthOf = [&](int start, int end) -> int {
+        if (end <= start) return 0;
+        // Pieces measured apart from their neighbours (kerning across the cut
+        // is not counted), rounded as a drawn run is.
+        return RoundWidth(std::abs(x[static_cast<size_t>(end)] - x[static_cast<size_t>(start)]));
+    };
+
+    const int maxWidth = r.Right - r.Left;
+    const std::vector<TTextLine> lines = BreakTextLines(str, layoutFormat, maxWidth, widthOf);
+    int blockWidth = 0;
+    for (const TTextLine& line : lines) blockWidth = std::max(blockWidth, widthOf(line.Start, line.End));
+    const int blockHeight = lineHeight * static_cast<int>(lines.size());
+
+    if (calc) {
+        r.Right = r.Left + blockWidth;
+        r.Bottom = r.Top + blockHeight;
+        return blockHeight;
+    }
+
+    int top = r.Top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_BOTTOM)
+            top = r.Bottom - lineHeight;
+        else if (format & DT_VCENTER)
+            top = r.Top + (r.Bottom - r.Top - lineHeight) / 2;
+    }
+
+    cairo_t* cr = dc->NewCairoContext();
+    if (!cr) return 0;
+    if ((format & DT_NOCLIP) == 0) {
+        cairo_rectangle(cr, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        cairo_clip(cr);
+    }
+    const TDeviceState& s = dc->State();
+    FontInfo upright = font;
+    upright.AngleDegrees = 0;  // DrawText lays out horizontally
+    int y = top;
+    for (const TTextLine& line : lines) {
+        const int w = widthOf(line.Start, line.End);
+        int left = r.Left;
+        const bool right = ((format & DT_RIGHT) != 0) != rtl;
+        if (format & DT_CENTER)
+            left = r.Left + (maxWidth - w) / 2;
+        else if (right)
+            left = r.Right - w;
+        if (line.End > line.Start) {
+            const WideString piece =
+                str.substr(static_cast<size_t>(line.Start), static_cast<size_t>(line.End - line.Start));
+            const Utf8Text pieceUtf8 = ToUtf8(piece);
+            std::vector<int> underline;
+            for (int u : prepared.Underlined)
+                if (u >= line.Start && u < line.End) underline.push_back(u - line.Start);
+            if (s.BkMode == OPAQUE) {
+                cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+                SetSource(cr, s.BkColor);
+                cairo_rectangle(cr, left, y, w, lineHeight);
+                cairo_fill(cr);
+                cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+            }
+            DrawRun(cr, upright, pieceUtf8, left, y, s.TextColor, rtl, nullptr, &underline);
+        }
+        y += lineHeight;
+    }
+    cairo_destroy(cr);
+    return (top - r.Top) + blockHeight;
+}
+
+// ---- Canvas members ----
+
+void TCanvas::TextOut(int x, int y, const WideString& text) {
+    Changing();
+    RequiredState();
+    ExtTextOut(this, x, y, static_cast<unsigned>(FTextFlags), nullptr, text.c_str(),
+               static_cast<int>(text.size()));
+    MoveTo(x + TextWidth(text), y);
+    Changed();
+}
+
+void TCanvas::TextRect(const TRect& r, int x, int y, const WideString& text) {
+    Changing();
+    RequiredState();
+    unsigned options = ETO_CLIPPED | static_cast<unsigned>(FTextFlags);
+    if (FBrush->GetStyle() != bsClear) options |= ETO_OPAQUE;
+    ExtTextOut(this, x, y, options, &r, text.c_str(), static_cast<int>(text.size()));
+    Changed();
+}
+
+TSize TCanvas::TextExtent(const WideString& text) {
+    TSize size;
+    GetTextExtentPoint32(this, text.c_str(), static_cast<int>(text.size()), size);
+    return size;
+}
+
+}  // namespace kiv

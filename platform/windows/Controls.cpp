@@ -1,0 +1,1230 @@
+// TControl, TWinControl, TCustomControl and TGraphicControl.
+//
+// Order of the file: the window procedure that joins windows to controls;
+// TControl (messages, geometry, appearance, mouse); TWinControl (handle life,
+// showing, children and alignment, focus and keys, painting, its message
+// table); TCustomControl and TGraphicControl.
+#include "platform/windows/Controls.h"
+
+#include <algorithm>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Strings.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/WindowsInternal.h"
+
+namespace kiv {
+
+namespace {
+
+const char16_t* const kControlProp = u"KivControl";
+// The control whose window is being made: its first messages arrive before
+// CreateWindowEx has answered the handle.
+thread_local TWinControl* gCreating = nullptr;
+// A windowless control that holds the mouse (its parent's window has the capture).
+TControl* gCaptureControl = nullptr;
+// The control the pointer was last over (CM_MOUSEENTER / CM_MOUSELEAVE).
+TControl* gMouseControl = nullptr;
+
+TMouseButton buttonOf(UINT msg) {
+    switch (msg) {
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+            return mbRight;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK:
+            return mbMiddle;
+        default:
+            return mbLeft;
+    }
+}
+
+}  // namespace
+
+// ---- Window procedure ----
+
+TWinControl* TWinControl::FindControl(HWND Handle) {
+    if (!IsWindow(Handle)) return nullptr;
+    return static_cast<TWinControl*>(GetProp(Handle, kControlProp));
+}
+
+LRESULT TWinControl::MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    TWinControl* control = FindControl(hwnd);
+    if (!control && gCreating) {
+        control = gCreating;
+        gCreating = nullptr;
+        control->FHandle = hwnd;
+        SetProp(hwnd, kControlProp, control);
+    }
+    if (!control) return DefWindowProc(hwnd, msg, wParam, lParam);
+    TMessage m;
+    m.Msg = msg;
+    m.WParam = wParam;
+    m.LParam = lParam;
+    if (control->WindowProc) {
+        control->WindowProc(m);
+    } else {
+        control->WndProc(m);
+    }
+    return m.Result;
+}
+
+// ---- TControl ----
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
+    FFont->OnChange = [this](TObject* s) { fontChanged(s); };
+    WindowProc = [this](TMessage& m) { WndProc(m); };
+}
+
+TControl::~TControl() {
+    WindowProc = nullptr;
+    if (gCaptureControl == this) gCaptureControl = nullptr;
+    if (gMouseControl == this) gMouseControl = nullptr;
+    if (TCustomForm* form = GetParentForm(this); form && form->FActiveControl == this)
+        form->FActiveControl = nullptr;
+    if (FParent) FParent->removeControl(this);
+    FParent = nullptr;
+}
+
+LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TMessage m;
+    m.Msg = Msg;
+    m.WParam = WParam;
+    m.LParam = LParam;
+    if (WindowProc) {
+        WindowProc(m);
+    } else {
+        WndProc(m);
+    }
+    return m.Result;
+}
+
+void TControl::WndProc(TMessage& Message) {
+    // Without csDoubleClicks a second press is an ordinary press.
+    if (!(FControlStyle & csDoubleClicks) &&
+        (Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK ||
+         Message.Msg == WM_MBUTTONDBLCLK)) {
+        Message.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+    }
+    Dispatch(Message);
+}
+
+void TControl::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK:
+            WMMouseButton(Message);
+            break;
+        case WM_MOUSEMOVE:
+            DispatchAs<TWMMouse>(Message, [this](TWMMouse& m) { WMMouseMove(m); });
+            break;
+        case WM_MOUSEWHEEL:
+        case CM_MOUSEWHEEL:
+            WMMouseWheel(Message);
+            break;
+        case CM_FONTCHANGED:
+            CMFontChanged(Message);
+            break;
+        case CM_COLORCHANGED:
+            CMColorChanged(Message);
+            break;
+        case CM_PARENTFONTCHANGED:
+            CMParentFontChanged(Message);
+            break;
+        case CM_PARENTCOLORCHANGED:
+            CMParentColorChanged(Message);
+            break;
+        case CM_VISIBLECHANGED:
+        case CM_ENABLEDCHANGED:
+            Invalidate();
+            break;
+        default:
+            DefaultHandler(Message);
+            break;
+    }
+}
+
+void TControl::DefaultHandler(TMessage& Message) { Message.Result = 0; }
+
+void TControl::WMMouseButton(TMessage& Message) {
+    const TMouseButton button = buttonOf(Message.Msg);
+    const TPoint p = LParamToPoint(Message.LParam);
+    TShiftState shift = KeysToShiftState(Message.WParam);
+    const UINT base = button == mbLeft ? WM_LBUTTONDOWN : button == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+    const UINT kind = Message.Msg - base;  // 0 down, 1 up, 2 double click
+    if (kind == 0 || kind == 2) {
+        if (button == mbLeft) {
+            if (FControlStyle & csCaptureMouse) SetMouseCapture(true);
+            if (FControlStyle & csClickEvents) FControlState |= csClicked;
+        }
+        if (kind == 2) {
+            shift |= ssDouble;
+            if (button == mbLeft && (FControlStyle & csClickEvents)) DblClick();
+        }
+        if (!(FControlStyle & csNoStdEvents)) MouseDown(button, shift, p.X, p.Y);
+    } else {
+        if (button == mbLeft && (FControlStyle & csCaptureMouse)) SetMouseCapture(false);
+        const bool clicked = button == mbLeft && (FControlState & csClicked);
+        if (button == mbLeft) FControlState &= ~csClicked;
+        if (clicked && GetClientRect().Contains(p)) Click();
+        if (!(FControlStyle & csNoStdEvents)) MouseUp(button, shift, p.X, p.Y);
+    }
+    DefaultHandler(Message);
+}
+
+void TControl::WMMouseMove(TWMMouse& Message) {
+    if (!(FControlStyle & csNoStdEvents))
+        MouseMove(KeysToShiftState(Message.WParam), Message.XPos(), Message.YPos());
+    DefaultHandler(Message);
+}
+
+void TControl::WMMouseWheel(TMessage& Message) {
+    const TWMMouseWheel m(Message);
+    const TShiftState shift = KeysToShiftState(static_cast<WPARAM>(m.Keys()));
+    if (DoMouseWheel(shift, m.WheelDelta(), m.Pos())) {
+        Message.Result = 1;
+        return;
+    }
+    DefaultHandler(Message);
+}
+
+bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    bool handled = false;
+    if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+    if (handled) return true;
+    if (WheelDelta < 0) return DoMouseWheelDown(Shift, MousePos);
+    if (WheelDelta > 0) return DoMouseWheelUp(Shift, MousePos);
+    return false;
+}
+
+bool TControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+    bool handled = false;
+    if (OnMouseWheelDown) OnMouseWheelDown(this, Shift, MousePos, handled);
+    return handled;
+}
+
+bool TControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+    bool handled = false;
+    if (OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, handled);
+    return handled;
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::Resize() {
+    if (OnResize) OnResize(this);
+}
+
+bool TControl::GetMouseCapture() const {
+    if (auto* self = dynamic_cast<const TWinControl*>(this)) {
+        return self->FHandle && GetCapture() == self->FHandle;
+    }
+    return gCaptureControl == this && FParent && FParent->FHandle && GetCapture() == FParent->FHandle;
+}
+
+void TControl::SetMouseCapture(bool Value) {
+    if (GetMouseCapture() == Value) return;
+    if (auto* self = dynamic_cast<TWinControl*>(this)) {
+        gCaptureControl = Value ? this : nullptr;
+        if (Value) {
+            ::kiv::SetCapture(self->GetHandle());
+        } else {
+            ReleaseCapture();
+        }
+        return;
+    }
+    if (Value) {
+        if (!FParent) return;
+        gCaptureControl = this;
+        ::kiv::SetCapture(FParent->GetHandle());
+    } else {
+        gCaptureControl = nullptr;
+        ReleaseCapture();
+    }
+}
+
+// ---- Geometry ----
+
+void TControl::SetParent(TWinControl* AParent) {
+    if (FParent == AParent) return;
+    if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+    if (FParent) FParent->removeControl(this);
+    FParent = AParent;
+    if (AParent) {
+        AParent->insertControl(this);
+        if (FParentFont) Perform(CM_PARENTFONTCHANGED, 0, 0);
+        if (FParentColor) Perform(CM_PARENTCOLORCHANGED, 0, 0);
+    }
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    AWidth = std::max(0, AWidth);
+    AHeight = std::max(0, AHeight);
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    UpdateBoundsRect(Bounds(ALeft, ATop, AWidth, AHeight));
+}
+
+void TControl::UpdateBoundsRect(const TRect& R) {
+    const bool resized = R.Width() != FWidth || R.Height() != FHeight;
+    Invalidate();
+    FLeft = R.Left;
+    FTop = R.Top;
+    FWidth = R.Width();
+    FHeight = R.Height();
+    Invalidate();
+    if (FParent && FAlign != alNone) FParent->Realign();
+    if (resized) Resize();
+}
+
+TRect TControl::GetClientRect() const { return Rect(0, 0, FWidth, FHeight); }
+
+void TControl::SetClientWidth(int Value) {
+    const auto* w = dynamic_cast<const TWinControl*>(this);
+    SetWidth(Value + (w ? w->FrameExtent().cx : 0));
+}
+
+void TControl::SetClientHeight(int Value) {
+    const auto* w = dynamic_cast<const TWinControl*>(this);
+    SetHeight(Value + (w ? w->FrameExtent().cy : 0));
+}
+
+TPoint TControl::ClientOrigin() const {
+    if (!FParent) return TPoint{FLeft, FTop};
+    const TPoint p = FParent->ClientOrigin();
+    return TPoint{p.X + FLeft, p.Y + FTop};
+}
+
+TPoint TControl::ClientToScreen(TPoint P) const {
+    const TPoint o = ClientOrigin();
+    return TPoint{P.X + o.X, P.Y + o.Y};
+}
+
+TPoint TControl::ScreenToClient(TPoint P) const {
+    const TPoint o = ClientOrigin();
+    return TPoint{P.X - o.X, P.Y - o.Y};
+}
+
+void TControl::SetAlign(TAlign Value) {
+    if (FAlign == Value) return;
+    FAlign = Value;
+    if (FParent) FParent->Realign();
+}
+
+// ---- State and appearance ----
+
+void TControl::SetVisible(bool Value) {
+    if (FVisible == Value) return;
+    if (!Value) Invalidate();
+    FVisible = Value;
+    Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0);
+    if (FParent && FAlign != alNone) FParent->Realign();
+}
+
+void TControl::SetEnabled(bool Value) {
+    if (FEnabled == Value) return;
+    FEnabled = Value;
+    Perform(CM_ENABLEDCHANGED, 0, 0);
+}
+
+bool TControl::IsShowing() const { return FVisible && FParent && FParent->IsShowing(); }
+
+void TControl::fontChanged(TObject*) {
+    if (!FTakingParentFont) FParentFont = false;
+    Perform(CM_FONTCHANGED, 0, 0);
+}
+
+void TControl::SetParentFont(bool Value) {
+    if (FParentFont == Value) return;
+    FParentFont = Value;
+    if (Value && FParent) Perform(CM_PARENTFONTCHANGED, 0, 0);
+}
+
+void TControl::SetColor(TColor Value) {
+    if (FColor == Value) {
+        FParentColor = false;
+        return;
+    }
+    FColor = Value;
+    FParentColor = false;
+    Perform(CM_COLORCHANGED, 0, 0);
+}
+
+void TControl::SetParentColor(bool Value) {
+    if (FParentColor == Value) return;
+    FParentColor = Value;
+    if (Value && FParent) Perform(CM_PARENTCOLORCHANGED, 0, 0);
+}
+
+void TControl::SetCursor(TCursor Value) {
+    if (FCursor == Value) return;
+    FCursor = Value;
+    Perform(CM_CURSORCHANGED, 0, 0);
+}
+
+void TControl::CMFontChanged(TMessage&) { Invalidate(); }
+void TControl::CMColorChanged(TMessage&) { Invalidate(); }
+
+void TControl::CMParentFontChanged(TMessage&) {
+    if (!FParentFont || !FParent) return;
+    FTakingParentFont = true;
+    FFont->Assign(*FParent->GetFont());
+    FTakingParentFont = false;
+}
+
+void TControl::CMParentColorChanged(TMessage&) {
+    if (!FParentColor || !FParent) return;
+    if (FColor != FParent->GetColor()) {
+        FColor = FParent->GetColor();
+        Perform(CM_COLORCHANGED, 0, 0);
+    }
+}
+
+WideString TControl::GetText() const { return FText; }
+
+void TControl::SetText(const WideString& Value) {
+    if (FText == Value) return;
+    FText = Value;
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated())
+        SetWindowText(w->FHandle, Value);
+    Perform(CM_TEXTCHANGED, 0, 0);
+    Invalidate();
+}
+
+// ---- Painting ----
+
+void TControl::Invalidate() {
+    if (!FParent || !FParent->HandleAllocated() || !FVisible) return;
+    const TRect r = GetBoundsRect();
+    InvalidateRect(FParent->FHandle, &r, !(FControlStyle & csOpaque));
+}
+
+void TControl::Update() {
+    if (FParent) FParent->Update();
+}
+
+void TControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+void TControl::BringToFront() {
+    if (!FParent) return;
+    auto& list = FParent->FControls;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    list.push_back(this);
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated()) {
+        SetWindowPos(w->FHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    Invalidate();
+}
+
+void TControl::SendToBack() {
+    if (!FParent) return;
+    auto& list = FParent->FControls;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    list.insert(list.begin(), this);
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated()) {
+        SetWindowPos(w->FHandle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    Invalidate();
+}
+
+// ---- TWinControl: life of the handle ----
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FBrush(std::make_unique<TBrush>()) {}
+
+TWinControl::~TWinControl() {
+    // Messages of the teardown come here, not to a replaced procedure whose owner is gone.
+    WindowProc = [this](TMessage& m) { TWinControl::WndProc(m); };
+    while (!FControls.empty()) FControls.back()->SetParent(nullptr);
+    DestroyHandle();
+}
+
+void TWinControl::CreateParams(TCreateParams& Params) {
+    Params = TCreateParams{};
+    Params.Caption = FText;
+    Params.Style = WS_CHILD | WS_CLIPSIBLINGS;
+    if (FControlStyle & csAcceptsControls) Params.Style |= WS_CLIPCHILDREN;
+    if (!FEnabled) Params.Style |= WS_DISABLED;
+    if (FTabStop) Params.Style |= WS_TABSTOP;
+    Params.X = FLeft;
+    Params.Y = FTop;
+    Params.Width = FWidth;
+    Params.Height = FHeight;
+    Params.WndParent = FParent && FParent->HandleAllocated() ? FParent->FHandle : FParentWindow;
+    Params.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    Params.WindowClass.lpfnWndProc = DefWindowProc;
+    Params.WindowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    Params.WinClassName = ClassName();
+}
+
+void TWinControl::CreateWnd() {
+    TCreateParams params;
+    CreateParams(params);
+    if (params.Style & WS_CHILD) {
+        if (FParent) {
+            params.WndParent = FParent->GetHandle();
+        } else if (!params.WndParent) {
+            throw EInvalidOperation(u"Control '" + GetName() + u"' has no parent window");
+        }
+    }
+    FDefWndProc = params.WindowClass.lpfnWndProc ? params.WindowClass.lpfnWndProc : DefWindowProc;
+    // Every control class gets a window class of its own name; the window
+    // procedure is always the one that reaches the control.
+    WNDCLASS existing;
+    if (!GetClassInfo(params.WinClassName, existing)) {
+        WNDCLASS wc = params.WindowClass;
+        wc.lpfnWndProc = MainWndProc;
+        wc.lpszClassName = params.WinClassName;
+        RegisterClass(wc);
+    }
+    CreateWindowHandle(params);
+    if (!FHandle) throw EOutOfResources(u"Error creating window '" + params.WinClassName + u"'");
+}
+
+void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
+    gCreating = this;
+    HWND h =
+        CreateWindowEx(Params.ExStyle, Params.WinClassName, Params.Caption, Params.Style, Params.X, Params.Y,
+                       Params.Width, Params.Height, Params.WndParent, nullptr, nullptr, Params.Param);
+    gCreating = nullptr;
+    if (h) FHandle = h;
+}
+
+void TWinControl::CreateHandle() {
+    if (FHandle) return;
+    CreateWnd();
+    SetProp(FHandle, kControlProp, this);
+    // The window now tells the real size (a frame may have changed the client).
+    for (TControl* c : FControls) {
+        if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
+    }
+}
+
+void TWinControl::HandleNeeded() {
+    if (!FHandle) CreateHandle();
+}
+
+HWND TWinControl::GetHandle() {
+    HandleNeeded();
+    return FHandle;
+}
+
+void TWinControl::DestroyWnd() {
+    if (FHandle) DestroyWindow(FHandle);
+}
+
+void TWinControl::DestroyHandle() {
+    if (!FHandle) return;
+    FControlState |= csDestroyingHandle;
+    DestroyWnd();
+    FControlState &= ~csDestroyingHandle;
+    FHandle = nullptr;
+    FShowing = false;
+}
+
+void TWinControl::RecreateWnd() {
+    if (!FHandle) return;
+    DestroyHandle();
+    UpdateShowing();
+    HandleNeeded();
+}
+
+void TWinControl::SetParentWindow(HWND Value) {
+    if (FParent || FParentWindow == Value) return;
+    DestroyHandle();
+    FParentWindow = Value;
+    UpdateShowing();
+}
+
+void TWinControl::WMNCDestroy(TMessage& Message) {
+    DefaultHandler(Message);
+    if (FHandle) RemoveProp(FHandle, kControlProp);
+    FHandle = nullptr;
+    FShowing = false;
+}
+
+// ---- Showing ----
+
+void TWinControl::UpdateShowing() {
+    bool parentShowing;
+    if (FParent) {
+        parentShowing = FParent->FShowing;
+    } else if (FParentWindow) {
+        parentShowing = IsWindow(FParentWindow);
+    } else {
+        parentShowing = ShowsWithoutParent();
+    }
+    const bool showing = FVisible && parentShowing && !(GetComponentState() & csDestroying);
+    if (showing) HandleNeeded();
+    if (showing != FShowing) {
+        FShowing = showing;
+        Perform(CM_SHOWINGCHANGED, 0, 0);
+    }
+    for (TControl* c : std::vector<TControl*>(FControls)) {
+        if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
+    }
+}
+
+void TWinControl::CMShowingChanged(TMessage&) {
+    if (!FHandle) return;
+    SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
+                     (FShowing ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+void TWinControl::CMVisibleChanged(TMessage&) { UpdateShowing(); }
+
+void TWinControl::CMEnabledChanged(TMessage&) {
+    if (FHandle) EnableWindow(FHandle, FEnabled);
+    Invalidate();
+}
+
+// ---- Children ----
+
+TControl* TWinControl::GetControls(int Index) const {
+    if (Index < 0 || Index >= GetControlCount()) {
+        throw EListError(u"List index out of bounds (" + Utf8ToUtf16(std::to_string(Index)) + u")");
+    }
+    return FControls[static_cast<size_t>(Index)];
+}
+
+bool TWinControl::ContainsControl(const TControl* Control) const {
+    for (const TControl* c = Control; c; c = c->FParent) {
+        if (c == this) return true;
+    }
+    return false;
+}
+
+TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWinControls) const {
+    for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+        TControl* c = *it;
+        if (!AllowWinControls && dynamic_cast<TWinControl*>(c)) continue;
+        if (!c->FVisible || (!AllowDisabled && !c->FEnabled)) continue;
+        if (c->GetBoundsRect().Contains(Pos)) return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::insertControl(TControl* AControl) {
+    FControls.push_back(AControl);
+    if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+        FTabList.push_back(w);
+        w->UpdateShowing();
+    } else {
+        AControl->Invalidate();
+    }
+    if (AControl->FAlign != alNone) Realign();
+}
+
+void TWinControl::removeControl(TControl* AControl) {
+    if (TCustomForm* form = GetParentForm(this);
+        form && form->FActiveControl &&
+        (form->FActiveControl == AControl ||
+         (dynamic_cast<TWinControl*>(AControl) &&
+          static_cast<TWinControl*>(AControl)->ContainsControl(form->FActiveControl)))) {
+        form->FActiveControl = nullptr;
+    }
+    if (gCaptureControl == AControl) gCaptureControl = nullptr;
+    AControl->Invalidate();
+    FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
+    if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+        FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), w), FTabList.end());
+        w->DestroyHandle();
+    }
+    if (AControl->FAlign != alNone) Realign();
+}
+
+void TWinControl::SetParent(TWinControl* AParent) {
+    if (FParent == AParent) return;
+    if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+    if (FParent) {
+        TControl::SetParent(nullptr);  // removeControl destroys the window
+    }
+    TControl::SetParent(AParent);
+    if (!AParent) UpdateShowing();
+}
+
+// ---- Geometry and alignment ----
+
+TRect TWinControl::GetClientRect() const {
+    if (FHandle) {
+        TRect r;
+        ::kiv::GetClientRect(FHandle, r);
+        return r;
+    }
+    // Without a window the frame comes from the styles the window will have.
+    TCreateParams p;
+    const_cast<TWinControl*>(this)->CreateParams(p);
+    detail::WindowRecord tmp;
+    tmp.Style = p.Style;
+    tmp.ExStyle = p.ExStyle;
+    tmp.Rect = Rect(0, 0, FWidth, FHeight);
+    const TRect c = detail::ClientInWindow(tmp);
+    return Rect(0, 0, c.Width(), c.Height());
+}
+
+TSize TWinControl::FrameExtent() const {
+    // Measured on a window large enough that nothing is cut to fit.
+    TCreateParams p;
+    const_cast<TWinControl*>(this)->CreateParams(p);
+    detail::WindowRecord tmp;
+    tmp.Style = FHandle ? static_cast<DWORD>(GetWindowLong(FHandle, GWL_STYLE)) : p.Style;
+    tmp.ExStyle = FHandle ? static_cast<DWORD>(GetWindowLong(FHandle, GWL_EXSTYLE)) : p.ExStyle;
+    tmp.Rect = Rect(0, 0, 10000, 10000);
+    const TRect c = detail::ClientInWindow(tmp);
+    return TSize{10000 - c.Width(), 10000 - c.Height()};
+}
+
+TPoint TWinControl::ClientOrigin() const {
+    if (FHandle) {
+        TPoint p{0, 0};
+        ::kiv::ClientToScreen(FHandle, p);
+        return p;
+    }
+    return TControl::ClientOrigin();
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    AWidth = std::max(0, AWidth);
+    AHeight = std::max(0, AHeight);
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    UpdateBoundsRect(Bounds(ALeft, ATop, AWidth, AHeight));
+}
+
+void TWinControl::UpdateBoundsRect(const TRect& R) {
+    if (FHandle) {
+        // The window answers with WM_WINDOWPOSCHANGED and WM_SIZE, which update the fields.
+        SetWindowPos(FHandle, nullptr, R.Left, R.Top, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (FParent && FAlign != alNone) FParent->Realign();
+        return;
+    }
+    const bool resized = R.Width() != FWidth || R.Height() != FHeight;
+    FLeft = R.Left;
+    FTop = R.Top;
+    FWidth = R.Width();
+    FHeight = R.Height();
+    if (FParent && FAlign != alNone) FParent->Realign();
+    if (resized) {
+        Realign();
+        Resize();
+    }
+}
+
+void TWinControl::WMWindowPosChanged(TMessage& Message) {
+    if (FHandle) {
+        TRect w;
+        GetWindowRect(FHandle, w);
+        HWND parent = GetAncestor(FHandle, GA_PARENT);
+        if (parent && parent != GetDesktopWindow()) MapWindowPoints(nullptr, parent, w);
+        FLeft = w.Left;
+        FTop = w.Top;
+        FWidth = w.Width();
+        FHeight = w.Height();
+    }
+    DefaultHandler(Message);
+}
+
+void TWinControl::WMSize(TWMSize& Message) {
+    Realign();
+    Resize();
+    DefaultHandler(Message);
+}
+
+void TWinControl::Realign() {
+    TRect r = GetClientRect();
+    AlignControls(nullptr, r);
+}
+
+void TWinControl::AlignControls(TControl*, TRect& Rect) {
+    static thread_local int depth = 0;
+    if (depth > 8) return;  // a child that re-aligns its parent while being placed
+    ++depth;
+    for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
+        for (TControl* c : std::vector<TControl*>(FControls)) {
+            if (c->FAlign != a || !c->FVisible) continue;
+            switch (a) {
+                case alTop:
+                    c->SetBounds(Rect.Left, Rect.Top, Rect.Width(), c->FHeight);
+                    Rect.Top += c->FHeight;
+                    break;
+                case alBottom:
+                    c->SetBounds(Rect.Left, Rect.Bottom - c->FHeight, Rect.Width(), c->FHeight);
+                    Rect.Bottom -= c->FHeight;
+                    break;
+                case alLeft:
+                    c->SetBounds(Rect.Left, Rect.Top, c->FWidth, Rect.Height());
+                    Rect.Left += c->FWidth;
+                    break;
+                case alRight:
+                    c->SetBounds(Rect.Right - c->FWidth, Rect.Top, c->FWidth, Rect.Height());
+                    Rect.Right -= c->FWidth;
+                    break;
+                default:
+                    c->SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+                    break;
+            }
+        }
+    }
+    --depth;
+}
+
+// ---- Focus and tab order ----
+
+bool TWinControl::CanFocus() const {
+    const TCustomForm* form = GetParentForm(this);
+    if (form && (!form->GetEnabled() || !form->GetVisible())) return false;
+    for (const TControl* c = this; c; c = c->FParent) {
+        if (!c->FVisible || !c->FEnabled) return false;
+    }
+    return true;
+}
+
+bool TWinControl::Focused() const { return FHandle && GetFocus() == FHandle; }
+
+void TWinControl::SetFocus() {
+    if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    if (TCustomForm* form = GetParentForm(this); form && form != this) {
+        form->FocusControl(this);
+    } else {
+        ::kiv::SetFocus(GetHandle());
+    }
+}
+
+void TWinControl::SetTabStop(bool Value) {
+    if (FTabStop == Value) return;
+    FTabStop = Value;
+    if (FHandle) {
+        const LONG style = GetWindowLong(FHandle, GWL_STYLE);
+        SetWindowLong(
+            FHandle, GWL_STYLE,
+            Value ? (style | static_cast<LONG>(WS_TABSTOP)) : (style & ~static_cast<LONG>(WS_TABSTOP)));
+    }
+}
+
+int TWinControl::GetTabOrder() const {
+    if (!FParent) return -1;
+    const auto& list = FParent->FTabList;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int Value) {
+    if (!FParent) return;
+    auto& list = FParent->FTabList;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    Value = std::clamp(Value, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + Value, this);
+}
+
+namespace {
+
+void collectTabOrder(const std::vector<TWinControl*>& list, std::vector<TWinControl*>& out,
+                     const std::function<const std::vector<TWinControl*>&(TWinControl*)>& childrenOf) {
+    for (TWinControl* w : list) {
+        out.push_back(w);
+        collectTabOrder(childrenOf(w), out, childrenOf);
+    }
+}
+
+}  // namespace
+
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
+                                          bool CheckParent) const {
+    std::vector<TWinControl*> order;
+    collectTabOrder(FTabList, order,
+                    [](TWinControl* w) -> const std::vector<TWinControl*>& { return w->FTabList; });
+    if (order.empty()) return nullptr;
+    if (!GoForward) std::reverse(order.begin(), order.end());
+    auto start = std::find(order.begin(), order.end(), CurControl);
+    const size_t n = order.size();
+    size_t i = start == order.end() ? n - 1 : static_cast<size_t>(start - order.begin());
+    for (size_t k = 0; k < n; ++k) {
+        i = (i + 1) % n;
+        TWinControl* w = order[i];
+        if (w == CurControl) break;
+        if (CheckTabStop && !w->FTabStop) continue;
+        if (CheckParent && w->FParent != this) continue;
+        if (w->CanFocus()) return w;
+    }
+    return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop) {
+    if (TWinControl* next = FindNextControl(CurControl, GoForward, CheckTabStop, false)) next->SetFocus();
+}
+
+void TWinControl::WMSetFocus(TWMSetFocus& Message) {
+    if (TCustomForm* form = GetParentForm(this); form && form != this) form->FActiveControl = this;
+    if (OnEnter) OnEnter(this);
+    DefaultHandler(Message);
+}
+
+void TWinControl::WMKillFocus(TWMKillFocus& Message) {
+    if (OnExit && !(GetComponentState() & csDestroying)) OnExit(this);
+    DefaultHandler(Message);
+}
+
+// ---- Keys ----
+
+void TWinControl::KeyDown(Word& Key, TShiftState Shift) {
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(WideChar& Key) {
+    if (OnKeyPress) OnKeyPress(this, Key);
+}
+
+void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
+    if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+
+namespace {
+
+// The form sees keys first when it asks to (KeyPreview).
+TCustomForm* previewForm(TWinControl* control) {
+    TCustomForm* form = GetParentForm(control);
+    return form && form != control && form->GetKeyPreview() ? form : nullptr;
+}
+
+}  // namespace
+
+void TWinControl::WMKeyDown(TWMKey& Message) {
+    Word key = Message.CharCode();
+    const TShiftState shift = KeyDataToShiftState(Message.KeyData());
+    if (TCustomForm* form = previewForm(this); form && form->OnKeyDown) form->OnKeyDown(form, key, shift);
+    if (key) KeyDown(key, shift);
+    if (key == 0) {
+        Message.Result = 0;
+        return;
+    }
+    Message.SetCharCode(key);
+    DefaultHandler(Message);
+}
+
+void TWinControl::WMKeyUp(TWMKey& Message) {
+    Word key = Message.CharCode();
+    const TShiftState shift = KeyDataToShiftState(Message.KeyData());
+    if (TCustomForm* form = previewForm(this); form && form->OnKeyUp) form->OnKeyUp(form, key, shift);
+    if (key) KeyUp(key, shift);
+    if (key == 0) {
+        Message.Result = 0;
+        return;
+    }
+    Message.SetCharCode(key);
+    DefaultHandler(Message);
+}
+
+void TWinControl::WMChar(TWMKey& Message) {
+    WideChar ch = Message.CharCode();
+    if (TCustomForm* form = previewForm(this); form && form->OnKeyPress) form->OnKeyPress(form, ch);
+    if (ch) KeyPress(ch);
+    if (ch == 0) {
+        Message.Result = 0;
+        return;
+    }
+    Message.SetCharCode(ch);
+    DefaultHandler(Message);
+}
+
+// ---- Cursor ----
+
+void TWinControl::WMSetCursor(TWMSetCursor& Message) {
+    if (Message.CursorWnd() == FHandle && Message.HitTest() == HTCLIENT) {
+        TCursor cursor = Screen->GetCursor();
+        if (cursor == crDefault) {
+            TPoint p;
+            GetCursorPos(p);
+            p = ScreenToClient(p);
+            if (TControl* c = ControlAtPos(p, false)) cursor = c->GetCursor();
+            if (cursor == crDefault) cursor = FCursor;
+        }
+        if (cursor != crDefault) {
+            ::kiv::SetCursor(Screen->GetCursors(cursor));
+            Message.Result = 1;
+            return;
+        }
+    }
+    DefaultHandler(Message);
+}
+
+// ---- Painting ----
+
+void TWinControl::Invalidate() {
+    if (FHandle) InvalidateRect(FHandle, nullptr, !(FControlStyle & csOpaque));
+}
+
+void TWinControl::Update() {
+    if (FHandle) UpdateWindow(FHandle);
+}
+
+void TWinControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+void TWinControl::PaintWindow(HDC) {}
+
+void TWinControl::PaintHandler(TWMPaint& Message) {
+    if (HDC dc = Message.DC()) {
+        PaintWindow(dc);
+        PaintControls(dc);
+        return;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(FHandle, ps);
+    if (!dc) return;
+    try {
+        PaintWindow(dc);
+        PaintControls(dc);
+    } catch (...) {
+        EndPaint(FHandle, ps);
+        throw;
+    }
+    EndPaint(FHandle, ps);
+}
+
+void TWinControl::PaintControls(HDC DC) {
+    for (TControl* c : FControls) {
+        auto* g = dynamic_cast<TGraphicControl*>(c);
+        if (!g || !g->FVisible) continue;
+        TCanvas* canvas = g->FCanvas.get();
+        canvas->SetTarget(DC->Surface());
+        const TPoint o = DC->GetOrigin();
+        canvas->SetOrigin(TPoint{o.X + g->FLeft, o.Y + g->FTop});
+        const TRect deviceBounds = Bounds(o.X + g->FLeft, o.Y + g->FTop, g->FWidth, g->FHeight);
+        const TRegionData* clip = DC->ClipRegion();
+        canvas->State().Clip =
+            clip ? TRegionData::Intersect(*clip, TRegionData(deviceBounds)) : TRegionData(deviceBounds);
+        if (canvas->State().Clip->IsEmpty()) continue;
+        g->Paint();
+        canvas->State().Clip.reset();
+    }
+}
+
+void TWinControl::WMPaint(TWMPaint& Message) { PaintHandler(Message); }
+
+void TWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message) {
+    HDC dc = Message.DC();
+    if (!dc) return;
+    dc->GetBrush()->SetStyle(bsSolid);
+    dc->GetBrush()->SetColor(FColor);
+    dc->FillRect(GetClientRect());
+    Message.Result = 1;
+}
+
+void TWinControl::PaintTo(TCanvas* ACanvas, int X, int Y) {
+    if (!ACanvas) return;
+    HandleNeeded();
+    // Paint every window of the subtree now, shown or not, redraw on or off.
+    std::function<void(HWND)> paintAll = [&](HWND h) {
+        InvalidateRect(h, nullptr, true);
+        SendMessage(h, WM_PAINT, 0, 0);
+        ValidateRect(h, nullptr);
+        for (HWND child : GetChildWindows(h)) paintAll(child);
+    };
+    paintAll(FHandle);
+    PaintWindowTo(FHandle, *ACanvas, X, Y);
+}
+
+// ---- Message table ----
+
+void TWinControl::WndProc(TMessage& Message) {
+    // Mouse input over a windowless child belongs to that child.
+    if (Message.Msg >= WM_MOUSEFIRST && Message.Msg < WM_MOUSEWHEEL) {
+        TControl* target = nullptr;
+        if (gCaptureControl && gCaptureControl->FParent == this && GetCapture() == FHandle) {
+            target = gCaptureControl;
+        } else if (!gCaptureControl || gCaptureControl->FParent != this) {
+            target = ControlAtPos(LParamToPoint(Message.LParam), false);
+        }
+        if (target && !dynamic_cast<TWinControl*>(target)) {
+            const TPoint p = LParamToPoint(Message.LParam);
+            Message.Result = target->Perform(Message.Msg, Message.WParam,
+                                             MAKELPARAM(p.X - target->FLeft, p.Y - target->FTop));
+            return;
+        }
+    }
+    TControl::WndProc(Message);
+}
+
+void TWinControl::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case WM_PAINT:
+            DispatchAs<TWMPaint>(Message, [this](TWMPaint& m) { WMPaint(m); });
+            break;
+        case WM_ERASEBKGND:
+            DispatchAs<TWMEraseBkgnd>(Message, [this](TWMEraseBkgnd& m) { WMEraseBkgnd(m); });
+            break;
+        case WM_SIZE:
+            DispatchAs<TWMSize>(Message, [this](TWMSize& m) { WMSize(m); });
+            break;
+        case WM_WINDOWPOSCHANGED:
+            WMWindowPosChanged(Message);
+            break;
+        case WM_SETFOCUS:
+            DispatchAs<TWMSetFocus>(Message, [this](TWMSetFocus& m) { WMSetFocus(m); });
+            break;
+        case WM_KILLFOCUS:
+            DispatchAs<TWMKillFocus>(Message, [this](TWMKillFocus& m) { WMKillFocus(m); });
+            break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            DispatchAs<TWMKey>(Message, [this](TWMKey& m) { WMKeyDown(m); });
+            break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            DispatchAs<TWMKey>(Message, [this](TWMKey& m) { WMKeyUp(m); });
+            break;
+        case WM_CHAR:
+            DispatchAs<TWMKey>(Message, [this](TWMKey& m) { WMChar(m); });
+            break;
+        case WM_SETCURSOR:
+            DispatchAs<TWMSetCursor>(Message, [this](TWMSetCursor& m) { WMSetCursor(m); });
+            break;
+        case WM_NCDESTROY:
+            WMNCDestroy(Message);
+            break;
+        case CM_SHOWINGCHANGED:
+            CMShowingChanged(Message);
+            break;
+        case CM_VISIBLECHANGED:
+            CMVisibleChanged(Message);
+            break;
+        case CM_ENABLEDCHANGED:
+            CMEnabledChanged(Message);
+            break;
+        case CM_FONTCHANGED:
+        case CM_COLORCHANGED: {
+            TControl::Dispatch(Message);
+            const UINT toChildren =
+                Message.Msg == CM_FONTCHANGED ? CM_PARENTFONTCHANGED : CM_PARENTCOLORCHANGED;
+            for (TControl* c : std::vector<TControl*>(FControls)) c->Perform(toChildren, 0, 0);
+            break;
+        }
+        default:
+            TControl::Dispatch(Message);
+            break;
+    }
+}
+
+void TWinControl::DefaultHandler(TMessage& Message) {
+    if (FHandle) {
+        Message.Result = CallWindowProc(FDefWndProc, FHandle, Message.Msg, Message.WParam, Message.LParam);
+    } else {
+        Message.Result = 0;
+    }
+}
+
+// ---- TCustomControl ----
+
+TCustomControl::TCustomControl(TComponent* AOwner)
+    : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {
+    FControlStyle |= csAcceptsControls;
+}
+
+TCustomControl::~TCustomControl() = default;
+
+TCanvas* TCustomControl::GetCanvas() {
+    // Outside painting the canvas draws on the whole window.
+    if (!(FControlState & csCustomPaint)) {
+        cairo_surface_t* s = FHandle || FParent || FParentWindow || ShowsWithoutParent()
+                                 ? GetBackingSurface(GetHandle())
+                                 : nullptr;
+        if (FCanvas->Surface() != s) FCanvas->SetTarget(s);
+    }
+    return FCanvas.get();
+}
+
+void TCustomControl::Paint() {}
+
+void TCustomControl::PaintWindow(HDC DC) {
+    FControlState |= csCustomPaint;
+    FCanvas->SetTarget(DC->Surface());
+    FCanvas->SetOrigin(DC->GetOrigin());
+    FCanvas->State().Clip = DC->State().Clip;
+    try {
+        Paint();
+    } catch (...) {
+        FControlState &= ~csCustomPaint;
+        FCanvas->SetTarget(nullptr);
+        FCanvas->SetOrigin(TPoint{0, 0});
+        throw;
+    }
+    FControlState &= ~csCustomPaint;
+    FCanvas->SetTarget(nullptr);
+    FCanvas->SetOrigin(TPoint{0, 0});
+}
+
+// ---- TGraphicControl ----
+
+TGraphicControl::TGraphicControl(TComponent* AOwner)
+    : TControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
+
+TGraphicControl::~TGraphicControl() = default;
+
+TCanvas* TGraphicControl::GetCanvas() {
+    if (FParent && FParent->HandleAllocated()) {
+        cairo_surface_t* s = GetBackingSurface(FParent->GetHandle());
+        if (FCanvas->Surface() != s) {
+            FCanvas->SetTarget(s);
+            FCanvas->SetOrigin(TPoint{FLeft, FTop});
+        }
+    }
+    return FCanvas.get();
+}
+
+void TGraphicControl::Paint() {}
+
+// ---- Helpers ----
+
+void UpdateMouseControl() {
+    TPoint p;
+    GetCursorPos(p);
+    TControl* now = nullptr;
+    const HWND h = GetCapture() ? GetCapture() : WindowFromPoint(p);
+    if (TWinControl* w = TWinControl::FindControl(h)) {
+        now = w;
+        if (TControl* g = w->ControlAtPos(w->ScreenToClient(p), false)) now = g;
+    }
+    if (now == gMouseControl) return;
+    TControl* old = gMouseControl;
+    gMouseControl = now;
+    if (old) old->Perform(CM_MOUSELEAVE, 0, PtrToLParam(old));
+    if (now && gMouseControl == now) now->Perform(CM_MOUSEENTER, 0, PtrToLParam(now));
+}
+
+TCustomForm* GetParentForm(const TControl* Control) {
+    const TControl* top = Control;
+    while (top && top->GetParent()) top = top->GetParent();
+    return dynamic_cast<TCustomForm*>(const_cast<TControl*>(top));
+}
+
+}  // namespace kiv

@@ -1,0 +1,514 @@
+// Forms (showing, activation, closing, ShowModal), the application (the
+// message loop with its idle handling and Tab navigation) and the screen
+// (metrics, cursors, fonts).
+#include "platform/windows/Forms.h"
+
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Strings.h"
+#include "platform/graphics/Text.h"
+#include "platform/windows/Dialogs.h"
+
+namespace kiv {
+
+namespace {
+
+// Forms running ShowModal, innermost last.
+std::vector<TCustomForm*> gModalForms;
+
+}  // namespace
+
+TApplication* Application = new TApplication(nullptr);
+TScreen* Screen = new TScreen(nullptr);
+
+// ---- TCustomForm ----
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+    FVisible = false;
+    FColor = clBtnFace;
+    FControlStyle |= csAcceptsControls;
+    FWidth = 400;
+    FHeight = 300;
+    FParentFont = false;
+    Screen->FForms.push_back(this);
+}
+
+void TCustomForm::DoDestroy() {
+    if (FDestroyFired) return;
+    FDestroyFired = true;
+    if (OnDestroy) OnDestroy(this);
+}
+
+TCustomForm::~TCustomForm() {
+    DoDestroy();
+    auto& forms = Screen->FForms;
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    gModalForms.erase(std::remove(gModalForms.begin(), gModalForms.end(), this), gModalForms.end());
+    if (Application->GetMainForm() == this) Application->SetMainForm(nullptr);
+    FActiveControl = nullptr;
+}
+
+TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+
+void TCustomForm::CreateParams(TCreateParams& Params) {
+    TWinControl::CreateParams(Params);
+    Params.Style &= ~(WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS);
+    Params.Style |= WS_CLIPCHILDREN;
+    Params.WndParent = nullptr;
+    switch (FBorderStyle) {
+        case bsNoneForm:
+            Params.Style |= WS_POPUP;
+            break;
+        case bsSingleForm:
+            Params.Style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+            break;
+        case bsSizeable:
+            Params.Style |= WS_OVERLAPPEDWINDOW;
+            break;
+        case bsDialog:
+            Params.Style |= WS_POPUP | WS_CAPTION | WS_SYSMENU;
+            Params.ExStyle |= WS_EX_DLGMODALFRAME;
+            break;
+        case bsToolWindow:
+            Params.Style |= WS_CAPTION | WS_SYSMENU;
+            Params.ExStyle |= WS_EX_TOOLWINDOW;
+            break;
+        case bsSizeToolWin:
+            Params.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+            Params.ExStyle |= WS_EX_TOOLWINDOW;
+            break;
+    }
+    Params.WindowClass.style = CS_DBLCLKS;
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
+    if (FBorderStyle == Value) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TCustomForm::SetActiveControl(TWinControl* Control) {
+    if (Control && (Control == this || !ContainsControl(Control))) {
+        throw EInvalidOperation("Invalid active control: it is not on this form");
+    }
+    FActiveControl = Control;
+    if (Control && FShowing && GetActiveWindow() == FHandle && Control->CanFocus()) {
+        ::kiv::SetFocus(Control->GetHandle());
+    }
+}
+
+void TCustomForm::FocusControl(TWinControl* Control) {
+    FActiveControl = Control;
+    if (FShowing && Control && Control->CanFocus()) ::kiv::SetFocus(Control->GetHandle());
+}
+
+bool TCustomForm::CanFocus() const { return FVisible && FEnabled; }
+
+void TCustomForm::SetFocus() {
+    if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    if (FActiveControl && FActiveControl->CanFocus()) {
+        ::kiv::SetFocus(FActiveControl->GetHandle());
+    } else {
+        ::kiv::SetFocus(GetHandle());
+    }
+}
+
+void TCustomForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+
+void TCustomForm::DoHide() {
+    if (OnHide) OnHide(this);
+}
+
+void TCustomForm::CMShowingChanged(TMessage&) {
+    if (!FHandle) return;
+    if (FShowing) {
+        if (FPosition == poScreenCenter || FPosition == poMainFormCenter || FPosition == poOwnerFormCenter) {
+            TRect area = GetWorkArea();
+            TCustomForm* main = Application->GetMainForm();
+            if (FPosition != poScreenCenter && main && main != this && main->HandleAllocated()) {
+                GetWindowRect(main->FHandle, area);
+            }
+            SetBounds(area.Left + (area.Width() - FWidth) / 2, area.Top + (area.Height() - FHeight) / 2,
+                      FWidth, FHeight);
+        }
+        FFormState |= fsShowing;
+        DoShow();
+        FFormState &= ~fsShowing;
+        ShowWindow(FHandle, SW_SHOW);
+    } else {
+        DoHide();
+        ShowWindow(FHandle, SW_HIDE);
+    }
+}
+
+void TCustomForm::WMActivate(TMessage& Message) {
+    if (LOWORD(Message.WParam) != WA_INACTIVE) {
+        FFormState |= fsActivated;
+        if (FActiveControl && FActiveControl->CanFocus()) {
+            ::kiv::SetFocus(FActiveControl->GetHandle());
+        } else if (GetFocus() == nullptr || GetAncestor(GetFocus(), GA_ROOT) != FHandle) {
+            ::kiv::SetFocus(FHandle);
+        }
+        if (OnActivate) OnActivate(this);
+    } else {
+        FFormState &= ~fsActivated;
+        if (OnDeactivate) OnDeactivate(this);
+    }
+    Message.Result = 0;
+}
+
+bool TCustomForm::CloseQuery() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::Close() {
+    if (FFormState & fsModal) {
+        FModalResult = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction action = caHide;
+    if (OnClose) OnClose(this, action);
+    switch (action) {
+        case caHide:
+            Hide();
+            break;
+        case caMinimize:
+            if (FHandle) ShowWindow(FHandle, SW_MINIMIZE);
+            break;
+        case caFree:
+            Release();
+            break;
+        case caNone:
+            return;
+    }
+    if (Application->GetMainForm() == this && action != caNone) Application->Terminate();
+}
+
+void TCustomForm::closeModal() {
+    TCloseAction action = caNone;
+    if (CloseQuery()) {
+        action = caHide;
+        if (OnClose) OnClose(this, action);
+    }
+    if (action == caNone) FModalResult = mrNone;
+}
+
+TModalResult TCustomForm::ShowModal() {
+    if (FVisible || !FEnabled || (FFormState & fsModal)) {
+        throw EInvalidOperation("Cannot make a visible window modal");
+    }
+    if (GetCapture()) SendMessage(GetCapture(), WM_CANCELMODE, 0, 0);
+    ReleaseCapture();
+    const HWND previousActive = GetActiveWindow();
+    // Every other top-level window waits while the modal form runs.
+    std::vector<HWND> disabled;
+    HandleNeeded();
+    for (HWND h : GetChildWindows(nullptr)) {
+        if (h != FHandle && IsWindowVisible(h) && IsWindowEnabled(h)) {
+            EnableWindow(h, false);
+            disabled.push_back(h);
+        }
+    }
+    FFormState |= fsModal;
+    gModalForms.push_back(this);
+    FModalResult = mrNone;
+    auto restore = [&]() {
+        gModalForms.erase(std::remove(gModalForms.begin(), gModalForms.end(), this), gModalForms.end());
+        for (HWND h : disabled) EnableWindow(h, true);
+        FFormState &= ~fsModal;
+        if (FVisible) Hide();
+        if (IsWindow(previousActive)) SetActiveWindow(previousActive);
+    };
+    try {
+        Show();
+        do {
+            Application->HandleMessage();
+            if (Application->GetTerminated()) {
+                FModalResult = mrCancel;
+            } else if (FModalResult != mrNone) {
+                closeModal();
+            }
+        } while (FModalResult == mrNone);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return FModalResult;
+}
+
+void TCustomForm::Release() {
+    if (FHandle) PostMessage(FHandle, CM_RELEASE, 0, 0);
+}
+
+void TCustomForm::CMRelease(TMessage&) { delete this; }
+
+void TCustomForm::WMClose(TMessage&) { Close(); }
+
+void TCustomForm::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case WM_CLOSE:
+            WMClose(Message);
+            break;
+        case WM_ACTIVATE:
+            WMActivate(Message);
+            break;
+        case CM_SHOWINGCHANGED:
+            CMShowingChanged(Message);
+            break;
+        case CM_RELEASE:
+            CMRelease(Message);
+            break;
+        default:
+            TWinControl::Dispatch(Message);
+            break;
+    }
+}
+
+// ---- TApplication ----
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+
+TApplication::~TApplication() {
+    if (FHandle) DestroyWindow(FHandle);
+}
+
+HWND TApplication::GetHandle() {
+    if (!IsWindow(FHandle)) {
+        WNDCLASS wc;
+        if (!GetClassInfo(u"TApplication", wc)) {
+            wc = WNDCLASS{};
+            wc.lpfnWndProc = DefWindowProc;
+            wc.lpszClassName = u"TApplication";
+            RegisterClass(wc);
+        }
+        FHandle = CreateWindowEx(0, u"TApplication", FTitle, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                 nullptr);
+    }
+    return FHandle;
+}
+
+WideString TApplication::GetExeName() const {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0) return WideString();
+    return Utf8ToUtf16(std::string_view(buf, static_cast<size_t>(n)));
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FMainForm) FMainForm = nullptr;
+}
+
+bool TApplication::isDialogKey(const MSG& Msg) {
+    if (Msg.message != WM_KEYDOWN || Msg.wParam != VK_TAB) return false;
+    TWinControl* control = nullptr;
+    for (HWND h = Msg.hwnd; h && !control; h = GetAncestor(h, GA_PARENT))
+        control = TWinControl::FindControl(h);
+    if (!control) return false;
+    MSG copy = Msg;
+    const LRESULT code = SendMessage(Msg.hwnd, WM_GETDLGCODE, Msg.wParam, PtrToLParam(&copy));
+    if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
+    TCustomForm* form = GetParentForm(control);
+    if (!form) return false;
+    form->SelectNext(control, GetKeyState(VK_SHIFT) >= 0, true);
+    return true;
+}
+
+bool TApplication::processMessage(MSG& Msg) {
+    if (!PeekMessage(Msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (Msg.message == WM_QUIT) {
+        FTerminated = true;
+        return true;
+    }
+    bool handled = false;
+    if (OnMessage) OnMessage(Msg, handled);
+    if (!handled && !isDialogKey(Msg)) {
+        TranslateMessage(Msg);
+        DispatchMessage(Msg);
+    }
+    if (Msg.message == WM_MOUSEMOVE || Msg.message == WM_NCMOUSEMOVE) UpdateMouseControl();
+    return true;
+}
+
+void TApplication::ProcessMessages() {
+    MSG msg;
+    while (processMessage(msg)) {
+    }
+}
+
+void TApplication::idle() {
+    bool done = true;
+    if (OnIdle) OnIdle(this, done);
+    // A modal loop whose result was just set must see it before anyone waits.
+    for (TCustomForm* f : gModalForms) {
+        if (f->GetModalResult() != mrNone) return;
+    }
+    if (done && !FTerminated) WaitMessage();
+}
+
+void TApplication::HandleMessage() {
+    MSG msg;
+    if (!processMessage(msg)) idle();
+}
+
+void TApplication::Run() {
+    if (FMainForm) FMainForm->Show();
+    while (!FTerminated) {
+        try {
+            HandleMessage();
+        } catch (const std::exception& e) {
+            HandleException(this, e);
+        }
+    }
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+void TApplication::ResetForTests() {
+    FTerminated = false;
+    FMainForm = nullptr;
+    OnMessage = nullptr;
+    OnIdle = nullptr;
+    OnException = nullptr;
+    MSG msg;
+    while (PeekMessage(msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+void TApplication::HandleException(TObject* Sender, const std::exception& E) {
+    if (dynamic_cast<const EAbort*>(&E)) return;  // a silent abort is not reported
+    if (OnException) {
+        OnException(Sender, E);
+        return;
+    }
+    const auto* k = dynamic_cast<const Exception*>(&E);
+    MessageBox(k ? k->Message() : Utf8ToUtf16(E.what()), FTitle, MB_OK | MB_ICONSTOP);
+}
+
+int TApplication::MessageBox(const WideString& Text, const WideString& Caption, UINT Flags) {
+    HWND owner = FMainForm && FMainForm->HandleAllocated() ? FMainForm->GetHandle() : nullptr;
+    return ::kiv::MessageBox(owner, Text, Caption, Flags);
+}
+
+// ---- TScreen ----
+
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+TScreen::~TScreen() = default;
+
+TRect TScreen::GetWorkAreaRect() const { return GetWorkArea(); }
+
+namespace {
+
+// Cursors of the framework that the system has no shape for: distinct
+// handles with an empty picture of the system size.
+HCURSOR blankCursor() {
+    static const std::vector<Byte> andMask(32 * 4, 0xFF), xorMask(32 * 4, 0x00);
+    return CreateCursor(nullptr, 15, 15, 32, 32, andMask.data(), xorMask.data());
+}
+
+}  // namespace
+
+HCURSOR TScreen::GetCursors(TCursor Index) const {
+    auto it = FCursors.find(Index);
+    if (it != FCursors.end()) return it->second;
+    if (FBuiltIn.empty()) {
+        auto& b = const_cast<std::map<TCursor, HCURSOR>&>(FBuiltIn);
+        b[crDefault] = LoadCursor(nullptr, IDC_ARROW);
+        b[crArrow] = LoadCursor(nullptr, IDC_ARROW);
+        b[crCross] = LoadCursor(nullptr, IDC_CROSS);
+        b[crIBeam] = LoadCursor(nullptr, IDC_IBEAM);
+        b[crSizeNESW] = LoadCursor(nullptr, IDC_SIZENESW);
+        b[crSizeNS] = LoadCursor(nullptr, IDC_SIZENS);
+        b[crSizeNWSE] = LoadCursor(nullptr, IDC_SIZENWSE);
+        b[crSizeWE] = LoadCursor(nullptr, IDC_SIZEWE);
+        b[crUpArrow] = LoadCursor(nullptr, IDC_UPARROW);
+        b[crHourGlass] = LoadCursor(nullptr, IDC_WAIT);
+        b[crNo] = LoadCursor(nullptr, IDC_NO);
+        b[crAppStart] = LoadCursor(nullptr, IDC_APPSTARTING);
+        b[crHelp] = LoadCursor(nullptr, IDC_HELP);
+        b[crHandPoint] = LoadCursor(nullptr, IDC_HAND);
+        b[crSizeAll] = LoadCursor(nullptr, IDC_SIZEALL);
+        for (TCursor c : {crDrag, crNoDrop, crHSplit, crVSplit, crMultiDrag, crSQLWait}) b[c] = blankCursor();
+    }
+    if (Index == crNone) return nullptr;
+    auto b = FBuiltIn.find(Index);
+    return b != FBuiltIn.end() ? b->second : FBuiltIn.at(crDefault);
+}
+
+void TScreen::SetCursors(TCursor Index, HCURSOR Handle) {
+    if (!Handle) {
+        FCursors.erase(Index);
+    } else {
+        FCursors[Index] = Handle;
+    }
+}
+
+void TScreen::SetCursor(TCursor Value) {
+    FCursor = Value;
+    if (Value != crDefault) {
+        ::kiv::SetCursor(GetCursors(Value));
+        return;
+    }
+    // Back to the default: the window under the pointer chooses again.
+    TPoint p;
+    GetCursorPos(p);
+    if (HWND h = WindowFromPoint(p)) {
+        const LRESULT hit = SendMessage(h, WM_NCHITTEST, 0, PointToLParam(p));
+        SendMessage(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h),
+                    MAKELPARAM(static_cast<int>(hit), WM_MOUSEMOVE));
+    }
+}
+
+TStrings* TScreen::GetFonts() {
+    if (!FFonts) {
+        FFonts = std::make_unique<TStringList>();
+        FFonts->SetSorted(true);  // one entry per family, sorted
+        EnsureFontsLoaded();      // the font configuration the text calls use is the current one now
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, static_cast<char*>(nullptr));
+        if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+            for (int i = 0; i < set->nfont; ++i) {
+                FcChar8* family = nullptr;
+                for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &family) == FcResultMatch;
+                     ++n) {
+                    FFonts->Add(Utf8ToUtf16(reinterpret_cast<const char*>(family)));
+                }
+            }
+            FcFontSetDestroy(set);
+        }
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+    }
+    return FFonts.get();
+}
+
+TCustomForm* TScreen::GetActiveForm() const {
+    HWND active = GetActiveWindow();
+    for (TCustomForm* f : FForms) {
+        if (f->HandleAllocated() && f->GetHandle() == active) return f;
+    }
+    return nullptr;
+}
+
+TWinControl* TScreen::GetActiveControl() const { return TWinControl::FindControl(GetFocus()); }
+
+int TScreen::GetFormCount() const { return static_cast<int>(FForms.size()); }
+
+TCustomForm* TScreen::GetForms(int Index) const {
+    if (Index < 0 || Index >= GetFormCount()) {
+        throw EListError(u"List index out of bounds (" + Utf8ToUtf16(std::to_string(Index)) + u")");
+    }
+    return FForms[static_cast<size_t>(Index)];
+}
+
+}  // namespace kiv

@@ -1,0 +1,240 @@
+// Forms, the application and the screen.
+//
+// TCustomForm is a top-level window control with a caption, a border style,
+// an active control, and ShowModal, which runs a nested message loop until
+// ModalResult is set.  Application pumps messages (ProcessMessages,
+// HandleMessage, Run), owns the main form and reports exceptions; Screen
+// answers the screen's size, work area, cursors and fonts.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/windows/Controls.h"
+
+namespace kiv {
+
+// ---- Modal results ----
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+constexpr TModalResult mrAll = 8;
+constexpr TModalResult mrNoToAll = 9;
+constexpr TModalResult mrYesToAll = 10;
+
+enum TFormBorderStyle { bsNoneForm, bsSingleForm, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+enum TFormStateFlag : unsigned {
+    fsCreating = 1,
+    fsVisible = 2,
+    fsShowing = 4,
+    fsModal = 8,
+    fsActivated = 16
+};
+using TFormState = unsigned;
+
+// ---- TCustomForm ----
+
+class TCustomForm : public TWinControl {
+public:
+    explicit TCustomForm(TComponent* AOwner);
+    ~TCustomForm() override;
+
+    TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle Value);
+    TPosition GetPosition() const { return FPosition; }
+    void SetPosition(TPosition Value) { FPosition = Value; }
+    bool GetKeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+
+    // The control that has (or gets, when the form is shown) the focus.
+    TWinControl* GetActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* Control);
+    // Gives a control on this form the focus, now when the form is shown,
+    // else when it shows.
+    void FocusControl(TWinControl* Control);
+    bool CanFocus() const override;
+    void SetFocus() override;
+
+    TModalResult GetModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult Value) { FModalResult = Value; }
+    // Shows the form modally: every other top-level window is disabled and a
+    // nested loop runs until ModalResult becomes nonzero (closing the form
+    // gives mrCancel; ending the application too).  Answers ModalResult.
+    // EInvalidOperation "Cannot make a visible window modal" for a shown form.
+    virtual TModalResult ShowModal();
+    // Asks OnCloseQuery, then OnClose; hides the form (caHide), or for a modal
+    // form sets ModalResult to mrCancel when none is set.
+    void Close();
+    virtual bool CloseQuery();
+    // Frees the form once the messages already queued are handled.  Only for
+    // forms made with new and held by no std::unique_ptr but their owner's.
+    void Release();
+    TFormState GetFormState() const { return FFormState; }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TNotifyEvent OnDestroy;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    bool ShowsWithoutParent() const override { return true; }
+    virtual void DoShow();
+    virtual void DoHide();
+    // Fires OnDestroy once.  A derived form whose OnDestroy handler needs the
+    // derived part calls it first thing in its own destructor; otherwise the
+    // base destructor fires it.
+    void DoDestroy();
+    void WMClose(TMessage& Message);
+    void WMActivate(TMessage& Message);
+    void CMShowingChanged(TMessage& Message);
+    void CMRelease(TMessage& Message);
+
+private:
+    friend class TWinControl;
+    friend class TControl;
+    void closeModal();
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    TPosition FPosition = poDesigned;
+    TWinControl* FActiveControl = nullptr;  // not owned
+    TModalResult FModalResult = mrNone;
+    TFormState FFormState = 0;
+    bool FKeyPreview = false;
+    bool FDestroyFired = false;
+};
+
+class TForm : public TCustomForm {
+public:
+    explicit TForm(TComponent* AOwner);
+};
+
+// ---- TApplication ----
+
+using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
+
+class TApplication : public TComponent {
+public:
+    explicit TApplication(TComponent* AOwner);
+    ~TApplication() override;
+
+    // Handles every message waiting (paints and due timers included) and returns.
+    void ProcessMessages();
+    // Handles one message, or waits for one when none is there (after OnIdle).
+    void HandleMessage();
+    // The main loop: HandleMessage until Terminate; exceptions go to HandleException.
+    void Run();
+    // Ends the main loop (posts WM_QUIT).
+    void Terminate();
+    bool GetTerminated() const { return FTerminated; }
+    // Back to a fresh state between tests: not terminated, no main form.
+    void ResetForTests();
+
+    TCustomForm* GetMainForm() const { return FMainForm; }
+    void SetMainForm(TCustomForm* Form) { FMainForm = Form; }
+    // Makes a form owned by the application; the first one becomes the main form.
+    template <class TFormClass>
+    TFormClass* CreateForm() {
+        auto* f = new TFormClass(this);
+        if (!FMainForm) FMainForm = f;
+        return f;
+    }
+    // The application's hidden window.
+    HWND GetHandle();
+    const WideString& GetTitle() const { return FTitle; }
+    void SetTitle(const WideString& Value) { FTitle = Value; }
+    // Full path of the program (UTF-16).
+    WideString GetExeName() const;
+    int GetHintPause() const { return FHintPause; }
+    void SetHintPause(int Value) { FHintPause = Value; }
+    bool GetShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value) { FShowHint = Value; }
+    // Reports an exception: OnException when set, else a message box with its message.
+    void HandleException(TObject* Sender, const std::exception& E);
+    // A message box owned by the main form (Dialogs.h service).
+    int MessageBox(const WideString& Text, const WideString& Caption, UINT Flags);
+
+    TMessageEvent OnMessage;
+    TIdleEvent OnIdle;
+    TExceptionEvent OnException;
+
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    bool processMessage(MSG& Msg);
+    bool isDialogKey(const MSG& Msg);
+    void idle();
+    TCustomForm* FMainForm = nullptr;  // not owned (owned by this component when made by CreateForm)
+    HWND FHandle = nullptr;
+    WideString FTitle;
+    int FHintPause = 500;
+    bool FShowHint = true;
+    bool FTerminated = false;
+};
+
+// ---- TScreen ----
+
+class TScreen : public TComponent {
+public:
+    explicit TScreen(TComponent* AOwner);
+    ~TScreen() override;
+
+    int GetWidth() const { return 1920; }
+    int GetHeight() const { return 1080; }
+    TRect GetWorkAreaRect() const;
+    int GetWorkAreaWidth() const { return GetWorkAreaRect().Width(); }
+    int GetWorkAreaHeight() const { return GetWorkAreaRect().Height(); }
+    int GetMonitorCount() const { return 1; }
+    int GetPixelsPerInch() const { return 96; }
+
+    // The screen cursor: anything but crDefault overrides every control's cursor.
+    TCursor GetCursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
+    // Cursor handles by id: the crXXX ids are built in, other ids are the
+    // program's own.  Setting nullptr for a built-in id restores the built-in
+    // cursor; an unknown id answers the default cursor.
+    HCURSOR GetCursors(TCursor Index) const;
+    void SetCursors(TCursor Index, HCURSOR Handle);
+
+    // Face names installed (the font configuration's families, sorted).
+    TStrings* GetFonts();
+
+    TCustomForm* GetActiveForm() const;
+    TWinControl* GetActiveControl() const;
+    int GetFormCount() const;
+    TCustomForm* GetForms(int Index) const;
+
+private:
+    friend class TCustomForm;
+    TCursor FCursor = crDefault;
+    std::map<TCursor, HCURSOR> FCursors;
+    std::map<TCursor, HCURSOR> FBuiltIn;
+    std::unique_ptr<TStringList> FFonts;
+    std::vector<TCustomForm*> FForms;  // not owned
+};
+
+// The process's application and screen, made at start-up and kept to the end.
+extern TApplication* Application;
+extern TScreen* Screen;
+
+}  // namespace kiv

@@ -1,0 +1,507 @@
+// Painting: update regions, WM_PAINT, BeginPaint/EndPaint on the backing
+// images, device contexts, scrolling window contents, and rendering a window
+// with its frame and children.
+//
+// Each window's client area has its own backing image; a resize keeps the
+// pixels that still fit and invalidates what became visible.  Rendering
+// composes frame, client image and children in z-order, children clipped to
+// their parent's client area.
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Text.h"
+#include "platform/windows/WindowsInternal.h"
+
+namespace kiv {
+
+using namespace detail;
+
+void SurfaceDeleter::operator()(cairo_surface_t* s) const {
+    if (s) cairo_surface_destroy(s);
+}
+
+namespace {
+
+bool isPaintable(const WindowRecord* r) {
+    for (; r; r = r->IsChildWindow() ? Find(r->Parent) : nullptr) {
+        if (!(r->Style & WS_VISIBLE) || !r->Redraw) return false;
+    }
+    return true;
+}
+
+TRect clientRect(const WindowRecord& rec) {
+    const TRect c = ClientInWindow(rec);
+    return Rect(0, 0, c.Width(), c.Height());
+}
+
+void ensureBacking(WindowRecord& rec) {
+    const TRect c = clientRect(rec);
+    if (rec.Backing && cairo_image_surface_get_width(rec.Backing.get()) == c.Width() &&
+        cairo_image_surface_get_height(rec.Backing.get()) == c.Height()) {
+        return;
+    }
+    SyncBacking(rec, false);
+    if (!rec.Backing) {
+        rec.Backing.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, c.Width(), c.Height()));
+        cairo_t* cr = cairo_create(rec.Backing.get());
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+}
+
+void setSource(cairo_t* cr, TColor color) {
+    const std::uint32_t p = ColorToPixel(color);
+    cairo_set_source_rgb(cr, ((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0, (p & 0xFF) / 255.0);
+}
+
+void fill(cairo_t* cr, const TRect& r, TColor color) {
+    if (r.IsEmpty()) return;
+    setSource(cr, color);
+    cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+    cairo_fill(cr);
+}
+
+// One-pixel edge: top and left in `tl`, bottom and right in `br`.
+void edge(cairo_t* cr, const TRect& r, TColor tl, TColor br) {
+    if (r.IsEmpty()) return;
+    fill(cr, Rect(r.Left, r.Top, r.Right - 1, r.Top + 1), tl);
+    fill(cr, Rect(r.Left, r.Top, r.Left + 1, r.Bottom - 1), tl);
+    fill(cr, Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom), br);
+    fill(cr, Rect(r.Right - 1, r.Top, r.Right, r.Bottom), br);
+}
+
+TRect shrink(const TRect& r, int n) { return Rect(r.Left + n, r.Top + n, r.Right - n, r.Bottom - n); }
+TRect offsetRect(const TRect& r, TPoint o) {
+    return Rect(r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y);
+}
+
+// A raised button face (arrow buttons and thumbs).
+void raisedBox(cairo_t* cr, const TRect& r) {
+    fill(cr, r, clBtnFace);
+    edge(cr, r, cl3DLight, cl3DDkShadow);
+    edge(cr, shrink(r, 1), clBtnHighlight, clBtnShadow);
+}
+
+// The arrow glyph of a scroll-bar button: a small filled triangle.
+void arrow(cairo_t* cr, const TRect& r, int direction, bool enabled) {
+    const int cx = r.Left + r.Width() / 2;
+    const int cy = r.Top + r.Height() / 2;
+    const int size = std::max(1, std::min(r.Width(), r.Height()) / 4);
+    setSource(cr, enabled ? clBtnText : clGrayText);
+    for (int i = 0; i < size; ++i) {
+        // direction 0 up, 1 down, 2 left, 3 right
+        switch (direction) {
+            case 0:
+                cairo_rectangle(cr, cx - i, cy - size / 2 + i, 2 * i + 1, 1);
+                break;
+            case 1:
+                cairo_rectangle(cr, cx - i, cy + size / 2 - i, 2 * i + 1, 1);
+                break;
+            case 2:
+                cairo_rectangle(cr, cx - size / 2 + i, cy - i, 1, 2 * i + 1);
+                break;
+            default:
+                cairo_rectangle(cr, cx + size / 2 - i, cy - i, 1, 2 * i + 1);
+                break;
+        }
+    }
+    cairo_fill(cr);
+}
+
+void paintScrollBar(cairo_t* cr, const WindowRecord& rec, int bar, TPoint o) {
+    TScrollBarParts p;
+    if (!GetScrollBarParts(rec.Handle, bar, p)) return;
+    const ScrollBarState& s = bar == SB_VERT ? rec.VBar : rec.HBar;
+    const bool enabled = s.MaxPos() > s.Min && s.DisabledArrows != ESB_DISABLE_BOTH;
+    fill(cr, offsetRect(p.Bar, o), RGB(236, 233, 216));
+    raisedBox(cr, offsetRect(p.LineUp, o));
+    raisedBox(cr, offsetRect(p.LineDown, o));
+    arrow(cr, offsetRect(p.LineUp, o), bar == SB_VERT ? 0 : 2,
+          enabled && !(s.DisabledArrows & ESB_DISABLE_LTUP));
+    arrow(cr, offsetRect(p.LineDown, o), bar == SB_VERT ? 1 : 3,
+          enabled && !(s.DisabledArrows & ESB_DISABLE_RTDN));
+    if (!p.Thumb.IsEmpty()) raisedBox(cr, offsetRect(p.Thumb, o));
+}
+
+void compose(cairo_t* cr, const WindowRecord& rec, TPoint o) {
+    PaintNonClient(cr, rec, o);
+    const TRect c = ClientInWindow(rec);
+    const TRect onTarget = offsetRect(c, o);
+    if (onTarget.IsEmpty()) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, onTarget.Left, onTarget.Top, onTarget.Width(), onTarget.Height());
+    cairo_clip(cr);
+    if (rec.Backing) {
+        cairo_surface_mark_dirty(rec.Backing.get());  // canvases write the pixels directly
+        cairo_set_source_surface(cr, rec.Backing.get(), onTarget.Left, onTarget.Top);
+        cairo_paint(cr);
+    } else {
+        fill(cr, onTarget, rec.Background == kNoBackground ? clWhite : static_cast<TColor>(rec.Background));
+    }
+    for (auto it = rec.Children.rbegin(); it != rec.Children.rend(); ++it) {
+        const WindowRecord* child = Find(*it);
+        if (!child || !(child->Style & WS_VISIBLE)) continue;
+        compose(cr, *child, TPoint{onTarget.Left + child->Rect.Left, onTarget.Top + child->Rect.Top});
+    }
+    cairo_restore(cr);
+}
+
+void paintableFirst(const std::vector<HWND>& list, HWND& found) {
+    for (HWND h : list) {
+        if (found) return;
+        auto* r = Find(h);
+        if (!r || !(r->Style & WS_VISIBLE) || !r->Redraw) continue;
+        if (!r->Invalid.IsEmpty()) {
+            found = h;
+            return;
+        }
+        paintableFirst(r->Children, found);
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+void SyncBacking(WindowRecord& rec, bool invalidateAll) {
+    const TRect c = clientRect(rec);
+    const TSize now{c.Width(), c.Height()};
+    const TSize old = rec.ClientSize;
+    rec.ClientSize = now;
+    // What the old area did not cover becomes invalid; the update region never
+    // reaches outside the client area.
+    TRegionData exposed = TRegionData::Subtract(TRegionData(c), TRegionData(Rect(0, 0, old.cx, old.cy)));
+    if (invalidateAll && !(now == old)) exposed = TRegionData(c);
+    rec.Invalid = TRegionData::Intersect(TRegionData::Union(rec.Invalid, exposed), TRegionData(c));
+    if (!exposed.IsEmpty()) rec.ErasePending = true;
+    if (!rec.Backing) return;
+    if (cairo_image_surface_get_width(rec.Backing.get()) == now.cx &&
+        cairo_image_surface_get_height(rec.Backing.get()) == now.cy) {
+        return;
+    }
+    SurfacePtr fresh(cairo_image_surface_create(CAIRO_FORMAT_RGB24, now.cx, now.cy));
+    cairo_t* cr = cairo_create(fresh.get());
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, rec.Backing.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    rec.Backing = std::move(fresh);
+    // Canvases handed out keep drawing on the window.
+    for (auto& dc : rec.DCs) dc->SetTarget(rec.Backing.get());
+    if (rec.PaintCanvas) {
+        auto clip = rec.PaintCanvas->State().Clip;
+        rec.PaintCanvas->SetTarget(rec.Backing.get());
+        rec.PaintCanvas->State().Clip = clip;
+    }
+}
+
+void ValidateAll(WindowRecord& rec) {
+    rec.Invalid = TRegionData();
+    rec.ErasePending = false;
+}
+
+bool PaintPending(HWND filter, HWND& found) {
+    found = nullptr;
+    if (filter) {
+        auto* r = Find(filter);
+        if (!r || !isPaintable(r)) return false;
+        if (!r->Invalid.IsEmpty()) {
+            found = filter;
+            return true;
+        }
+        paintableFirst(r->Children, found);
+        return found != nullptr;
+    }
+    paintableFirst(State().TopLevels, found);
+    return found != nullptr;
+}
+
+void PaintNonClient(cairo_t* cr, const WindowRecord& rec, TPoint o) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const TRect whole = Bounds(o.X, o.Y, rec.Rect.Width(), rec.Rect.Height());
+    if (whole.IsEmpty()) return;
+    TRect r = whole;
+    if (rec.Style & (WS_THICKFRAME | WS_DLGFRAME)) {
+        const int border = Frame(rec).Left - ((rec.ExStyle & WS_EX_CLIENTEDGE) ? 2 : 0);
+        fill(cr, r, clBtnFace);
+        edge(cr, r, cl3DLight, cl3DDkShadow);
+        edge(cr, shrink(r, 1), clBtnHighlight, clBtnShadow);
+        r = shrink(r, border);
+    } else if (rec.Style & WS_BORDER) {
+        edge(cr, r, clWindowFrame, clWindowFrame);
+        r = shrink(r, 1);
+    }
+    const FrameMetrics f = Frame(rec);
+    if (f.Caption) {
+        const TColor captionColor = State().Active == rec.Handle ? clActiveCaption : clInactiveCaption;
+        fill(cr, Rect(r.Left, r.Top, r.Right, r.Top + f.Caption - 1), captionColor);
+        fill(cr, Rect(r.Left, r.Top + f.Caption - 1, r.Right, r.Top + f.Caption), clBtnFace);
+        if (!rec.Text.empty()) {
+            // The title, in bold caption text, clipped to the bar.
+            cairo_surface_t* target = cairo_get_target(cr);
+            cairo_surface_flush(target);
+            TCanvas canvas(target);
+            TRect bar = Rect(r.Left + 4, r.Top, r.Right - 4, r.Top + f.Caption - 1);
+            canvas.State().Clip = TRegionData(bar);
+            canvas.GetFont()->SetName(u"Tahoma");
+            canvas.GetFont()->SetStyle(fsBold);
+            canvas.GetFont()->SetColor(clCaptionText);
+            canvas.GetBrush()->SetStyle(bsClear);
+            DrawText(&canvas, rec.Text, bar, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+            cairo_surface_mark_dirty(target);
+        }
+        r.Top += f.Caption;
+    }
+    if (rec.ExStyle & WS_EX_CLIENTEDGE) {
+        edge(cr, r, clBtnShadow, clBtnHighlight);
+        edge(cr, shrink(r, 1), cl3DDkShadow, cl3DLight);
+    }
+    paintScrollBar(cr, rec, SB_VERT, o);
+    paintScrollBar(cr, rec, SB_HORZ, o);
+    if (f.VBarWidth && f.HBarHeight) {
+        const int w = rec.Rect.Width(), h = rec.Rect.Height();
+        fill(cr,
+             offsetRect(
+                 Rect(w - f.Right - f.VBarWidth, h - f.Bottom - f.HBarHeight, w - f.Right, h - f.Bottom), o),
+             clBtnFace);
+    }
+}
+
+}  // namespace detail
+
+// ---- Update regions ----
+
+bool InvalidateRect(HWND hwnd, const TRect* rect, bool erase) {
+    auto* rec = Find(hwnd);
+    if (!rec) return false;
+    const TRect c = clientRect(*rec);
+    TRect area = rect ? *rect : c;
+    area = Rect(std::max(area.Left, c.Left), std::max(area.Top, c.Top), std::min(area.Right, c.Right),
+                std::min(area.Bottom, c.Bottom));
+    if (area.IsEmpty()) return true;
+    rec->Invalid = TRegionData::Union(rec->Invalid, TRegionData(area));
+    if (erase) rec->ErasePending = true;
+    State().QueueSignal.notify_all();
+    return true;
+}
+
+bool ValidateRect(HWND hwnd, const TRect* rect) {
+    auto* rec = Find(hwnd);
+    if (!rec) return false;
+    if (!rect) {
+        ValidateAll(*rec);
+    } else {
+        rec->Invalid = TRegionData::Subtract(rec->Invalid, TRegionData(*rect));
+        if (rec->Invalid.IsEmpty()) rec->ErasePending = false;
+    }
+    return true;
+}
+
+bool GetUpdateRect(HWND hwnd, TRect& rect, bool) {
+    auto* rec = Find(hwnd);
+    if (!rec || rec->Invalid.IsEmpty()) {
+        rect = TRect{};
+        return false;
+    }
+    rect = rec->Invalid.Bounds();
+    return true;
+}
+
+std::vector<TRect> GetUpdateRects(HWND hwnd) {
+    auto* rec = Find(hwnd);
+    return rec ? rec->Invalid.Rects() : std::vector<TRect>{};
+}
+
+bool IsWindowPaintable(HWND hwnd) {
+    auto* rec = Find(hwnd);
+    return rec && isPaintable(rec);
+}
+
+bool UpdateWindow(HWND hwnd) {
+    auto* rec = Find(hwnd);
+    if (!rec) return false;
+    if (rec->Invalid.IsEmpty() || !isPaintable(rec)) return true;
+    SendMessage(hwnd, WM_PAINT, 0, 0);
+    if (auto* r = Find(hwnd)) ValidateAll(*r);
+    return true;
+}
+
+bool RedrawWindow(HWND hwnd, const TRect* rect, UINT flags) {
+    if (!IsWindow(hwnd)) return false;
+    if (flags & RDW_INVALIDATE) InvalidateRect(hwnd, rect, (flags & RDW_ERASE) != 0);
+    if (flags & RDW_VALIDATE) ValidateRect(hwnd, rect);
+    if ((flags & RDW_ALLCHILDREN) && !(flags & RDW_NOCHILDREN)) {
+        for (HWND child : GetChildWindows(hwnd)) RedrawWindow(child, nullptr, flags);
+    }
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(hwnd);
+    return true;
+}
+
+// ---- Painting ----
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT& ps) {
+    auto* rec = Find(hwnd);
+    ps = PAINTSTRUCT{};
+    if (!rec) return nullptr;
+    ensureBacking(*rec);
+    const TRegionData region = TRegionData::Intersect(rec->Invalid, TRegionData(clientRect(*rec)));
+    const bool erase = rec->ErasePending;
+    ValidateAll(*rec);
+    if (!rec->PaintCanvas) rec->PaintCanvas = std::make_unique<TCanvas>(rec->Backing.get());
+    TCanvas* dc = rec->PaintCanvas.get();
+    dc->SetTarget(rec->Backing.get());
+    dc->State().Clip = region;
+    ps.hdc = dc;
+    ps.rcPaint = region.Bounds();
+    if (erase) ps.fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
+    return IsWindow(hwnd) ? dc : nullptr;
+}
+
+bool EndPaint(HWND hwnd, const PAINTSTRUCT&) {
+    auto* rec = Find(hwnd);
+    if (!rec) return false;
+    rec->PaintCanvas.reset();
+    return true;
+}
+
+HDC GetDC(HWND hwnd) {
+    auto* rec = Find(hwnd);
+    if (!rec) return nullptr;
+    ensureBacking(*rec);
+    rec->DCs.push_back(std::make_unique<TCanvas>(rec->Backing.get()));
+    return rec->DCs.back().get();
+}
+
+int ReleaseDC(HWND hwnd, HDC dc) {
+    auto* rec = Find(hwnd);
+    if (!rec) return 0;
+    auto it = std::find_if(rec->DCs.begin(), rec->DCs.end(), [dc](const auto& p) { return p.get() == dc; });
+    if (it == rec->DCs.end()) return 0;
+    rec->DCs.erase(it);
+    return 1;
+}
+
+cairo_surface_t* GetBackingSurface(HWND hwnd) {
+    auto* rec = Find(hwnd);
+    if (!rec) return nullptr;
+    ensureBacking(*rec);
+    return rec->Backing.get();
+}
+
+// ---- Scrolling window contents ----
+
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const TRect* scroll, const TRect* clip, TRect* update,
+                   UINT flags) {
+    auto* rec = Find(hwnd);
+    if (update) *update = TRect{};
+    if (!rec) return RGN_ERROR;
+    ensureBacking(*rec);
+    const TRegionData client(clientRect(*rec));
+    const TRegionData src = scroll ? TRegionData::Intersect(TRegionData(*scroll), client) : client;
+    const TRegionData clipRgn = clip ? TRegionData::Intersect(TRegionData(*clip), client) : client;
+    const TRegionData area = TRegionData::Intersect(src, clipRgn);
+    TRegionData moved = src;
+    moved.Offset(dx, dy);
+    const TRegionData dest = TRegionData::Intersect(moved, area);
+
+    if (!dest.IsEmpty() && (dx || dy)) {
+        cairo_surface_t* backing = rec->Backing.get();
+        cairo_surface_mark_dirty(backing);
+        const int w = cairo_image_surface_get_width(backing), h = cairo_image_surface_get_height(backing);
+        SurfacePtr copy(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+        cairo_t* cc = cairo_create(copy.get());
+        cairo_set_source_surface(cc, backing, 0, 0);
+        cairo_paint(cc);
+        cairo_destroy(cc);
+        cairo_t* cr = cairo_create(backing);
+        for (const TRect& r : dest.RectList()) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, copy.get(), dx, dy);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(backing);
+    }
+
+    // The pending update region inside the scrolled area moves with the pixels.
+    TRegionData inside = TRegionData::Intersect(rec->Invalid, area);
+    inside.Offset(dx, dy);
+    rec->Invalid =
+        TRegionData::Union(TRegionData::Subtract(rec->Invalid, area), TRegionData::Intersect(inside, area));
+
+    const TRegionData uncovered = TRegionData::Subtract(area, dest);
+    if (flags & SW_INVALIDATE) {
+        rec->Invalid = TRegionData::Union(rec->Invalid, uncovered);
+        if (flags & SW_ERASE) rec->ErasePending = true;
+    }
+    if (update) *update = uncovered.Bounds();
+
+    if (flags & SW_SCROLLCHILDREN) {
+        const TRect srcBox = src.Bounds();
+        for (HWND child : std::vector<HWND>(rec->Children)) {
+            auto* cr = Find(child);
+            if (!cr) continue;
+            const TRect r = cr->Rect;
+            const bool touches =
+                !scroll || !TRegionData::Intersect(TRegionData(r), TRegionData(srcBox)).IsEmpty();
+            if (touches) {
+                SetWindowPos(child, nullptr, r.Left + dx, r.Top + dy, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+        }
+    }
+    return RegionKind(uncovered);
+}
+
+bool ScrollWindow(HWND hwnd, int dx, int dy, const TRect* scroll, const TRect* clip) {
+    const UINT flags = SW_INVALIDATE | SW_ERASE | (scroll ? 0u : SW_SCROLLCHILDREN);
+    return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, flags) != RGN_ERROR;
+}
+
+// ---- Rendering ----
+
+SurfacePtr RenderWindow(HWND hwnd) {
+    auto* rec = Find(hwnd);
+    if (!rec) return nullptr;
+    SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_RGB24, rec->Rect.Width(), rec->Rect.Height()));
+    cairo_t* cr = cairo_create(out.get());
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    compose(cr, *rec, TPoint{0, 0});
+    cairo_destroy(cr);
+    cairo_surface_flush(out.get());
+    return out;
+}
+
+bool SaveWindowToPng(HWND hwnd, const std::string& path) {
+    SurfacePtr s = RenderWindow(hwnd);
+    return s && cairo_surface_write_to_png(s.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+void PaintWindowTo(HWND hwnd, TCanvas& canvas, int x, int y) {
+    SurfacePtr s = RenderWindow(hwnd);
+    if (!s) return;
+    cairo_t* cr = canvas.NewCairoContext();
+    if (!cr) return;
+    cairo_set_source_surface(cr, s.get(), x, y);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(canvas.Surface());
+}
+
+std::uint32_t RenderedPixel(HWND hwnd, int x, int y) {
+    SurfacePtr s = RenderWindow(hwnd);
+    if (!s || x < 0 || y < 0 || x >= cairo_image_surface_get_width(s.get()) ||
+        y >= cairo_image_surface_get_height(s.get())) {
+        return 0xFFFFFFFFu;
+    }
+    const unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0x00FFFFFFu;
+}
+
+}  // namespace kiv

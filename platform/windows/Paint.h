@@ -1,0 +1,104 @@
+// Painting: invalid regions, WM_PAINT, BeginPaint/EndPaint on a window's
+// backing image, device contexts outside painting, scrolling of window
+// contents, and rendering a window with its children into a picture.
+//
+// Each window owns a backing image (a cairo RGB24 surface the size of its
+// client area).  A window paints only into its own image; RenderWindow
+// composes a window's frame, its image and its children's, in z-order.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Regions.h"
+#include "platform/windows/Window.h"
+
+namespace kiv {
+
+struct PAINTSTRUCT {
+    HDC hdc = nullptr;
+    bool fErase = false;  // true when the background still needs erasing
+    TRect rcPaint;        // bounding box of the update region, client coordinates
+};
+
+// The canvas handed out is clipped to the update region and lives until
+// EndPaint.  BeginPaint sends WM_ERASEBKGND first when an invalidation asked
+// for erasing.  Returns nullptr for a dead handle.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT& ps);
+bool EndPaint(HWND hwnd, const PAINTSTRUCT& ps);
+
+// rect nullptr means the whole client area.  Parts outside the client area are
+// dropped.  The window is painted by the loop when nothing else is pending.
+bool InvalidateRect(HWND hwnd, const TRect* rect, bool erase);
+bool ValidateRect(HWND hwnd, const TRect* rect);
+// Bounding box of the update region; false when the region is empty.
+bool GetUpdateRect(HWND hwnd, TRect& rect, bool erase = false);
+// The update region as non-overlapping rectangles.
+std::vector<TRect> GetUpdateRects(HWND hwnd);
+// Sends WM_PAINT at once when the window has an update region and may paint.
+bool UpdateWindow(HWND hwnd);
+// Whether the window currently paints: redraw on (WM_SETREDRAW) for it and
+// every ancestor, and all of them visible.
+bool IsWindowPaintable(HWND hwnd);
+
+constexpr UINT RDW_INVALIDATE = 0x0001;
+constexpr UINT RDW_INTERNALPAINT = 0x0002;
+constexpr UINT RDW_ERASE = 0x0004;
+constexpr UINT RDW_VALIDATE = 0x0008;
+constexpr UINT RDW_NOINTERNALPAINT = 0x0010;
+constexpr UINT RDW_NOERASE = 0x0020;
+constexpr UINT RDW_NOCHILDREN = 0x0040;
+constexpr UINT RDW_ALLCHILDREN = 0x0080;
+constexpr UINT RDW_UPDATENOW = 0x0100;
+constexpr UINT RDW_ERASENOW = 0x0200;
+constexpr UINT RDW_FRAME = 0x0400;
+constexpr UINT RDW_NOFRAME = 0x0800;
+bool RedrawWindow(HWND hwnd, const TRect* rect, UINT flags);
+
+constexpr UINT SW_SCROLLCHILDREN = 0x0001;
+constexpr UINT SW_INVALIDATE = 0x0002;
+constexpr UINT SW_ERASE = 0x0004;
+
+// Moves the pixels of `scroll` (the client area when nullptr), cut to `clip`,
+// by (dx, dy); the update region inside moves with them; the uncovered part is
+// reported in `update` and, with SW_INVALIDATE, invalidated.  With
+// SW_SCROLLCHILDREN children inside the scrolled rectangle move as well.
+// Answers the kind of the uncovered region (NULLREGION, SIMPLEREGION, ...).
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const TRect* scroll, const TRect* clip, TRect* update,
+                   UINT flags);
+// Scrolls and invalidates the uncovered part; with no scroll rectangle the
+// children move too.
+bool ScrollWindow(HWND hwnd, int dx, int dy, const TRect* scroll, const TRect* clip);
+
+// A canvas on the window's client area outside WM_PAINT (clipped to the
+// client area); hand it back with ReleaseDC.
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+
+// The window's backing image (client area), made on first use; nullptr for a
+// dead handle.  Owned by the window.
+cairo_surface_t* GetBackingSurface(HWND hwnd);
+
+// ---- Rendering ----
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const;
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+// The window as it looks: frame and scroll bars, its client image and every
+// visible child clipped to its parent's client area, in z-order.  An RGB24
+// image of the window's size.  Pending paints are not run first: call
+// UpdateWindow or pump the loop before.
+SurfacePtr RenderWindow(HWND hwnd);
+// RenderWindow written as a PNG file (UTF-8 path); false when the file cannot
+// be written or the handle is dead.
+bool SaveWindowToPng(HWND hwnd, const std::string& path);
+// Draws the rendered window onto a canvas at (x, y) of the canvas' own
+// coordinates.
+void PaintWindowTo(HWND hwnd, TCanvas& canvas, int x, int y);
+// Colour of one rendered pixel (window coordinates), as 0x00RRGGBB; for tests.
+std::uint32_t RenderedPixel(HWND hwnd, int x, int y);
+
+}  // namespace kiv

@@ -1,0 +1,183 @@
+// Inside the window system: the window records, the queues, the timers and
+// the input state shared by the platform/windows sources.  Not for use
+// outside platform/windows.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Regions.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Paint.h"
+#include "platform/windows/ScrollBar.h"
+#include "platform/windows/Window.h"
+
+namespace kiv::detail {
+
+struct ScrollBarState {
+    int Min = 0;
+    int Max = 0;
+    UINT Page = 0;
+    int Pos = 0;
+    int TrackPos = 0;
+    UINT DisabledArrows = 0;
+    // The largest position the rules allow: max - max(page - 1, 0), never below min.
+    int MaxPos() const;
+};
+
+// What a pressed scroll bar is doing until the button comes up.
+struct ScrollTracking {
+    bool Active = false;
+    int Bar = SB_VERT;
+    int Code = SB_LINEDOWN;  // the part pressed: a line, a page or the thumb
+    int GrabOffset = 0;      // pointer offset inside the thumb
+};
+
+struct WindowRecord {
+    WindowRecord();
+    ~WindowRecord();
+
+    HWND Handle = nullptr;
+    WideString ClassName;
+    WideString Text;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    UINT ClassStyle = 0;
+    HCURSOR ClassCursor = nullptr;
+    Int64 Background = kNoBackground;
+    HWND Parent = nullptr;       // child windows
+    HWND Owner = nullptr;        // top-level windows
+    std::vector<HWND> Children;  // z-order, top first
+    TRect Rect;                  // in the parent's client coordinates (screen for top-level)
+    WNDPROC Proc = nullptr;
+    LONG_PTR UserData = 0;
+    LONG Id = 0;
+    std::vector<std::pair<WideString, HANDLE>> Props;
+    ScrollBarState HBar, VBar;
+    ScrollTracking Tracking;
+    TRegionData Invalid;
+    bool ErasePending = false;
+    bool Redraw = true;
+    bool Destroying = false;
+    SurfacePtr Backing;
+    TSize ClientSize;  // client size the invalid region and backing image were last fitted to
+    std::unique_ptr<TCanvas> PaintCanvas;       // between BeginPaint and EndPaint
+    std::vector<std::unique_ptr<TCanvas>> DCs;  // from GetDC, until ReleaseDC
+
+    bool IsChildWindow() const { return (Style & WS_CHILD) != 0 && Parent != nullptr; }
+};
+
+struct Timer {
+    HWND Window = nullptr;
+    std::uintptr_t Id = 0;
+    UINT Interval = 0;
+    TIMERPROC Proc = nullptr;
+    Int64 Due = 0;
+    std::uint64_t Order = 0;  // start order, breaks ties between equal due times
+};
+
+// Input as the devices produced it, turned into messages when retrieved.
+struct RawInput {
+    enum Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Char };
+    Kind What = MouseMove;
+    TPoint Pt;  // screen
+    TMouseButton Button = mbLeft;
+    int WheelDelta = 0;
+    Word Vk = 0;
+    WideChar Ch = 0;
+    DWORD Time = 0;
+};
+
+struct WindowSystemState {
+    // ---- GUI-thread state ----
+    std::unordered_map<HWND, std::unique_ptr<WindowRecord>> Windows;
+    std::vector<HWND> TopLevels;  // z-order, top first
+    std::uintptr_t NextHandle = 0x10000;
+    std::map<WideString, WNDCLASS> Classes;  // key: upper-cased class name
+    std::map<WideString, UINT> RegisteredMessages;
+    HWND Focus = nullptr;
+    HWND Capture = nullptr;
+    HWND Active = nullptr;
+    Byte KeyState[256] = {};
+    Byte AsyncKeyState[256] = {};
+    TPoint CursorPos{0, 0};
+    HCURSOR Cursor = nullptr;
+    UINT DoubleClickTime = 500;
+    // Last press, for the double-click rule.
+    struct {
+        bool Valid = false;
+        TMouseButton Button = mbLeft;
+        HWND Window = nullptr;
+        TPoint Pt;
+        DWORD Time = 0;
+    } LastPress;
+    std::vector<Timer> Timers;
+    std::uint64_t TimerOrder = 0;
+    std::uintptr_t NextThreadTimerId = 0x7FFF0000;
+    std::deque<RawInput> Input;
+    std::optional<MSG> ConvertedInput;  // taken from Input, not yet retrieved
+    DWORD MessageTime = 0;
+    TPoint MessagePos;
+
+    // ---- Shared with other threads (under QueueMutex) ----
+    std::mutex QueueMutex;
+    std::condition_variable QueueSignal;
+    std::deque<MSG> Posted;
+    std::unordered_set<HWND> Live;
+    bool QuitPosted = false;
+    int QuitCode = 0;
+};
+
+WindowSystemState& State();
+// The record of a live window, nullptr for a dead or null handle.
+WindowRecord* Find(HWND hwnd);
+// Frame widths of a window from its styles: left, top (caption included),
+// right, bottom, and the scroll bars it shows.
+struct FrameMetrics {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int Caption = 0;     // part of Top
+    int VBarWidth = 0;   // 0 when no vertical bar
+    int HBarHeight = 0;  // 0 when no horizontal bar
+};
+FrameMetrics Frame(const WindowRecord& rec);
+// Client rectangle in window coordinates (relative to the window's top-left).
+TRect ClientInWindow(const WindowRecord& rec);
+// Top-left of the client area in screen coordinates.
+TPoint ClientOriginOnScreen(const WindowRecord& rec);
+// Top-left of the window in screen coordinates.
+TPoint WindowOriginOnScreen(const WindowRecord& rec);
+// The client area changed size or place (a frame or scroll bar change): keeps
+// the backing image, invalidates what became visible and sends WM_SIZE.
+void ClientChanged(HWND hwnd, TSize oldClient);
+// Resizes the backing image to the client area, keeping its pixels.
+void SyncBacking(WindowRecord& rec, bool invalidateAll);
+void DropTimersOf(HWND hwnd);
+void DropQueuedFor(HWND hwnd);
+// Scroll-bar hit test on a shown bar: HTVSCROLL/HTHSCROLL or HTNOWHERE; the
+// pressed part as a scroll code in `code`.
+LRESULT ScrollBarHitTest(WindowRecord& rec, TPoint windowPt, int& bar, int& code);
+// Pressing a bar (WM_NCLBUTTONDOWN on HTVSCROLL/HTHSCROLL): starts tracking.
+void BeginScrollTracking(HWND hwnd, int bar, TPoint screenPt);
+// Tracking consumes mouse input until the button comes up; true when it took the input.
+bool TrackScrollInput(const RawInput& input);
+// Draws the frame, caption and scroll bars of a window at its place on a target.
+void PaintNonClient(cairo_t* cr, const WindowRecord& rec, TPoint windowOrigin);
+// Default painting answer when a window procedure did not validate on WM_PAINT.
+void ValidateAll(WindowRecord& rec);
+Int64 NowMs();
+bool PaintPending(HWND filter, HWND& found);
+// Takes the next raw input and turns it into a message; false when none.
+bool ConvertNextInput();
+
+// Upper-case ASCII letters, for case-insensitive names.
+WideString UpperName(std::u16string_view s);
+
+}  // namespace kiv::detail

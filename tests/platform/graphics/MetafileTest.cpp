@@ -1,0 +1,53 @@
+// The minimal metafile: recording through its canvas, replaying scaled
+// into any rectangle, sharing by Assign.
+#include <gtest/gtest.h>
+
+#include "PixelTestUtil.h"
+#include "platform/graphics/Metafile.h"
+
+namespace kiv {
+namespace {
+
+void record(TMetafile& m) {
+    m.SetWidth(4);
+    m.SetHeight(2);
+    TMetafileCanvas canvas(&m);
+    canvas.GetBrush()->SetColor(clRed);
+    canvas.FillRect(Rect(0, 0, 2, 2));  // the right half stays undrawn
+}
+
+TEST(Metafile, ReplaysScaledIntoTheRectangle) {
+    TMetafile m;
+    EXPECT_TRUE(m.GetEmpty());
+    record(m);
+    ASSERT_FALSE(m.GetEmpty());
+    auto canvas = test::MakeCanvas(10, 6, clBlue);
+    canvas->StretchDraw(Rect(1, 1, 9, 5), &m);  // twice the size
+    EXPECT_EQ(test::RowString(*canvas, 2, 0, 10, clRed), ".####.....");
+    EXPECT_EQ(test::ColumnString(*canvas, 2, 0, 6, clRed), ".####.");
+    EXPECT_EQ(test::PixelAt(*canvas, 7, 2), clBlue);  // undrawn parts are transparent
+
+    canvas->SetOrigin(Point(-1, 0));
+    canvas->Draw(9, 5, &m);  // natural size, shifted by the origin, clipped by the surface
+    EXPECT_EQ(test::PixelAt(*canvas, 8, 5), clRed);
+    EXPECT_EQ(test::PixelAt(*canvas, 9, 5), clRed);
+}
+
+TEST(Metafile, AssignSharesTheRecording) {
+    TMetafile a;
+    record(a);
+    TMetafile b;
+    b.Assign(&a);
+    EXPECT_EQ(b.Recording(), a.Recording());
+    EXPECT_EQ(b.GetWidth(), 4);
+    a.Clear();
+    auto canvas = test::MakeCanvas(4, 2, clWhite);
+    canvas->Draw(0, 0, &b);
+    EXPECT_EQ(test::PixelAt(*canvas, 1, 1), clRed);
+    TMemoryStream s;
+    EXPECT_THROW(b.SaveToStream(s), EInvalidGraphicOperation);
+    EXPECT_THROW(b.LoadFromStream(s), EInvalidGraphicOperation);
+}
+
+}  // namespace
+}  // namespace kiv

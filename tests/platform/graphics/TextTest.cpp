@@ -1,0 +1,441 @@
+// Text: the repository's fonts and their metrics, font size rules, text
+// placement and clipping, DrawText line breaking and CALCRECT, and rotated
+// text.  Exact numbers hold for the bundled Liberation and WenQuanYi fonts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PixelTestUtil.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Text.h"
+
+namespace kiv {
+namespace {
+
+using test::MakeCanvas;
+using test::PixelAt;
+
+// Bounding box of every pixel that is not the background colour.
+TRect InkBounds(TCanvas& canvas, TColor background = clWhite) {
+    TRect box{canvas.Width(), canvas.Height(), 0, 0};
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x)
+            if (PixelAt(canvas, x, y) != background) {
+                box.Left = std::min(box.Left, x);
+                box.Top = std::min(box.Top, y);
+                box.Right = std::max(box.Right, x + 1);
+                box.Bottom = std::max(box.Bottom, y + 1);
+            }
+    return box.IsEmpty() ? TRect{} : box;
+}
+
+void UseFont(TCanvas& canvas, const WideString& name, int height) {
+    canvas.GetFont()->SetName(name);
+    canvas.GetFont()->SetHeight(height);
+}
+
+// ---- Fonts and metrics ----
+
+TEST(TextFonts, TheRepositoryFontConfigurationIsLoaded) {
+    const std::string& file = EnsureFontsLoaded();
+    ASSERT_FALSE(file.empty());
+    EXPECT_NE(file.find("kivfonts.conf"), std::string::npos);
+}
+
+TEST(TextFonts, MetricsOfTheBundledFonts) {
+    struct Case {
+        const char* name;
+        WideString face;
+        int height;
+        int tmHeight, ascent, descent, internalLeading;
+        int invoiceWidth;  // TextWidth("Invoice")
+    };
+    const Case cases[] = {
+        {"Arial -12", u"Arial", -12, 14, 11, 3, 2, 38},
+        {"Arial -11", u"Arial", -11, 13, 10, 3, 2, 35},
+        {"MS Sans Serif -11 (the default font)", u"MS Sans Serif", -11, 13, 10, 3, 2, 35},
+        {"Tahoma -11", u"Tahoma", -11, 13, 10, 3, 2, 35},
+        {"Arial -16", u"Arial", -16, 19, 15, 4, 3, 51},
+        {"Arial cell height 12", u"Arial", 12, 12, 10, 2, 1, 34},
+        {"宋体 -12", u"宋体", -12, 15, 12, 3, 3, 39},
+        {"Times New Roman -12", u"Times New Roman", -12, 14, 11, 3, 2, 36},
+        {"Courier New -12", u"Courier New", -12, 14, 10, 4, 2, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = MakeCanvas(10, 10);
+        UseFont(*canvas, c.face, c.height);
+        TEXTMETRIC tm;
+        ASSERT_TRUE(GetTextMetrics(canvas.get(), tm));
+        EXPECT_EQ(tm.tmHeight, c.tmHeight);
+        EXPECT_EQ(tm.tmAscent, c.ascent);
+        EXPECT_EQ(tm.tmDescent, c.descent);
+        EXPECT_EQ(tm.tmInternalLeading, c.internalLeading);
+        EXPECT_GT(tm.tmAveCharWidth, 0);
+        EXPECT_EQ(canvas->TextHeight(u"Invoice"), c.tmHeight);
+        EXPECT_EQ(canvas->TextWidth(u"Invoice"), c.invoiceWidth);
+    }
+}
+
+TEST(TextFonts, ChineseCharactersAreOneEmWideAndFallBackFromLatinFaces) {
+    auto canvas = MakeCanvas(10, 10);
+    UseFont(*canvas, u"宋体", -12);
+    EXPECT_EQ(canvas->TextWidth(u"发票金额"), 48);
+    // A Latin face has no Chinese glyphs; they come from the CJK fallback.
+    UseFont(*canvas, u"Arial", -12);
+    EXPECT_EQ(canvas->TextWidth(u"发票金额"), 48);
+    EXPECT_EQ(canvas->TextWidth(u""), 0);
+    EXPECT_EQ(canvas->TextHeight(u""), 14);
+}
+
+TEST(TextFonts, WidthsAddUpAndBoldIsWider) {
+    auto canvas = MakeCanvas(10, 10);
+    UseFont(*canvas, u"Arial", -12);
+    const int a = canvas->TextWidth(u"Total"), b = canvas->TextWidth(u" amount");
+    EXPECT_NEAR(canvas->TextWidth(u"Total amount"), a + b, 1);
+    const int plain = canvas->TextWidth(u"Total amount");
+    canvas->GetFont()->SetStyle(fsBold);
+    EXPECT_GT(canvas->TextWidth(u"Total amount"), plain);
+}
+
+TEST(TextFonts, SizeAndHeightFollowTheLogicalFontRule) {
+    TFont font;
+    EXPECT_EQ(font.GetName(), u"MS Sans Serif");
+    EXPECT_EQ(font.GetHeight(), -11);
+    EXPECT_EQ(font.GetSize(), 8);
+    EXPECT_EQ(font.GetColor(), clWindowText);
+    EXPECT_EQ(font.GetCharset(), DEFAULT_CHARSET);
+    font.SetSize(9);
+    EXPECT_EQ(font.GetHeight(), -12);
+    font.SetHeight(-16);
+    EXPECT_EQ(font.GetSize(), 12);
+    font.SetHeight(20);  // a cell height gives a negative size, as the framework reports it
+    EXPECT_EQ(font.GetSize(), -15);
+}
+
+// ---- Placement ----
+
+TEST(TextOutput, TextOutDrawsInsideItsCellAndMovesThePen) {
+    auto canvas = MakeCanvas(80, 40);
+    UseFont(*canvas, u"Arial", -12);
+    canvas->GetBrush()->SetStyle(bsClear);
+    canvas->TextOut(10, 10, u"Hxg");
+    const int w = canvas->TextWidth(u"Hxg");
+    const TRect ink = InkBounds(*canvas);
+    EXPECT_GE(ink.Left, 10);
+    EXPECT_LE(ink.Right, 10 + w + 1);
+    EXPECT_GE(ink.Top, 10);
+    EXPECT_LE(ink.Bottom, 10 + 14);
+    // "H" reaches from the cap height to the baseline at y + ascent.
+    EXPECT_LE(ink.Top, 10 + 3);
+    EXPECT_GE(ink.Bottom, 10 + 11 + 2);  // the descender of "g"
+    EXPECT_EQ(canvas->GetPenPos(), Point(10 + w, 10));
+}
+
+TEST(TextOutput, OpaqueBackgroundFillsTheTextCell) {
+    auto canvas = MakeCanvas(80, 40);
+    UseFont(*canvas, u"Arial", -12);
+    canvas->GetBrush()->SetColor(clYellow);
+    canvas->TextOut(5, 5, u"ab");
+    const int w = canvas->TextWidth(u"ab");
+    EXPECT_EQ(PixelAt(*canvas, 5, 5), clYellow);
+    EXPECT_EQ(PixelAt(*canvas, 5 + w - 1, 5 + 13), clYellow);
+    EXPECT_EQ(PixelAt(*canvas, 5 + w, 5), clWhite);
+    EXPECT_EQ(PixelAt(*canvas, 5, 5 + 14), clWhite);
+}
+
+TEST(TextOutput, TextRectClipsToTheRectangleAndFillsIt) {
+    auto canvas = MakeCanvas(100, 40);
+    UseFont(*canvas, u"Arial", -13);
+    canvas->GetBrush()->SetColor(clInfoBk);
+    const TRect r = Rect(10, 10, 40, 24);
+    canvas->TextRect(r, 12, 11, u"A long text cut at the edge");
+    const TRect ink = InkBounds(*canvas);
+    EXPECT_EQ(ink, r);  // the fill covers r exactly; no text escapes it
+    EXPECT_EQ(PixelAt(*canvas, 10, 10), ColorToRGB(clInfoBk));
+}
+
+TEST(TextOutput, BaselineAlignmentPutsTheTextAboveY) {
+    auto canvas = MakeCanvas(60, 40);
+    UseFont(*canvas, u"Arial", -12);
+    canvas->GetBrush()->SetStyle(bsClear);
+    SetTextAlign(canvas.get(), TA_BASELINE | TA_LEFT);
+    canvas->TextOut(5, 30, u"HH");
+    const TRect ink = InkBounds(*canvas);
+    EXPECT_EQ(ink.Bottom, 30);  // no descender: the ink ends on the baseline
+    EXPECT_LT(ink.Top, 30 - 6);
+    // Right alignment ends the text at x.
+    auto right = MakeCanvas(60, 40);
+    UseFont(*right, u"Arial", -12);
+    right->GetBrush()->SetStyle(bsClear);
+    SetTextAlign(right.get(), TA_RIGHT | TA_TOP);
+    right->TextOut(50, 5, u"HH");
+    EXPECT_LE(InkBounds(*right).Right, 50);
+    EXPECT_GE(InkBounds(*right).Right, 48);
+}
+
+TEST(TextOutput, TextColourAndUnderline) {
+    auto canvas = MakeCanvas(60, 30);
+    UseFont(*canvas, u"Arial", -12);
+    canvas->GetFont()->SetColor(clRed);
+    canvas->GetFont()->SetStyle(fsUnderline);
+    canvas->GetBrush()->SetStyle(bsClear);
+    canvas->TextOut(5, 5, u"____");
+    bool red = false;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x) red |= PixelAt(*canvas, x, y) == clRed;
+    EXPECT_TRUE(red);
+    // Underlined text of spaces still shows a line.
+    auto spaces = MakeCanvas(60, 30);
+    UseFont(*spaces, u"Arial", -12);
+    spaces->GetFont()->SetStyle(fsUnderline);
+    spaces->GetBrush()->SetStyle(bsClear);
+    spaces->TextOut(5, 5, u"      ");
+    EXPECT_FALSE(InkBounds(*spaces).IsEmpty());
+}
+
+TEST(TextOutput, ExtTextOutOpaqueRectangleWithoutText) {
+    auto canvas = MakeCanvas(20, 20);
+    SetBkColor(canvas.get(), clLime);
+    const TRect r = Rect(2, 3, 9, 7);
+    ExtTextOut(canvas.get(), 0, 0, ETO_OPAQUE, &r, u"", 0);
+    EXPECT_EQ(InkBounds(*canvas), r);
+}
+
+TEST(TextOutput, RightToLeftReadingStaysInTheClipRectangle) {
+    auto canvas = MakeCanvas(100, 30);
+    UseFont(*canvas, u"Arial", -12);
+    canvas->SetTextFlags(ETO_RTLREADING);
+    canvas->GetBrush()->SetStyle(bsClear);
+    const TRect r = Rect(10, 5, 60, 25);
+    canvas->TextRect(r, 12, 6, u"abc (1)");
+    const TRect ink = InkBounds(*canvas);
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_GE(ink.Left, 10);
+    EXPECT_LE(ink.Right, 60);
+}
+
+// Rotated text turns about its reference point: at 90 degrees it runs
+// upwards from (x, y) and its cell lies to the right of x.
+TEST(TextOutput, RotatedTextBounds) {
+    struct Case {
+        const char* name;
+        int escapement;
+    };
+    const Case cases[] = {
+        {"90 degrees", 900}, {"-90 degrees", -900}, {"45 degrees", 450}, {"180 degrees", 1800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = MakeCanvas(120, 120);
+        UseFont(*canvas, u"Arial", -14);
+        const int w = canvas->TextWidth(u"Rotated");
+        const int h = canvas->TextHeight(u"Rotated");
+        canvas->GetFont()->SetOrientation(c.escapement);
+        canvas->GetBrush()->SetStyle(bsClear);
+        canvas->TextOut(60, 60, u"Rotated");
+        const TRect ink = InkBounds(*canvas);
+        ASSERT_FALSE(ink.IsEmpty());
+        switch (c.escapement) {
+            case 900:
+                EXPECT_GE(ink.Left, 60);
+                EXPECT_LE(ink.Right, 60 + h);
+                EXPECT_LE(ink.Bottom, 61);
+                EXPECT_GE(ink.Top, 60 - w - 1);
+                EXPECT_GT(ink.Height(), w - 6);
+                break;
+            case -900:
+                EXPECT_LE(ink.Right, 61);
+                EXPECT_GE(ink.Left, 60 - h);
+                EXPECT_GE(ink.Top, 60);
+                EXPECT_LE(ink.Bottom, 60 + w + 1);
+                break;
+            case 450:
+                EXPECT_GE(ink.Left, 59);
+                EXPECT_LE(ink.Bottom, 60 + h);
+                EXPECT_LE(ink.Right, 60 + w * 71 / 100 + h + 1);
+                EXPECT_LT(ink.Top, 60 - w / 2);
+                break;
+            case 1800:
+                EXPECT_LE(ink.Right, 61);
+                EXPECT_GE(ink.Left, 60 - w - 1);
+                EXPECT_LE(ink.Bottom, 61);
+                EXPECT_GE(ink.Top, 60 - h);
+                break;
+        }
+    }
+}
+
+// ---- Line breaking ----
+
+TEST(TextBreaking, BreakTextLinesCases) {
+    // Every character is 10 pixels wide.
+    const auto width = [](int start, int end) { return (end - start) * 10; };
+    struct Case {
+        const char* name;
+        WideString text;
+        unsigned format;
+        int maxWidth;
+        std::vector<WideString> lines;
+    };
+    const Case cases[] = {
+        {"no wrap keeps the line", u"one two three", 0, 50, {u"one two three"}},
+        {"breaks at spaces", u"one two three", DT_WORDBREAK, 70, {u"one two", u"three"}},
+        {"trailing spaces do not force a break", u"one two  three", DT_WORDBREAK, 70, {u"one two", u"three"}},
+        {"a long word stays whole", u"a abcdefgh b", DT_WORDBREAK, 50, {u"a", u"abcdefgh", u"b"}},
+        {"edit controls cut long words",
+         u"abcdefgh",
+         DT_WORDBREAK | DT_EDITCONTROL,
+         30,
+         {u"abc", u"def", u"gh"}},
+        {"CJK breaks between characters", u"发票金额合计", DT_WORDBREAK, 20, {u"发票", u"金额", u"合计"}},
+        {"CJK next to Latin", u"ab发票", DT_WORDBREAK, 30, {u"ab发", u"票"}},
+        {"CR LF breaks", u"one\r\ntwo\nthree", 0, 1000, {u"one", u"two", u"three"}},
+        {"blank line kept", u"one\n\nthree", 0, 1000, {u"one", u"", u"three"}},
+        {"final break adds no line", u"one\n", 0, 1000, {u"one"}},
+        {"single line ignores breaks", u"one\ntwo", DT_SINGLELINE | DT_WORDBREAK, 10, {u"one\ntwo"}},
+        {"exact fit", u"abc def", DT_WORDBREAK, 70, {u"abc def"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = BreakTextLines(c.text, c.format, c.maxWidth, width);
+        std::vector<WideString> got;
+        for (const TTextLine& l : lines)
+            got.push_back(c.text.substr(static_cast<size_t>(l.Start), static_cast<size_t>(l.End - l.Start)));
+        EXPECT_EQ(got, c.lines);
+    }
+}
+
+// ---- DrawText ----
+
+TEST(TextDrawText, CalcRectHeightsAndWidths) {
+    auto canvas = MakeCanvas(10, 10);
+    UseFont(*canvas, u"Arial", -12);
+    const int lineHeight = 14;
+    const int twoWords = canvas->TextWidth(u"one two");
+    struct Case {
+        const char* name;
+        WideString text;
+        unsigned format;
+        int width;
+        int lines;
+    };
+    const Case cases[] = {
+        {"single line", u"one two three", DT_SINGLELINE, 10, 1},
+        {"wraps to two lines", u"one two three", DT_WORDBREAK, twoWords, 2},
+        {"wraps to three lines", u"one two three", DT_WORDBREAK, twoWords - 1, 3},
+        {"long word alone", u"Unbreakable", DT_WORDBREAK, 20, 1},
+        {"long word cut for edit controls", u"Unbreakable", DT_WORDBREAK | DT_EDITCONTROL, 20, 4},
+        {"chinese wraps by characters", u"发票金额合计", DT_WORDBREAK, 25, 3},
+        {"line feeds", u"a\nb\nc", 0, 100, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRect r = Rect(5, 7, 5 + c.width, 8);
+        const int height = DrawText(canvas.get(), c.text, r, c.format | DT_CALCRECT);
+        EXPECT_EQ(height, c.lines * lineHeight);
+        EXPECT_EQ(r.Top, 7);
+        EXPECT_EQ(r.Bottom, 7 + c.lines * lineHeight);
+        EXPECT_EQ(r.Left, 5);
+    }
+    // CALCRECT grows a narrow rectangle to the longest line and draws nothing.
+    TRect r = Rect(0, 0, 20, 0);
+    DrawText(canvas.get(), u"Unbreakable", r, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_EQ(r.Right, canvas->TextWidth(u"Unbreakable"));
+    EXPECT_TRUE(InkBounds(*canvas).IsEmpty());
+    // Empty text measures nothing.
+    TRect e = Rect(0, 0, 50, 50);
+    EXPECT_EQ(DrawText(canvas.get(), u"", e, DT_CALCRECT), 0);
+    EXPECT_EQ(e, Rect(0, 0, 0, 0));
+}
+
+TEST(TextDrawText, PrefixesTabsAndNoPrefix) {
+    auto canvas = MakeCanvas(10, 10);
+    UseFont(*canvas, u"Arial", -12);
+    TRect r = Rect(0, 0, 500, 0);
+    DrawText(canvas.get(), u"&File", r, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(r.Right, canvas->TextWidth(u"File"));
+    r = Rect(0, 0, 500, 0);
+    DrawText(canvas.get(), u"&File", r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(r.Right, canvas->TextWidth(u"&File"));
+    r = Rect(0, 0, 500, 0);
+    DrawText(canvas.get(), u"a && b", r, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(r.Right, canvas->TextWidth(u"a & b"));
+    r = Rect(0, 0, 500, 0);
+    DrawText(canvas.get(), u"a\tb", r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_EQ(r.Right, canvas->TextWidth(u"a       b"));
+}
+
+TEST(TextDrawText, AlignmentInsideTheRectangle) {
+    struct Case {
+        const char* name;
+        unsigned format;
+    };
+    const Case cases[] = {
+        {"left top", DT_LEFT | DT_TOP | DT_SINGLELINE},
+        {"right", DT_RIGHT | DT_SINGLELINE},
+        {"centre, vertical centre", DT_CENTER | DT_VCENTER | DT_SINGLELINE},
+        {"bottom", DT_BOTTOM | DT_SINGLELINE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = MakeCanvas(120, 60);
+        UseFont(*canvas, u"Arial", -12);
+        canvas->GetBrush()->SetStyle(bsClear);
+        TRect r = Rect(10, 10, 110, 50);
+        const int w = canvas->TextWidth(u"HHH");
+        const int height = DrawText(canvas.get(), u"HHH", r, c.format);
+        const TRect ink = InkBounds(*canvas);
+        ASSERT_FALSE(ink.IsEmpty());
+        // The ink of "H" spans the cap height: ascent 11 minus about 3 above it.
+        if (c.format & DT_RIGHT) {
+            EXPECT_GE(ink.Right, 110 - 2);
+            EXPECT_LE(ink.Right, 110);
+        } else if (c.format & DT_CENTER) {
+            EXPECT_NEAR((ink.Left + ink.Right) / 2, 60, 2);
+            EXPECT_EQ(height, 13 + 14);  // top offset (40 - 14) / 2 plus one line
+            EXPECT_NEAR(ink.Top, 23 + 3, 1);
+        } else {
+            EXPECT_LE(ink.Left, 12);
+            EXPECT_LE(ink.Right, 10 + w + 1);
+        }
+        if (c.format & DT_BOTTOM) {
+            EXPECT_EQ(height, 40);
+            EXPECT_EQ(ink.Bottom, 50 - 3);  // baseline of the last line, descent 3 above the bottom
+        } else if (!(c.format & DT_VCENTER)) {
+            EXPECT_EQ(ink.Bottom, 10 + 11);
+            EXPECT_EQ(height, 14);
+        }
+    }
+}
+
+TEST(TextDrawText, ClipsToTheRectangleUnlessNoClip) {
+    auto canvas = MakeCanvas(100, 40);
+    UseFont(*canvas, u"Arial", -12);
+    canvas->GetBrush()->SetStyle(bsClear);
+    TRect r = Rect(10, 10, 30, 30);
+    DrawText(canvas.get(), u"Overflowing text", r, DT_SINGLELINE);
+    EXPECT_LE(InkBounds(*canvas).Right, 30);
+    auto noclip = MakeCanvas(100, 40);
+    UseFont(*noclip, u"Arial", -12);
+    noclip->GetBrush()->SetStyle(bsClear);
+    TRect r2 = Rect(10, 10, 30, 30);
+    DrawText(noclip.get(), u"Overflowing text", r2, DT_SINGLELINE | DT_NOCLIP);
+    EXPECT_GT(InkBounds(*noclip).Right, 40);
+}
+
+TEST(TextDrawText, WrappedChineseTextDrawsEveryLine) {
+    auto canvas = MakeCanvas(60, 80);
+    UseFont(*canvas, u"宋体", -12);
+    canvas->GetBrush()->SetStyle(bsClear);
+    TRect r = Rect(0, 0, 30, 80);
+    const int height = DrawText(canvas.get(), u"发票金额合计", r, DT_WORDBREAK);
+    EXPECT_EQ(height, 3 * 15);
+    const TRect ink = InkBounds(*canvas);
+    EXPECT_GT(ink.Bottom, 2 * 15);
+    EXPECT_LE(ink.Bottom, 3 * 15);
+    EXPECT_LE(ink.Right, 24 + 1);
+}
+
+}  // namespace
+}  // namespace kiv
