@@ -2,8 +2,9 @@
 # into test executables, so a new file joins the build by being there.
 
 # kiv_add_folder_library(folder): a static library kiv_<folder> from
-# <folder>/**/*.cpp, linked to kivplatform and to the folders named in
-# KIV_DEPS_<folder>, and added to the kivlib interface target.
+# <folder>/**/*.cpp, linked to kivplatform and added to the kivlib interface
+# target.  kiv_link_folder_deps(folder) then links it to the folders named in
+# KIV_DEPS_<folder> (a second pass, so that folders may depend on each other).
 function(kiv_add_folder_library folder)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
     if(NOT srcs)
@@ -12,11 +13,6 @@ function(kiv_add_folder_library folder)
     add_library(kiv_${folder} STATIC ${srcs})
     target_include_directories(kiv_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(kiv_${folder} PUBLIC kivplatform)
-    foreach(dep IN LISTS KIV_DEPS_${folder})
-        if(TARGET kiv_${dep})
-            target_link_libraries(kiv_${folder} PUBLIC kiv_${dep})
-        endif()
-    endforeach()
     target_link_libraries(kivlib INTERFACE kiv_${folder})
 endfunction()
 
@@ -36,4 +32,15 @@ function(kiv_add_test_folder dir)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "KIV_TESTING=1;KIV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+function(kiv_link_folder_deps folder)
+    if(NOT TARGET kiv_${folder})
+        return()
+    endif()
+    foreach(dep IN LISTS KIV_DEPS_${folder})
+        if(TARGET kiv_${dep})
+            target_link_libraries(kiv_${folder} PUBLIC kiv_${dep})
+        endif()
+    endforeach()
 endfunction()
