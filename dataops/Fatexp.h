@@ -1,0 +1,219 @@
+// Fatexp: the expression evaluator behind cell formulas.
+//
+// VIziDiderazizi::GetValue compiles its Text on every read: TExpParser cuts
+// the text into TExpTokens, a root TExpNode builds a syntax tree by splitting
+// at the operator of lowest priority (function calls and bracketed texts are
+// leaves with children for their arguments), and Calculate walks the tree
+// into a Variant.  Names are answered by VIziDiderazizi::Evaluate: the
+// built-in functions (FatexpFunctions.cpp), the user functions written as
+// lines "NAME(A,B)=body" in Functions (TFunction), and the OnEvaluate event.
+//
+// Texts are UTF-16 throughout.  Errors raise Exception with fixed English
+// messages; domain errors of built-ins give 0.  Nesting is bounded: the tree
+// depth (counted across user function bodies) and the depth and number of
+// user function calls of one evaluation, so no text can exhaust the stack or
+// run without end.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Classes.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Types.h"
+#include "platform/core/Variant.h"
+
+namespace kiv {
+
+class VIziDiderazizi;
+class TFunction;
+
+enum TTokenType { ttNone, ttNumeric, ttParenthesis, ttOperation, ttString, ttParamDelimitor, ttVariable };
+
+enum TEvaluateOrder { eoInternalFirst, eoEventFirst };
+
+using TOnEvaluate = std::function<void(TObject* Sender, const WideString& Eval, std::span<const Variant> Args,
+                                       int ArgCount, Variant& Value, bool& Done)>;
+using TOnVariable =
+    std::function<void(TObject* Sender, const WideString& Variable, Variant& Value, bool& Done)>;
+
+// ---- Tokens ----
+
+// One token: an operator, a parenthesis, a number, a name (ttString), a
+// bracketed text without its brackets (ttVariable) or a run of commas.
+class TExpToken : public TObject {
+public:
+    TExpToken(WideString Text, TTokenType TokenType) : FText(std::move(Text)), FTokenType(TokenType) {}
+    const WideString& GetText() const { return FText; }
+    TTokenType GetTokenType() const { return FTokenType; }
+
+private:
+    WideString FText;
+    TTokenType FTokenType;
+};
+
+// Reads the tokens of one expression and owns them.
+class TExpParser : public TObject {
+public:
+    // Stores the expression trimmed; the tokens read so far stay until Clear.
+    void SetExpression(std::u16string_view Value);
+    const WideString& GetExpression() const { return FExpression; }
+    void Clear();
+    // Clears, starts at the first character and reads one token.
+    const TExpToken* ReadFirstToken();
+    // Reads the next token and appends it; nullptr at the end of the text.
+    // The pointer stays valid until the next read or Clear.  Raises the
+    // illegal-character error.
+    const TExpToken* ReadNextToken();
+    // EListError "List index out of bounds (<index>)" on a bad index.
+    const TExpToken* GetToken(int Index) const;
+    int TokenCount() const { return static_cast<int>(FTokens.size()); }
+    std::span<const TExpToken> GetTokens() const { return FTokens; }
+
+private:
+    WideString FExpression;
+    std::vector<TExpToken> FTokens;
+    int FPosition = 1;  // 1-based index of the next character
+};
+
+// ---- Syntax tree ----
+
+// A node stands for its tokens, a contiguous run of the parser's tokens (the
+// parser must outlive the tree).  Build makes it a leaf, an operator with one
+// or two children, or a function call with one child per argument.
+class TExpNode : public TObject {
+public:
+    TExpNode(VIziDiderazizi* Owner, TExpNode* Parent, std::span<const TExpToken> Tokens);
+    TExpNode(TFunction* Owner, TExpNode* Parent, std::span<const TExpToken> Tokens);
+    ~TExpNode() override;
+    TExpNode(const TExpNode&) = delete;
+    TExpNode& operator=(const TExpNode&) = delete;
+
+    void Build();
+    void RemoveSorroundingParenthesis();
+    // Index of the operator to split at, -1 when none is at bracket depth 0.
+    int FindLSOTI() const;
+    void SplitToChildren(int Index);
+    bool ParseFunction();
+    bool ParseVariable() const;
+
+    void Calculate(Variant& Result);
+    // Calls the function this node names with its calculated children.
+    void Evaluate(Variant& Result);
+    void Variable(Variant& Result) const;
+
+    // Both raise EListError "List index out of bounds (<index>)" on a bad index.
+    TExpNode* GetChildren(int Index) const;
+    int ChildCount() const { return static_cast<int>(FChildren.size()); }
+    const TExpToken* GetToken(int Index) const;
+    int TokenCount() const { return static_cast<int>(FTokens.size()); }
+    // The operator, function name or operand the node stands for; nullptr for none.
+    const TExpToken* GetNodeToken() const { return FToken; }
+    TExpNode* GetParent() const { return FParent; }
+    int GetLevel() const { return FLevel; }
+
+private:
+    TExpNode(TExpNode* Parent, std::span<const TExpToken> Tokens);
+    TExpNode* AddChild(std::span<const TExpToken> Tokens);
+    void CalculateOperation(Variant& Result);
+
+    VIziDiderazizi* FEvaluator;  // not owned; the evaluator that answers names
+    TFunction* FFunction;        // not owned; set inside a user function's body
+    TExpNode* FParent;
+    std::vector<std::unique_ptr<TExpNode>> FChildren;
+    std::span<const TExpToken> FTokens;
+    int FLevel;
+    const TExpToken* FToken = nullptr;
+};
+
+// ---- User functions ----
+
+// One line of Functions: "NAME=body" or "NAME(P1,P2,...)=body".
+class TFunction : public TObject {
+public:
+    explicit TFunction(VIziDiderazizi* Owner) : FOwner(Owner) {}
+
+    const WideString& GetAsString() const { return FAsString; }
+    // Parses the header; raises the function header errors.  A line without
+    // "=" defines nothing (an empty name).
+    void SetAsString(const WideString& S);
+    const WideString& GetName() const { return FName; }
+    const WideString& GetBody() const { return FBody; }
+    int GetParamCount() const { return static_cast<int>(FParams.size()); }
+    // EListError "List index out of bounds (<index>)" on a bad index.
+    const WideString& GetParams(int Index) const;
+    VIziDiderazizi* GetOwner() const { return FOwner; }
+
+    // Calculates the body with these arguments (each converted to a float,
+    // which raises for text that is not a number).  A parameter without an
+    // argument is 0.
+    Extended Call(std::span<const Variant> Args);
+    // Answers a name inside the body: a parameter gives its argument, any
+    // other name goes to the owner's Evaluate.
+    void EvalArgs(TObject* Sender, const WideString& Name, std::span<const Variant> Args, int ArgCount,
+                  Variant& Result);
+
+private:
+    VIziDiderazizi* FOwner;  // not owned
+    WideString FAsString;
+    WideString FName;
+    WideString FBody;
+    std::vector<WideString> FParams;
+    std::vector<Extended> FArgs;  // of the current call
+};
+
+// ---- The evaluator ----
+
+class VIziDiderazizi : public TComponent {
+public:
+    // Bounds of one evaluation.  MaxNesting counts tree levels being built or
+    // calculated, user function bodies included; MaxCallDepth the user
+    // functions calling one another; MaxCalls all user function calls.
+    static constexpr int MaxNesting = 1000;
+    static constexpr int MaxCallDepth = 100;
+    static constexpr int MaxCalls = 10000;
+
+    explicit VIziDiderazizi(TComponent* AOwner = nullptr);
+    ~VIziDiderazizi() override;
+
+    const WideString& GetText() const { return FText; }
+    // Stores a changed text; every "%" outside square brackets becomes "/100".
+    void SetText(const WideString& Value);
+    const WideString& GetInfo() const { return FInfo; }
+    void SetInfo(const WideString&) {}  // the banner is fixed
+    TStringList* GetFunctions() const { return FFunctions.get(); }
+    void SetFunctions(const TStrings* Value) { FFunctions->Assign(Value); }
+    TEvaluateOrder GetEvaluateOrder() const { return FEvaluateOrder; }
+    void SetEvaluateOrder(TEvaluateOrder Value) { FEvaluateOrder = Value; }
+
+    // Compiles Text and answers its value; raises what Compile raises.
+    Variant GetValue();
+    // Tokenizes, builds and calculates Text into the stored value.  An error
+    // leaves the stored value as it was.
+    void Compile();
+    // Answers one function call: built-ins, user functions, OnEvaluate.
+    void Evaluate(const WideString& Name, std::span<const Variant> Args, Variant& Result);
+    // The first line of Functions defining Name (case-insensitive), or nullptr.
+    std::unique_ptr<TFunction> FindFunction(std::u16string_view Name);
+
+    TOnEvaluate OnEvaluate;
+    TOnVariable OnVariable;  // kept for applications; never raised
+
+private:
+    friend class TExpNode;
+    friend class TFunction;
+    friend class NestingGuard;
+
+    WideString FText;
+    WideString FInfo;
+    std::unique_ptr<TStringList> FFunctions;
+    TEvaluateOrder FEvaluateOrder = eoInternalFirst;
+    Variant FValue;
+    int FNesting = 0;    // tree levels on the stack now
+    int FCallDepth = 0;  // user function calls on the stack now
+    int FCallCount = 0;  // user function calls since the outermost Compile began
+};
+
+}  // namespace kiv

@@ -1,0 +1,139 @@
+// Variant: a value of one of the framework's variant types (empty, null,
+// integers, floats, currency, date, boolean, text).  Texts are UTF-16.
+//
+// Conversions follow the framework: numbers convert to each other (floats to
+// integers with banker's rounding), booleans are -1 and 0, texts convert to
+// numbers when they read as one ("." is the decimal separator) and raise
+// EVariantTypeCastError "Could not convert variant of type (%s) into type (%s)"
+// otherwise.  Null converts to nothing but Null; Empty is 0 or "".
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/Currency.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Types.h"
+
+namespace kiv {
+
+// ---- Type codes (the framework's values) ----
+
+using TVarType = Word;
+constexpr TVarType varEmpty = 0x0000;
+constexpr TVarType varNull = 0x0001;
+constexpr TVarType varSmallint = 0x0002;
+constexpr TVarType varInteger = 0x0003;
+constexpr TVarType varSingle = 0x0004;
+constexpr TVarType varDouble = 0x0005;
+constexpr TVarType varCurrency = 0x0006;
+constexpr TVarType varDate = 0x0007;
+constexpr TVarType varOleStr = 0x0008;
+constexpr TVarType varBoolean = 0x000B;
+constexpr TVarType varByte = 0x0011;
+constexpr TVarType varInt64 = 0x0014;
+constexpr TVarType varString = 0x0100;
+constexpr TVarType varUString = 0x0102;
+
+// ---- Variant ----
+
+class Variant {
+public:
+    Variant() = default;  // varEmpty
+    Variant(short v) : FType(varSmallint) { FInt = v; }
+    Variant(int v) : FType(varInteger) { FInt = v; }
+    Variant(long v) : FType(varInt64) { FInt = v; }
+    Variant(long long v) : FType(varInt64) { FInt = v; }
+    Variant(Byte v) : FType(varByte) { FInt = v; }
+    Variant(float v) : FType(varSingle) { FFloat = v; }
+    Variant(double v) : FType(varDouble) { FFloat = v; }
+    Variant(long double v) : FType(varDouble) { FFloat = static_cast<double>(v); }
+    Variant(bool v) : FType(varBoolean) { FInt = v ? 1 : 0; }
+    Variant(Currency v) : FType(varCurrency) { FInt = v.Scaled(); }
+    // Texts are varUString; FromString gives varOleStr or varString as well.
+    Variant(WideString v) : FType(varUString), FStr(std::move(v)) {}
+    Variant(std::u16string_view v) : FType(varUString), FStr(v) {}
+    Variant(const char16_t* v) : FType(varUString), FStr(v ? v : u"") {}
+    // 8-bit texts have no implicit meaning here (ANSI or UTF-8?): convert first.
+    Variant(const char*) = delete;
+    Variant(const std::string&) = delete;
+
+    static Variant FromNull();
+    static Variant FromDate(TDateTime v);
+    static Variant FromString(WideString v, TVarType type);  // varOleStr, varString or varUString
+
+    TVarType VarType() const { return FType; }
+    bool IsEmpty() const { return FType == varEmpty; }
+    bool IsNull() const { return FType == varNull; }
+    bool IsString() const { return FType == varOleStr || FType == varString || FType == varUString; }
+    // Integers, floats, currency (not dates, booleans or texts).
+    bool IsNumeric() const;
+    // The held text of a string variant (empty for every other type).
+    const WideString& StringValue() const { return FStr; }
+
+    // Conversions; raise EVariantTypeCastError where the framework does.
+    Integer AsInteger() const;
+    Int64 AsInt64() const;
+    double AsDouble() const;
+    Extended AsExtended() const;
+    bool AsBoolean() const;
+    Currency AsCurrency() const;
+    TDateTime AsDateTime() const;
+    WideString AsString() const;
+
+    explicit operator int() const { return AsInteger(); }
+    explicit operator Int64() const { return AsInt64(); }
+    explicit operator double() const { return AsDouble(); }
+    explicit operator long double() const { return AsExtended(); }
+    explicit operator bool() const { return AsBoolean(); }
+    explicit operator WideString() const { return AsString(); }
+
+    // Arithmetic: two texts add as a concatenation; otherwise texts are read as
+    // numbers.  Integers stay integers while the result fits (Integer, then
+    // Int64), currency stays currency with integers, anything with a float
+    // gives a double; "/" always gives a double and raises EZeroDivide on 0.
+    // Null with anything gives Null.
+    friend Variant operator+(const Variant& a, const Variant& b);
+    friend Variant operator-(const Variant& a, const Variant& b);
+    friend Variant operator*(const Variant& a, const Variant& b);
+    friend Variant operator/(const Variant& a, const Variant& b);
+    Variant operator-() const;
+    Variant& operator+=(const Variant& b) { return *this = *this + b; }
+    Variant& operator-=(const Variant& b) { return *this = *this - b; }
+
+    // Two texts compare by code unit; otherwise as numbers (a text that is not
+    // a number raises).  Null equals only Null and orders before everything.
+    friend bool operator==(const Variant& a, const Variant& b);
+    friend bool operator<(const Variant& a, const Variant& b);
+    friend bool operator!=(const Variant& a, const Variant& b) { return !(a == b); }
+    friend bool operator>(const Variant& a, const Variant& b) { return b < a; }
+    friend bool operator<=(const Variant& a, const Variant& b) { return !(b < a); }
+    friend bool operator>=(const Variant& a, const Variant& b) { return !(a < b); }
+
+private:
+    [[noreturn]] void CastError(TVarType target) const;
+
+    TVarType FType = varEmpty;
+    union {
+        Int64 FInt = 0;  // integers, boolean (0/1), currency (scaled by 10,000)
+        double FFloat;   // single, double, date
+    };
+    WideString FStr;
+};
+
+// ---- Free functions in the framework's names ----
+
+inline Variant Null() { return Variant::FromNull(); }
+inline Variant Unassigned() { return Variant(); }
+inline Variant VarFromDateTime(TDateTime v) { return Variant::FromDate(v); }
+inline TVarType VarType(const Variant& v) { return v.VarType(); }
+inline bool VarIsNull(const Variant& v) { return v.IsNull(); }
+inline bool VarIsEmpty(const Variant& v) { return v.IsEmpty(); }
+inline bool VarIsNumeric(const Variant& v) { return v.IsNumeric(); }
+inline bool VarIsStr(const Variant& v) { return v.IsString(); }
+// The text of a value that never raises: Null gives the empty text.
+WideString VarToStr(const Variant& v);
+inline WideString VarToWideStr(const Variant& v) { return VarToStr(v); }
+// The framework's name of a type code ("Integer", "Double", "UnicodeString"...).
+WideString VarTypeAsText(TVarType type);
+
+}  // namespace kiv
