@@ -1,0 +1,645 @@
+// GIF87a and GIF89a files as a tree of block objects: the picture
+// (TGIFImage) owns the header with the logical screen descriptor and global
+// colour map, and the frame list; each frame (TGIFSubImage) owns its
+// extensions, its local colour map and its pixels, one palette index byte
+// per pixel.  Loading reads header, frames and trailer in file order and is
+// tolerant: damaged data gives warnings (routed to the picture's OnWarning)
+// and a partly filled picture; only structural impossibilities raise
+// GIFException.  The pixel codecs are in GIFCodec.h.
+//
+// Sections: versions and helpers, items and lists, colour maps, header and
+// trailer, extensions and their registries, frame, picture.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gif/GIFCodec.h"
+#include "platform/core/Streams.h"
+#include "platform/core/Types.h"
+
+namespace kiv {
+
+class TGIFImage;
+class TGIFSubImage;
+
+// ---- Versions and helpers ----
+
+enum TGIFVersion { gvUnknown, gv87a, gv89a };
+// The three-character version texts, indexed by TGIFVersion ("" for gvUnknown).
+inline constexpr const char* GIFVersions[3] = {"", "87a", "89a"};
+
+// 0 for 0 colours, 1 for up to 2, else the smallest n with 2^n >= count.
+int ColorsToBits(int colorCount);
+
+// Reads exactly size bytes or raises "Premature end of data".
+void ReadExact(TStream& stream, void* buffer, Int64 size);
+// Reads one byte; false at the end of the stream.
+bool ReadByte(TStream& stream, Byte& value);
+void WriteByte(TStream& stream, Byte value);
+// Texts as data sub-blocks: each line cut into sub-blocks of at most 255
+// bytes (empty lines write nothing), then one terminator.  Reading gives one
+// line per sub-block.  Texts are bytes as stored; the file names no encoding.
+void WriteTextBlocks(TStream& stream, const std::vector<AnsiString>& text);
+void ReadTextBlocks(TStream& stream, std::vector<AnsiString>& text);
+
+// ---- Items and lists ----
+
+// A block of the file; it knows its picture (not owned, may be null).
+class TGIFItem : public TObject {
+public:
+    explicit TGIFItem(TGIFImage* image) : FImage(image) {}
+    TGIFImage* Image() const { return FImage; }
+    virtual TGIFVersion GetVersion() const { return gv87a; }
+    // Routes a non-fatal problem to the picture, with this item as sender.
+    virtual void Warning(TGIFSeverity severity, const WideString& message);
+    virtual void SaveToStream(TStream& stream) = 0;
+    virtual void LoadFromStream(TStream& stream) = 0;
+    void SaveToFile(const WideString& fileName);
+    void LoadFromFile(const WideString& fileName);
+
+protected:
+    TGIFImage* FImage;
+};
+
+// An owning list of items in file order.
+template <class T>
+class TGIFList : public TObject {
+public:
+    explicit TGIFList(TGIFImage* image) : FImage(image) {}
+    TGIFImage* Image() const { return FImage; }
+    virtual void Warning(TGIFSeverity severity, const WideString& message);
+
+    int Add(std::unique_ptr<T> item) {
+        FItems.push_back(std::move(item));
+        return Count() - 1;
+    }
+    void Insert(int index, std::unique_ptr<T> item) {
+        FItems.insert(FItems.begin() + checkIndex(index, true), std::move(item));
+    }
+    // Frees the item.  The item is taken out of the list before it is freed,
+    // so its destructor sees the list without it.
+    void Delete(int index) {
+        std::unique_ptr<T> item = std::move(FItems[checkIndex(index, false)]);
+        FItems.erase(FItems.begin() + index);
+    }
+    void Clear() {
+        while (!FItems.empty()) Delete(0);
+    }
+    // Takes the item out without freeing it; null when it is not listed.
+    std::unique_ptr<T> Remove(const T* item) {
+        int index = IndexOf(item);
+        if (index < 0) return nullptr;
+        std::unique_ptr<T> owned = std::move(FItems[static_cast<size_t>(index)]);
+        FItems.erase(FItems.begin() + index);
+        return owned;
+    }
+    void Exchange(int a, int b) { std::swap(FItems[checkIndex(a, false)], FItems[checkIndex(b, false)]); }
+    void Move(int from, int to) {
+        std::unique_ptr<T> item = std::move(FItems[checkIndex(from, false)]);
+        FItems.erase(FItems.begin() + from);
+        FItems.insert(FItems.begin() + checkIndex(to, true), std::move(item));
+    }
+    int IndexOf(const T* item) const {
+        for (size_t i = 0; i < FItems.size(); ++i) {
+            if (FItems[i].get() == item) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    T* First() const { return FItems.empty() ? nullptr : FItems.front().get(); }
+    T* Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    T* Items(int index) const { return FItems[checkIndex(index, false)].get(); }
+    // Each item's SaveToStream in list order.
+    virtual void SaveToStream(TStream& stream) {
+        for (auto& item : FItems) item->SaveToStream(stream);
+    }
+
+protected:
+    size_t checkIndex(int index, bool insertion) const {
+        if (index < 0 || index > Count() || (!insertion && index == Count())) {
+            throw EListError(("List index out of bounds (" + std::to_string(index) + ")").c_str());
+        }
+        return static_cast<size_t>(index);
+    }
+
+    TGIFImage* FImage;
+    std::vector<std::unique_ptr<T>> FItems;
+};
+
+// ---- Colour maps ----
+
+struct TGIFColor {
+    Byte Red = 0;
+    Byte Green = 0;
+    Byte Blue = 0;
+    friend bool operator==(const TGIFColor&, const TGIFColor&) = default;
+};
+
+// Framework colour values (red in the low byte) to and from map entries.
+inline LongWord GIFColorToRGB(TGIFColor c) { return c.Red | (c.Green << 8) | (LongWord{c.Blue} << 16); }
+inline TGIFColor RGBToGIFColor(LongWord rgb) {
+    return TGIFColor{static_cast<Byte>(rgb), static_cast<Byte>(rgb >> 8), static_cast<Byte>(rgb >> 16)};
+}
+
+// Up to 256 three-byte entries.  Every change calls Changed.
+class TGIFColorMap : public TObject {
+public:
+    int Add(TGIFColor color);
+    // The index of an equal entry, or of a new one.
+    int AddUnique(TGIFColor color);
+    void Delete(int index);
+    // Frees the entries; Count, Capacity and Optimized become zero.
+    void Clear();
+    // Searches from the last entry down while the map is not optimized (a
+    // later duplicate wins), from the first up once it is sorted by use.
+    int IndexOf(TGIFColor color) const;
+    LongWord GetColors(int index);
+    void SetColors(int index, LongWord color);
+    int Count() const { return FCount; }
+    int Capacity() const { return FCapacity; }
+    bool GetOptimized() const { return FOptimized; }
+    void SetOptimized(bool value) { FOptimized = value; }
+    const TGIFColor* Data() const { return FData.data(); }
+    TGIFColor Entry(int index) const { return FData[static_cast<size_t>(index)]; }
+    int BitsPerPixel() const { return ColorsToBits(FCount); }
+    // Count entries, then black entries up to 2^BitsPerPixel; nothing when empty.
+    void SaveToStream(TStream& stream) const;
+    void LoadFromStream(TStream& stream, int count);
+    // count entries of red, green, blue bytes.
+    void ImportColorMap(const TGIFColor* map, int count);
+    // count four-byte entries in blue, green, red, reserved order.
+    void ImportColorTable(const Byte* table, int count);
+    void Assign(const TGIFColorMap& source);
+
+    virtual void Warning(TGIFSeverity severity, const WideString& message) = 0;
+    virtual void Changed() = 0;
+
+private:
+    void grow(int size);
+
+    std::array<TGIFColor, 256> FData{};
+    int FCount = 0;
+    int FCapacity = 0;
+    bool FOptimized = false;
+};
+
+class TGIFHeader;
+
+class TGIFGlobalColorMap : public TGIFColorMap {
+public:
+    explicit TGIFGlobalColorMap(TGIFHeader* header) : FHeader(header) {}
+    void Warning(TGIFSeverity severity, const WideString& message) override;
+    // The picture keeps no palette cache yet, so there is nothing to drop.
+    void Changed() override {}
+
+private:
+    TGIFHeader* FHeader;
+};
+
+class TGIFLocalColorMap : public TGIFColorMap {
+public:
+    explicit TGIFLocalColorMap(TGIFSubImage* subImage) : FSubImage(subImage) {}
+    void Warning(TGIFSeverity severity, const WideString& message) override;
+    void Changed() override {}
+
+private:
+    TGIFSubImage* FSubImage;
+};
+
+// ---- Header and trailer ----
+
+// The logical screen descriptor, held as stored.
+struct TLogicalScreenDescriptor {
+    Word ScreenWidth = 0;
+    Word ScreenHeight = 0;
+    Byte PackedFields = 0;  // bit 7 global map, 6-4 colour resolution, 3 sorted, 2-0 map size
+    Byte BackgroundColorIndex = 0;
+    Byte AspectRatio = 0;
+};
+
+class TGIFHeader : public TGIFItem {
+public:
+    explicit TGIFHeader(TGIFImage* image);
+    void Clear();
+    void Assign(const TGIFHeader& source);
+    // Clears, then takes the colours.
+    void Assign(const TGIFColorMap& source);
+    // Rebuilds PackedFields for writing.
+    void Prepare();
+    // Signature (retried 4 bytes further on), descriptor, global colour map.
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+    TGIFVersion GetVersion() const override;
+
+    TGIFGlobalColorMap& ColorMap() { return FColorMap; }
+    const TGIFGlobalColorMap& ColorMap() const { return FColorMap; }
+    const TLogicalScreenDescriptor& Descriptor() const { return FDescriptor; }
+    int GetWidth() const { return FDescriptor.ScreenWidth; }
+    void SetWidth(int value) { FDescriptor.ScreenWidth = static_cast<Word>(value); }
+    int GetHeight() const { return FDescriptor.ScreenHeight; }
+    void SetHeight(int value) { FDescriptor.ScreenHeight = static_cast<Word>(value); }
+    Byte GetAspectRatio() const { return FDescriptor.AspectRatio; }
+    void SetAspectRatio(Byte value) { FDescriptor.AspectRatio = value; }
+    Byte GetBackgroundColorIndex() const { return FDescriptor.BackgroundColorIndex; }
+    // An index outside a non-empty map warns "Invalid color index" and stores 0.
+    void SetBackgroundColorIndex(Byte index);
+    LongWord GetBackgroundColor();
+    void SetBackgroundColor(LongWord color);
+    int BitsPerPixel() const { return FColorMap.BitsPerPixel(); }
+    int ColorResolution() const { return BitsPerPixel() - 1; }
+
+private:
+    TLogicalScreenDescriptor FDescriptor;
+    TGIFGlobalColorMap FColorMap;
+};
+
+class TGIFTrailer : public TGIFItem {
+public:
+    using TGIFItem::TGIFItem;
+    void SaveToStream(TStream& stream) override;
+    // A byte other than ';' warns "Invalid Image trailer"; no byte is accepted.
+    void LoadFromStream(TStream& stream) override;
+};
+
+// ---- Extensions ----
+
+class TGIFExtension;
+
+// What a class reference does for the extension registries: create an
+// extension for a frame, and refine the class by looking at the stream
+// (null: the class answers itself).
+struct TGIFExtensionClass {
+    std::unique_ptr<TGIFExtension> (*Create)(TGIFSubImage* subImage);
+    const TGIFExtensionClass* (*FindSubExtension)(TStream& stream);
+};
+
+// The 8 identifier and 3 authentication bytes of an application extension.
+struct TGIFApplicationRec {
+    std::array<char, 8> Identifier{};
+    std::array<char, 3> Authentication{};
+    friend bool operator==(const TGIFApplicationRec&, const TGIFApplicationRec&) = default;
+};
+
+class TGIFExtension : public TGIFItem {
+public:
+    explicit TGIFExtension(TGIFSubImage* subImage);
+    TGIFSubImage* SubImage() const { return FSubImage; }
+    virtual Byte GetExtensionType() const = 0;
+    TGIFVersion GetVersion() const override { return gv89a; }
+
+    // Registries: a later registration of the same label (identifier) wins.
+    static void RegisterExtension(Byte label, const TGIFExtensionClass* extensionClass);
+    // The class for the extension whose label is at the stream position
+    // (after the introducer); null when none.  The position is kept.
+    static const TGIFExtensionClass* FindExtension(TStream& stream);
+
+protected:
+    // '!' and the label; loading checks both.
+    void WriteIntroducer(TStream& stream);
+    void ReadIntroducer(TStream& stream);
+
+    TGIFSubImage* FSubImage;
+};
+
+enum TDisposalMethod { dmNone, dmNoDisposal, dmBackground, dmPrevious };
+
+struct TGIFGCERec {
+    Byte BlockSize = 4;
+    Byte PackedFields = 0;  // bit 0 transparent, bit 1 user input, bits 2-4 disposal
+    Word DelayTime = 0;     // hundredths of a second
+    Byte TransparentColorIndex = 0;
+    Byte Terminator = 0;
+};
+
+class TGIFGraphicControlExtension : public TGIFExtension {
+public:
+    static constexpr Byte Label = 0xF9;
+    // Becomes its frame's graphic control extension when the frame has none.
+    explicit TGIFGraphicControlExtension(TGIFSubImage* subImage);
+    ~TGIFGraphicControlExtension() override;
+    Byte GetExtensionType() const override { return Label; }
+    void SaveToStream(TStream& stream) override;
+    void LoadFromStream(TStream& stream) override;
+
+    const TGIFGCERec& Record() const { return FRec; }
+    bool GetTransparent() const { return (FRec.PackedFields & 0x01) != 0; }
+    // Also sets the frame's transparent flag.
+    void SetTransparent(bool value);
+    Byte GetTransparentColorIndex() const { return FRec.TransparentColorIndex; }
+    // An index outside a non-empty active colour map warns and stores 0.
+    void SetTransparentColorIndex(Byte index);
+    LongWord GetTransparentColor();
+    void SetTransparentColor(LongWord color);
+    Word GetDelay() const { return FRec.DelayTime; }
+    void SetDelay(Word value) { FRec.DelayTime = value; }
+    bool GetUserInput() const { return (FRec.PackedFields & 0x02) != 0; }
+    void SetUserInput(bool value);
+    TDisposalMethod GetDisposal() const { return static_cast<TDisposalMethod>((FRec.PackedFields >> 2) & 7); }
+    void SetDisposal(TDisposalMethod value);
+
+private:
+    TGIFGCERec FRec;
+};
+
+struct TGIFPlainTextExtensionRec {
+    Byte BlockSize = 12;
+    Word Left = 0;
+    Word Top = 0;
+    Word Width = 0;
+    Word Height = 0;
+    Byte CellWidth = 0;
+    Byte CellHeight = 0;
+    Byte TextFGColorIndex = 0;
+    Byte TextBGColorIndex = 0;
+};
+
+class TGIFTextExtension : public TGIFExtension {
+public:
+    static constexpr Byte Label = 0x01;
+    using TGIFExtension::TGIFExtension;
+    Byte GetExtensionType() const override { return Label; }
+    void SaveToStream(TStream& stream) override;
+    void LoadFromStream(TStream& stream) override;
+
+    TGIFPlainTextExtensionRec& Record() { return FRec; }
+    // 1 Left, 2 Top, 3 Width, 4 Height.
+    int GetBounds(int index) const;
+    void SetBounds(int index, int value);
+    // 1 cell width, 2 cell height.
+    int GetCharWidthHeight(int index) const;
+    void SetCharWidthHeight(int index, int value);
+    // 1 foreground, 2 background.
+    int GetColorIndex(int index) const;
+    void SetColorIndex(int index, int value);
+    LongWord GetForegroundColor();
+    void SetForegroundColor(LongWord color);
+    LongWord GetBackgroundColor();
+    void SetBackgroundColor(LongWord color);
+    std::vector<AnsiString>& Text() { return FText; }
+
+private:
+    TGIFPlainTextExtensionRec FRec;
+    std::vector<AnsiString> FText;
+};
+
+class TGIFCommentExtension : public TGIFExtension {
+public:
+    static constexpr Byte Label = 0xFE;
+    using TGIFExtension::TGIFExtension;
+    Byte GetExtensionType() const override { return Label; }
+    void SaveToStream(TStream& stream) override;
+    void LoadFromStream(TStream& stream) override;
+    std::vector<AnsiString>& Text() { return FText; }
+
+private:
+    std::vector<AnsiString> FText;
+};
+
+class TGIFApplicationExtension : public TGIFExtension {
+public:
+    static constexpr Byte Label = 0xFF;
+    using TGIFExtension::TGIFExtension;
+    Byte GetExtensionType() const override { return Label; }
+    void SaveToStream(TStream& stream) override;
+    // Block size 10 is accepted (the record then takes the byte after it and
+    // the stream steps back one); below 10 raises "Unsupported Application
+    // Extension block size"; bytes beyond 11 are skipped.
+    void LoadFromStream(TStream& stream) override;
+
+    const TGIFApplicationRec& Record() const { return FRec; }
+    AnsiString GetIdentifier() const { return AnsiString(FRec.Identifier.data(), FRec.Identifier.size()); }
+    // The first 8 characters, padded with spaces.
+    void SetIdentifier(const AnsiString& value);
+    AnsiString GetAuthentication() const {
+        return AnsiString(FRec.Authentication.data(), FRec.Authentication.size());
+    }
+    // The first 3 characters, padded with spaces.
+    void SetAuthentication(const AnsiString& value);
+
+    static void RegisterExtension(const TGIFApplicationRec& id, const TGIFExtensionClass* extensionClass);
+
+protected:
+    // The data sub-blocks after the record, terminator included.  This class
+    // has no reader of its own: it stands for application blocks whose size
+    // no class reads, which are refused.
+    virtual void SaveData(TStream& stream);
+    virtual void LoadData(TStream& stream);
+
+    TGIFApplicationRec FRec;
+};
+
+// The looping extension, "NETSCAPE2.0" (and "ANIMEXTS1.0").
+class TGIFAppExtNSLoop : public TGIFApplicationExtension {
+public:
+    explicit TGIFAppExtNSLoop(TGIFSubImage* subImage);
+    Word Loops = 0;
+    LongWord BufferSize = 0;
+
+protected:
+    void SaveData(TStream& stream) override;
+    void LoadData(TStream& stream) override;
+};
+
+// An application block no class reads: its sub-blocks kept raw.
+struct TGIFBlock {
+    std::vector<Byte> Data;  // 0..255 bytes
+};
+
+class TGIFUnknownAppExtension : public TGIFApplicationExtension {
+public:
+    using TGIFApplicationExtension::TGIFApplicationExtension;
+    std::vector<TGIFBlock>& Blocks() { return FBlocks; }
+
+protected:
+    void SaveData(TStream& stream) override;
+    void LoadData(TStream& stream) override;
+
+private:
+    std::vector<TGIFBlock> FBlocks;
+};
+
+// The class references of the built-in extensions.
+extern const TGIFExtensionClass GIFTextExtensionClass;
+extern const TGIFExtensionClass GIFGraphicControlExtensionClass;
+extern const TGIFExtensionClass GIFCommentExtensionClass;
+extern const TGIFExtensionClass GIFApplicationExtensionClass;
+extern const TGIFExtensionClass GIFAppExtNSLoopClass;
+extern const TGIFExtensionClass GIFUnknownAppExtensionClass;
+
+// The extensions before one frame's image descriptor, in file order.
+class TGIFExtensionList : public TGIFList<TGIFExtension> {
+public:
+    using TGIFList::TGIFList;
+    // Reads extensions up to the image separator or trailer and leaves the
+    // stream on that byte.
+    void LoadFromStream(TStream& stream, TGIFSubImage* parent);
+};
+
+// ---- Frame ----
+
+// The image descriptor, stored exactly as held.
+struct TImageDescriptor {
+    Byte Separator = ',';
+    Word Left = 0;
+    Word Top = 0;
+    Word Width = 0;
+    Word Height = 0;
+    Byte PackedFields = 0;  // bit 7 local map, 6 interlaced, 5 sorted, 4-3 reserved, 2-0 map size
+};
+
+// One frame.  Its pixels are palette indexes, Width bytes per row, rows from
+// the top; rendering them into bitmaps belongs to the picture painting layer.
+class TGIFSubImage : public TGIFItem {
+public:
+    explicit TGIFSubImage(TGIFImage* image);
+    ~TGIFSubImage() override;
+
+    // Clears extensions, local map and pixels; size 0.
+    void Clear();
+    bool Empty() const { return FData.empty() || Width() == 0 || Height() == 0; }
+
+    // 1 Left, 2 Top, 3 Width, 4 Height; other indexes read 0 and are ignored.
+    int GetBounds(int index) const;
+    void SetBounds(int index, int value);
+    int Left() const { return FImageDescriptor.Left; }
+    int Top() const { return FImageDescriptor.Top; }
+    int Width() const { return FImageDescriptor.Width; }
+    int Height() const { return FImageDescriptor.Height; }
+    TRect GetBoundsRect() const;
+    // Takes Left, Top and a size one larger than the rectangle's extent.
+    void SetBoundsRect(const TRect& rect);
+    TRect ClientRect() const { return Rect(0, 0, Width(), Height()); }
+    // Stores the bounds; a new size gives fresh zero pixels.  A frame reaching
+    // beyond the picture grows the logical screen, with warnings.
+    void DoSetBounds(int left, int top, int width, int height);
+
+    Byte Pixels(int x, int y);
+    Byte* Scanline(int y);
+    // Allocates the pixels when there are none; raises "Image is empty" for size 0.
+    void NeedImage();
+    // Width * Height zero bytes; "Invalid image dimensions" above GIFMaxFramePixels.
+    void NewImage();
+    void FreeImage() { FData = {}; }
+    std::vector<Byte>& Data() { return FData; }
+    const std::vector<Byte>& Data() const { return FData; }
+    size_t DataSize() const { return FData.size(); }
+
+    // The local map when it has entries, else the picture's global map when it
+    // has entries, else the (empty) local map.
+    TGIFColorMap& ActiveColorMap();
+    TGIFLocalColorMap& ColorMap() { return FColorMap; }
+    TImageDescriptor& ImageDescriptor() { return FImageDescriptor; }
+    TGIFExtensionList& Extensions() { return FExtensions; }
+    bool GetInterlaced() const { return (FImageDescriptor.PackedFields & 0x40) != 0; }
+    void SetInterlaced(bool value);
+    int BitsPerPixel() const { return FColorMap.BitsPerPixel(); }
+    int ColorResolution() const { return BitsPerPixel() - 1; }
+    bool Transparent() const { return FTransparent; }
+    TGIFGraphicControlExtension* GraphicControlExtension() const { return FGraphicControlExtension; }
+
+    TGIFVersion GetVersion() const override;
+    // Rebuilds PackedFields for writing.
+    void Prepare();
+    void SaveToStream(TStream& stream) override;
+    void LoadFromStream(TStream& stream) override;
+    // The pixel codecs on this frame's pixels.
+    void Decompress(TStream& stream);
+    void Compress(TStream& stream);
+
+private:
+    friend class TGIFGraphicControlExtension;
+
+    TGIFLocalColorMap FColorMap;
+    TImageDescriptor FImageDescriptor;
+    std::vector<Byte> FData;
+    bool FTransparent = false;
+    TGIFGraphicControlExtension* FGraphicControlExtension = nullptr;
+    TGIFExtensionList FExtensions;  // last: destroyed first, while the frame is whole
+};
+
+class TGIFImageList : public TGIFList<TGIFSubImage> {
+public:
+    using TGIFList::TGIFList;
+    // Frames until the trailer, the end of the stream or an unknown block.
+    void LoadFromStream(TStream& stream, TGIFImage* parent);
+};
+
+// ---- Picture ----
+
+using TGIFWarning = std::function<void(TObject* Sender, TGIFSeverity Severity, const WideString& Message)>;
+
+// The compression new pictures write with.
+extern TGIFCompression GIFImageDefaultCompression;
+
+class TGIFImage : public TObject {
+public:
+    TGIFImage();
+    ~TGIFImage() override;
+    TGIFImage(const TGIFImage&) = delete;
+    TGIFImage& operator=(const TGIFImage&) = delete;
+
+    void Clear();
+    void NewImage() { Clear(); }
+    // Takes the frame; answers its index.
+    int Add(std::unique_ptr<TGIFSubImage> frame);
+
+    // Header, frames, trailer.  On failure the stream goes back to where it
+    // was and the picture keeps what was read.
+    void LoadFromStream(TStream& stream);
+    void SaveToStream(TStream& stream);
+    void LoadFromFile(const WideString& fileName);
+    void SaveToFile(const WideString& fileName);
+
+    bool Empty() const { return FImages->Count() == 0; }
+    int GetWidth() const { return FHeader->GetWidth(); }
+    int GetHeight() const { return FHeader->GetHeight(); }
+    // Every frame must fit: else "Image width (height) too small for contained frames".
+    void SetWidth(int value);
+    void SetHeight(int value);
+    // The highest version of the header and the frames.
+    TGIFVersion Version() const;
+    // The maxima over the header and all frames.
+    int ColorResolution() const;
+    int BitsPerPixel() const;
+    Byte GetBackgroundColorIndex() const { return FHeader->GetBackgroundColorIndex(); }
+    void SetBackgroundColorIndex(Byte index) { FHeader->SetBackgroundColorIndex(index); }
+    LongWord GetBackgroundColor() { return FHeader->GetBackgroundColor(); }
+    void SetBackgroundColor(LongWord color) { FHeader->SetBackgroundColor(color); }
+    Byte AspectRatio() const { return FHeader->GetAspectRatio(); }
+    TGIFGlobalColorMap& ColorMap() { return FHeader->ColorMap(); }
+    // Some frame's graphic control extension has its transparent flag set.
+    bool IsTransparent() const;
+
+    TGIFImageList& Images() { return *FImages; }
+    const TGIFImageList& Images() const { return *FImages; }
+    TGIFHeader& Header() { return *FHeader; }
+    TGIFCompression GetCompression() const { return FCompression; }
+    void SetCompression(TGIFCompression value) { FCompression = value; }
+
+    // Calls OnWarning when it is assigned; nothing else.
+    virtual void Warning(TObject* sender, TGIFSeverity severity, const WideString& message);
+    TGIFWarning OnWarning;
+
+    // Counts the pixels a load allocates against GIFMaxPicturePixels; raises
+    // "Invalid image dimensions" beyond it.  Used by frames while loading.
+    void ReserveLoadPixels(Int64 pixels);
+
+private:
+    std::unique_ptr<TGIFImageList> FImages;
+    std::unique_ptr<TGIFHeader> FHeader;
+    TGIFCompression FCompression;
+    Int64 FLoadPixels = 0;
+};
+
+// ---- Inline list members that need the picture ----
+
+template <class T>
+void TGIFList<T>::Warning(TGIFSeverity severity, const WideString& message) {
+    if (FImage) FImage->Warning(this, severity, message);
+}
+
+}  // namespace kiv
