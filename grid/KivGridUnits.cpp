@@ -1,0 +1,67 @@
+// TCustomKivGrid: the screen-unit conversions and the unit sizes are shown
+// in.  Conversions read the screen's resolution at every call: millimetres
+// are pixels / dpi * 25.4 (the vertical form rounded to whole millimetres),
+// inches pixels / dpi, and the reverse forms round to the nearest pixel.
+#include <cmath>
+
+#include "grid/KivGrid.h"
+#include "model/KivColumn.h"
+#include "platform/graphics/DeviceCaps.h"
+#include "platform/windows/Paint.h"
+
+namespace kiv {
+
+namespace {
+
+double screenDpi(int Index) {
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, Index);
+    ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
+int nearest(double Value) { return static_cast<int>(std::nearbyint(Value)); }
+
+}  // namespace
+
+// ---- Conversions ----
+
+double TCustomKivGrid::PixelToXmm(int Px) const { return Px / screenDpi(LOGPIXELSX) * 25.4; }
+double TCustomKivGrid::PixelToYmm(int Px) const { return std::round(Px / screenDpi(LOGPIXELSY) * 25.4); }
+double TCustomKivGrid::PixelToXInch(int Px) const { return Px / screenDpi(LOGPIXELSX); }
+double TCustomKivGrid::PixelToYInch(int Px) const { return Px / screenDpi(LOGPIXELSY); }
+int TCustomKivGrid::XmmToPixel(double Mm) const { return nearest(screenDpi(LOGPIXELSX) * Mm / 25.4); }
+int TCustomKivGrid::YmmToPixel(double Mm) const { return nearest(screenDpi(LOGPIXELSY) * Mm / 25.4); }
+int TCustomKivGrid::XInchToPixel(double Inch) const { return nearest(screenDpi(LOGPIXELSX) * Inch); }
+int TCustomKivGrid::YInchToPixel(double Inch) const { return nearest(screenDpi(LOGPIXELSY) * Inch); }
+
+// ---- Unit type ----
+
+double TCustomKivGrid::unitX(int Px) const {
+    return FUnitType == utPixel ? double(Px) : FUnitType == utInch ? PixelToXInch(Px) : PixelToXmm(Px);
+}
+
+double TCustomKivGrid::unitY(int Px) const {
+    return FUnitType == utPixel ? double(Px) : FUnitType == utInch ? PixelToYInch(Px) : PixelToYmm(Px);
+}
+
+void TCustomKivGrid::SetUnitType(TUnitType Value) {
+    if (Value == FUnitType) return;
+    FUnitType = Value;
+    // From the pixel sizes, never from rounded unit values, so nothing drifts.
+    FPhyLeftMargin = unitX(FLeftMargin);
+    FPhyRightMargin = unitX(FRightMargin);
+    FPhyTopMargin = unitY(FTopMargin);
+    FPhyBottomMargin = unitY(FBottomMargin);
+    for (TRowInfo& row : FRowInfos) {
+        row.UnitHeight = unitY(row.Height);
+        row.SavedUnitHeight = unitY(row.SavedHeight);
+    }
+    for (int i = 0; i < FColumnList->GetCount(); ++i) {
+        TKivColumn* column = GetColumns(i);
+        column->StorePhyWidth(unitX(column->GetWidth()));
+        column->SetSavedPhyWidth(unitX(column->GetSavedWidth()));
+    }
+}
+
+}  // namespace kiv
