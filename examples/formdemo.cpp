@@ -1,6 +1,9 @@
 // A form with a custom control, driven by input the way a user would drive
 // it, and written out as a picture: the window system working headless.
+// With --window the form is shown in a real window on the X display instead,
+// for a person to click and type into; the program ends when it is closed.
 // Usage: formdemo [output folder]   (writes formdemo.png there)
+//        formdemo --window
 #include <cstdio>
 #include <string>
 
@@ -8,6 +11,7 @@
 #include "platform/graphics/Text.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/TestInput.h"
+#include "platform/x11/X11Presenter.h"
 
 namespace {
 
@@ -119,11 +123,17 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string outDir = argc > 1 ? argv[1] : ".";
+    const bool inWindow = argc > 1 && std::string(argv[1]) == "--window";
+    const std::string outDir = argc > 1 && !inWindow ? argv[1] : ".";
     const std::string file = outDir + "/formdemo.png";
+    if (inWindow && !x11::InstallPresenterIfDisplay()) {
+        std::fprintf(stderr,
+                     "formdemo: --window needs an X display (DISPLAY is unset or cannot be opened)\n");
+        return 1;
+    }
 
     auto form = std::make_unique<TForm>(nullptr);
-    form->SetBorderStyle(bsSingleForm);
+    form->SetBorderStyle(inWindow ? bsSizeable : bsSingleForm);
     form->SetCaption(u"Kivlib form demo");
     form->SetBounds(100, 100, 0, 0);
     form->SetClientWidth(TCellBoard::kCols * TCellBoard::kCellW + 24);
@@ -139,6 +149,15 @@ int main(int argc, char** argv) {
     board->SetParent(form.get());
     board->SetBounds(10, 36, TCellBoard::kCols * TCellBoard::kCellW + 4,
                      TCellBoard::kRows * TCellBoard::kCellH + 4);
+
+    if (inWindow) {
+        // The person drives it; closing the window ends the loop.
+        form->SetActiveControl(board);
+        Application->SetMainForm(form.get());
+        Application->Run();
+        return 0;
+    }
+
     form->Show();
     Application->ProcessMessages();
 

@@ -362,6 +362,10 @@ WideChar charOfKey(Word vk, bool shift, bool ctrl, bool caps) {
 
 }  // namespace
 
+WideChar SystemInput::TypedChar(Word vk, bool shift, bool ctrl, bool capsLock) {
+    return charOfKey(vk, shift, ctrl, capsLock);
+}
+
 bool TranslateMessage(const MSG& msg) {
     if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
     const auto& keys = State().KeyState;

@@ -163,6 +163,10 @@ void Key(Word vk, bool down);
 void Char(WideChar ch);
 // Whether raw input is waiting to be turned into messages.
 bool Pending();
+// The character TranslateMessage makes of a press of `vk` (US layout) with
+// Shift, Ctrl (without Alt) and Caps Lock as given; 0 when it types none.  A
+// presenter compares it with what the display's keyboard typed.
+WideChar TypedChar(Word vk, bool shift, bool ctrl, bool capsLock);
 }  // namespace SystemInput
 
 }  // namespace kiv

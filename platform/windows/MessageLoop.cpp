@@ -12,6 +12,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/windows/Cursors.h"
+#include "platform/windows/Presenter.h"
 #include "platform/windows/Timers.h"
 #include "platform/windows/WindowsInternal.h"
 
@@ -105,6 +106,13 @@ bool takeTimer(MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
     return true;
 }
 
+// A presenter waiting for display events hears of messages posted from other
+// threads; on the GUI thread nobody is waiting.
+void wakePresenter() {
+    if (std::this_thread::get_id() == guiThread) return;
+    if (auto* p = GetPresenter()) p->Wake();
+}
+
 bool takePaint(MSG& msg, HWND filter, UINT msgMin, UINT msgMax) {
     if (!inRange(WM_PAINT, msgMin, msgMax)) return false;
     HWND found = nullptr;
@@ -146,6 +154,7 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         st.Posted.push_back(m);
     }
     st.QueueSignal.notify_all();
+    wakePresenter();
     return true;
 }
 
@@ -168,6 +177,7 @@ void PostQuitMessage(int exitCode) {
         st.QuitCode = exitCode;
     }
     st.QueueSignal.notify_all();
+    wakePresenter();
 }
 
 UINT RegisterWindowMessage(std::u16string_view name) {
@@ -187,9 +197,12 @@ UINT RegisterWindowMessage(std::u16string_view name) {
 bool PeekMessage(MSG& msg, HWND hwnd, UINT msgMin, UINT msgMax, UINT removeFlags) {
     const bool remove = (removeFlags & PM_REMOVE) != 0;
     auto& st = State();
+    TPresenter* presenter = GetPresenter();
+    if (presenter) presenter->Poll();
     bool got = takePosted(msg, hwnd, msgMin, msgMax, remove) || takeQuit(msg, msgMin, msgMax, remove) ||
                takeInput(msg, hwnd, msgMin, msgMax, remove) || takeTimer(msg, hwnd, msgMin, msgMax, remove) ||
                takePaint(msg, hwnd, msgMin, msgMax);
+    if (!got && presenter && !hwnd && msgMin == 0 && msgMax == 0) presenter->Present();
     if (got && remove) {
         st.MessageTime = msg.time;
         st.MessagePos = msg.pt;
@@ -220,6 +233,12 @@ void WaitMessage() {
     }
     std::unique_lock lock(st.QueueMutex);
     if (!st.Posted.empty() || st.QuitPosted) return;
+    if (auto* presenter = GetPresenter()) {
+        // Display events, timers and posted messages all end the wait.
+        lock.unlock();
+        presenter->Wait(delay);
+        return;
+    }
     if (delay < 0) {
         st.QueueSignal.wait_for(lock, std::chrono::milliseconds(50));
     } else {
@@ -231,17 +250,18 @@ LRESULT DispatchMessage(const MSG& msg) {
     auto& st = State();
     st.MessageTime = msg.time;
     st.MessagePos = msg.pt;
+    LRESULT res = 0;
     if (msg.message == WM_TIMER && msg.lParam) {
         auto proc = reinterpret_cast<TIMERPROC>(msg.lParam);
         proc(msg.hwnd, WM_TIMER, msg.wParam, msg.time);
-        return 0;
+    } else if (msg.hwnd) {
+        res = SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+        if (msg.message == WM_PAINT) {
+            // A procedure that ignores WM_PAINT would otherwise get it forever.
+            if (auto* r = Find(msg.hwnd)) ValidateAll(*r);
+        }
     }
-    if (!msg.hwnd) return 0;
-    const LRESULT res = SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-    if (msg.message == WM_PAINT) {
-        // A procedure that ignores WM_PAINT would otherwise get it forever.
-        if (auto* r = Find(msg.hwnd)) ValidateAll(*r);
-    }
+    if (auto* presenter = GetPresenter()) presenter->MessageDispatched(msg);
     return res;
 }
 
@@ -386,6 +406,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SETTEXT:
             r->Text = lParam ? WideString(LParamToPtr<const char16_t>(lParam)) : WideString();
+            if (auto* presenter = GetPresenter(); presenter && !r->IsChildWindow())
+                presenter->WindowChanged(hwnd);
             return 1;
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(r->Text.size());

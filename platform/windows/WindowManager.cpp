@@ -10,6 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/graphics/DeviceCaps.h"
 #include "platform/windows/Cursors.h"
+#include "platform/windows/Presenter.h"
 #include "platform/windows/Timers.h"
 #include "platform/windows/WindowsInternal.h"
 
@@ -368,6 +369,12 @@ bool DestroyWindow(HWND hwnd) {
         if (!rec) return true;
     }
 
+    if (auto* presenter = GetPresenter(); presenter && !rec->IsChildWindow()) {
+        presenter->WindowDestroyed(hwnd);
+        rec = Find(hwnd);
+        if (!rec) return true;
+    }
+
     std::vector<HWND> subtree;
     collectSubtree(hwnd, subtree);
     for (HWND h : subtree) {
@@ -492,6 +499,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
         r->Style &= ~WS_CHILD;
     }
     placeInZOrder(st, *r, HWND_TOP);
+    if (auto* presenter = GetPresenter()) presenter->WindowChanged(hwnd);
     return old;
 }
 
@@ -610,6 +618,8 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
             // Showing through the style bit needs a paint like ShowWindow does.
             if (!wasVisible && (r->Style & WS_VISIBLE)) InvalidateRect(hwnd, nullptr, true);
             ClientChanged(hwnd, TSize{c.Width(), c.Height()});
+            if (auto* presenter = GetPresenter(); presenter && Find(hwnd) && !Find(hwnd)->IsChildWindow())
+                presenter->WindowChanged(hwnd);
             break;
         }
         case GWLP_WNDPROC:
@@ -850,6 +860,8 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
         SetActiveWindow(next);
     }
+    if (auto* presenter = GetPresenter(); presenter && Find(hwnd) && !Find(hwnd)->IsChildWindow())
+        presenter->WindowChanged(hwnd);
     return IsWindow(hwnd);
 }
 

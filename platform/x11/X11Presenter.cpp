@@ -1,0 +1,632 @@
+// The X11 presenter (X11Presenter.h): one X window per visible top-level
+// window, its composition put with XPutImage, and X events turned into the
+// window system's input, focus changes, sizes and WM_CLOSE.
+//
+// Geometry is kept in step both ways: a change made by the program moves or
+// resizes the X window; a change made by the window manager (ConfigureNotify)
+// moves or resizes the window.  What X was last told or reported is kept per
+// window, so neither side answers its own echo.
+#include "platform/x11/X11Presenter.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Strings.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Paint.h"
+#include "platform/windows/Presenter.h"
+#include "platform/windows/Window.h"
+#include "platform/x11/X11Keys.h"
+
+// Xlib comes last: its macros (None, Bool, Status, KeyPress, ...) must not
+// reach the headers above.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace kiv::x11 {
+
+namespace {
+
+constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask | FocusChangeMask | StructureNotifyMask;
+// Events handled per Poll, so that a flood of motion cannot hold the loop.
+constexpr int kEventsPerPoll = 512;
+constexpr int kMaxSide = 32767;
+
+int reportXError(Display* display, XErrorEvent* error) {
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof(text));
+    std::fprintf(stderr, "kivlib x11: %s (request %d)\n", text, static_cast<int>(error->request_code));
+    return 0;
+}
+
+// The X image header over a cairo RGB24 surface: 32 bits a pixel, 0x00RRGGBB
+// in the host's byte order.
+bool describeSurface(cairo_surface_t* s, XImage& img) {
+    img = XImage{};
+    img.width = cairo_image_surface_get_width(s);
+    img.height = cairo_image_surface_get_height(s);
+    img.xoffset = 0;
+    img.format = ZPixmap;
+    img.data = reinterpret_cast<char*>(cairo_image_surface_get_data(s));
+    img.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    img.bitmap_unit = 32;
+    img.bitmap_bit_order = img.byte_order;
+    img.bitmap_pad = 32;
+    img.depth = 24;
+    img.bytes_per_line = cairo_image_surface_get_stride(s);
+    img.bits_per_pixel = 32;
+    img.red_mask = 0xFF0000;
+    img.green_mask = 0x00FF00;
+    img.blue_mask = 0x0000FF;
+    return img.data != nullptr && XInitImage(&img) != 0;
+}
+
+// Latin-1 for WM_NAME (other characters become '?'); _NET_WM_NAME carries UTF-8.
+std::string latin1(const WideString& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text) out += c <= 0xFF ? static_cast<char>(c) : '?';
+    return out;
+}
+
+TRect windowRect(HWND hwnd) {
+    TRect r;
+    GetWindowRect(hwnd, r);
+    return r;
+}
+
+class X11Presenter final : public TPresenter {
+public:
+    X11Presenter(Display* display, const XVisualInfo& visual);
+    ~X11Presenter() override;
+    X11Presenter(const X11Presenter&) = delete;
+    X11Presenter& operator=(const X11Presenter&) = delete;
+
+    void WindowChanged(HWND hwnd) override;
+    void WindowDestroyed(HWND hwnd) override { drop(hwnd); }
+    void MessageDispatched(const MSG&) override { FDirty = true; }
+    void Poll() override;
+    void Present() override;
+    void Wait(Int64 timeoutMs) override;
+    void Wake() override;
+
+private:
+    struct Shown {
+        ::Window Id = 0;
+        XIC Ic = nullptr;
+        TRect Geometry;  // screen place and size X was last told or reported
+        WideString Title;
+        bool Mapped = false;
+        bool FixedSize = false;
+        SurfacePtr Image;  // the composition last put on the window
+    };
+
+    Shown* find(HWND hwnd) {
+        auto it = FWindows.find(hwnd);
+        return it == FWindows.end() ? nullptr : &it->second;
+    }
+    Shown& create(HWND hwnd, const TRect& g, DWORD style);
+    void drop(HWND hwnd);
+    void setSizeHints(::Window id, const TRect& g, bool fixed);
+    void setTitle(Shown& w, const WideString& title);
+    void show(HWND hwnd, Shown& w);
+    void put(Shown& w, int x, int y, int width, int height);
+    void handle(XEvent& ev);
+    void configured(HWND hwnd, const XConfigureEvent& ev);
+    void button(HWND hwnd, const XButtonEvent& ev);
+    void key(HWND hwnd, XKeyEvent& ev);
+    void focus(HWND hwnd, const XFocusChangeEvent& ev);
+    void releaseKeys();
+    void syncCapsLock(bool on);
+    TPoint toScreen(HWND hwnd, int x, int y) const {
+        const TRect r = windowRect(hwnd);
+        return TPoint{r.Left + x, r.Top + y};
+    }
+
+    Display* FDisplay;
+    int FScreen;
+    ::Window FRoot;
+    Visual* FVisual;
+    int FDepth;
+    Colormap FColormap;
+    bool FOwnColormap = false;
+    GC FGc = nullptr;
+    XIM FIm = nullptr;
+    Atom FWmProtocols, FWmDeleteWindow, FNetWmName, FUtf8String;
+    int FWakeFd = -1;
+    std::unordered_map<HWND, Shown> FWindows;
+    std::unordered_map<::Window, HWND> FByX;
+    std::unordered_map<unsigned, Word> FKeysDown;  // X key code -> virtual key pressed for it
+    HWND FLastActive = nullptr;
+    bool FDirty = true;
+};
+
+X11Presenter::X11Presenter(Display* display, const XVisualInfo& visual)
+    : FDisplay(display),
+      FScreen(visual.screen),
+      FRoot(RootWindow(display, visual.screen)),
+      FVisual(visual.visual),
+      FDepth(visual.depth) {
+    XSetErrorHandler(reportXError);
+    if (FVisual == DefaultVisual(display, FScreen)) {
+        FColormap = DefaultColormap(display, FScreen);
+    } else {
+        FColormap = XCreateColormap(display, FRoot, FVisual, AllocNone);
+        FOwnColormap = true;
+    }
+    FWmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    FWmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    FNetWmName = XInternAtom(display, "_NET_WM_NAME", False);
+    FUtf8String = XInternAtom(display, "UTF8_STRING", False);
+    // A held key repeats as presses only, so repeats keep the key down.
+    XkbSetDetectableAutoRepeat(display, True, nullptr);
+
+    // The input method is opened in a UTF-8 locale, so that typed text arrives
+    // as UTF-8 whatever the program's own locale; the program's locale is
+    // given back afterwards.
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current ? current : "C";
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    if (!chosen || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 || !XSupportsLocale())
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (XSupportsLocale()) {
+        XSetLocaleModifiers("");
+        FIm = XOpenIM(display, nullptr, nullptr, nullptr);
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+
+    FWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+X11Presenter::~X11Presenter() {
+    for (auto& [hwnd, w] : FWindows) {
+        if (w.Ic) XDestroyIC(w.Ic);
+        XDestroyWindow(FDisplay, w.Id);
+    }
+    FWindows.clear();
+    if (FGc) XFreeGC(FDisplay, FGc);
+    if (FIm) XCloseIM(FIm);
+    if (FOwnColormap) XFreeColormap(FDisplay, FColormap);
+    XCloseDisplay(FDisplay);
+    if (FWakeFd >= 0) close(FWakeFd);
+}
+
+// ---- Windows ----
+
+X11Presenter::Shown& X11Presenter::create(HWND hwnd, const TRect& g, DWORD style) {
+    const HWND owner = GetWindow(hwnd, GW_OWNER);
+    XSetWindowAttributes a{};
+    a.background_pixmap = None;  // the composition covers every pixel
+    a.border_pixel = 0;
+    a.colormap = FColormap;
+    a.bit_gravity = NorthWestGravity;
+    a.event_mask = kEventMask;
+    // Owned pop-ups without a caption (drop-downs, hints, menus) are placed
+    // exactly and left undecorated.
+    a.override_redirect = (owner && (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION) ? True : False;
+    const ::Window id = XCreateWindow(
+        FDisplay, FRoot, g.Left, g.Top, static_cast<unsigned>(g.Width()), static_cast<unsigned>(g.Height()),
+        0, FDepth, InputOutput, FVisual,
+        CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask | CWOverrideRedirect, &a);
+    if (!FGc) FGc = XCreateGC(FDisplay, id, 0, nullptr);
+    XSetWMProtocols(FDisplay, id, &FWmDeleteWindow, 1);
+
+    char resName[] = "kivlib";
+    char resClass[] = "Kivlib";
+    XClassHint classHint{resName, resClass};
+    XSetClassHint(FDisplay, id, &classHint);
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(FDisplay, id, &hints);
+    const bool fixed = (style & WS_THICKFRAME) == 0;
+    setSizeHints(id, g, fixed);
+    if (owner) {
+        if (Shown* o = find(GetAncestor(owner, GA_ROOT))) XSetTransientForHint(FDisplay, id, o->Id);
+    }
+
+    Shown w;
+    w.Id = id;
+    w.Geometry = g;
+    w.FixedSize = fixed;
+    if (FIm) {
+        w.Ic = XCreateIC(FIm, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, id,
+                         XNFocusWindow, id, nullptr);
+        long filter = 0;
+        if (w.Ic && !XGetICValues(w.Ic, XNFilterEvents, &filter, nullptr) && (filter & ~kEventMask))
+            XSelectInput(FDisplay, id, kEventMask | filter);
+    }
+    FByX[id] = hwnd;
+    return FWindows.emplace(hwnd, std::move(w)).first->second;
+}
+
+void X11Presenter::drop(HWND hwnd) {
+    auto it = FWindows.find(hwnd);
+    if (it == FWindows.end()) return;
+    if (it->second.Ic) XDestroyIC(it->second.Ic);
+    XDestroyWindow(FDisplay, it->second.Id);
+    FByX.erase(it->second.Id);
+    FWindows.erase(it);
+    XFlush(FDisplay);
+}
+
+void X11Presenter::setSizeHints(::Window id, const TRect& g, bool fixed) {
+    XSizeHints* h = XAllocSizeHints();
+    if (!h) return;
+    // Static gravity: the place asked for is the place of the window itself,
+    // not of a frame the window manager puts around it.
+    h->flags = USPosition | USSize | PWinGravity;
+    h->x = g.Left;
+    h->y = g.Top;
+    h->width = g.Width();
+    h->height = g.Height();
+    h->win_gravity = StaticGravity;
+    if (fixed) {
+        h->flags |= PMinSize | PMaxSize;
+        h->min_width = h->max_width = g.Width();
+        h->min_height = h->max_height = g.Height();
+    }
+    XSetWMNormalHints(FDisplay, id, h);
+    XFree(h);
+}
+
+void X11Presenter::setTitle(Shown& w, const WideString& title) {
+    if (w.Title == title && w.Mapped) return;
+    w.Title = title;
+    const std::string name = latin1(title);
+    XStoreName(FDisplay, w.Id, name.c_str());
+    const std::string utf8 = Utf16ToUtf8(title);
+    XChangeProperty(FDisplay, w.Id, FNetWmName, FUtf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+}
+
+void X11Presenter::WindowChanged(HWND hwnd) {
+    const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    if (!IsWindow(hwnd) || (style & WS_CHILD) || hwnd == GetDesktopWindow()) {
+        drop(hwnd);
+        return;
+    }
+    TRect g = windowRect(hwnd);
+    g.Right = g.Left + std::min(g.Width(), kMaxSide);
+    g.Bottom = g.Top + std::min(g.Height(), kMaxSide);
+    const bool visible = IsWindowVisible(hwnd) && g.Width() > 0 && g.Height() > 0;
+    const WideString title = GetWindowText(hwnd);
+    Shown* w = find(hwnd);
+    if (!visible) {
+        if (w && w->Mapped) {
+            XUnmapWindow(FDisplay, w->Id);
+            w->Mapped = false;
+            XFlush(FDisplay);
+        }
+        return;
+    }
+    if (!w) {
+        w = &create(hwnd, g, style);
+    } else if (g != w->Geometry) {
+        const bool resized = g.Width() != w->Geometry.Width() || g.Height() != w->Geometry.Height();
+        w->Geometry = g;
+        if (resized && w->FixedSize) setSizeHints(w->Id, g, true);
+        XMoveResizeWindow(FDisplay, w->Id, g.Left, g.Top, static_cast<unsigned>(g.Width()),
+                          static_cast<unsigned>(g.Height()));
+    }
+    setTitle(*w, title);
+    if (!w->Mapped) {
+        XMapRaised(FDisplay, w->Id);
+        w->Mapped = true;
+    }
+    FDirty = true;
+    XFlush(FDisplay);
+}
+
+// ---- Showing the compositions ----
+
+void X11Presenter::put(Shown& w, int x, int y, int width, int height) {
+    if (!w.Image || !FGc) return;
+    XImage img;
+    if (!describeSurface(w.Image.get(), img)) return;
+    const int left = std::max(0, x), top = std::max(0, y);
+    const int right = std::min(img.width, x + width), bottom = std::min(img.height, y + height);
+    if (right <= left || bottom <= top) return;
+    XPutImage(FDisplay, w.Id, FGc, &img, left, top, left, top, static_cast<unsigned>(right - left),
+              static_cast<unsigned>(bottom - top));
+}
+
+void X11Presenter::show(HWND hwnd, Shown& w) {
+    SurfacePtr image = RenderWindow(hwnd);
+    if (!image) return;
+    cairo_surface_t* s = image.get();
+    cairo_surface_flush(s);
+    const int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    int first = 0, last = height - 1;
+    if (w.Image && cairo_image_surface_get_width(w.Image.get()) == width &&
+        cairo_image_surface_get_height(w.Image.get()) == height &&
+        cairo_image_surface_get_stride(w.Image.get()) == stride) {
+        // Only the band of rows that changed goes to the server.
+        const unsigned char* was = cairo_image_surface_get_data(w.Image.get());
+        const unsigned char* now = cairo_image_surface_get_data(s);
+        const size_t row = static_cast<size_t>(width) * 4;
+        auto same = [&](int y) {
+            return std::memcmp(was + size_t(y) * stride, now + size_t(y) * stride, row) == 0;
+        };
+        while (first < height && same(first)) ++first;
+        if (first == height) return;
+        while (last > first && same(last)) --last;
+    }
+    w.Image = std::move(image);
+    put(w, 0, first, width, last - first + 1);
+}
+
+void X11Presenter::Present() {
+    // The caption shows activation, which changes without a message.
+    if (GetActiveWindow() != FLastActive) {
+        FLastActive = GetActiveWindow();
+        FDirty = true;
+    }
+    if (!FDirty) return;
+    FDirty = false;
+    for (auto& [hwnd, w] : FWindows) {
+        if (w.Mapped) show(hwnd, w);
+    }
+    XFlush(FDisplay);
+}
+
+// ---- Events ----
+
+void X11Presenter::Poll() {
+    // Handlers run from here (WM_SIZE, WM_ACTIVATE) may run a loop of their
+    // own, which polls again: each event is taken off the queue before it is
+    // handled, and nothing is held across a handler.
+    for (int n = 0; n < kEventsPerPoll && XPending(FDisplay) > 0; ++n) {
+        XEvent ev;
+        XNextEvent(FDisplay, &ev);
+        if (XFilterEvent(&ev, None)) continue;  // taken by the input method
+        handle(ev);
+    }
+}
+
+void X11Presenter::Wait(Int64 timeoutMs) {
+    if (XPending(FDisplay) > 0) return;  // flushes our requests as well
+    pollfd fds[2] = {{ConnectionNumber(FDisplay), POLLIN, 0}, {FWakeFd, POLLIN, 0}};
+    const int timeout = timeoutMs < 0 ? -1 : static_cast<int>(std::min<Int64>(timeoutMs, INT_MAX));
+    if (::poll(fds, FWakeFd >= 0 ? 2 : 1, timeout) > 0 && (fds[1].revents & POLLIN)) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = read(FWakeFd, &count, sizeof(count));
+    }
+}
+
+void X11Presenter::Wake() {
+    if (FWakeFd < 0) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(FWakeFd, &one, sizeof(one));
+}
+
+void X11Presenter::handle(XEvent& ev) {
+    if (ev.type == MappingNotify) {
+        // The keyboard's layout changed: key lookups must see the new one.
+        XRefreshKeyboardMapping(&ev.xmapping);
+        return;
+    }
+    auto owner = FByX.find(ev.xany.window);
+    if (owner == FByX.end()) return;
+    const HWND hwnd = owner->second;
+    if (!IsWindow(hwnd)) return;
+    switch (ev.type) {
+        case Expose: {
+            Shown* w = find(hwnd);
+            if (!w) break;
+            if (w->Image) {
+                put(*w, ev.xexpose.x, ev.xexpose.y, ev.xexpose.width, ev.xexpose.height);
+            } else {
+                FDirty = true;
+            }
+            break;
+        }
+        case ConfigureNotify:
+            configured(hwnd, ev.xconfigure);
+            break;
+        case ClientMessage:
+            if (ev.xclient.message_type == FWmProtocols && ev.xclient.format == 32 &&
+                static_cast<Atom>(ev.xclient.data.l[0]) == FWmDeleteWindow && IsWindowEnabled(hwnd)) {
+                PostMessage(hwnd, WM_CLOSE, 0, 0);
+            }
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+            button(hwnd, ev.xbutton);
+            break;
+        case MotionNotify: {
+            // Only the last of a run of moves matters.
+            while (XEventsQueued(FDisplay, QueuedAlready) > 0) {
+                XEvent next;
+                XPeekEvent(FDisplay, &next);
+                if (next.type != MotionNotify || next.xmotion.window != ev.xmotion.window) break;
+                XNextEvent(FDisplay, &ev);
+            }
+            SystemInput::MouseMove(toScreen(hwnd, ev.xmotion.x, ev.xmotion.y));
+            break;
+        }
+        case KeyPress:
+        case KeyRelease:
+            key(hwnd, ev.xkey);
+            break;
+        case FocusIn:
+        case FocusOut:
+            focus(hwnd, ev.xfocus);
+            break;
+        default:
+            break;
+    }
+}
+
+void X11Presenter::configured(HWND hwnd, const XConfigureEvent& ev) {
+    int x = ev.x, y = ev.y;
+    if (!ev.send_event) {
+        // A real event is relative to the parent, which a window manager may
+        // have put in between; the place on the screen is asked for.
+        ::Window child = 0;
+        XTranslateCoordinates(FDisplay, ev.window, FRoot, 0, 0, &x, &y, &child);
+    }
+    Shown* w = find(hwnd);
+    if (!w) return;
+    const TRect g = Bounds(x, y, ev.width, ev.height);
+    if (g == w->Geometry) return;
+    w->Geometry = g;
+    if (windowRect(hwnd) != g)
+        SetWindowPos(hwnd, nullptr, g.Left, g.Top, g.Width(), g.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void X11Presenter::button(HWND hwnd, const XButtonEvent& ev) {
+    const bool down = ev.type == ButtonPress;
+    const TPoint p = toScreen(hwnd, ev.x, ev.y);
+    switch (ev.button) {
+        case Button1:
+            SystemInput::MouseButton(mbLeft, down, p);
+            break;
+        case Button2:
+            SystemInput::MouseButton(mbMiddle, down, p);
+            break;
+        case Button3:
+            SystemInput::MouseButton(mbRight, down, p);
+            break;
+        case Button4:
+        case Button5:
+            // A wheel notch is a press and a release; the press turns it.
+            if (down) SystemInput::MouseWheel(ev.button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA, p);
+            break;
+        default:
+            break;
+    }
+}
+
+void X11Presenter::syncCapsLock(bool on) {
+    // Only between keys: queued input may still toggle it.
+    if (SystemInput::Pending()) return;
+    Byte keys[256];
+    GetKeyboardState(keys);
+    if (((keys[VK_CAPITAL] & 1) != 0) == on) return;
+    keys[VK_CAPITAL] ^= 1;
+    SetKeyboardState(keys);
+}
+
+void X11Presenter::key(HWND hwnd, XKeyEvent& ev) {
+    if (ev.type == KeyRelease) {
+        auto it = FKeysDown.find(ev.keycode);
+        if (it == FKeysDown.end()) return;
+        const Word vk = it->second;
+        FKeysDown.erase(it);
+        SystemInput::Key(vk, false);
+        return;
+    }
+    WideString typed;
+    KeySym sym = NoSymbol;
+    Shown* w = find(hwnd);
+    if (w && w->Ic) {
+        char small[64];
+        Status status = 0;
+        int n = Xutf8LookupString(w->Ic, &ev, small, sizeof(small), &sym, &status);
+        if (status == XBufferOverflow && n > 0) {
+            std::vector<char> big(static_cast<size_t>(n));
+            n = Xutf8LookupString(w->Ic, &ev, big.data(), n, &sym, &status);
+            if (status == XLookupChars || status == XLookupBoth)
+                typed = Utf8ToUtf16(std::string_view(big.data(), static_cast<size_t>(n)));
+        } else if (status == XLookupChars || status == XLookupBoth) {
+            typed = Utf8ToUtf16(std::string_view(small, static_cast<size_t>(n)));
+        }
+        if (status != XLookupKeySym && status != XLookupBoth) sym = NoSymbol;
+    } else {
+        // No input method: the keysym's character, or the control character
+        // a Ctrl chord makes.
+        char buf[32] = {};
+        const int n = XLookupString(&ev, buf, sizeof(buf), &sym, nullptr);
+        const auto first = static_cast<unsigned char>(buf[0]);
+        if (n == 1 && (first < 0x20 || first == 0x7F)) {
+            typed = WideString(1, static_cast<char16_t>(first));
+        } else if (const char32_t u = KeysymToUnicode(sym); u > 0xFFFF) {
+            typed = {static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10)),
+                     static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF))};
+        } else if (u) {
+            typed = WideString(1, static_cast<char16_t>(u));
+        }
+    }
+    const KeySym base = ev.keycode ? XLookupKeysym(&ev, 0) : NoSymbol;
+    const Word vk = ev.keycode ? VirtualKeyOf(sym, base, ev.keycode) : 0;
+    const bool caps = (ev.state & LockMask) != 0;
+    syncCapsLock(caps);
+    const KeyDelivery d = DeliverKey(vk, typed, (ev.state & ShiftMask) != 0, (ev.state & ControlMask) != 0,
+                                     (ev.state & Mod1Mask) != 0, caps, ev.keycode == 0);
+    if (d.Vk) {
+        auto held = FKeysDown.find(ev.keycode);
+        if (held != FKeysDown.end() && held->second != d.Vk) SystemInput::Key(held->second, false);
+        FKeysDown[ev.keycode] = d.Vk;
+        SystemInput::Key(d.Vk, true);
+    }
+    for (char16_t c : d.Chars) SystemInput::Char(c);
+}
+
+void X11Presenter::releaseKeys() {
+    for (const auto& [keycode, vk] : FKeysDown) SystemInput::Key(vk, false);
+    FKeysDown.clear();
+}
+
+void X11Presenter::focus(HWND hwnd, const XFocusChangeEvent& ev) {
+    if (ev.mode == NotifyGrab || ev.mode == NotifyUngrab) return;
+    if (ev.detail == NotifyInferior || ev.detail == NotifyPointer) return;
+    Shown* w = find(hwnd);
+    if (!w) return;
+    if (ev.type == FocusIn) {
+        if (w->Ic) XSetICFocus(w->Ic);
+        if (GetActiveWindow() != hwnd && IsWindowEnabled(hwnd) && IsWindowVisible(hwnd))
+            SetActiveWindow(hwnd);
+    } else {
+        if (w->Ic) XUnsetICFocus(w->Ic);
+        // Keys released elsewhere would stay down.
+        releaseKeys();
+        if (GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
+    }
+}
+
+}  // namespace
+
+bool InstallPresenterIfDisplay() {
+    if (dynamic_cast<X11Presenter*>(GetPresenter())) return true;
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return false;
+    Display* display = XOpenDisplay(name);
+    if (!display) {
+        std::fprintf(stderr, "kivlib x11: cannot open display %s; windows stay headless\n", name);
+        return false;
+    }
+    XVisualInfo visual{};
+    if (!XMatchVisualInfo(display, DefaultScreen(display), 24, TrueColor, &visual) ||
+        visual.red_mask != 0xFF0000 || visual.green_mask != 0x00FF00 || visual.blue_mask != 0x0000FF) {
+        std::fprintf(
+            stderr, "kivlib x11: display %s has no 24-bit true-colour visual; windows stay headless\n", name);
+        XCloseDisplay(display);
+        return false;
+    }
+    InstallPresenter(std::make_unique<X11Presenter>(display, visual));
+    // Windows already shown appear now.
+    for (HWND h : GetChildWindows(nullptr)) GetPresenter()->WindowChanged(h);
+    return true;
+}
+
+}  // namespace kiv::x11

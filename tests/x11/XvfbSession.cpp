@@ -1,0 +1,172 @@
+// A private Xvfb server for tests (XvfbSession.h).
+#include "XvfbSession.h"
+
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace kiv::testx11 {
+
+namespace {
+
+using namespace std::chrono;
+
+// Ends a process: SIGTERM, a short wait, then SIGKILL.
+void endProcess(pid_t pid) {
+    if (pid <= 0) return;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    kill(pid, SIGTERM);
+    const auto until = steady_clock::now() + seconds(3);
+    while (steady_clock::now() < until) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+bool Eventually(const std::function<bool()>& condition, milliseconds timeout) {
+    const auto until = steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(milliseconds(30));
+    }
+}
+
+XvfbSession::~XvfbSession() {
+    for (pid_t pid : FChildren) endProcess(pid);
+    if (FDisplay) XCloseDisplay(FDisplay);
+    endProcess(FServer);
+}
+
+bool XvfbSession::Start(std::string& error) {
+    // Xvfb picks a free display number and writes it to the pipe.
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = "pipe failed";
+        return false;
+    }
+    FServer = fork();
+    if (FServer < 0) {
+        error = "fork failed";
+        return false;
+    }
+    if (FServer == 0) {
+        close(fds[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, STDIN_FILENO);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+        }
+        const std::string fd = std::to_string(fds[1]);
+        execl(kXvfbPath, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    const auto until = steady_clock::now() + seconds(10);
+    while (number.find('\n') == std::string::npos && steady_clock::now() < until) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[32];
+        const ssize_t n = read(fds[0], buf, sizeof(buf));
+        if (n <= 0) break;
+        number.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        error = "Xvfb did not report a display number";
+        return false;
+    }
+    FName = ":" + number.substr(0, number.find('\n'));
+    XSetErrorHandler(ignoreErrors);
+    Eventually([&] { return (FDisplay = XOpenDisplay(FName.c_str())) != nullptr; }, seconds(5));
+    if (!FDisplay) {
+        error = "cannot connect to Xvfb on " + FName;
+        return false;
+    }
+    return true;
+}
+
+pid_t XvfbSession::Spawn(const std::vector<std::string>& argv) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        setenv("DISPLAY", FName.c_str(), 1);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    FChildren.push_back(pid);
+    return pid;
+}
+
+bool XvfbSession::WaitExit(pid_t pid, milliseconds timeout, int& status) {
+    const bool ended = Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout);
+    if (ended) std::erase(FChildren, pid);
+    return ended;
+}
+
+Window XvfbSession::FindWindow(const std::string& name) {
+    Window root = DefaultRootWindow(FDisplay), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(FDisplay, root, &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* title = nullptr;
+        XWindowAttributes a;
+        if (XFetchName(FDisplay, children[i], &title) && title) {
+            if (name == title && XGetWindowAttributes(FDisplay, children[i], &a) && a.map_state == IsViewable)
+                found = children[i];
+            XFree(title);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+bool XvfbSession::Geometry(Window w, int& x, int& y, int& width, int& height) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(FDisplay, w, &a)) return false;
+    Window child = 0;
+    XTranslateCoordinates(FDisplay, w, DefaultRootWindow(FDisplay), 0, 0, &x, &y, &child);
+    width = a.width;
+    height = a.height;
+    return true;
+}
+
+Shot XvfbSession::Grab(int x, int y, int width, int height) {
+    Shot shot;
+    XImage* img = XGetImage(FDisplay, DefaultRootWindow(FDisplay), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!img) return shot;
+    shot.Width = width;
+    shot.Height = height;
+    shot.Pixels.resize(static_cast<size_t>(width) * height);
+    for (int j = 0; j < height; ++j) {
+        for (int i = 0; i < width; ++i) {
+            shot.Pixels[static_cast<size_t>(j) * width + i] =
+                static_cast<std::uint32_t>(XGetPixel(img, i, j)) & 0xFFFFFF;
+        }
+    }
+    XDestroyImage(img);
+    return shot;
+}
+
+}  // namespace kiv::testx11

@@ -1,0 +1,66 @@
+// A private X server for a test: Xvfb on a display number it picks itself,
+// a client connection to it, screenshots, and child programs started on it.
+// Every wait is bounded; the destructor ends what was started.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kiv::testx11 {
+
+constexpr const char* kXvfbPath = "/usr/bin/Xvfb";
+
+// Pixels of a part of the screen as 0x00RRGGBB.
+struct Shot {
+    int Width = 0, Height = 0;
+    std::vector<std::uint32_t> Pixels;
+    std::uint32_t At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= Width || y >= Height) return 0xFFFFFFFF;
+        return Pixels[static_cast<size_t>(y) * Width + x];
+    }
+};
+
+class XvfbSession {
+public:
+    XvfbSession() = default;
+    ~XvfbSession();
+    XvfbSession(const XvfbSession&) = delete;
+    XvfbSession& operator=(const XvfbSession&) = delete;
+
+    // Starts Xvfb (1024 x 768, 24 bits) and connects; false with `error` set
+    // when it does not come up within a few seconds.
+    bool Start(std::string& error);
+    Display* GetDisplay() const { return FDisplay; }
+    const std::string& GetName() const { return FName; }
+
+    // Starts a program with DISPLAY set to this server; its pid, -1 on failure.
+    pid_t Spawn(const std::vector<std::string>& argv);
+    // Waits for a spawned program to end; true with its exit status in
+    // `status` (as waitpid reports it), false when it still runs after `timeout`.
+    bool WaitExit(pid_t pid, std::chrono::milliseconds timeout, int& status);
+
+    // A viewable top-level window with this name (WM_NAME); 0 when none.
+    Window FindWindow(const std::string& name);
+    // Place and size of a window on the screen.
+    bool Geometry(Window w, int& x, int& y, int& width, int& height);
+    // Screenshot of a rectangle of the root window.
+    Shot Grab(int x, int y, int width, int height);
+
+private:
+    pid_t FServer = -1;
+    std::vector<pid_t> FChildren;
+    Display* FDisplay = nullptr;
+    std::string FName;
+};
+
+// Calls `condition` until it holds or `timeout` passes (every 30 ms).
+bool Eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::milliseconds(8000));
+
+}  // namespace kiv::testx11
