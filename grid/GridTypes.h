@@ -69,6 +69,9 @@ enum TLocation { slRegistry, slIniFile };
 // Where the focus goes after Enter.
 enum TMoveDirectory { mdNone, mdLeft, mdTop, mdRight, mdBottom };
 
+// One of a window's two standard scroll bars.
+enum TScrollBarKind { sbHorizontal, sbVertical };
+
 // Which scroll bars a window shows.
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
@@ -144,6 +147,16 @@ private:
 // (the same set without kgoAutoNextRowCol).
 constexpr TKivGridOptions KivGridStartOptions{0x35FFC1FCu};
 constexpr TKivGridOptions KivGridDeclaredOptions{0x15FFC1FCu};
+
+// A block of cells (selection, drag rectangle, print view region), in the
+// order first row, first column, last row, last column.
+struct TGridRegion {
+    int FirstRow = -1;
+    int FirstCol = -1;
+    int LastRow = -1;
+    int LastCol = -1;
+    friend bool operator==(const TGridRegion&, const TGridRegion&) = default;
+};
 
 // One record per row, fields in the order the grid stream carries them.
 struct TRowInfo {

@@ -419,6 +419,12 @@ void TCustomKivGrid::Dispatch(TMessage& Message) {
         CMShowingChanged(Message);
         return;
     }
+    if (DispatchPlacement(Message)) return;
+    // Nothing paints while an update batch is open (KivGridUpdate.cpp).
+    if (Message.Msg == WM_PAINT && deferPaintInBatch()) {
+        Message.Result = 0;
+        return;
+    }
     TCustomControl::Dispatch(Message);
 }
 

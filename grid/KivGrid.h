@@ -8,6 +8,12 @@
 //                       plain property setters
 //   KivGridCells.cpp    the cell and column accessors and the cell defaults
 //                       (GetDefaultAlignment, GetDefaultCellType)
+//   KivGridMerge.cpp    merged cells: the merge list, merging, widening a
+//                       selection, cutting merges, emptying rows or columns
+//   KivGridSizes.cpp    running edges, sizes in pixels and units, hiding and
+//                       showing, margins, automatic row heights
+//   KivGridRects.cpp    cell rectangles, hit tests, view regions, DrawPrn
+//                       and the placement messages
 //   KivGridPending.cpp  members that later work completes (painting, sizes,
 //                       scrolling, editing, formulas, embedded content);
 //                       each is the least that keeps its callers correct
@@ -19,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +56,7 @@ class TInplaceEditor;
 class TInplaceMemo;
 class TInplaceRichEdit;
 class TKivGridDataLink;
+class TProgressBar;
 
 // ---- Events ----
 using TGridEvent = std::function<void(TObject* Sender, int Row, int Col)>;
@@ -56,6 +64,8 @@ using TGridBeforeEvent = std::function<void(TObject* Sender, int Row, int Col, b
 using TTextEvent = std::function<void(TObject* Sender, int Row, int Col, WideString& Text)>;
 using TChangeEvent = std::function<void(TObject* Sender, int Index)>;
 using TGetCellDataEvent = std::function<void(TObject* Sender, int Row, int Col, TCellData* CellData)>;
+// Asked before a column (row) border drag starts; CanChange false vetoes it.
+using TSizeChangeEvent = std::function<void(TObject* Sender, int Index, bool& CanChange)>;
 
 // The data type of the field that decides a cell's default type: none for a
 // cell that is not data-bound.
@@ -124,7 +134,6 @@ public:
     TObjList* GetPagesList() const { return FPagesList.get(); }
     TCellData* GetCellData(int Index) const { return FCellData[Index].get(); }  // 0..2
     VIziDiderazizi* GetExpression() const { return FExpression; }
-    TKivStrings* GetColumnTitles() const { return FColumnTitles.get(); }
     TInnerPanel* GetRowTitlePanel() const { return FRowTitlePanel; }
     TInnerPanel* GetColTitlePanel() const { return FColTitlePanel; }
     UINT GetGridClipboardFormat() const { return FGridClipboardFormat; }
@@ -191,6 +200,143 @@ public:
     int GetResizeRowOnCol() const { return FResizeRowOnCol; }
     int GetTitleRows() const { return FTitleRows; }
     int GetFooterRows() const { return FFooterRows; }
+
+    // ---- Sizes, margins and units ----
+    // Pixel sizes; a hidden row or column answers its saved size, a bad index 0.
+    int GetColWidth(int Col) const;
+    int GetRowHeight(int Row) const;
+    // Sizes in the grid's unit; a hidden one answers its saved unit size.
+    double GetPhyColWidth(int Col) const;
+    double GetPhyRowHeight(int Row) const;
+    int GetInnerWidth() const { return GetColsW(FCols - 1); }
+    int GetInnerHeight() const { return GetRowsH(FRows - 1); }
+    // The same on the zoomed tables when the print zoom is not 100.
+    int GetInnerPrintWidth() const;
+    int GetInnerPrintHeight() const;
+    // The sheet with its margins and shadow.
+    int GetGridWidth() const;
+    int GetGridHeight() const;
+    int GetShadowWidth() const { return ShadowWidth(); }
+    void SetColWidth(int Col, int Width);
+    void SetPhyColWidth(int Col, double Value);
+    // Row setters need the window handle; a negative height stores 0.
+    void SetRowHeight(int Row, int Height);
+    void SetPhyRowHeight(int Row, double Value);
+    void InternalSetRowHeight(int Row, int Height);
+    void SetDefaultColWidth(int Value);
+    void SetDefaultRowHeight(int Value);
+    // True for a bad index.
+    bool GetColVisible(int Col) const;
+    bool GetRowVisible(int Row) const;
+    void SetColVisible(int Col, bool Value);
+    // Hiding keeps the pixel height; showing restores it exactly in every unit.
+    void SetRowVisible(int Row, bool Value);
+    // The first index from the given one on that shows; the index itself when none.
+    int GetNextVisibleCol(int Col) const;
+    int GetNextVisibleRow(int Row) const;
+    // The first (last) of the run of hidden or zero-size rows (columns) directly
+    // before (after) the index; the index itself when there is none.
+    int GetFirstNoHeightRow(int Row) const;
+    int GetFirstNoWidthCol(int Col) const;
+    int GetLastNoHeightRow(int Row) const;
+    int GetLastNoWidthCol(int Col) const;
+    // Index is a flat cell index (Row * Cols + Col).
+    bool CellCanSetFocus(int Index, bool AskEvent);
+    // Moves the focus off a row or column that has no size.
+    void GetNearSelectCell(bool UpdateIndex);
+    // Margins apply to invoice grids only; the unit setters take the grid's unit.
+    void SetLeftMargin(int Value);
+    void SetTopMargin(int Value);
+    void SetRightMargin(int Value);
+    void SetBottomMargin(int Value);
+    void InternalSetLeftMargin(int Value);
+    void InternalSetTopMargin(int Value);
+    void InternalSetRightMargin(int Value);
+    void InternalSetBottomMargin(int Value);
+    void SetPhyLeftMargin(double Value);
+    void SetPhyTopMargin(double Value);
+    void SetPhyRightMargin(double Value);
+    void SetPhyBottomMargin(double Value);
+    // The desk around an invoice; spreadsheet and plain grids take their
+    // spaces from the title bands and ignore these.
+    void SetLeftSpace(int Value);
+    void SetTopSpace(int Value);
+    void SetRightSpace(int Value);
+    void SetBottomSpace(int Value);
+    // The size tips shown while a border is dragged.
+    WideString WidthInfo(int Pixels) const;
+    WideString HeightInfo(int Pixels) const;
+    // Automatic row heights measured from the cells' display texts.  Hidden,
+    // filtered and collapsed rows (height 0) are never measured or shown.
+    void CalAutoHeight();
+    bool CalAutoHeight_Row(int Row);
+    int GetMaxRowAutoHeightIndex(int Row);
+    int GetRowAutoHeight(int Row, int Col, const WideString& Text);
+    bool GetAutoHeightRunning() const { return FAutoHeightRunning; }
+    // Top edge of the topmost merged area reaching row Row.
+    int GetMinRowsH(int Row) const;
+    // Scroll steps: one row or column, or eighteen, down/right and up/left.
+    int GetNextRowHeight() const;
+    int GetNextColWidth() const;
+    int GetUpRowHeight() const;
+    int GetUpColWidth() const;
+    int GetNext18RowHeight() const;
+    int GetNext18ColWidth() const;
+    int GetUp18RowHeight() const;
+    int GetUp18ColWidth() const;
+    bool IsFormulaText(std::u16string_view Text) const;
+    // After a row height change: total height, scroll range, view region, pages.
+    void CalHeight(int Row);
+    // Height a rich-text cell's content needs at a width; 0 until the rich-text
+    // editors exist (they complete it).
+    int MeasureRichText(int Row, int Col, int Width);
+    TChangeEvent OnRowHeightChanged;
+    TChangeEvent OnRowVisibleChanged;
+
+    // ---- Cell rectangles and hit tests ----
+    // Client rectangle of one cell (never widened by merges); frozen rows and
+    // columns of spreadsheet and plain grids stay put under the title bands.
+    TRect GetCellRect(int Row, int Col) const;
+    // The same as if nothing were frozen.
+    TRect InternalCellRect(int Row, int Col) const;
+    // From the first cell's top-left to the second's bottom-right, merges
+    // included; empty when any index is -1.
+    TRect RegionRect(int Row1, int Col1, int Row2, int Col2);
+    TRect GetRectInClient(const TRect& Rect) const;
+    // Where a multi-line text block lands inside Rect (it may stick out).
+    TRect GetTextRect(TCanvas* Canvas, const WideString& Text, const TRect& Rect, TAlignment Align,
+                      TVerAlignment VAlign, int Angle) const;
+    // The view region: first and last body row and column on screen.
+    int GetTopRow() const { return FTopRow; }
+    int GetLeftCol() const { return FLeftCol; }
+    int GetBottomRow() const { return FBottomRow; }
+    int GetRightCol() const { return FRightCol; }
+    // The cells a Width x Height window at client point (X, Y) shows.
+    TGridRegion CalPrintViewRegion(int Width, int Height, int X, int Y) const;
+    // Draws that window of the sheet onto any canvas.
+    void DrawPrn(TCanvas* Canvas, int Width, int Height, int X, int Y, bool Flag);
+    // The cell under a point (clamped into the sheet), a merge answering its
+    // master; nullptr with -1, -1 when there is none.
+    TCellInfo* InternalCellFromPoint(TPoint P, int& Row, int& Col);
+    // The same without clamping.
+    TCellInfo* HintCellFromPoint(TPoint P, int& Row, int& Col);
+    bool PeekCell(TPoint P);
+    bool Selected(int Row, int Col) const;
+    // Invalidates Rect grown by 2 pixels, taking the focus mark off first.
+    void InvalidateRect(const TRect& Rect, bool Erase);
+    // The window-level call, for grid code that names a window.
+    static bool InvalidateRect(HWND Wnd, const TRect* Rect, bool Erase);
+    WideString ColToText(int Col) const;
+    int TextToCol(const WideString& Text) const;
+    // The row (column) whose pixel span holds Pos, in First..Last (First < 0:
+    // 0, Last < 0: the last); -1 when none.  An edge belongs to the row after
+    // it.  GetFirstCell measures with GetCellRect, InternalFirstCell with
+    // InternalCellRect.
+    int GetFirstCell(int Pos, bool IsCol, int First, int Last) const;
+    int InternalFirstCell(int Pos, bool IsCol, int First, int Last) const;
+    // Screen point of the last WM_NCHITTEST.
+    TPoint GetHitTestPos() const { return FHitTestPos; }
+    TNotifyEvent OnLeftTopChange;
 
     // ---- Focus and selection state ----
     int GetFocusIndex() const { return FFocusIndex; }
@@ -265,15 +411,228 @@ public:
     int GetFilterEndRow() const { return FFilterEndRow; }
     int GetUpdateCount() const { return FUpdateCount; }
 
-    // ---- Members completed by later work ----
-    // Update batches: counted; the closing batch repaints.
+    // ---- Cell frames and lines ----
+    // One side of a position as the border painters see it: a line inside a
+    // merged area is never drawn; then the OnGetCellData override when the
+    // event is assigned (filled into CellData, or into the grid's working
+    // record when CellData is nullptr), else the cell, else the default
+    // (frame off, width 1, line on; top and bottom lines grouped).
+    bool CellLeftFrame(int ARow, int ACol, TCellData* CellData);
+    bool CellTopFrame(int ARow, int ACol, TCellData* CellData);
+    bool CellRightFrame(int ARow, int ACol, TCellData* CellData);
+    bool CellBottomFrame(int ARow, int ACol, TCellData* CellData);
+    int CellLeftFrameWidth(int ARow, int ACol, TCellData* CellData);
+    int CellTopFrameWidth(int ARow, int ACol, TCellData* CellData);
+    int CellRightFrameWidth(int ARow, int ACol, TCellData* CellData);
+    int CellBottomFrameWidth(int ARow, int ACol, TCellData* CellData);
+    bool CellLeftLine(int ARow, int ACol, TCellData* CellData);
+    bool CellTopLine(int ARow, int ACol, TCellData* CellData);
+    bool CellRightLine(int ARow, int ACol, TCellData* CellData);
+    bool CellBottomLine(int ARow, int ACol, TCellData* CellData);
+    // Pixels to add to the named end of the named line of the cell, where it
+    // meets the borders of its neighbours (model/FrameOffsets.h).  CellData
+    // serves the cell's own arms; its neighbours are read without one.
+    int LeftLine_TopOff(int ARow, int ACol, TCellData* CellData);
+    int LeftLine_BottomOff(int ARow, int ACol, TCellData* CellData);
+    int RightLine_TopOff(int ARow, int ACol, TCellData* CellData);
+    int RightLine_BottomOff(int ARow, int ACol, TCellData* CellData);
+    int TopLine_LeftOff(int ARow, int ACol, TCellData* CellData);
+    int TopLine_RightOff(int ARow, int ACol, TCellData* CellData);
+    int BottomLine_LeftOff(int ARow, int ACol, TCellData* CellData);
+    int BottomLine_RightOff(int ARow, int ACol, TCellData* CellData);
+    // The offset of one arm of a crossing given as (line, frame, width) per arm.
+    static int Cross_LeftOff(bool LeftLine, bool LeftFrame, int LeftWidth, bool UpLine, bool UpFrame,
+                             int UpWidth, bool RightLine, bool RightFrame, int RightWidth, bool DownLine,
+                             bool DownFrame, int DownWidth);
+    static int Cross_TopOff(bool LeftLine, bool LeftFrame, int LeftWidth, bool UpLine, bool UpFrame,
+                            int UpWidth, bool RightLine, bool RightFrame, int RightWidth, bool DownLine,
+                            bool DownFrame, int DownWidth);
+    static int Cross_RightOff(bool LeftLine, bool LeftFrame, int LeftWidth, bool UpLine, bool UpFrame,
+                              int UpWidth, bool RightLine, bool RightFrame, int RightWidth, bool DownLine,
+                              bool DownFrame, int DownWidth);
+    static int Cross_BottomOff(bool LeftLine, bool LeftFrame, int LeftWidth, bool UpLine, bool UpFrame,
+                               int UpWidth, bool RightLine, bool RightFrame, int RightWidth, bool DownLine,
+                               bool DownFrame, int DownWidth);
+
+    // ---- Value display ----
+    // Rewrites Text as the cell's display text (thousand separators, fixed
+    // decimals, percentages, money words, Chinese dates).  CellData nullptr:
+    // the grid's second override record, filled through OnGetCellData.
+    void AddThousandSept(TCellInfo* Cell, WideString& Text, TCellData* CellData);
+    // Takes the thousand separators out again for editing.
+    void DeleteThousandSept(TCellInfo* Cell, WideString& Text);
+    // Text becomes as many PasswordChar (an ANSI byte) as it has characters.
+    void AddPassWord(char PasswordChar, WideString& Text);
+
+    // ---- Grouping state ----
+    // The grouped row range, both ends included; empty (0, -1) while the grid
+    // is not grouped.  The grouping work sets it and fills the group fields
+    // of the row records (RowType, Level, Expanded, GroupLine).
+    int GetGroupBeginRow() const { return FGroupBeginRow; }
+    int GetGroupEndRow() const { return FGroupEndRow; }
+    void SetGroupRowRange(int BeginRow, int EndRow) {
+        FGroupBeginRow = BeginRow;
+        FGroupEndRow = EndRow;
+    }
+    // The record of a row for the grouping work to fill; nullptr for a bad index.
+    TRowInfo* GroupRowInfo(int Row) {
+        return Row >= 0 && Row < static_cast<int>(FRowInfos.size()) ? &FRowInfos[static_cast<std::size_t>(Row)]
+                                                                    : nullptr;
+    }
+
+    // ---- Merged cells ----
+    // The list of merge masters is kept by the cells' span setters; a master
+    // is listed exactly while it spans more than one cell.
+    void MergeCells(int Row1, int Col1, int Row2, int Col2);
+    void MergeSelection();
+    void AddMergeCell(TCellInfo* Cell);
+    // Re-applies every master's span (covered cells marked again after rows
+    // or columns moved); masters back at 1 x 1 leave the list.
+    void CalMergeCell();
+    // Every master takes the cover marks of its area off (before rows or
+    // columns are inserted; CalMergeCell puts them back).
+    void RestoreDraw();
+    // The smallest block holding both corners and every merged area it
+    // touches; with kgoRowSelect all columns.
+    TGridRegion InternalGetSelection(int Row1, int Col1, int Row2, int Col2) const;
+    // The same without the row-select rule: what the span setters widen to.
+    TGridRegion MergedRegion(int Row1, int Col1, int Row2, int Col2) const;
+    void SelectCells(int Row1, int Col1, int Row2, int Col2);
+    TGridRegion GetSelection() const;
+    TGridRegion GetDragRect() const;
+    TState GetState() const { return FState; }
+    // MergeCross bits: merged areas reach below the frozen rows (mcRows),
+    // right of the frozen columns (mcCols).
+    static constexpr Byte mcRows = 1, mcCols = 2;
+    Byte GetMergeCross() const { return FMergeCross; }
+    void UpdateCrossFlag();
+    // Split merged areas at the edges of Count columns (rows) from Col (Row)
+    // that are about to be deleted.
+    void DelColOfMergeCell(int Col, int Count);
+    void DelRowOfMergeCell(int Row, int Count);
+    // Copies formats, spans, sizes and (CopyText) texts of a block through
+    // the cell records of the grid stream; it works once those exist.
+    void CopyStructure(int SrcRow, int SrcCol, int RowCount, int ColCount, int DstRow, int DstCol,
+                       bool CopyText);
+    // Empty all columns (rows); the row (column) records stay.
+    void ClearCol();
+    void ClearRow();
+    // Lowers the update count without the recalculation DecUpdateCount
+    // does: closes the short batches of the span setters and structure
+    // operations (defined in KivGridMerge.cpp).
+    void LowerUpdateCount();
+    // Describes the first broken rule of merged areas (areas inside the
+    // sheet; covered cells name their master and are 1 x 1; a cell is listed
+    // exactly when it is a master larger than 1 x 1; no two areas overlap);
+    // empty when all hold.
+    WideString CheckMergeInvariants() const;
+
+    // ---- Rows and columns ----
+    // The most columns a sheet may have.
+    static constexpr int MaxGridCols = 100;
+    // Structure changes need the window handle and a count of at least 1;
+    // a column count beyond 100 is refused silently, and so is any change on
+    // a grouped grid, after an information box ("提示").  Indexes are clamped.
+    void AppendCol(int Count, bool CopyFormat);
+    void AppendRow(int Count, bool CopyFormat);
+    void AppendCol();
+    void AppendRow();
+    // Before Index; the new columns always copy their neighbour's format.
+    void InsertCol(int Index, int Count);
+    void InsertRow(int Index, int Count, bool CopyFormat);
+    void DeleteCol(int Index);
+    void DeleteRow(int Index);
+    // Frees the cell of slot Index and removes the slot (DeleteItem) or
+    // leaves it empty (DeleteItem2).
+    void DeleteItem(int Index);
+    void DeleteItem2(int Index);
+    // Empties the grid to 0 x 0.
+    void Clear();
+    // New counts discard every cell; the current count changes nothing.
+    void SetCols(int Value);
+    void SetRows(int Value);
+    void InterSetRows(int Value);
+    // The stream loader's forms: no clearing, no repaint.
+    void InternalSetCols(int Value);
+    void InternalSetRows(int Value);
+    // True when the sheet has no rows or no columns or the index is outside.
+    bool ErrorRow(int Row) const;
+    bool ErrorCol(int Col) const;
+    // The column titles list refilled from the columns' captions (empty when
+    // every caption is); setting it changes no caption.
+    TKivStrings* GetColumnTitles();
+    void SetColumnTitles(const TKivStrings* Value);
+    void SetFixColCount(int Value);
+    void SetFixRowCount(int Value);
+    // The left (top) edge of the scrolling body.
+    int GetLSpace() const;
+    int GetTSpace() const;
+    // The first and last frozen row and column on screen.
+    void CalFixViewRegion();
+    int GetFixTopRow() const { return FFixTopRow; }
+    int GetFixBottomRow() const { return FFixBottomRow; }
+    int GetFixLeftCol() const { return FFixLeftCol; }
+    int GetFixRightCol() const { return FFixRightCol; }
+    // Rows on an ungrouped grid; on a grouped one the rows that show a record.
+    int RealRows() const;
+    void SetTitleRows(int Value);
+    void SetFooterRows(int Value);
+    bool GetRowsNumbered() const { return FRowsNumbered; }
+    // Describes the first broken rule of the sheet's structure (slot count,
+    // row records, columns, every cell at its slot, bottoms the running sum
+    // of the heights, column indexes, focus index); empty when all hold.
+    std::string CheckStructure() const;
+
+    // ---- Update batching ----
+    // Batches nest; BeginUpdate turns redraw off on a visible grid, the
+    // closing EndUpdate recalculates formulas and repaints once.
     void BeginUpdate();
     void EndUpdate();
+    // Closes a batch repainting only R (the whole window when R is empty).
+    void EndUpdate(const TRect& R);
+    // Closes a batch without recalculating formulas.
+    void InternalEndUpdate();
     // The count alone: raised and lowered around work that must not redraw.
     void IncUpdateCount() { ++FUpdateCount; }
+    // Lowers the count; recalculates formulas when it reaches 0.
     void DecUpdateCount();
+    // A row height changed inside a batch: the closing recomputes the sizes.
+    bool GetRowHeightsDirty() const { return FRowHeightsDirty; }
     // Places the title panels (sizes and positions).
     void UpdateTitlePanelSize();
+
+    // ---- Public wrappers ----
+    // The spreadsheet export and import with their fixed arguments.
+    int ExportToExcel(const WideString& FileName, TProgressBar* ProgressBar);
+    int ImportFromExcel(const WideString& FileName, TProgressBar* ProgressBar);
+    // One cell block from (to) a file.
+    void LoadCellsFromFile(const WideString& FileName, int Row, int Col, bool Flag);
+    void SaveCellsToFile(int Top, int Left, int Bottom, int Right, const WideString& FileName);
+    void SaveSelectionToFile(const WideString& FileName);
+    // The cell under a client point clamped into the sheet; merges are not
+    // resolved and nothing is created; -1, -1 on an empty sheet.
+    void RealCellFromPoint(const TPoint& P, int& Row, int& Col);
+    // The grid's modal message box, owned by the grid's window.
+    int MessageBox(const WideString& Text, const WideString& Caption, UINT Flags);
+    void SetIncludeHiddenData(bool Value);
+
+    // ---- Border hit tests ----
+    // Whether a press at P may start resizing a column (row); Col (Row) the
+    // one to resize, -1 when there is no border there.
+    bool ToMoveCol(const TPoint& P, int& Col);
+    bool ToMoveRow(const TPoint& P, int& Row);
+    // The column (row) whose border is really grabbed at X (Y) near Col (Row).
+    int MoveColIndex(int X, int Col, int Row) const;
+    int MoveRowIndex(int Y, int Row, int Col) const;
+    // Index through moving the block of Count columns (rows) at From to To.
+    void GetToNewCol(int From, int Count, int To, int& Index) const;
+    void GetToNewRow(int From, int Count, int To, int& Index) const;
+    void SetResizeColOnRow(int Value);
+    void SetResizeRowOnCol(int Value);
+    TSizeChangeEvent OnBeforeColumnWidthChange;
+    TSizeChangeEvent OnBeforeRowHeightChange;
+
+    // ---- Members completed by later work ----
     // Invalidates a title panel: 1 the row-title panel, 2 the column-title panel.
     void UpdatePanel(int Which);
     // Repaint one cell now (counted in GetRepaintCounts().Cells).
@@ -298,6 +657,52 @@ public:
     void ClearItem();
     // Frees every column object and empties the column list.
     void ClearColumnObj();
+    // Needed by the rows-and-columns and batching work; their own work
+    // completes them (page lines, scrolling, editing, formulas, data
+    // binding, embedded content, focus drawing, stream loading).
+    bool GetShowPagesLine() const { return FShowPagesLine; }
+    void GetPages();
+    // Re-applies a cell's four grid lines and frames so that shared edges
+    // follow the cell's neighbours.
+    void ResetCellFrame(TCellInfo* Cell);
+    // Kind 1 rows inserted, 2 columns inserted, 3 rows deleted, 4 columns deleted.
+    void ResetFormula(int Index, int Count, int Kind, bool Flag1, bool Flag2);
+    // Keeps a scroll bar's position within its range; true when it moved.
+    bool CalPosition(TScrollBarKind Kind);
+    // Invalidates Rect in a title panel (1 row titles, 2 column titles).
+    void UpdatePanelRect(int Which, const TRect& Rect);
+    // Resets focus, anchors and selection and hides the editor.
+    void Init();
+    void ShowEditor();
+    // Repositions an open in-place editor on its cell.
+    void UpdateEdit();
+    bool GetCellReadOnly(int Row, int Col);
+    void ShowBlob();
+    void SetGroupedFalse();
+    // The grouping work sets the flag as it groups rows.
+    void SetGrouped(bool Value) { FGrouped = Value; }
+    // A bound data set is active (and has records).
+    bool DataLinkActive() const;
+    bool DataSetHasRecords() const;
+    void InternalDataChanged(TKivGridDataLink* DataLink, int TitleRows, int FooterRows);
+    bool CanShowHidden() const;
+    // Col (Row) when it is visible, else the nearest visible one before it,
+    // else Col (Row).
+    int GetPriorVisibleCol(int Col) const;
+    int GetPriorVisibleRow(int Row) const;
+    void EndUpdateOle();
+    void EndUpdateUserControl();
+    void EndUpdateChart();
+    // The drop-down pick list of a cell is open; its key handling.
+    bool GetPickListOpen() const;
+    void DoPopupListKeyUp(Word& Key, TShiftState Shift);
+    int ExportToExcel(const WideString& FileName, const WideString& Title, TFont* TitleFont, bool Flag1,
+                      TProgressBar* ProgressBar, bool Flag2, int Mode, const WideString& Text);
+    int ImportFromExcel(const WideString& FileName, int Sheet, int Row, int Col, int RowCount, int ColCount,
+                        TProgressBar* ProgressBar);
+    void LoadCellsFromStream(TStream* Stream, int Row, int Col, bool Flag, bool Flag2);
+    void SaveCellsToStream(int Top, int Left, int Bottom, int Right, TStream* Stream);
+    void SaveSelectionToStream(TStream* Stream);
     void ClearOleObject();
     void ClearUserControl();
     void ClearChart();
@@ -318,6 +723,28 @@ public:
     void SetDataLayoutSet(bool Value) { FDataLayoutSet = Value; }
     // The text a position shows (the stored text until display rules exist).
     WideString CellDisplayText(int Row, int Col);
+    // Needed by the merge code.  ErrorRowCol and CheckFix*Count are defined
+    // with the rows and columns (KivGridRows.cpp); the painting and border
+    // work complete the others.
+    // True when the sheet has no rows or columns or (Row, Col) lies outside.
+    bool ErrorRowCol(int Row, int Col) const;
+    // Frozen rows (columns) are in force: a spreadsheet or plain grid with
+    // a count of at least 1.
+    bool CheckFixRowCount() const;
+    bool CheckFixColCount() const;
+    // Repaint one cell object (its merged rectangle) or one empty slot on
+    // Canvas; counted in GetRepaintCounts().Cells until painting exists.
+    void UpdateCell(TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool Printing, bool Flag);
+    void UpdateEmptyCell(TCanvas* Canvas, int Row, int Col, int XOffset, int YOffset, bool Selected,
+                         bool Printing);
+    // Puts the focus mark back on Canvas.
+    void DrawFocusRect(TCanvas* Canvas);
+    // The border painters' line from A to B with the canvas pen; Kind 1 to 4
+    // names the side (left, top, right, bottom) it is drawn for.
+    void LineTo(TCanvas* Canvas, TPoint A, TPoint B, int Kind);
+    // A cell's rectangle on the printed sheet: no margins, no scrolling,
+    // zoomed edges when the print zoom is not 100.
+    TRect GetCellPrintRect(int Row, int Col) const;
     // A cell leaves the merge-master list, the formula-cell list and the
     // dependant lists of the cells its formula refers to.
     void DeleteMergeCell(TCellInfo* Cell);
@@ -327,6 +754,63 @@ public:
     void ClearPagesList();
     // Rebuilds the focus-blended copy of the background.
     void BlendFocusBackground();
+    // Painting one cell object / one empty slot onto a canvas, shifted by the
+    // offsets; true stops a paint pass.  Painting completes them.
+    virtual bool DrawCell(TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool Printing, bool Flag);
+    bool DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int XOffset, int YOffset, bool Selected, bool Printing);
+    // Invalidates Rect of the window (all of it for none or an empty one),
+    // then redraws the focus mark.
+    bool InternalUpdate(HWND Handle, const TRect* Rect, bool Flag);
+    // Opens the in-place editor on the focus cell (in-place editing completes it).
+    void InternalShowEditor();
+
+    // ---- Cell text and values ----
+    // Forgets the sorted column (no sort mark) and repaints the column titles.
+    void ResetSortingCol() {
+        FSortingColIndex = -1;
+        UpdatePanel(2);
+    }
+    // The formula cells; a cell joins once (the formula work completes the
+    // dependant lists).
+    TObjList* GetFormulaCells() const { return FFormulaCellsA.get(); }
+    void AddFormulaCell(TCellInfo* Cell);
+    void AddFormulaCellList(int Row, int Col, const WideString& Text);
+    // The in-place editors as cells see them (in-place editing completes
+    // these).  An editor stands on a cell while the grid is in editor mode
+    // and that editor edits the cell's row and column.  GetEditorText of the
+    // rich-text editor answers its plain text; SetEditorText of the text or
+    // memo editor also sets the grid's saved copy of the editor text.
+    bool EditorOnCell(TEditControlType Kind, int Row, int Col) const;
+    bool EditorVisible(TEditControlType Kind) const;
+    WideString GetEditorText(TEditControlType Kind) const;
+    void SetEditorText(TEditControlType Kind, const WideString& Text);
+    void SetEditorEditMask(const WideString& Value);
+    void SetEditorPasswordChar(char Value);
+    void SetEditorMaxLength(TEditControlType Kind, int Value);
+    // The fields behind cells (data binding completes these; until then no
+    // cell is bound).  A bound cell names a field of the master data set in
+    // its FieldName; a body cell lies in the data-bound body at record
+    // GetDBNo (-1 elsewhere) and uses its column's field.  The field members
+    // act on the cell's field at the record the body data link stands on; a
+    // write first puts the data set into edit state unless it is editing or
+    // inserting, and raises what the data set raises.
+    virtual bool IsMasterDBCell(int Row, int Col) const;
+    virtual int GetDBNo(int Row, int Col) const;
+    virtual int GetDataLinkRecord() const;
+    virtual void SetDataLinkRecord(int Record);
+    // Posts the body data set's record.
+    virtual void PostDataLink();
+    virtual bool CellFieldCanModify(int Row, int Col) const;
+    bool CellFieldIsBoolean(int Row, int Col) const { return BoundFieldKind(Row, Col) == bfBoolean; }
+    virtual WideString GetCellFieldText(int Row, int Col);
+    virtual void SetCellFieldText(int Row, int Col, const WideString& Text);
+    virtual bool GetCellFieldBoolean(int Row, int Col);
+    virtual void SetCellFieldBoolean(int Row, int Col, bool Value);
+    virtual WideString GetCellFieldEditMask(int Row, int Col) const;
+    virtual void SetCellFieldEditMask(int Row, int Col, const WideString& Value);
+    // After a user-visible change of a cell's content, in this order.
+    TGridEvent OnChange;
+    TGridEvent OnUpdateData;
 
     // ---- Events ----
     TTextEvent OnGetText;
@@ -344,6 +828,19 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void Dispatch(TMessage& Message) override;
     void CMShowingChanged(TMessage& Message);
+    // ---- Placement messages ----
+    // The placement, invalidation and title-panel messages; true when handled.
+    bool DispatchPlacement(TMessage& Message);
+    void CMCtl3DChanged(TMessage& Message);
+    void CMDesignHitTest(TMessage& Message);
+    void WMNCLButtonDown(TMessage& Message);
+    void WMNCHitTest(TMessage& Message);
+    void WMReleaseMouse(TMessage& Message);
+    void WMShowEditor(TMessage& Message);
+    void CMHintShow(TMessage& Message);
+    void CMColorChanged(TMessage& Message);
+    void CMFontChanged(TMessage& Message);
+    void WMPosChanged(TMessage& Message);
 
     // The field a cell is bound to: the master data set's field it names,
     // else, in the data-bound body, its column's field.  Data binding
@@ -356,6 +853,7 @@ protected:
     void Scroll18BitmapChange(TObject* Sender);
     void ColumnTitleFontChange(TObject* Sender);
     void TitleChange(TObject* Sender);
+    void KeyUp(Word& Key, TShiftState Shift) override;
     void ImageListChange(TObject* Sender);
     void DoEvaluate(TObject* Sender, const WideString& Eval, std::span<const Variant> Args, int ArgCount,
                     Variant& Value, bool& Done);
@@ -370,6 +868,61 @@ private:
     double unitY(int Px) const;
     void makeRowRecords();
     void makeColumns();
+    // ---- Merge helpers ----
+    void takeSelection(const TGridRegion& Region);
+    void focusInto(const TGridRegion& Region);
+    void cutMerges(int First, int Count, bool Horizontal);
+    void clearSheet(bool Columns);
+    // ---- Structure helpers ----
+    enum class TStrip { Whole, Rows, Columns };
+    bool refuseOnGrouped(const WideString& Text);
+    bool hasFocusCell() const;
+    void setFocusCell(int Row, int Col);
+    void numberDataRows();
+    void relayoutTotals(bool Columns);
+    void repaintStrip(TStrip Strip, int First);
+    void relayoutTail(TStrip Strip, int First);
+    void reopenEditorIfAlwaysShown();
+    void growCellList(int Count);
+    void setExactCellList(int Count);
+    void reserveRowRecords(std::size_t Count);
+    TRowInfo defaultRowRecord(int Height) const;
+    void rebuildRowRecords(int Count);
+    TKivColumn* newColumn(int Index, int Width);
+    void copyFormat(TCellInfo* Source, int Row, int Col, bool Vertical);
+    void appendToEmptyColumns(int Count);
+    void appendToEmptyRows(int Count);
+    void afterFocusMoved(bool FollowUp);
+    void finishDelete(bool Columns, int Index);
+    void resetFrozenView();
+    bool closeBatch();
+    void afterLastClose();
+    void applyRowHeightChanges();
+    // A WM_PAINT inside a batch: validated and remembered; true when taken.
+    bool deferPaintInBatch();
+    void replayDeferredPaint();
+    void resizeOrigins(int& X, int& Y) const;
+    bool collapsedCol(int Col) const;
+    bool collapsedRow(int Row) const;
+    // ---- Geometry helpers ----
+    // The cumulative column right edges, rebuilt when the column count changed.
+    const std::vector<int>& colRights() const;
+    // The first row (column) in First..Last whose far edge lies beyond Pos,
+    // measured with the frozen origins (Frozen) or without; see GetFirstCell.
+    int findCell(int Pos, bool IsCol, int First, int Last, bool Frozen) const;
+    // A cell's rectangle with its merge (its object's GetRect), else GetCellRect.
+    TRect cellObjectRect(int Row, int Col);
+    TCellInfo* cellFromPoint(TPoint P, int& Row, int& Col, bool Clamp);
+    // Whether a row's cell in Col has its height measured automatically.
+    bool takesPartInAutoHeight(int Row, int Col);
+    int autoHeightFromScratch(int Row, int Col);
+    void setMargin(int& Pixels, int Value, bool Panels);
+    void setPhyMargin(double& Unit, double Value, bool Horizontal, void (TCustomKivGrid::*Setter)(int));
+    int frozenEdge(bool Horizontal) const;
+    int nextStepIndex(bool IsCol) const;
+    int upStepIndex(bool IsCol) const;
+    // The bounding box of a Width x Height text block turned by Angle degrees.
+    static void rotatedTextExtent(int& Width, int& Height, int Angle);
 
     TRepaintCounts FRepaintCounts;
 
@@ -390,6 +943,7 @@ private:
     bool FSortingColASC = true;
     bool FRowsNumbered = false;
     bool FGrouped = false;
+    int FGroupBeginRow = 0, FGroupEndRow = -1;  // grouped row range, both ends included
     bool FFirstShow = true;
     int FRows = 4;
     int FCols = 4;
@@ -498,6 +1052,20 @@ private:
     double FPhyLeftMargin = 0.0, FPhyRightMargin = 0.0, FPhyTopMargin = 0.0, FPhyBottomMargin = 0.0;
     bool FOleReady = false;
     bool FChangeGuard = false;
+    // ---- Merge state ----
+    // The mouse state and the drag rectangle (first row, first column, last
+    // row, last column) the rubber-band painter compares against.
+    TState FState = gsNormal;
+    int FDragTop = -1, FDragLeft = -1, FDragBottom = -1, FDragRight = -1;
+    // ---- Structure state ----
+    TRect FDeferredPaint;  // what paint messages inside a batch covered
+    bool FShowPagesLine = false;
+    // ---- Geometry state ----
+    // Right edge of every column, kept by CalTotalWH (rebuilt whole when the
+    // column count no longer matches).
+    mutable std::vector<int> FColRights;
+    bool FAutoHeightRunning = false;
+    TPoint FHitTestPos{0, 0};
 };
 
 // The grid as placed on a form: the same control, with its properties published.

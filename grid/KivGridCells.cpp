@@ -1,5 +1,5 @@
-// TCustomKivGrid: the cell and column accessors, the running edges of rows
-// and columns, and the defaults a cell without a record answers with.
+// TCustomKivGrid: the cell and column accessors and the defaults a cell
+// without a record answers with.
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -25,21 +25,6 @@ TCellInfo* TCustomKivGrid::PeekCell(int Row, int Col) const {
 TKivColumn* TCustomKivGrid::GetColumns(int Index) const {
     if (!FColumnList || Index < 0 || Index >= FColumnList->GetCount()) return nullptr;
     return static_cast<TKivColumn*>(FColumnList->Get(Index));
-}
-
-// ---- Running edges ----
-
-int TCustomKivGrid::GetColsW(int Col) const {
-    if (Col < 0 || Col >= FCols) return 0;
-    int right = 0;
-    for (int i = 0; i <= Col; ++i)
-        if (const TKivColumn* column = GetColumns(i)) right += column->GetWidth();
-    return right;
-}
-
-int TCustomKivGrid::GetRowsH(int Row) const {
-    if (Row < 0 || Row >= static_cast<int>(FRowInfos.size())) return 0;
-    return FRowInfos[static_cast<std::size_t>(Row)].Bottom;
 }
 
 // ---- Cell defaults ----

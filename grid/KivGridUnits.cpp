@@ -47,6 +47,19 @@ double TCustomKivGrid::unitY(int Px) const {
 
 void TCustomKivGrid::SetUnitType(TUnitType Value) {
     if (Value == FUnitType) return;
+    // A hidden row or column that carries only a unit size (hidden in a
+    // physical unit by an older stream) gets its pixel size from it first,
+    // in the unit it was given in.
+    for (TRowInfo& row : FRowInfos)
+        if (row.SavedHeight == 0 && row.SavedUnitHeight > 0 && FUnitType != utPixel)
+            row.SavedHeight =
+                FUnitType == utInch ? YInchToPixel(row.SavedUnitHeight) : YmmToPixel(row.SavedUnitHeight);
+    for (int i = 0; i < FColumnList->GetCount(); ++i) {
+        TKivColumn* column = GetColumns(i);
+        if (column->GetSavedWidth() == 0 && column->GetSavedPhyWidth() > 0 && FUnitType != utPixel)
+            column->SetSavedWidth(FUnitType == utInch ? XInchToPixel(column->GetSavedPhyWidth())
+                                                      : XmmToPixel(column->GetSavedPhyWidth()));
+    }
     FUnitType = Value;
     // From the pixel sizes, never from rounded unit values, so nothing drifts.
     FPhyLeftMargin = unitX(FLeftMargin);

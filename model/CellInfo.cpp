@@ -26,7 +26,7 @@ TCellInfo::~TCellInfo() {
     if (FRecord && !FRecord->Name.empty()) {
         // Only the cell that holds the name takes it out of the index.
         void* holder = nullptr;
-        const WideString key = AnsiUpperCase(FRecord->Name);
+        const WideString key = WideUpperCase(FRecord->Name);
         if (FGrid->GetCellNames()->Find(key, holder) && holder == this) FGrid->GetCellNames()->Delete(key);
     }
     // Freeing the companions notifies nobody.
@@ -207,11 +207,6 @@ void TCellInfo::HideEditor() {
         FGrid->HideEditor();
 }
 
-void TCellInfo::DrawSelf() {
-    if (FGrid->GetUpdateCount() > 0) return;
-    FGrid->RefreshCell(this);
-}
-
 void TCellInfo::applyEffects(unsigned Effects) {
     if ((Effects & ceDraw) || ((Effects & ceDrawPicture) && pictureNotEmpty()) ||
         ((Effects & ceDrawImages) && FGrid->GetImages()))
@@ -309,13 +304,6 @@ void TCellInfo::SetAlignment(TAlignment Value) {
 TCellType TCellInfo::GetCellType() const {
     return FRecord ? static_cast<TCellType>(FRecord->Get(CellRecBits::CellType))
                    : FGrid->GetDefaultCellType(FRow, FCol);
-}
-
-void TCellInfo::SetCellType(TCellType Value) {
-    if (GetCellType() == Value) return;
-    // The rich-text conversion of the text comes with the rich-text work.
-    storeBits(CellRecBits::CellType, toBits(Value, CellRecBits::CellType), ceHideEditor);
-    if (!FGrid->GetChangeGuard()) DrawSelf();
 }
 
 TColor TCellInfo::GetBackColor() const { return FRecord ? FRecord->BackColor : GetColumn()->GetBackColor(); }
@@ -425,81 +413,14 @@ int TCellInfo::GetDigits() const {
     return FRecord ? static_cast<int>(FRecord->Get(CellRecBits::Digits)) : GetColumn()->GetDigits();
 }
 
-void TCellInfo::SetDigits(int Value) {
-    CheckNil();  // always, even for the current value
-    Value = std::clamp(Value, 0, 255);
-    if (GetDigits() == Value) return;
-    FRecord->Set(CellRecBits::Digits, static_cast<std::uint32_t>(Value));
-    // Rewriting a numeric text to the new digits comes with the value work.
-    DrawSelf();
-}
-
 char TCellInfo::GetPasswordChar() const {
     return FRecord ? static_cast<char>(FRecord->Get(CellRecBits::PasswordChar))
                    : GetColumn()->GetPasswordChar();
 }
 
-void TCellInfo::SetPasswordChar(char Value) {
-    if (GetPasswordChar() == Value) return;
-    storeBits(CellRecBits::PasswordChar, static_cast<unsigned char>(Value), ceDraw);
-}
-
 int TCellInfo::GetMaxLength() const { return FRecord ? FRecord->MaxLength : GetColumn()->GetMaxLength(); }
 
-void TCellInfo::SetMaxLength(int Value) {
-    if (Value < 0 || GetMaxLength() == Value) return;
-    CheckNil();
-    FRecord->MaxLength = Value;
-}
-
-WideString TCellInfo::GetMask() const { return FRecord ? FRecord->Mask : GetColumn()->GetMask(); }
-
-void TCellInfo::SetMask(const WideString& Value) {
-    if (GetMask() == Value) return;
-    CheckNil();
-    FRecord->Mask = Value;
-}
-
-int TCellInfo::GetItemIndex() const {
-    if (FItems && FItems->GetCount() > 0 && GetCellType() == ctCombo) return FItems->IndexOf(FText);
-    return FRecord ? FRecord->ItemIndex : -1;
-}
-
-void TCellInfo::SetItemIndex(int Value) {
-    TKivStrings* items = GetItems();
-    if (items->GetCount() == 0 || GetItemIndex() == Value) return;
-    const int index = Value < 0 ? -1 : std::min(Value, items->GetCount() - 1);
-    CheckNil();
-    FRecord->ItemIndex = index;
-    FText = index >= 0 ? items->Get(index) : WideString();
-    DrawSelf();
-}
-
-bool TCellInfo::GetChecked() const { return FRecord && FRecord->Get(CellRecBits::Checked); }
-
-void TCellInfo::SetChecked(bool Value) {
-    if (GetChecked() == Value) return;
-    CheckNil();
-    FRecord->Set(CellRecBits::Checked, Value);
-    if (GetCellType() == ctCheckBox) DrawSelf();
-}
-
 WideString TCellInfo::GetName() const { return FRecord ? FRecord->Name : WideString(); }
-
-void TCellInfo::SetName(const WideString& Value) {
-    if (GetName() == Value) return;
-    TNameList* names = FGrid->GetCellNames();
-    if (!Value.empty()) {
-        // A name another cell holds is refused (the message comes with the
-        // value work); the index keeps one cell per name.
-        void* holder = nullptr;
-        if (names->Find(AnsiUpperCase(Value), holder) && holder != this) return;
-    }
-    CheckNil();
-    if (!FRecord->Name.empty()) names->Delete(AnsiUpperCase(FRecord->Name));
-    FRecord->Name = Value;
-    if (!Value.empty()) names->Insert(AnsiUpperCase(Value), this);
-}
 
 int TCellInfo::GetRows() const { return FRecord ? FRecord->Rows : 1; }
 int TCellInfo::GetCols() const { return FRecord ? FRecord->Cols : 1; }
@@ -511,14 +432,6 @@ Variant TCellInfo::GetFormulaValue() const { return FRecord ? FRecord->FormulaVa
 void TCellInfo::SetFormulaValue(const Variant& Value) {
     CheckNil();
     FRecord->FormulaValue = Value;
-}
-
-// ---- Text ----
-
-void TCellInfo::SetText(const WideString& Value) {
-    if (FText == Value) return;
-    FText = Value;
-    DrawSelf();
 }
 
 }  // namespace kiv

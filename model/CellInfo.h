@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "grid/GridTypes.h"
+#include "platform/core/Currency.h"
 #include "platform/core/Types.h"
 #include "platform/core/Variant.h"
 #include "platform/graphics/Colors.h"
@@ -33,6 +34,7 @@ namespace kiv {
 class TCustomKivGrid;
 class TKivColumn;
 class TMemoryStream;
+class TStream;
 class TCellInfo;
 
 // ---- The attribute record ----
@@ -190,7 +192,6 @@ enum TCellEffect : unsigned {
     X(TVerAlignment, VerAlignment, ceDraw)        \
     X(TAlignment, GraphicHorAlignment, ceDraw)    \
     X(TVerAlignment, GraphicVerAlignment, ceDraw) \
-    X(TValueType, ValueType, ceNone)              \
     X(bool, ReadOnly, ceHideEditor)               \
     X(bool, DirectInput, ceHideEditor)            \
     X(bool, FixCell, ceHideEditor | ceDraw)       \
@@ -236,40 +237,20 @@ enum TCellEffect : unsigned {
     X(int, VerticalTextSpace, ceDraw)
 
 // Packed attributes with a fixed inherited value: X(type, name, fixed, effects).
-// The frame and grid-line members here are the plain stores; the edge rules
-// that keep neighbouring cells equal belong to the frame setters of the
-// cell-borders work, which replaces them.
-#define KIV_CELL_FIXED_BITS(X)                      \
-    X(bool, IsNumber, false, ceNone)                \
-    X(bool, Added, false, ceNone)                   \
-    X(bool, SetParentFont, false, ceNone)           \
-    X(bool, LeftFrame, false, ceDraw)               \
-    X(bool, TopFrame, false, ceDraw)                \
-    X(bool, RightFrame, false, ceDraw)              \
-    X(bool, BottomFrame, false, ceDraw)             \
-    X(int, LeftFrameWidth, 1, ceDraw)               \
-    X(int, TopFrameWidth, 1, ceDraw)                \
-    X(int, RightFrameWidth, 1, ceDraw)              \
-    X(int, BottomFrameWidth, 1, ceDraw)             \
-    X(TPenStyle, LeftFrameStyle, psSolid, ceDraw)   \
-    X(TPenStyle, TopFrameStyle, psSolid, ceDraw)    \
-    X(TPenStyle, RightFrameStyle, psSolid, ceDraw)  \
-    X(TPenStyle, BottomFrameStyle, psSolid, ceDraw) \
-    X(bool, LeftLine, true, ceDraw)                 \
-    X(bool, TopLine, true, ceDraw)                  \
-    X(bool, RightLine, true, ceDraw)                \
-    X(bool, BottomLine, true, ceDraw)               \
-    X(bool, LeftLineR, false, ceNone)               \
-    X(bool, TopLineR, false, ceNone)                \
-    X(bool, RightLineR, false, ceNone)              \
+// The frames and grid lines of the four sides are not here: their setters
+// keep both halves of a shared edge equal (model/CellFrames.cpp).  The
+// restore flags are plain stores.
+#define KIV_CELL_FIXED_BITS(X)            \
+    X(bool, IsNumber, false, ceNone)      \
+    X(bool, Added, false, ceNone)         \
+    X(bool, SetParentFont, false, ceNone) \
+    X(bool, LeftLineR, false, ceNone)     \
+    X(bool, TopLineR, false, ceNone)      \
+    X(bool, RightLineR, false, ceNone)    \
     X(bool, BottomLineR, false, ceNone)
 
 // Record fields with a fixed inherited value: X(type, name, fixed, effects).
 #define KIV_CELL_FIXED_FIELDS(X)           \
-    X(TColor, LeftFrameColor, 0, ceDraw)   \
-    X(TColor, TopFrameColor, 0, ceDraw)    \
-    X(TColor, RightFrameColor, 0, ceDraw)  \
-    X(TColor, BottomFrameColor, 0, ceDraw) \
     X(WideString, FieldName, u"", ceDraw)  \
     X(int, TabNextRow, -1, ceNone)         \
     X(int, TabNextCol, -1, ceNone)
@@ -342,6 +323,34 @@ public:
     void SetParent_Font(bool Value) { SetSetParentFont(Value); }
     void SetNumber(bool Value) { SetIsNumber(Value); }
 
+    // ---- Frames and lines (model/CellFrames.cpp) ----
+    // Getters answer the stored value, or the default without a record
+    // (frame off, width 1, colour 0, psSolid, line on); they never create one.
+    // GetTopLine and GetBottomLine hide the line inside grouped columns; the
+    // Internal forms answer the stored flag alone.  The edge setters create
+    // the record, store, push the value along the merged area's outer edge
+    // on that side and into the facing side of the cells across it (creating
+    // those that must hold a non-default value), and repaint the cell, also
+    // for an unchanged value.  Widths are clamped to 1..3.
+#define KIV_DECLARE_SIDE(Side)                   \
+    bool Get##Side##Frame() const;               \
+    int Get##Side##FrameWidth() const;           \
+    TColor Get##Side##FrameColor() const;        \
+    TPenStyle Get##Side##FrameStyle() const;     \
+    bool Get##Side##Line() const;                \
+    void Set##Side##Frame(bool Value);           \
+    void Set##Side##Line(bool Value);            \
+    void Set##Side##FrameWidth(int Value);       \
+    void Set##Side##FrameColor(TColor Value);    \
+    void Set##Side##FrameStyle(TPenStyle Value);
+    KIV_DECLARE_SIDE(Left)
+    KIV_DECLARE_SIDE(Top)
+    KIV_DECLARE_SIDE(Right)
+    KIV_DECLARE_SIDE(Bottom)
+#undef KIV_DECLARE_SIDE
+    bool InternalTopLine() const;
+    bool InternalBottomLine() const;
+
     // ---- Attributes with steps of their own ----
     TAlignment GetAlignment() const;
     void SetAlignment(TAlignment Value);
@@ -375,30 +384,133 @@ public:
     void SetChecked(bool Value);
     WideString GetName() const;
     void SetName(const WideString& Value);
-    // Span and merge members: the merge work completes the span setters.
+    // ---- Merge span, geometry and neighbours (model/CellMerge.cpp) ----
+    // The span of a master (1 x 1 otherwise), the master covering the cell
+    // (-1, -1 when not covered) and whether the cell draws itself.
     int GetRows() const;
     int GetCols() const;
     int GetMergeRow() const;
     int GetMergeCol() const;
     bool GetNeedDraw() const;
+    // Change the span: cut at the sheet's edge, widened over every merged
+    // area it touches (the top-left cell of the result becomes the master);
+    // Value <= 0 is ignored.
+    void SetRows(int Value);
+    void SetCols(int Value);
+    // Mark (unmark) the covered cells of the current span.
+    void CalNeedDraw();
+    void RestoreNeedDraw();
+    // The cell's client rectangle: a covered cell answers its master's, a
+    // master its whole area cut at the frozen bands.
+    TRect GetRect() const;
+    // The cell's own rectangle, merges ignored.
+    TRect GetFR() const;
+    // The rectangle on the printed sheet, merges resolved.
+    TRect GetPrintRect() const;
+    // List indexes (Row * Cols + Col) of the neighbours, -1 off the sheet;
+    // right and bottom step over the cell's own span.
+    int LeftCell() const;
+    int TopCell() const;
+    int RightCell() const;
+    int BottomCell() const;
+    // One step from the position at list index Index.
+    int LeftCellByIndex(int Index) const;
+    int TopCellByIndex(int Index) const;
+    int RightCellByIndex(int Index) const;
+    int BottomCellByIndex(int Index) const;
+    // The neighbour objects; nullptr for an empty slot.  They create nothing.
+    TCellInfo* GetLeftCell() const;
+    TCellInfo* GetTopCell() const;
+    TCellInfo* GetRightCell() const;
+    TCellInfo* GetBottomCell() const;
     Variant GetFormulaValue() const;
     void SetFormulaValue(const Variant& Value);
 
-    // ---- Text (the stored text; display and value rules come later) ----
-    const WideString& GetText() const { return FText; }
+    // ---- Text, values and input state (model/CellText.cpp) ----
+    // The current text: an open editor's, a bound field's, else the stored one.
+    WideString GetText() const;
+    // The stored text alone.
+    const WideString& GetStoredText() const { return FText; }
+    // Writes a bound field first, keeps formulas registered, the open editor
+    // in step, and raises OnChange and OnUpdateData (unless the change guard).
     void SetText(const WideString& Value);
+    WideString GetDisplayText() const;
+    // Typed reading of GetText: 0 (false) for a text that is no such value;
+    // GetAsDateTime raises EConvertError for a text that is no date.
+    int GetAsInteger() const;
+    Extended GetAsFloat() const;
+    Currency GetAsCurrency() const;
+    TDateTime GetAsDateTime() const;
+    bool GetAsBoolean() const;
+    // Typed writing through SetText; the numeric ones set the number flag.
+    void SetAsInteger(int Value);
+    void SetAsFloat(Extended Value);
+    void SetAsCurrency(Currency Value);
+    void SetAsDateTime(TDateTime Value);
+    void SetAsBoolean(bool Value);
+    // A changed type rewrites a plain numeric text to the type's form.
+    TValueType GetValueType() const;
+    void SetValueType(TValueType Value);
+    // Inside the grid's selection rectangle.
+    bool GetSelected() const;
+    // Evaluates the cell's formula into its formula value (the formula work
+    // completes it).
+    void EvaluateFormula();
+
+    // ---- Copy, comparison and rich text (model/CellCopy.cpp) ----
+    // The public copy: every attribute, the merge span, text and companions;
+    // never the name.  A plain source onto a plain target copies text and
+    // companions only and creates no record.
+    void Assign(const TCellInfo* Source);
+    // The copy the grid uses for inserted rows and columns: as Assign but the
+    // target keeps its merge span (and its name); a source without a record
+    // resets a target that has one to its column's defaults.
+    void InternalAssign(const TCellInfo* Source);
+    // True when Cell differs from a plain cell of a fresh column in any
+    // attribute; false for nullptr.
+    bool notDefaultCell(const TCellInfo* Cell) const;
+    // The RTF bytes of the cell.  Loading replaces them (a ctRichEdit cell is
+    // redrawn and raises its change events); saving appends them at the
+    // stream's position.  nullptr is ignored.
+    void LoadRichTextFromStream(TStream* Stream);
+    void SaveRichTextToStream(TStream* Stream) const;
+    // A missing file changes nothing.
+    void LoadRichTextFromFile(const WideString& FileName);
+    // Only a cell with rich text writes: to a temporary file beside FileName
+    // that then replaces it; a failure raises and leaves FileName as it was.
+    void SaveRichTextToFile(const WideString& FileName) const;
+    // Builds the cell's RTF from a text (the rich-text engine completes it).
+    void SetRichText(const WideString& RTF);
+    // Clipboard text becomes the text of a cell that is not ctRichEdit.
+    void PasteFromClipboard();
 
     // ---- Editor and repaint ----
     // Closes the grid's in-place editor when it is open on this cell.
     void HideEditor();
     // Repaints the cell now; nothing while the grid's update batch is open.
     void DrawSelf();
+    // Repaints what a removed thick frame left outside the cell (the
+    // sheet's outer edge, the diagonal neighbours, the cells across each
+    // side whose restore flag is set) and clears those flags.
+    void DrawOutCell();
 
 private:
+    void setSpan(int Value, bool Horizontal);
+    // The master named by the cover mark, nullptr when not covered (or the
+    // mark names no other cell).
+    TCellInfo* coveringMaster() const;
+    // The rectangle of the area this cell is master of.
+    TRect areaRect() const;
+    int indexAt(int Row, int Col) const;
+    int neighbourByIndex(int Index, int DRow, int DCol) const;
     void applyEffects(unsigned Effects);
     bool pictureNotEmpty() const;
     // Fills a fresh record with what the cell inherits.
     void SetDefault(TCellRec& Rec) const;
+    // The copy steps of Assign and InternalAssign (model/CellCopy.cpp).
+    void copyCompanions(const TCellInfo& Source);
+    void copyAttributes(const TCellInfo& Source, bool CopySpan, bool StoredLines);
+    void resetRecordKeepingPlace();
     void storeBits(TRecBits Bits, std::uint32_t Value, unsigned Effects);
     void hookFont();
 

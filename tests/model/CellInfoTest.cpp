@@ -149,9 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         SETTER(FieldName, u"F", 1), SETTER(Name, u"Cell1", 0), SETTER(FontAngle, 90, 1),
         SETTER(VerticalTextSpace, 5, 1), SETTER(TabNextRow, 2, 0), SETTER(TabNextCol, 2, 0),
         SETTER(Checked, true, 0), SETTER(IsNumber, true, 0), SETTER(Added, true, 0),
-        SETTER(SetParentFont, true, 0), SETTER(LeftFrame, true, 1), SETTER(TopFrameWidth, 2, 1),
-        SETTER(RightFrameColor, clRed, 1), SETTER(BottomFrameStyle, psDash, 1), SETTER(LeftLine, false, 1),
-        SETTER(TopLineR, true, 0), SETTER(Ctl3D, true, 1)),
+        // The frame and line setters work on whole edges (CellFramesTest).
+        SETTER(SetParentFont, true, 0), SETTER(TopLineR, true, 0), SETTER(Ctl3D, true, 1)),
     [](const auto& info) { return std::string(info.param.name); });
 #undef SETTER
 

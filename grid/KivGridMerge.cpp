@@ -1,0 +1,378 @@
+// TCustomKivGrid: the grid's side of merged areas.
+//
+// The cells keep the spans and cover marks (model/CellMerge.cpp); the grid
+// keeps the list of merge masters, which the cells' span setters maintain
+// through AddMergeCell / DeleteMergeCell.  Merging a rectangle hands its
+// span to the top-left cell; widening a rectangle over touched areas walks
+// the list of masters, never the cells.
+//
+//   ---- Short batches ----     LowerUpdateCount
+//   ---- Merge list ----        AddMergeCell, DeleteMergeCell, CalMergeCell,
+//                               RestoreDraw, UpdateCrossFlag
+//   ---- Widening and merging ---- MergedRegion, InternalGetSelection,
+//                               MergeCells, MergeSelection, SelectCells
+//   ---- Cutting before deletion ---- DelColOfMergeCell, DelRowOfMergeCell
+//   ---- Emptying ----          ClearCol, ClearRow
+//   ---- Consistency ----       CheckMergeInvariants
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/Window.h"
+
+namespace kiv {
+
+namespace {
+
+TCellInfo* masterAt(const TObjList& List, int Index) { return static_cast<TCellInfo*>(List.Get(Index)); }
+
+}  // namespace
+
+// ---- Short batches ----
+
+// The span setters and the structure operations close their own short
+// batches with this: no formula recalculation, only a paint held back while
+// the batch was open is replayed.
+void TCustomKivGrid::LowerUpdateCount() {
+    --FUpdateCount;
+    if (FUpdateCount == 0) replayDeferredPaint();
+}
+
+// ---- Merge list ----
+
+void TCustomKivGrid::AddMergeCell(TCellInfo* Cell) {
+    if (Cell && FMergeList->IndexOf(Cell) < 0) FMergeList->Add(Cell);
+}
+
+void TCustomKivGrid::DeleteMergeCell(TCellInfo* Cell) {
+    const int index = FMergeList->IndexOf(Cell);
+    if (index >= 0) FMergeList->Delete(index);
+}
+
+void TCustomKivGrid::CalMergeCell() {
+    // Re-applying a span may cover (and so drop) other masters; the walk
+    // goes on from wherever the shrunken list still reaches.
+    for (int i = FMergeList->GetCount() - 1; i >= 0; --i) {
+        i = std::min(i, FMergeList->GetCount() - 1);
+        if (i < 0) break;
+        TCellInfo* master = masterAt(*FMergeList, i);
+        if (master->GetRows() > 1 || master->GetCols() > 1) {
+            master->SetCols(master->GetCols());
+            master->SetRows(master->GetRows());
+        } else {
+            FMergeList->Delete(i);
+        }
+    }
+}
+
+void TCustomKivGrid::RestoreDraw() {
+    for (int i = FMergeList->GetCount() - 1; i >= 0; --i) masterAt(*FMergeList, i)->RestoreNeedDraw();
+}
+
+void TCustomKivGrid::UpdateCrossFlag() {
+    FMergeCross = 0;
+    if ((FFixRowCount == 0 && FFixColCount == 0) || FGridType == gtInvoice) return;
+    const Byte wanted = (FFixRowCount > 0 ? mcRows : 0) | (FFixColCount > 0 ? mcCols : 0);
+    for (int i = 0; i < FMergeList->GetCount() && FMergeCross != wanted; ++i) {
+        const TCellInfo* master = masterAt(*FMergeList, i);
+        if (FFixRowCount > 0 && master->GetRow() + master->GetRows() - 1 > FFixRowCount - 1)
+            FMergeCross |= mcRows;
+        if (FFixColCount > 0 && master->GetCol() + master->GetCols() - 1 > FFixColCount - 1)
+            FMergeCross |= mcCols;
+    }
+}
+
+// ---- Widening and merging ----
+
+TGridRegion TCustomKivGrid::MergedRegion(int Row1, int Col1, int Row2, int Col2) const {
+    TGridRegion r{std::min(Row1, Row2), std::min(Col1, Col2), std::max(Row1, Row2), std::max(Col1, Col2)};
+    // Grow to the union with every area that meets the rectangle without
+    // lying inside it, until a whole walk changes nothing.  An area is taken
+    // as far as it lies inside the sheet.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (int i = 0; i < FMergeList->GetCount(); ++i) {
+            const TCellInfo* m = masterAt(*FMergeList, i);
+            const int top = m->GetRow(), left = m->GetCol();
+            const int bottom = std::min(top + m->GetRows() - 1, FRows - 1);
+            const int right = std::min(left + m->GetCols() - 1, FCols - 1);
+            const bool meets =
+                top <= r.LastRow && bottom >= r.FirstRow && left <= r.LastCol && right >= r.FirstCol;
+            const bool inside =
+                top >= r.FirstRow && bottom <= r.LastRow && left >= r.FirstCol && right <= r.LastCol;
+            if (!meets || inside) continue;
+            r = {std::min(r.FirstRow, top), std::min(r.FirstCol, left), std::max(r.LastRow, bottom),
+                 std::max(r.LastCol, right)};
+            grown = true;
+        }
+    }
+    return r;
+}
+
+TGridRegion TCustomKivGrid::InternalGetSelection(int Row1, int Col1, int Row2, int Col2) const {
+    TGridRegion r = MergedRegion(Row1, Col1, Row2, Col2);
+    if (FOptions.Contains(kgoRowSelect)) {
+        r.FirstCol = 0;
+        r.LastCol = FCols - 1;
+    }
+    return r;
+}
+
+TGridRegion TCustomKivGrid::GetSelection() const { return {FSelTop, FSelLeft, FSelBottom, FSelRight}; }
+
+TGridRegion TCustomKivGrid::GetDragRect() const { return {FDragTop, FDragLeft, FDragBottom, FDragRight}; }
+
+void TCustomKivGrid::takeSelection(const TGridRegion& Region) {
+    FSelTop = FDragTop = Region.FirstRow;
+    FSelLeft = FDragLeft = Region.FirstCol;
+    FSelBottom = FDragBottom = Region.LastRow;
+    FSelRight = FDragRight = Region.LastCol;
+    FState = gsSelection;
+}
+
+void TCustomKivGrid::focusInto(const TGridRegion& Region) {
+    if (FRealRow >= Region.FirstRow && FRealRow <= Region.LastRow && FRealCol >= Region.FirstCol &&
+        FRealCol <= Region.LastCol)
+        return;
+    FRealRow = Region.FirstRow;
+    FRealCol = Region.FirstCol;
+    FFocusIndex = FRealRow * FCols + FRealCol;
+}
+
+void TCustomKivGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {
+    if (FRows < 1 || FCols < 1 || Row1 > Row2 || Col1 > Col2) return;
+    if (Row1 < 0 || Col1 < 0 || Row2 >= FRows || Col2 >= FCols) return;
+    if (Row1 == Row2 && Col1 == Col2) return;
+    TCellInfo* master = Cells(Row1, Col1);
+    master->SetRows(Row2 - Row1 + 1);
+    master->SetCols(Col2 - Col1 + 1);
+
+    if (FSelTop != -1) {
+        const TGridRegion widened = InternalGetSelection(FSelTop, FSelLeft, FSelBottom, FSelRight);
+        focusInto(widened);
+        takeSelection(widened);
+    }
+    if (FUpdateCount == 0 && IsGridVisible()) {
+        if (HandleAllocated()) SendMessage(GetHandle(), WM_SETREDRAW, 1, 0);
+        Invalidate();
+    }
+}
+
+void TCustomKivGrid::MergeSelection() {
+    if (FSelTop != -1 && FSelLeft != -1 && FSelBottom != -1 && FSelRight != -1)
+        MergeCells(FSelTop, FSelLeft, FSelBottom, FSelRight);
+}
+
+void TCustomKivGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
+    if (ErrorRowCol(Row1, Col1) || ErrorRowCol(Row2, Col2)) return;
+    const TGridRegion region = InternalGetSelection(Row1, Col1, Row2, Col2);
+    if (region == GetSelection()) return;
+    FAnchorRow = Row1;
+    FAnchorCol = Col1;
+    FFarRow = Row2;
+    FFarCol = Col2;
+    RestoreFocus();
+    ClearSelection();
+    // Moving a bound data set to the new focus row comes with data binding.
+    focusInto(region);
+    takeSelection(region);
+    FAnchorRow = region.FirstRow;
+    FAnchorCol = region.FirstCol;
+    // The selection painter narrows this to the selection's own rectangle.
+    Invalidate();
+}
+
+// ---- Cutting before deletion ----
+
+// Columns (Horizontal) or rows from First, Count of them, are about to go.
+// Every merge that straddles the block's edge is split there, so that the
+// part inside the block is a merge of its own that leaves with the block and
+// the part outside keeps its content and its place.
+void TCustomKivGrid::cutMerges(int First, int Count, bool Horizontal) {
+    const int end = First + Count;  // first index after the block
+    const int limit = Horizontal ? FCols : FRows;
+    // Makes the cell at (Row, Col) master of a Rows x Cols area whose other
+    // cells already lie in a merge; they are told their new master.
+    auto makeMaster = [this, Horizontal](int Row, int Col, int Rows, int Cols) {
+        TCellInfo* master = Cells(Row, Col);
+        if (!master) return;
+        master->CheckNil();
+        TCellRec& rec = *master->PeekRecord();
+        rec.Rows = Rows;
+        rec.Cols = Cols;
+        rec.Set(CellRecBits::NeedDraw, 1);
+        rec.MergeRow = rec.MergeCol = -1;
+        if (Rows > 1 || Cols > 1) AddMergeCell(master);
+        for (int i = 0; i < Rows; ++i) {
+            for (int j = 0; j < Cols; ++j) {
+                if (i == 0 && j == 0) continue;
+                TCellInfo* cell = Cells(Row + i, Col + j);
+                if (!cell) continue;
+                cell->CheckNil();
+                if (Horizontal)
+                    cell->PeekRecord()->MergeCol = Col;
+                else
+                    cell->PeekRecord()->MergeRow = Row;
+            }
+        }
+    };
+
+    for (int i = FMergeList->GetCount() - 1; i >= 0; --i) {
+        i = std::min(i, FMergeList->GetCount() - 1);
+        if (i < 0) break;
+        TCellInfo* m = masterAt(*FMergeList, i);
+        m->CheckNil();
+        TCellRec& rec = *m->PeekRecord();
+        const int start = Horizontal ? m->GetCol() : m->GetRow();
+        const int span = Horizontal ? rec.Cols : rec.Rows;
+        if (span < 2) continue;
+        const int last = start + span - 1;
+        const bool contains = start <= First && First <= last;
+        const bool startsInside = start >= First && start < end && last >= end - 1;
+        if (!contains && !startsInside) continue;
+        std::int32_t& stored = Horizontal ? rec.Cols : rec.Rows;
+        if (start >= First) {
+            // Starts inside the block and runs on past it: the first cell
+            // after the block takes over the rest.
+            if (end >= limit || last < end) continue;
+            stored = end - start;
+            if (Horizontal)
+                makeMaster(m->GetRow(), end, rec.Rows, start + span - end);
+            else
+                makeMaster(end, m->GetCol(), start + span - end, rec.Cols);
+        } else {
+            // Starts before the block: it keeps what lies outside it, and
+            // the part inside becomes a merge of its own.
+            const int kept = start + span < end ? First - start : span - Count;
+            const int lost = span - kept;
+            stored = kept;
+            if (Horizontal)
+                makeMaster(m->GetRow(), First, rec.Rows, lost);
+            else
+                makeMaster(First, m->GetCol(), lost, rec.Cols);
+        }
+        // A master cut back to one cell is no master any more.
+        if (rec.Rows == 1 && rec.Cols == 1) DeleteMergeCell(m);
+    }
+}
+
+void TCustomKivGrid::DelColOfMergeCell(int Col, int Count) { cutMerges(Col, Count, true); }
+void TCustomKivGrid::DelRowOfMergeCell(int Row, int Count) { cutMerges(Row, Count, false); }
+
+// ---- Emptying ----
+
+void TCustomKivGrid::clearSheet(bool Columns) {
+    HideEditor();
+    if (Columns)
+        FCols = 0;
+    else
+        FRows = 0;
+    FTopRow = FLeftCol = FBottomRow = FRightCol = 0;
+    FFixTopRow = FFixLeftCol = FFixBottomRow = FFixRightCol = 0;
+    FOriginX = FLeftSpace;
+    FOriginY = FTopSpace;
+    SetPosition(0, 0);
+    FRealRow = FRealCol = -1;
+    ClearItem();
+    FCellList->SetCount(FRows * FCols);
+    if (Columns) {
+        ClearColumnObj();
+        CalTotalWH(2, 0);
+    } else {
+        FRowInfos.clear();
+        CalTotalWH(1, 0);
+    }
+    computeTotals();
+    FFocusIndex = -1;
+    FDragTop = FDragLeft = FDragBottom = FDragRight = -1;
+    FAnchorRow = FAnchorCol = FFarRow = FFarCol = -1;
+    FState = gsNormal;
+    // A selection on a sheet without cells would name cells that are gone.
+    FSelTop = FSelLeft = FSelBottom = FSelRight = -1;
+    HideEditor();
+    UpdateTitlePanelSize();
+    ClearOleObject();
+    ClearChart();
+    const bool sorted = FSortingColIndex != -1;
+    FSortingColIndex = -1;
+    if (sorted && FColTitlePanel) FColTitlePanel->Invalidate();
+    // Page-break lines are rebuilt here once they exist.
+    Invalidate();
+}
+
+void TCustomKivGrid::ClearCol() { clearSheet(true); }
+void TCustomKivGrid::ClearRow() { clearSheet(false); }
+
+// ---- Consistency ----
+
+WideString TCustomKivGrid::CheckMergeInvariants() const {
+    auto fail = [](const std::string& Text) { return WideString(Text.begin(), Text.end()); };
+    auto at = [](int Row, int Col) { return "(" + std::to_string(Row) + ", " + std::to_string(Col) + ")"; };
+
+    // Which master each position belongs to (-1: none), filled from the list.
+    std::vector<int> owner(static_cast<std::size_t>(std::max(FRows, 0)) * std::max(FCols, 0), -1);
+    for (int i = 0; i < FMergeList->GetCount(); ++i) {
+        const TCellInfo* m = masterAt(*FMergeList, i);
+        if (!m) return fail("merge list entry " + std::to_string(i) + " is nil");
+        const int row = m->GetRow(), col = m->GetCol();
+        if (FMergeList->IndexOf(const_cast<TCellInfo*>(m)) != i)
+            return fail("master " + at(row, col) + " is listed twice");
+        if (PeekCell(row, col) != m)
+            return fail("listed master " + at(row, col) + " is not in its cell slot");
+        if (!m->GetNeedDraw()) return fail("listed master " + at(row, col) + " is covered");
+        const int rows = m->GetRows(), cols = m->GetCols();
+        if (rows < 1 || cols < 1 || (rows == 1 && cols == 1))
+            return fail("listed master " + at(row, col) + " spans " + std::to_string(rows) + " x " +
+                        std::to_string(cols));
+        if (row + rows > FRows || col + cols > FCols)
+            return fail("area of " + at(row, col) + " leaves the sheet");
+        for (int r = row; r < row + rows; ++r) {
+            for (int c = col; c < col + cols; ++c) {
+                int& o = owner[static_cast<std::size_t>(r) * FCols + c];
+                if (o != -1) {
+                    const TCellInfo* other = masterAt(*FMergeList, o);
+                    return fail("areas of " + at(row, col) + " and " + at(other->GetRow(), other->GetCol()) +
+                                " overlap at " + at(r, c));
+                }
+                o = i;
+            }
+        }
+    }
+
+    for (int r = 0; r < FRows; ++r) {
+        for (int c = 0; c < FCols; ++c) {
+            const int o = owner[static_cast<std::size_t>(r) * FCols + c];
+            const TCellInfo* m = o == -1 ? nullptr : masterAt(*FMergeList, o);
+            const TCellInfo* cell = PeekCell(r, c);
+            if (!cell) {
+                if (m) return fail("covered position " + at(r, c) + " has no cell object");
+                continue;
+            }
+            if (cell->GetRow() != r || cell->GetCol() != c)
+                return fail("cell in slot " + at(r, c) + " says it is at " +
+                            at(cell->GetRow(), cell->GetCol()));
+            if (cell == m) continue;
+            if (m) {
+                if (cell->GetNeedDraw()) return fail("cell " + at(r, c) + " inside an area is not covered");
+                if (cell->GetMergeRow() != m->GetRow() || cell->GetMergeCol() != m->GetCol())
+                    return fail("covered cell " + at(r, c) + " names " +
+                                at(cell->GetMergeRow(), cell->GetMergeCol()) + " instead of " +
+                                at(m->GetRow(), m->GetCol()));
+                if (cell->GetRows() != 1 || cell->GetCols() != 1)
+                    return fail("covered cell " + at(r, c) + " keeps a span");
+            } else {
+                if (!cell->GetNeedDraw()) return fail("cell " + at(r, c) + " is covered by no listed master");
+                if (cell->GetMergeRow() != -1 || cell->GetMergeCol() != -1)
+                    return fail("uncovered cell " + at(r, c) + " names a master");
+                if (cell->GetRows() != 1 || cell->GetCols() != 1)
+                    return fail("master " + at(r, c) + " is missing from the merge list");
+            }
+        }
+    }
+    return WideString();
+}
+
+}  // namespace kiv

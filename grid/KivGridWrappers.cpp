@@ -1,0 +1,104 @@
+// TCustomKivGrid: the short entry points applications call (append one row
+// or column, the file forms of the cell-block streams, the spreadsheet
+// export and import with their fixed arguments), the point-to-cell lookup
+// without side effects, the key-up override, the grid's message box and the
+// plain properties that only store.
+//
+//   ---- Short forms ----
+//   ---- Files ----
+//   ---- Cell under a point ----
+//   ---- Keys, messages and plain properties ----
+#include <algorithm>
+
+#include "grid/KivGrid.h"
+#include "platform/core/Streams.h"
+#include "platform/windows/Dialogs.h"
+
+namespace kiv {
+
+// ---- Short forms ----
+
+void TCustomKivGrid::AppendCol() { AppendCol(1, false); }
+void TCustomKivGrid::AppendRow() { AppendRow(1, false); }
+
+int TCustomKivGrid::ExportToExcel(const WideString& FileName, TProgressBar* ProgressBar) {
+    return ExportToExcel(FileName, WideString(), nullptr, false, ProgressBar, true, 0, WideString());
+}
+
+int TCustomKivGrid::ImportFromExcel(const WideString& FileName, TProgressBar* ProgressBar) {
+    if (FEditorMode) HideEditor();
+    return ImportFromExcel(FileName, 0, 0, -1, -1, 0, ProgressBar);
+}
+
+// ---- Files ----
+
+// File names stay UTF-16 all the way to the file system: a detour through
+// the ANSI code page would make names outside it unreachable.
+
+void TCustomKivGrid::LoadCellsFromFile(const WideString& FileName, int Row, int Col, bool Flag) {
+    if (FEditorMode) HideEditor();
+    // Read access that lets other programs keep the file open for writing.
+    TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
+    LoadCellsFromStream(&stream, Row, Col, Flag, false);
+}
+
+void TCustomKivGrid::SaveCellsToFile(int Top, int Left, int Bottom, int Right, const WideString& FileName) {
+    TFileStream stream(FileName, fmCreate);
+    SaveCellsToStream(Top, Left, Bottom, Right, &stream);
+}
+
+void TCustomKivGrid::SaveSelectionToFile(const WideString& FileName) {
+    TFileStream stream(FileName, fmCreate);
+    SaveSelectionToStream(&stream);
+}
+
+// ---- Cell under a point ----
+
+void TCustomKivGrid::RealCellFromPoint(const TPoint& P, int& Row, int& Col) {
+    Row = Col = -1;
+    if (FCellList->GetCount() == 0) return;
+    // Clamped into the sheet: a point left of or above it finds the first
+    // cell, one beyond it the last.  The far edges are exclusive, so a
+    // coordinate past them is drawn back onto the last pixel inside.
+    const TRect first = GetCellRect(0, 0);
+    const TRect last = GetCellRect(FRows - 1, FCols - 1);
+    int x = std::max(P.X, first.Left);
+    int y = std::max(P.Y, first.Top);
+    x = std::min(x, std::max(last.Right - 1, first.Left));
+    y = std::min(y, std::max(last.Bottom - 1, first.Top));
+
+    auto find = [this](int Pos, bool IsCol, bool Frozen, int FrozenCount) {
+        int index = -1;
+        if (Frozen) index = GetFirstCell(Pos, IsCol, 0, FrozenCount - 1);
+        if (index == -1) index = GetFirstCell(Pos, IsCol, 0, -1);
+        return index;
+    };
+    const int row = find(y, false, CheckFixRowCount(), std::min(FFixRowCount, FRows));
+    const int col = find(x, true, CheckFixColCount(), std::min(FFixColCount, FCols));
+    if (row == -1 || col == -1) return;
+    Row = row;
+    Col = col;
+}
+
+// ---- Keys, messages and plain properties ----
+
+void TCustomKivGrid::KeyUp(Word& Key, TShiftState Shift) {
+    if (GetPickListOpen())
+        DoPopupListKeyUp(Key, Shift);
+    else
+        TCustomControl::KeyUp(Key, Shift);
+}
+
+int TCustomKivGrid::MessageBox(const WideString& Text, const WideString& Caption, UINT Flags) {
+    return kiv::MessageBox(HandleAllocated() ? GetHandle() : nullptr, Text, Caption, Flags);
+}
+
+void TCustomKivGrid::SetIncludeHiddenData(bool Value) {
+    if (Value == FIncludeHiddenData) return;
+    FIncludeHiddenData = Value;
+    UpdateFormula(false);
+}
+
+void TCustomKivGrid::TitleChange(TObject*) {}
+
+}  // namespace kiv

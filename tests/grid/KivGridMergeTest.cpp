@@ -1,0 +1,444 @@
+// The grid's side of merged areas: merging rectangles and the selection,
+// widening a selection over touched areas, the cross flags, cutting areas
+// before rows or columns go, structure changes with merged areas on the
+// sheet, emptying all rows or columns, and the merge checker itself.  The
+// checker runs after every operation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "tests/platform/windows/WindowsTestUtil.h"
+
+namespace kiv {
+namespace {
+
+std::string narrow(const WideString& Text) { return std::string(Text.begin(), Text.end()); }
+
+// The merge list as "row,col:rowsxcols", sorted.
+std::vector<std::string> masters(const TCustomKivGrid& Grid) {
+    std::vector<std::string> out;
+    const TObjList& list = *Grid.GetMergeList();
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const auto* cell = static_cast<const TCellInfo*>(list.Get(i));
+        out.push_back(std::to_string(cell->GetRow()) + "," + std::to_string(cell->GetCol()) + ":" +
+                      std::to_string(cell->GetRows()) + "x" + std::to_string(cell->GetCols()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TGridRegion region(int FirstRow, int FirstCol, int LastRow, int LastCol) {
+    return TGridRegion{FirstRow, FirstCol, LastRow, LastCol};
+}
+
+std::string describe(const TGridRegion& R) {
+    return std::to_string(R.FirstRow) + "," + std::to_string(R.FirstCol) + "-" + std::to_string(R.LastRow) +
+           "," + std::to_string(R.LastCol);
+}
+
+class KivGridMergeTest : public test::WindowsTest {
+protected:
+    void SetUp() override {
+        test::WindowsTest::SetUp();
+        grid = std::make_unique<TKivGrid>(nullptr);
+        grid->SetParentWindow(TopLevel(0, 0, 900, 700));
+        grid->SetBounds(0, 0, 800, 600);
+        grid->SetRows(8);
+        grid->SetCols(8);
+        ASSERT_NE(grid->GetHandle(), nullptr);
+    }
+    void TearDown() override {
+        grid.reset();
+        test::WindowsTest::TearDown();
+    }
+    void expectSound() const { EXPECT_EQ(narrow(grid->CheckMergeInvariants()), ""); }
+
+    std::unique_ptr<TKivGrid> grid;
+};
+
+// ---- Merging ----
+
+TEST_F(KivGridMergeTest, RefusedRectanglesChangeNothing) {
+    const int before = grid->GetRepaintCounts().Grid;
+    grid->MergeCells(2, 2, 2, 2);  // one cell
+    grid->MergeCells(3, 1, 2, 4);  // rows inverted
+    grid->MergeCells(1, 3, 2, 1);  // columns inverted
+    grid->MergeCells(-1, 0, 2, 2);
+    grid->MergeCells(0, 0, 8, 2);  // past the last row
+    grid->MergeCells(0, 0, 2, 8);
+    EXPECT_TRUE(masters(*grid).empty());
+    EXPECT_EQ(grid->GetRepaintCounts().Grid, before);
+    for (int i = 0; i < grid->GetCellList()->GetCount(); ++i) EXPECT_EQ(grid->GetCellList()->Get(i), nullptr);
+}
+
+struct MergeCase {
+    const char* name;
+    std::vector<TGridRegion> merges;
+    std::vector<std::string> masters;
+};
+
+class MergeCellsTest : public KivGridMergeTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(MergeCellsTest, LeavesTheseMasters) {
+    for (const TGridRegion& m : GetParam().merges) {
+        grid->MergeCells(m.FirstRow, m.FirstCol, m.LastRow, m.LastCol);
+        expectSound();
+    }
+    EXPECT_EQ(masters(*grid), GetParam().masters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeCellsTest,
+    ::testing::Values(MergeCase{"OneArea", {region(1, 1, 3, 2)}, {"1,1:3x2"}},
+                      MergeCase{"TwoApart", {region(0, 0, 1, 1), region(4, 4, 5, 6)}, {"0,0:2x2", "4,4:2x3"}},
+                      MergeCase{"WholeSheet", {region(0, 0, 7, 7)}, {"0,0:8x8"}},
+                      // Overlapping an area is not refused: the span widens over it.
+                      MergeCase{"OverlapWidens", {region(1, 1, 2, 2), region(2, 2, 3, 3)}, {"1,1:3x3"}},
+                      MergeCase{"OverlapFromBelowRightGoesToTheTopLeft",
+                                {region(2, 2, 3, 3), region(3, 0, 3, 2)},
+                                {"2,0:2x4"}},
+                      MergeCase{"InnerAreaSwallowed", {region(3, 3, 4, 4), region(2, 2, 5, 5)}, {"2,2:4x4"}},
+                      // Merging the same master again with a smaller block shrinks it.
+                      MergeCase{"SameMasterSmaller", {region(0, 0, 3, 3), region(0, 0, 1, 1)}, {"0,0:2x2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KivGridMergeTest, MergingKeepsTheCoveredContent) {
+    grid->Cells(1, 2)->SetText(u"hidden");
+    grid->MergeCells(1, 1, 1, 3);
+    EXPECT_FALSE(grid->PeekCell(1, 2)->GetNeedDraw());
+    EXPECT_EQ(grid->PeekCell(1, 2)->GetText(), u"hidden");
+    grid->Cells(1, 1)->SetCols(1);
+    EXPECT_TRUE(grid->PeekCell(1, 2)->GetNeedDraw());
+    EXPECT_EQ(grid->PeekCell(1, 2)->GetText(), u"hidden");
+    expectSound();
+}
+
+TEST_F(KivGridMergeTest, MergeSelectionMergesTheSelectedBlock) {
+    grid->SelectCells(1, 1, 2, 2);
+    grid->MergeSelection();
+    EXPECT_EQ(masters(*grid), (std::vector<std::string>{"1,1:2x2"}));
+    EXPECT_EQ(describe(grid->GetSelection()), "1,1-2,2");
+    EXPECT_EQ(grid->GetState(), gsSelection);
+    EXPECT_EQ(grid->GetRealRow(), 1);
+    EXPECT_EQ(grid->GetRealCol(), 1);
+    expectSound();
+}
+
+TEST_F(KivGridMergeTest, MergeCellsWidensAnExistingSelectionOverTheNewArea) {
+    grid->SelectCells(2, 2, 2, 2);
+    grid->MergeCells(1, 1, 2, 3);
+    EXPECT_EQ(describe(grid->GetSelection()), "1,1-2,3");
+    EXPECT_EQ(describe(grid->GetDragRect()), "1,1-2,3");
+    EXPECT_EQ(grid->GetRealRow(), 2);
+    EXPECT_EQ(grid->GetRealCol(), 2);
+    expectSound();
+}
+
+TEST_F(KivGridMergeTest, MergeSelectionWithoutSelectionDoesNothing) {
+    grid->MergeSelection();
+    EXPECT_TRUE(masters(*grid).empty());
+}
+
+// ---- Widening and selecting ----
+
+TEST_F(KivGridMergeTest, SelectionWidensOverTouchedAreasAgainAndAgain) {
+    grid->MergeCells(0, 1, 1, 2);
+    EXPECT_EQ(describe(grid->InternalGetSelection(0, 0, 0, 0)), "0,0-0,0");
+    EXPECT_EQ(describe(grid->InternalGetSelection(0, 0, 0, 1)), "0,0-1,2");
+    // A second area touched only by the widened rectangle widens it again.
+    grid->MergeCells(1, 0, 3, 0);
+    EXPECT_EQ(describe(grid->InternalGetSelection(0, 0, 0, 1)), "0,0-3,2");
+    // Corners in any order.
+    EXPECT_EQ(describe(grid->InternalGetSelection(0, 1, 0, 0)), "0,0-3,2");
+}
+
+TEST_F(KivGridMergeTest, RowSelectAnswersAllColumns) {
+    TKivGridOptions options = grid->GetOptions();
+    grid->SetOptions(options.Include(kgoRowSelect));
+    EXPECT_EQ(describe(grid->InternalGetSelection(2, 3, 4, 3)), "2,0-4,7");
+    // The span setters widen over merged areas only, never to whole rows.
+    grid->MergeCells(1, 2, 1, 3);
+    EXPECT_EQ(masters(*grid), (std::vector<std::string>{"1,2:1x2"}));
+    expectSound();
+}
+
+TEST_F(KivGridMergeTest, SelectCellsWidensAndTakesTheFocusAlong) {
+    grid->MergeCells(0, 1, 1, 2);
+    grid->SelectCells(0, 0, 0, 0);
+    EXPECT_EQ(describe(grid->GetSelection()), "0,0-0,0");
+    grid->SelectCells(3, 3, 0, 1);
+    EXPECT_EQ(describe(grid->GetSelection()), "0,1-3,3");
+    EXPECT_EQ(describe(grid->GetDragRect()), "0,1-3,3");
+    EXPECT_EQ(grid->GetState(), gsSelection);
+    EXPECT_EQ(grid->GetRealRow(), 0);
+    EXPECT_EQ(grid->GetRealCol(), 1);
+    EXPECT_EQ(grid->GetFocusIndex(), 1);
+}
+
+TEST_F(KivGridMergeTest, SelectCellsIgnoresCornersOffTheSheetAndTheSameSelection) {
+    grid->SelectCells(1, 1, 2, 2);
+    const int repaints = grid->GetRepaintCounts().Grid;
+    grid->SelectCells(1, 1, 2, 2);
+    grid->SelectCells(1, 1, 8, 2);
+    grid->SelectCells(-1, 0, 2, 2);
+    EXPECT_EQ(describe(grid->GetSelection()), "1,1-2,2");
+    EXPECT_EQ(grid->GetRepaintCounts().Grid, repaints);
+}
+
+// ---- Cross flags ----
+
+struct CrossCase {
+    const char* name;
+    TGridType type;
+    int fixRows, fixCols;
+    TGridRegion merge;
+    Byte flags;
+};
+
+class CrossFlagTest : public KivGridMergeTest, public ::testing::WithParamInterface<CrossCase> {};
+
+TEST_P(CrossFlagTest, Flags) {
+    const CrossCase& c = GetParam();
+    grid->SetGridType(c.type);
+    grid->SetFixRowCount(c.fixRows);
+    grid->SetFixColCount(c.fixCols);
+    grid->MergeCells(c.merge.FirstRow, c.merge.FirstCol, c.merge.LastRow, c.merge.LastCol);
+    grid->UpdateCrossFlag();
+    EXPECT_EQ(grid->GetMergeCross(), c.flags);
+}
+
+constexpr Byte R = TCustomKivGrid::mcRows, C = TCustomKivGrid::mcCols;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrossFlagTest,
+    ::testing::Values(CrossCase{"InvoiceNever", gtInvoice, 2, 2, region(0, 0, 5, 5), 0},
+                      CrossCase{"NothingFrozen", gtExcel, 0, 0, region(0, 0, 5, 5), 0},
+                      CrossCase{"InsideTheFrozenCorner", gtExcel, 2, 2, region(0, 0, 1, 1), 0},
+                      CrossCase{"BelowTheFrozenRows", gtExcel, 2, 0, region(1, 0, 2, 0), R},
+                      CrossCase{"RightOfTheFrozenColumns", gtGrid, 0, 2, region(0, 1, 0, 3), C},
+                      CrossCase{"Both", gtExcel, 1, 1, region(0, 0, 3, 3), Byte(R | C)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Cutting before deletion ----
+
+TEST_F(KivGridMergeTest, CuttingAnAreaThatRunsPastTheBlock) {
+    grid->MergeCells(2, 1, 3, 5);
+    grid->DelColOfMergeCell(2, 2);
+    // The master keeps the columns outside the block (1, 4, 5); the block's
+    // part became its own merge at column 2.
+    const TCellInfo* master = grid->PeekCell(2, 1);
+    EXPECT_EQ(master->GetCols(), 3);
+    const TCellInfo* part = grid->PeekCell(2, 2);
+    EXPECT_EQ(part->GetCols(), 2);
+    EXPECT_EQ(part->GetRows(), 2);
+    EXPECT_TRUE(part->GetNeedDraw());
+    EXPECT_EQ(grid->PeekCell(3, 3)->GetMergeCol(), 2);
+    EXPECT_EQ(grid->PeekCell(3, 5)->GetMergeCol(), 1);
+}
+
+TEST_F(KivGridMergeTest, CuttingAnAreaThatStartsInTheBlock) {
+    grid->MergeCells(4, 1, 4, 3);
+    grid->Cells(4, 2)->SetText(u"stays");
+    grid->DelColOfMergeCell(1, 1);
+    const TCellInfo* rest = grid->PeekCell(4, 2);
+    EXPECT_EQ(rest->GetCols(), 2);
+    EXPECT_TRUE(rest->GetNeedDraw());
+    EXPECT_EQ(grid->PeekCell(4, 3)->GetMergeCol(), 2);
+    EXPECT_EQ(grid->PeekCell(4, 1)->GetCols(), 1);
+    // The old master is back at one cell and so no longer listed.
+    EXPECT_EQ(masters(*grid), (std::vector<std::string>{"4,2:1x2"}));
+}
+
+TEST_F(KivGridMergeTest, CuttingRowsIsTheSameAcross) {
+    grid->MergeCells(1, 2, 5, 3);
+    grid->DelRowOfMergeCell(2, 2);
+    EXPECT_EQ(grid->PeekCell(1, 2)->GetRows(), 3);
+    EXPECT_EQ(grid->PeekCell(2, 2)->GetRows(), 2);
+    EXPECT_EQ(grid->PeekCell(2, 2)->GetCols(), 2);
+    EXPECT_EQ(grid->PeekCell(3, 3)->GetMergeRow(), 2);
+    EXPECT_EQ(grid->PeekCell(5, 3)->GetMergeRow(), 1);
+}
+
+// ---- Structure changes with merged areas ----
+
+struct StructureCase {
+    const char* name;
+    std::vector<TGridRegion> merges;
+    std::vector<std::function<void(TCustomKivGrid&)>> steps;
+    std::vector<std::string> masters;
+};
+
+class StructureChangeTest : public KivGridMergeTest, public ::testing::WithParamInterface<StructureCase> {};
+
+TEST_P(StructureChangeTest, LeavesTheseMastersAndASoundSheet) {
+    for (const TGridRegion& m : GetParam().merges)
+        grid->MergeCells(m.FirstRow, m.FirstCol, m.LastRow, m.LastCol);
+    expectSound();
+    for (const auto& step : GetParam().steps) {
+        step(*grid);
+        expectSound();
+        EXPECT_EQ(grid->CheckStructure(), "");
+    }
+    EXPECT_EQ(masters(*grid), GetParam().masters);
+}
+
+using Step = std::function<void(TCustomKivGrid&)>;
+Step insertRow(int Index, int Count) {
+    return [=](TCustomKivGrid& g) { g.InsertRow(Index, Count, false); };
+}
+Step insertCol(int Index, int Count) {
+    return [=](TCustomKivGrid& g) { g.InsertCol(Index, Count); };
+}
+Step deleteRow(int Index) {
+    return [=](TCustomKivGrid& g) { g.DeleteRow(Index); };
+}
+Step deleteCol(int Index) {
+    return [=](TCustomKivGrid& g) { g.DeleteCol(Index); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StructureChangeTest,
+    ::testing::Values(
+        StructureCase{"InsertRowsAboveMovesTheArea", {region(2, 1, 3, 2)}, {insertRow(0, 2)}, {"4,1:2x2"}},
+        StructureCase{"InsertColumnsLeftMovesTheArea", {region(2, 1, 3, 2)}, {insertCol(1, 3)}, {"2,4:2x2"}},
+        StructureCase{"InsertBelowAndRightLeavesIt",
+                      {region(2, 1, 3, 2)},
+                      {insertRow(6, 1), insertCol(5, 1)},
+                      {"2,1:2x2"}},
+        StructureCase{
+            "AppendLeavesIt",
+            {region(6, 6, 7, 7)},
+            {[](TCustomKivGrid& g) { g.AppendRow(2, true); }, [](TCustomKivGrid& g) { g.AppendCol(); }},
+            {"6,6:2x2"}},
+        StructureCase{"DeleteRowAboveMovesTheAreaUp", {region(3, 3, 5, 3)}, {deleteRow(0)}, {"2,3:3x1"}},
+        StructureCase{"DeleteRowInsideShrinksTheArea", {region(3, 3, 5, 3)}, {deleteRow(4)}, {"3,3:2x1"}},
+        // The master's row goes: the row below it takes the area over.
+        StructureCase{"DeleteTheMastersRow", {region(1, 2, 3, 3)}, {deleteRow(1)}, {"1,2:2x2"}},
+        StructureCase{
+            "DeleteColumnsInsideAWideArea", {region(0, 1, 0, 5)}, {deleteCol(2), deleteCol(2)}, {"0,1:1x3"}},
+        // Deleting column 1 of an area over columns 1-3: column 2 becomes its
+        // master (now at column 1) with two columns.
+        StructureCase{"DeleteTheMastersColumn", {region(2, 1, 2, 3)}, {deleteCol(1)}, {"2,1:1x2"}},
+        StructureCase{
+            "AreaGoesWithItsColumns", {region(0, 2, 1, 3)}, {deleteCol(1), deleteCol(1), deleteCol(1)}, {}},
+        StructureCase{"AreaShrinksToOneCellAndLeavesTheList", {region(4, 4, 5, 4)}, {deleteRow(5)}, {}},
+        StructureCase{"TwoAreasThroughSeveralChanges",
+                      {region(0, 0, 1, 1), region(4, 3, 6, 5)},
+                      {insertRow(2, 1), deleteCol(0), insertCol(0, 2), deleteRow(6)},
+                      // Inserted columns copy the format of the column after them,
+                      // row spans included.
+                      {"0,0:2x1", "0,1:2x1", "0,2:2x1", "5,4:2x3"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Emptying ----
+
+TEST_F(KivGridMergeTest, ClearColFreesEveryCellAndTheSelection) {
+    grid->MergeCells(1, 1, 2, 2);
+    grid->SelectCells(1, 1, 3, 3);
+    grid->ClearCol();
+    EXPECT_EQ(grid->GetCols(), 0);
+    EXPECT_EQ(grid->GetRows(), 8);
+    EXPECT_EQ(grid->GetCellList()->GetCount(), 0);
+    EXPECT_EQ(grid->GetColumnList()->GetCount(), 0);
+    EXPECT_EQ(grid->GetMergeList()->GetCount(), 0);
+    EXPECT_EQ(describe(grid->GetSelection()), "-1,-1--1,-1");
+    EXPECT_EQ(describe(grid->GetDragRect()), "-1,-1--1,-1");
+    EXPECT_EQ(grid->GetFocusIndex(), -1);
+    EXPECT_EQ(grid->GetRealRow(), -1);
+    EXPECT_EQ(grid->GetState(), gsNormal);
+    EXPECT_EQ(grid->GetOriginX(), grid->GetLeftSpace());
+    EXPECT_EQ(grid->GetTotalWidth(), grid->GetLeftMargin() + grid->GetRightMargin());
+    expectSound();
+}
+
+TEST_F(KivGridMergeTest, ClearRowEmptiesTheRowRecords) {
+    grid->MergeCells(0, 0, 3, 0);
+    grid->SelectCells(0, 0, 0, 0);
+    grid->ClearRow();
+    EXPECT_EQ(grid->GetRows(), 0);
+    EXPECT_EQ(grid->GetCols(), 8);
+    EXPECT_TRUE(grid->GetRowInfos().empty());
+    EXPECT_EQ(grid->GetCellList()->GetCount(), 0);
+    EXPECT_EQ(grid->GetColumnList()->GetCount(), 8);
+    EXPECT_EQ(grid->GetMergeList()->GetCount(), 0);
+    EXPECT_EQ(grid->GetSelection().FirstRow, -1);
+    EXPECT_EQ(grid->GetTotalHeight(), grid->GetTopMargin() + grid->GetBottomMargin());
+    EXPECT_EQ(grid->CheckStructure(), "");
+}
+
+// ---- Re-applying spans ----
+
+TEST_F(KivGridMergeTest, CalMergeCellDropsOneCellMastersAndMarksAgain) {
+    grid->MergeCells(1, 1, 2, 2);
+    grid->MergeCells(5, 5, 5, 6);
+    // A master whose record was cut back by hand is still listed...
+    grid->PeekCell(5, 5)->PeekRecord()->Cols = 1;
+    grid->PeekCell(5, 6)->PeekRecord()->Set(CellRecBits::NeedDraw, 1);
+    grid->PeekCell(5, 6)->PeekRecord()->MergeRow = grid->PeekCell(5, 6)->PeekRecord()->MergeCol = -1;
+    // ...and a covered cell lost its mark.
+    grid->RestoreDraw();
+    EXPECT_NE(narrow(grid->CheckMergeInvariants()), "");
+    grid->CalMergeCell();
+    EXPECT_EQ(masters(*grid), (std::vector<std::string>{"1,1:2x2"}));
+    expectSound();
+}
+
+// ---- The checker ----
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(TCustomKivGrid&)> breakIt;
+    const char* complaint;  // part of the message
+};
+
+class CheckerTest : public KivGridMergeTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(CheckerTest, FindsTheFault) {
+    grid->MergeCells(1, 1, 2, 3);
+    expectSound();
+    GetParam().breakIt(*grid);
+    const std::string message = narrow(grid->CheckMergeInvariants());
+    EXPECT_NE(message.find(GetParam().complaint), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckerTest,
+    ::testing::Values(
+        BrokenCase{"CoveredCellNamesAnotherCell",
+                   [](TCustomKivGrid& g) { g.PeekCell(2, 2)->PeekRecord()->MergeCol = 2; }, "names"},
+        BrokenCase{"CoveredCellKeepsASpan",
+                   [](TCustomKivGrid& g) { g.PeekCell(2, 2)->PeekRecord()->Rows = 2; }, "keeps a span"},
+        BrokenCase{"CellInsideLosesItsMark",
+                   [](TCustomKivGrid& g) { g.PeekCell(1, 3)->PeekRecord()->Set(CellRecBits::NeedDraw, 1); },
+                   "not covered"},
+        BrokenCase{"AreaLeavesTheSheet", [](TCustomKivGrid& g) { g.PeekCell(1, 1)->PeekRecord()->Cols = 9; },
+                   "leaves the sheet"},
+        BrokenCase{"MasterNotListed",
+                   [](TCustomKivGrid& g) {
+                       g.Cells(6, 6)->CheckNil();
+                       g.PeekCell(6, 6)->PeekRecord()->Cols = 2;
+                   },
+                   "missing from the merge list"},
+        BrokenCase{"OneCellListed", [](TCustomKivGrid& g) { g.AddMergeCell(g.Cells(5, 5)); }, "spans 1 x 1"},
+        BrokenCase{"AreasOverlap",
+                   [](TCustomKivGrid& g) {
+                       TCellInfo* other = g.Cells(2, 0);
+                       other->CheckNil();
+                       other->PeekRecord()->Cols = 2;
+                       g.AddMergeCell(other);
+                   },
+                   "overlap"},
+        BrokenCase{"CoverMarkWithoutArea",
+                   [](TCustomKivGrid& g) {
+                       g.Cells(6, 0)->CheckNil();
+                       g.PeekCell(6, 0)->PeekRecord()->Set(CellRecBits::NeedDraw, 0);
+                   },
+                   "covered by no listed master"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kiv
