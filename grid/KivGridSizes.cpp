@@ -619,21 +619,8 @@ int TCustomKivGrid::GetRowAutoHeight(int Row, int Col, const WideString& Text) {
         data.Init();
         OnGetCellData(this, Row, Col, &data);
         using M = TCellDataMember;
+        data.ApplyFontTo(font);
         if (data.AnyAssigned()) {
-            if (data.IsAssigned(M::FontSize)) font.SetSize(data.GetFontSize());
-            TFontStyles style = font.GetStyle();
-            const auto apply = [&](M Member, bool On, TFontStyle Bit) {
-                if (data.IsAssigned(Member))
-                    style = On ? (style | Bit) : (style & ~static_cast<TFontStyles>(Bit));
-            };
-            apply(M::FontBold, data.GetFontBold(), fsBold);
-            apply(M::FontItalic, data.GetFontItalic(), fsItalic);
-            apply(M::FontStrikethrough, data.GetFontStrikethrough(), fsStrikeOut);
-            apply(M::Underline, data.GetUnderline(), fsUnderline);
-            font.SetStyle(style);
-            if (data.IsAssigned(M::FontCharset)) font.SetCharset(data.GetFontCharset());
-            if (data.IsAssigned(M::FontName)) font.SetName(data.GetFontName());
-            if (data.IsAssigned(M::FontColor)) font.SetColor(data.GetFontColor());
             if (data.IsAssigned(M::TextLMargin)) marginL = data.GetTextLMargin();
             if (data.IsAssigned(M::TextTMargin)) marginT = data.GetTextTMargin();
             if (data.IsAssigned(M::TextRMargin)) marginR = data.GetTextRMargin();

@@ -194,6 +194,9 @@ public:
     bool IsAssigned(TCellDataMember Member) const { return TestSet(static_cast<unsigned char>(Member)); }
     // True when any member is assigned (a handler restyled the cell at all).
     bool AnyAssigned() const { return (FAssigned[0] | FAssigned[1]) != 0; }
+    // Applies the assigned font members (size, the four style bits, charset,
+    // name, colour) to Font; the members that are not assigned leave it alone.
+    void ApplyFontTo(TFont& Font) const;
 
     // One getter and one setter per member: GetFontBold / SetFontBold ...
 #define KIV_CELLDATA_ACCESSORS(Type, Name, Default)   \

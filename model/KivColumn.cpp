@@ -690,7 +690,7 @@ void TKivColumn::AutoWidth() {
         }
 
         canvas.GetFont()->Assign(cell && cell->PeekFont() ? *cell->GetFont() : *FGrid->GetFont());
-        applyFontOverrides(*canvas.GetFont(), *data);
+        data->ApplyFontTo(*canvas.GetFont());
 
         const int margins = marginL + marginR;
         int width;
@@ -712,24 +712,6 @@ void TKivColumn::AutoWidth() {
     canvas.GetFont()->Assign(*FTitle->GetFont());
     const WideString title = FGrid->GetGridType() != gtGrid ? IntToStr(FColIndex) : FTitle->GetCaption();
     SetWidth(std::max(widest, canvas.TextWidth(title) + 4));
-}
-
-void TKivColumn::applyFontOverrides(TFont& font, const TCellData& data) {
-    using M = TCellDataMember;
-    if (!data.AnyAssigned()) return;
-    if (data.IsAssigned(M::FontSize)) font.SetSize(data.GetFontSize());
-    TFontStyles style = font.GetStyle();
-    const auto apply = [&style, &data](M member, bool on, TFontStyle bit) {
-        if (data.IsAssigned(member)) style = on ? (style | bit) : (style & ~static_cast<TFontStyles>(bit));
-    };
-    apply(M::FontBold, data.GetFontBold(), fsBold);
-    apply(M::FontItalic, data.GetFontItalic(), fsItalic);
-    apply(M::FontStrikethrough, data.GetFontStrikethrough(), fsStrikeOut);
-    apply(M::Underline, data.GetUnderline(), fsUnderline);
-    font.SetStyle(style);
-    if (data.IsAssigned(M::FontCharset)) font.SetCharset(data.GetFontCharset());
-    if (data.IsAssigned(M::FontName)) font.SetName(data.GetFontName());
-    if (data.IsAssigned(M::FontColor)) font.SetColor(data.GetFontColor());
 }
 
 int TKivColumn::wrappedWidth(TCanvas& canvas, const WideString& text, int row, int margins) const {

@@ -335,7 +335,6 @@ private:
     int pixelsForPhyWidth(double width) const;
     // AutoWidth's measures: the assigned font members of an override record
     // applied to a font; the word-wrapped width of a text in a row's cell.
-    static void applyFontOverrides(TFont& font, const TCellData& data);
     int wrappedWidth(TCanvas& canvas, const WideString& text, int row, int margins) const;
 
     bool FAssigning = false;
