@@ -1,15 +1,29 @@
-// The package's demonstration program.  It draws a sampler of the canvas -
-// lines and pen styles, frames of widths 1 to 3, fills and hatches, clipped
-// text, wrapped and Chinese text, rotated text and the standard parts - and
-// writes it as canvas.png into the folder named on the command line (default:
-// the current folder).
+// The package's demonstration program.  It builds an invoice on a grid
+// (TKivGrid) on a form - a merged title, buyer and number lines, item rows
+// with Chinese and Latin text, a wrapped description, a currency column
+// with its digit lines, the total in money words and a wrapped remark - and
+// writes the painted window as invoice.png into the folder named on the
+// command line (default: the current folder).  Beside it goes canvas.png, a
+// sampler of the canvas (pen styles, frames, fills, clipped, wrapped,
+// Chinese and rotated text, the standard parts).  With --window and a
+// display the invoice form opens in a window instead.
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "model/ChineseMoney.h"
+#include "model/KivColumn.h"
+#include "platform/core/Currency.h"
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawParts.h"
 #include "platform/graphics/Regions.h"
 #include "platform/graphics/Text.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Paint.h"
+#include "platform/x11/X11Presenter.h"
 
 using namespace kiv;
 
@@ -193,10 +207,108 @@ void DrawParts(TCanvas& c) {
     c.DrawFocusRect(Bounds(542, 328, 76, 20));
 }
 
-}  // namespace
+// ---- The invoice ----
 
-int main(int argc, char** argv) {
-    const std::string outDir = argc > 1 ? argv[1] : ".";
+struct InvoiceItem {
+    const char16_t* Description;
+    const char16_t* Spec;
+    int Quantity;
+    const char16_t* UnitPrice;
+    const char16_t* Amount;
+};
+
+constexpr InvoiceItem kItems[] = {
+    {u"笔记本电脑 ThinkBook 14 laptop", u"i5/16G", 2, u"4599.00", u"9198.00"},
+    {u"无线鼠标 Wireless mouse", u"M185", 5, u"89.90", u"449.50"},
+    {u"人体工学办公椅（带头枕、可调扶手）Ergonomic office chair with headrest", u"BK-08", 1, u"1280.00",
+     u"1280.00"},
+    {u"A4 复印纸 Copy paper, 500 sheets", u"70g", 10, u"25.50", u"255.00"},
+    {u"技术服务费 Installation service", u"—", 1, u"600.00", u"600.00"},
+};
+constexpr const char16_t* kTotal = u"11782.50";
+
+enum InvoiceCol { colNo, colDescription, colSpec, colQuantity, colPrice, colAmount, invoiceCols };
+constexpr int kColWidths[invoiceCols] = {40, 230, 80, 56, 84, 156};
+constexpr int rowTitle = 0, rowBuyer = 1, rowHeader = 2, rowFirstItem = 3;
+constexpr int itemCount = static_cast<int>(sizeof(kItems) / sizeof(kItems[0]));
+constexpr int rowTotal = rowFirstItem + itemCount, rowWords = rowTotal + 1, rowRemark = rowWords + 1;
+constexpr int rowIssuer = rowRemark + 1, invoiceRows = rowIssuer + 1;
+
+// A cell with its text, alignment and (optionally) bold font.
+TCellInfo* Put(TKivGrid& grid, int row, int col, const WideString& text, TAlignment align = taLeftJustify,
+               bool bold = false) {
+    TCellInfo* cell = grid.Cells(row, col);
+    cell->SetText(text);
+    cell->SetAlignment(align);
+    cell->SetVerAlignment(vtaCenter);
+    if (bold) cell->GetFont()->SetStyle(TFontStyles(fsBold));
+    return cell;
+}
+
+void BuildInvoice(TKivGrid& grid) {
+    grid.BeginUpdate();
+    grid.SetCols(invoiceCols);
+    grid.SetRows(invoiceRows);
+    TKivGridOptions options = grid.GetOptions();
+    options.Include(kgoShadow);
+    grid.SetOptions(options);
+    for (int c = 0; c < invoiceCols; ++c) grid.SetColWidth(c, kColWidths[c]);
+    for (int r = 0; r < invoiceRows; ++r) grid.SetRowHeight(r, 26);
+    grid.SetRowHeight(rowTitle, 46);
+    grid.SetRowHeight(rowWords, 30);
+    grid.SetRowHeight(rowRemark, 40);
+
+    // Title across the sheet.
+    TCellInfo* title = Put(grid, rowTitle, 0, u"增值税普通发票  VAT Invoice", taCenter);
+    title->GetFont()->SetSize(16);
+    title->GetFont()->SetStyle(TFontStyles(fsBold));
+    title->GetFont()->SetColor(clMaroon);
+    title->SetCols(invoiceCols);
+
+    Put(grid, rowBuyer, 0, u"购买方 Buyer: 上海星河贸易有限公司  Xinghe Trading Co., Ltd.")->SetCols(4);
+    Put(grid, rowBuyer, colPrice, u"No. 04417852  开票日期 2026-12-12", taRightJustify)->SetCols(2);
+
+    const WideString headers[invoiceCols] = {u"序号",     u"货物名称 Description", u"规格 Spec",
+                                             u"数量 Qty", u"单价 Price",           u"金额 Amount"};
+    for (int c = 0; c < invoiceCols; ++c)
+        Put(grid, rowHeader, c, headers[c], taCenter, true)->SetBackColor(clBtnFace);
+
+    for (int i = 0; i < itemCount; ++i) {
+        const InvoiceItem& item = kItems[i];
+        const int r = rowFirstItem + i;
+        Put(grid, r, colNo, IntToStr(i + 1), taCenter);
+        Put(grid, r, colDescription, item.Description)->SetWordWrap(true);
+        Put(grid, r, colSpec, item.Spec, taCenter);
+        Put(grid, r, colQuantity, IntToStr(item.Quantity), taRightJustify);
+        Put(grid, r, colPrice, item.UnitPrice, taRightJustify);
+        Put(grid, r, colAmount, item.Amount, taRightJustify)->SetValueType(vtCurrency);
+    }
+    // The wrapped description takes two lines.
+    grid.SetRowHeight(rowFirstItem + 2, 40);
+
+    Put(grid, rowTotal, colNo, u"合计 Total", taCenter, true)->SetCols(colAmount);
+    Put(grid, rowTotal, colAmount, kTotal, taRightJustify, true)->SetValueType(vtCurrency);
+
+    Put(grid, rowWords, colNo, u"价税合计（大写）Total in words", taLeftJustify, true)->SetCols(2);
+    TCellInfo* words = Put(grid, rowWords, colSpec, ChineseMoney(StrToCurr(kTotal)));
+    words->GetFont()->SetStyle(TFontStyles(fsBold));
+    words->GetFont()->SetColor(clNavy);
+    words->SetCols(3);
+    Put(grid, rowWords, colAmount, u"¥" + WideString(kTotal), taRightJustify, true);
+
+    TCellInfo* remark =
+        Put(grid, rowRemark, colNo,
+            u"备注 Remarks: 货到付款，七日内无理由退换。Payment on delivery; returns accepted "
+            u"within seven days.");
+    remark->SetWordWrap(true);
+    remark->SetCols(invoiceCols);
+
+    Put(grid, rowIssuer, colNo, u"开票人 Issuer: 李明  Li Ming")->SetCols(3);
+    Put(grid, rowIssuer, colQuantity, u"销售方（章）Seller's seal", taRightJustify)->SetCols(3);
+    grid.EndUpdate();
+}
+
+bool WriteCanvasSampler(const std::string& outDir) {
     TImageCanvas canvas(640, 360, clWhite);
     DrawLines(canvas);
     DrawFrames(canvas);
@@ -206,8 +318,46 @@ int main(int argc, char** argv) {
     const std::string file = outDir + "/canvas.png";
     if (!canvas.SaveToPng(file)) {
         std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool inWindow = argc > 1 && std::string(argv[1]) == "--window";
+    const std::string outDir = argc > 1 && !inWindow ? argv[1] : ".";
+    if (inWindow && !x11::InstallPresenterIfDisplay()) {
+        std::fprintf(stderr, "kivdemo: --window needs an X display (DISPLAY is unset or cannot be opened)\n");
+        return 1;
+    }
+
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(inWindow ? bsSizeable : bsSingleForm);
+    form->SetCaption(u"Kivlib 发票 — invoice");
+    form->SetBounds(80, 80, 0, 0);
+    form->SetClientWidth(800);
+    form->SetClientHeight(500);
+    auto* grid = new TKivGrid(form.get());  // owned by the form
+    grid->SetParent(form.get());
+    grid->SetAlign(alClient);
+    grid->HandleNeeded();
+    BuildInvoice(*grid);
+
+    if (inWindow) {
+        Application->SetMainForm(form.get());
+        Application->Run();
+        return 0;
+    }
+    form->Show();
+    Application->ProcessMessages();
+    const std::string file = outDir + "/invoice.png";
+    if (!SaveWindowToPng(form->GetHandle(), file)) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
         return 1;
     }
     std::printf("kivdemo: wrote %s\n", file.c_str());
-    return 0;
+    return WriteCanvasSampler(outDir) ? 0 : 1;
 }

@@ -351,6 +351,8 @@ TCustomKivGrid::~TCustomKivGrid() {
     FFormulaCellsA.reset();
     // Editor, rich-text and memo editors come with in-place editing.
     trace("-EditorPools");
+    ClearRichList(FRichEditPool.get());
+    ClearRichList(FRichMeasurePool.get());
     FRichEditPool.reset();
     FRichMeasurePool.reset();
     trace("-EditUndoStream");

@@ -55,6 +55,7 @@ class TKivFindDialog;
 class TInplaceEditor;
 class TInplaceMemo;
 class TInplaceRichEdit;
+class TBaseRichEdit;
 class TKivGridDataLink;
 class TProgressBar;
 
@@ -63,9 +64,26 @@ using TGridEvent = std::function<void(TObject* Sender, int Row, int Col)>;
 using TGridBeforeEvent = std::function<void(TObject* Sender, int Row, int Col, bool& CanSelect)>;
 using TTextEvent = std::function<void(TObject* Sender, int Row, int Col, WideString& Text)>;
 using TChangeEvent = std::function<void(TObject* Sender, int Index)>;
+// Asked whether a position may be edited; the handler may change ReadOnly.
+using TReadOnlyEvent = std::function<void(TObject* Sender, int Row, int Col, bool& ReadOnly)>;
 using TGetCellDataEvent = std::function<void(TObject* Sender, int Row, int Col, TCellData* CellData)>;
 // Asked before a column (row) border drag starts; CanChange false vetoes it.
 using TSizeChangeEvent = std::function<void(TObject* Sender, int Index, bool& CanChange)>;
+// Raised while the grid paints: the whole client area (background) or the
+// visible page (foreground, before any cell).
+using TDrawGridRectEvent = std::function<void(TObject* Sender, TCanvas* Canvas, const TRect& Rect)>;
+// Raised for every painted cell: the application paints into R (the cell
+// less its left and top grid line) and sets Handled to keep the grid's own
+// picture and text off it.
+using TDrawCellEvent =
+    std::function<void(TObject* Sender, int Row, int Col, TCanvas* Canvas, const TRect& R, bool& Handled)>;
+// The back colour of a data-row cell before it is painted.
+using TDrawCellColorEvent = std::function<void(TObject* Sender, int Row, int Col, TColor& BKColor)>;
+// The alignments of a cell's text before it is placed.
+using TGetAlignmentEvent =
+    std::function<void(TObject* Sender, int Row, int Col, TAlignment& HorzAlign, TVerAlignment& VertAlign)>;
+// The edit buttons a cell may show.
+enum TEditStyle { esSimple, esEllipsis, esPickList };
 
 // The data type of the field that decides a cell's default type: none for a
 // cell that is not data-bound.
@@ -81,10 +99,25 @@ public:
     TInnerPanel(TCustomKivGrid* AGrid, int AKind);
     int GetKind() const { return FKind; }
     TCustomKivGrid* GetGrid() const { return FGrid; }
+    // The band pieces the grid's DrawTo paints as the sheet scrolls (the
+    // title-panel work gives them their drawing; until then they draw
+    // nothing).  ButtonDown: a title cell is held down.
+    void DrawLeftTopCorner();
+    void DrawLeftCell(int Row);
+    void DrawTopCell(int Col);
+    void DrawLastCol(bool IsExcel);
+    void DrawLastRow();
+    void DrawTopButtonDown();
+    void DrawLeftButtonDown();
+    bool GetButtonDown() const { return FButtonDown; }
+    // Paints the band at once on its own window, redraw on or off (the
+    // grid's Paint inside an update batch).
+    void PaintNow();
 
 private:
     TCustomKivGrid* FGrid;  // not owned
     int FKind;
+    bool FButtonDown = false;
 };
 
 // ---- The grid ----
@@ -136,6 +169,13 @@ public:
     VIziDiderazizi* GetExpression() const { return FExpression; }
     TInnerPanel* GetRowTitlePanel() const { return FRowTitlePanel; }
     TInnerPanel* GetColTitlePanel() const { return FColTitlePanel; }
+
+    // ---- Title cells ----
+    // The title panels' backdrop: OnDrawTitle paints onto the spare bitmap
+    // (kept at the grid's size) and each title cell copies its part of it.
+    TDrawGridRectEvent OnDrawTitle;
+    TBitmap* GetSpareBackBitmap() const { return FSpareBackBitmap.get(); }
+
     UINT GetGridClipboardFormat() const { return FGridClipboardFormat; }
     UINT GetCSVClipboardFormat() const { return FCSVClipboardFormat; }
     TTimer* GetSpinTimer() const { return FSpinTimer; }
@@ -632,6 +672,162 @@ public:
     TSizeChangeEvent OnBeforeColumnWidthChange;
     TSizeChangeEvent OnBeforeRowHeightChange;
 
+    // ---- Paint pipeline ----
+    // Paints the visible cells band by band (frozen corner, frozen rows,
+    // body with the frozen columns) onto Canvas; the offsets and Printing
+    // go unchanged to every cell painter.  On the grid's own canvas slots
+    // outside the clip box are skipped, and the body clip stays selected.
+    void DrawTo(TCanvas* Canvas, int XOffset, int YOffset, bool Printing);
+    // True when the last DrawTo was stopped by a painter (a row height
+    // changed while painting); the invalidation that came with it repaints.
+    bool GetPaintStopped() const { return FPaintStopped; }
+    bool GetPainting() const { return FInPaint; }
+    bool GetInvalidating() const { return FInvalidating; }
+    // The tint of a selected cell; a colour lightened towards 225 over its
+    // midpoint with BlendColor (darkened a little when Darken); the tint of
+    // a selected cell's frame lines.
+    TColor BrushColor(TColor Color, bool Selected);
+    static TColor LightenColor(TColor Color, TColor BlendColor, bool Darken);
+    TColor GetTransColor(TColor Color) const;
+    // Fills, with the canvas brush, the part of Outer outside Inner.
+    static void FillExcludeRect(TCanvas* Canvas, const TRect& Outer, const TRect& Inner);
+    // A Width x Height box placed in Rect by the alignments (not clamped).
+    static TRect GetDrawRect(const TRect& Rect, int Width, int Height, TAlignment HorzAlign,
+                             TVerAlignment VertAlign);
+    // Whether the neighbour left of (above) a position is drawn raised.
+    bool PrecedingCol3D(int Row, int Col);
+    bool PrecedingRow3D(int Row, int Col);
+    // "A1" style label; empty for a negative index.
+    WideString GetCellLabel(int Row, int Col) const;
+    // The drag rectangle while a drag-selection runs, else the selection.
+    TGridRegion GetSelectionArea() const;
+    bool GetLocking() const { return FUpdateCount > 0; }
+    // The update counter to 0 without a repaint.
+    void ResetUpdate() { FUpdateCount = 0; }
+    void InternalInvalidateRect(HWND Handle, const TRect& Rect, bool Flag);
+    // Invalidates the selection's rectangle.
+    void UpdateSelection();
+    void SetTitleHeight(int Value);
+    void SetTitleWidth(int Value);
+    void SetImages(TCustomImageList* Value);
+    // The editing code calls it; there is nothing to do.
+    void UpdateBoldText() {}
+    // The page-break lines over the painted sheet (the page-lines work draws them).
+    void DrawPagesLine(TCanvas* Canvas);
+    // Clips the grid canvas so that a repainted scrolling cell cannot paint
+    // over the frozen bands; true when the clip changed (Region then holds
+    // the saved clip, Saved GetClipRgn's answer).  The focus drawing work
+    // completes them.
+    bool SaveUpdateRegion(int Row, int Col, HRGN& Region, int& Saved);
+    void RestoreUpdateRegion(HRGN Region, int Saved);
+    TDrawGridRectEvent OnDrawGridBackground;
+    TDrawGridRectEvent OnDrawGridForeground;
+
+    // ---- Cell painting ----
+    // One cell object (a covered cell paints its merge master) or one empty
+    // slot, painted onto Canvas shifted by the offsets: background, the
+    // application's OnDrawCell, borders, picture, hint mark, text and edit
+    // buttons.  On another canvas the sheet's margins are taken off too;
+    // Printing paints black lines and no background.  True when the
+    // wrapped-text painter changed the row's height (the paint pass stops).
+    // Both run the one painter, fed by the cell or by the column.
+    virtual bool DrawCell(TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool Printing, bool Flag);
+    bool DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int XOffset, int YOffset, bool Selected, bool Printing);
+    // The selection drawing's form of DrawCell: always on the grid's canvas,
+    // inside update batches too, with the selected state given.
+    virtual bool DrawFocusSelectCell(TCanvas* Canvas, TCellInfo* Cell, bool Selected, int XOffset, int YOffset);
+    // The picture part of an empty slot (check box, radio items, picture);
+    // answers the cell type in force.  Consumed: a bound field's image was
+    // drawn (no text then); CheckRect: the check box relative to Rect.
+    TCellType DrawEmptyCellGraphic(TCanvas* Canvas, int Row, int Col, const TRect& Rect, bool& Consumed,
+                                   TRect& CheckRect);
+    // Word-wrapped text of an empty slot; true when it changed the row's
+    // height instead of drawing.
+    bool DrawEmptyCellAutoText(TCanvas* Canvas, int Row, int Col, TKivColumn* Column, const WideString& Text,
+                               const TRect& Rect, TAlignment Alignment, int XOffset, int YOffset);
+    // The display form of an empty slot's text, by its column's value type
+    // (as AddThousandSept for a cell); CellData's digits, separators and
+    // trim-zero win.  CellData nullptr: the grid's second record, filled
+    // through OnGetCellData.
+    void AddEmptyCellThousandSept(int Row, int Col, bool Flag, WideString& Text, TKivColumn* Column,
+                                  TCellData* CellData);
+    void AddEmptyCellPassWord(TKivColumn* Column, WideString& Text);
+    // The horizontal alignment of a position without a cell object.
+    TAlignment GetCellAlignment(int Row, int Col) const { return GetDefaultAlignment(Row, Col); }
+    // Border painters of a cell object (Index = Row * Cols + Col) and of an
+    // empty slot; the border work completes them (until then plain grid
+    // lines on the right and bottom edge in the canvas pen).
+    void Rectangle(TCanvas* Canvas, const TRect& R, int Index, int XOffset, int YOffset, bool Flag, bool Printing,
+                   bool Selected, bool IsFocus, TColor Back);
+    void RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int Row, int Col, bool BottomAllowed,
+                            bool TopAllowed, int XOffset, int YOffset, bool Flag, bool Printing, bool Selected,
+                            bool IsFocus, TColor Back);
+    // The picture part of a cell object; true when it showed a bound
+    // field's image.  The picture work completes it (until then nothing).
+    bool DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, const TRect& Rect, TRect& PictureRect, int XOffset,
+                     int YOffset);
+    // The background picture under Area copied into Dest (tinted towards
+    // FocusColor with Tint); the picture work completes it.
+    void CopyBackGround(TCanvas* Canvas, const TRect& Area, const TRect& Dest, bool Tint);
+    // The grid or one of its in-place editors holds the keyboard focus.
+    bool IsSelectionActive() const;
+    // A cell's edit button at the right of R, and its spin button (in-place
+    // editing completes them; until then a plain raised button).
+    void PaintButton(TCanvas* Canvas, const TRect& R, TEditStyle EditStyle, bool Pressed);
+    void PaintSpinButton(TCanvas* Canvas, const TRect& R, bool UpPressed, bool DownPressed);
+    bool GetSpinUpPressed() const { return FSpinUpPressed; }
+    bool GetSpinDownPressed() const { return FSpinDownPressed; }
+    TDrawCellEvent OnDrawCell;
+    TDrawCellColorEvent OnDrawCellColor;
+    TGetAlignmentEvent OnGetAlignment;
+
+    // ---- Cell text layout ----
+    // The text a position shows, with or without a cell object: formula value
+    // or converted text, OnGetText, the value-type format, the decimal cut of
+    // numeric formula results and the password mask (never the currency
+    // symbol, which only the painters add).
+    WideString CellDisplayText(int Row, int Col);
+    // The group rule: a data row of a grouped column inside the grouped row
+    // range, or a group footer at or left of its level column, shows no text.
+    bool GroupHidesText(int Row, int Col) const;
+    // The cell's text word-wrapped into R; true when it set the row to its
+    // automatic height instead of drawing (only on the grid's own canvas).
+    bool DrawAutoText(TCanvas* Canvas, TCellInfo* Cell, const TRect& R);
+    // A value written digit by digit into ruled columns from RT's right edge
+    // leftwards; the rules run from RF's top to its bottom, Y is the text top.
+    void DrawCurrenyCell(TCanvas* Canvas, const TRect& RF, const TRect& RT, int Y, TColor DecimalColor,
+                         TColor ThousandColor, const WideString& Symbol, const WideString& Text, double Value,
+                         char PasswordChar, bool Chinese);
+    // Text set in columns read top to bottom, placed left to right; Space is
+    // the gap between the characters of a column.
+    void DrawVerticalText(int Space, TCanvas* Canvas, const TRect& R, const WideString& Text, TAlignment HAlign,
+                          TVerAlignment VAlign);
+    // The structure operations call it; there is nothing to do.
+    void DrawBoldText() {}
+
+    // ---- Cell queries and rich-edit pools ----
+    // Queries for a position with or without a cell object; they fill the
+    // grid's second override record so that a paint in progress keeps its own.
+    TColor GetCellBackColor(int Row, int Col);
+    // The back colour after OnDrawCellColor (data rows) and the override.
+    TColor GetCellDrawColor(TCellInfo* Cell);
+    bool GetCellTopLine(int Row, int Col);
+    bool GetCellBottomLine(int Row, int Col);
+    static bool IsStringValue(const Variant& V);
+    // A hidden rich-edit control of Pool marked in use (a new one while the
+    // pool holds fewer than Limit, else a temporary one the user frees).
+    TBaseRichEdit* GetRichEdt(TObjList* Pool, int Limit);
+    void ClearRichList(TObjList* Pool);
+    TObjList* GetRichEditPool() const { return FRichEditPool.get(); }
+    TObjList* GetRichMeasurePool() const { return FRichMeasurePool.get(); }
+    // The RTF source held in Stream, as text.
+    static WideString GetRichString(TMemoryStream* Stream);
+    // The height in pixels the editor's content needs.
+    int GetRTFHeight(TBaseRichEdit* Editor);
+    void SetRTFLineSpace(double Value);
+    int GetRTFLineSpaceTwips() const { return FRTFLineSpaceTwips; }
+    TReadOnlyEvent OnGetReadOnly;
+
     // ---- Members completed by later work ----
     // Invalidates a title panel: 1 the row-title panel, 2 the column-title panel.
     void UpdatePanel(int Which);
@@ -721,8 +917,6 @@ public:
     void ReGroup();
     bool GetDataLayoutSet() const { return FDataLayoutSet; }
     void SetDataLayoutSet(bool Value) { FDataLayoutSet = Value; }
-    // The text a position shows (the stored text until display rules exist).
-    WideString CellDisplayText(int Row, int Col);
     // Needed by the merge code.  ErrorRowCol and CheckFix*Count are defined
     // with the rows and columns (KivGridRows.cpp); the painting and border
     // work complete the others.
@@ -754,10 +948,6 @@ public:
     void ClearPagesList();
     // Rebuilds the focus-blended copy of the background.
     void BlendFocusBackground();
-    // Painting one cell object / one empty slot onto a canvas, shifted by the
-    // offsets; true stops a paint pass.  Painting completes them.
-    virtual bool DrawCell(TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool Printing, bool Flag);
-    bool DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int XOffset, int YOffset, bool Selected, bool Printing);
     // Invalidates Rect of the window (all of it for none or an empty one),
     // then redraws the focus mark.
     bool InternalUpdate(HWND Handle, const TRect* Rect, bool Flag);
@@ -825,6 +1015,10 @@ public:
     void Invalidate() override;
 
 protected:
+    void Paint() override;
+    // A size change: the view region follows the new client area and the
+    // grid repaints (the scrolling work adds the scroll range and editors).
+    void Resize() override;
     void CreateParams(TCreateParams& Params) override;
     void Dispatch(TMessage& Message) override;
     void CMShowingChanged(TMessage& Message);
@@ -1019,6 +1213,7 @@ private:
     TKivGridDataLink* FMasterDataLink = nullptr;
     int FTitleRows = 0, FFooterRows = 0;
     double FRTFLineSpace = 0.0;
+    int FRTFLineSpaceTwips = 0;  // RTFLineSpace in twips
     bool FShowGroupFooter = true;
     std::unique_ptr<TPicture> FBackGround;
     std::unique_ptr<TBitmap> FBackBitmap;       // plain copy of the background
@@ -1066,6 +1261,30 @@ private:
     mutable std::vector<int> FColRights;
     bool FAutoHeightRunning = false;
     TPoint FHitTestPos{0, 0};
+    // ---- Paint state ----
+    // One band of DrawTo: its row and column ranges (for the merge-cover
+    // rule) and the canvas state the cell step needs.
+    struct TPaintBand;
+    // Paints one slot of a band; true when the painter stopped the pass.
+    bool paintSlot(const TPaintBand& Band, int Row, int Col);
+    // One pass of Paint over the canvas's clip: desk, page, shadow, cells,
+    // focus mark and page lines.
+    void paintPass(TCanvas* Canvas);
+    bool FInvalidating = false;
+    bool FPaintStopped = false;
+    // Set for the last pass Paint allows: painters' stops are ignored, so a
+    // sheet whose row heights never settle cannot repaint forever.
+    bool FIgnorePaintStops = false;
+    // ---- Cell painting state ----
+    struct TCellPaintJob;
+    // The one painter behind DrawCell, DrawEmptyCell and DrawFocusSelectCell.
+    bool paintCellCore(TCellPaintJob& Job);
+    void paintCellBackground(TCellPaintJob& Job);
+    void paintCellFont(TCellPaintJob& Job);
+    void paintCellButtons(TCellPaintJob& Job);
+    void paintCellBias(TCellPaintJob& Job);
+    WideString paintCellText(TCellPaintJob& Job, bool& Suppressed);
+    bool FSpinUpPressed = false, FSpinDownPressed = false;
 };
 
 // The grid as placed on a form: the same control, with its properties published.

@@ -11,6 +11,7 @@
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/ChineseMoney.h"
+#include "model/KivColumn.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 
@@ -67,47 +68,41 @@ bool isFloatType(TValueType Type) {
 
 // ---- Display text ----
 
-void TCustomKivGrid::AddThousandSept(TCellInfo* Cell, WideString& Text, TCellData* CellData) {
-    if (!Cell) return;
-    const TValueType type = Cell->GetValueType();
-    // Currency digit columns show the stored value as it is.
-    if (type == vtChineseCurrency) return;
+namespace {
 
-    if (!Text.empty()) {
-        switch (type) {
-            case vtChineseLongCurr:
-                Text = ChineseFullMoney(StrToCurrDef(Text, Currency()));
-                break;
-            case vtChineseShortCurr:
-                Text = ChineseMoney(StrToCurrDef(Text, Currency()));
-                break;
-            case vtChineseDate: {
-                // A text that is no date is shown as it stands, not as the
-                // day zero of the calendar (1899-12-30).
-                TDateTime date = 0;
-                if (TryStrToDate(Text, date)) Text = chineseDate(date);
-                break;
-            }
-            default:
-                break;
-        }
-    }
+// What a display rule needs, resolved from a cell object or from an empty
+// slot's column, and from the override record.
+struct TDisplayRule {
+    TValueType Type;
+    int Digits;
+    bool Separators;
+    bool TrimZero;
+};
 
-    TCellData* data = CellData;
-    if (!data) {
-        data = FCellData[1].get();
-        data->Init();
-        if (OnGetCellData) OnGetCellData(this, Cell->GetRow(), Cell->GetCol(), data);
-    }
-    using M = TCellDataMember;
-    const int digits = data->IsAssigned(M::Digits) ? data->GetDigits() : Cell->GetDigits();
-    const bool separators = data->IsAssigned(M::ThousandSeparators) ? data->GetThousandSeparators()
-                                                                    : Cell->GetThousandSeparators();
-    const bool trimZero = data->IsAssigned(M::TrimZero) ? data->GetTrimZero() : Cell->GetTrimZero();
+void applyDisplayRule(const TDisplayRule& Rule, WideString& Text) {
     if (Text.empty()) return;
+    const TValueType type = Rule.Type;
+    switch (type) {
+        case vtChineseLongCurr:
+            Text = ChineseFullMoney(StrToCurrDef(Text, Currency()));
+            break;
+        case vtChineseShortCurr:
+            Text = ChineseMoney(StrToCurrDef(Text, Currency()));
+            break;
+        case vtChineseDate: {
+            // A text that is no date is shown as it stands, not as the
+            // day zero of the calendar (1899-12-30).
+            TDateTime date = 0;
+            if (TryStrToDate(Text, date)) Text = chineseDate(date);
+            break;
+        }
+        default:
+            break;
+    }
 
+    const int digits = Rule.Digits;
     const int percentDigits = std::max(digits - 2, 0);
-    if (separators && type != vtString) {
+    if (Rule.Separators && type != vtString) {
         const Extended value = StrToFloatDef(Text, 0);
         switch (type) {
             case vtInteger:
@@ -128,11 +123,11 @@ void TCustomKivGrid::AddThousandSept(TCellInfo* Cell, WideString& Text, TCellDat
             case vtNegFloat:
             case vtCurrency:
                 Text = Format(u"%.*n", {digits, value});
-                if (trimZero) trimZeros(Text);
+                if (Rule.TrimZero) trimZeros(Text);
                 break;
             case vtPercent:
                 Text = Format(u"%.*n", {percentDigits, value * 100});
-                if (trimZero) trimZeros(Text);
+                if (Rule.TrimZero) trimZeros(Text);
                 Text += u'%';
                 break;
             default:
@@ -142,12 +137,60 @@ void TCustomKivGrid::AddThousandSept(TCellInfo* Cell, WideString& Text, TCellDat
     }
     if (isFloatType(type)) {
         Text = Format(u"%.*f", {digits, StrToFloatDef(Text, 0)});
-        if (trimZero) trimZeros(Text);
+        if (Rule.TrimZero) trimZeros(Text);
     } else if (type == vtPercent) {
         Text = Format(u"%.*f", {percentDigits, StrToFloatDef(Text, 0) * 100});
-        if (trimZero) trimZeros(Text);
+        if (Rule.TrimZero) trimZeros(Text);
         Text += u'%';
     }
+}
+
+}  // namespace
+
+void TCustomKivGrid::AddThousandSept(TCellInfo* Cell, WideString& Text, TCellData* CellData) {
+    if (!Cell) return;
+    const TValueType type = Cell->GetValueType();
+    // Currency digit columns show the stored value as it is.
+    if (type == vtChineseCurrency) return;
+
+    TCellData* data = CellData;
+    if (!data) {
+        data = FCellData[1].get();
+        data->Init();
+        if (OnGetCellData) OnGetCellData(this, Cell->GetRow(), Cell->GetCol(), data);
+    }
+    using M = TCellDataMember;
+    const int digits = data->IsAssigned(M::Digits) ? data->GetDigits() : Cell->GetDigits();
+    const bool separators = data->IsAssigned(M::ThousandSeparators) ? data->GetThousandSeparators()
+                                                                    : Cell->GetThousandSeparators();
+    const bool trimZero = data->IsAssigned(M::TrimZero) ? data->GetTrimZero() : Cell->GetTrimZero();
+    applyDisplayRule({type, digits, separators, trimZero}, Text);
+}
+
+// The same rules for a position without a cell object: the column's value
+// type and defaults stand in for the cell's.
+void TCustomKivGrid::AddEmptyCellThousandSept(int Row, int Col, bool, WideString& Text, TKivColumn* Column,
+                                              TCellData* CellData) {
+    if (!Column) return;
+    const TValueType type = Column->GetValueType();
+    if (type == vtChineseCurrency) return;
+
+    TCellData* data = CellData;
+    if (!data) {
+        data = FCellData[1].get();
+        data->Init();
+        if (OnGetCellData) OnGetCellData(this, Row, Col, data);
+    }
+    using M = TCellDataMember;
+    const int digits = data->IsAssigned(M::Digits) ? data->GetDigits() : Column->GetDigits();
+    const bool separators = data->IsAssigned(M::ThousandSeparators) ? data->GetThousandSeparators()
+                                                                    : Column->GetThousandSeparators();
+    const bool trimZero = data->IsAssigned(M::TrimZero) ? data->GetTrimZero() : Column->GetTrimZero();
+    applyDisplayRule({type, digits, separators, trimZero}, Text);
+}
+
+void TCustomKivGrid::AddEmptyCellPassWord(TKivColumn* Column, WideString& Text) {
+    if (Column && Column->GetPasswordChar() != 0) AddPassWord(Column->GetPasswordChar(), Text);
 }
 
 void TCustomKivGrid::DeleteThousandSept(TCellInfo* Cell, WideString& Text) {

@@ -7,30 +7,44 @@
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
+#include "platform/graphics/DrawParts.h"
 #include "platform/windows/Paint.h"
 
 namespace kiv {
 
 // ---- Title panels ----
 
-void TCustomKivGrid::ChangeTitleWH() { UpdateTitlePanelSize(); }
+// The band pieces draw nothing until the title-panel work paints them.
+void TInnerPanel::DrawLeftTopCorner() {}
+void TInnerPanel::DrawLeftCell(int) {}
+void TInnerPanel::DrawTopCell(int) {}
+void TInnerPanel::DrawLastCol(bool) {}
+void TInnerPanel::DrawLastRow() {}
+void TInnerPanel::DrawTopButtonDown() {}
+void TInnerPanel::DrawLeftButtonDown() {}
 
 // ---- Painting ----
 
-void TCustomKivGrid::RefreshCell(TCellInfo* Cell) {
-    if (Cell) ++FRepaintCounts.Cells;
+void TCustomKivGrid::Resize() {
+    CalViewRegion();
+    UpdateTitlePanelSize();
+    Invalidate();
+    TCustomControl::Resize();
 }
 
-void TCustomKivGrid::RefreshCell(int Row, int Col) {
-    if (Row < 0 || Row >= FRows || Col < 0 || Col >= FCols) return;
-    ++FRepaintCounts.Cells;
+// No page-break lines until the page-lines work draws them.
+void TCustomKivGrid::DrawPagesLine(TCanvas*) {}
+
+// A repainted cell is not yet clipped out of the frozen bands (the focus
+// drawing work does it): the clip stays as it is.
+bool TCustomKivGrid::SaveUpdateRegion(int, int, HRGN& Region, int& Saved) {
+    Region = nullptr;
+    Saved = -1;
+    return false;
 }
 
-bool TCustomKivGrid::DrawCell(TCanvas*, TCellInfo*, int, int, bool, bool) { return false; }
-bool TCustomKivGrid::DrawEmptyCell(TCanvas*, int, int, int, int, bool, bool) { return false; }
-
-bool TCustomKivGrid::InternalUpdate(HWND Handle, const TRect* Rect, bool) {
-    return kiv::InvalidateRect(Handle, Rect && !Rect->IsEmpty() ? Rect : nullptr, false);
+void TCustomKivGrid::RestoreUpdateRegion(HRGN Region, int) {
+    if (Region) DeleteObject(Region);
 }
 
 void TCustomKivGrid::BackGroundChange(TObject*) {}
@@ -38,18 +52,10 @@ void TCustomKivGrid::BlendFocusBackground() {}
 void TCustomKivGrid::Scroll16BitmapChange(TObject*) {}
 void TCustomKivGrid::Scroll18BitmapChange(TObject*) {}
 void TCustomKivGrid::ColumnTitleFontChange(TObject*) {}
-void TCustomKivGrid::ImageListChange(TObject*) {}
 
 void TCustomKivGrid::ClearPagesList() {
     for (int i = 0; i < FPagesList->GetCount(); ++i) delete static_cast<TRect*>(FPagesList->Get(i));
     FPagesList->Clear();
-}
-
-// ---- Display text ----
-
-WideString TCustomKivGrid::CellDisplayText(int Row, int Col) {
-    const TCellInfo* cell = PeekCell(Row, Col);
-    return cell ? cell->GetText() : WideString();
 }
 
 // ---- Sizes and scrolling ----
@@ -64,9 +70,6 @@ void TCustomKivGrid::CalHeight(int) {
     CalViewRegion();
 }
 
-// A rich-text cell measures at the default height until the rich-text
-// editors exist.
-int TCustomKivGrid::MeasureRichText(int, int, int) { return 0; }
 
 void TCustomKivGrid::SetPosition(int, int) {}
 void TCustomKivGrid::UpdateScrollRange() {}
@@ -147,42 +150,15 @@ void TCustomKivGrid::CopyStructure(int SrcRow, int SrcCol, int RowCount, int Col
     if (ErrorRowCol(DstRow, DstCol) || ErrorRowCol(DstRow + RowCount - 1, DstCol + ColCount - 1)) return;
 }
 
-// ---- One-cell painting ----
-
-namespace {
-
-bool meetsClient(const TRect& Rect, const TRect& Client) {
-    return std::max(Rect.Left, Client.Left) < std::min(Rect.Right, Client.Right) &&
-           std::max(Rect.Top, Client.Top) < std::min(Rect.Bottom, Client.Bottom);
-}
-
-}  // namespace
-
-void TCustomKivGrid::UpdateCell(TCanvas*, TCellInfo* Cell, int, int, bool, bool) {
-    if (Cell && meetsClient(Cell->GetRect(), GetClientRect())) ++FRepaintCounts.Cells;
-}
-
-void TCustomKivGrid::UpdateEmptyCell(TCanvas*, int Row, int Col, int, int, bool, bool) {
-    if (meetsClient(GetCellRect(Row, Col), GetClientRect())) ++FRepaintCounts.Cells;
-}
+// ---- Focus drawing ----
 
 void TCustomKivGrid::DrawFocusRect(TCanvas*) {}
-void TCustomKivGrid::LineTo(TCanvas*, TPoint, TPoint, int) {}
-
-TRect TCustomKivGrid::GetCellPrintRect(int Row, int Col) const {
-    // Edges clamped to the last column and row; an index before the first
-    // (or outside the zoomed tables) gives 0.
-    auto right = [this](int C) {
-        C = std::min(C, FCols - 1);
-        if (FZoom == 100) return GetColsW(C);
-        return C >= 0 && C < static_cast<int>(FZoomCols.size()) ? FZoomCols[static_cast<std::size_t>(C)].Bottom : 0;
-    };
-    auto bottom = [this](int R) {
-        R = std::min(R, FRows - 1);
-        if (FZoom == 100) return GetRowsH(R);
-        return R >= 0 && R < static_cast<int>(FZoomRows.size()) ? FZoomRows[static_cast<std::size_t>(R)].Bottom : 0;
-    };
-    return Rect(right(Col - 1), bottom(Row - 1), right(Col), bottom(Row));
+// A plain line in the canvas pen until the border work draws styled and
+// thick lines through a geometric pen.
+void TCustomKivGrid::LineTo(TCanvas* Canvas, TPoint A, TPoint B, int) {
+    if (!Canvas) return;
+    Canvas->MoveTo(A.X, A.Y);
+    Canvas->LineTo(B.X, B.Y);
 }
 
 // ---- Ownership ----
@@ -207,8 +183,6 @@ void TCustomKivGrid::ResetFormula(int, int, int, bool, bool) {}
 // Scrolling keeps the bars in range; without scroll bars nothing moves.
 bool TCustomKivGrid::CalPosition(TScrollBarKind) { return false; }
 
-void TCustomKivGrid::UpdatePanelRect(int Which, const TRect&) { UpdatePanel(Which); }
-
 void TCustomKivGrid::Init() {
     FRealRow = FRealCol = -1;
     FFocusIndex = -1;
@@ -220,7 +194,6 @@ void TCustomKivGrid::Init() {
 
 void TCustomKivGrid::ShowEditor() {}
 void TCustomKivGrid::UpdateEdit() {}
-bool TCustomKivGrid::GetCellReadOnly(int, int) { return false; }
 void TCustomKivGrid::ShowBlob() {}
 void TCustomKivGrid::SetGroupedFalse() { FGrouped = false; }
 
@@ -229,18 +202,6 @@ bool TCustomKivGrid::DataLinkActive() const { return false; }
 bool TCustomKivGrid::DataSetHasRecords() const { return false; }
 void TCustomKivGrid::InternalDataChanged(TKivGridDataLink*, int, int) {}
 bool TCustomKivGrid::CanShowHidden() const { return !FGrouped; }
-
-int TCustomKivGrid::GetPriorVisibleCol(int Col) const {
-    for (int c = std::min(Col, FCols - 1); c >= 0; --c)
-        if (GetColumns(c)->GetVisible()) return c;
-    return Col;
-}
-
-int TCustomKivGrid::GetPriorVisibleRow(int Row) const {
-    for (int r = std::min(Row, FRows - 1); r >= 0; --r)
-        if (FRowInfos[static_cast<std::size_t>(r)].Visible) return r;
-    return Row;
-}
 
 void TCustomKivGrid::EndUpdateOle() {}
 void TCustomKivGrid::EndUpdateUserControl() {}
@@ -259,5 +220,92 @@ int TCustomKivGrid::ImportFromExcel(const WideString&, int, int, int, int, int, 
 void TCustomKivGrid::LoadCellsFromStream(TStream*, int, int, bool, bool) {}
 void TCustomKivGrid::SaveCellsToStream(int, int, int, int, TStream*) {}
 void TCustomKivGrid::SaveSelectionToStream(TStream*) {}
+
+// ---- Called by the cell painters ----
+
+namespace {
+
+// The four sides of R as plain lines in the canvas pen; a side that is not
+// allowed is drawn in Back instead, so no line of a neighbour shows through.
+void plainGridLines(TCanvas* Canvas, const TRect& R, bool TopAllowed, bool BottomAllowed, TColor Back) {
+    TPen* pen = Canvas->GetPen();
+    const TColor line = pen->GetColor();
+    Canvas->MoveTo(R.Left, R.Top);
+    Canvas->LineTo(R.Left, R.Bottom + 1);
+    Canvas->MoveTo(R.Right, R.Top);
+    Canvas->LineTo(R.Right, R.Bottom + 1);
+    pen->SetColor(TopAllowed ? line : Back);
+    Canvas->MoveTo(R.Left, R.Top);
+    Canvas->LineTo(R.Right + 1, R.Top);
+    pen->SetColor(BottomAllowed ? line : Back);
+    Canvas->MoveTo(R.Left, R.Bottom);
+    Canvas->LineTo(R.Right + 1, R.Bottom);
+    pen->SetColor(line);
+}
+
+}  // namespace
+
+// Borders: plain grid lines until the border work draws frames, switched-off
+// lines and the crossing offsets.
+void TCustomKivGrid::Rectangle(TCanvas* Canvas, const TRect& R, int, int, int, bool, bool, bool, bool,
+                               TColor Back) {
+    if (Canvas) plainGridLines(Canvas, R, true, true, Back);
+}
+
+void TCustomKivGrid::RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int, int, bool BottomAllowed,
+                                        bool TopAllowed, int, int, bool, bool, bool, bool, TColor Back) {
+    if (Canvas) plainGridLines(Canvas, R, TopAllowed, BottomAllowed, Back);
+}
+
+// No pictures until the picture work draws them.
+bool TCustomKivGrid::DrawGraphic(TCanvas*, TCellInfo*, const TRect&, TRect& PictureRect, int, int) {
+    PictureRect = TRect();
+    return false;
+}
+
+// Without the background bitmaps the cell is filled with the brush.
+void TCustomKivGrid::CopyBackGround(TCanvas* Canvas, const TRect&, const TRect& Dest, bool) {
+    if (Canvas) Canvas->FillRect(Dest);
+}
+
+// No in-place editors yet: only the grid itself can hold the focus.
+bool TCustomKivGrid::IsSelectionActive() const { return HandleAllocated() && Focused(); }
+
+namespace {
+
+// The button strip at the right of a cell: scroll-bar wide, inside the grid lines.
+TRect buttonStrip(const TRect& R) {
+    constexpr int width = 17;
+    return Rect(std::max(R.Left + 1, R.Right - width), R.Top + 1, R.Right, R.Bottom);
+}
+
+}  // namespace
+
+// Plain raised buttons until in-place editing paints its own.
+void TCustomKivGrid::PaintButton(TCanvas* Canvas, const TRect& R, TEditStyle EditStyle, bool Pressed) {
+    if (!Canvas || EditStyle == esSimple) return;
+    TRect strip = buttonStrip(R);
+    if (strip.Right <= strip.Left || strip.Bottom <= strip.Top) return;
+    if (EditStyle == esPickList) {
+        DrawFrameControl(Canvas, strip, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (Pressed ? DFCS_PUSHED : 0u));
+        return;
+    }
+    DrawFrameControl(Canvas, strip, DFC_BUTTON, DFCS_BUTTONPUSH | (Pressed ? DFCS_PUSHED : 0u));
+    // The ellipsis: three dots across the middle.
+    const int y = (strip.Top + strip.Bottom) / 2;
+    const int x = (strip.Left + strip.Right) / 2 - 4;
+    for (int i = 0; i < 3; ++i) Canvas->SetPixel(x + i * 3 + 1, y, clBlack);
+}
+
+void TCustomKivGrid::PaintSpinButton(TCanvas* Canvas, const TRect& R, bool UpPressed, bool DownPressed) {
+    if (!Canvas) return;
+    const TRect strip = buttonStrip(R);
+    if (strip.Right <= strip.Left || strip.Bottom - strip.Top < 2) return;
+    const int middle = (strip.Top + strip.Bottom) / 2;
+    TRect up = Rect(strip.Left, strip.Top, strip.Right, middle);
+    TRect down = Rect(strip.Left, middle, strip.Right, strip.Bottom);
+    DrawFrameControl(Canvas, up, DFC_SCROLL, DFCS_SCROLLUP | (UpPressed ? DFCS_PUSHED : 0u));
+    DrawFrameControl(Canvas, down, DFC_SCROLL, DFCS_SCROLLDOWN | (DownPressed ? DFCS_PUSHED : 0u));
+}
 
 }  // namespace kiv

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "grid/KivGrid.h"
+#include "grid/CellTextLayout.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
@@ -644,13 +645,8 @@ int TCustomKivGrid::GetRowAutoHeight(int Row, int Col, const WideString& Text) {
             rotatedExtent(w, h, fontAngle);
             height = marginSum + h;
         } else {
-            unsigned flags = DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL;
-            if (alignment == taRightJustify)
-                flags |= DT_RIGHT;
-            else if (alignment == taCenter)
-                flags |= DT_CENTER;
-            DrawText(canvas.GetHandle(), Text, rect, flags);
-            height = marginSum + rect.Height();
+            // The same measure the wrapped-text painter draws with.
+            height = marginSum + WrappedTextHeight(&canvas, Text, rect, alignment);
         }
         // A merge spanning several rows needs only what its first row adds.
         if (cell)

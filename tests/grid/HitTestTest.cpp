@@ -11,7 +11,7 @@
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
 namespace {
@@ -19,27 +19,19 @@ namespace {
 // On the 4 x 4 invoice sheet the left margin is 30 and the origin 10, so
 // column c's right border lies at x = 40 + 60 (c + 1); row r's bottom at
 // y = 40 + 18 (r + 1).  The column resize zone is the band of row 0.
-class HitTestTest : public test::WindowsTest {
+class HitTestTest : public test::GridTest<> {
 protected:
+    HitTestTest() : GridTest(test::GridHost::TopLevel, 800, 600) {}
+    void shapeGrid() override { grid->SetBounds(0, 0, 700, 500); }
     void SetUp() override {
-        test::WindowsTest::SetUp();
-        grid = std::make_unique<TKivGrid>(nullptr);
-        grid->SetParentWindow(TopLevel(0, 0, 800, 600));
-        grid->SetBounds(0, 0, 700, 500);
-        grid->GetHandle();
+        GridTest::SetUp();
         grid->CalViewRegion();
-    }
-    void TearDown() override {
-        grid.reset();
-        test::WindowsTest::TearDown();
     }
     int colAt(int X, int Y = 45) {
         int col = -2;
         grid->ToMoveCol(TPoint(X, Y), col);
         return col;
     }
-
-    std::unique_ptr<TKivGrid> grid;
 };
 
 TEST_F(HitTestTest, ColumnBorderWithinTwoPixels) {

@@ -8,28 +8,22 @@
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/core/Strings.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
 namespace {
 
-class KivGridDisplayTest : public test::WindowsTest {
+class KivGridDisplayTest : public test::GridTest<> {
 protected:
     void SetUp() override {
-        test::WindowsTest::SetUp();
-        grid = std::make_unique<TKivGrid>(nullptr);
+        GridTest::SetUp();
         cell = grid->Cells(1, 1);
-    }
-    void TearDown() override {
-        grid.reset();
-        test::WindowsTest::TearDown();
     }
     std::string shown(WideString text, TCellData* data = nullptr) {
         grid->AddThousandSept(cell, text, data);
         return Utf16ToUtf8(text);
     }
 
-    std::unique_ptr<TKivGrid> grid;
     TCellInfo* cell = nullptr;
 };
 

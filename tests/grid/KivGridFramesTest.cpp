@@ -9,21 +9,13 @@
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
 namespace {
 
-class KivGridFramesTest : public test::WindowsTest {
+class KivGridFramesTest : public test::GridTest<> {
 protected:
-    void SetUp() override {
-        test::WindowsTest::SetUp();
-        grid = std::make_unique<TKivGrid>(nullptr);
-    }
-    void TearDown() override {
-        grid.reset();
-        test::WindowsTest::TearDown();
-    }
     // A merged area made by hand (the merge commands have tests of their own).
     void mergeByHand(int row, int col, int rows, int cols) {
         TCellInfo* master = grid->Cells(row, col);
@@ -40,8 +32,6 @@ protected:
                 covered->PeekRecord()->MergeCol = col;
             }
     }
-
-    std::unique_ptr<TKivGrid> grid;
 };
 
 // ---- Resolution of one side ----

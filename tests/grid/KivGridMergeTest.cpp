@@ -12,25 +12,13 @@
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
 namespace {
 
-std::string narrow(const WideString& Text) { return std::string(Text.begin(), Text.end()); }
-
-// The merge list as "row,col:rowsxcols", sorted.
-std::vector<std::string> masters(const TCustomKivGrid& Grid) {
-    std::vector<std::string> out;
-    const TObjList& list = *Grid.GetMergeList();
-    for (int i = 0; i < list.GetCount(); ++i) {
-        const auto* cell = static_cast<const TCellInfo*>(list.Get(i));
-        out.push_back(std::to_string(cell->GetRow()) + "," + std::to_string(cell->GetCol()) + ":" +
-                      std::to_string(cell->GetRows()) + "x" + std::to_string(cell->GetCols()));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using test::masters;
+using test::narrow;
 
 TGridRegion region(int FirstRow, int FirstCol, int LastRow, int LastCol) {
     return TGridRegion{FirstRow, FirstCol, LastRow, LastCol};
@@ -41,24 +29,15 @@ std::string describe(const TGridRegion& R) {
            "," + std::to_string(R.LastCol);
 }
 
-class KivGridMergeTest : public test::WindowsTest {
+class KivGridMergeTest : public test::GridTest<> {
 protected:
-    void SetUp() override {
-        test::WindowsTest::SetUp();
-        grid = std::make_unique<TKivGrid>(nullptr);
-        grid->SetParentWindow(TopLevel(0, 0, 900, 700));
+    KivGridMergeTest() : GridTest(test::GridHost::TopLevel, 900, 700) {}
+    void shapeGrid() override {
         grid->SetBounds(0, 0, 800, 600);
         grid->SetRows(8);
         grid->SetCols(8);
-        ASSERT_NE(grid->GetHandle(), nullptr);
-    }
-    void TearDown() override {
-        grid.reset();
-        test::WindowsTest::TearDown();
     }
     void expectSound() const { EXPECT_EQ(narrow(grid->CheckMergeInvariants()), ""); }
-
-    std::unique_ptr<TKivGrid> grid;
 };
 
 // ---- Merging ----

@@ -12,7 +12,7 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "platform/graphics/Bitmap.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
 namespace {
@@ -33,26 +33,9 @@ public:
     }
 };
 
-class RectsTest : public test::WindowsTest {
+class RectsTest : public test::GridTest<RecordingGrid> {
 protected:
-    void SetUp() override {
-        test::WindowsTest::SetUp();
-        form = std::make_unique<TForm>(nullptr);
-        form->SetBounds(0, 0, 600, 400);
-        grid = std::make_unique<RecordingGrid>(nullptr);
-        grid->SetParent(form.get());
-        form->Show();
-        Pump();
-        ASSERT_TRUE(grid->HandleAllocated());
-    }
-    void TearDown() override {
-        grid.reset();
-        form.reset();
-        test::WindowsTest::TearDown();
-    }
-
-    std::unique_ptr<TForm> form;
-    std::unique_ptr<RecordingGrid> grid;
+    RectsTest() : GridTest(test::GridHost::Form) {}
 };
 
 // ---- Rectangles ----

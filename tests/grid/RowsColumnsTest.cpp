@@ -11,7 +11,7 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
 namespace {
@@ -22,23 +22,10 @@ struct Placed {
     const char16_t* Text;
 };
 
-class RowsColumnsTest : public test::WindowsTest {
+// freshGrid() gives a new 4 x 4 grid with its window, in place of the last one.
+class RowsColumnsTest : public test::GridTest<> {
 protected:
-    void SetUp() override {
-        test::WindowsTest::SetUp();
-        fresh();
-    }
-    // A new 4 x 4 grid with its window, in place of the last one.
-    void fresh() {
-        grid.reset();
-        grid = std::make_unique<TKivGrid>(nullptr);
-        grid->SetParentWindow(TopLevel(0, 0, 600, 400));
-        grid->GetHandle();
-    }
-    void TearDown() override {
-        grid.reset();
-        test::WindowsTest::TearDown();
-    }
+    RowsColumnsTest() : GridTest(test::GridHost::TopLevel) {}
 
     // Every text on the sheet with its position, row by row.
     std::vector<std::u16string> texts() const {
@@ -58,8 +45,6 @@ protected:
     void placeDiagonal() {
         for (int i = 0; i < 4; ++i) grid->Cells(i, i)->SetText(std::u16string(1, u'A' + i));
     }
-
-    std::unique_ptr<TKivGrid> grid;
 };
 
 struct ShapeCase {
@@ -131,7 +116,7 @@ TEST_F(RowsColumnsTest, StructureChangesKeepCellsAtTheirSlots) {
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        fresh();
+        freshGrid();
         placeDiagonal();
         c.Change(*grid);
         EXPECT_EQ(grid->GetRows(), c.Rows);
@@ -296,7 +281,7 @@ TEST_F(RowsColumnsTest, FocusFollowsDeletedRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        fresh();
+        freshGrid();
         grid->SelectCells(c.FocusRow, 2, c.FocusRow, 2);
         ASSERT_EQ(grid->GetRealRow(), c.FocusRow);
         int entered = 0;

@@ -12,36 +12,14 @@
 #include "model/KivColumn.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Text.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
 namespace {
 
-class SizesTest : public test::WindowsTest {
+class SizesTest : public test::GridTest<> {
 protected:
-    void SetUp() override {
-        test::WindowsTest::SetUp();
-        form = std::make_unique<TForm>(nullptr);
-        form->SetBounds(0, 0, 600, 400);
-        grid = std::make_unique<TKivGrid>(nullptr);
-        grid->SetParent(form.get());
-        form->Show();
-        Pump();
-        ASSERT_TRUE(grid->HandleAllocated());
-    }
-    void TearDown() override {
-        grid.reset();
-        form.reset();
-        test::WindowsTest::TearDown();
-    }
-
-    // A new grid on the same form, for one case of a table.
-    void freshGrid() {
-        grid = std::make_unique<TKivGrid>(nullptr);
-        grid->SetParent(form.get());
-        Pump();
-        ASSERT_TRUE(grid->HandleAllocated());
-    }
+    SizesTest() : GridTest(test::GridHost::Form) {}
 
     const TRowInfo& row(int r) const { return grid->GetRowInfos()[static_cast<std::size_t>(r)]; }
     TKivColumn& column(int c) const { return *grid->GetColumns(c); }
@@ -62,9 +40,6 @@ protected:
         EXPECT_EQ(grid->GetTotalWidth(), grid->GetGridWidth());
         EXPECT_EQ(grid->GetTotalHeight(), grid->GetGridHeight());
     }
-
-    std::unique_ptr<TForm> form;
-    std::unique_ptr<TKivGrid> grid;
 };
 
 // ---- Running edges ----
@@ -379,6 +354,10 @@ TEST_F(AutoHeightTest, RowFitsItsTallestAutoHeightCell) {
     grid->Cells(0, 1)->SetText(u"one\r\ntwo\r\nthree\r\nfour");
     const int expected = 2 + 2 + measured(u"one\r\ntwo\r\nthree\r\nfour", 60 - 3 - 4);
     ASSERT_GT(expected, 18);
+    // Storing the text repaints the cell on a shown grid, and painting
+    // wrapped text may already fit the row; squeeze it again so the
+    // recomputation has work to do.
+    grid->SetRowHeight(0, 18);
     EXPECT_TRUE(grid->CalAutoHeight_Row(0));
     EXPECT_EQ(row(0).Height, expected);
     EXPECT_FALSE(grid->CalAutoHeight_Row(0));  // already fitted

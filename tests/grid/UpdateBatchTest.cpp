@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "grid/KivGrid.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
 namespace {
@@ -27,24 +27,16 @@ protected:
     void Paint() override { ++Paints; }
 };
 
-class UpdateBatchTest : public test::WindowsTest {
+class UpdateBatchTest : public test::GridTest<RecordingGrid> {
 protected:
+    UpdateBatchTest() : GridTest(test::GridHost::TopLevel) {}
     void SetUp() override {
-        test::WindowsTest::SetUp();
-        grid = std::make_unique<RecordingGrid>(nullptr);
-        grid->SetParentWindow(TopLevel(0, 0, 600, 400));
-        grid->GetHandle();
+        GridTest::SetUp();
         Pump();
         grid->Redraws.clear();
         grid->Paints = 0;
     }
-    void TearDown() override {
-        grid.reset();
-        test::WindowsTest::TearDown();
-    }
     int wholeRepaints() const { return grid->GetRepaintCounts().Grid; }
-
-    std::unique_ptr<RecordingGrid> grid;
 };
 
 TEST_F(UpdateBatchTest, NestedBatchesRepaintOnceAtTheOutermostEnd) {

@@ -13,22 +13,17 @@
 #include "platform/core/Clipboard.h"
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
 namespace {
 
-class CellCopyTest : public test::WindowsTest {
+class CellCopyTest : public test::GridTest<> {
 protected:
     void SetUp() override {
-        test::WindowsTest::SetUp();
-        grid = std::make_unique<TKivGrid>(nullptr);
+        GridTest::SetUp();
         source = grid->Cells(0, 0);
         target = grid->Cells(2, 2);
-    }
-    void TearDown() override {
-        grid.reset();
-        test::WindowsTest::TearDown();
     }
     int cellRepaints() const { return grid->GetRepaintCounts().Cells; }
     static void putRichText(TCellInfo* c, const std::string& bytes) {
@@ -42,7 +37,6 @@ protected:
         return std::string(b.begin(), b.end());
     }
 
-    std::unique_ptr<TKivGrid> grid;
     TCellInfo* source = nullptr;
     TCellInfo* target = nullptr;
 };

@@ -9,21 +9,13 @@
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
 namespace {
 
-class CellFramesTest : public test::WindowsTest {
+class CellFramesTest : public test::GridTest<> {
 protected:
-    void SetUp() override {
-        test::WindowsTest::SetUp();
-        grid = std::make_unique<TKivGrid>(nullptr);
-    }
-    void TearDown() override {
-        grid.reset();
-        test::WindowsTest::TearDown();
-    }
     int cellRepaints() const { return grid->GetRepaintCounts().Cells; }
     int cellObjects() const {
         int n = 0;
@@ -48,8 +40,6 @@ protected:
             }
         return master;
     }
-
-    std::unique_ptr<TKivGrid> grid;
 };
 
 // ---- Shared edges ----

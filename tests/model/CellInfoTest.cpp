@@ -9,25 +9,19 @@
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
 namespace {
 
-class CellInfoTest : public test::WindowsTest {
+class CellInfoTest : public test::GridTest<> {
 protected:
     void SetUp() override {
-        test::WindowsTest::SetUp();
-        grid = std::make_unique<TKivGrid>(nullptr);
+        GridTest::SetUp();
         cell = grid->Cells(1, 2);
-    }
-    void TearDown() override {
-        grid.reset();
-        test::WindowsTest::TearDown();
     }
     int cellRepaints() const { return grid->GetRepaintCounts().Cells; }
 
-    std::unique_ptr<TKivGrid> grid;
     TCellInfo* cell = nullptr;
 };
 

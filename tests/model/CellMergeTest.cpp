@@ -11,43 +11,23 @@
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
 namespace {
 
-std::string narrow(const WideString& Text) { return std::string(Text.begin(), Text.end()); }
+using test::masters;
+using test::narrow;
 
-// The merge list as "row,col:rowsxcols", sorted.
-std::vector<std::string> masters(const TCustomKivGrid& Grid) {
-    std::vector<std::string> out;
-    const TObjList& list = *Grid.GetMergeList();
-    for (int i = 0; i < list.GetCount(); ++i) {
-        const auto* cell = static_cast<const TCellInfo*>(list.Get(i));
-        out.push_back(std::to_string(cell->GetRow()) + "," + std::to_string(cell->GetCol()) + ":" +
-                      std::to_string(cell->GetRows()) + "x" + std::to_string(cell->GetCols()));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-class CellMergeTest : public test::WindowsTest {
+class CellMergeTest : public test::GridTest<> {
 protected:
-    void SetUp() override {
-        test::WindowsTest::SetUp();
-        grid = std::make_unique<TKivGrid>(nullptr);
+    void shapeGrid() override {
         grid->SetBounds(0, 0, 800, 600);  // every cell of the sheet on screen
         grid->SetRows(8);
         grid->SetCols(8);
     }
-    void TearDown() override {
-        grid.reset();
-        test::WindowsTest::TearDown();
-    }
     void expectSound() const { EXPECT_EQ(narrow(grid->CheckMergeInvariants()), ""); }
     int cellRepaints() const { return grid->GetRepaintCounts().Cells; }
-
-    std::unique_ptr<TKivGrid> grid;
 };
 
 // ---- Span setters ----

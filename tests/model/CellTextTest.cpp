@@ -13,16 +13,15 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "platform/core/SysUtils.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
 namespace {
 
-class CellTextTest : public test::WindowsTest {
+class CellTextTest : public test::GridTest<> {
 protected:
     void SetUp() override {
-        test::WindowsTest::SetUp();
-        grid = std::make_unique<TKivGrid>(nullptr);
+        GridTest::SetUp();
         cell = grid->Cells(1, 2);
         grid->OnChange = [this](TObject* Sender, int Row, int Col) {
             EXPECT_EQ(Sender, grid.get());
@@ -32,14 +31,9 @@ protected:
             events.push_back("update " + std::to_string(Row) + "," + std::to_string(Col));
         };
     }
-    void TearDown() override {
-        grid.reset();
-        test::WindowsTest::TearDown();
-    }
     int cellRepaints() const { return grid->GetRepaintCounts().Cells; }
     bool isFormulaCell(TCellInfo* c) const { return grid->GetFormulaCells()->IndexOf(c) >= 0; }
 
-    std::unique_ptr<TKivGrid> grid;
     TCellInfo* cell = nullptr;
     std::vector<std::string> events;
 };
@@ -425,18 +419,9 @@ protected:
     }
 };
 
-class BoundCellTest : public test::WindowsTest {
+class BoundCellTest : public test::GridTest<FieldGrid> {
 protected:
-    void SetUp() override {
-        test::WindowsTest::SetUp();
-        grid = std::make_unique<FieldGrid>(nullptr);
-    }
-    void TearDown() override {
-        grid.reset();
-        test::WindowsTest::TearDown();
-    }
     using Log = std::vector<std::string>;
-    std::unique_ptr<FieldGrid> grid;
 };
 
 TEST_F(BoundCellTest, ABodyCellReadsItsRecordAndMovesTheLinkBack) {

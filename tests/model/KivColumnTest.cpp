@@ -16,37 +16,19 @@
 #include "model/Messages.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Bitmap.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/grid/GridTestUtil.h"
 
 using namespace kiv;
-using kiv::test::WindowsTest;
 
 namespace {
 
-class ColumnTest : public WindowsTest {
+class ColumnTest : public kiv::test::GridTest<> {
 protected:
-    void SetUp() override {
-        WindowsTest::SetUp();
-        form = std::make_unique<TForm>(nullptr);
-        form->SetBounds(0, 0, 600, 400);
-        grid = std::make_unique<TKivGrid>(nullptr);
-        grid->SetParent(form.get());
-        form->Show();
-        Pump();
-        ASSERT_TRUE(grid->HandleAllocated());
-    }
-    void TearDown() override {
-        grid.reset();
-        form.reset();
-        WindowsTest::TearDown();
-    }
+    ColumnTest() : GridTest(kiv::test::GridHost::Form) {}
 
     TKivColumn& column(int index) { return *grid->GetColumns(index); }
     int gridRepaints() const { return grid->GetRepaintCounts().Grid; }
     int cellRepaints() const { return grid->GetRepaintCounts().Cells; }
-
-    std::unique_ptr<TForm> form;
-    std::unique_ptr<TKivGrid> grid;
 };
 
 }  // namespace
