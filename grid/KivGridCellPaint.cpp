@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "grid/CellTextLayout.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/DrawUtils.h"
@@ -105,17 +106,6 @@ void clipTo(TCanvas* Canvas, const TRect& R) { IntersectClipRect(Canvas, R.Left,
 
 TRect lessMargins(const TRect& R, int L, int T, int Rt, int B) {
     return Rect(R.Left + L, R.Top + T, R.Right - Rt, R.Bottom - B);
-}
-
-unsigned horizontalFormat(TAlignment Align) {
-    switch (Align) {
-        case taRightJustify:
-            return DT_RIGHT;
-        case taCenter:
-            return DT_CENTER;
-        default:
-            return DT_LEFT;
-    }
 }
 
 bool isFooterRow(const TRowInfo& Row) { return Row.RowType == 2 || Row.RowType == 3; }
@@ -664,7 +654,7 @@ bool TCustomKivGrid::DrawEmptyCellAutoText(TCanvas* Canvas, int Row, int Col, TK
     if (OnGetAlignment) OnGetAlignment(this, Row, Col, h, v);
     h = overridden(data, M::Alignment, &TCellData::GetAlignment, h);
     v = overridden(data, M::VerAlignment, &TCellData::GetVerAlignment, v);
-    const unsigned format = horizontalFormat(h) | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL;
+    const unsigned format = WrappedTextAlignFormat(h) | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL;
 
     TRect measured = margins;
     KivDrawText(Canvas, Text, measured, format | DT_CALCRECT);
