@@ -319,7 +319,7 @@ public:
     KIV_CELL_COLUMN_FIELDS(KIV_DECLARE_ATTR)
     KIV_CELL_FIXED_FIELDS(KIV_DECLARE_ATTR)
 #undef KIV_DECLARE_ATTR
-    // The spec's name for the parent-font flag setter.
+    // The published name of the parent-font flag setter.
     void SetParent_Font(bool Value) { SetSetParentFont(Value); }
     void SetNumber(bool Value) { SetIsNumber(Value); }
 
