@@ -245,6 +245,30 @@ TCellInfo* Put(TKivGrid& grid, int row, int col, const WideString& text, TAlignm
     return cell;
 }
 
+// The seller's seal: a red ring with a star-like mark on white, white being
+// the colour the cell paints transparent.
+std::unique_ptr<TBitmap> SealPicture() {
+    constexpr int size = 48;
+    auto seal = std::make_unique<TBitmap>();
+    seal->SetPixelFormat(pf24bit);
+    seal->SetSize(size, size);
+    TCanvas* c = seal->Canvas();
+    c->GetBrush()->SetColor(clWhite);
+    c->FillRect(Rect(0, 0, size, size));
+    c->GetPen()->SetColor(clRed);
+    c->GetPen()->SetWidth(3);
+    c->GetBrush()->SetStyle(bsClear);
+    c->Ellipse(2, 2, size - 2, size - 2);
+    c->GetPen()->SetWidth(1);
+    c->Ellipse(8, 8, size - 8, size - 8);
+    c->GetBrush()->SetStyle(bsSolid);
+    c->GetBrush()->SetColor(clRed);
+    const TPoint star[] = {{24, 14}, {27, 22}, {35, 22}, {29, 27}, {31, 35},
+                           {24, 30}, {17, 35}, {19, 27}, {13, 22}, {21, 22}};
+    c->Polygon(star);
+    return seal;
+}
+
 void BuildInvoice(TKivGrid& grid) {
     grid.BeginUpdate();
     grid.SetCols(invoiceCols);
@@ -264,6 +288,20 @@ void BuildInvoice(TKivGrid& grid) {
     title->GetFont()->SetStyle(TFontStyles(fsBold));
     title->GetFont()->SetColor(clMaroon);
     title->SetCols(invoiceCols);
+    // Frames of several widths along the merged title: heavy above, double
+    // weight below, thin at the sides.
+    title->SetTopFrame(true);
+    title->SetTopFrameWidth(3);
+    title->SetTopFrameColor(clMaroon);
+    title->SetBottomFrame(true);
+    title->SetBottomFrameWidth(2);
+    title->SetBottomFrameColor(clMaroon);
+    title->SetLeftFrame(true);
+    title->SetLeftFrameWidth(1);
+    title->SetLeftFrameColor(clMaroon);
+    title->SetRightFrame(true);
+    title->SetRightFrameWidth(1);
+    title->SetRightFrameColor(clMaroon);
 
     Put(grid, rowBuyer, 0, u"购买方 Buyer: 上海星河贸易有限公司  Xinghe Trading Co., Ltd.")->SetCols(4);
     Put(grid, rowBuyer, colPrice, u"No. 04417852  开票日期 2026-12-12", taRightJustify)->SetCols(2);
@@ -304,7 +342,14 @@ void BuildInvoice(TKivGrid& grid) {
     remark->SetCols(invoiceCols);
 
     Put(grid, rowIssuer, colNo, u"开票人 Issuer: 李明  Li Ming")->SetCols(3);
-    Put(grid, rowIssuer, colQuantity, u"销售方（章）Seller's seal", taRightJustify)->SetCols(3);
+    TCellInfo* seal = Put(grid, rowIssuer, colQuantity, u"销售方（章）Seller's seal", taRightJustify);
+    seal->SetCols(3);
+    grid.SetRowHeight(rowIssuer, 56);
+    const std::unique_ptr<TBitmap> sealPicture = SealPicture();
+    seal->GetGraphic()->SetGraphic(sealPicture.get());
+    seal->SetGraphicHorAlignment(taLeftJustify);
+    seal->SetTransparent(true);
+    seal->SetTransparentColor(clWhite);
     grid.EndUpdate();
 }
 

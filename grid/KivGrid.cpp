@@ -422,6 +422,11 @@ void TCustomKivGrid::Dispatch(TMessage& Message) {
         return;
     }
     if (DispatchPlacement(Message)) return;
+    if (dispatchScroll(Message)) return;  // KivGridScroll.cpp
+    if (Message.Msg == WM_CANCELMODE) {
+        WMCancelMode(Message);
+        return;
+    }
     // Nothing paints while an update batch is open (KivGridUpdate.cpp).
     if (Message.Msg == WM_PAINT && deferPaintInBatch()) {
         Message.Result = 0;

@@ -656,6 +656,25 @@ public:
     int MessageBox(const WideString& Text, const WideString& Caption, UINT Flags);
     void SetIncludeHiddenData(bool Value);
 
+    // ---- Column layout and find ----
+    // The column widths as the integers "Col0", "Col1", ... of one section of
+    // an INI file or of a registry key (below HKEY_CURRENT_USER) used as one.
+    // Saving erases the section first; loading keeps the current width of a
+    // column whose key is missing or holds no width we could have written
+    // (not a number, negative, above MaxLayoutColWidth).  Errors of the file
+    // or registry propagate; a load closes its update batch first.
+    static constexpr int MaxLayoutColWidth = 32767;
+    void SaveLayout(const WideString& FileName, const WideString& Section, TLocation Location);
+    void LoadLayout(const WideString& FileName, const WideString& Section, TLocation Location);
+    // The find dialog (made on first use, owned by the grid as its component);
+    // its find button searches the focus column (DoFind).
+    TKivFindDialog* GetFindDialog();
+    void ShowFindDialog();
+    void DoFind(TObject* Sender);
+    // Empties the texts of the selection (or of the focus cell) that are not
+    // read-only, raising OnChange for each; only with kgoEditing.
+    void DeleteSelection();
+
     // ---- Border hit tests ----
     // Whether a press at P may start resizing a column (row); Col (Row) the
     // one to resize, -1 when there is no border there.
@@ -712,8 +731,18 @@ public:
     void SetImages(TCustomImageList* Value);
     // The editing code calls it; there is nothing to do.
     void UpdateBoldText() {}
-    // The page-break lines over the painted sheet (the page-lines work draws them).
+    // ---- Page-break lines ----
+    // (KivGridPageLines.cpp.)  One blue 2-pixel outline per page rectangle,
+    // over the painted sheet, while ShowPagesLine is on.
     void DrawPagesLine(TCanvas* Canvas);
+    // On: the pages are recomputed; on or off, the grid repaints (turning
+    // the lines off keeps the page list).
+    void SetShowPagesLine(bool Value);
+    // The print component bound to the grid (not owned; the print component
+    // sets it when it is given the grid).  Only a TKivPageSource provides
+    // pages.  The link is dropped when that component is freed.
+    TComponent* GetPrintLink() const { return FPrintLink; }
+    void SetPrintLink(TComponent* Value);
     // Clips the grid canvas so that a repainted scrolling cell cannot paint
     // over the frozen bands; true when the clip changed (Region then holds
     // the saved clip, Saved GetClipRgn's answer).  The focus drawing work
@@ -754,9 +783,10 @@ public:
     void AddEmptyCellPassWord(TKivColumn* Column, WideString& Text);
     // The horizontal alignment of a position without a cell object.
     TAlignment GetCellAlignment(int Row, int Col) const { return GetDefaultAlignment(Row, Col); }
-    // Border painters of a cell object (Index = Row * Cols + Col) and of an
-    // empty slot; the border work completes them (until then plain grid
-    // lines on the right and bottom edge in the canvas pen).
+    // Border painters of a cell object (Index = Row * Cols + Col; a merge
+    // master draws its area's outer edge) and of an empty slot: frames,
+    // plain lines in the caller's pen, switched-off lines in the background
+    // they border, ends moved by the crossing offsets.
     void Rectangle(TCanvas* Canvas, const TRect& R, int Index, int XOffset, int YOffset, bool Flag, bool Printing,
                    bool Selected, bool IsFocus, TColor Back);
     void RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int Row, int Col, bool BottomAllowed,
@@ -769,6 +799,23 @@ public:
     // The background picture under Area copied into Dest (tinted towards
     // FocusColor with Tint); the picture work completes it.
     void CopyBackGround(TCanvas* Canvas, const TRect& Area, const TRect& Dest, bool Tint);
+    // ---- Pictures and backgrounds ----
+    // (KivGridPictures.cpp.)  Radio items laid out in Rect (side by side
+    // when they fit, else in columns); answers the width used.
+    int DrawRadioButton(TCanvas* Canvas, const TRect& Rect, TStrings* Items, int ItemIndex);
+    // The radio item under Point (client coordinates) of the cell at (Row,
+    // Col), or -1.
+    int GetRadioButton(int Row, int Col, TPoint Point);
+    // Blends every pixel of a 24-bit bitmap 40:60 towards FocusColor.
+    void AlphaBlendColor(TBitmap* Bitmap);
+    // The picture part of a cell rendered into Bitmap (cut to the drawn
+    // area); XRatio/YRatio: the drawn area's offset relative to the cell's
+    // size.  False (Bitmap untouched) when the cell shows no picture.
+    bool GetDrawBmpOfCell(int Row, int Col, TBitmap* Bitmap, double& XRatio, double& YRatio);
+    // Radio items and pictures of an empty slot whose cell type in force is
+    // Type (not a check box); Consumed: a bound field's image was drawn.
+    void DrawEmptyCellPicture(TCanvas* Canvas, int Row, int Col, const TRect& Rect, TCellType Type,
+                              bool& Consumed, TRect& PictureRect);
     // The grid or one of its in-place editors holds the keyboard focus.
     bool IsSelectionActive() const;
     // A cell's edit button at the right of R, and its spin button (in-place
@@ -827,6 +874,41 @@ public:
     void SetRTFLineSpace(double Value);
     int GetRTFLineSpaceTwips() const { return FRTFLineSpaceTwips; }
     TReadOnlyEvent OnGetReadOnly;
+
+    // ---- Scrolling ----
+    // The bars carry the scroll position in pixels; OriginX (OriginY) is
+    // always LeftSpace (TopSpace) minus it once a scroll is applied.
+    int Position(TScrollBarKind Kind) const;
+    // The bar's range maximum and the largest position it accepts.
+    int GetRang(TScrollBarKind Kind) const;
+    int RealRange(TScrollBarKind Kind) const;
+    // Moves the bar only (clamped to 0..RealRange); the origin follows when
+    // the scroll message handlers re-apply it (code 255).
+    void SetPosition(int Pos, TScrollBarKind Kind);
+    // Sets range and page of one bar (SB_HORZ or SB_VERT) in one call.
+    void SetScrollPageSize(int Bar, int Range);
+    // The client extent along Kind; unless Fixed, as if the other bar were
+    // shown (WillShow) or hidden.
+    int ControlSize(TScrollBarKind Kind, bool Fixed, bool WillShow) const;
+    void SetScrollBars(TScrollStyle Value);
+    void SetHorzScrollTracking(bool Value) { FHorzScrollTracking = Value; }
+    void SetVertScrollTracking(bool Value) { FVertScrollTracking = Value; }
+    // WM_VSCROLL / WM_HSCROLL; code 255 re-applies the bar's position as the origin.
+    void WMVScroll(TWMScroll& Msg);
+    void WMHScroll(TWMScroll& Msg);
+    // Applies one scroll code to the bar GetScrollKind(); false when refused.
+    bool ScrollMessage(TWMScroll& Msg);
+    // Moves the bar GetScrollKind() back to the start of a partly hidden row (column).
+    void CheckScroll();
+    TScrollBarKind GetScrollKind() const { return FScrollKind; }
+    bool GetInScroll() const { return FInScroll; }
+    // Where the scrolling body starts for ShowCell and SetLeftCol/SetTopRow.
+    int GetLeftFixSpace() const;
+    int GetTopFixSpace() const;
+    // Scrolls the cell into view (a bad index: that direction stays); true when it scrolled.
+    bool ShowCell(int Row, int Col);
+    void SetLeftCol(int Col);
+    void SetTopRow(int Row);
 
     // ---- Members completed by later work ----
     // Invalidates a title panel: 1 the row-title panel, 2 the column-title panel.
@@ -933,8 +1015,10 @@ public:
                          bool Printing);
     // Puts the focus mark back on Canvas.
     void DrawFocusRect(TCanvas* Canvas);
-    // The border painters' line from A to B with the canvas pen; Kind 1 to 4
-    // names the side (left, top, right, bottom) it is drawn for.
+    // The border painters' line from A to B in the canvas pen's colour, width
+    // and style, with square caps; Kind 1 to 4 names the side (left, top,
+    // right, bottom): a wide line's ends are pulled in so it covers A to B.
+    // Dashed and dotted lines are laid on white.
     void LineTo(TCanvas* Canvas, TPoint A, TPoint B, int Kind);
     // A cell's rectangle on the printed sheet: no margins, no scrolling,
     // zoomed edges when the print zoom is not 100.
@@ -953,6 +1037,48 @@ public:
     bool InternalUpdate(HWND Handle, const TRect* Rect, bool Flag);
     // Opens the in-place editor on the focus cell (in-place editing completes it).
     void InternalShowEditor();
+    // Moves the focus to Row in the focus column (-1 leaves no current row):
+    // ignored outside -1..Rows-1 or for the current row; hides the editor,
+    // asks OnBeforeEnterCell (which may refuse), clears the selection and
+    // raises OnAfterEnterCell.  Needed by find; focus movement completes it.
+    void SetRow(int Row);
+
+    // ---- Selection and focus drawing ----
+    // Extends the selection from the drag anchor to (Row, Col) (Cell: the
+    // cell object there or nullptr) and repaints only the cells whose look
+    // changes.
+    void DrawSelection(TCellInfo* Cell, int Row, int Col);
+    // The pixel rectangle of the selection (of the focus cell without one),
+    // its first row and column kept below and right of frozen bands.
+    TRect GetSelRect();
+    // The dotted XOR line shown while a border is dragged; drawing the same
+    // line again removes it.
+    void DrawMovingLine(TPoint P1, TPoint P2);
+    // Ends a border drag (removing its moving line) or any other mouse state.
+    void CancelMode();
+    void SetShadowColor(TColor Value);
+    // Negative values store 0.
+    void SetMovingOnRow(int Value);
+    void SetMovingOnCol(int Value);
+    // The in-place rich editor while it is open and shown, else nullptr.
+    TInplaceRichEdit* GetRichEdit() const;
+    // The handler given to the in-place rich editor.
+    void RichEditSelectionChange(TObject* Sender);
+    TNotifyEvent OnRichEditSelectionChange;
+    // The point of the moving line shown now ((-1, -1) when none), the
+    // point of the drag and the row and column whose border is dragged.
+    TPoint GetMovingLinePoint() const { return FMovingLinePoint; }
+    void SetMovingLinePoint(TPoint Value) { FMovingLinePoint = Value; }
+    TPoint GetTrackingPoint() const { return FTrackingPoint; }
+    void SetTrackingPoint(TPoint Value) { FTrackingPoint = Value; }
+    int GetSizingRow() const { return FSizingRow; }
+    int GetSizingCol() const { return FSizingCol; }
+    void SetSizingIndex(int Row, int Col) { FSizingRow = Row, FSizingCol = Col; }
+    void SetState(TState Value) { FState = Value; }
+    // Set by the one-cell repaint: the focus mark is drawn even when the
+    // focus cell lies left of the scrolled columns.
+    void SetForceFocus(bool Value) { FForceFocus = Value; }
+    void WMCancelMode(TMessage& Message);
 
     // ---- Cell text and values ----
     // Forgets the sorted column (no sort mark) and repaints the column titles.
@@ -1016,11 +1142,14 @@ public:
 
 protected:
     void Paint() override;
-    // A size change: the view region follows the new client area and the
-    // grid repaints (the scrolling work adds the scroll range and editors).
+    // A size change: the view region, the scroll range and the title panels
+    // follow the new client area, an open editor moves with its cell and the
+    // grid repaints (KivGridScroll.cpp).
     void Resize() override;
     void CreateParams(TCreateParams& Params) override;
     void Dispatch(TMessage& Message) override;
+    // Drops the print link when its component is freed.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     void CMShowingChanged(TMessage& Message);
     // ---- Placement messages ----
     // The placement, invalidation and title-panel messages; true when handled.
@@ -1096,6 +1225,22 @@ private:
     bool deferPaintInBatch();
     void replayDeferredPaint();
     void resizeOrigins(int& X, int& Y) const;
+    // ---- Border helpers ----
+    // The background a position is drawn in (its object's or merge master's,
+    // else its stored one through OnDrawCellColor); Fallback outside the sheet.
+    TColor borderBackAt(int Row, int Col, TColor Fallback);
+    // ---- Scrolling helpers ----
+    // The handled WM_HSCROLL / WM_VSCROLL; true when Message was one.
+    bool dispatchScroll(TMessage& Message);
+    void applyScrollOrigin(TScrollBarKind Kind);
+    void takeScrollFocus(int Code);
+    int scrollTrackPos(TScrollBarKind Kind, const TWMScroll& Msg) const;
+    bool scrollEndVisible(TScrollBarKind Kind) const;
+    void scrollGoTo(TScrollBarKind Kind, int Pos);
+    // Pos moved so that a whole row (column) starts at the body's edge.
+    int snapScroll(TScrollBarKind Kind, int Pos, bool EndTest, int KeepVisible = -1);
+    int scrollRange(TScrollBarKind Kind) const;
+    bool scrollReapplyAllowed() const;
     bool collapsedCol(int Col) const;
     bool collapsedRow(int Row) const;
     // ---- Geometry helpers ----
@@ -1238,6 +1383,11 @@ private:
     Byte FFocusRed = 0, FFocusGreen = 0, FFocusBlue = 0;
     bool FLockBackGround = true;
     bool FHorzScrollTracking = false, FVertScrollTracking = false;
+    // ---- Scrolling state ----
+    TScrollBarKind FScrollKind = sbVertical;
+    bool FInScroll = false;
+    bool FScrollRangeBusy = false;
+    bool FHorzRangeNonZero = false, FVertRangeNonZero = false;
     std::unique_ptr<TBitmap> FAutoHeightBitmap;
     TMoveDirectory FMoveDirEnter = mdBottom;
     bool FRowHeightsDirty = false;
@@ -1255,6 +1405,8 @@ private:
     // ---- Structure state ----
     TRect FDeferredPaint;  // what paint messages inside a batch covered
     bool FShowPagesLine = false;
+    // ---- Page-lines state ----
+    TComponent* FPrintLink = nullptr;  // not owned; cleared when it is freed
     // ---- Geometry state ----
     // Right edge of every column, kept by CalTotalWH (rebuilt whole when the
     // column count no longer matches).
@@ -1285,6 +1437,14 @@ private:
     void paintCellBias(TCellPaintJob& Job);
     WideString paintCellText(TCellPaintJob& Job, bool& Suppressed);
     bool FSpinUpPressed = false, FSpinDownPressed = false;
+    // ---- Selection drawing state ----
+    TPoint FMovingLinePoint{-1, -1};
+    TPoint FTrackingPoint{-1, -1};
+    int FSizingRow = -1, FSizingCol = -1;
+    bool FForceFocus = false;
+    // Repaints the cells of one screen region of a selection change.
+    bool repaintSelectionRegion(TCanvas* Canvas, const TGridRegion& Region, const TGridRegion& Area,
+                                const TGridRegion* Keep, bool Selected, bool All);
 };
 
 // The grid as placed on a form: the same control, with its properties published.

@@ -634,8 +634,9 @@ TCellType TCustomKivGrid::DrawEmptyCellGraphic(TCanvas* Canvas, int Row, int Col
         }
         TRect box = kiv::Rect(x, y, x + size, y + size);
         DrawFrameControl(Canvas, box, DFC_BUTTON, DFCS_BUTTONCHECK | (checked ? DFCS_CHECKED : 0u));
+    } else {
+        DrawEmptyCellPicture(Canvas, Row, Col, Rect, type, Consumed, CheckRect);
     }
-    // Radio items and pictures come with the picture work.
     return type;
 }
 

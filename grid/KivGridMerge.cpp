@@ -299,7 +299,7 @@ void TCustomKivGrid::clearSheet(bool Columns) {
     const bool sorted = FSortingColIndex != -1;
     FSortingColIndex = -1;
     if (sorted && FColTitlePanel) FColTitlePanel->Invalidate();
-    // Page-break lines are rebuilt here once they exist.
+    if (GetShowPagesLine()) GetPages();
     Invalidate();
 }
 

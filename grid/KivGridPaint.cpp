@@ -394,6 +394,7 @@ void TCustomKivGrid::InternalInvalidateRect(HWND Handle, const TRect& Rect, bool
 }
 
 void TCustomKivGrid::UpdatePanelRect(int Which, const TRect& Rect) {
+    if (FInScroll) return;  // a scroll repaints the whole panel along it
     if (FGridType != gtExcel && FGridType != gtGrid) return;
     TInnerPanel* panel = Which == 1 ? FRowTitlePanel : Which == 2 ? FColTitlePanel : nullptr;
     if (!panel || !panel->HandleAllocated()) return;

@@ -25,54 +25,25 @@ void TInnerPanel::DrawLeftButtonDown() {}
 
 // ---- Painting ----
 
-void TCustomKivGrid::Resize() {
-    CalViewRegion();
-    UpdateTitlePanelSize();
-    Invalidate();
-    TCustomControl::Resize();
-}
-
-// No page-break lines until the page-lines work draws them.
-void TCustomKivGrid::DrawPagesLine(TCanvas*) {}
-
-// A repainted cell is not yet clipped out of the frozen bands (the focus
-// drawing work does it): the clip stays as it is.
-bool TCustomKivGrid::SaveUpdateRegion(int, int, HRGN& Region, int& Saved) {
-    Region = nullptr;
-    Saved = -1;
-    return false;
-}
-
-void TCustomKivGrid::RestoreUpdateRegion(HRGN Region, int) {
-    if (Region) DeleteObject(Region);
-}
-
-void TCustomKivGrid::BackGroundChange(TObject*) {}
-void TCustomKivGrid::BlendFocusBackground() {}
 void TCustomKivGrid::Scroll16BitmapChange(TObject*) {}
 void TCustomKivGrid::Scroll18BitmapChange(TObject*) {}
 void TCustomKivGrid::ColumnTitleFontChange(TObject*) {}
-
-void TCustomKivGrid::ClearPagesList() {
-    for (int i = 0; i < FPagesList->GetCount(); ++i) delete static_cast<TRect*>(FPagesList->Get(i));
-    FPagesList->Clear();
-}
 
 // ---- Sizes and scrolling ----
 
 void TCustomKivGrid::CalWidth() {
     SetWidthHeight();
     CalViewRegion();
+    if (FShowPagesLine) GetPages();
 }
 
 void TCustomKivGrid::CalHeight(int) {
     SetWidthHeight();
     CalViewRegion();
+    if (FShowPagesLine) GetPages();
 }
 
 
-void TCustomKivGrid::SetPosition(int, int) {}
-void TCustomKivGrid::UpdateScrollRange() {}
 void TCustomKivGrid::UpdateControlPos() {}
 
 
@@ -80,6 +51,21 @@ void TCustomKivGrid::UpdateControlPos() {}
 
 void TCustomKivGrid::HideEditor() { FEditorMode = false; }
 void TCustomKivGrid::InternalShowEditor() {}
+
+void TCustomKivGrid::SetRow(int Row) {
+    if (FRows == 0 || FCols == 0 || Row < -1 || Row >= FRows || Row == FRealRow) return;
+    const int col = Row < 0 ? -1 : (FRealCol < 0 ? 0 : FRealCol);
+    HideEditor();
+    if (Row >= 0 && OnBeforeEnterCell) {
+        bool canSelect = true;
+        OnBeforeEnterCell(this, Row, col, canSelect);
+        if (!canSelect) return;
+    }
+    RestoreFocus();
+    ClearSelection();
+    setFocusCell(Row, col);
+    if (Row >= 0 && OnAfterEnterCell) OnAfterEnterCell(this, Row, col);
+}
 void TCustomKivGrid::RestoreFocus() {}
 
 void TCustomKivGrid::ClearSelection() {
@@ -150,17 +136,6 @@ void TCustomKivGrid::CopyStructure(int SrcRow, int SrcCol, int RowCount, int Col
     if (ErrorRowCol(DstRow, DstCol) || ErrorRowCol(DstRow + RowCount - 1, DstCol + ColCount - 1)) return;
 }
 
-// ---- Focus drawing ----
-
-void TCustomKivGrid::DrawFocusRect(TCanvas*) {}
-// A plain line in the canvas pen until the border work draws styled and
-// thick lines through a geometric pen.
-void TCustomKivGrid::LineTo(TCanvas* Canvas, TPoint A, TPoint B, int) {
-    if (!Canvas) return;
-    Canvas->MoveTo(A.X, A.Y);
-    Canvas->LineTo(B.X, B.Y);
-}
-
 // ---- Ownership ----
 
 // Nothing is placed on cells until embedded content exists.
@@ -170,18 +145,8 @@ void TCustomKivGrid::ClearChart() { FCharts->Clear(); }
 
 // ---- Called by the rows, columns and batching work ----
 
-// Page-break lines come with the print component; until then there are no pages.
-void TCustomKivGrid::GetPages() {}
-
-// Focus drawing re-applies the borders through the edge setters, so that a
-// shared edge follows the cell's new neighbour; until then nothing moves.
-void TCustomKivGrid::ResetCellFrame(TCellInfo*) {}
-
 // Formula references are rewritten by the formula work.
 void TCustomKivGrid::ResetFormula(int, int, int, bool, bool) {}
-
-// Scrolling keeps the bars in range; without scroll bars nothing moves.
-bool TCustomKivGrid::CalPosition(TScrollBarKind) { return false; }
 
 void TCustomKivGrid::Init() {
     FRealRow = FRealCol = -1;
@@ -222,51 +187,6 @@ void TCustomKivGrid::SaveCellsToStream(int, int, int, int, TStream*) {}
 void TCustomKivGrid::SaveSelectionToStream(TStream*) {}
 
 // ---- Called by the cell painters ----
-
-namespace {
-
-// The four sides of R as plain lines in the canvas pen; a side that is not
-// allowed is drawn in Back instead, so no line of a neighbour shows through.
-void plainGridLines(TCanvas* Canvas, const TRect& R, bool TopAllowed, bool BottomAllowed, TColor Back) {
-    TPen* pen = Canvas->GetPen();
-    const TColor line = pen->GetColor();
-    Canvas->MoveTo(R.Left, R.Top);
-    Canvas->LineTo(R.Left, R.Bottom + 1);
-    Canvas->MoveTo(R.Right, R.Top);
-    Canvas->LineTo(R.Right, R.Bottom + 1);
-    pen->SetColor(TopAllowed ? line : Back);
-    Canvas->MoveTo(R.Left, R.Top);
-    Canvas->LineTo(R.Right + 1, R.Top);
-    pen->SetColor(BottomAllowed ? line : Back);
-    Canvas->MoveTo(R.Left, R.Bottom);
-    Canvas->LineTo(R.Right + 1, R.Bottom);
-    pen->SetColor(line);
-}
-
-}  // namespace
-
-// Borders: plain grid lines until the border work draws frames, switched-off
-// lines and the crossing offsets.
-void TCustomKivGrid::Rectangle(TCanvas* Canvas, const TRect& R, int, int, int, bool, bool, bool, bool,
-                               TColor Back) {
-    if (Canvas) plainGridLines(Canvas, R, true, true, Back);
-}
-
-void TCustomKivGrid::RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int, int, bool BottomAllowed,
-                                        bool TopAllowed, int, int, bool, bool, bool, bool, TColor Back) {
-    if (Canvas) plainGridLines(Canvas, R, TopAllowed, BottomAllowed, Back);
-}
-
-// No pictures until the picture work draws them.
-bool TCustomKivGrid::DrawGraphic(TCanvas*, TCellInfo*, const TRect&, TRect& PictureRect, int, int) {
-    PictureRect = TRect();
-    return false;
-}
-
-// Without the background bitmaps the cell is filled with the brush.
-void TCustomKivGrid::CopyBackGround(TCanvas* Canvas, const TRect&, const TRect& Dest, bool) {
-    if (Canvas) Canvas->FillRect(Dest);
-}
 
 // No in-place editors yet: only the grid itself can hold the focus.
 bool TCustomKivGrid::IsSelectionActive() const { return HandleAllocated() && Focused(); }

@@ -588,7 +588,12 @@ TEST_F(CellPaintTest, RaisedCellHasAnEdgeInsteadOfBordersUnlessTheRecordSaysFlat
     const TRect r = grid->GetCellRect(1, 1);
     EXPECT_EQ(screen->GetPixel(r.Left, r.Top + 5), clWhite);
     EXPECT_EQ(screen->GetPixel(r.Right, r.Top + 5), TColor(0x808080));
-    grid->OnGetCellData = [](TObject*, int, int, TCellData* Data) { Data->SetCtl3D(false); };
+    // Flat, and without the white and grey frames the raised state set.
+    grid->OnGetCellData = [](TObject*, int, int, TCellData* Data) {
+        Data->SetCtl3D(false);
+        Data->SetLeftFrame(false);
+        Data->SetRightFrame(false);
+    };
     paintCell(1, 1);
     EXPECT_EQ(screen->GetPixel(r.Left, r.Top + 5), clSilver);
     EXPECT_EQ(screen->GetPixel(r.Right, r.Top + 5), clSilver);

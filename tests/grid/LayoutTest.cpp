@@ -1,0 +1,401 @@
+// Column layout files (an INI file or a registry key, keys "Col" + index),
+// including stores whose contents are not ours; find in the focus column
+// through the scripted find dialog; deleting the contents of the selection.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "grid/KivFindDialog.h"
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "model/KivColumn.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/IniFiles.h"
+#include "platform/core/Registry.h"
+#include "platform/core/SysUtils.h"
+#include "platform/windows/Dialogs.h"
+#include "tests/grid/GridTestUtil.h"
+#include "tests/platform/core/TempDir.h"
+
+namespace kiv {
+namespace {
+
+// ---- Column layout ----
+
+class LayoutTest : public test::GridTest<>, public ::testing::WithParamInterface<TLocation> {
+protected:
+    LayoutTest() : GridTest(test::GridHost::Form) {}
+    void SetUp() override {
+        SetRegistryFile(dir.File("config/registry.ini"));
+        GridTest::SetUp();
+    }
+    void TearDown() override {
+        GridTest::TearDown();
+        SetRegistryFile(u"");
+    }
+
+    // The store a layout of the given location is written to.
+    WideString store() const {
+        return GetParam() == slIniFile ? dir.File("layout.ini") : u"Software\\Kiv\\Grid";
+    }
+    std::unique_ptr<TCustomIniFile> open() const {
+        if (GetParam() == slIniFile) return std::make_unique<TIniFile>(store());
+        return std::make_unique<TRegistryIniFile>(store());
+    }
+    std::vector<int> widths() const {
+        std::vector<int> out;
+        for (int c = 0; c < grid->GetCols(); ++c) out.push_back(grid->GetColWidth(c));
+        return out;
+    }
+    void setWidths(const std::vector<int>& Widths) {
+        for (std::size_t c = 0; c < Widths.size(); ++c) grid->SetColWidth(static_cast<int>(c), Widths[c]);
+    }
+    // The running edges still add up the widths.
+    void expectEdgesConsistent() const {
+        int right = 0;
+        for (int c = 0; c < grid->GetCols(); ++c) {
+            right += grid->GetColumns(c)->GetWidth();
+            ASSERT_EQ(grid->GetColsW(c), right) << "column " << c;
+        }
+    }
+
+    test::TempDir dir;
+};
+
+TEST_P(LayoutTest, SavedWidthsComeBackOnLoad) {
+    grid->SetCols(3);
+    setWidths({50, 120, 75});
+    grid->SetColVisible(1, false);
+    grid->SaveLayout(store(), u"Grid1", GetParam());
+    EXPECT_EQ(open()->ReadInteger(u"Grid1", u"Col1", -1), 120) << "a hidden column saves its saved width";
+
+    grid->SetColVisible(1, true);
+    setWidths({10, 20, 30});
+    grid->LoadLayout(store(), u"Grid1", GetParam());
+    EXPECT_EQ(widths(), (std::vector<int>{50, 120, 75}));
+    EXPECT_EQ(grid->GetUpdateCount(), 0);
+    expectEdgesConsistent();
+}
+
+TEST_P(LayoutTest, ColumnsBeyondTheStoredOnesKeepTheirWidths) {
+    grid->SetCols(3);
+    setWidths({41, 42, 43});
+    grid->SaveLayout(store(), u"L", GetParam());
+    grid->SetCols(5);
+    setWidths({1, 2, 3, 94, 95});
+    grid->LoadLayout(store(), u"L", GetParam());
+    EXPECT_EQ(widths(), (std::vector<int>{41, 42, 43, 94, 95}));
+
+    // Keys beyond the last column are ignored.
+    grid->SetCols(2);
+    grid->LoadLayout(store(), u"L", GetParam());
+    EXPECT_EQ(widths(), (std::vector<int>{41, 42}));
+}
+
+TEST_P(LayoutTest, SavingErasesTheSectionFirst) {
+    {
+        auto ini = open();
+        for (int c = 0; c < 8; ++c) ini->WriteInteger(u"L", u"Col" + IntToStr(c), 99);
+        ini->WriteString(u"L", u"Other", u"x");
+        ini->WriteInteger(u"Kept", u"Col0", 7);
+    }
+    grid->SetCols(2);
+    setWidths({30, 31});
+    grid->SaveLayout(store(), u"L", GetParam());
+    TStringList keys;
+    auto ini = open();
+    ini->ReadSection(u"L", &keys);
+    ASSERT_EQ(keys.GetCount(), 2);
+    EXPECT_EQ(keys.Get(0), u"Col0");
+    EXPECT_EQ(keys.Get(1), u"Col1");
+    EXPECT_EQ(ini->ReadInteger(u"L", u"Col1", -1), 31);
+    EXPECT_EQ(ini->ReadInteger(u"Kept", u"Col0", -1), 7) << "other sections stay";
+}
+
+// Values this grid could not have written leave the column as it was.
+struct StoredValueCase {
+    const char* name;
+    const char16_t* value;
+    int expected;  // -1: the width before loading
+};
+
+TEST_P(LayoutTest, UntrustedValuesNeverBreakTheGrid) {
+    const StoredValueCase cases[] = {
+        {"NotANumber", u"wide", -1},
+        {"Empty", u"", -1},
+        {"Negative", u"-40", -1},
+        {"Huge", u"2147483647", -1},
+        {"Overflowing", u"99999999999", -1},
+        {"JustAboveTheCap", u"32768", -1},
+        {"TheCap", u"32767", 32767},
+        {"Zero", u"0", 0},
+        {"Hexadecimal", u"0x40", 64},
+        {"Plain", u"77", 77},
+    };
+    for (const StoredValueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        grid->SetCols(2);
+        setWidths({55, 66});
+        open()->WriteString(u"Bad", u"Col0", c.value);
+        grid->LoadLayout(store(), u"Bad", GetParam());
+        EXPECT_EQ(grid->GetColWidth(0), c.expected < 0 ? 55 : c.expected);
+        EXPECT_EQ(grid->GetColWidth(1), 66) << "a missing key keeps the width";
+        expectEdgesConsistent();
+    }
+}
+
+TEST_P(LayoutTest, MissingSectionOrStoreChangesNothing) {
+    grid->SetCols(2);
+    setWidths({55, 66});
+    grid->LoadLayout(store(), u"Nowhere", GetParam());
+    EXPECT_EQ(widths(), (std::vector<int>{55, 66}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, LayoutTest, ::testing::Values(slIniFile, slRegistry),
+                         [](const auto& info) { return info.param == slIniFile ? "IniFile" : "Registry"; });
+
+class LayoutErrorsTest : public test::GridTest<> {
+protected:
+    LayoutErrorsTest() : GridTest(test::GridHost::Form) {}
+    test::TempDir dir;
+};
+
+TEST_F(LayoutErrorsTest, AnUnwritableFileRaises) {
+    EXPECT_THROW(grid->SaveLayout(dir.File("no/such/folder/layout.ini"), u"L", slIniFile), EIniFileException);
+}
+
+TEST_F(LayoutErrorsTest, AnUnreadableFileRaisesAfterClosingTheBatch) {
+    // A folder where the file should be cannot be read.
+    std::filesystem::create_directory(dir.NativeFile("layout.ini"));
+    EXPECT_THROW(grid->LoadLayout(dir.File("layout.ini"), u"L", slIniFile), Exception);
+    EXPECT_EQ(grid->GetUpdateCount(), 0);
+}
+
+// A registry value typed as an integer but holding no number is skipped.
+TEST_F(LayoutErrorsTest, AMalformedRegistryIntegerIsSkipped) {
+    SetRegistryFile(dir.File("registry.ini"));
+    grid->SetCols(2);
+    grid->SetColWidth(0, 44);
+    grid->SetColWidth(1, 45);
+    grid->SaveLayout(u"Software\\Kiv\\Grid", u"L", slRegistry);
+    // Spoil the first value in the file behind the registry.
+    std::string text;
+    {
+        std::ifstream in(dir.NativeFile("registry.ini"));
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto at = text.find("dword:44");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 8, "dword:zz");
+    {
+        std::ofstream out(dir.NativeFile("registry.ini"), std::ios::trunc);
+        out << text;
+    }
+    grid->SetColWidth(0, 10);
+    grid->SetColWidth(1, 11);
+    grid->LoadLayout(u"Software\\Kiv\\Grid", u"L", slRegistry);
+    EXPECT_EQ(grid->GetColWidth(0), 10);
+    EXPECT_EQ(grid->GetColWidth(1), 45);
+    SetRegistryFile(u"");
+}
+
+// ---- Find ----
+
+class FindTest : public test::GridTest<> {
+protected:
+    FindTest() : GridTest(test::GridHost::Form) {}
+    void SetUp() override {
+        GridTest::SetUp();
+        DialogService::Reset();
+        grid->SetRows(6);
+        grid->SetCols(3);
+        const char16_t* texts[] = {u"Apple pie", u"apple", u"Pear", u"", u"APPLE", u"plum"};
+        for (int r = 0; r < 6; ++r) grid->Cells(r, 1)->SetText(texts[r]);
+        grid->Cells(3, 0)->SetText(u"apple");  // another column: never searched
+        grid->OnAfterEnterCell = [this](TObject*, int Row, int Col) { entered.push_back({Row, Col}); };
+    }
+    void TearDown() override {
+        DialogService::Reset();
+        GridTest::TearDown();
+    }
+    void focus(int Row, int Col) {
+        grid->SelectCells(Row, Col, Row, Col);
+        grid->ClearSelection();
+        ASSERT_EQ(grid->GetRealRow(), Row);
+        entered.clear();
+    }
+    // Runs the dialog as a user would: types the text, sets the options and
+    // presses the find button once.
+    void find(const WideString& Text, TFindOptions Options) {
+        DialogService::SetHandler(TCommonDialogKind::Find, [&](TDialogRequest& Request) {
+            auto* dialog = static_cast<TKivFindDialog*>(Request.Data);
+            dialog->SetFindText(Text);
+            dialog->SetOptions(Options);
+            dialog->Find();
+            return true;
+        });
+        grid->ShowFindDialog();
+    }
+
+    std::vector<std::pair<int, int>> entered;
+};
+
+struct FindCase {
+    const char* name;
+    int from;
+    const char16_t* text;
+    TFindOptions options;
+    int expected;  // the focus row afterwards
+};
+
+TEST_F(FindTest, SearchesTheFocusColumnFromTheNextRow) {
+    const FindCase cases[] = {
+        {"DownFindsNextSubstring", 0, u"apple", {frDown}, 1},
+        {"DownIgnoresCase", 1, u"Apple", {frDown}, 4},
+        {"MatchCaseSkipsOtherCase", 0, u"Apple", {frDown, frMatchCase}, 0},
+        {"UpFindsPrevious", 4, u"apple", {}, 1},
+        {"UpStopsAtRowZero", 0, u"apple", {}, 0},
+        {"DownFromTheLastRowFindsNothing", 5, u"plum", {frDown}, 5},
+        {"TheFocusRowIsNotSearched", 2, u"pear", {frDown}, 2},
+        {"NoWrapAround", 5, u"pear", {frDown}, 5},
+        {"WholeWordNeedsTheWholeText", 4, u"apple", {frWholeWord}, 1},
+        {"WholeWordSkipsAPhrase", 1, u"apple", {frWholeWord}, 1},
+        {"PlainSearchMatchesAPhrase", 1, u"apple", {}, 0},
+        {"OtherColumnsAreNotSearched", 2, u"apple", {frDown, frMatchCase, frWholeWord}, 2},
+    };
+    for (const FindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        focus(c.from, 1);
+        find(c.text, c.options);
+        EXPECT_EQ(grid->GetRealRow(), c.expected);
+        EXPECT_EQ(grid->GetRealCol(), 1);
+        if (c.expected == c.from)
+            EXPECT_TRUE(entered.empty()) << "no move, no event";
+        else
+            EXPECT_EQ(entered, (std::vector<std::pair<int, int>>{{c.expected, 1}}));
+    }
+    EXPECT_TRUE(MessageBoxService::Records().empty()) << "finding nothing shows no message";
+}
+
+TEST_F(FindTest, TheDialogIsAskedOnceAndFindsAgainOnEachPress) {
+    focus(0, 1);
+    std::vector<int> rows;
+    DialogService::SetHandler(TCommonDialogKind::Find, [&](TDialogRequest& Request) {
+        EXPECT_EQ(Request.Owner, grid->GetHandle());
+        auto* dialog = static_cast<TKivFindDialog*>(Request.Data);
+        EXPECT_EQ(dialog, grid->GetFindDialog());
+        dialog->SetFindText(u"APPLE");
+        dialog->SetOptions({frDown});
+        for (int press = 0; press < 3; ++press) {
+            dialog->Find();
+            rows.push_back(grid->GetRealRow());
+        }
+        return true;
+    });
+    grid->ShowFindDialog();
+    EXPECT_EQ(DialogService::Requests(), (std::vector<TCommonDialogKind>{TCommonDialogKind::Find}));
+    EXPECT_EQ(rows, (std::vector<int>{1, 4, 4}));
+}
+
+TEST_F(FindTest, OnGetTextDecidesWhatIsSearched) {
+    grid->OnGetText = [](TObject*, int Row, int Col, WideString& Text) {
+        if (Row == 5 && Col == 1) Text = u"Shown Label";
+    };
+    focus(0, 1);
+    find(u"shown label", {frDown, frWholeWord});
+    EXPECT_EQ(grid->GetRealRow(), 5);
+    focus(0, 1);
+    find(u"plum", {frDown});
+    EXPECT_EQ(grid->GetRealRow(), 0) << "the replaced text is no longer there";
+}
+
+TEST_F(FindTest, NothingHappensWithoutAFocusCellOrWhenTheMoveIsRefused) {
+    grid->Init();
+    ASSERT_EQ(grid->GetRealRow(), -1);
+    find(u"apple", {frDown});
+    EXPECT_EQ(grid->GetRealRow(), -1);
+
+    focus(0, 1);
+    grid->OnBeforeEnterCell = [](TObject*, int, int, bool& CanSelect) { CanSelect = false; };
+    find(u"apple", {frDown});
+    EXPECT_EQ(grid->GetRealRow(), 0);
+    EXPECT_TRUE(entered.empty());
+}
+
+TEST_F(FindTest, AMatchBelowTheViewIsScrolledIntoIt) {
+    grid->SetRows(200);
+    grid->SetCols(3);
+    grid->Cells(150, 1)->SetText(u"far away");
+    focus(0, 1);
+    const int originY = grid->GetOriginY();
+    find(u"far", {frDown});
+    ASSERT_EQ(grid->GetRealRow(), 150);
+    EXPECT_NE(grid->GetOriginY(), originY);
+    const TRect r = grid->GetCellRect(150, 1);
+    EXPECT_GE(r.Top, 0);
+    EXPECT_LE(r.Bottom, grid->GetClientHeight());
+}
+
+TEST_F(FindTest, WithoutADialogHandlerNothingIsSearched) {
+    focus(0, 1);
+    grid->ShowFindDialog();
+    EXPECT_EQ(grid->GetRealRow(), 0);
+}
+
+// ---- Deleting ----
+
+class DeleteSelectionTest : public test::GridTest<> {
+protected:
+    DeleteSelectionTest() : GridTest(test::GridHost::Form) {}
+    void SetUp() override {
+        GridTest::SetUp();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) grid->Cells(r, c)->SetText(u"x" + IntToStr(r) + IntToStr(c));
+        grid->OnChange = [this](TObject*, int Row, int Col) { changed.push_back({Row, Col}); };
+    }
+    WideString text(int Row, int Col) const { return grid->PeekCell(Row, Col)->GetText(); }
+    std::vector<std::pair<int, int>> changed;
+};
+
+TEST_F(DeleteSelectionTest, ClearsTheSelectionExceptReadOnlyCells) {
+    grid->Cells(0, 1)->SetReadOnly(true);
+    grid->SelectCells(0, 0, 1, 1);
+    grid->DeleteSelection();
+    EXPECT_EQ(text(0, 0), u"");
+    EXPECT_EQ(text(0, 1), u"x01") << "read-only";
+    EXPECT_EQ(text(1, 1), u"");
+    EXPECT_EQ(text(2, 2), u"x22") << "outside";
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {1, 1}}));
+    EXPECT_EQ(grid->GetUpdateCount(), 0);
+}
+
+TEST_F(DeleteSelectionTest, WithoutASelectionTheFocusCellOrItsMaster) {
+    grid->SelectCells(2, 2, 2, 2);
+    grid->ClearSelection();
+    grid->DeleteSelection();
+    EXPECT_EQ(text(2, 2), u"");
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{2, 2}}));
+
+    changed.clear();
+    grid->MergeCells(0, 0, 1, 1);
+    grid->SelectCells(0, 0, 1, 1);
+    grid->ClearSelection();
+    grid->DeleteSelection();
+    EXPECT_EQ(text(0, 0), u"");
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
+TEST_F(DeleteSelectionTest, NothingWithoutEditing) {
+    grid->SetOptions(grid->GetOptions().Exclude(kgoEditing));
+    grid->SelectCells(0, 0, 2, 2);
+    grid->DeleteSelection();
+    EXPECT_EQ(text(1, 1), u"x11");
+    EXPECT_TRUE(changed.empty());
+}
+
+}  // namespace
+}  // namespace kiv
