@@ -1229,6 +1229,8 @@ private:
     // The background a position is drawn in (its object's or merge master's,
     // else its stored one through OnDrawCellColor); Fallback outside the sheet.
     TColor borderBackAt(int Row, int Col, TColor Fallback);
+    // The offsets of a side line's start and end (the end offsets of the side).
+    void sideEndOffsets(int Side, int Row, int Col, TCellData* Data, int& Start, int& End);
     // ---- Scrolling helpers ----
     // The handled WM_HSCROLL / WM_VSCROLL; true when Message was one.
     bool dispatchScroll(TMessage& Message);

@@ -262,24 +262,7 @@ void TCustomKivGrid::Rectangle(TCanvas* Canvas, const TRect& R, int Index, int X
                     pen.SetColor(clBlack);
                 }
                 int startOff = 0, endOff = 0;
-                switch (side) {
-                    case SideLeft:
-                        startOff = LeftLine_TopOff(r, c, ends);
-                        endOff = LeftLine_BottomOff(r, c, ends);
-                        break;
-                    case SideTop:
-                        startOff = TopLine_LeftOff(r, c, ends);
-                        endOff = TopLine_RightOff(r, c, ends);
-                        break;
-                    case SideRight:
-                        startOff = RightLine_TopOff(r, c, ends);
-                        endOff = RightLine_BottomOff(r, c, ends);
-                        break;
-                    default:
-                        startOff = BottomLine_LeftOff(r, c, ends);
-                        endOff = BottomLine_RightOff(r, c, ends);
-                        break;
-                }
+                sideEndOffsets(side, r, c, ends, startOff, endOff);
                 TSideLine line = sideLine(side, R, fr);
                 applyOffsets(side, line, startOff, endOff);
                 LineTo(Canvas, line.A, line.B, side + 1);
@@ -345,24 +328,7 @@ void TCustomKivGrid::RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int Row
             pen.SetColor(clBlack);
         }
         int startOff = 0, endOff = 0;
-        switch (side) {
-            case SideLeft:
-                startOff = LeftLine_TopOff(Row, Col, data);
-                endOff = LeftLine_BottomOff(Row, Col, data);
-                break;
-            case SideTop:
-                startOff = TopLine_LeftOff(Row, Col, data);
-                endOff = TopLine_RightOff(Row, Col, data);
-                break;
-            case SideRight:
-                startOff = RightLine_TopOff(Row, Col, data);
-                endOff = RightLine_BottomOff(Row, Col, data);
-                break;
-            default:
-                startOff = BottomLine_LeftOff(Row, Col, data);
-                endOff = BottomLine_RightOff(Row, Col, data);
-                break;
-        }
+        sideEndOffsets(side, Row, Col, data, startOff, endOff);
         TSideLine line = sideLine(side, R, R);
         applyOffsets(side, line, startOff, endOff);
         LineTo(Canvas, line.A, line.B, side + 1);
@@ -408,6 +374,27 @@ void TCustomKivGrid::LineTo(TCanvas* Canvas, TPoint A, TPoint B, int Kind) {
     if (style == psDash || style == psDot || style == psDashDot || style == psDashDotDot)
         stroke(PS_SOLID, clWhite);
     stroke(static_cast<unsigned>(style), colour);
+}
+
+void TCustomKivGrid::sideEndOffsets(int Side, int Row, int Col, TCellData* Data, int& Start, int& End) {
+    switch (Side) {
+        case SideLeft:
+            Start = LeftLine_TopOff(Row, Col, Data);
+            End = LeftLine_BottomOff(Row, Col, Data);
+            break;
+        case SideTop:
+            Start = TopLine_LeftOff(Row, Col, Data);
+            End = TopLine_RightOff(Row, Col, Data);
+            break;
+        case SideRight:
+            Start = RightLine_TopOff(Row, Col, Data);
+            End = RightLine_BottomOff(Row, Col, Data);
+            break;
+        default:
+            Start = BottomLine_LeftOff(Row, Col, Data);
+            End = BottomLine_RightOff(Row, Col, Data);
+            break;
+    }
 }
 
 }  // namespace kiv
