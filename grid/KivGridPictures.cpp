@@ -73,7 +73,7 @@ constexpr int CheckBoxSize = 11;
 
 // Everything a picture part needs, resolved from the override record and
 // the cell object or the column.
-struct TPictureSpec {
+struct TPicturePlacement {
     TCellType Type = ctEdit;
     TRect P;  // the cell rectangle less the picture margins
     TAlignment HorAlignment = taCenter;
@@ -275,50 +275,50 @@ namespace {
 // Steps shared by cell objects and empty slots once the attributes are
 // resolved.  Rect: the cell's rectangle; PictureRect receives the drawn
 // area relative to Rect's top-left and its size.
-void paintPicture(TCustomKivGrid& Grid, TCanvas* Canvas, const TRect& Rect, const TPictureSpec& Spec,
+void paintPicture(TCustomKivGrid& Grid, TCanvas* Canvas, const TRect& Rect, const TPicturePlacement& Place,
                   TRect& PictureRect) {
-    const TRect& p = Spec.P;
+    const TRect& p = Place.P;
     const int pw = p.Right - p.Left, ph = p.Bottom - p.Top;
-    const bool right = Spec.HorAlignment == taRightJustify, hCentre = Spec.HorAlignment == taCenter;
-    const bool bottom = Spec.VerAlignment == TVerAlignment::vtaBottom;
-    const bool vCentre = Spec.VerAlignment == TVerAlignment::vtaCenter;
+    const bool right = Place.HorAlignment == taRightJustify, hCentre = Place.HorAlignment == taCenter;
+    const bool bottom = Place.VerAlignment == TVerAlignment::vtaBottom;
+    const bool vCentre = Place.VerAlignment == TVerAlignment::vtaCenter;
 
-    if (Spec.Type == ctCheckBox) {
+    if (Place.Type == ctCheckBox) {
         const int x = placeAt(p.Left, pw, CheckBoxSize, right, hCentre);
         const int y = placeAt(p.Top, ph, CheckBoxSize, bottom, vCentre);
         PictureRect = kiv::Rect(x - Rect.Left, y - Rect.Top, CheckBoxSize, CheckBoxSize);
-        DrawCheckBox(Canvas, kiv::Rect(x, y, x + CheckBoxSize, y + CheckBoxSize), Spec.Checked ? 1 : 0, true,
+        DrawCheckBox(Canvas, kiv::Rect(x, y, x + CheckBoxSize, y + CheckBoxSize), Place.Checked ? 1 : 0, true,
                      true, false, false);
         return;
     }
-    if (Spec.Type == ctRadioButton) {
-        if (!Spec.Items || Spec.Items->GetCount() == 0) return;
+    if (Place.Type == ctRadioButton) {
+        if (!Place.Items || Place.Items->GetCount() == 0) return;
         TClipKeeper clip(Canvas);
         clipTo(Canvas, p);
-        const int used = Grid.DrawRadioButton(Canvas, p, Spec.Items, Spec.ItemIndex);
+        const int used = Grid.DrawRadioButton(Canvas, p, Place.Items, Place.ItemIndex);
         PictureRect = kiv::Rect(p.Left - Rect.Left, p.Top - Rect.Top, used, ph);
         return;
     }
 
     // The picture: the cell's or column's own, else the image list's.
-    TGraphic* graphic = Spec.Graphic;
+    TGraphic* graphic = Place.Graphic;
     std::unique_ptr<TBitmap> listImage;
     int sw = 0, sh = 0;
     if (graphic) {
         sw = graphic->GetWidth();
         sh = graphic->GetHeight();
     } else if (TCustomImageList* images = Grid.GetImages();
-               images && Spec.ImageIndex >= 0 && Spec.ImageIndex < images->GetCount()) {
+               images && Place.ImageIndex >= 0 && Place.ImageIndex < images->GetCount()) {
         sw = images->GetWidth();
         sh = images->GetHeight();
     }
     if (sw <= 0 || sh <= 0) return;
 
     int w = sw, h = sh;
-    if (Spec.Stretch) {
+    if (Place.Stretch) {
         w = pw;
         h = ph;
-        if (Spec.StretchFine && pw > 0 && ph > 0) {
+        if (Place.StretchFine && pw > 0 && ph > 0) {
             // Keep the proportions: the side that needs the larger shrink wins.
             if (static_cast<long long>(sh) * pw >= static_cast<long long>(sw) * ph)
                 w = static_cast<int>(static_cast<long long>(sw) * ph / sh);
@@ -331,18 +331,18 @@ void paintPicture(TCustomKivGrid& Grid, TCanvas* Canvas, const TRect& Rect, cons
         listImage = std::make_unique<TBitmap>();
         listImage->SetSize(w, h);
         listImage->Canvas()->FillRect(kiv::Rect(0, 0, w, h));
-        Grid.GetImages()->GetBitmap(Spec.ImageIndex, listImage.get());
+        Grid.GetImages()->GetBitmap(Place.ImageIndex, listImage.get());
         graphic = listImage.get();
     }
 
-    if (Spec.Tile) {
-        DrawGraphicTiles(Canvas, graphic, p, w, h, Spec.Transparent, Spec.TransparentColor);
+    if (Place.Tile) {
+        DrawGraphicTiles(Canvas, graphic, p, w, h, Place.Transparent, Place.TransparentColor);
         PictureRect = kiv::Rect(p.Left - Rect.Left, p.Top - Rect.Top, pw, ph);
         return;
     }
-    if (Spec.Stretch && !Spec.StretchFine) {
-        drawPicture(Canvas, graphic, kiv::Rect(p.Left, p.Top, p.Left + w, p.Top + h), Spec.Transparent,
-                    Spec.TransparentColor);
+    if (Place.Stretch && !Place.StretchFine) {
+        drawPicture(Canvas, graphic, kiv::Rect(p.Left, p.Top, p.Left + w, p.Top + h), Place.Transparent,
+                    Place.TransparentColor);
         PictureRect = kiv::Rect(p.Left - Rect.Left, p.Top - Rect.Top, w, h);
         return;
     }
@@ -351,7 +351,8 @@ void paintPicture(TCustomKivGrid& Grid, TCanvas* Canvas, const TRect& Rect, cons
     {
         TClipKeeper clip(Canvas);
         clipTo(Canvas, p);
-        drawPicture(Canvas, graphic, kiv::Rect(x, y, x + w, y + h), Spec.Transparent, Spec.TransparentColor);
+        drawPicture(Canvas, graphic, kiv::Rect(x, y, x + w, y + h), Place.Transparent,
+                    Place.TransparentColor);
     }
     PictureRect = kiv::Rect(x - Rect.Left, y - Rect.Top, w, h);
 }
@@ -370,7 +371,7 @@ bool TCustomKivGrid::DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, const TRect& 
     TKivColumn* column = GetColumns(Cell->GetCol());
     const TCellData& data = *FCellData[0];
 #define KIV_PICTURE_ATTR(Name) overridden(data, M::Name, &TCellData::Get##Name, Cell->Get##Name())
-    TPictureSpec spec;
+    TPicturePlacement spec;
     spec.Type = Cell->GetCellType();
     spec.P = kiv::Rect(
         Rect.Left + KIV_PICTURE_ATTR(GraphicLMargin), Rect.Top + KIV_PICTURE_ATTR(GraphicTMargin),
@@ -414,7 +415,7 @@ void TCustomKivGrid::DrawEmptyCellPicture(TCanvas* Canvas, int, int Col, const T
         return;
     const TCellData& data = *FCellData[0];
 #define KIV_PICTURE_ATTR(Name) overridden(data, M::Name, &TCellData::Get##Name, column->Get##Name())
-    TPictureSpec spec;
+    TPicturePlacement spec;
     spec.Type = Type;
     spec.P = kiv::Rect(
         Rect.Left + KIV_PICTURE_ATTR(GraphicLMargin), Rect.Top + KIV_PICTURE_ATTR(GraphicTMargin),
