@@ -211,7 +211,7 @@ void DrawParts(TCanvas& c) {
 
 struct InvoiceItem {
     const char16_t* Description;
-    const char16_t* Spec;
+    const char16_t* Model;
     int Quantity;
     const char16_t* UnitPrice;
     const char16_t* Amount;
@@ -227,7 +227,7 @@ constexpr InvoiceItem kItems[] = {
 };
 constexpr const char16_t* kTotal = u"11782.50";
 
-enum InvoiceCol { colNo, colDescription, colSpec, colQuantity, colPrice, colAmount, invoiceCols };
+enum InvoiceCol { colNo, colDescription, colModel, colQuantity, colPrice, colAmount, invoiceCols };
 constexpr int kColWidths[invoiceCols] = {40, 230, 80, 56, 84, 156};
 constexpr int rowTitle = 0, rowBuyer = 1, rowHeader = 2, rowFirstItem = 3;
 constexpr int itemCount = static_cast<int>(sizeof(kItems) / sizeof(kItems[0]));
@@ -306,7 +306,7 @@ void BuildInvoice(TKivGrid& grid) {
     Put(grid, rowBuyer, 0, u"购买方 Buyer: 上海星河贸易有限公司  Xinghe Trading Co., Ltd.")->SetCols(4);
     Put(grid, rowBuyer, colPrice, u"No. 04417852  开票日期 2026-12-12", taRightJustify)->SetCols(2);
 
-    const WideString headers[invoiceCols] = {u"序号",     u"货物名称 Description", u"规格 Spec",
+    const WideString headers[invoiceCols] = {u"序号",     u"货物名称 Description", u"型号 Model",
                                              u"数量 Qty", u"单价 Price",           u"金额 Amount"};
     for (int c = 0; c < invoiceCols; ++c)
         Put(grid, rowHeader, c, headers[c], taCenter, true)->SetBackColor(clBtnFace);
@@ -316,7 +316,7 @@ void BuildInvoice(TKivGrid& grid) {
         const int r = rowFirstItem + i;
         Put(grid, r, colNo, IntToStr(i + 1), taCenter);
         Put(grid, r, colDescription, item.Description)->SetWordWrap(true);
-        Put(grid, r, colSpec, item.Spec, taCenter);
+        Put(grid, r, colModel, item.Model, taCenter);
         Put(grid, r, colQuantity, IntToStr(item.Quantity), taRightJustify);
         Put(grid, r, colPrice, item.UnitPrice, taRightJustify);
         Put(grid, r, colAmount, item.Amount, taRightJustify)->SetValueType(vtCurrency);
@@ -328,7 +328,7 @@ void BuildInvoice(TKivGrid& grid) {
     Put(grid, rowTotal, colAmount, kTotal, taRightJustify, true)->SetValueType(vtCurrency);
 
     Put(grid, rowWords, colNo, u"价税合计（大写）Total in words", taLeftJustify, true)->SetCols(2);
-    TCellInfo* words = Put(grid, rowWords, colSpec, ChineseMoney(StrToCurr(kTotal)));
+    TCellInfo* words = Put(grid, rowWords, colModel, ChineseMoney(StrToCurr(kTotal)));
     words->GetFont()->SetStyle(TFontStyles(fsBold));
     words->GetFont()->SetColor(clNavy);
     words->SetCols(3);

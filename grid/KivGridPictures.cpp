@@ -371,27 +371,27 @@ bool TCustomKivGrid::DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, const TRect& 
     TKivColumn* column = GetColumns(Cell->GetCol());
     const TCellData& data = *FCellData[0];
 #define KIV_PICTURE_ATTR(Name) overridden(data, M::Name, &TCellData::Get##Name, Cell->Get##Name())
-    TPicturePlacement spec;
-    spec.Type = Cell->GetCellType();
-    spec.P = kiv::Rect(
+    TPicturePlacement place;
+    place.Type = Cell->GetCellType();
+    place.P = kiv::Rect(
         Rect.Left + KIV_PICTURE_ATTR(GraphicLMargin), Rect.Top + KIV_PICTURE_ATTR(GraphicTMargin),
         Rect.Right - KIV_PICTURE_ATTR(GraphicRMargin), Rect.Bottom - KIV_PICTURE_ATTR(GraphicBMargin));
-    spec.HorAlignment = KIV_PICTURE_ATTR(GraphicHorAlignment);
-    spec.VerAlignment = KIV_PICTURE_ATTR(GraphicVerAlignment);
-    spec.Stretch = KIV_PICTURE_ATTR(Stretch);
-    spec.StretchFine = KIV_PICTURE_ATTR(StretchFine);
-    spec.Tile = KIV_PICTURE_ATTR(TileGraphic);
-    spec.Transparent = KIV_PICTURE_ATTR(Transparent);
-    spec.TransparentColor = KIV_PICTURE_ATTR(TransparentColor);
+    place.HorAlignment = KIV_PICTURE_ATTR(GraphicHorAlignment);
+    place.VerAlignment = KIV_PICTURE_ATTR(GraphicVerAlignment);
+    place.Stretch = KIV_PICTURE_ATTR(Stretch);
+    place.StretchFine = KIV_PICTURE_ATTR(StretchFine);
+    place.Tile = KIV_PICTURE_ATTR(TileGraphic);
+    place.Transparent = KIV_PICTURE_ATTR(Transparent);
+    place.TransparentColor = KIV_PICTURE_ATTR(TransparentColor);
 #undef KIV_PICTURE_ATTR
-    spec.Graphic = Cell->PeekGraphic() ? nonEmpty(Cell->GetGraphic()) : nullptr;
-    if (!spec.Graphic && column) spec.Graphic = nonEmpty(column->GetGraphic());
-    spec.ImageIndex = Cell->GetImageIndex();
-    if (spec.Type == ctCheckBox) spec.Checked = Cell->GetChecked();
-    if (spec.Type == ctRadioButton) {
-        spec.Items = Cell->PeekItems() ? Cell->GetItems() : column ? column->GetItems() : nullptr;
-        if (!spec.Items || spec.Items->GetCount() == 0) return false;
-        spec.ItemIndex = Cell->GetItemIndex();
+    place.Graphic = Cell->PeekGraphic() ? nonEmpty(Cell->GetGraphic()) : nullptr;
+    if (!place.Graphic && column) place.Graphic = nonEmpty(column->GetGraphic());
+    place.ImageIndex = Cell->GetImageIndex();
+    if (place.Type == ctCheckBox) place.Checked = Cell->GetChecked();
+    if (place.Type == ctRadioButton) {
+        place.Items = Cell->PeekItems() ? Cell->GetItems() : column ? column->GetItems() : nullptr;
+        if (!place.Items || place.Items->GetCount() == 0) return false;
+        place.ItemIndex = Cell->GetItemIndex();
         // The radio texts take the cell's font; on the focus cell of a
         // focused grid they sit on the focus colour.
         TFont* font = Canvas->GetFont();
@@ -402,7 +402,7 @@ bool TCustomKivGrid::DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, const TRect& 
         if (focusInside && FSelTop == -1 && IsSelectionActive()) font->SetColor(clWhite);
     }
     // Bound blob fields come with data binding: no field image is shown yet.
-    paintPicture(*this, Canvas, Rect, spec, PictureRect);
+    paintPicture(*this, Canvas, Rect, place, PictureRect);
     return false;
 }
 
@@ -415,29 +415,29 @@ void TCustomKivGrid::DrawEmptyCellPicture(TCanvas* Canvas, int, int Col, const T
         return;
     const TCellData& data = *FCellData[0];
 #define KIV_PICTURE_ATTR(Name) overridden(data, M::Name, &TCellData::Get##Name, column->Get##Name())
-    TPicturePlacement spec;
-    spec.Type = Type;
-    spec.P = kiv::Rect(
+    TPicturePlacement place;
+    place.Type = Type;
+    place.P = kiv::Rect(
         Rect.Left + KIV_PICTURE_ATTR(GraphicLMargin), Rect.Top + KIV_PICTURE_ATTR(GraphicTMargin),
         Rect.Right - KIV_PICTURE_ATTR(GraphicRMargin), Rect.Bottom - KIV_PICTURE_ATTR(GraphicBMargin));
-    spec.HorAlignment = KIV_PICTURE_ATTR(GraphicHorAlignment);
-    spec.VerAlignment = KIV_PICTURE_ATTR(GraphicVerAlignment);
-    spec.Stretch = KIV_PICTURE_ATTR(Stretch);
-    spec.StretchFine = KIV_PICTURE_ATTR(StretchFine);
-    spec.Tile = KIV_PICTURE_ATTR(TileGraphic);
-    spec.Transparent = KIV_PICTURE_ATTR(Transparent);
-    spec.TransparentColor = KIV_PICTURE_ATTR(TransparentColor);
+    place.HorAlignment = KIV_PICTURE_ATTR(GraphicHorAlignment);
+    place.VerAlignment = KIV_PICTURE_ATTR(GraphicVerAlignment);
+    place.Stretch = KIV_PICTURE_ATTR(Stretch);
+    place.StretchFine = KIV_PICTURE_ATTR(StretchFine);
+    place.Tile = KIV_PICTURE_ATTR(TileGraphic);
+    place.Transparent = KIV_PICTURE_ATTR(Transparent);
+    place.TransparentColor = KIV_PICTURE_ATTR(TransparentColor);
 #undef KIV_PICTURE_ATTR
-    spec.Graphic = nonEmpty(column->GetGraphic());
-    spec.ImageIndex = column->GetImageIndex();
+    place.Graphic = nonEmpty(column->GetGraphic());
+    place.ImageIndex = column->GetImageIndex();
     if (Type == ctRadioButton) {
-        spec.Items = column->GetItems();
-        if (!spec.Items || spec.Items->GetCount() == 0) return;
+        place.Items = column->GetItems();
+        if (!place.Items || place.Items->GetCount() == 0) return;
         TFont* font = Canvas->GetFont();
         font->Assign(*GetFont());
         data.ApplyFontTo(*font);
     }
-    paintPicture(*this, Canvas, Rect, spec, PictureRect);
+    paintPicture(*this, Canvas, Rect, place, PictureRect);
 }
 
 bool TCustomKivGrid::GetDrawBmpOfCell(int Row, int Col, TBitmap* Bitmap, double& XRatio, double& YRatio) {
