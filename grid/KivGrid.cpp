@@ -12,6 +12,7 @@
 //   ---- Zoom ----
 //   ---- Plain setters ----
 #include "grid/KivGrid.h"
+#include "grid/KivResources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,31 +31,6 @@ namespace {
 
 // ---- Package resources ----
 
-// "DownArrow": the 7 x 4 glyph of drop-down buttons, a black triangle
-// pointing down on the button face.
-std::unique_ptr<TBitmap> makeDownArrow() {
-    auto bmp = std::make_unique<TBitmap>();
-    bmp->SetPixelFormat(pf4bit);
-    bmp->SetSize(7, 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 7; ++x) bmp->SetPixels(x, y, x >= y && x < 7 - y ? clBlack : clBtnFace);
-    return bmp;
-}
-
-// "SortDown" and "SortUp": the 8 x 8 arrows of a sorted column title, grey
-// on the title face.
-std::unique_ptr<TBitmap> makeSortArrow(bool Down) {
-    auto bmp = std::make_unique<TBitmap>();
-    bmp->SetSize(8, 8);
-    for (int y = 0; y < 8; ++y) {
-        const int row = Down ? y - 2 : 5 - y;  // triangle rows 0..3, widest first when pointing down
-        for (int x = 0; x < 8; ++x) {
-            const bool inside = row >= 0 && row < 4 && x >= row && x < 8 - row;
-            bmp->SetPixels(x, y, inside ? clGray : clBtnFace);
-        }
-    }
-    return bmp;
-}
 
 // "CROSS": a 32 x 32 monochrome cross hair with its hot spot at (15, 15).
 HCURSOR makeCrossCursor() {
@@ -72,14 +48,6 @@ HCURSOR makeCrossCursor() {
 }
 
 }  // namespace
-
-// ---- Title panels ----
-
-TInnerPanel::TInnerPanel(TCustomKivGrid* AGrid, int AKind)
-    : TCustomControl(AGrid), FGrid(AGrid), FKind(AKind) {
-    SetParent(AGrid);
-    SetWidth(0);
-}
 
 // ---- Construction ----
 
@@ -125,7 +93,7 @@ TCustomKivGrid::TCustomKivGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     for (auto& data : FCellData) data = std::make_unique<TCellData>();
     trace("+CellData");
 
-    FButtonArrow = makeDownArrow();
+    FButtonArrow = LoadResourceBitmap("DownArrow");
     trace("+ButtonArrow");
     FIncludeHiddenData = false;
     // Column names index the columns themselves (not owned).
@@ -164,8 +132,8 @@ TCustomKivGrid::TCustomKivGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     FFilterBeginRow = 0;
     FFilterEndRow = -1;
 
-    FSortDownBitmap = makeSortArrow(true);
-    FSortUpBitmap = makeSortArrow(false);
+    FSortDownBitmap = LoadResourceBitmap("SortDown");
+    FSortUpBitmap = LoadResourceBitmap("SortUp");
     trace("+SortBitmaps");
     FColumnTitleAlign = taCenter;
     FColumnTitleFont = std::make_unique<TFont>();

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "grid/GridTypes.h"
+#include "grid/KivTitlePanel.h"
 #include "model/CellData.h"
 #include "model/Containers.h"
 #include "platform/core/Streams.h"
@@ -90,35 +91,7 @@ enum TEditStyle { esSimple, esEllipsis, esPickList };
 enum TBoundFieldKind { bfNone, bfBoolean, bfDateTime, bfOther };
 
 // ---- Title panels ----
-
-// A title band of the grid: kind 1 the row titles at the left, kind 0 the
-// column titles at the top.  It paints nothing yet; the title-panel work
-// gives it its painting and mouse handling.
-class TInnerPanel : public TCustomControl {
-public:
-    TInnerPanel(TCustomKivGrid* AGrid, int AKind);
-    int GetKind() const { return FKind; }
-    TCustomKivGrid* GetGrid() const { return FGrid; }
-    // The band pieces the grid's DrawTo paints as the sheet scrolls (the
-    // title-panel work gives them their drawing; until then they draw
-    // nothing).  ButtonDown: a title cell is held down.
-    void DrawLeftTopCorner();
-    void DrawLeftCell(int Row);
-    void DrawTopCell(int Col);
-    void DrawLastCol(bool IsExcel);
-    void DrawLastRow();
-    void DrawTopButtonDown();
-    void DrawLeftButtonDown();
-    bool GetButtonDown() const { return FButtonDown; }
-    // Paints the band at once on its own window, redraw on or off (the
-    // grid's Paint inside an update batch).
-    void PaintNow();
-
-private:
-    TCustomKivGrid* FGrid;  // not owned
-    int FKind;
-    bool FButtonDown = false;
-};
+// TInnerPanel and TDragControl: grid/KivTitlePanel.h.
 
 // ---- The grid ----
 

@@ -562,19 +562,6 @@ TGridRegion TCustomKivGrid::GetSelectionArea() const {
 
 // ---- Title bands and images ----
 
-void TInnerPanel::PaintNow() {
-    if (!HandleAllocated()) return;
-    HDC dc = GetDC(GetHandle());
-    if (!dc) return;
-    try {
-        PaintWindow(dc);
-    } catch (...) {
-        ReleaseDC(GetHandle(), dc);
-        throw;
-    }
-    ReleaseDC(GetHandle(), dc);
-}
-
 void TCustomKivGrid::SetTitleHeight(int Value) {
     if (Value == FTitleHeight) return;
     FTitleHeight = std::max(Value, 0);

@@ -12,17 +12,6 @@
 
 namespace kiv {
 
-// ---- Title panels ----
-
-// The band pieces draw nothing until the title-panel work paints them.
-void TInnerPanel::DrawLeftTopCorner() {}
-void TInnerPanel::DrawLeftCell(int) {}
-void TInnerPanel::DrawTopCell(int) {}
-void TInnerPanel::DrawLastCol(bool) {}
-void TInnerPanel::DrawLastRow() {}
-void TInnerPanel::DrawTopButtonDown() {}
-void TInnerPanel::DrawLeftButtonDown() {}
-
 // ---- Painting ----
 
 void TCustomKivGrid::Scroll16BitmapChange(TObject*) {}
