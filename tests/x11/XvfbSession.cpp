@@ -123,19 +123,40 @@ bool XvfbSession::WaitExit(pid_t pid, milliseconds timeout, int& status) {
     return ended;
 }
 
+// The window's title: _NET_WM_NAME (UTF-8) when it has one, else WM_NAME.
+std::string XvfbSession::Title(Window w) {
+    std::string title;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom netName = XInternAtom(FDisplay, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(FDisplay, "UTF8_STRING", False);
+    if (XGetWindowProperty(FDisplay, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (type == utf8 && format == 8) title.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    if (!title.empty()) return title;
+    char* name = nullptr;
+    if (XFetchName(FDisplay, w, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
 Window XvfbSession::FindWindow(const std::string& name) {
     Window root = DefaultRootWindow(FDisplay), parent = 0, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
     if (!XQueryTree(FDisplay, root, &root, &parent, &children, &count)) return 0;
     for (unsigned i = 0; i < count && !found; ++i) {
-        char* title = nullptr;
         XWindowAttributes a;
-        if (XFetchName(FDisplay, children[i], &title) && title) {
-            if (name == title && XGetWindowAttributes(FDisplay, children[i], &a) && a.map_state == IsViewable)
-                found = children[i];
-            XFree(title);
-        }
+        if (Title(children[i]) == name && XGetWindowAttributes(FDisplay, children[i], &a) &&
+            a.map_state == IsViewable)
+            found = children[i];
     }
     if (children) XFree(children);
     return found;

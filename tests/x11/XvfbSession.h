@@ -45,8 +45,9 @@ public:
     // `status` (as waitpid reports it), false when it still runs after `timeout`.
     bool WaitExit(pid_t pid, std::chrono::milliseconds timeout, int& status);
 
-    // A viewable top-level window with this name (WM_NAME); 0 when none.
+    // A viewable top-level window with this title (UTF-8); 0 when none.
     Window FindWindow(const std::string& name);
+    std::string Title(Window w);
     // Place and size of a window on the screen.
     bool Geometry(Window w, int& x, int& y, int& width, int& height);
     // Screenshot of a rectangle of the root window.

@@ -1,0 +1,177 @@
+// The invoice example in a real window: started under a private Xvfb, it
+// must show the invoice grid, select the cell that is clicked, move the
+// selection with an arrow key, and end when its window is closed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/graphics/Colors.h"
+#include "platform/windows/Presenter.h"
+
+// X headers after the platform's: their macros must not reach it.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "XvfbSession.h"
+
+namespace kiv {
+namespace {
+
+using namespace std::chrono_literals;
+using testx11::Shot;
+using testx11::XvfbSession;
+
+const char* const kTitle = "Kivlib 发票 — invoice";
+const std::uint32_t kFace = ColorToPixel(clBtnFace);
+const std::uint32_t kMaroon = ColorToPixel(clMaroon);
+const std::uint32_t kNavy = ColorToPixel(clNavy);
+
+class GridWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (access(testx11::kXvfbPath, X_OK) != 0)
+            GTEST_SKIP() << "Xvfb is not installed (" << testx11::kXvfbPath
+                         << "): the window test needs it; scripts/install-deps installs it";
+        std::string error;
+        ASSERT_TRUE(FX.Start(error)) << error;
+        int major = 0, minor = 0, event = 0, xerror = 0;
+        ASSERT_TRUE(XTestQueryExtension(dpy(), &event, &xerror, &major, &minor))
+            << "Xvfb offers no XTest extension";
+    }
+
+    Display* dpy() const { return FX.GetDisplay(); }
+
+    Shot grab() {
+        int x = 0, y = 0, w = 0, h = 0;
+        if (!FX.Geometry(FWin, x, y, w, h)) return Shot{};
+        FX.Grab(x, y, 1, 1);  // a round trip: earlier requests are done
+        return FX.Grab(x, y, w, h);
+    }
+
+    static int count(const Shot& s, std::uint32_t colour) {
+        int n = 0;
+        for (std::uint32_t p : s.Pixels) n += p == colour;
+        return n;
+    }
+
+    // The column-header row of the item table: the topmost band, at least
+    // 10 lines high, whose lines hold at least 300 button-face pixels (the
+    // form's frame is thinner); its left end is where the first run of 20
+    // such pixels starts.
+    static bool findHeader(const Shot& s, int& left, int& top, int& bottom) {
+        top = bottom = -1;
+        for (int y = 0; y < s.Height; ++y) {
+            int n = 0;
+            for (int x = 0; x < s.Width; ++x) n += s.At(x, y) == kFace;
+            if (n >= 300) {
+                if (top < 0) top = y;
+                bottom = y;
+                continue;
+            }
+            if (top >= 0 && bottom - top + 1 >= 10) break;
+            top = bottom = -1;
+        }
+        if (top < 0) return false;
+        const int middle = (top + bottom) / 2;
+        for (int x = 0, run = 0; x < s.Width; ++x) {
+            run = s.At(x, middle) == kFace ? run + 1 : 0;
+            if (run == 20) {
+                left = x - 19;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Pixels of a rectangle that differ between two shots.
+    static int changed(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += a.At(x, y) != b.At(x, y);
+        return n;
+    }
+
+    void click(int x, int y) {
+        int wx = 0, wy = 0, w = 0, h = 0;
+        ASSERT_TRUE(FX.Geometry(FWin, wx, wy, w, h));
+        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), wx + x, wy + y, 0);
+        XTestFakeButtonEvent(dpy(), 1, True, 0);
+        XTestFakeButtonEvent(dpy(), 1, False, 0);
+        XFlush(dpy());
+    }
+    void pressSym(KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(dpy(), sym);
+        XTestFakeKeyEvent(dpy(), code, True, 0);
+        XTestFakeKeyEvent(dpy(), code, False, 0);
+        XFlush(dpy());
+    }
+
+    void closeThroughWindowManager() {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = FWin;
+        ev.xclient.message_type = XInternAtom(dpy(), "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy(), "WM_DELETE_WINDOW", False));
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy(), FWin, False, NoEventMask, &ev);
+        XFlush(dpy());
+    }
+
+    XvfbSession FX;
+    Window FWin = 0;
+};
+
+TEST_F(GridWindow, ShowsTheInvoiceSelectsTheClickedCellAndFollowsAnArrowKey) {
+    const pid_t pid = FX.Spawn({KIV_KIVDEMO, "--window"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(testx11::Eventually([&] { return (FWin = FX.FindWindow(kTitle)) != 0; }))
+        << "no window named \"" << kTitle << "\" appeared on " << FX.GetName();
+
+    // The invoice as painted: the maroon title frame, the navy money words
+    // and the grey header row of the item table.
+    Shot before;
+    int left = 0, top = 0, bottom = 0;
+    ASSERT_TRUE(testx11::Eventually([&] {
+        before = grab();
+        return count(before, kMaroon) > 200 && count(before, kNavy) > 50 &&
+               findHeader(before, left, top, bottom);
+    })) << "the window does not show the invoice grid";
+
+    // A blank part of the first item's description lies just below the
+    // header; the grid line under it is the first pixel of another colour
+    // further down.
+    const int x = left + 200, y1 = bottom + 12;
+    int line = y1;
+    while (line < before.Height && before.At(x, line) == before.At(x, y1)) ++line;
+    ASSERT_LT(line, before.Height);
+    const int y2 = line + 12;  // the second item's number cell
+
+    // A click selects the cell under it: its face changes, the one below not.
+    click(x, y1);
+    Shot after;
+    EXPECT_TRUE(testx11::Eventually([&] {
+        after = grab();
+        return changed(before, after, x - 8, y1 - 8, x + 8, y1 + 8) > 100;
+    })) << "the click did not mark the cell under it";
+    EXPECT_EQ(changed(before, after, x - 8, y2 - 8, x + 8, y2 + 8), 0);
+
+    // The down arrow moves the selection to the next item.
+    pressSym(XK_Down);
+    EXPECT_TRUE(testx11::Eventually([&] {
+        after = grab();
+        return changed(before, after, x - 8, y2 - 8, x + 8, y2 + 8) > 100 &&
+               changed(before, after, x - 8, y1 - 8, x + 8, y1 + 8) == 0;
+    })) << "the arrow key did not move the selection";
+
+    closeThroughWindowManager();
+    int status = 0;
+    ASSERT_TRUE(FX.WaitExit(pid, 8s, status)) << "the example still runs after its window was closed";
+    ASSERT_TRUE(WIFEXITED(status)) << "the example did not end normally";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace kiv
