@@ -395,6 +395,10 @@ void TCustomKivGrid::Dispatch(TMessage& Message) {
         WMCancelMode(Message);
         return;
     }
+    if (Message.Msg == WM_SETCURSOR) {
+        WMSetCursor(Message);  // KivGridMouse.cpp
+        return;
+    }
     // Nothing paints while an update batch is open (KivGridUpdate.cpp).
     if (Message.Msg == WM_PAINT && deferPaintInBatch()) {
         Message.Result = 0;

@@ -39,6 +39,7 @@
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/controls/HintWindow.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Timers.h"
 
@@ -148,6 +149,14 @@ public:
     // (kept at the grid's size) and each title cell copies its part of it.
     TDrawGridRectEvent OnDrawTitle;
     TBitmap* GetSpareBackBitmap() const { return FSpareBackBitmap.get(); }
+
+    // ---- Title panel painting ----
+    // The sort arrows of the column titles ("SortDown", "SortUp").
+    TBitmap* GetSortDownBitmap() const { return FSortDownBitmap.get(); }
+    TBitmap* GetSortUpBitmap() const { return FSortUpBitmap.get(); }
+    // The sorted column's mark, kept by the column-title panel's SortCol.
+    void SetSortingColIndex(int Value) { FSortingColIndex = Value; }
+    void SetSortingColASC(bool Value) { FSortingColASC = Value; }
 
     UINT GetGridClipboardFormat() const { return FGridClipboardFormat; }
     UINT GetCSVClipboardFormat() const { return FCSVClipboardFormat; }
@@ -1420,6 +1429,51 @@ private:
     // Repaints the cells of one screen region of a selection change.
     bool repaintSelectionRegion(TCanvas* Canvas, const TGridRegion& Region, const TGridRegion& Area,
                                 const TGridRegion* Keep, bool Selected, bool All);
+
+public:
+    // ---- Mouse on the title bands ----
+    // (KivGridMouse.cpp, the panels' side in KivTitlePanelMouse.cpp.)  The
+    // title panels hand every press, move and release they do not consume
+    // to the grid's own handlers, in grid client coordinates.
+    // A click on a column (row) title, with its index.
+    TChangeEvent OnClickColumnTitle;
+    TChangeEvent OnClickRowTitle;
+    // Set on the grid designer's own working grid (size tips always show).
+    bool GetDesignerGrid() const { return FDesignerGrid; }
+    void SetDesignerGrid(bool Value) { FDesignerGrid = Value; }
+    // Data operations the title bands start; the data-operation work
+    // completes them.  Sort marks the sorted column on the column titles.
+    virtual void Sort(int Col, bool Ascending);
+    virtual void MoveCol(int From, int Count, int To);
+    virtual void MoveRow(int From, int Count, int To);
+    virtual void DoFilter();
+    // The size tip shown while a border is dragged: made on first use, a
+    // popup that never takes the activation.  SetSizeTipText sizes it to the
+    // text (width + 20, height + 4); ShowSizeTip places a hidden tip at a
+    // screen point and shows it, a shown one keeps its place.
+    void CheckHintPanel();
+    THintWindow* GetHintPanel() const { return FHintPanel.get(); }
+    void SetSizeTipText(const WideString& Text);
+    void ShowSizeTip(TPoint P, const WideString& Text);
+    void HideSizeTip();
+    // A press started a border drag and its release has not come yet.
+    bool GetMouseIsDown() const { return FMouseIsDown; }
+    // Sizing cursors over the dividers of the title bands, from the point of
+    // the last WM_NCHITTEST; else the default handling.
+    void WMSetCursor(TMessage& Message);
+
+protected:
+    // While a border drag runs (gsColSizing, gsRowSizing) the move carries
+    // the dotted line and the size tip; otherwise the inherited handlers.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+    friend class TInnerPanel;
+    std::unique_ptr<THintWindow> FHintPanel;
+    bool FMouseIsDown = false;
+    bool FDesignerGrid = false;
 };
 
 // The grid as placed on a form: the same control, with its properties published.

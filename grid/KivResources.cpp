@@ -1,11 +1,129 @@
 // The package's bitmap resources, drawn in code.
+//
+// Each glyph is a small picture written out as rows of letters (one letter a
+// pixel, see glyphColour) and turned into a bitmap of the pixel format the
+// resource has.  The painters draw them transparently: a filter button takes
+// its pixel (2, 2) as the transparent colour, a sort arrow its pixel (0, 0),
+// and a drag arrow shows only its non-white pixels.
 #include "grid/KivResources.h"
+
+#include <array>
+#include <string_view>
 
 #include "platform/graphics/Colors.h"
 
 namespace kiv {
 
 namespace {
+
+// ---- Pictures from letters ----
+
+// '.' the transparent key of button and sort glyphs (fuchsia, a colour no
+// glyph draws with), 'w' white, 's' the silver button face, 'g' grey
+// shadow, 'k' black, 'b' blue (the filter funnel).
+TColor glyphColour(char Letter) {
+    switch (Letter) {
+        case 'w':
+            return clWhite;
+        case 's':
+            return clSilver;
+        case 'g':
+            return clGray;
+        case 'k':
+            return clBlack;
+        case 'b':
+            return clBlue;
+        default:
+            return clFuchsia;
+    }
+}
+
+template <std::size_t Rows>
+std::unique_ptr<TBitmap> fromLetters(const std::array<std::string_view, Rows>& Picture, TPixelFormat Format) {
+    const int width = static_cast<int>(Picture[0].size());
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetPixelFormat(Format);
+    bmp->SetSize(width, static_cast<int>(Rows));
+    for (std::size_t y = 0; y < Rows; ++y)
+        for (int x = 0; x < width; ++x)
+            bmp->SetPixels(x, static_cast<int>(y), glyphColour(Picture[y][static_cast<std::size_t>(x)]));
+    return bmp;
+}
+
+// ---- Filter buttons ----
+
+// 15 x 12: three transparent columns, then a 12 x 12 drop-down button.  The
+// plain forms are raised with a black triangle pointing down; the forms of a
+// column with an active filter show a blue funnel instead.  The pressed
+// ("Down") forms are sunken and their mark moves one pixel right and down.
+constexpr std::array<std::string_view, 12> FilterUpPicture = {
+    "...wwwwwwwwwwwk", "...wsssssssssgk", "...wsssssssssgk", "...wsssssssssgk",
+    "...wskkkkkkksgk", "...wsskkkkkssgk", "...wssskkksssgk", "...wsssskssssgk",
+    "...wsssssssssgk", "...wsssssssssgk", "...wggggggggggk", "...kkkkkkkkkkkk",
+};
+constexpr std::array<std::string_view, 12> FilterDownPicture = {
+    "...kkkkkkkkkkkw", "...kggggggggggw", "...kgsssssssssw", "...kgsssssssssw",
+    "...kgsssssssssw", "...kgskkkkkkksw", "...kgsskkkkkssw", "...kgssskkksssw",
+    "...kgsssskssssw", "...kgsssssssssw", "...kgsssssssssw", "...wwwwwwwwwwww",
+};
+constexpr std::array<std::string_view, 12> FilteredUpPicture = {
+    "...wwwwwwwwwwwk", "...wsssssssssgk", "...wsssssssssgk", "...wsbbbbbbbsgk",
+    "...wssbbbbbssgk", "...wsssbbbsssgk", "...wssssbssssgk", "...wssssbssssgk",
+    "...wssssbssssgk", "...wsssssssssgk", "...wggggggggggk", "...kkkkkkkkkkkk",
+};
+constexpr std::array<std::string_view, 12> FilteredDownPicture = {
+    "...kkkkkkkkkkkw", "...kggggggggggw", "...kgsssssssssw", "...kgsssssssssw",
+    "...kgsbbbbbbbsw", "...kgssbbbbbssw", "...kgsssbbbsssw", "...kgssssbssssw",
+    "...kgssssbssssw", "...kgssssbssssw", "...kgsssssssssw", "...wwwwwwwwwwww",
+};
+
+// ---- Sort arrows ----
+
+// 10 x 9, a grey triangle on the transparent key: pointing up for an
+// ascending sort, down for a descending one.
+constexpr std::array<std::string_view, 9> SortUpPicture = {
+    "..........", "..........", "....gg....", "...gggg...", "..gggggg..",
+    ".gggggggg.", "gggggggggg", "..........", "..........",
+};
+constexpr std::array<std::string_view, 9> SortDownPicture = {
+    "..........", "..........", "gggggggggg", ".gggggggg.", "..gggggg..",
+    "...gggg...", "....gg....", "..........", "..........",
+};
+
+// ---- Drag arrows ----
+
+// 13 x 13 on white: a red arrow with a black outline whose tip points down
+// ("ArrowDown", the column-title band) or right ("ArrowRight", the row-title
+// band).  The shaft is five pixels wide, the head thirteen.
+bool inDownArrow(int X, int Y) {
+    if (Y < 6) return X >= 4 && X <= 8;
+    const int half = 12 - Y;  // 6 on the head's first row, 0 at the tip
+    return X >= 6 - half && X <= 6 + half;
+}
+
+std::unique_ptr<TBitmap> makeDragArrow(bool Down) {
+    constexpr int size = 13;
+    const auto inside = [Down](int X, int Y) {
+        if (X < 0 || Y < 0 || X >= size || Y >= size) return false;
+        return Down ? inDownArrow(X, Y) : inDownArrow(Y, X);
+    };
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetPixelFormat(pf8bit);
+    bmp->SetSize(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            TColor colour = clWhite;
+            if (inside(x, y)) {
+                const bool edge =
+                    !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+                colour = edge ? clBlack : clRed;
+            }
+            bmp->SetPixels(x, y, colour);
+        }
+    return bmp;
+}
+
+// ---- Cell buttons ----
 
 // "DownArrow": the 7 x 4 glyph of drop-down buttons, a black triangle
 // pointing down on the button face.
@@ -18,38 +136,18 @@ std::unique_ptr<TBitmap> makeDownArrow() {
     return bmp;
 }
 
-// "SortDown" and "SortUp": the arrows of a sorted column title, grey on the
-// title face.
-std::unique_ptr<TBitmap> makeSortArrow(bool Down) {
-    auto bmp = std::make_unique<TBitmap>();
-    bmp->SetSize(8, 8);
-    for (int y = 0; y < 8; ++y) {
-        const int row = Down ? y - 2 : 5 - y;  // triangle rows 0..3, widest first when pointing down
-        for (int x = 0; x < 8; ++x) {
-            const bool inside = row >= 0 && row < 4 && x >= row && x < 8 - row;
-            bmp->SetPixels(x, y, inside ? clGray : clBtnFace);
-        }
-    }
-    return bmp;
-}
-
-std::unique_ptr<TBitmap> blank(int Width, int Height) {
-    auto bmp = std::make_unique<TBitmap>();
-    bmp->SetSize(Width, Height);
-    bmp->Canvas()->GetBrush()->SetColor(clWhite);
-    bmp->Canvas()->FillRect(Rect(0, 0, Width, Height));
-    return bmp;
-}
-
 }  // namespace
 
 std::unique_ptr<TBitmap> LoadResourceBitmap(std::string_view Name) {
     if (Name == "DownArrow") return makeDownArrow();
-    if (Name == "SortDown") return makeSortArrow(true);
-    if (Name == "SortUp") return makeSortArrow(false);
-    if (Name == "FilterUp" || Name == "FilterDown" || Name == "FilteredUp" || Name == "FilteredDown")
-        return blank(15, 12);
-    if (Name == "ArrowDown" || Name == "ArrowRight") return blank(13, 13);
+    if (Name == "SortDown") return fromLetters(SortDownPicture, pf8bit);
+    if (Name == "SortUp") return fromLetters(SortUpPicture, pf8bit);
+    if (Name == "FilterUp") return fromLetters(FilterUpPicture, pf4bit);
+    if (Name == "FilterDown") return fromLetters(FilterDownPicture, pf4bit);
+    if (Name == "FilteredUp") return fromLetters(FilteredUpPicture, pf4bit);
+    if (Name == "FilteredDown") return fromLetters(FilteredDownPicture, pf4bit);
+    if (Name == "ArrowDown") return makeDragArrow(true);
+    if (Name == "ArrowRight") return makeDragArrow(false);
     return nullptr;
 }
 

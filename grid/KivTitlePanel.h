@@ -118,6 +118,25 @@ private:
     // edges clBtnHighlight) rather than redrawn (white).
     void drawPressedFrame(const TRect& R, bool Focused, bool AtPress);
 
+    // ---- Mouse helpers ----
+    friend class TDragControl;  // hands its releases to the panel
+    // A divider drag of column (Cols) or row Index starts at grid point P.
+    void startSizing(bool Cols, int Index, TPoint P);
+    // The grid's mouse state back to gsNormal, sizing and anchors reset.
+    void endMouseState();
+    void hideDragControl();
+    // A move-drag released at panel point (X, Y): MoveCol / MoveRow.
+    void drop(int X, int Y);
+    // ---- Painting helpers ----
+    // The canvas the band painters draw on; nullptr when the panel paints
+    // nothing (invoice grids, no window).
+    TCanvas* bandCanvas();
+    // R in BackColor with the grid's OnDrawTitle backdrop over it.
+    void fillBand(TCanvas* Canvas, const TRect& R);
+    // One row (column) title at R (the column's title rectangle).
+    void drawRowTitle(TCanvas* Canvas, int Row, const TRect& R);
+    void drawColTitle(TCanvas* Canvas, int Col, bool IsExcel);
+
     TCustomKivGrid* FGrid;  // not owned; also the parent window
     int FKind;              // 0 column titles, 1 row titles
     TPoint FDownPos{-1, -1};

@@ -63,10 +63,16 @@ LRESULT TWinControl::MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     m.Msg = msg;
     m.WParam = wParam;
     m.LParam = lParam;
-    if (control->WindowProc) {
-        control->WindowProc(m);
-    } else {
-        control->WndProc(m);
+    // A silent abort (EAbort) ends the handling of this one message and goes
+    // no further; every other exception reaches the caller.
+    try {
+        if (control->WindowProc) {
+            control->WindowProc(m);
+        } else {
+            control->WndProc(m);
+        }
+    } catch (const EAbort&) {
+        // Swallowed: the abort was meant to stop only this message.
     }
     return m.Result;
 }
