@@ -122,6 +122,7 @@ private:
     friend class TDragControl;  // hands its releases to the panel
     // A divider drag of column (Cols) or row Index starts at grid point P.
     void startSizing(bool Cols, int Index, TPoint P);
+    void holdTitle(int Row, int Col, const TRect& R, bool Selects, bool Focused);
     // The grid's mouse state back to gsNormal, sizing and anchors reset.
     void endMouseState();
     void hideDragControl();

@@ -121,14 +121,9 @@ void TInnerPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
                     return;
                 }
             }
-            FDownRow = row;
-            FDownCol = col;
             const bool selects = options.Contains(kgoAutoSelectCol) && options.Contains(kgoMultiSelect) &&
                                  !options.Contains(kgoColMoving);
-            if (!selects) drawPressedFrame(r, col == grid.GetRealCol(), true);
-            FDragging = false;
-            FButtonDown = true;
-            FCellOrigin = FDragPos = TPoint{r.Left, r.Top};
+            holdTitle(row, col, r, selects, col == grid.GetRealCol());
             if (selects) {
                 if ((Shift & ssShift) && grid.GetRealRow() >= 0 && grid.GetRealCol() >= 0)
                     grid.SelectCells(0, grid.GetRealCol(), rows - 1, FDownCol);
@@ -140,14 +135,9 @@ void TInnerPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
         grid.RealCellFromPoint(p, row, col);
         if (row >= 0) {
             const TRect r = RowTitleRect(row);
-            FDownRow = row;
-            FDownCol = col;
             const bool selects = options.Contains(kgoAutoSelectRow) && options.Contains(kgoMultiSelect) &&
                                  !options.Contains(kgoRowMoving);
-            if (!selects) drawPressedFrame(r, row == grid.GetRealRow(), true);
-            FDragging = false;
-            FButtonDown = true;
-            FCellOrigin = FDragPos = TPoint{r.Left, r.Top};
+            holdTitle(row, col, r, selects, row == grid.GetRealRow());
             if (selects) {
                 if ((Shift & ssShift) && grid.GetRealRow() >= 0 && grid.GetRealCol() >= 0)
                     grid.SelectCells(grid.GetRealRow(), 0, FDownRow, cols - 1);
@@ -157,6 +147,17 @@ void TInnerPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
         }
     }
     grid.MouseDown(Button, Shift, p.X, p.Y);
+}
+
+// The title at R is held from now on: the press's cell, the pressed frame
+// (unless the press selects the whole column or row), the drag origin.
+void TInnerPanel::holdTitle(int Row, int Col, const TRect& R, bool Selects, bool Focused) {
+    FDownRow = Row;
+    FDownCol = Col;
+    if (!Selects) drawPressedFrame(R, Focused, true);
+    FDragging = false;
+    FButtonDown = true;
+    FCellOrigin = FDragPos = TPoint{R.Left, R.Top};
 }
 
 void TInnerPanel::startSizing(bool Cols, int Index, TPoint P) {

@@ -2,9 +2,6 @@
 // through the X server (XTest), checked on screenshots, closed through the
 // window manager's protocol.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -15,17 +12,14 @@
 
 // X headers after the platform's: their macros must not reach it.
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "XvfbSession.h"
+#include "ExampleWindow.h"
 
 namespace kiv {
 namespace {
 
-using namespace std::chrono_literals;
 using testx11::Shot;
-using testx11::XvfbSession;
 
 // The board of the example: cells of 50 x 24 pixels, a silver grid.
 constexpr int kCellW = 50, kCellH = 24;
@@ -36,29 +30,8 @@ const std::uint32_t kWindow = ColorToPixel(clWindow);
 const std::uint32_t kSilver = ColorToPixel(clSilver);
 const std::uint32_t kFace = ColorToPixel(clBtnFace);
 
-class FormDemoWindow : public ::testing::Test {
+class FormDemoWindow : public testx11::ExampleWindowTest {
 protected:
-    void SetUp() override {
-        if (access(testx11::kXvfbPath, X_OK) != 0)
-            GTEST_SKIP() << "Xvfb is not installed (" << testx11::kXvfbPath
-                         << "): the window test needs it; scripts/install-deps installs it";
-        std::string error;
-        ASSERT_TRUE(FX.Start(error)) << error;
-        int major = 0, minor = 0, event = 0, xerror = 0;
-        ASSERT_TRUE(XTestQueryExtension(FX.GetDisplay(), &event, &xerror, &major, &minor))
-            << "Xvfb offers no XTest extension";
-    }
-
-    Display* dpy() const { return FX.GetDisplay(); }
-
-    // Screenshot of the example's window.
-    Shot grab() {
-        int x = 0, y = 0, w = 0, h = 0;
-        if (!FX.Geometry(FWin, x, y, w, h)) return Shot{};
-        FX.Grab(x, y, 1, 1);  // a round trip: earlier requests are done
-        return FX.Grab(x, y, w, h);
-    }
-
     // Top-left of the first cell's inside: a block of highlight bounded by
     // the silver grid on the left and above (the caption has the same colour
     // but no grid around it).
@@ -97,21 +70,6 @@ protected:
         return s.At(cellLeft(col) + kCellW - 5, cellTop(row) + kCellH - 5);
     }
 
-    void click(int x, int y) {
-        int wx = 0, wy = 0, w = 0, h = 0;
-        ASSERT_TRUE(FX.Geometry(FWin, wx, wy, w, h));
-        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), wx + x, wy + y, 0);
-        XTestFakeButtonEvent(dpy(), 1, True, 0);
-        XTestFakeButtonEvent(dpy(), 1, False, 0);
-        XFlush(dpy());
-    }
-    void press(KeyCode code) {
-        XTestFakeKeyEvent(dpy(), code, True, 0);
-        XTestFakeKeyEvent(dpy(), code, False, 0);
-        XFlush(dpy());
-    }
-    void pressSym(KeySym sym) { press(XKeysymToKeycode(dpy(), sym)); }
-
     // A key code with no keysym, given `sym`; 0 when the keyboard has none free.
     KeyCode spareKeyFor(KeySym sym) {
         int minCode = 0, maxCode = 0, perCode = 0;
@@ -134,28 +92,11 @@ protected:
         return spare;
     }
 
-    void closeThroughWindowManager() {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = FWin;
-        ev.xclient.message_type = XInternAtom(dpy(), "WM_PROTOCOLS", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy(), "WM_DELETE_WINDOW", False));
-        ev.xclient.data.l[1] = CurrentTime;
-        XSendEvent(dpy(), FWin, False, NoEventMask, &ev);
-        XFlush(dpy());
-    }
-
-    XvfbSession FX;
-    Window FWin = 0;
     int FCellX = 0, FCellY = 0;
 };
 
 TEST_F(FormDemoWindow, ShowsTheFormTakesClicksAndKeysFollowsItsSizeAndEndsWhenClosed) {
-    const pid_t pid = FX.Spawn({KIV_FORMDEMO, "--window"});
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(testx11::Eventually([&] { return (FWin = FX.FindWindow(kTitle)) != 0; }))
-        << "no window named \"" << kTitle << "\" appeared on " << FX.GetName();
+    start(KIV_FORMDEMO, kTitle);
 
     // The form as composed: the first cell selected, the rest of the board
     // empty, the form's face around it.
@@ -222,11 +163,7 @@ TEST_F(FormDemoWindow, ShowsTheFormTakesClicksAndKeysFollowsItsSizeAndEndsWhenCl
     })) << "the form did not follow its window's new size";
 
     // Closing the window through the window manager's protocol ends the program.
-    closeThroughWindowManager();
-    int status = 0;
-    ASSERT_TRUE(FX.WaitExit(pid, 8s, status)) << "the example still runs after its window was closed";
-    ASSERT_TRUE(WIFEXITED(status)) << "the example did not end normally";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    closeAndExpectExit();
 }
 
 }  // namespace

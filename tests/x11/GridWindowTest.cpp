@@ -2,8 +2,6 @@
 // must show the invoice grid, select the cell that is clicked, move the
 // selection with an arrow key, and end when its window is closed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -11,45 +9,22 @@
 #include "platform/windows/Presenter.h"
 
 // X headers after the platform's: their macros must not reach it.
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "XvfbSession.h"
+#include "ExampleWindow.h"
 
 namespace kiv {
 namespace {
 
-using namespace std::chrono_literals;
 using testx11::Shot;
-using testx11::XvfbSession;
 
 const char* const kTitle = "Kivlib 发票 — invoice";
 const std::uint32_t kFace = ColorToPixel(clBtnFace);
 const std::uint32_t kMaroon = ColorToPixel(clMaroon);
 const std::uint32_t kNavy = ColorToPixel(clNavy);
 
-class GridWindow : public ::testing::Test {
+class GridWindow : public testx11::ExampleWindowTest {
 protected:
-    void SetUp() override {
-        if (access(testx11::kXvfbPath, X_OK) != 0)
-            GTEST_SKIP() << "Xvfb is not installed (" << testx11::kXvfbPath
-                         << "): the window test needs it; scripts/install-deps installs it";
-        std::string error;
-        ASSERT_TRUE(FX.Start(error)) << error;
-        int major = 0, minor = 0, event = 0, xerror = 0;
-        ASSERT_TRUE(XTestQueryExtension(dpy(), &event, &xerror, &major, &minor))
-            << "Xvfb offers no XTest extension";
-    }
-
-    Display* dpy() const { return FX.GetDisplay(); }
-
-    Shot grab() {
-        int x = 0, y = 0, w = 0, h = 0;
-        if (!FX.Geometry(FWin, x, y, w, h)) return Shot{};
-        FX.Grab(x, y, 1, 1);  // a round trip: earlier requests are done
-        return FX.Grab(x, y, w, h);
-    }
-
     static int count(const Shot& s, std::uint32_t colour) {
         int n = 0;
         for (std::uint32_t p : s.Pixels) n += p == colour;
@@ -92,43 +67,10 @@ protected:
             for (int x = x0; x < x1; ++x) n += a.At(x, y) != b.At(x, y);
         return n;
     }
-
-    void click(int x, int y) {
-        int wx = 0, wy = 0, w = 0, h = 0;
-        ASSERT_TRUE(FX.Geometry(FWin, wx, wy, w, h));
-        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), wx + x, wy + y, 0);
-        XTestFakeButtonEvent(dpy(), 1, True, 0);
-        XTestFakeButtonEvent(dpy(), 1, False, 0);
-        XFlush(dpy());
-    }
-    void pressSym(KeySym sym) {
-        const KeyCode code = XKeysymToKeycode(dpy(), sym);
-        XTestFakeKeyEvent(dpy(), code, True, 0);
-        XTestFakeKeyEvent(dpy(), code, False, 0);
-        XFlush(dpy());
-    }
-
-    void closeThroughWindowManager() {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = FWin;
-        ev.xclient.message_type = XInternAtom(dpy(), "WM_PROTOCOLS", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy(), "WM_DELETE_WINDOW", False));
-        ev.xclient.data.l[1] = CurrentTime;
-        XSendEvent(dpy(), FWin, False, NoEventMask, &ev);
-        XFlush(dpy());
-    }
-
-    XvfbSession FX;
-    Window FWin = 0;
 };
 
 TEST_F(GridWindow, ShowsTheInvoiceSelectsTheClickedCellAndFollowsAnArrowKey) {
-    const pid_t pid = FX.Spawn({KIV_KIVDEMO, "--window"});
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(testx11::Eventually([&] { return (FWin = FX.FindWindow(kTitle)) != 0; }))
-        << "no window named \"" << kTitle << "\" appeared on " << FX.GetName();
+    start(KIV_KIVDEMO, kTitle);
 
     // The invoice as painted: the maroon title frame, the navy money words
     // and the grey header row of the item table.
@@ -166,11 +108,7 @@ TEST_F(GridWindow, ShowsTheInvoiceSelectsTheClickedCellAndFollowsAnArrowKey) {
                changed(before, after, x - 8, y1 - 8, x + 8, y1 + 8) == 0;
     })) << "the arrow key did not move the selection";
 
-    closeThroughWindowManager();
-    int status = 0;
-    ASSERT_TRUE(FX.WaitExit(pid, 8s, status)) << "the example still runs after its window was closed";
-    ASSERT_TRUE(WIFEXITED(status)) << "the example did not end normally";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    closeAndExpectExit();
 }
 
 }  // namespace
