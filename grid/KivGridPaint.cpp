@@ -60,24 +60,6 @@ private:
     bool& FFlag;
 };
 
-// The canvas clip as it was when DrawTo began: read once into one region
-// object, put back between bands, freed on every way out.
-class SavedClip {
-public:
-    explicit SavedClip(TCanvas* Canvas) : FCanvas(Canvas), FRegion(CreateRectRgn(0, 0, 0, 0)) {
-        FHad = GetClipRgn(Canvas, FRegion) > 0;
-    }
-    ~SavedClip() { DeleteObject(FRegion); }
-    SavedClip(const SavedClip&) = delete;
-    SavedClip& operator=(const SavedClip&) = delete;
-    void Restore() const { SelectClipRgn(FCanvas, FHad ? FRegion : nullptr); }
-
-private:
-    TCanvas* FCanvas;
-    HRGN FRegion;
-    bool FHad = false;
-};
-
 // Midpoint, 60 % of the way towards 225, optionally darkened; rounded
 // halves to even and clamped to a byte.
 int lightenChannel(int Colour, int Blend, bool Darken) {
@@ -115,7 +97,7 @@ void TCustomKivGrid::Paint() {
     // what moved.  The pass then runs again at once over the old clip and
     // the newly invalid area, a bounded number of times; the last pass
     // paints to the end and drops the repaint its own changes asked for.
-    const SavedClip paintClip(canvas);
+    const TSavedClip paintClip(canvas, false);
     for (int pass = 0;; ++pass) {
         FIgnorePaintStops = pass + 1 >= MaxPaintPasses;
         paintPass(canvas);
@@ -214,7 +196,7 @@ void TCustomKivGrid::DrawTo(TCanvas* Canvas, int XOffset, int YOffset, bool Prin
     TRect clipBox = Canvas->GetClipRect();
     if (isEmptyRect(clipBox)) clipBox = TRect{0, 0, GetClientWidth(), GetClientHeight()};
     Canvas->GetPen()->SetColor(FLineColor);
-    const SavedClip saved(Canvas);
+    const TSavedClip saved(Canvas, false);
     const bool frozenRows = CheckFixRowCount(), frozenCols = CheckFixColCount();
     const int clientW = GetClientWidth(), clientH = GetClientHeight();
     TPaintBand band{Canvas, own, clipBox, XOffset, YOffset, Printing, 0, 0, 0, 0};
@@ -387,10 +369,9 @@ void TCustomKivGrid::InternalInvalidateRect(HWND Handle, const TRect& Rect, bool
     RestoreFocus();
     const TRect grown{Rect.Left - 2, Rect.Top - 2, Rect.Right + 2, Rect.Bottom + 2};
     TCanvas* canvas = GetCanvas();
-    const SavedClip saved(canvas);
+    const TSavedClip saved(canvas);
     IntersectClipRect(canvas, grown.Left, grown.Top, grown.Right, grown.Bottom);
     InternalUpdate(Handle, &grown, Flag);
-    saved.Restore();
 }
 
 void TCustomKivGrid::UpdatePanelRect(int Which, const TRect& Rect) {

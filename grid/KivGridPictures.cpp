@@ -39,26 +39,6 @@ T overridden(const TCellData& Data, M Member, const T& (TCellData::*Get)() const
     return Data.IsAssigned(Member) ? (Data.*Get)() : Fallback;
 }
 
-// Saves the canvas clip and puts it back (or removes clipping when there
-// was none) when it goes out of scope.
-class TClipKeeper {
-public:
-    explicit TClipKeeper(TCanvas* Canvas) : FCanvas(Canvas), FRegion(CreateRectRgn(0, 0, 0, 0)) {
-        FHad = GetClipRgn(Canvas, FRegion) == 1;
-    }
-    ~TClipKeeper() {
-        SelectClipRgn(FCanvas, FHad ? FRegion : nullptr);
-        DeleteObject(FRegion);
-    }
-    TClipKeeper(const TClipKeeper&) = delete;
-    TClipKeeper& operator=(const TClipKeeper&) = delete;
-
-private:
-    TCanvas* FCanvas;
-    HRGN FRegion;
-    bool FHad = false;
-};
-
 void clipTo(TCanvas* Canvas, const TRect& R) { IntersectClipRect(Canvas, R.Left, R.Top, R.Right, R.Bottom); }
 
 // The offset that places Extent inside Space by an alignment: start, end or
@@ -108,7 +88,7 @@ void DrawCheckBox(TCanvas* Canvas, TRect R, int State, bool Enabled, bool Flat, 
         return;
     }
     {
-        TClipKeeper clip(Canvas);
+        const TSavedClip clip(Canvas);
         clipTo(Canvas, Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1));
         TRect grown = Rect(R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1);
         DrawFrameControl(Canvas, grown, DFC_BUTTON, flags);
@@ -150,7 +130,7 @@ void DrawGraphicTiles(TCanvas* Canvas, TGraphic* Graphic, const TRect& R, int Ti
     if (TileWidth <= 0 || TileHeight <= 0 || R.Right <= R.Left || R.Bottom <= R.Top) return;
     const int rows = (R.Bottom - R.Top + TileHeight - 1) / TileHeight;
     const int cols = (R.Right - R.Left + TileWidth - 1) / TileWidth;
-    TClipKeeper clip(Canvas);
+    const TSavedClip clip(Canvas);
     clipTo(Canvas, R);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
@@ -293,7 +273,7 @@ void paintPicture(TCustomKivGrid& Grid, TCanvas* Canvas, const TRect& Rect, cons
     }
     if (Place.Type == ctRadioButton) {
         if (!Place.Items || Place.Items->GetCount() == 0) return;
-        TClipKeeper clip(Canvas);
+        const TSavedClip clip(Canvas);
         clipTo(Canvas, p);
         const int used = Grid.DrawRadioButton(Canvas, p, Place.Items, Place.ItemIndex);
         PictureRect = kiv::Rect(p.Left - Rect.Left, p.Top - Rect.Top, used, ph);
@@ -349,7 +329,7 @@ void paintPicture(TCustomKivGrid& Grid, TCanvas* Canvas, const TRect& Rect, cons
     const int x = placeAt(p.Left, pw, w, right, hCentre);
     const int y = placeAt(p.Top, ph, h, bottom, vCentre);
     {
-        TClipKeeper clip(Canvas);
+        const TSavedClip clip(Canvas);
         clipTo(Canvas, p);
         drawPicture(Canvas, graphic, kiv::Rect(x, y, x + w, y + h), Place.Transparent,
                     Place.TransparentColor);

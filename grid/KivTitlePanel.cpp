@@ -8,7 +8,6 @@
 // outside it draws straight into the panel window's image.  Every title cell
 // goes through DrawTitleCell (model/DrawUtils).
 //
-//   ---- Clip helpers ----      saving and narrowing the canvas clip
 //   ---- Queries ----           rectangles, selection tests, glyphs, marks
 //   ---- Band painters ----     corner, column and row titles, the last
 //                               column and row with the band past them
@@ -34,29 +33,6 @@
 namespace kiv {
 
 namespace {
-
-// ---- Clip helpers ----
-
-// The canvas clip as it was when made: put back and the saved region freed
-// when the scope ends, on every way out.
-class ClipKeeper {
-public:
-    explicit ClipKeeper(TCanvas* Canvas) : FCanvas(Canvas), FRegion(CreateRectRgn(0, 0, 0, 0)) {
-        FHad = GetClipRgn(Canvas, FRegion) > 0;
-    }
-    ~ClipKeeper() {
-        SelectClipRgn(FCanvas, FHad ? FRegion : nullptr);
-        DeleteObject(FRegion);
-    }
-    ClipKeeper(const ClipKeeper&) = delete;
-    ClipKeeper& operator=(const ClipKeeper&) = delete;
-    void Restore() const { SelectClipRgn(FCanvas, FHad ? FRegion : nullptr); }
-
-private:
-    TCanvas* FCanvas;
-    HRGN FRegion;
-    bool FHad = false;
-};
 
 bool meets(const TRect& A, const TRect& B) {
     return std::max(A.Left, B.Left) < std::min(A.Right, B.Right) &&
@@ -368,7 +344,7 @@ void TInnerPanel::Paint() {
         if (FKind == 0) {
             DrawLeftTopCorner();
             const bool frozen = FGrid->CheckFixColCount();
-            const ClipKeeper keep(canvas);
+            const TSavedClip keep(canvas);
             if (frozen) {
                 // The frozen titles under their own clip, then the scrolling
                 // ones right of them, so neither paints over the other.
@@ -383,7 +359,7 @@ void TInnerPanel::Paint() {
             DrawLastCol(FGrid->GetGridType() == gtExcel);
         } else {
             const bool frozen = FGrid->CheckFixRowCount();
-            const ClipKeeper keep(canvas);
+            const TSavedClip keep(canvas);
             if (frozen) {
                 for (int r = 0; r <= FGrid->GetFixBottomRow() && r < rows; ++r) DrawLeftCell(r);
                 IntersectClipRect(canvas, 0, scrollingRowsTop(*FGrid), width, height);

@@ -109,6 +109,31 @@ int OffsetClipRgn(TCanvas* dc, int dx, int dy);
 // a clip).
 int GetClipBox(TCanvas* dc, TRect& box);
 
+// The clip of a canvas as it was when made, in one region object: Restore
+// puts it back (no clip when there was none).  The destructor puts it back
+// too unless RestoreAtEnd is false (the clip selected last then stays), and
+// frees the region on every way out.
+class TSavedClip {
+public:
+    explicit TSavedClip(TCanvas* Canvas, bool RestoreAtEnd = true)
+        : FCanvas(Canvas), FRegion(CreateRectRgn(0, 0, 0, 0)), FRestoreAtEnd(RestoreAtEnd) {
+        FHad = GetClipRgn(Canvas, FRegion) == 1;
+    }
+    ~TSavedClip() {
+        if (FRestoreAtEnd) Restore();
+        DeleteObject(FRegion);
+    }
+    TSavedClip(const TSavedClip&) = delete;
+    TSavedClip& operator=(const TSavedClip&) = delete;
+    void Restore() const { SelectClipRgn(FCanvas, FHad ? FRegion : nullptr); }
+
+private:
+    TCanvas* FCanvas;
+    HRGN FRegion;
+    bool FRestoreAtEnd;
+    bool FHad = false;
+};
+
 // ---- Paths ----
 // Between BeginPath and EndPath, Rectangle, Polygon, Polyline, MoveTo/LineTo,
 // Ellipse and RoundRect record figures instead of drawing.  PathToRegion turns
