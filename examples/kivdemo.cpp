@@ -3,8 +3,9 @@
 // with Chinese and Latin text, a wrapped description, a currency column
 // with its digit lines, the total in money words and a wrapped remark - and
 // writes the painted window as invoice.png into the folder named on the
-// command line (default: the current folder).  Beside it goes canvas.png, a
-// sampler of the canvas (pen styles, frames, fills, clipped, wrapped,
+// command line (default: the current folder).  Beside it go sheet.png, a
+// small spreadsheet with its title bands, and canvas.png, a sampler of the
+// canvas (pen styles, frames, fills, clipped, wrapped,
 // Chinese and rotated text, the standard parts).  With --window and a
 // display the invoice form opens in a window instead, where a click selects
 // a cell and the arrow keys move the selection.
@@ -355,6 +356,54 @@ void BuildInvoice(TKivGrid& grid) {
     grid.EndUpdate();
 }
 
+// A small spreadsheet: column letters with their numbers, row numbers,
+// filter buttons and a whole column selected.  Written as sheet.png.
+bool WriteSheet(const std::string& outDir) {
+    static const WideString kRegions[] = {u"华东", u"华北", u"华南", u"西南", u"东北", u"西北"};
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsSingleForm);
+    form->SetCaption(u"Kivlib 表格 — sheet");
+    form->SetClientWidth(560);
+    form->SetClientHeight(250);
+    auto* grid = new TKivGrid(form.get());  // owned by the form
+    grid->SetParent(form.get());
+    grid->SetAlign(alClient);
+    grid->HandleNeeded();
+    grid->BeginUpdate();
+    grid->SetGridType(gtExcel);
+    grid->SetRows(9);
+    grid->SetCols(6);
+    TKivGridOptions options = grid->GetOptions();
+    options.Include(kgoShowFilter);
+    options.Include(kgoShowColIndex);
+    grid->SetOptions(options);
+    const WideString headers[] = {u"地区 Region", u"一月 Jan", u"二月 Feb", u"三月 Mar", u"合计 Total"};
+    for (int c = 0; c < 5; ++c) Put(*grid, 0, c, headers[c], taCenter, true)->SetBackColor(clBtnFace);
+    for (int r = 1; r < 7; ++r) {
+        Put(*grid, r, 0, kRegions[r - 1]);
+        int total = 0;
+        for (int c = 1; c < 4; ++c) {
+            const int amount = 1200 + (r * 379 + c * 211) % 900;
+            total += amount;
+            Put(*grid, r, c, IntToStr(amount), taRightJustify);
+        }
+        Put(*grid, r, 4, IntToStr(total), taRightJustify, true);
+    }
+    grid->SetColWidth(0, 100);
+    grid->EndUpdate();
+    grid->SelectCells(0, 4, grid->GetRows() - 1, 4);
+
+    form->Show();
+    Application->ProcessMessages();
+    const std::string file = outDir + "/sheet.png";
+    if (!SaveWindowToPng(form->GetHandle(), file)) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
+    return true;
+}
+
 bool WriteCanvasSampler(const std::string& outDir) {
     TImageCanvas canvas(640, 360, clWhite);
     DrawLines(canvas);
@@ -439,5 +488,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kivdemo: wrote %s\n", file.c_str());
-    return WriteCanvasSampler(outDir) ? 0 : 1;
+    return WriteSheet(outDir) && WriteCanvasSampler(outDir) ? 0 : 1;
 }
