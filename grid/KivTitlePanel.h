@@ -33,6 +33,8 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    // Gives every new window the arrow's shape.
+    void CreateWnd() override;
     void Paint() override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 

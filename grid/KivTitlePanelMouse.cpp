@@ -23,6 +23,7 @@
 #include "grid/KivGrid.h"
 #include "grid/KivResources.h"
 #include "grid/KivTitlePanel.h"
+#include "model/DrawUtils.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
 #include "platform/core/Exceptions.h"
@@ -52,9 +53,18 @@ TDragControl::TDragControl(TWinControl* AParent, const char* ResName)
     FVisible = false;
     FControlStyle &= ~csAcceptsControls;
     SetParent(AParent);
-    // The window's shape stays its rectangle: the platform has no window
-    // regions, so the white corners of the arrow picture show.
     SetBounds(0, -100, FBitmap ? FBitmap->GetWidth() : 0, FBitmap ? FBitmap->GetHeight() : 0);
+    HandleNeeded();
+}
+
+void TDragControl::CreateWnd() {
+    TCustomControl::CreateWnd();
+    // Only the arrow shows and takes the mouse: the window's region is the
+    // picture's non-white pixels.
+    if (FBitmap) {
+        HRGN shape = CreateRegionFromBitmap(FBitmap.get(), clWhite);
+        if (shape && !SetWindowRgn(GetHandle(), shape, false)) DeleteObject(shape);
+    }
 }
 
 TDragControl::~TDragControl() = default;

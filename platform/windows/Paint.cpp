@@ -5,10 +5,11 @@
 // Each window's client area has its own backing image; a resize keeps the
 // pixels that still fit and invalidates what became visible.  Rendering
 // composes frame, client image and children in z-order, children clipped to
-// their parent's client area.
+// their parent's client area, and each window to its region when it has one.
 #include <cairo.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Text.h"
@@ -126,7 +127,30 @@ void paintScrollBar(cairo_t* cr, const WindowRecord& rec, int bar, TPoint o) {
     if (!p.Thumb.IsEmpty()) raisedBox(cr, offsetRect(p.Thumb, o));
 }
 
+void composeInside(cairo_t* cr, const WindowRecord& rec, TPoint o);
+
+// The window's region placed at o on the target, or nothing when it has none.
+std::optional<TRegionData> shapeAt(const WindowRecord& rec, TPoint o) {
+    if (!rec.Region) return std::nullopt;
+    TRegionData shape = *rec.Region;
+    shape.Offset(o.X, o.Y);
+    return shape;
+}
+
 void compose(cairo_t* cr, const WindowRecord& rec, TPoint o) {
+    // A window with a region gives only the pixels inside it; what lies
+    // beneath stays.
+    cairo_save(cr);
+    if (const auto shape = shapeAt(rec, o)) {
+        cairo_new_path(cr);
+        for (const TRect& r : shape->RectList()) cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+        cairo_clip(cr);
+    }
+    composeInside(cr, rec, o);
+    cairo_restore(cr);
+}
+
+void composeInside(cairo_t* cr, const WindowRecord& rec, TPoint o) {
     PaintNonClient(cr, rec, o);
     const TRect c = ClientInWindow(rec);
     const TRect onTarget = offsetRect(c, o);
@@ -246,7 +270,9 @@ void PaintNonClient(cairo_t* cr, const WindowRecord& rec, TPoint o) {
             cairo_surface_flush(target);
             TCanvas canvas(target);
             TRect bar = Rect(r.Left + 4, r.Top, r.Right - 4, r.Top + f.Caption - 1);
-            canvas.State().Clip = TRegionData(bar);
+            TRegionData clip(bar);
+            if (const auto shape = shapeAt(rec, o)) clip = TRegionData::Intersect(clip, *shape);
+            canvas.State().Clip = clip;
             canvas.GetFont()->SetName(u"Tahoma");
             canvas.GetFont()->SetStyle(fsBold);
             canvas.GetFont()->SetColor(clCaptionText);

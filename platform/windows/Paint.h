@@ -88,8 +88,10 @@ struct SurfaceDeleter {
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 // The window as it looks: frame and scroll bars, its client image and every
-// visible child clipped to its parent's client area, in z-order.  An RGB24
-// image of the window's size.  Pending paints are not run first: call
+// visible child clipped to its parent's client area, in z-order; a window
+// with a region (SetWindowRgn) gives only the pixels inside it (outside the
+// rendered window's own region the image stays white).  An RGB24 image of
+// the window's size.  Pending paints are not run first: call
 // UpdateWindow or pump the loop before.
 SurfacePtr RenderWindow(HWND hwnd);
 // RenderWindow written as a PNG file (UTF-8 path); false when the file cannot

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/graphics/Regions.h"
 #include "platform/windows/Messages.h"
 
 namespace kiv {
@@ -222,9 +223,26 @@ bool ScreenToClient(HWND hwnd, TPoint& point);
 int MapWindowPoints(HWND from, HWND to, TPoint* points, int count);
 int MapWindowPoints(HWND from, HWND to, TRect& rect);
 // The deepest visible, enabled-or-not window under a screen point; children
-// win over their parent; nullptr when the point is on no window.
+// win over their parent; a window whose region leaves the point out is passed
+// over; nullptr when the point is on no window.
 HWND WindowFromPoint(TPoint screenPoint);
 HWND ChildWindowFromPoint(HWND parent, TPoint clientPoint);
+
+// ---- Window regions ----
+// A window's region is the part of it that exists: only its pixels show, and
+// only there does the window take the mouse (a point outside goes to what is
+// beneath).  Regions are in window coordinates (relative to the window's
+// top-left, frame included).
+
+// Gives the window the region (nullptr: none, the whole rectangle again).  On
+// success the window system owns the region object and frees it (the caller
+// must not use it again); on failure (0: dead handle, bad region) the caller
+// keeps it.  `redraw` repaints the window.
+int SetWindowRgn(HWND hwnd, HRGN region, bool redraw);
+// Copies the window's region into `region` and answers its kind (NULLREGION,
+// SIMPLEREGION, COMPLEXREGION); RGN_ERROR when the window has none, the
+// handle is dead or `region` is not a region object.
+int GetWindowRgn(HWND hwnd, HRGN region);
 
 bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint);

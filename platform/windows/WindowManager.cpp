@@ -213,6 +213,10 @@ TPoint ClientOriginOnScreen(const WindowRecord& rec) {
     return TPoint{p.X + c.Left, p.Y + c.Top};
 }
 
+bool InsideShape(const WindowRecord& rec, TPoint windowPt) {
+    return !rec.Region || rec.Region->Contains(windowPt);
+}
+
 void ClientChanged(HWND hwnd, TSize oldClient) {
     auto* rec = Find(hwnd);
     if (!rec) return;
@@ -774,6 +778,7 @@ HWND windowAt(const std::vector<HWND>& list, TPoint pt) {
         if (!r || !(r->Style & WS_VISIBLE) || (r->Style & WS_DISABLED)) continue;
         const TPoint o = WindowOriginOnScreen(*r);
         if (!Bounds(o.X, o.Y, r->Rect.Width(), r->Rect.Height()).Contains(pt)) continue;
+        if (!InsideShape(*r, TPoint{pt.X - o.X, pt.Y - o.Y})) continue;
         const TPoint co = ClientOriginOnScreen(*r);
         const TRect c = ClientInWindow(*r);
         if (Bounds(co.X, co.Y, c.Width(), c.Height()).Contains(pt)) {
@@ -799,9 +804,37 @@ HWND ChildWindowFromPoint(HWND parent, TPoint clientPoint) {
     if (!Rect(0, 0, c.Width(), c.Height()).Contains(clientPoint)) return nullptr;
     for (HWND h : r->Children) {
         auto* cr = Find(h);
-        if (cr && cr->Rect.Contains(clientPoint)) return h;
+        if (cr && cr->Rect.Contains(clientPoint) &&
+            InsideShape(*cr, TPoint{clientPoint.X - cr->Rect.Left, clientPoint.Y - cr->Rect.Top}))
+            return h;
     }
     return parent;
+}
+
+// ---- Window regions ----
+
+int SetWindowRgn(HWND hwnd, HRGN region, bool redraw) {
+    auto* r = Find(hwnd);
+    if (!r || hwnd == gDesktop) return 0;
+    if (region) {
+        if (!IsGdiObject(region)) return 0;
+        // The window keeps the pixel set; the object is the system's now and
+        // goes at once, so nothing is left to free when the window goes.
+        r->Region = region->Data;
+        DeleteObject(region);
+    } else {
+        r->Region.reset();
+    }
+    if (redraw && IsWindowVisible(hwnd)) InvalidateRect(hwnd, nullptr, true);
+    if (auto* presenter = GetPresenter(); presenter && !r->IsChildWindow()) presenter->WindowChanged(hwnd);
+    return 1;
+}
+
+int GetWindowRgn(HWND hwnd, HRGN region) {
+    auto* r = Find(hwnd);
+    if (!r || !r->Region || !region || !IsGdiObject(region)) return RGN_ERROR;
+    region->Data = *r->Region;
+    return RegionKind(region->Data);
 }
 
 bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {

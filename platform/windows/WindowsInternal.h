@@ -64,6 +64,8 @@ struct WindowRecord {
     ScrollBarState HBar, VBar;
     ScrollTracking Tracking;
     TRegionData Invalid;
+    // The window's shape (SetWindowRgn), in window coordinates; none: its rectangle.
+    std::optional<TRegionData> Region;
     bool ErasePending = false;
     bool Redraw = true;
     bool Destroying = false;
@@ -154,6 +156,9 @@ TRect ClientInWindow(const WindowRecord& rec);
 TPoint ClientOriginOnScreen(const WindowRecord& rec);
 // Top-left of the window in screen coordinates.
 TPoint WindowOriginOnScreen(const WindowRecord& rec);
+// Whether a point in window coordinates lies inside the window's region (the
+// whole window when it has none).
+bool InsideShape(const WindowRecord& rec, TPoint windowPt);
 // The client area changed size or place (a frame or scroll bar change): keeps
 // the backing image, invalidates what became visible and sends WM_SIZE.
 void ClientChanged(HWND hwnd, TSize oldClient);

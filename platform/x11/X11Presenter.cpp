@@ -22,11 +22,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/Strings.h"
+#include "platform/graphics/Regions.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Paint.h"
 #include "platform/windows/Presenter.h"
@@ -38,6 +40,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 namespace kiv::x11 {
 
@@ -116,6 +119,9 @@ private:
         bool Mapped = false;
         bool FixedSize = false;
         SurfacePtr Image;  // the composition last put on the window
+        // The bounding shape X was last given (window coordinates); none:
+        // the plain rectangle.
+        std::optional<TRegionData> Shape;
     };
 
     Shown* find(HWND hwnd) {
@@ -126,6 +132,7 @@ private:
     void drop(HWND hwnd);
     void setSizeHints(::Window id, const TRect& g, bool fixed);
     void setTitle(Shown& w, const WideString& title);
+    void setShape(HWND hwnd, Shown& w);
     void show(HWND hwnd, Shown& w);
     void put(Shown& w, int x, int y, int width, int height);
     void handle(XEvent& ev);
@@ -151,6 +158,7 @@ private:
     XIM FIm = nullptr;
     Atom FWmProtocols, FWmDeleteWindow, FNetWmName, FUtf8String;
     int FWakeFd = -1;
+    bool FHasShape = false;  // the server offers the Shape extension
     std::unordered_map<HWND, Shown> FWindows;
     std::unordered_map<::Window, HWND> FByX;
     std::unordered_map<unsigned, Word> FKeysDown;  // X key code -> virtual key pressed for it
@@ -193,6 +201,8 @@ X11Presenter::X11Presenter(Display* display, const XVisualInfo& visual)
     std::setlocale(LC_CTYPE, saved.c_str());
 
     FWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    int shapeEvent = 0, shapeError = 0;
+    FHasShape = XShapeQueryExtension(display, &shapeEvent, &shapeError) != 0;
 }
 
 X11Presenter::~X11Presenter() {
@@ -328,12 +338,43 @@ void X11Presenter::WindowChanged(HWND hwnd) {
                           static_cast<unsigned>(g.Height()));
     }
     setTitle(*w, title);
+    setShape(hwnd, *w);
     if (!w->Mapped) {
         XMapRaised(FDisplay, w->Id);
         w->Mapped = true;
     }
     FDirty = true;
     XFlush(FDisplay);
+}
+
+// A window with a region (SetWindowRgn) shows and takes the pointer only
+// inside it: the X window gets it as its bounding shape.  Without the Shape
+// extension the window stays rectangular.
+void X11Presenter::setShape(HWND hwnd, Shown& w) {
+    if (!FHasShape) return;
+    std::optional<TRegionData> shape;
+    if (HRGN region = CreateRectRgn(0, 0, 0, 0)) {
+        if (GetWindowRgn(hwnd, region) != RGN_ERROR)
+            shape = TRegionData::Intersect(region->Data,
+                                           TRegionData(Rect(0, 0, w.Geometry.Width(), w.Geometry.Height())));
+        DeleteObject(region);
+    }
+    if (shape == w.Shape) return;
+    w.Shape = shape;
+    if (!shape) {
+        XShapeCombineMask(FDisplay, w.Id, ShapeBounding, 0, 0, None, ShapeSet);
+        return;
+    }
+    // Inside the window's bounds (at most kMaxSide a side), so every
+    // rectangle fits X's 16-bit fields.
+    std::vector<XRectangle> rects;
+    rects.reserve(shape->RectList().size());
+    for (const TRect& r : shape->RectList())
+        rects.push_back(XRectangle{static_cast<short>(r.Left), static_cast<short>(r.Top),
+                                   static_cast<unsigned short>(r.Width()),
+                                   static_cast<unsigned short>(r.Height())});
+    XShapeCombineRectangles(FDisplay, w.Id, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
+                            ShapeSet, YXBanded);
 }
 
 // ---- Showing the compositions ----

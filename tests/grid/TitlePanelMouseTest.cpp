@@ -693,5 +693,32 @@ TEST_F(TitlePanelMouseTest, ColumnDeletedWhileTheDialogIsOpenIsLeftAlone) {
     EXPECT_EQ(grid->calls, Calls{});
 }
 
+// The arrow window is shaped like its picture: its region holds exactly the
+// non-white pixels, so the white corners neither show nor take the mouse.
+TEST_F(TitlePanelMouseTest, DragArrowWindowIsShapedLikeTheArrow) {
+    options({kgoColMoving});
+    const TPoint p = colTitle(1);
+    TestInput::MouseDown(colBand(), p);
+    TestInput::MouseMove(colBand(), TPoint{p.X + 30, p.Y});
+    TDragControl* arrow = colPanel()->GetDragControl();
+    ASSERT_NE(arrow, nullptr);
+    const HWND h = arrow->GetHandle();
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetWindowRgn(h, shape), COMPLEXREGION);
+    TBitmap* picture = arrow->GetBitmap();
+    int wrong = 0;
+    for (int y = 0; y < picture->GetHeight(); ++y)
+        for (int x = 0; x < picture->GetWidth(); ++x)
+            if (PtInRegion(shape, x, y) != (ColorToRGB(picture->GetPixels(x, y)) != clWhite)) ++wrong;
+    DeleteObject(shape);
+    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(ColorToRGB(picture->GetPixels(0, 0)), clWhite) << "the corner is white";
+    TRect where;
+    GetWindowRect(h, where);
+    EXPECT_NE(WindowFromPoint(TPoint{where.Left, where.Top}), h) << "a white corner";
+    EXPECT_EQ(WindowFromPoint(TPoint{where.Left + 6, where.Top + 3}), h) << "the shaft";
+    TestInput::MouseUp(colBand(), TPoint{p.X + 30, p.Y});
+}
+
 }  // namespace
 }  // namespace kiv

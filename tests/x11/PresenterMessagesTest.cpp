@@ -24,6 +24,7 @@
 // X headers after the platform's: their macros must not reach it.
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 #include "XvfbSession.h"
@@ -351,6 +352,36 @@ TEST_F(PresenterMessages, TheCloseButtonSendsWmClose) {
     XSendEvent(dpy(), FWin, False, NoEventMask, &ev);
     EXPECT_TRUE(pumpUntil([&] { return !IsWindow(FWnd); }));
     EXPECT_TRUE(saw(WM_CLOSE));
+}
+
+// The X window's bounding shape follows the window's region: set, changed
+// and removed again.
+TEST_F(PresenterMessages, WindowRegionBecomesTheXShape) {
+    int shapeEvent = 0, shapeError = 0;
+    if (!XShapeQueryExtension(dpy(), &shapeEvent, &shapeError))
+        GTEST_SKIP() << "the X server offers no Shape extension";
+    // The pixels of the X shape, in window coordinates.
+    auto xShape = [&] {
+        int count = 0, ordering = 0;
+        XRectangle* rects = XShapeGetRectangles(dpy(), FWin, ShapeBounding, &count, &ordering);
+        std::vector<TRect> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back(Bounds(rects[i].x, rects[i].y, rects[i].width, rects[i].height));
+        if (rects) XFree(rects);
+        return TRegionData::FromRects(out);
+    };
+    const TPoint corners[] = {{0, 0}, {120, 0}, {0, 90}};
+    HRGN region = CreatePolygonRgn(corners, 3, ALTERNATE);
+    const TRegionData triangle = region->Data;
+    ASSERT_EQ(SetWindowRgn(FWnd, region, true), 1);
+    EXPECT_TRUE(pumpUntil([&] { return xShape() == triangle; }));
+
+    // A region reaching past the window is cut to it.
+    ASSERT_EQ(SetWindowRgn(FWnd, CreateRectRgn(-20, 10, 100, 500), true), 1);
+    EXPECT_TRUE(pumpUntil([&] { return xShape() == TRegionData(Rect(0, 10, 100, 200)); }));
+
+    ASSERT_EQ(SetWindowRgn(FWnd, nullptr, true), 1);
+    EXPECT_TRUE(pumpUntil([&] { return xShape() == TRegionData(Rect(0, 0, 300, 200)); }));
 }
 
 }  // namespace
