@@ -22,7 +22,7 @@ void put32(std::vector<Byte>& v, unsigned x) {
     put16(v, x >> 16);
 }
 
-struct TBmpSpec {
+struct TBmpLayout {
     int Width = 2;
     int Height = 2;  // negative: top-down
     int Bits = 24;
@@ -34,7 +34,7 @@ struct TBmpSpec {
     int OffBitsDelta = 0;           // added to the correct offset
 };
 
-std::vector<Byte> makeBmp(const TBmpSpec& s) {
+std::vector<Byte> makeBmp(const TBmpLayout& s) {
     std::vector<Byte> v;
     const unsigned off = 14 + 40 + 4 * static_cast<unsigned>(s.Masks.size() + s.Palette.size());
     v.push_back('B');
@@ -259,7 +259,7 @@ TEST(Bitmap, AssignCopiesIndependently) {
 
 struct TLoadCase {
     const char* Name;
-    TBmpSpec Spec;
+    TBmpLayout Layout;
     TPixelFormat Format;
     std::string Pixels;  // as pixelsOf prints them
 };
@@ -268,7 +268,7 @@ class BitmapLoad : public testing::TestWithParam<TLoadCase> {};
 
 TEST_P(BitmapLoad, ReadsThePixels) {
     const TLoadCase& c = GetParam();
-    TMemoryStream s = streamOf(makeBmp(c.Spec));
+    TMemoryStream s = streamOf(makeBmp(c.Layout));
     TBitmap b;
     b.LoadFromStream(s);
     EXPECT_EQ(b.GetPixelFormat(), c.Format);
