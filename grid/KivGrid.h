@@ -1415,6 +1415,9 @@ private:
     struct TCellPaintJob;
     // The one painter behind DrawCell, DrawEmptyCell and DrawFocusSelectCell.
     bool paintCellCore(TCellPaintJob& Job);
+    void startCellJob(TCellPaintJob& Job, TCanvas* Canvas, int Row, int Col, int XOffset, int YOffset);
+    // The focus cell lies in Cell's area (its merge span).
+    bool focusInside(const TCellInfo& Cell) const;
     void paintCellBackground(TCellPaintJob& Job);
     void paintCellFont(TCellPaintJob& Job);
     void paintCellButtons(TCellPaintJob& Job);

@@ -131,6 +131,26 @@ TRect frameInset(const TCellData& Data, const TCellInfo& Cell, TRect R) {
 
 // ---- Entry points ----
 
+// What every painter's job starts with: where it paints, the position and
+// its column, and the override record as OnGetCellData fills it.
+void TCustomKivGrid::startCellJob(TCellPaintJob& Job, TCanvas* Canvas, int Row, int Col, int XOffset,
+                                  int YOffset) {
+    Job.Canvas = Canvas;
+    Job.Row = Row;
+    Job.Col = Col;
+    Job.Column = GetColumns(Col);
+    Job.XOffset = XOffset;
+    Job.YOffset = YOffset;
+    Job.Data = FCellData[0].get();
+    Job.Data->Init();
+    if (OnGetCellData) OnGetCellData(this, Row, Col, Job.Data);
+}
+
+bool TCustomKivGrid::focusInside(const TCellInfo& Cell) const {
+    return FRealRow >= Cell.GetRow() && FRealRow < Cell.GetRow() + Cell.GetRows() &&
+           FRealCol >= Cell.GetCol() && FRealCol < Cell.GetCol() + Cell.GetCols();
+}
+
 bool TCustomKivGrid::DrawCell(TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool Printing,
                               bool) {
     const bool onScreen = Canvas && Canvas == FCanvas.get();
@@ -140,25 +160,15 @@ bool TCustomKivGrid::DrawCell(TCanvas* Canvas, TCellInfo* Cell, int XOffset, int
         if (!Cell) return false;
     }
     TCellPaintJob job;
-    job.Canvas = Canvas;
+    startCellJob(job, Canvas, Cell->GetRow(), Cell->GetCol(), XOffset, YOffset);
     job.Cell = Cell;
-    job.Row = Cell->GetRow();
-    job.Col = Cell->GetCol();
-    job.Column = GetColumns(job.Col);
     job.Printing = Printing;
     job.OnScreen = onScreen;
-    job.IsFocus = onScreen && FRealRow >= job.Row && FRealRow <= job.Row + Cell->GetRows() - 1 &&
-                  FRealCol >= job.Col && FRealCol <= job.Col + Cell->GetCols() - 1;
+    job.IsFocus = onScreen && focusInside(*Cell);
     job.Selected = job.IsFocus || (FSelTop != -1 && job.Row >= FSelTop && job.Row <= FSelBottom &&
                                    job.Col >= FSelLeft && job.Col <= FSelRight);
     job.Tint = job.Selected && onScreen;
     job.ShowHint = onScreen;
-    job.XOffset = XOffset;
-    job.YOffset = YOffset;
-
-    job.Data = FCellData[0].get();
-    job.Data->Init();
-    if (OnGetCellData) OnGetCellData(this, job.Row, job.Col, job.Data);
 
     // An outside canvas starts at the sheet's origin, without its margins.
     job.R0 = Cell->GetRect();
@@ -176,24 +186,14 @@ bool TCustomKivGrid::DrawFocusSelectCell(TCanvas* Canvas, TCellInfo* Cell, bool 
         if (!Cell) return false;
     }
     TCellPaintJob job;
-    job.Canvas = Canvas;
+    startCellJob(job, Canvas, Cell->GetRow(), Cell->GetCol(), XOffset, YOffset);
     job.Cell = Cell;
-    job.Row = Cell->GetRow();
-    job.Col = Cell->GetCol();
-    job.Column = GetColumns(job.Col);
     // Always the screen look: the selection drawing repaints on the grid.
     job.OnScreen = true;
-    job.IsFocus = FRealRow >= job.Row && FRealRow <= job.Row + Cell->GetRows() - 1 && FRealCol >= job.Col &&
-                  FRealCol <= job.Col + Cell->GetCols() - 1;
+    job.IsFocus = focusInside(*Cell);
     job.Selected = Selected;
     job.Tint = Selected;
     job.ShowHint = true;
-    job.XOffset = XOffset;
-    job.YOffset = YOffset;
-
-    job.Data = FCellData[0].get();
-    job.Data->Init();
-    if (OnGetCellData) OnGetCellData(this, job.Row, job.Col, job.Data);
     job.R0 = Cell->GetRect();
     shift(job.R0, -XOffset, -YOffset);
     return paintCellCore(job);
@@ -203,13 +203,7 @@ bool TCustomKivGrid::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int XOffse
                                    bool Printing) {
     if (!Canvas || ErrorRowCol(Row, Col)) return false;
     TCellPaintJob job;
-    job.Canvas = Canvas;
-    job.Row = Row;
-    job.Col = Col;
-    job.Column = GetColumns(Col);
-    job.Data = FCellData[0].get();
-    job.Data->Init();
-    if (OnGetCellData) OnGetCellData(this, Row, Col, job.Data);
+    startCellJob(job, Canvas, Row, Col, XOffset, YOffset);
 
     const bool own = Canvas == FCanvas.get();
     job.R0 = GetCellRect(Row, Col);
@@ -220,8 +214,6 @@ bool TCustomKivGrid::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int XOffse
     job.Selected = Selected || job.IsFocus;
     job.Tint = job.Selected && own;
     job.ShowHint = own;
-    job.XOffset = XOffset;
-    job.YOffset = YOffset;
 
     // Grouped columns leave out the horizontal lines inside a group.
     if (job.Column->GetGrouped() && Row >= FGroupBeginRow && Row <= FGroupEndRow) {

@@ -342,17 +342,14 @@ TGraphic* nonEmpty(TPicture* Picture) {
     return g && g->GetWidth() > 0 && g->GetHeight() > 0 ? g : nullptr;
 }
 
-}  // namespace
-
-bool TCustomKivGrid::DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, const TRect& Rect, TRect& PictureRect, int,
-                                 int) {
-    PictureRect = TRect();
-    if (!Canvas || !Cell || Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top) return false;
-    TKivColumn* column = GetColumns(Cell->GetCol());
-    const TCellData& data = *FCellData[0];
-#define KIV_PICTURE_ATTR(Name) overridden(data, M::Name, &TCellData::Get##Name, Cell->Get##Name())
+// The placement attributes of a picture in Rect: the override record's
+// where it assigns them, else the source's own (a cell or a column).
+template <class TSource>
+TPicturePlacement placementIn(const TCellData& Data, const TSource& Source, const TRect& Rect,
+                              TCellType Type) {
+#define KIV_PICTURE_ATTR(Name) overridden(Data, M::Name, &TCellData::Get##Name, Source.Get##Name())
     TPicturePlacement place;
-    place.Type = Cell->GetCellType();
+    place.Type = Type;
     place.P = kiv::Rect(
         Rect.Left + KIV_PICTURE_ATTR(GraphicLMargin), Rect.Top + KIV_PICTURE_ATTR(GraphicTMargin),
         Rect.Right - KIV_PICTURE_ATTR(GraphicRMargin), Rect.Bottom - KIV_PICTURE_ATTR(GraphicBMargin));
@@ -364,6 +361,18 @@ bool TCustomKivGrid::DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, const TRect& 
     place.Transparent = KIV_PICTURE_ATTR(Transparent);
     place.TransparentColor = KIV_PICTURE_ATTR(TransparentColor);
 #undef KIV_PICTURE_ATTR
+    return place;
+}
+
+}  // namespace
+
+bool TCustomKivGrid::DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, const TRect& Rect, TRect& PictureRect, int,
+                                 int) {
+    PictureRect = TRect();
+    if (!Canvas || !Cell || Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top) return false;
+    TKivColumn* column = GetColumns(Cell->GetCol());
+    const TCellData& data = *FCellData[0];
+    TPicturePlacement place = placementIn(data, *Cell, Rect, Cell->GetCellType());
     place.Graphic = Cell->PeekGraphic() ? nonEmpty(Cell->GetGraphic()) : nullptr;
     if (!place.Graphic && column) place.Graphic = nonEmpty(column->GetGraphic());
     place.ImageIndex = Cell->GetImageIndex();
@@ -377,9 +386,7 @@ bool TCustomKivGrid::DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, const TRect& 
         TFont* font = Canvas->GetFont();
         font->Assign(Cell->PeekFont() ? *Cell->GetFont() : *GetFont());
         data.ApplyFontTo(*font);
-        const bool focusInside = FRealRow >= Cell->GetRow() && FRealRow < Cell->GetRow() + Cell->GetRows() &&
-                                 FRealCol >= Cell->GetCol() && FRealCol < Cell->GetCol() + Cell->GetCols();
-        if (focusInside && FSelTop == -1 && IsSelectionActive()) font->SetColor(clWhite);
+        if (focusInside(*Cell) && FSelTop == -1 && IsSelectionActive()) font->SetColor(clWhite);
     }
     // Bound blob fields come with data binding: no field image is shown yet.
     paintPicture(*this, Canvas, Rect, place, PictureRect);
@@ -394,20 +401,7 @@ void TCustomKivGrid::DrawEmptyCellPicture(TCanvas* Canvas, int, int Col, const T
     if (!Canvas || !column || Type == ctCheckBox || Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top)
         return;
     const TCellData& data = *FCellData[0];
-#define KIV_PICTURE_ATTR(Name) overridden(data, M::Name, &TCellData::Get##Name, column->Get##Name())
-    TPicturePlacement place;
-    place.Type = Type;
-    place.P = kiv::Rect(
-        Rect.Left + KIV_PICTURE_ATTR(GraphicLMargin), Rect.Top + KIV_PICTURE_ATTR(GraphicTMargin),
-        Rect.Right - KIV_PICTURE_ATTR(GraphicRMargin), Rect.Bottom - KIV_PICTURE_ATTR(GraphicBMargin));
-    place.HorAlignment = KIV_PICTURE_ATTR(GraphicHorAlignment);
-    place.VerAlignment = KIV_PICTURE_ATTR(GraphicVerAlignment);
-    place.Stretch = KIV_PICTURE_ATTR(Stretch);
-    place.StretchFine = KIV_PICTURE_ATTR(StretchFine);
-    place.Tile = KIV_PICTURE_ATTR(TileGraphic);
-    place.Transparent = KIV_PICTURE_ATTR(Transparent);
-    place.TransparentColor = KIV_PICTURE_ATTR(TransparentColor);
-#undef KIV_PICTURE_ATTR
+    TPicturePlacement place = placementIn(data, *column, Rect, Type);
     place.Graphic = nonEmpty(column->GetGraphic());
     place.ImageIndex = column->GetImageIndex();
     if (Type == ctRadioButton) {
