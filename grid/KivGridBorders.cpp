@@ -96,6 +96,19 @@ struct TSideLook {
     int FrameWidth = 1;
 };
 
+// The pen of a framed side: the frame's colour (lightened on a selected
+// cell, the pen's own colour kept when printing), style and width; a cleared
+// frame style draws the plain grid line instead.
+void setFramePen(TPen& Pen, const TSideLook& Look, const TCustomKivGrid& Grid, bool Printing, bool Selected) {
+    if (!Printing) Pen.SetColor(Selected ? Grid.GetTransColor(Look.FrameColor) : Look.FrameColor);
+    Pen.SetStyle(Look.FrameStyle);
+    Pen.SetWidth(Look.FrameWidth);
+    if (Look.FrameStyle == psClear) {
+        Pen.SetStyle(psSolid);
+        Pen.SetColor(Grid.GetLineColor());
+    }
+}
+
 // A member of the override record, or Fallback when it is not assigned.
 template <class T>
 T overridden(const TCellData* Data, M Member, const T& (TCellData::*Get)() const, T Fallback) {
@@ -237,15 +250,7 @@ void TCustomKivGrid::Rectangle(TCanvas* Canvas, const TRect& R, int Index, int X
                 if (!outer[side]) continue;
                 const TSideLook look = cellSide(data, sub, side);
                 TSidePenGuard guard(pen, saved);
-                if (look.Frame) {
-                    if (!Printing) pen.SetColor(Selected ? GetTransColor(look.FrameColor) : look.FrameColor);
-                    pen.SetStyle(look.FrameStyle);
-                    pen.SetWidth(look.FrameWidth);
-                    if (look.FrameStyle == psClear) {
-                        pen.SetStyle(psSolid);
-                        pen.SetColor(FLineColor);
-                    }
-                }
+                if (look.Frame) setFramePen(pen, look, *this, Printing, Selected);
                 if (!look.Line) {
                     pen.SetWidth(1);
                     TColor colour;
@@ -292,15 +297,7 @@ void TCustomKivGrid::RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int Row
     for (int side = 0; side < 4; ++side) {
         const TSideLook look = emptySide(data, side);
         TSidePenGuard guard(pen, saved);
-        if (look.Frame) {
-            if (!Printing) pen.SetColor(Selected ? GetTransColor(look.FrameColor) : look.FrameColor);
-            pen.SetStyle(look.FrameStyle);
-            pen.SetWidth(look.FrameWidth);
-            if (look.FrameStyle == psClear) {
-                pen.SetStyle(psSolid);
-                pen.SetColor(FLineColor);
-            }
-        }
+        if (look.Frame) setFramePen(pen, look, *this, Printing, Selected);
         if (!look.Line) {
             pen.SetWidth(1);
             TColor colour;
