@@ -1118,6 +1118,12 @@ void TWinControl::Dispatch(TMessage& Message) {
         case WM_NCDESTROY:
             WMNCDestroy(Message);
             break;
+        case WM_COMMAND:
+        case WM_NOTIFY:
+        case WM_DRAWITEM:
+        case WM_MEASUREITEM:
+            if (!ReflectToControl(Message)) TControl::Dispatch(Message);
+            break;
         case CM_SHOWINGCHANGED:
             CMShowingChanged(Message);
             break;
@@ -1139,6 +1145,41 @@ void TWinControl::Dispatch(TMessage& Message) {
             TControl::Dispatch(Message);
             break;
     }
+}
+
+// A child's notification comes back to the control it names as the CN_ form
+// of the message, so a control handles its own notifications (OnChange,
+// OnDrawItem, ...) whichever window it sits in.
+HWND TWinControl::NotifyingWindow(const TMessage& Message) {
+    switch (Message.Msg) {
+        case WM_COMMAND:
+            return reinterpret_cast<HWND>(Message.LParam);
+        case WM_NOTIFY:
+            if (auto* hdr = reinterpret_cast<const NMHDR*>(Message.LParam)) return hdr->hwndFrom;
+            return nullptr;
+        case WM_DRAWITEM:
+            if (auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam)) return item->hwndItem;
+            return nullptr;
+        case WM_MEASUREITEM:
+            if (auto* item = reinterpret_cast<const MEASUREITEMSTRUCT*>(Message.LParam))
+                return item->hwndItem;
+            return nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+bool TWinControl::ReflectToControl(TMessage& Message) {
+    TWinControl* control = FindControl(NotifyingWindow(Message));
+    if (!control) return false;
+    Message.Result = control->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+    return true;
+}
+
+LRESULT TWinControl::NotifyParent(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (!FHandle) return 0;
+    HWND parent = ::kiv::GetParent(FHandle);
+    return SendMessage(parent ? parent : FHandle, Msg, WParam, LParam);
 }
 
 void TWinControl::DefaultHandler(TMessage& Message) {

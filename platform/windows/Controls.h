@@ -314,6 +314,13 @@ public:
 
     // The control whose window this is, nullptr for windows of no control.
     static TWinControl* FindControl(HWND Handle);
+    // The window a WM_COMMAND, WM_NOTIFY, WM_DRAWITEM or WM_MEASUREITEM names
+    // as its sender (nullptr for other messages or a missing record).
+    static HWND NotifyingWindow(const TMessage& Message);
+
+    // Sends a notification to the parent window, or to this window itself
+    // when it has none (a popup), where the default handling reflects it.
+    LRESULT NotifyParent(UINT Msg, WPARAM WParam, LPARAM LParam);
 
 protected:
     virtual void CreateParams(TCreateParams& Params);
@@ -346,6 +353,9 @@ protected:
     void WMChar(TWMKey& Message);
     void WMSetCursor(TWMSetCursor& Message);
     void WMNCDestroy(TMessage& Message);
+    // Hands a child's notification to the control it names as CN_BASE + Msg;
+    // false when no control of ours sent it.
+    bool ReflectToControl(TMessage& Message);
     void CMShowingChanged(TMessage& Message);
     void CMVisibleChanged(TMessage& Message);
     void CMEnabledChanged(TMessage& Message);

@@ -425,6 +425,55 @@ inline void DispatchAs(TMessage& message, Handler&& handler) {
     message = rec;
 }
 
+// ---- Notification records of child controls ----
+// WM_NOTIFY carries a pointer to a record that starts with NMHDR; WM_DRAWITEM
+// and WM_MEASUREITEM carry the owner-draw records.  The parent's default
+// handling reflects all of them to the control they name (CN_ messages).
+struct NMHDR {
+    HWND hwndFrom = nullptr;
+    UINT_PTR idFrom = 0;
+    UINT code = 0;
+};
+
+constexpr UINT ODT_MENU = 1;
+constexpr UINT ODT_LISTBOX = 2;
+constexpr UINT ODT_COMBOBOX = 3;
+constexpr UINT ODT_BUTTON = 4;
+constexpr UINT ODA_DRAWENTIRE = 0x0001;
+constexpr UINT ODA_SELECT = 0x0002;
+constexpr UINT ODA_FOCUS = 0x0004;
+constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_GRAYED = 0x0002;
+constexpr UINT ODS_DISABLED = 0x0004;
+constexpr UINT ODS_CHECKED = 0x0008;
+constexpr UINT ODS_FOCUS = 0x0010;
+constexpr UINT ODS_DEFAULT = 0x0020;
+constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
+
+struct DRAWITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemAction = 0;
+    UINT itemState = 0;
+    HWND hwndItem = nullptr;
+    HDC hDC = nullptr;
+    TRect rcItem{};
+    ULONG_PTR itemData = 0;
+};
+
+struct MEASUREITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemWidth = 0;
+    UINT itemHeight = 0;
+    ULONG_PTR itemData = 0;
+    // Not in the system's record: the control that asks, since a measure
+    // request names no window of its own.
+    HWND hwndItem = nullptr;
+};
+
 #define KIV_MESSAGE_RECORD(Name) \
     Name() = default;            \
     explicit Name(const TMessage& m) : TMessage(m) {}
@@ -565,6 +614,23 @@ struct TWMCommand : TMessage {
     int ItemID() const { return LOWORD(WParam); }
     int NotifyCode() const { return HIWORD(WParam); }
     HWND Ctl() const { return reinterpret_cast<HWND>(LParam); }
+};
+
+// WM_NOTIFY: control id in WParam, the NMHDR-headed record in LParam.
+struct TWMNotify : TMessage {
+    KIV_MESSAGE_RECORD(TWMNotify)
+    int IDCtrl() const { return static_cast<int>(WParam); }
+    NMHDR* NMHdr() const { return reinterpret_cast<NMHDR*>(LParam); }
+};
+
+// WM_DRAWITEM / WM_MEASUREITEM: control id in WParam, the record in LParam.
+struct TWMDrawItem : TMessage {
+    KIV_MESSAGE_RECORD(TWMDrawItem)
+    DRAWITEMSTRUCT* DrawItemStruct() const { return reinterpret_cast<DRAWITEMSTRUCT*>(LParam); }
+};
+struct TWMMeasureItem : TMessage {
+    KIV_MESSAGE_RECORD(TWMMeasureItem)
+    MEASUREITEMSTRUCT* MeasureItemStruct() const { return reinterpret_cast<MEASUREITEMSTRUCT*>(LParam); }
 };
 
 #undef KIV_MESSAGE_RECORD

@@ -43,6 +43,13 @@ public:
             case WM_SHOWEDITOR:
                 Events.push_back("show-editor");
                 break;
+            case CN_COMMAND:
+            case CN_NOTIFY:
+            case CN_DRAWITEM:
+            case CN_MEASUREITEM:
+                Events.push_back(Fmt("reflected %d", int(Message.Msg - CN_BASE)));
+                Message.Result = 7;
+                break;
             case WM_GETDLGCODE:
                 Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (WantTab ? DLGC_WANTTAB : 0);
                 break;
@@ -224,6 +231,48 @@ TEST_F(ControlsTest, HiddenOrDisabledControlsCannotTakeTheFocus) {
     EXPECT_FALSE(IsWindowVisible(probe->GetHandle()));
     probe->Show();
     EXPECT_TRUE(IsWindowVisible(probe->GetHandle()));
+}
+
+// A child's notifications reach the control that sent them as CN_ messages,
+// through its parent's default handling, or its own when it has no parent.
+TEST_F(ControlsTest, ParentReflectsNotificationsToTheSendingControl) {
+    const HWND h = probe->GetHandle();
+    NMHDR hdr{h, 0, 1};
+    DRAWITEMSTRUCT draw{};
+    draw.hwndItem = h;
+    MEASUREITEMSTRUCT measure{};
+    measure.hwndItem = h;
+    struct Case {
+        const char* name;
+        UINT msg;
+        LPARAM lParam;
+    };
+    const Case cases[] = {
+        {"command", WM_COMMAND, reinterpret_cast<LPARAM>(h)},
+        {"notify", WM_NOTIFY, reinterpret_cast<LPARAM>(&hdr)},
+        {"drawitem", WM_DRAWITEM, reinterpret_cast<LPARAM>(&draw)},
+        {"measureitem", WM_MEASUREITEM, reinterpret_cast<LPARAM>(&measure)},
+    };
+    for (const Case& c : cases) {
+        probe->Events.clear();
+        EXPECT_EQ(SendMessage(form->GetHandle(), c.msg, MAKEWPARAM(0, 0x300), c.lParam), 7) << c.name;
+        EXPECT_EQ(probe->Events, std::vector<std::string>{Fmt("reflected %d", int(c.msg))}) << c.name;
+    }
+    // A notification naming no control of ours, or no record at all, is left alone.
+    probe->Events.clear();
+    EXPECT_EQ(SendMessage(form->GetHandle(), WM_NOTIFY, 0, 0), 0);
+    EXPECT_EQ(SendMessage(form->GetHandle(), WM_COMMAND, 0, 12345), 0);
+    EXPECT_TRUE(probe->Events.empty());
+
+    probe->Events.clear();
+    probe->NotifyParent(WM_COMMAND, 0, reinterpret_cast<LPARAM>(h));
+    EXPECT_EQ(probe->Events, std::vector<std::string>{"reflected 273"});
+
+    // Made parentless, as a drop-down list is, it gets its own notification.
+    SetParent(h, nullptr);
+    probe->Events.clear();
+    probe->NotifyParent(WM_COMMAND, 0, reinterpret_cast<LPARAM>(h));
+    EXPECT_EQ(probe->Events, std::vector<std::string>{"reflected 273"});
 }
 
 TEST_F(ControlsTest, RedrawOffSuppressesPaintsUntilTurnedOn) {
