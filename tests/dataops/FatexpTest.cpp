@@ -147,7 +147,11 @@ TEST(VIziDiderazizi, Values) {
         {"factorial", u"3!", Variant(6.0)},
         {"factorial of a half rounds away", u"2.5!", Variant(6.0)},
         {"zero factorial is one", u"0!", Variant(1.0)},
-        {"negative factorial is one", u"(0-3)!", Variant(1.0)},
+        {"one factorial is one", u"1!", Variant(1.0)},
+        // Mended: only 0 maps to 1; a negative operand is its own factorial.
+        {"negative factorial is the operand", u"(0-3)!", Variant(-3.0)},
+        {"negative half rounds away first", u"(0-2.5)!", Variant(-3.0)},
+        {"huge negative factorial is the operand", u"(0-1E300)!", Variant(-1e300)},
         {"factorial past the double range", u"171!", Variant(0)},
         {"factorial of a huge value ends at once", u"1E300!", Variant(0)},
         {"bracketed text", u"[abc]", Variant(u"abc")},
