@@ -1,6 +1,8 @@
 // bench_eval: evaluates 100,000 expressions of the kind cell formulas hand to
 // the evaluator (literals in place of cell references, a few built-ins) and
-// prints the mean time per expression as its last line.
+// prints the mean time per expression as its last line.  Before that it times
+// one formula of 1,000,000 terms, evaluated and refused for a stray bracket at
+// its end: building is linear, so both take a fraction of a second.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -8,8 +10,38 @@
 
 #include "dataops/Fatexp.h"
 
+namespace {
+
+// Milliseconds one evaluation of `text` takes; a refusal counts as done.
+double LongFormulaMs(const kiv::WideString& text, bool& refused) {
+    kiv::VIziDiderazizi evaluator;
+    evaluator.SetText(text);
+    const auto start = std::chrono::steady_clock::now();
+    refused = false;
+    try {
+        (void)evaluator.GetValue();
+    } catch (const kiv::Exception&) {
+        refused = true;
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
 int main() {
     using namespace kiv;
+    {
+        WideString text = u"1";
+        text.reserve(2000000);
+        for (int i = 1; i < 1000000; ++i) text += u"+1";
+        bool refused = false;
+        const double sum = LongFormulaMs(text, refused);
+        std::printf("1,000,000-term sum: %.0f ms%s\n", sum, refused ? " (refused)" : "");
+        text += u")";
+        const double stray = LongFormulaMs(text, refused);
+        std::printf("1,000,000-term sum with a stray bracket: %.0f ms%s\n", stray,
+                    refused ? " (refused)" : "");
+    }
     const std::vector<WideString> formulas = {
         u"12.5*3+4.25-SUM(1,2,3)", u"(1250.75-(-20))*0.17",
         u"ROUND(1234.5678*1.17)",  u"SUM(10,20,30,40,50,60,70,80)/8",

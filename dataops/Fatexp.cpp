@@ -12,25 +12,6 @@
 
 namespace kiv {
 
-// ---- Nesting bounds ----
-
-// Counts one tree level (being built or calculated) on the evaluator for as
-// long as it lives; past MaxNesting it raises instead of going deeper.
-class NestingGuard {
-public:
-    explicit NestingGuard(VIziDiderazizi& evaluator) : FEvaluator(evaluator) {
-        if (FEvaluator.FNesting >= VIziDiderazizi::MaxNesting)
-            throw Exception("Compile error: expression nested too deeply.");
-        ++FEvaluator.FNesting;
-    }
-    ~NestingGuard() { --FEvaluator.FNesting; }
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
-
-private:
-    VIziDiderazizi& FEvaluator;
-};
-
 namespace {
 
 // ---- Character classes ----
@@ -193,13 +174,60 @@ const TExpToken* TExpParser::ReadNextToken() {
 }
 
 // ---- Syntax tree: building ----
+//
+// The rule is recursive: a run of tokens splits at its rightmost operator of
+// lowest priority outside brackets, else it is a call, a bracketed text or a
+// fault.  Done literally that rescans the run for every operator of a chain.
+// Here a node is scanned once: all operators of its lowest priority become
+// the spine of left children at once (a-b-c-d splits at the last "-", its
+// left child at the one before, ...), and the scan steps over bracketed
+// parts through a table of closing brackets made once per tree.  Every token
+// is then looked at a fixed number of times, and a work list in place of
+// recursion keeps long chains off the stack.
+
+namespace {
+
+constexpr size_t kNoMatch = static_cast<size_t>(-1);
+
+}  // namespace
+
+// Which ")" closes a "(" depends only on the tokens after it, so one table
+// over all tokens answers for every part of them.
+struct TExpNode::Parens {
+    const TExpToken* base;
+    std::vector<size_t> closeOf;  // by index from base; kNoMatch when none
+
+    explicit Parens(std::span<const TExpToken> tokens)
+        : base(tokens.data()), closeOf(tokens.size(), kNoMatch) {
+        std::vector<size_t> open;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            if (IsOpenParen(tokens[i])) {
+                open.push_back(i);
+            } else if (IsCloseParen(tokens[i]) && !open.empty()) {
+                closeOf[open.back()] = i;
+                open.pop_back();
+            }
+        }
+    }
+
+    // The index in `run` of the ")" closing the "(" at run[i], or kNoMatch
+    // when the run does not hold it.
+    size_t Close(std::span<const TExpToken> run, size_t i) const {
+        const size_t at = static_cast<size_t>(&run[i] - base);
+        const size_t close = closeOf[at];
+        if (close == kNoMatch) return kNoMatch;
+        const size_t local = close - (at - i);
+        return local < run.size() ? local : kNoMatch;
+    }
+};
 
 TExpNode::TExpNode(VIziDiderazizi* Owner, TExpNode* Parent, std::span<const TExpToken> Tokens)
     : FEvaluator(Owner),
       FFunction(nullptr),
       FParent(Parent),
       FTokens(Tokens),
-      FLevel(Parent ? Parent->FLevel + 1 : 0) {
+      FLevel(Parent ? Parent->FLevel + 1 : 0),
+      FNesting(Parent ? Parent->FNesting : Owner->FNesting) {
     if (FTokens.size() == 1) FToken = &FTokens[0];
 }
 
@@ -214,7 +242,16 @@ TExpNode::TExpNode(TExpNode* Parent, std::span<const TExpToken> Tokens)
 }
 
 TExpNode::~TExpNode() {
-    while (!FChildren.empty()) FChildren.pop_back();  // last to first
+    // Children are taken apart through a work list, last to first, so that a
+    // spine of any length is freed without recursion: each node is destroyed
+    // only once it holds no children.
+    std::vector<std::unique_ptr<TExpNode>> pending = std::move(FChildren);
+    while (!pending.empty()) {
+        std::unique_ptr<TExpNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->FChildren) pending.push_back(std::move(child));
+        node->FChildren.clear();
+    }
 }
 
 TExpNode* TExpNode::GetChildren(int Index) const {
@@ -232,46 +269,61 @@ TExpNode* TExpNode::AddChild(std::span<const TExpToken> Tokens) {
     return FChildren.back().get();
 }
 
-void TExpNode::Build() {
-    NestingGuard guard(*FEvaluator);
+void TExpNode::EnterNesting() {
+    if (FNesting >= VIziDiderazizi::MaxNesting)
+        throw Exception("Compile error: expression nested too deeply.");
+    ++FNesting;
+}
+
+void TExpNode::Build() { BuildTree(Parens(FTokens)); }
+
+void TExpNode::BuildTree(const Parens& parens) {
+    std::vector<TExpNode*> pending;
+    std::vector<size_t> operators;
+    pending.reserve(16);
+    operators.reserve(16);
+    pending.push_back(this);
+    while (!pending.empty()) {
+        TExpNode* node = pending.back();
+        pending.pop_back();
+        node->BuildNode(parens, operators, pending);
+    }
+}
+
+void TExpNode::BuildNode(const Parens& parens, std::vector<size_t>& operators,
+                         std::vector<TExpNode*>& pending) {
     if (FTokens.size() < 2) return;
-    RemoveSorroundingParenthesis();
+    const size_t count = FTokens.size();
+    StripParentheses(parens);
+    if (FTokens.size() != count) EnterNesting();  // any number of redundant pairs is one level
     if (FTokens.size() == 1) {
         FToken = &FTokens[0];
         return;
     }
     if (FTokens.size() >= 2) {
-        const int index = FindLSOTI();
-        if (index >= 0) {
-            SplitToChildren(index);
-            for (auto& child : FChildren) child->Build();
+        LowestOperators(parens, operators);
+        if (!operators.empty()) {
+            SplitChain(operators, pending);
             return;
         }
-        if (ParseFunction()) return;
+        if (SplitArguments(parens)) {
+            for (size_t i = FChildren.size(); i-- > 0;) pending.push_back(FChildren[i].get());
+            return;
+        }
     }
     // Nothing left between the brackets "()" is a syntax fault too.
     if (ParseVariable()) return;
     throw Exception("Compile error: syntax fault.");
 }
 
-void TExpNode::RemoveSorroundingParenthesis() {
-    // Match every "(" with its ")" once; stripping outer pairs keeps the
-    // inner matches valid, so the whole loop is linear.
+void TExpNode::RemoveSorroundingParenthesis() { StripParentheses(Parens(FTokens)); }
+
+void TExpNode::StripParentheses(const Parens& parens) {
     const size_t n = FTokens.size();
     if (n < 2 || !IsOpenParen(FTokens.front()) || !IsCloseParen(FTokens.back())) return;
-    std::vector<size_t> closeOf(n, n);
-    std::vector<size_t> open;
-    for (size_t i = 0; i < n; ++i) {
-        if (IsOpenParen(FTokens[i])) {
-            open.push_back(i);
-        } else if (IsCloseParen(FTokens[i]) && !open.empty()) {
-            closeOf[open.back()] = i;
-            open.pop_back();
-        }
-    }
     size_t first = 0;
     size_t last = n - 1;
-    while (first < last && IsOpenParen(FTokens[first]) && closeOf[first] == last) {
+    while (first < last && IsOpenParen(FTokens[first]) && parens.Close(FTokens, first) == last) {
         ++first;
         --last;
     }
@@ -279,23 +331,49 @@ void TExpNode::RemoveSorroundingParenthesis() {
 }
 
 int TExpNode::FindLSOTI() const {
-    int depth = 0;
-    int found = -1;
+    std::vector<size_t> found;
+    LowestOperators(Parens(FTokens), found);
+    return found.empty() ? -1 : static_cast<int>(found.back());
+}
+
+void TExpNode::LowestOperators(const Parens& parens, std::vector<size_t>& found) const {
+    found.clear();
     size_t best = kOperators.size();
     for (size_t i = 0; i < FTokens.size(); ++i) {
         const TExpToken& token = FTokens[i];
         if (token.GetTokenType() == ttParenthesis) {
-            depth += token.GetText()[0] == u'(' ? 1 : -1;
-            if (depth < 0) throw Exception("Compile error: parenthesis mismatch.");
-        } else if (depth == 0 && token.GetTokenType() == ttOperation) {
+            // Outside brackets a ")" closes nothing.
+            if (token.GetText()[0] != u'(') throw Exception("Compile error: parenthesis mismatch.");
+            const size_t close = parens.Close(FTokens, i);
+            if (close == kNoMatch) break;  // the rest lies inside a bracket left open
+            i = close;
+        } else if (token.GetTokenType() == ttOperation) {
             const size_t priority = kOperators.find(token.GetText()[0]);
-            if (priority <= best) {  // the rightmost among equals wins
+            if (priority < best) {
                 best = priority;
-                found = static_cast<int>(i);
+                found.clear();
             }
+            if (priority == best) found.push_back(i);
         }
     }
-    return found;
+}
+
+void TExpNode::SplitChain(std::span<const size_t> operators, std::vector<TExpNode*>& pending) {
+    // The node splits at the last operator; its left child, the tokens before
+    // that, splits at the one before, and so on.  Such a left child holds an
+    // operator outside brackets, so no bracket pair encloses it, and its
+    // operators of lowest priority are the earlier ones of this scan: the
+    // spine needs no scan of its own.  What is left to build, in the order a
+    // recursive descent would meet it: the first operand, then the operands
+    // right of each operator from the left.
+    TExpNode* node = this;
+    for (size_t j = operators.size(); j-- > 0;) {
+        if (node->FTokens.size() < 2) break;  // a lone operator token ("!!") is a leaf
+        node->SplitToChildren(static_cast<int>(operators[j]));
+        if (node->FChildren.size() == 2) pending.push_back(node->FChildren[1].get());
+        node = node->FChildren[0].get();
+    }
+    pending.push_back(node);
 }
 
 void TExpNode::SplitToChildren(int Index) {
@@ -309,19 +387,27 @@ void TExpNode::SplitToChildren(int Index) {
 }
 
 bool TExpNode::ParseFunction() {
+    const Parens parens(FTokens);
+    if (!SplitArguments(parens)) return false;
+    for (auto& child : FChildren) child->BuildTree(parens);
+    return true;
+}
+
+bool TExpNode::SplitArguments(const Parens& parens) {
     if (FTokens.size() < 4 || FTokens[0].GetTokenType() != ttString ||
         FTokens[1].GetTokenType() != ttParenthesis || FTokens.back().GetTokenType() != ttParenthesis)
         return false;
     const std::span<const TExpToken> inner = FTokens.subspan(2, FTokens.size() - 3);
-    int depth = 0;
     size_t argStart = 0;
     std::vector<std::span<const TExpToken>> args;
     for (size_t i = 0; i < inner.size(); ++i) {
         const TExpToken& token = inner[i];
         if (token.GetTokenType() == ttParenthesis) {
-            depth += token.GetText()[0] == u'(' ? 1 : -1;
-            if (depth < 0) throw Exception("Function parse error.");
-        } else if (depth == 0 && token.GetTokenType() == ttParamDelimitor) {
+            if (token.GetText()[0] != u'(') throw Exception("Function parse error.");
+            const size_t close = parens.Close(inner, i);
+            if (close == kNoMatch) break;  // the last argument runs into a bracket left open
+            i = close;
+        } else if (token.GetTokenType() == ttParamDelimitor) {
             args.push_back(inner.subspan(argStart, i - argStart));
             argStart = i + 1;
         }
@@ -330,48 +416,16 @@ bool TExpNode::ParseFunction() {
     FTokens = FTokens.first(1);
     FToken = &FTokens[0];
     for (const auto& arg : args) AddChild(arg);
-    for (auto& child : FChildren) child->Build();
+    // The arguments nest inside the call.
+    if (FNesting >= VIziDiderazizi::MaxNesting)
+        throw Exception("Compile error: expression nested too deeply.");
+    for (auto& child : FChildren) child->FNesting = FNesting + 1;
     return true;
 }
 
 bool TExpNode::ParseVariable() const { return !FTokens.empty() && FTokens[0].GetTokenType() == ttVariable; }
 
 // ---- Syntax tree: calculating ----
-
-void TExpNode::Calculate(Variant& Result) {
-    NestingGuard guard(*FEvaluator);
-    Result = Variant(0);
-    if (FToken == nullptr || FTokens.size() != 1) return;
-    switch (FToken->GetTokenType()) {
-        case ttNumeric: {
-            Extended value = 0;
-            if (ReadNumber(FToken->GetText(), value)) Result = Variant(value);
-            break;
-        }
-        case ttString:
-            Evaluate(Result);
-            break;
-        case ttVariable:
-            Variable(Result);
-            break;
-        case ttOperation:
-            CalculateOperation(Result);
-            break;
-        default:
-            break;
-    }
-}
-
-void TExpNode::Evaluate(Variant& Result) {
-    std::vector<Variant> args(FChildren.size());
-    for (size_t i = 0; i < FChildren.size(); ++i) FChildren[i]->Calculate(args[i]);
-    if (FFunction)
-        FFunction->EvalArgs(this, FToken->GetText(), args, static_cast<int>(args.size()), Result);
-    else
-        FEvaluator->Evaluate(FToken->GetText(), args, Result);
-}
-
-void TExpNode::Variable(Variant& Result) const { Result = Variant(FToken->GetText()); }
 
 namespace {
 
@@ -392,16 +446,16 @@ bool NumericTexts(const Variant& l, const Variant& r, Extended& x, Extended& y) 
     throw Exception(Format(u"Floating point division by zero \"%s / 0\" \u3002", {leftText}));
 }
 
-}  // namespace
+// A value a double cannot hold (an overflow, or the NaN of a power such as
+// (0-8)^0.5) becomes the integer 0, as the built-in functions give it.
+void HoldInDouble(Variant& v) {
+    if (v.VarType() == varDouble && !std::isfinite(v.AsDouble())) v = Variant(0);
+}
 
-void TExpNode::CalculateOperation(Variant& Result) {
-    const WideChar op = FToken->GetText()[0];
-    const size_t arity = op == u'!' ? 1 : 2;
-    if (FChildren.size() != arity) throw Exception("Calculate error: syntax tree fault.");
-    Variant l;
-    Variant r;
-    FChildren[0]->Calculate(l);
-    if (arity == 2) FChildren[1]->Calculate(r);
+size_t ArityOf(WideChar op) { return op == u'!' ? 1 : 2; }
+
+// One operator on its calculated operands (r is unused for "!").
+void ApplyOperation(WideChar op, Variant& l, Variant& r, Variant& Result) {
     const bool anyString = l.IsString() || r.IsString();
     Extended x = 0;
     Extended y = 0;
@@ -452,7 +506,101 @@ void TExpNode::CalculateOperation(Variant& Result) {
         default:
             break;
     }
+    HoldInDouble(Result);
 }
+
+}  // namespace
+
+void TExpNode::Calculate(Variant& Result) {
+    // A post-order walk with explicit stacks: `frames` holds the nodes whose
+    // children are being calculated, `values` the results not yet used, so
+    // the operands of the node on top are the values from its frame's base.
+    struct Frame {
+        TExpNode* node;
+        size_t next;  // the child to calculate next
+        size_t base;  // where its operands start in `values`
+    };
+    std::vector<Frame> frames;
+    std::vector<Variant> values;
+    frames.reserve(16);
+    values.reserve(16);
+    // A leaf's value goes straight onto `values`; a node with operands to
+    // calculate first gets a frame.  A node standing for several tokens, or
+    // none, yields 0.
+    const auto start = [&frames, &values](TExpNode* node) {
+        const TExpToken* token = node->FToken;
+        if (token == nullptr || node->FTokens.size() != 1) {
+            values.emplace_back(0);
+            return;
+        }
+        switch (token->GetTokenType()) {
+            case ttNumeric: {
+                Extended number = 0;
+                values.push_back(ReadNumber(token->GetText(), number) ? Variant(number) : Variant(0));
+                return;
+            }
+            case ttVariable:
+                values.emplace_back(token->GetText());
+                return;
+            case ttString:
+                break;  // a call: its arguments first (a bare name has none)
+            case ttOperation:
+                if (node->FChildren.size() != ArityOf(token->GetText()[0]))
+                    throw Exception("Calculate error: syntax tree fault.");
+                break;
+            default:
+                values.emplace_back(0);
+                return;
+        }
+        frames.push_back({node, 0, values.size()});
+    };
+
+    start(this);
+    while (!frames.empty()) {
+        Frame& top = frames.back();
+        if (top.next < top.node->FChildren.size()) {
+            TExpNode* child = top.node->FChildren[top.next++].get();
+            start(child);  // may grow `frames`: `top` is not used after this
+            continue;
+        }
+        TExpNode* node = top.node;
+        const size_t base = top.base;
+        frames.pop_back();
+        Variant result(0);
+        const WideChar first = node->FToken->GetText()[0];
+        if (node->FToken->GetTokenType() == ttString) {
+            node->CallNamed(std::span<const Variant>(values).subspan(base), result);
+        } else {
+            Variant none;
+            ApplyOperation(first, values[base], ArityOf(first) == 2 ? values[base + 1] : none, result);
+        }
+        values.resize(base);
+        values.push_back(std::move(result));
+    }
+    Result = std::move(values.back());
+}
+
+void TExpNode::Evaluate(Variant& Result) {
+    std::vector<Variant> args(FChildren.size());
+    for (size_t i = 0; i < FChildren.size(); ++i) FChildren[i]->Calculate(args[i]);
+    CallNamed(args, Result);
+}
+
+void TExpNode::CallNamed(std::span<const Variant> Args, Variant& Result) {
+    // A user function's body nests inside this call.
+    struct Restore {
+        int& nesting;
+        int saved;
+        ~Restore() { nesting = saved; }
+    } restore{FEvaluator->FNesting, FEvaluator->FNesting};
+    FEvaluator->FNesting = FNesting + 1;
+    if (FFunction)
+        FFunction->EvalArgs(this, FToken->GetText(), Args, static_cast<int>(Args.size()), Result);
+    else
+        FEvaluator->Evaluate(FToken->GetText(), Args, Result);
+}
+
+void TExpNode::Variable(Variant& Result) const { Result = Variant(FToken->GetText()); }
 
 // ---- User functions ----
 

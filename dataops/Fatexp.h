@@ -9,12 +9,15 @@
 // lines "NAME(A,B)=body" in Functions (TFunction), and the OnEvaluate event.
 //
 // Texts are UTF-16 throughout.  Errors raise Exception with fixed English
-// messages; domain errors of built-ins give 0.  Nesting is bounded: the tree
-// depth (counted across user function bodies) and the depth and number of
-// user function calls of one evaluation, so no text can exhaust the stack or
-// run without end.
+// messages; domain errors of built-ins and results a double cannot hold give
+// 0.  Building, calculating and freeing a tree use no recursion, so a chain
+// of 100,000 operators costs no stack, and building is linear in the number
+// of tokens.  Nesting is bounded: brackets and function calls (counted across
+// user function bodies) and the depth and number of user function calls of
+// one evaluation, so no text can run without end.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -82,7 +85,9 @@ private:
 
 // A node stands for its tokens, a contiguous run of the parser's tokens (the
 // parser must outlive the tree).  Build makes it a leaf, an operator with one
-// or two children, or a function call with one child per argument.
+// or two children, or a function call with one child per argument.  A chain
+// of one operator (a-b-c) is a spine of left children, as deep as the chain
+// is long; nothing walks it recursively.
 class TExpNode : public TObject {
 public:
     TExpNode(VIziDiderazizi* Owner, TExpNode* Parent, std::span<const TExpToken> Tokens);
@@ -115,9 +120,25 @@ public:
     int GetLevel() const { return FLevel; }
 
 private:
+    // The closing bracket of every "(" among the tokens a tree was built from.
+    struct Parens;
+
     TExpNode(TExpNode* Parent, std::span<const TExpToken> Tokens);
     TExpNode* AddChild(std::span<const TExpToken> Tokens);
-    void CalculateOperation(Variant& Result);
+    // Builds this node and everything below it, in the order a recursive
+    // descent would (a node before its children, left before right).
+    void BuildTree(const Parens& parens);
+    // Builds this node alone and queues the children still to be built.
+    void BuildNode(const Parens& parens, std::vector<size_t>& operators, std::vector<TExpNode*>& pending);
+    void StripParentheses(const Parens& parens);
+    // The operators of lowest priority outside brackets, left to right.
+    void LowestOperators(const Parens& parens, std::vector<size_t>& found) const;
+    // Makes the spine of a chain of equal operators in one step.
+    void SplitChain(std::span<const size_t> operators, std::vector<TExpNode*>& pending);
+    bool SplitArguments(const Parens& parens);
+    void EnterNesting();
+    // Passes the calculated arguments to whoever answers this node's name.
+    void CallNamed(std::span<const Variant> Args, Variant& Result);
 
     VIziDiderazizi* FEvaluator;  // not owned; the evaluator that answers names
     TFunction* FFunction;        // not owned; set inside a user function's body
@@ -125,6 +146,7 @@ private:
     std::vector<std::unique_ptr<TExpNode>> FChildren;
     std::span<const TExpToken> FTokens;
     int FLevel;
+    int FNesting;  // brackets and calls around this node, the enclosing call sites' included
     const TExpToken* FToken = nullptr;
 };
 
@@ -168,9 +190,10 @@ private:
 
 class VIziDiderazizi : public TComponent {
 public:
-    // Bounds of one evaluation.  MaxNesting counts tree levels being built or
-    // calculated, user function bodies included; MaxCallDepth the user
-    // functions calling one another; MaxCalls all user function calls.
+    // Bounds of one evaluation.  MaxNesting counts brackets and function
+    // calls around a part of the text, user function bodies included (a
+    // chain of operators does not nest); MaxCallDepth the user functions
+    // calling one another; MaxCalls all user function calls.
     static constexpr int MaxNesting = 1000;
     static constexpr int MaxCallDepth = 100;
     static constexpr int MaxCalls = 10000;
@@ -204,14 +227,13 @@ public:
 private:
     friend class TExpNode;
     friend class TFunction;
-    friend class NestingGuard;
 
     WideString FText;
     WideString FInfo;
     std::unique_ptr<TStringList> FFunctions;
     TEvaluateOrder FEvaluateOrder = eoInternalFirst;
     Variant FValue;
-    int FNesting = 0;    // tree levels on the stack now
+    int FNesting = 0;    // nesting of the call being answered now; user function bodies start there
     int FCallDepth = 0;  // user function calls on the stack now
     int FCallCount = 0;  // user function calls since the outermost Compile began
 };

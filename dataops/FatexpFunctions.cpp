@@ -537,7 +537,10 @@ Extended RoundWholeHalfAway(Extended x) {
 
 Variant FloatFactorial(Extended n) {
     if (std::isnan(n)) return Zero();
-    if (n <= 1) return FloatResult(1);
+    // 0! is 1; every other n up to 1 is its own factorial, so negative
+    // operands keep their value (-3! is -3).
+    if (n == 0) return FloatResult(1);
+    if (n <= 1) return FloatResult(n);
     if (n > 170) return Zero();  // 171! is past the double range
     Extended r = 1;
     for (Extended i = 2; i <= n; ++i) r *= i;

@@ -21,7 +21,8 @@ bool EvaluateBuiltin(std::u16string_view UpperName, std::span<const Variant> Arg
 // 2.45 -> 2, 2.49996 -> 3).  Not finite stays as it is.
 Extended RoundWholeHalfAway(Extended x);
 
-// n! as a float for a whole n: 1 for n <= 1, 0 when it overflows a double.
+// n! as a float for a whole n: 1 for 0, n itself for any other n <= 1, 0 when
+// it overflows a double.
 Variant FloatFactorial(Extended n);
 
 // A text's value as the evaluator's operators read it: the empty text is 0;

@@ -262,9 +262,11 @@ void TKivColumn::Assign(const TKivColumn* Source) {
             ~Close() { grid->EndUpdate(); }
         } close{FGrid};
         forEachCell([this](TCellInfo& cell) {
-            if (cell.PeekItems()) cell.GetItems()->Assign(FItems.get());
-            if (cell.PeekGraphic()) cell.GetGraphic()->Assign(FGraphic.get());
+            // A cell with an attribute record gets the column's items even
+            // when it had no list of its own yet.
             TCellRec* rec = cell.PeekRecord();
+            if (rec || cell.PeekItems()) cell.GetItems()->Assign(FItems.get());
+            if (cell.PeekGraphic()) cell.GetGraphic()->Assign(FGraphic.get());
             if (!rec) return;
             rec->Set(CellRecBits::ReadOnly, FReadOnly);
             rec->Set(CellRecBits::Alignment, bitsOf(FAlignment));

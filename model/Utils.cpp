@@ -76,9 +76,10 @@ WideString GetCellLabel(int Row, int Col) {
 WideString IncFormulaRow(const WideString& Formula, int Offset) {
     if (!IsFormulaText(Formula)) return Formula;
     // Each delimiter is a token of its own and so is the text between two of
-    // them.  Characters beyond ASCII never delimit: they stay inside their
-    // token, as the evaluator sees them.
-    constexpr std::u16string_view delimiters = u"!%&()*+,-/:^";
+    // them.  The test runs on the character's ANSI form, so a character above
+    // U+00FF (read as "*") delimits too: "合A1" is two tokens and A1 moves.
+    // The character itself is kept in the result.
+    constexpr std::string_view delimiters = "!%&()*+,-/:^";
     const std::u16string_view body = std::u16string_view(Formula).substr(1);
     WideString result = u"=";
     auto emitToken = [&](std::u16string_view token) {
@@ -98,7 +99,7 @@ WideString IncFormulaRow(const WideString& Formula, int Offset) {
     };
     std::size_t start = 0;
     for (std::size_t i = 0; i < body.size(); ++i) {
-        if (delimiters.find(body[i]) == std::u16string_view::npos) continue;
+        if (delimiters.find(WideCharToAnsiChar(body[i])) == std::string_view::npos) continue;
         emitToken(body.substr(start, i - start));
         result += body[i];
         start = i + 1;

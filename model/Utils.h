@@ -41,7 +41,8 @@ inline constexpr std::u16string_view InvalidReferenceText = u"#REF!";
 
 // Moves every plain cell reference of a formula by Offset rows ("=A1+B2*2"
 // by 3 gives "=A4+B5*2").  Text that is not a formula comes back unchanged,
-// and so do references written with "$" or glued to other characters.
+// and so do references written with "$" or glued to other characters; a
+// character above U+00FF separates like an operator ("=合A1" moves A1).
 WideString IncFormulaRow(const WideString& Formula, int Offset);
 
 // ---- Formula text ----

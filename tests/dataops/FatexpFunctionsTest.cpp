@@ -64,6 +64,7 @@ TEST(Builtins, Table) {
         {"INT", u"INT(0-2.7)", Variant(-2.0)},
         {"FRAC", u"FRAC(2.75)", Variant(0.75)},
         {"FACT 0", u"FACT(0)", Variant(1)},
+        {"FACT of a negative is 1", u"FACT(0-3)", Variant(1)},
         {"FACT 5", u"FACT(5)", Variant(120)},
         {"FACT truncates", u"FACT(5.9)", Variant(120)},
         {"FACT 13 past 32 bits", u"FACT(13)", Variant(6227020800LL)},

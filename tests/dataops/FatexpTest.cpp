@@ -147,7 +147,11 @@ TEST(VIziDiderazizi, Values) {
         {"factorial", u"3!", Variant(6.0)},
         {"factorial of a half rounds away", u"2.5!", Variant(6.0)},
         {"zero factorial is one", u"0!", Variant(1.0)},
-        {"negative factorial is one", u"(0-3)!", Variant(1.0)},
+        {"one factorial is one", u"1!", Variant(1.0)},
+        // Mended: only 0 maps to 1; a negative operand is its own factorial.
+        {"negative factorial is the operand", u"(0-3)!", Variant(-3.0)},
+        {"negative half rounds away first", u"(0-2.5)!", Variant(-3.0)},
+        {"huge negative factorial is the operand", u"(0-1E300)!", Variant(-1e300)},
         {"factorial past the double range", u"171!", Variant(0)},
         {"factorial of a huge value ends at once", u"1E300!", Variant(0)},
         {"bracketed text", u"[abc]", Variant(u"abc")},
@@ -179,6 +183,30 @@ TEST(VIziDiderazizi, Values) {
     }
 }
 
+// Regression: operators gave INF (or NaN) where POWER(10,400) gives 0.
+TEST(VIziDiderazizi, OperatorResultsADoubleCannotHoldAreZero) {
+    const ValueCase cases[] = {
+        {"power overflows", u"10^400", Variant(0)},
+        {"power as POWER", u"POWER(10,400)", Variant(0)},
+        {"power of a negative base to a fraction", u"(0-8)^0.5", Variant(0)},
+        {"negative power overflows", u"(0-10)^401", Variant(0)},
+        {"product overflows", u"1E300*1E300", Variant(0)},
+        {"quotient overflows", u"1E300/1E-300", Variant(0)},
+        {"sum overflows", u"1.7E308+1.7E308", Variant(0)},
+        {"difference overflows", u"(0-1.7E308)-1.7E308", Variant(0)},
+        {"numeric texts overflow", u"[1E300]*[1E300]", Variant(0)},
+        {"zero from an overflow goes on", u"10^400+1", Variant(1.0)},
+        {"the largest double stays", u"1.7E308*1", Variant(1.7e308)},
+        {"underflow is a plain zero", u"1E-300*1E-300", Variant(0.0)},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(SameValue(EvalText(c.text), c.expected));
+    }
+    // Division by zero still raises rather than giving 0.
+    EXPECT_EQ(ErrorOf(u"1E300/0"), "Floating point division by zero \"1E300 / 0\" \u3002");
+}
+
 TEST(VIziDiderazizi, Errors) {
     struct Case {
         const char* name;
@@ -194,6 +222,8 @@ TEST(VIziDiderazizi, Errors) {
         {"bracket closing inside a call", u"F(1)(2)", "Function parse error."},
         {"trailing operator", u"5-", "Calculate error: syntax tree fault."},
         {"leading factorial", u"!5", "Calculate error: syntax tree fault."},
+        {"factorial of nothing", u"!!", "Calculate error: syntax tree fault."},
+        {"two leading minus signs", u"--5", "Calculate error: syntax tree fault."},
         {"operator inside brackets alone", u"(+)", "Calculate error: syntax tree fault."},
         {"division by zero", u"1/0", "Floating point division by zero \"1 / 0\" \u3002"},
         {"division by zero keeps the left text", u"2.5/(1-1)",
@@ -435,9 +465,74 @@ WideString Chain(int terms) {
     return s;
 }
 
-TEST(VIziDiderazizi, LongChainsEvaluateUpToTheNestingBound) {
+// Regression: a flat chain counted as nesting (1,001 terms were refused) and
+// was built and calculated recursively.
+TEST(VIziDiderazizi, ChainsOfOperatorsDoNotNest) {
     EXPECT_TRUE(SameValue(EvalText(Chain(990)), Variant(990.0)));
-    EXPECT_EQ(ErrorOf(Chain(5000)), "Compile error: expression nested too deeply.");
+    EXPECT_TRUE(SameValue(EvalText(Chain(VIziDiderazizi::MaxNesting + 1)), Variant(1001.0)));
+    EXPECT_TRUE(SameValue(EvalText(Chain(5000)), Variant(5000.0)));
+}
+
+TEST(VIziDiderazizi, HundredThousandTermsEvaluate) {
+    struct Case {
+        const char* name;
+        const char16_t* first;
+        const char16_t* next;  // repeated 99,999 times
+        Variant expected;
+    };
+    const Case cases[] = {
+        {"sum", u"1", u"+1", Variant(100000.0)},
+        {"difference, left to right", u"100000", u"-1", Variant(1.0)},
+        {"alternating signs", u"0", u"+2-1", Variant(99999.0)},
+        // 3! = 6, 6! = 720, 720! is past the double range (0), then 0! = 1.
+        {"factorials", u"3", u"!", Variant(1.0)},
+        {"sum of calls", u"ABS(1)", u"+ABS(1)", Variant(100000.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string text = c.first;
+        const std::u16string next = c.next;
+        text.reserve(text.size() + next.size() * 99999);
+        for (int i = 0; i < 99999; ++i) text += next;
+        EXPECT_TRUE(SameValue(EvalText(text), c.expected));
+    }
+}
+
+TEST(VIziDiderazizi, ErrorsInLongChainsAreFoundInOrder) {
+    // The first fault from the left is the one reported, as before.
+    WideString text = Chain(20000) + u"+3/0+2/0";
+    EXPECT_EQ(ErrorOf(text), "Floating point division by zero \"3 / 0\" \u3002");
+    text = u"1/0+" + Chain(20000) + u"+1)";
+    EXPECT_EQ(ErrorOf(text), "Compile error: parenthesis mismatch.");
+    text = Chain(20000) + u"+(1 2)";
+    EXPECT_EQ(ErrorOf(text), "Compile error: syntax fault.");
+    text = Chain(20000) + u"+5-";
+    EXPECT_EQ(ErrorOf(text), "Calculate error: syntax tree fault.");
+}
+
+TEST(VIziDiderazizi, LongChainTreeHasTheSameShape) {
+    // a-b-...: a spine of left children, each one level deeper.
+    VIziDiderazizi owner;
+    TExpParser parser;
+    WideString text = u"x";
+    for (int i = 0; i < 50000; ++i) text += u"-x";
+    text += u"*y";
+    parser.SetExpression(text);
+    for (const TExpToken* t = parser.ReadFirstToken(); t; t = parser.ReadNextToken()) {
+    }
+    TExpNode root(&owner, nullptr, parser.GetTokens());
+    root.Build();
+    const TExpNode* node = &root;
+    int depth = 0;
+    while (node->ChildCount() == 2) {
+        ASSERT_EQ(node->GetNodeToken()->GetText(), u"-");
+        ASSERT_EQ(node->GetLevel(), depth);
+        node = node->GetChildren(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, 50000);
+    EXPECT_EQ(node->GetNodeToken()->GetText(), u"x");
+    EXPECT_EQ(root.GetChildren(1)->GetNodeToken()->GetText(), u"*");
 }
 
 TEST(VIziDiderazizi, DeepBracketsAndCallsAreBounded) {
@@ -453,6 +548,56 @@ TEST(VIziDiderazizi, DeepBracketsAndCallsAreBounded) {
     for (int i = 0; i < 1500; ++i) nested += u"1-(";
     nested += u"1" + WideString(1500, u')');
     EXPECT_EQ(ErrorOf(nested), "Compile error: expression nested too deeply.");
+}
+
+TEST(VIziDiderazizi, NestingBoundCountsBracketsAndCalls) {
+    struct Case {
+        const char* name;
+        const char16_t* open;
+        const char16_t* close;
+        int levels;
+        bool refused;
+    };
+    const int max = VIziDiderazizi::MaxNesting;
+    const Case cases[] = {
+        {"brackets at the bound", u"1+(", u")", max, false},
+        {"brackets past the bound", u"1+(", u")", max + 1, true},
+        {"calls at the bound", u"ABS(", u")", max, false},
+        {"calls past the bound", u"ABS(", u")", max + 1, true},
+        {"call and bracket each count", u"ABS((", u"))", max / 2 + 1, true},
+        {"redundant pairs count once", u"1+((", u"))", max, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string text;
+        for (int i = 0; i < c.levels; ++i) text += c.open;
+        text += u"1";
+        for (int i = 0; i < c.levels; ++i) text += c.close;
+        const std::string error = ErrorOf(text);
+        if (c.refused)
+            EXPECT_EQ(error, "Compile error: expression nested too deeply.");
+        else
+            EXPECT_EQ(error, "");
+    }
+}
+
+TEST(UserFunctions, NestingInsideABodyCountsFromItsCallSite) {
+    VIziDiderazizi e;
+    WideString body;
+    for (int i = 0; i < 600; ++i) body += u"(";
+    body += u"X";
+    for (int i = 0; i < 600; ++i) body += u")+1";
+    e.GetFunctions()->Add(u"F(X)=" + body);
+    WideString call;
+    for (int i = 0; i < 300; ++i) call += u"ABS(";
+    call += u"F(1)" + WideString(300, u')');
+    e.SetText(call);
+    EXPECT_TRUE(SameValue(e.GetValue(), Variant(601.0)));
+    call = u"";
+    for (int i = 0; i < 500; ++i) call += u"ABS(";
+    call += u"F(1)" + WideString(500, u')');
+    e.SetText(call);
+    EXPECT_EQ(ErrorOf(e), "Compile error: expression nested too deeply.");
 }
 
 }  // namespace

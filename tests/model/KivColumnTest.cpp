@@ -500,8 +500,52 @@ TEST_F(ColumnTest, AssignCopiesAttributesButNotIdentityFiltersOrGrouping) {
     EXPECT_EQ(target->GetAlignment(), taRightJustify) << "the records take the copied attributes";
     EXPECT_EQ(target->GetHint(), u"h");
     EXPECT_FALSE(target->GetCtl3D());
-    EXPECT_FALSE(target->PeekItems()) << "a cell without its own list gets none";
+    ASSERT_TRUE(target->PeekItems()) << "a cell with a record gets the items";
+    EXPECT_EQ(target->GetItems()->GetCount(), 1);
     EXPECT_EQ(grid->GetUpdateCount(), 0);
+}
+
+// Regression: a cell with a record but no list of its own was left without
+// the column's items.
+TEST_F(ColumnTest, AssignGivesItemsToCellsWithARecordOrAList) {
+    struct Case {
+        const char* name;
+        bool record;
+        bool ownList;
+        bool getsItems;
+    };
+    const Case cases[] = {
+        {"record, no list", true, false, true},
+        {"record and list", true, true, true},
+        {"list, no record", false, true, true},
+        {"neither", false, false, false},
+    };
+    TKivColumn& source = column(0);
+    source.GetItems()->Add(u"甲");
+    source.GetItems()->Add(u"乙");
+    for (int row = 0; row < 4; ++row) {
+        const Case& c = cases[row];
+        TCellInfo* cell = grid->Cells(row, 1);
+        if (c.record) cell->CheckNil();
+        if (c.ownList) cell->GetItems()->Add(u"old");
+    }
+
+    column(1).Assign(&source);
+
+    for (int row = 0; row < 4; ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.name);
+        TCellInfo* cell = grid->GetCellList()->Get(row * grid->GetCols() + 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->PeekRecord() != nullptr, c.record);
+        ASSERT_EQ(cell->PeekItems(), c.getsItems);
+        if (!c.getsItems) continue;
+        TKivStrings* items = cell->GetItems();
+        ASSERT_EQ(items->GetCount(), 2);
+        EXPECT_EQ(items->Get(0), u"甲");
+        EXPECT_EQ(items->Get(1), u"乙");
+        EXPECT_NE(items, column(1).GetItems()) << "a copy, not the column's list";
+    }
 }
 
 TEST_F(ColumnTest, AssigningAHiddenColumnKeepsItsSavedWidth) {

@@ -82,7 +82,13 @@ TEST(IncFormulaRow, Cases) {
         // refuses, instead of vanishing or naming another cell.
         {"above the first row", u"=A1+B2", -1, u"=#REF!+B1"},
         {"invalid reference is stable", u"=#REF!+B2", -1, u"=#REF!+B1"},
-        {"wide characters stay in their token", u"=\u5408A1+A1", 1, u"=\u5408A1+A2"},
+        // A character above U+00FF delimits like "*" and is kept as written.
+        {"wide character before a label", u"=\u5408A1+A1", 1, u"=\u5408A2+A2"},
+        {"wide character after a label", u"=A1\u5408+B2", 1, u"=A2\u5408+B3"},
+        {"label between wide characters", u"=\u6570\u91CFA1\u5408", 2, u"=\u6570\u91CFA3\u5408"},
+        {"surrogate pair delimits", u"=\U0001F600B9", 1, u"=\U0001F600B10"},
+        {"Latin-1 letter does not delimit", u"=\u00E9A1+A1", 1, u"=\u00E9A1+A2"},
+        {"wide character inside a name", u"=SUM\u5408(A1)", 1, u"=SUM\u5408(A2)"},
         {"empty tokens kept", u"=(A1)", 1, u"=(A2)"},
     };
     for (const Case& c : cases) EXPECT_EQ(U8(IncFormulaRow(c.formula, c.offset)), U8(c.expected)) << c.name;
