@@ -234,6 +234,7 @@ TEST(TextOutput, GlyphSpacingFollowsTheUnroundedAdvances) {
         {"n at 9 points, DrawText", u"n", -12, true},
         {"r at 8 points, ExtTextOut", u"r", -11, false},
         {"o at 8 points, ExtTextOut", u"o", -11, false},
+        {"n at 9 points on a 600 dpi page", u"n", -75, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,13 +242,13 @@ TEST(TextOutput, GlyphSpacingFollowsTheUnroundedAdvances) {
         WideString run, longRun;
         for (int i = 0; i < kLetters; ++i) run += c.letter;
         for (int i = 0; i < 100; ++i) longRun += c.letter;
-        auto canvas = MakeCanvas(160, 24);
+        auto canvas = MakeCanvas(-16 * c.height, -2 * c.height);
         UseFont(*canvas, u"Arial", c.height);
         canvas->GetBrush()->SetStyle(bsClear);
         const double advance = canvas->TextWidth(longRun) / 100.0;
         constexpr int x0 = 4;
         if (c.drawText) {
-            TRect r = Rect(x0, 2, 160, 22);
+            TRect r = Rect(x0, 2, canvas->Width(), canvas->Height());
             DrawText(canvas.get(), run, r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
         } else {
             canvas->TextOut(x0, 2, run);
