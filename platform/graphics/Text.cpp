@@ -357,8 +357,8 @@ struct PlacedGlyph {
 };
 
 // A text laid out in one font: the layout and what drawing and measuring ask
-// of it.  Simple texts (every glyph found in a font that cairo draws from
-// outlines) are drawn from the glyph list.
+// of it.  Simple texts (every glyph found, in fonts no taller than
+// kLargestMaskedFont pixels) are drawn from the glyph list and its masks.
 struct ShapedText {
     PangoLayout* Layout = nullptr;
     double Width = 0;
@@ -366,6 +366,8 @@ struct ShapedText {
     bool Simple = true;
     std::vector<PlacedGlyph> Glyphs;
 };
+
+constexpr double kLargestMaskedFont = 300;
 
 void Place(ShapedText& shaped) {
     shaped.Width = LayoutWidth(shaped.Layout);
@@ -385,14 +387,16 @@ void Place(ShapedText& shaped) {
             shaped.Simple = false;
             continue;
         }
+        cairo_font_extents_t extents;
+        cairo_scaled_font_extents(font, &extents);
+        if (extents.height > kLargestMaskedFont) shaped.Simple = false;
         int x = logical.x;
         const PangoGlyphString* glyphs = run->glyphs;
         for (int i = 0; i < glyphs->num_glyphs; ++i) {
             const PangoGlyphInfo& g = glyphs->glyphs[i];
-            if (g.glyph == PANGO_GLYPH_EMPTY) {
-            } else if (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
+            if (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
                 shaped.Simple = false;  // pango draws its own box for these
-            } else {
+            } else if (g.glyph != PANGO_GLYPH_EMPTY) {
                 shaped.Glyphs.push_back({font, g.glyph,
                                          static_cast<double>(x + g.geometry.x_offset) / PANGO_SCALE,
                                          static_cast<double>(baseline + g.geometry.y_offset) / PANGO_SCALE});
@@ -404,23 +408,32 @@ void Place(ShapedText& shaped) {
 }
 
 // The shaped texts of the process, by font, direction and UTF-8 text.  A
-// grid paints the same few thousand texts again and again; the cache is
-// emptied when it grows past that.  Caller holds TextMutex.
+// grid paints the same few thousand short texts again and again; the cache
+// is emptied when it grows past that.  A long text (a memo's contents) is
+// kept alone, until the next long one.  What Get answers stays valid until
+// the next call.  Caller holds TextMutex.
 class ShapedCache {
 public:
-    ~ShapedCache() { Clear(); }
+    ~ShapedCache() {
+        Clear();
+        if (FLong.Layout) g_object_unref(FLong.Layout);
+    }
 
     const ShapedText& Get(const FontInfo& font, const std::string& utf8, bool rtl) {
         const FontInfo* address = &font;
         FKey.assign(reinterpret_cast<const char*>(&address), sizeof(address));
         FKey += rtl ? 'R' : 'L';
         FKey += utf8;
+        if (utf8.size() > kLongText) {
+            if (FLong.Layout && FLongKey == FKey) return FLong;
+            if (FLong.Layout) g_object_unref(FLong.Layout);
+            FLong = Make(font, utf8, rtl);
+            FLongKey = FKey;
+            return FLong;
+        }
         if (auto it = FEntries.find(FKey); it != FEntries.end()) return it->second;
         if (FEntries.size() >= kCapacity) Clear();
-        ShapedText shaped;
-        shaped.Layout = NewLayout(font, utf8, rtl);
-        Place(shaped);
-        return FEntries.emplace(FKey, std::move(shaped)).first->second;
+        return FEntries.emplace(FKey, Make(font, utf8, rtl)).first->second;
     }
 
     void Clear() {
@@ -430,8 +443,19 @@ public:
 
 private:
     static constexpr size_t kCapacity = 8192;
+    static constexpr size_t kLongText = 1024;  // bytes of UTF-8
+
+    static ShapedText Make(const FontInfo& font, const std::string& utf8, bool rtl) {
+        ShapedText shaped;
+        shaped.Layout = NewLayout(font, utf8, rtl);
+        Place(shaped);
+        return shaped;
+    }
+
     std::unordered_map<std::string, ShapedText> FEntries;
     std::string FKey;
+    ShapedText FLong;
+    std::string FLongKey;
 };
 
 ShapedCache& Shaped() {
@@ -559,6 +583,13 @@ void ShowShaped(cairo_t* cr, const ShapedText& shaped, double x, double y) {
     if (shaped.Glyphs.empty()) return;
     double dx = x, dy = y;
     cairo_user_to_device(cr, &dx, &dy);
+    // Only what the clip lets through is composed (a long text in a narrow cell).
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    cairo_user_to_device(cr, &cx0, &cy0);
+    cairo_user_to_device(cr, &cx1, &cy1);
+    const TRect clip{static_cast<int>(std::floor(cx0)), static_cast<int>(std::floor(cy0)),
+                     static_cast<int>(std::ceil(cx1)), static_cast<int>(std::ceil(cy1))};
     // Where each glyph's mask lands on the device, and the box of them all.
     struct Put {
         const GlyphMask* Mask;
@@ -577,6 +608,9 @@ void ShowShaped(cairo_t* cr, const ShapedText& shaped, double x, double y) {
         const GlyphMask& mask = Masks().Get(g.Font, g.Index, phase);
         if (mask.Bits.empty()) continue;
         const Put put{&mask, whole + mask.Left, gy + mask.Top};
+        if (put.X >= clip.Right || put.Y >= clip.Bottom || put.X + mask.Width <= clip.Left ||
+            put.Y + mask.Height <= clip.Top)
+            continue;
         box.Left = std::min(box.Left, put.X);
         box.Top = std::min(box.Top, put.Y);
         box.Right = std::max(box.Right, put.X + mask.Width);
