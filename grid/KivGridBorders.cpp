@@ -356,6 +356,24 @@ void TCustomKivGrid::LineTo(TCanvas* Canvas, TPoint A, TPoint B, int Kind) {
         end -= pullEnd;
     }
     HDC dc = Canvas->GetHandle();
+    if (style == psSolid && (A.X == B.X || A.Y == B.Y)) {
+        // A solid square-capped line along an axis covers a rectangle: from
+        // width / 2 before its ends to (width - 1) / 2 after them, across and
+        // along.  Filling it is what the stroke would paint, without building
+        // a pen and a mask for every side of every cell.
+        Canvas->RequiredState();
+        if (GetROP2(dc) == R2_COPYPEN) {
+            const int before = width / 2, after = (width - 1) / 2;
+            const TRect box{std::min(A.X, B.X) - before, std::min(A.Y, B.Y) - before,
+                            std::max(A.X, B.X) + after + 1, std::max(A.Y, B.Y) + after + 1};
+            if (HBRUSH brush = CreateSolidBrush(colour)) {
+                FillRect(dc, box, brush);
+                DeleteObject(brush);
+            }
+            MoveToEx(dc, B.X, B.Y, nullptr);
+            return;
+        }
+    }
     const auto stroke = [&](unsigned PenStyle, TColor Colour) {
         HPEN line =
             ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_SQUARE | PenStyle, width, TLogBrush{BS_SOLID, Colour});

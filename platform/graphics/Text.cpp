@@ -5,6 +5,11 @@
 // out without hinting and without rounding glyph positions, so widths do not
 // depend on the device (screen and printer agree); the layout context keeps
 // an identity matrix and the cairo matrix alone places and rotates the glyphs.
+// cairo's image backend puts every glyph at a whole pixel, which makes small
+// Latin text uneven ("rn" closes up into "m"); so glyphs are drawn from masks
+// of our own, rendered at quarter-pixel phases, at their unrounded positions.
+// Shaped texts are kept per font and text, so measuring a text and drawing it,
+// and painting it again, shape it once.
 //
 // Metrics follow the Windows rules: a negative LOGFONT height is the em size
 // in pixels, a positive one the cell height (ascent + descent); ascent and
@@ -12,7 +17,8 @@
 // a text's extent is its advance width (rounded) by the cell height.
 //
 // Order in this file: fonts and contexts, UTF-16 text, metrics and measuring,
-// drawing a run (ExtTextOut), line breaking and DrawText, canvas members.
+// shaped texts and glyph masks, drawing a run (ExtTextOut), line breaking and
+// DrawText, canvas members.
 #include "platform/graphics/Text.h"
 
 #include <fontconfig/fontconfig.h>
@@ -20,13 +26,17 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/core/Strings.h"
 
@@ -335,13 +345,302 @@ double LayoutWidth(PangoLayout* layout) {
 
 int RoundWidth(double w) { return static_cast<int>(std::floor(w + 0.5)); }
 
+// ---- Shaped texts and glyph masks ----
+
+// One glyph of a shaped text: its font, index and pen position in pixels
+// from the layout's top-left corner.
+struct PlacedGlyph {
+    cairo_scaled_font_t* Font = nullptr;  // held by the layout
+    unsigned Index = 0;
+    double X = 0;
+    double Y = 0;
+};
+
+// A text laid out in one font: the layout and what drawing and measuring ask
+// of it.  Simple texts (every glyph found, in fonts no taller than
+// kLargestMaskedFont pixels) are drawn from the glyph list and its masks.
+struct ShapedText {
+    PangoLayout* Layout = nullptr;
+    double Width = 0;
+    double Baseline = 0;
+    bool Simple = true;
+    std::vector<PlacedGlyph> Glyphs;
+};
+
+constexpr double kLargestMaskedFont = 300;
+
+void Place(ShapedText& shaped) {
+    shaped.Width = LayoutWidth(shaped.Layout);
+    shaped.Baseline = static_cast<double>(pango_layout_get_baseline(shaped.Layout)) / PANGO_SCALE;
+    PangoLayoutIter* iter = pango_layout_get_iter(shaped.Layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        if (!run) continue;
+        PangoRectangle logical;
+        pango_layout_iter_get_run_extents(iter, nullptr, &logical);
+        const int baseline = pango_layout_iter_get_baseline(iter);
+        cairo_scaled_font_t* font =
+            PANGO_IS_CAIRO_FONT(run->item->analysis.font)
+                ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font))
+                : nullptr;
+        if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+            shaped.Simple = false;
+            continue;
+        }
+        cairo_font_extents_t extents;
+        cairo_scaled_font_extents(font, &extents);
+        if (extents.height > kLargestMaskedFont) shaped.Simple = false;
+        int x = logical.x;
+        const PangoGlyphString* glyphs = run->glyphs;
+        for (int i = 0; i < glyphs->num_glyphs; ++i) {
+            const PangoGlyphInfo& g = glyphs->glyphs[i];
+            if (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
+                shaped.Simple = false;  // pango draws its own box for these
+            } else if (g.glyph != PANGO_GLYPH_EMPTY) {
+                shaped.Glyphs.push_back({font, g.glyph,
+                                         static_cast<double>(x + g.geometry.x_offset) / PANGO_SCALE,
+                                         static_cast<double>(baseline + g.geometry.y_offset) / PANGO_SCALE});
+            }
+            x += g.geometry.width;
+        }
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+}
+
+// The shaped texts of the process, by font, direction and UTF-8 text.  A
+// grid paints the same few thousand short texts again and again; the cache
+// is emptied when it grows past that.  A long text (a memo's contents) is
+// kept alone, until the next long one.  What Get answers stays valid until
+// the next call.  Caller holds TextMutex.
+class ShapedCache {
+public:
+    ~ShapedCache() {
+        Clear();
+        if (FLong.Layout) g_object_unref(FLong.Layout);
+    }
+
+    const ShapedText& Get(const FontInfo& font, const std::string& utf8, bool rtl) {
+        const FontInfo* address = &font;
+        FKey.assign(reinterpret_cast<const char*>(&address), sizeof(address));
+        FKey += rtl ? 'R' : 'L';
+        FKey += utf8;
+        if (utf8.size() > kLongText) {
+            if (FLong.Layout && FLongKey == FKey) return FLong;
+            if (FLong.Layout) g_object_unref(FLong.Layout);
+            FLong = Make(font, utf8, rtl);
+            FLongKey = FKey;
+            return FLong;
+        }
+        if (auto it = FEntries.find(FKey); it != FEntries.end()) return it->second;
+        if (FEntries.size() >= kCapacity) Clear();
+        return FEntries.emplace(FKey, Make(font, utf8, rtl)).first->second;
+    }
+
+    void Clear() {
+        for (auto& entry : FEntries) g_object_unref(entry.second.Layout);
+        FEntries.clear();
+    }
+
+private:
+    static constexpr size_t kCapacity = 8192;
+    static constexpr size_t kLongText = 1024;  // bytes of UTF-8
+
+    static ShapedText Make(const FontInfo& font, const std::string& utf8, bool rtl) {
+        ShapedText shaped;
+        shaped.Layout = NewLayout(font, utf8, rtl);
+        Place(shaped);
+        return shaped;
+    }
+
+    std::unordered_map<std::string, ShapedText> FEntries;
+    std::string FKey;
+    ShapedText FLong;
+    std::string FLongKey;
+};
+
+ShapedCache& Shaped() {
+    static ShapedCache cache;
+    return cache;
+}
+
 double MeasureUtf16(const FontInfo& font, std::u16string_view text) {
     if (text.empty()) return 0;
-    const Utf8Text utf8 = ToUtf8(text);
-    PangoLayout* layout = NewLayout(font, utf8.Bytes, false);
-    const double w = LayoutWidth(layout);
-    g_object_unref(layout);
-    return w;
+    return Shaped().Get(font, ToUtf8(text).Bytes, false).Width;
+}
+
+// A glyph's coverage at one quarter-pixel phase: an 8-bit mask whose
+// top-left pixel lies at (Left, Top) from the pen position rounded down.
+struct GlyphMask {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Bits;
+};
+
+constexpr int kPhases = 4;
+
+// Glyph masks by scaled font, glyph and phase; the fonts are referenced for
+// as long as their masks are kept.  Caller holds TextMutex.
+class GlyphMasks {
+public:
+    ~GlyphMasks() { Clear(); }
+
+    // Makes room for count more masks; masks got before stay valid until the
+    // next call.
+    void Reserve(size_t count) {
+        if (FMasks.size() + count > kCapacity) Clear();
+    }
+
+    const GlyphMask& Get(cairo_scaled_font_t* font, unsigned index, int phase) {
+        const Key key{font, index, phase};
+        if (auto it = FMasks.find(key); it != FMasks.end()) return it->second;
+        if (FFonts.emplace(font).second) cairo_scaled_font_reference(font);
+        return FMasks.emplace(key, Render(font, index, phase)).first->second;
+    }
+
+    void Clear() {
+        FMasks.clear();
+        for (cairo_scaled_font_t* font : FFonts) cairo_scaled_font_destroy(font);
+        FFonts.clear();
+    }
+
+private:
+    struct Key {
+        cairo_scaled_font_t* Font;
+        unsigned Index;
+        int Phase;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.Font) ^
+                   (static_cast<size_t>(k.Index) * 4 + k.Phase) * 0x9E3779B97F4A7C15ull;
+        }
+    };
+    static constexpr size_t kCapacity = 16384;
+
+    // The glyph's outline filled with anti-aliasing at (phase / 4, 0).
+    static GlyphMask Render(cairo_scaled_font_t* font, unsigned index, int phase) {
+        GlyphMask mask;
+        const double shift = static_cast<double>(phase) / kPhases;
+        cairo_glyph_t glyph{index, shift, 0};
+        cairo_text_extents_t ink;
+        cairo_scaled_font_glyph_extents(font, &glyph, 1, &ink);
+        if (ink.width <= 0 || ink.height <= 0) return mask;
+        mask.Left = static_cast<int>(std::floor(ink.x_bearing + shift)) - 1;
+        mask.Top = static_cast<int>(std::floor(ink.y_bearing)) - 1;
+        mask.Width = static_cast<int>(std::ceil(ink.x_bearing + shift + ink.width)) + 1 - mask.Left;
+        mask.Height = static_cast<int>(std::ceil(ink.y_bearing + ink.height)) + 1 - mask.Top;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, mask.Width, mask.Height);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_scaled_font(cr, font);
+        glyph.x = shift - mask.Left;
+        glyph.y = -mask.Top;
+        cairo_glyph_path(cr, &glyph, 1);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        mask.Bits.resize(static_cast<size_t>(mask.Width) * static_cast<size_t>(mask.Height));
+        for (int y = 0; y < mask.Height; ++y)
+            std::copy_n(data + static_cast<size_t>(y) * stride, mask.Width,
+                        mask.Bits.begin() + static_cast<std::ptrdiff_t>(y) * mask.Width);
+        cairo_surface_destroy(surface);
+        return mask;
+    }
+
+    std::unordered_map<Key, GlyphMask, KeyHash> FMasks;
+    std::set<cairo_scaled_font_t*> FFonts;
+};
+
+GlyphMasks& Masks() {
+    static GlyphMasks masks;
+    return masks;
+}
+
+// Whether cr draws on an image surface with a plain translation, where glyph
+// masks can be put down pixel for pixel.
+bool PixelAligned(cairo_t* cr) {
+    if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0;
+}
+
+// Draws a shaped text with its top-left corner at (x, y) in the source of cr.
+// Glyphs go down at their unrounded positions: on an image surface from the
+// quarter-pixel masks, composed into one mask for the run; elsewhere (turned
+// or scaled text) as filled outlines.
+void ShowShaped(cairo_t* cr, const ShapedText& shaped, double x, double y) {
+    if (!shaped.Simple || !PixelAligned(cr)) {
+        cairo_move_to(cr, x, y);
+        pango_cairo_layout_path(cr, shaped.Layout);
+        cairo_fill(cr);
+        return;
+    }
+    if (shaped.Glyphs.empty()) return;
+    double dx = x, dy = y;
+    cairo_user_to_device(cr, &dx, &dy);
+    // Only what the clip lets through is composed (a long text in a narrow cell).
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    cairo_user_to_device(cr, &cx0, &cy0);
+    cairo_user_to_device(cr, &cx1, &cy1);
+    const TRect clip{static_cast<int>(std::floor(cx0)), static_cast<int>(std::floor(cy0)),
+                     static_cast<int>(std::ceil(cx1)), static_cast<int>(std::ceil(cy1))};
+    // Where each glyph's mask lands on the device, and the box of them all.
+    struct Put {
+        const GlyphMask* Mask;
+        int X, Y;
+    };
+    thread_local std::vector<Put> puts;
+    puts.clear();
+    Masks().Reserve(shaped.Glyphs.size());
+    TRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const PlacedGlyph& g : shaped.Glyphs) {
+        const double gx = dx + g.X;
+        const double scaled = std::floor(gx * kPhases + 0.5);
+        const int whole = static_cast<int>(std::floor(scaled / kPhases));
+        const int phase = static_cast<int>(scaled) - whole * kPhases;
+        const int gy = static_cast<int>(std::floor(dy + g.Y + 0.5));
+        const GlyphMask& mask = Masks().Get(g.Font, g.Index, phase);
+        if (mask.Bits.empty()) continue;
+        const Put put{&mask, whole + mask.Left, gy + mask.Top};
+        if (put.X >= clip.Right || put.Y >= clip.Bottom || put.X + mask.Width <= clip.Left ||
+            put.Y + mask.Height <= clip.Top)
+            continue;
+        box.Left = std::min(box.Left, put.X);
+        box.Top = std::min(box.Top, put.Y);
+        box.Right = std::max(box.Right, put.X + mask.Width);
+        box.Bottom = std::max(box.Bottom, put.Y + mask.Height);
+        puts.push_back(put);
+    }
+    if (puts.empty()) return;
+    const int width = box.Right - box.Left, height = box.Bottom - box.Top;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    thread_local std::vector<std::uint8_t> bits;
+    bits.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
+    for (const Put& put : puts) {
+        const GlyphMask& m = *put.Mask;
+        for (int row = 0; row < m.Height; ++row) {
+            std::uint8_t* to =
+                bits.data() + static_cast<size_t>(put.Y - box.Top + row) * stride + (put.X - box.Left);
+            const std::uint8_t* from = m.Bits.data() + static_cast<size_t>(row) * m.Width;
+            for (int i = 0; i < m.Width; ++i)
+                to[i] = static_cast<std::uint8_t>(std::min(255, to[i] + from[i]));
+        }
+    }
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(bits.data(), CAIRO_FORMAT_A8, width, height, stride);
+    // The mask is placed in device pixels: undo the translation for it.
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr, &saved);
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, surface, box.Left, box.Top);
+    cairo_set_matrix(cr, &saved);
+    cairo_surface_destroy(surface);
 }
 
 }  // namespace
@@ -394,45 +693,53 @@ void SetSource(cairo_t* cr, TColor color) {
 void DrawRun(cairo_t* cr, const FontInfo& font, const Utf8Text& utf8, double x, double y, TColor textColor,
              bool rtl, const std::vector<double>* positions,
              const std::vector<int>* underlineUnits = nullptr) {
-    PangoLayout* layout = NewLayout(font, utf8.Bytes, rtl);
-    if (underlineUnits && !underlineUnits->empty()) {
-        PangoAttrList* attrs = pango_layout_get_attributes(layout);
-        PangoAttrList* list = attrs ? pango_attr_list_copy(attrs) : pango_attr_list_new();
-        for (int unit : *underlineUnits) {
-            PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-            a->start_index = static_cast<guint>(utf8.Offsets[static_cast<size_t>(unit)]);
-            a->end_index = static_cast<guint>(utf8.Offsets[static_cast<size_t>(unit) + 1]);
-            pango_attr_list_insert(list, a);
-        }
-        pango_layout_set_attributes(layout, list);
-        pango_attr_list_unref(list);
-    }
-    const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
     cairo_save(cr);
     cairo_translate(cr, x, y);
     if (font.AngleDegrees != 0) cairo_rotate(cr, -font.AngleDegrees * std::numbers::pi / 180.0);
     SetSource(cr, textColor);
+    double width = 0;
     if (!positions) {
-        cairo_move_to(cr, 0, font.Ascent - baseline);
-        pango_cairo_show_layout(cr, layout);
+        if (underlineUnits && !underlineUnits->empty()) {
+            // Prefix underlines come from pango, on a layout of its own.
+            ShapedText marked;
+            marked.Layout = NewLayout(font, utf8.Bytes, rtl);
+            PangoAttrList* list = pango_attr_list_new();
+            for (int unit : *underlineUnits) {
+                PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+                a->start_index = static_cast<guint>(utf8.Offsets[static_cast<size_t>(unit)]);
+                a->end_index = static_cast<guint>(utf8.Offsets[static_cast<size_t>(unit) + 1]);
+                pango_attr_list_insert(list, a);
+            }
+            pango_layout_set_attributes(marked.Layout, list);
+            pango_attr_list_unref(list);
+            marked.Simple = false;
+            marked.Width = LayoutWidth(marked.Layout);
+            marked.Baseline = static_cast<double>(pango_layout_get_baseline(marked.Layout)) / PANGO_SCALE;
+            ShowShaped(cr, marked, 0, font.Ascent - marked.Baseline);
+            width = marked.Width;
+            g_object_unref(marked.Layout);
+        } else {
+            const ShapedText& shaped = Shaped().Get(font, utf8.Bytes, rtl);
+            ShowShaped(cr, shaped, 0, font.Ascent - shaped.Baseline);
+            width = shaped.Width;
+        }
     } else {
-        // Explicit advances: every character is placed on its own.
+        // Explicit advances: every character is placed on its own, on the
+        // baseline of the whole text.
+        const double baseline = Shaped().Get(font, utf8.Bytes, rtl).Baseline;
         const size_t n = utf8.Offsets.size() - 1;
         for (size_t i = 0; i < n; ++i) {
             const int b0 = utf8.Offsets[i], b1 = utf8.Offsets[i + 1];
             if (b1 <= b0) continue;
-            PangoLayout* one = NewLayout(
+            const ShapedText& one = Shaped().Get(
                 font, utf8.Bytes.substr(static_cast<size_t>(b0), static_cast<size_t>(b1 - b0)), rtl);
-            cairo_move_to(cr, (*positions)[i], font.Ascent - baseline);
-            pango_cairo_show_layout(cr, one);
-            g_object_unref(one);
+            ShowShaped(cr, one, (*positions)[i], font.Ascent - baseline);
         }
+        width = positions->empty() ? 0 : positions->back() + font.AveCharWidth;
     }
     // Underline and strike-out are drawn here rather than by pango, so they
     // run under spaces too and sit at whole-pixel offsets from the baseline.
     if (font.Underline || font.StrikeOut) {
-        const double width =
-            positions && !positions->empty() ? positions->back() + font.AveCharWidth : LayoutWidth(layout);
         cairo_save(cr);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         if (font.Underline)
@@ -443,7 +750,6 @@ void DrawRun(cairo_t* cr, const FontInfo& font, const Utf8Text& utf8, double x, 
         cairo_restore(cr);
     }
     cairo_restore(cr);
-    g_object_unref(layout);
 }
 
 // The four corners of a rotated text cell (width x height) whose top-left
@@ -496,9 +802,7 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
                 width += dx[i];
             }
         } else {
-            PangoLayout* layout = NewLayout(font, utf8.Bytes, (options & ETO_RTLREADING) != 0);
-            width = LayoutWidth(layout);
-            g_object_unref(layout);
+            width = Shaped().Get(font, utf8.Bytes, (options & ETO_RTLREADING) != 0).Width;
         }
         const bool updateCp = (s.TextAlign & TA_UPDATECP) != 0;
         double px = updateCp ? dc->GetPenPos().X : x;
@@ -683,7 +987,7 @@ int DrawText(HDC dc, const char16_t* text, int count, TRect& r, unsigned format)
     const Utf8Text utf8 = ToUtf8(str);
     std::vector<double> x(str.size() + 1, 0.0);
     {
-        PangoLayout* layout = NewLayout(font, utf8.Bytes, false);
+        PangoLayout* layout = Shaped().Get(font, utf8.Bytes, false).Layout;
         double base = 0;
         for (size_t i = 0; i <= str.size(); ++i) {
             PangoRectangle pos;
@@ -693,7 +997,6 @@ int DrawText(HDC dc, const char16_t* text, int count, TRect& r, unsigned format)
             if (lineStart) base = px;
             x[i] = px - base;
         }
-        g_object_unref(layout);
     }
     auto widthOf = [&](int start, int end) -> int {
         if (end <= start) return 0;

@@ -72,6 +72,64 @@ TEST_F(LinePainterTest, WideLinesCoverTheirEndsAndNoMore) {
     }
 }
 
+// Solid lines along an axis are filled rather than stroked; the pixels are
+// those of the square-capped pen they stand for, in every direction and
+// width, and a mixing pen mode still mixes.
+TEST_F(LinePainterTest, SolidLinesPaintWhatTheSquareCappedPenPaints) {
+    struct Case {
+        const char* name;
+        TPoint a, b;
+        int kind, width;
+        TPenMode mode;
+    };
+    const Case cases[] = {
+        {"left side, width 1", {20, 10}, {20, 30}, 1, 1, pmCopy},
+        {"top side, width 2", {8, 12}, {30, 12}, 2, 2, pmCopy},
+        {"right side upwards, width 3", {25, 30}, {25, 6}, 3, 3, pmCopy},
+        {"bottom side leftwards, width 4", {33, 20}, {5, 20}, 4, 4, pmCopy},
+        {"a single point", {15, 15}, {15, 15}, 0, 2, pmCopy},
+        {"exclusive or", {6, 18}, {34, 18}, 2, 3, pmXor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas().GetBrush()->SetColor(clBlue);
+        canvas().FillRect(TRect{0, 0, 40, 40});
+        canvas().GetPen()->SetColor(clRed);
+        canvas().GetPen()->SetWidth(c.width);
+        canvas().GetPen()->SetStyle(psSolid);
+        canvas().GetPen()->SetMode(c.mode);
+        grid->LineTo(&canvas(), c.a, c.b, c.kind);
+
+        // The same line with the pen itself, ends pulled in as the painter does.
+        TBitmap expected{40, 40};
+        TCanvas& e = *expected.Canvas();
+        e.GetBrush()->SetColor(clBlue);
+        e.FillRect(TRect{0, 0, 40, 40});
+        e.GetPen()->SetMode(c.mode);
+        e.RequiredState();
+        TPoint a = c.a, b = c.b;
+        if (c.width > 1 && c.kind >= 1) {
+            const bool vertical = c.kind == 1 || c.kind == 3;
+            (vertical ? a.Y : a.X) += c.width / 2;
+            (vertical ? b.Y : b.X) -= c.width % 2 ? c.width / 2 : c.width / 2 - 1;
+        }
+        HPEN pen =
+            ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_SOLID, c.width, TLogBrush{BS_SOLID, clRed});
+        HGDIOBJ old = SelectObject(&e, pen);
+        MoveToEx(&e, a.X, a.Y, nullptr);
+        LineTo(&e, b.X, b.Y);
+        SelectObject(&e, old);
+        DeleteObject(pen);
+
+        int differing = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) differing += canvas().GetPixel(x, y) != e.GetPixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(canvas().GetPixel(c.b.X, c.b.Y), clBlue);
+        EXPECT_EQ(canvas().GetPenPos(), e.GetPenPos());
+    }
+}
+
 TEST_F(LinePainterTest, DashedLineShowsWhiteInItsGaps) {
     canvas().GetPen()->SetColor(clRed);
     canvas().GetPen()->SetStyle(psDot);

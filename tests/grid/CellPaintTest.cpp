@@ -454,7 +454,9 @@ TEST_F(CellPaintTest, FocusCellTakesTheFocusColourAndWhiteText) {
     for (int y = ink.Top; y < ink.Bottom; ++y)
         for (int x = ink.Left; x < ink.Right; ++x) {
             const TColor p = screen->GetPixel(x, y);
-            white = white || p == clWhite;
+            // Glyphs sit at fractional positions, so their strokes rarely
+            // cover a whole pixel: the ink is white where a pixel is nearly so.
+            white = white || (GetRValue(p) >= 0xF8 && GetGValue(p) >= 0xF8 && GetBValue(p) >= 0xF8);
             blueText = blueText || p == TColor(0xFF0000);
         }
     EXPECT_TRUE(white) << "a hyperlink focus cell of a focused grid is white";

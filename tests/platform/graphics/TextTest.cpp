@@ -3,6 +3,8 @@
 // text.  Exact numbers hold for the bundled Liberation and WenQuanYi fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,74 @@ TEST(TextOutput, RightToLeftReadingStaysInTheClipRectangle) {
     ASSERT_FALSE(ink.IsEmpty());
     EXPECT_GE(ink.Left, 10);
     EXPECT_LE(ink.Right, 60);
+}
+
+// Glyphs sit at their unrounded advances, so a run of one letter shows the
+// same spacing everywhere ("rn" must not close up into "m").  Rounding each
+// glyph to a whole pixel moves its ink by up to half a pixel; the ink centre
+// of every letter must follow the measured advance within a quarter of one.
+TEST(TextOutput, GlyphSpacingFollowsTheUnroundedAdvances) {
+    struct Case {
+        const char* name;
+        const char16_t* letter;
+        int height;
+        bool drawText;
+    };
+    const Case cases[] = {
+        {"n at 9 points, ExtTextOut", u"n", -12, false},
+        {"n at 9 points, DrawText", u"n", -12, true},
+        {"r at 8 points, ExtTextOut", u"r", -11, false},
+        {"o at 8 points, ExtTextOut", u"o", -11, false},
+        {"n at 9 points on a 600 dpi page", u"n", -75, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int kLetters = 12;
+        WideString run, longRun;
+        for (int i = 0; i < kLetters; ++i) run += c.letter;
+        for (int i = 0; i < 100; ++i) longRun += c.letter;
+        auto canvas = MakeCanvas(-16 * c.height, -2 * c.height);
+        UseFont(*canvas, u"Arial", c.height);
+        canvas->GetBrush()->SetStyle(bsClear);
+        const double advance = canvas->TextWidth(longRun) / 100.0;
+        constexpr int x0 = 4;
+        if (c.drawText) {
+            TRect r = Rect(x0, 2, canvas->Width(), canvas->Height());
+            DrawText(canvas.get(), run, r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        } else {
+            canvas->TextOut(x0, 2, run);
+        }
+        // The ink of letter i lies within its advance cell [x0 + i * advance,
+        // x0 + (i + 1) * advance); columns are weighted by their darkness.
+        std::vector<double> weight(static_cast<size_t>(canvas->Width()), 0.0);
+        for (int x = 0; x < canvas->Width(); ++x)
+            for (int y = 0; y < canvas->Height(); ++y)
+                weight[static_cast<size_t>(x)] += 255 - GetGValue(PixelAt(*canvas, x, y));
+        std::vector<double> centres;
+        for (int i = 0; i < kLetters; ++i) {
+            const double from = x0 + i * advance, to = from + advance;
+            double sum = 0, moment = 0;
+            for (int x = 0; x < canvas->Width(); ++x) {
+                const double centre = x + 0.5;
+                if (centre < from || centre >= to) continue;
+                sum += weight[static_cast<size_t>(x)];
+                moment += weight[static_cast<size_t>(x)] * centre;
+            }
+            ASSERT_GT(sum, 0) << "letter " << i;
+            centres.push_back(moment / sum);
+        }
+        double worst = 0;
+        for (int i = 1; i < kLetters; ++i)
+            worst = std::max(worst, std::abs(centres[static_cast<size_t>(i)] - centres[0] - i * advance));
+        EXPECT_LT(worst, 0.25) << "advance " << advance;
+        // Measuring still answers what is drawn: the run's ink ends inside its extent.
+        EXPECT_LE(InkBounds(*canvas).Right, x0 + canvas->TextWidth(run) + 1);
+    }
+    auto word = MakeCanvas(60, 20);
+    UseFont(*word, u"Arial", -12);
+    word->GetBrush()->SetStyle(bsClear);
+    word->TextOut(2, 2, u"returns");
+    test::DumpPng(*word, "text-returns-9pt");
 }
 
 // Rotated text turns about its reference point: at 90 degrees it runs
