@@ -91,19 +91,41 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
     RecreateWnd();
 }
 
+namespace {
+
+// Whether the keyboard focus is in the control's window or one of its children.
+bool focusInside(TWinControl* control) {
+    if (!control->HandleAllocated()) return false;
+    const HWND focus = GetFocus();
+    return focus && (focus == control->GetHandle() || IsChild(control->GetHandle(), focus));
+}
+
+}  // namespace
+
 void TCustomForm::SetActiveControl(TWinControl* Control) {
     if (Control && (Control == this || !ContainsControl(Control))) {
         throw EInvalidOperation("Invalid active control: it is not on this form");
     }
     FActiveControl = Control;
-    if (Control && FShowing && GetActiveWindow() == FHandle && Control->CanFocus()) {
+    if (Control && FShowing && GetActiveWindow() == FHandle && Control->CanFocus() && !focusInside(Control)) {
         ::kiv::SetFocus(Control->GetHandle());
     }
 }
 
 void TCustomForm::FocusControl(TWinControl* Control) {
+    const bool wasActive = Control && Control == FActiveControl;
     FActiveControl = Control;
-    if (FShowing && Control && Control->CanFocus()) ::kiv::SetFocus(Control->GetHandle());
+    if (!FShowing || !Control || !Control->CanFocus()) return;
+    if (wasActive && focusInside(Control)) return;
+    ::kiv::SetFocus(Control->GetHandle());
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+    if (GetComponentState() & csDestroying) return false;
+    if (!Control || Control == this) return true;
+    if (!ContainsControl(Control)) return false;
+    FActiveControl = Control;
+    return true;
 }
 
 bool TCustomForm::CanFocus() const { return FVisible && FEnabled; }
@@ -374,12 +396,21 @@ void TApplication::Run() {
 
 void TApplication::Terminate() { PostQuitMessage(0); }
 
+void TApplication::SetBiDiMode(TBiDiMode Value) {
+    if (FBiDiMode == Value) return;
+    FBiDiMode = Value;
+    // Forms (and any other control without a parent) follow the application.
+    for (int i = 0; i < Screen->GetFormCount(); ++i)
+        Screen->GetForms(i)->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+}
+
 void TApplication::ResetForTests() {
     FTerminated = false;
     FMainForm = nullptr;
     OnMessage = nullptr;
     OnIdle = nullptr;
     OnException = nullptr;
+    FBiDiMode = bdLeftToRight;
     MSG msg;
     while (PeekMessage(msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }

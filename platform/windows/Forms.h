@@ -63,8 +63,15 @@ public:
     TWinControl* GetActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* Control);
     // Gives a control on this form the focus, now when the form is shown,
-    // else when it shows.
+    // else when it shows.  Focusing the active control while the keyboard
+    // focus is in its window or one of its children leaves the focus there.
     void FocusControl(TWinControl* Control);
+    // A window control's WM_SETFOCUS reports here (in its window procedure):
+    // the control named becomes the active one.  An in-place editor names its
+    // grid, so the grid stays active while the editor holds the keyboard
+    // focus.  False (and the WM_SETFOCUS is dropped) while the form is being
+    // destroyed or for a control that is not on this form.
+    virtual bool SetFocusedControl(TWinControl* Control);
     bool CanFocus() const override;
     void SetFocus() override;
 
@@ -169,6 +176,11 @@ public:
     void SetHintPause(int Value) { FHintPause = Value; }
     bool GetShowHint() const { return FShowHint; }
     void SetShowHint(bool Value) { FShowHint = Value; }
+    // The reading order every control follows unless it sets its own.
+    TBiDiMode GetBiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode Value);
+    bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
+    bool UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
     // Reports an exception: OnException when set, else a message box with its message.
     void HandleException(TObject* Sender, const std::exception& E);
     // A message box owned by the main form (Dialogs.h service).
@@ -190,6 +202,7 @@ private:
     int FHintPause = 500;
     bool FShowHint = true;
     bool FTerminated = false;
+    TBiDiMode FBiDiMode = bdLeftToRight;
 };
 
 // ---- TScreen ----

@@ -75,6 +75,9 @@ struct WindowRecord {
     std::vector<std::unique_ptr<TCanvas>> DCs;  // from GetDC, until ReleaseDC
 
     bool IsChildWindow() const { return (Style & WS_CHILD) != 0 && Parent != nullptr; }
+    // A child window made parentless: it lies among the top-level windows
+    // but, being a child, is never the active window.
+    bool IsDesktopChild() const { return (Style & WS_CHILD) != 0 && Parent == nullptr; }
 };
 
 struct Timer {
