@@ -523,6 +523,79 @@ TStrings* TScreen::GetFonts() {
     return FFonts.get();
 }
 
+// ---- Monitors ----
+
+TRect TMonitor::GetBoundsRect() const {
+    MONITORINFO info;
+    return ::kiv::GetMonitorInfo(FHandle, info) ? info.rcMonitor : TRect{};
+}
+
+TRect TMonitor::GetWorkareaRect() const {
+    MONITORINFO info;
+    return ::kiv::GetMonitorInfo(FHandle, info) ? info.rcWork : TRect{};
+}
+
+bool TMonitor::GetPrimary() const {
+    MONITORINFO info;
+    return ::kiv::GetMonitorInfo(FHandle, info) && (info.dwFlags & MONITORINFOF_PRIMARY);
+}
+
+const std::vector<std::unique_ptr<TMonitor>>& TScreen::monitors() const {
+    const std::vector<HMONITOR> now = WindowSystem::Monitors();
+    bool same = now.size() == FMonitors.size();
+    for (size_t i = 0; same && i < now.size(); ++i) same = FMonitors[i]->GetHandle() == now[i];
+    if (!same) {
+        FMonitors.clear();
+        for (size_t i = 0; i < now.size(); ++i)
+            FMonitors.push_back(std::make_unique<TMonitor>(now[i], static_cast<int>(i)));
+    }
+    return FMonitors;
+}
+
+TMonitor* TScreen::monitorOf(HMONITOR Handle) const {
+    for (const auto& m : monitors()) {
+        if (m->GetHandle() == Handle) return m.get();
+    }
+    return nullptr;
+}
+
+int TScreen::GetMonitorCount() const { return static_cast<int>(monitors().size()); }
+
+TMonitor* TScreen::GetMonitors(int Index) const {
+    const auto& list = monitors();
+    if (Index < 0 || Index >= static_cast<int>(list.size())) {
+        throw EListError(u"List index out of bounds (" + Utf8ToUtf16(std::to_string(Index)) + u")");
+    }
+    return list[static_cast<size_t>(Index)].get();
+}
+
+namespace {
+
+DWORD monitorFlags(TMonitorDefaultTo Default) {
+    switch (Default) {
+        case mdNull:
+            return MONITOR_DEFAULTTONULL;
+        case mdPrimary:
+            return MONITOR_DEFAULTTOPRIMARY;
+        default:
+            return MONITOR_DEFAULTTONEAREST;
+    }
+}
+
+}  // namespace
+
+TMonitor* TScreen::MonitorFromWindow(HWND Handle, TMonitorDefaultTo Default) const {
+    return monitorOf(::kiv::MonitorFromWindow(Handle, monitorFlags(Default)));
+}
+
+TMonitor* TScreen::MonitorFromPoint(TPoint Point, TMonitorDefaultTo Default) const {
+    return monitorOf(::kiv::MonitorFromPoint(Point, monitorFlags(Default)));
+}
+
+TMonitor* TScreen::MonitorFromRect(const TRect& Rect, TMonitorDefaultTo Default) const {
+    return monitorOf(::kiv::MonitorFromRect(Rect, monitorFlags(Default)));
+}
+
 TCustomForm* TScreen::GetActiveForm() const {
     HWND active = GetActiveWindow();
     for (TCustomForm* f : FForms) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/windows/Controls.h"
+#include "platform/windows/Monitors.h"
 
 namespace kiv {
 
@@ -207,6 +208,28 @@ private:
 
 // ---- TScreen ----
 
+enum TMonitorDefaultTo { mdNearest, mdNull, mdPrimary };
+
+// One monitor as the screen lists it; its rectangles are read from the
+// window system each time.
+class TMonitor {
+public:
+    TMonitor(HMONITOR Handle, int MonitorNum) : FHandle(Handle), FMonitorNum(MonitorNum) {}
+    HMONITOR GetHandle() const { return FHandle; }
+    int GetMonitorNum() const { return FMonitorNum; }
+    TRect GetBoundsRect() const;
+    TRect GetWorkareaRect() const;
+    int GetLeft() const { return GetBoundsRect().Left; }
+    int GetTop() const { return GetBoundsRect().Top; }
+    int GetWidth() const { return GetBoundsRect().Width(); }
+    int GetHeight() const { return GetBoundsRect().Height(); }
+    bool GetPrimary() const;
+
+private:
+    HMONITOR FHandle;
+    int FMonitorNum;
+};
+
 class TScreen : public TComponent {
 public:
     explicit TScreen(TComponent* AOwner);
@@ -217,7 +240,14 @@ public:
     TRect GetWorkAreaRect() const;
     int GetWorkAreaWidth() const { return GetWorkAreaRect().Width(); }
     int GetWorkAreaHeight() const { return GetWorkAreaRect().Height(); }
-    int GetMonitorCount() const { return 1; }
+    // The monitors, the primary first (one unless a test adds more).  The
+    // list follows the window system; a TMonitor lives while its monitor does.
+    int GetMonitorCount() const;
+    TMonitor* GetMonitors(int Index) const;
+    TMonitor* GetPrimaryMonitor() const { return GetMonitors(0); }
+    TMonitor* MonitorFromWindow(HWND Handle, TMonitorDefaultTo Default = mdNearest) const;
+    TMonitor* MonitorFromPoint(TPoint Point, TMonitorDefaultTo Default = mdNearest) const;
+    TMonitor* MonitorFromRect(const TRect& Rect, TMonitorDefaultTo Default = mdNearest) const;
     int GetPixelsPerInch() const { return 96; }
 
     // The screen cursor: anything but crDefault overrides every control's cursor.
@@ -244,6 +274,9 @@ private:
     std::map<TCursor, HCURSOR> FBuiltIn;
     std::unique_ptr<TStringList> FFonts;
     std::vector<TCustomForm*> FForms;  // not owned
+    const std::vector<std::unique_ptr<TMonitor>>& monitors() const;
+    TMonitor* monitorOf(HMONITOR Handle) const;
+    mutable std::vector<std::unique_ptr<TMonitor>> FMonitors;
 };
 
 // The process's application and screen, made at start-up and kept to the end.
