@@ -4,8 +4,8 @@
 // keeps the selection on its item as items come and go); settings; geometry
 // (row heights, whole rows, the scroll bar, what lies where); selection and
 // the notifications to the parent; the message table and the class's own
-// handling (LB_ messages, keys, mouse, wheel, scrolling); painting, standard
-// and owner-drawn.
+// window procedure (LB_ messages, keys, mouse, wheel, scrolling); painting,
+// standard and owner-drawn.
 #include "platform/controls/ListBox.h"
 
 #include <algorithm>
@@ -205,6 +205,7 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
     if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
     Params.Style &= ~WS_CLIPCHILDREN;
     Params.WindowClass.style = CS_DBLCLKS;
+    Params.WindowClass.lpfnWndProc = ClassWndProc;
 }
 
 void TCustomListBox::CreateWnd() {
@@ -421,11 +422,6 @@ void TCustomListBox::Dispatch(TMessage& Message) {
         case WM_ERASEBKGND:
             Message.Result = 1;  // Paint covers every pixel
             break;
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            TCustomControl::Dispatch(Message);
-            Invalidate();  // the focus rectangle comes or goes
-            break;
         case WM_GETDLGCODE:
             Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
             break;
@@ -441,42 +437,55 @@ void TCustomListBox::Dispatch(TMessage& Message) {
     }
 }
 
-void TCustomListBox::DefaultHandler(TMessage& Message) {
+// The list-box window class's procedure, the control's default window
+// procedure: what the control's own handlers leave comes here through
+// DefaultHandler, and a caller may send it a message directly with
+// CallWindowProc (a drop-down tells it of a focus it does not really get).
+LRESULT TCustomListBox::ClassWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* list = dynamic_cast<TCustomListBox*>(FindControl(hwnd));
+    if (!list) return DefWindowProc(hwnd, msg, wParam, lParam);
     bool handled = true;
-    switch (Message.Msg) {
+    const LRESULT result = list->classMessage(msg, wParam, lParam, handled);
+    return handled ? result : DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT TCustomListBox::classMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    switch (msg) {
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            // The focus rectangle follows what this procedure was told.
+            FHasFocus = msg == WM_SETFOCUS;
+            Invalidate();
+            handled = false;
+            return 0;
         case WM_KEYDOWN:
-            keyDown(static_cast<Word>(Message.WParam));
-            break;
+            keyDown(static_cast<Word>(wParam));
+            return 0;
         case WM_CHAR:
-            charTyped(static_cast<WideChar>(Message.WParam));
-            break;
+            charTyped(static_cast<WideChar>(wParam));
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            press(LParamToPoint(Message.LParam), Message.Msg == WM_LBUTTONDBLCLK);
-            break;
+            press(LParamToPoint(lParam), msg == WM_LBUTTONDBLCLK);
+            return 0;
         case WM_MOUSEMOVE:
-            if (FTracking) track(LParamToPoint(Message.LParam));
-            break;
+            if (FTracking) track(LParamToPoint(lParam));
+            return 0;
         case WM_LBUTTONUP:
         case WM_CAPTURECHANGED:
         case WM_CANCELMODE:
             FTracking = false;
             handled = false;
-            break;
-        case WM_MOUSEWHEEL: {
-            const int notches = static_cast<SmallInt>(HIWORD(Message.WParam)) / WHEEL_DELTA;
-            SetTopIndex(FTopIndex - notches * kWheelLines);
-            Message.Result = 0;
-            break;
-        }
+            return 0;
+        case WM_MOUSEWHEEL:
+            SetTopIndex(FTopIndex - static_cast<SmallInt>(HIWORD(wParam)) / WHEEL_DELTA * kWheelLines);
+            return 0;
         case WM_VSCROLL:
-            scroll(LOWORD(Message.WParam));
-            break;
+            scroll(LOWORD(wParam));
+            return 0;
         default:
-            Message.Result = listMessage(Message.Msg, Message.WParam, Message.LParam, handled);
-            break;
+            return listMessage(msg, wParam, lParam, handled);
     }
-    if (!handled) TCustomControl::DefaultHandler(Message);
 }
 
 // ---- LB_ messages ----
@@ -741,7 +750,7 @@ void TCustomListBox::paintStandard(TCanvas* c, int index, const TRect& r) {
 void TCustomListBox::Paint() {
     TCanvas* c = GetCanvas();
     const TRect client = GetClientRect();
-    const bool focused = FHandle && GetFocus() == FHandle;
+    const bool focused = FHasFocus;
     int y = 0;
     for (int i = FTopIndex; i < GetCount() && y < client.Height(); ++i) {
         const TRect r = Rect(0, y, client.Width(), y + rowHeight(i));

@@ -5,9 +5,11 @@
 // (WM_COMMAND with LBN_SELCHANGE, LBN_DBLCLK).
 //
 // The control's own handlers come first (OnKeyPress, OnMouseDown, ...); what
-// they leave goes to DefaultHandler, which plays the part of the system's
-// list-box class: it moves the selection, scrolls and answers the LB_
-// messages.  Owner-draw requests go out as WM_DRAWITEM and WM_MEASUREITEM
+// they leave goes to its default window procedure, the list-box class's own
+// (ClassWndProc), which moves the selection, scrolls, answers the LB_
+// messages and draws the focus rectangle while it has been told of the
+// focus (WM_SETFOCUS to it, not to the control, makes a drop-down look
+// focused without taking the focus).  Owner-draw requests go out as WM_DRAWITEM and WM_MEASUREITEM
 // through the parent, which reflects them back as CN_DRAWITEM and
 // CN_MEASUREITEM, where OnDrawItem and OnMeasureItem fire.
 #pragma once
@@ -82,7 +84,6 @@ public:
     TMeasureItemEvent OnMeasureItem;
 
     void Dispatch(TMessage& Message) override;
-    void DefaultHandler(TMessage& Message) override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -127,7 +128,9 @@ private:
     void notify(int code);
     void moveBy(int index);
 
-    // ---- The class's own handling ----
+    // ---- The class's window procedure ----
+    static LRESULT ClassWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT classMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
     LRESULT listMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
     int findString(WPARAM start, const char16_t* text, bool exact) const;
     void keyDown(Word key);
@@ -153,6 +156,7 @@ private:
     TBorderStyle FBorderStyle = bsSingle;
     bool FUpdating = false;
     bool FTracking = false;
+    bool FHasFocus = false;  // the class procedure was told of the focus
 };
 
 class TListBox : public TCustomListBox {

@@ -356,5 +356,31 @@ TEST_F(ListBoxTest, AParentlessListTakesClicksButNotTheFocus) {
     EXPECT_EQ(events, (std::vector<std::string>{"click 1"}));
 }
 
+// A drop-down tells its class procedure of a focus it never gets: it draws
+// its current row as focused while the keyboard focus stays where it was.
+TEST_F(ListBoxTest, TheClassProcedureToldOfTheFocusDrawsTheFocusedRow) {
+    struct TDropDown : TListBox {
+        using TListBox::TListBox;
+        void LookFocused() { CallWindowProc(FDefWndProc, GetHandle(), WM_SETFOCUS, 0, 0); }
+    };
+    auto* drop = new TDropDown(form.get());
+    drop->SetParent(form.get());
+    drop->SetStyle(lbOwnerDrawFixed);
+    drop->SetBounds(150, 10, 100, 60);
+    drop->GetItems()->SetCommaText(u"a,b");
+    drop->SetItemIndex(1);
+    std::vector<TOwnerDrawState> states;
+    drop->OnDrawItem = [&](TWinControl*, int, const TRect&, TOwnerDrawState state) {
+        states.push_back(state);
+    };
+    list->SetFocus();
+    SetParent(drop->GetHandle(), nullptr);
+    drop->LookFocused();
+    TestInput::Pump();
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[1], odSelected | odFocused);
+    EXPECT_TRUE(list->Focused());
+}
+
 }  // namespace
 }  // namespace kiv
