@@ -604,7 +604,11 @@ TCustomForm* TScreen::GetActiveForm() const {
     return nullptr;
 }
 
-TWinControl* TScreen::GetActiveControl() const { return TWinControl::FindControl(GetFocus()); }
+TWinControl* TScreen::GetActiveControl() const {
+    if (TCustomForm* form = GetActiveForm(); form && form->GetActiveControl())
+        return form->GetActiveControl();
+    return TWinControl::FindControl(GetFocus());
+}
 
 int TScreen::GetFormCount() const { return static_cast<int>(FForms.size()); }
 

@@ -263,6 +263,8 @@ public:
     TStrings* GetFonts();
 
     TCustomForm* GetActiveForm() const;
+    // The active form's active control (the grid while its in-place editor
+    // has the keyboard focus); else the control with the focus.
     TWinControl* GetActiveControl() const;
     int GetFormCount() const;
     TCustomForm* GetForms(int Index) const;

@@ -76,6 +76,7 @@ TEST_F(FocusTest, AnEditorWithTheFocusLeavesItsGridActive) {
     SetFocus(editor->GetHandle());
     EXPECT_TRUE(editor->Focused());
     EXPECT_EQ(form->GetActiveControl(), grid);
+    EXPECT_EQ(Screen->GetActiveControl(), grid);
     EXPECT_EQ(editor->SetFocusCount, 1);
     // Focusing the grid, the active control, while its editor has the focus keeps the focus there.
     grid->SetFocus();
