@@ -91,14 +91,12 @@ TEST_F(FocusTest, AnEditorWithTheFocusLeavesItsGridActive) {
 }
 
 TEST_F(FocusTest, FocusingAControlThatIsNotActiveMovesTheFocusOutOfItsChild) {
-    other->SetFocus();
-    // The editor reports for the grid only through the form; make another control active first.
-    form->SetActiveControl(other);
     SetFocus(editor->GetHandle());
     ASSERT_EQ(form->GetActiveControl(), grid);
-    form->SetFocusedControl(other);  // the form now thinks another control is active
+    form->SetFocusedControl(other);  // the form now counts another control active
     grid->SetFocus();
     EXPECT_TRUE(grid->Focused());
+    EXPECT_EQ(form->GetActiveControl(), grid);
 }
 
 TEST_F(FocusTest, AFormBeingDestroyedDropsTheFocusReport) {
