@@ -133,7 +133,7 @@ bool TCustomForm::CanFocus() const { return FVisible && FEnabled; }
 void TCustomForm::SetFocus() {
     if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
     if (FActiveControl && FActiveControl->CanFocus()) {
-        ::kiv::SetFocus(FActiveControl->GetHandle());
+        if (!focusInside(FActiveControl)) ::kiv::SetFocus(FActiveControl->GetHandle());
     } else {
         ::kiv::SetFocus(GetHandle());
     }

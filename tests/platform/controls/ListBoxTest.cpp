@@ -279,6 +279,11 @@ TEST_F(ListBoxTest, WheelAndScrollBarScroll) {
     EXPECT_EQ(GetScrollPos(h(), SB_VERT), 5);
     send(WM_VSCROLL, SB_BOTTOM);
     EXPECT_EQ(list->GetTopIndex(), 25);
+    ASSERT_TRUE(TestInput::DragScrollThumb(h(), SB_VERT, -200));
+    EXPECT_EQ(list->GetTopIndex(), 0);
+    ASSERT_TRUE(TestInput::DragScrollThumb(h(), SB_VERT, 20));
+    EXPECT_GT(list->GetTopIndex(), 0);
+    EXPECT_EQ(GetScrollPos(h(), SB_VERT), list->GetTopIndex());
     list->GetItems()->Clear();
     EXPECT_FALSE(IsScrollBarVisible(h(), SB_VERT));
 }

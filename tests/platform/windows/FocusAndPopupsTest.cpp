@@ -81,6 +81,8 @@ TEST_F(FocusTest, AnEditorWithTheFocusLeavesItsGridActive) {
     // Focusing the grid, the active control, while its editor has the focus keeps the focus there.
     grid->SetFocus();
     EXPECT_TRUE(editor->Focused());
+    form->SetFocus();
+    EXPECT_TRUE(editor->Focused());
     EXPECT_EQ(grid->SetFocusCount, 1);
     // Another control takes it, and then the grid gets it back for itself.
     other->SetFocus();
