@@ -330,10 +330,10 @@ void TMonthCalendar::Dispatch(TMessage& Message) {
             break;
         }
         case MCM_GETFIRSTDAYOFWEEK:
-            Message.Result = MAKELONG(firstDay(), FFirstDayOfWeek != dowLocaleDefault);
+            Message.Result = MAKELONG(firstDay(), firstDay() != 0);
             break;
         case MCM_SETFIRSTDAYOFWEEK: {
-            const LRESULT before = MAKELONG(firstDay(), FFirstDayOfWeek != dowLocaleDefault);
+            const LRESULT before = MAKELONG(firstDay(), firstDay() != 0);
             const LPARAM day = Message.LParam;
             SetFirstDayOfWeek(day >= 0 && day <= 6 ? static_cast<TCalDayOfWeek>(day) : dowLocaleDefault);
             Message.Result = before;

@@ -37,6 +37,7 @@ public:
     // The selected day (its time of day is dropped); the page shows its month.
     TDateTime GetDate() const { return FDate; }
     void SetDate(TDateTime Value);
+    // Monday unless set; MCM_SETFIRSTDAYOFWEEK takes 0 (Monday) .. 6 (Sunday).
     TCalDayOfWeek GetFirstDayOfWeek() const { return FFirstDayOfWeek; }
     void SetFirstDayOfWeek(TCalDayOfWeek Value);
     // Sized to one month whenever the font or the setting changes.
@@ -77,7 +78,7 @@ private:
     void adjustSize();
 
     TDateTime FDate = 0;
-    TCalDayOfWeek FFirstDayOfWeek = dowLocaleDefault;
+    TCalDayOfWeek FFirstDayOfWeek = dowMonday;
     bool FAutoSize = false;
     bool FHasToday = false;  // MCM_SETTODAY fixed today
     TDateTime FToday = 0;

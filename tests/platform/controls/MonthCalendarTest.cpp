@@ -144,7 +144,7 @@ TEST_F(MonthCalendarTest, SixWeeksBeginOnTheFirstDayOfTheWeek) {
     info = hit(cellOf(2027, 1, 10));
     EXPECT_EQ(info.uHit, MCHT_CALENDARDATENEXT);
     EXPECT_EQ(send(MCM_GETFIRSTDAYOFWEEK), MAKELONG(0, 0));
-    EXPECT_EQ(cal->GetFirstDayOfWeek(), dowLocaleDefault);
+    EXPECT_EQ(cal->GetFirstDayOfWeek(), dowMonday);
 
     // Sunday first: the page opens on 29 November, in the place 30 November had.
     EXPECT_EQ(send(MCM_SETFIRSTDAYOFWEEK, 0, 6), MAKELONG(0, 0));
