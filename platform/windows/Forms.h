@@ -1,10 +1,11 @@
 // Forms, the application and the screen.
 //
 // TCustomForm is a top-level window control with a caption, a border style,
-// an active control, and ShowModal, which runs a nested message loop until
-// ModalResult is set.  Application pumps messages (ProcessMessages,
-// HandleMessage, Run), owns the main form and reports exceptions; Screen
-// answers the screen's size, work area, cursors and fonts.
+// an active control (which its controls' WM_SETFOCUS reports set), and
+// ShowModal, which runs a nested message loop until ModalResult is set.
+// Application pumps messages (ProcessMessages, HandleMessage, Run), owns the
+// main form, reports exceptions and holds the reading order; Screen answers
+// the screen's size, work area, monitors, cursors and fonts.
 #pragma once
 
 #include <functional>
