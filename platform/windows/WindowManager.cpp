@@ -493,14 +493,16 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     if (newParent && (!Find(newParent) || newParent == hwnd || IsChild(hwnd, newParent))) return nullptr;
     auto& st = State();
     const HWND old = r->IsChildWindow() ? r->Parent : gDesktop;
+    const TPoint onScreen = WindowOriginOnScreen(*r);
     removeFrom(siblingsOf(st, *r), hwnd);
     if (newParent) {
         r->Parent = newParent;
         r->Style |= WS_CHILD;
         r->Style &= ~WS_POPUP;
     } else {
+        // Top-level rectangles are in screen coordinates: it stays where it lay.
         r->Parent = nullptr;
-        r->Style &= ~WS_CHILD;
+        r->Rect = Bounds(onScreen.X, onScreen.Y, r->Rect.Width(), r->Rect.Height());
     }
     placeInZOrder(st, *r, HWND_TOP);
     if (auto* presenter = GetPresenter()) presenter->WindowChanged(hwnd);

@@ -75,6 +75,9 @@ struct WindowRecord {
     std::vector<std::unique_ptr<TCanvas>> DCs;  // from GetDC, until ReleaseDC
 
     bool IsChildWindow() const { return (Style & WS_CHILD) != 0 && Parent != nullptr; }
+    // A child window made parentless: it lies among the top-level windows
+    // but, being a child, is never the active window.
+    bool IsDesktopChild() const { return (Style & WS_CHILD) != 0 && Parent == nullptr; }
 };
 
 struct Timer {
@@ -98,8 +101,16 @@ struct RawInput {
     DWORD Time = 0;
 };
 
+struct MonitorRecord {
+    void* Handle = nullptr;  // an HMONITOR (Monitors.h)
+    TRect Bounds;
+    TRect WorkArea;
+};
+
 struct WindowSystemState {
     // ---- GUI-thread state ----
+    // The monitors, the primary one first; made on first use (Monitors.cpp).
+    std::vector<MonitorRecord> Monitors;
     std::unordered_map<HWND, std::unique_ptr<WindowRecord>> Windows;
     std::vector<HWND> TopLevels;  // z-order, top first
     std::uintptr_t NextHandle = 0x10000;
