@@ -428,6 +428,7 @@ HWND SetFocus(HWND hwnd) {
     const HWND before = st.Focus;
     st.Focus = hwnd;
     if (before && IsWindow(before)) SendMessage(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    CaretCheckFocus();
     // A handler may have moved the focus on; only the window still focused hears of it.
     if (hwnd && st.Focus == hwnd && IsWindow(hwnd)) {
         SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(before), 0);
@@ -455,6 +456,7 @@ HWND SetActiveWindow(HWND hwnd) {
         const HWND lost = st.Focus;
         st.Focus = nullptr;
         if (IsWindow(lost)) SendMessage(lost, WM_KILLFOCUS, 0, 0);
+        CaretCheckFocus();
     }
     return old;
 }

@@ -390,6 +390,7 @@ bool DestroyWindow(HWND hwnd) {
         const HWND lost = st.Focus;
         st.Focus = nullptr;
         SendMessage(lost, WM_KILLFOCUS, 0, 0);
+        CaretCheckFocus();
     }
     if (st.Capture && isInSubtree(hwnd, st.Capture)) {
         const HWND lost = st.Capture;
@@ -409,6 +410,7 @@ bool DestroyWindow(HWND hwnd) {
         SendMessage(h, WM_NCDESTROY, 0, 0);
         r = Find(h);
         if (!r) continue;
+        CaretWindowGone(h);
         DropTimersOf(h);
         DropQueuedFor(h);
         if (st.Focus == h) st.Focus = nullptr;
