@@ -253,7 +253,8 @@ WideString TCustomEdit::applyCase(std::u16string_view s) const {
 }
 
 void TCustomEdit::syncWindowText() {
-    // The window record keeps the text too (GetWindowText reads it there).
+    // The record keeps the text set from outside (for a presenter's title);
+    // GetWindowText asks the control itself.
     if (FHandle) CallWindowProc(FDefWndProc, FHandle, WM_SETTEXT, 0, PtrToLParam(FText.c_str()));
 }
 
@@ -289,6 +290,16 @@ bool TCustomEdit::ReplaceRange(int start, int end, std::u16string_view text, con
     const int delta = static_cast<int>(ins.size()) - (end - start);
     int pa = paraOf(start), pb = paraOf(end);
     const bool multi = FHandle && IsMultiLine();
+    int oldCount = 1, oldLines = -1, newCount = 1;
+    if (multi) {
+        // A CR LF pair may join across the edges of the touched paragraphs.
+        if (pa > 0 && FParas[static_cast<size_t>(pa) - 1].BreakLen == 1) --pa;
+        if (pb + 1 < static_cast<int>(FParas.size()) && FParas[static_cast<size_t>(pb)].BreakLen == 1) ++pb;
+        oldCount = pb - pa + 1;
+        if (FLinesValid > pb) {
+            oldLines = FLinesBefore[static_cast<size_t>(pb) + 1] - FLinesBefore[static_cast<size_t>(pa)];
+        }
+    }
     FText.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), ins);
     const int newLen = static_cast<int>(FText.size());
     if (!multi) {
@@ -296,39 +307,47 @@ bool TCustomEdit::ReplaceRange(int start, int end, std::u16string_view text, con
         FParas[0].Len = newLen;
         pa = 0;
     } else {
-        // A CR LF pair may join across the edges of the touched paragraphs.
-        if (pa > 0 && FParas[static_cast<size_t>(pa) - 1].BreakLen == 1) --pa;
-        if (pb + 1 < static_cast<int>(FParas.size()) && FParas[static_cast<size_t>(pb)].BreakLen == 1) ++pb;
         const bool toEnd = pb + 1 >= static_cast<int>(FParas.size());
         const int from = FParas[static_cast<size_t>(pa)].Start;
         const int to = toEnd ? newLen : FParas[static_cast<size_t>(pb) + 1].Start + delta;
         std::vector<Para> fresh = scanParagraphs(from, to, toEnd);
-        for (size_t k = static_cast<size_t>(pb) + 1; k < FParas.size(); ++k) FParas[k].Start += delta;
-        FParas.erase(FParas.begin() + pa, FParas.begin() + pb + 1);
-        FParas.insert(FParas.begin() + pa, std::make_move_iterator(fresh.begin()),
-                      std::make_move_iterator(fresh.end()));
+        newCount = static_cast<int>(fresh.size());
+        if (delta != 0)
+            for (size_t k = static_cast<size_t>(pb) + 1; k < FParas.size(); ++k) FParas[k].Start += delta;
+        if (newCount == oldCount) {
+            std::move(fresh.begin(), fresh.end(), FParas.begin() + pa);
+        } else {
+            FParas.erase(FParas.begin() + pa, FParas.begin() + pb + 1);
+            FParas.insert(FParas.begin() + pa, std::make_move_iterator(fresh.begin()),
+                          std::make_move_iterator(fresh.end()));
+        }
     }
     FLinesBefore.resize(FParas.size() + 1);
+    // Line counts before the changed paragraphs still hold; after them they
+    // hold too when the changed ones keep their number of lines, else the
+    // lazy sums redo them when asked.
+    const int linesValidBefore = FLinesValid;
     FLinesValid = std::min(FLinesValid, pa);
 
     if (mode.UserChange) FModified = true;
     FAnchor = FCaret = start + static_cast<int>(ins.size());
     FGoalX = -1;
     if (FHandle) {
-        const int firstLine = [&] {
-            ensureLineCounts(pa);
-            return FLinesBefore[static_cast<size_t>(pa)];
-        }();
+        ensureLineCounts(pa + newCount);
+        const int firstLine = FLinesBefore[static_cast<size_t>(pa)];
+        const int newLines = FLinesBefore[static_cast<size_t>(pa + newCount)] - firstLine;
+        if (multi && newCount == oldCount && newLines == oldLines)
+            FLinesValid = std::max(FLinesValid, linesValidBefore);
         const int oldTop = FTopLine, oldX = FScrollX;
         scrollCaret();
-        if (oldTop != FTopLine || oldX != FScrollX || delta != 0 || multi)
-            invalidateLines(firstLine, oldTop != FTopLine || oldX != FScrollX ? -1 : lineCount());
+        if (oldTop != FTopLine || oldX != FScrollX)
+            Invalidate();
+        else if (multi && newCount == oldCount && newLines == oldLines)
+            invalidateLines(firstLine, firstLine + newLines - 1);  // the lines below stay where they were
         else
-            invalidateLines(firstLine, firstLine);
-        // A paragraph whose line count stayed paints alone.
+            invalidateLines(firstLine, -1);
         updateScrollBars();
         updateCaret();
-        syncWindowText();
         if (mode.Notify)
             NotifyParent(WM_COMMAND, MAKEWPARAM(GetWindowLong(FHandle, GWL_ID), EN_CHANGE),
                          reinterpret_cast<LPARAM>(FHandle));
@@ -603,7 +622,7 @@ void TCustomEdit::invalidateLines(int fromLine, int toLine) {
     const int top = fromLine < 0 ? c.Top : FFormatRect.Top + (fromLine - FTopLine) * h;
     const int bottom = toLine < 0 ? c.Bottom : FFormatRect.Top + (toLine - FTopLine + 1) * h;
     TRect r = Rect(c.Left, std::max(c.Top, top), c.Right, std::min(c.Bottom, bottom));
-    if (fromLine < 0 || toLine < 0) r = c;
+    if (fromLine < 0) r = c;
     if (r.Bottom > r.Top) InvalidateRect(FHandle, &r, false);
 }
 
