@@ -909,7 +909,7 @@ void TCustomEdit::keyDown(Word key) {
         case VK_DELETE:
             if (FReadOnly) return;
             if (shift) {
-                cutSel();
+                Perform(WM_CUT, 0, 0);
             } else if (FAnchor != FCaret) {
                 clearSel();
             } else if (FCaret < n) {
@@ -917,8 +917,8 @@ void TCustomEdit::keyDown(Word key) {
             }
             return;
         case VK_INSERT:
-            if (ctrl) copy();
-            if (shift) paste();
+            if (ctrl) Perform(WM_COPY, 0, 0);
+            if (shift) Perform(WM_PASTE, 0, 0);
             return;
         default:
             return;
@@ -930,17 +930,19 @@ void TCustomEdit::keyDown(Word key) {
 
 void TCustomEdit::charTyped(WideChar ch) {
     switch (ch) {
+        // The clipboard keys go through the messages, so a descendant's
+        // handlers (a masked edit, an in-place editor's filter) see them.
         case 3:  // Ctrl+C
-            copy();
+            Perform(WM_COPY, 0, 0);
             return;
         case 0x16:  // Ctrl+V
-            paste();
+            Perform(WM_PASTE, 0, 0);
             return;
         case 0x18:  // Ctrl+X
-            cutSel();
+            Perform(WM_CUT, 0, 0);
             return;
         case 0x1A:  // Ctrl+Z
-            undoStep();
+            Perform(WM_UNDO, 0, 0);
             return;
         default:
             break;
