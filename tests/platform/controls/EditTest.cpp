@@ -2,11 +2,26 @@
 // EM_POSFROMCHAR, limits, password, read-only, undo, the clipboard, the
 // formatting rectangle, EN_CHANGE and OnChange, and a few painted pixels.
 #include "EditTestUtil.h"
+#include "platform/controls/Mask.h"
 
 namespace kiv::test {
 namespace {
 
 class EditTest : public EditTestBase {};
+
+// A multi-line single-row edit as the grid lays over a cell: no border, the
+// alignment in its style, wrapping when asked.
+class CellEditor : public TCustomMaskEdit {
+public:
+    explicit CellEditor(TComponent* AOwner) : TCustomMaskEdit(AOwner) {}
+    DWORD Extra = ES_MULTILINE;
+
+protected:
+    void CreateParams(TCreateParams& Params) override {
+        TCustomMaskEdit::CreateParams(Params);
+        Params.Style |= Extra;
+    }
+};
 
 TEST_F(EditTest, TypingBackspaceDeleteAndArrows) {
     TEdit* e = Make<TEdit>(10, 10, 200, 24);
@@ -288,6 +303,58 @@ TEST_F(EditTest, SelectionPaintsInHighlightOnlyWithFocus) {
     e->SetHideSelection(false);
     Pump();
     EXPECT_GT(countHighlight(), 0);
+}
+
+TEST_F(EditTest, MultiLineEditIsSilentOnSetTextAndFindsItsCaret) {
+    CellEditor* e = Make<CellEditor>(10, 10, 120, 20);
+    e->SetBorderStyle(bsNone);
+    e->SetFocus();
+    const HWND h = e->GetHandle();
+    int changes = 0;
+    e->OnChange = [&](TObject*) { ++changes; };
+    SetWindowText(h, u"cell text");
+    EXPECT_EQ(changes, 0);
+    SendMessage(h, EM_SETSEL, 0x7FFFFFFF, -1);
+    TestInput::TypeText(u"!");
+    EXPECT_EQ(changes, 1);
+    // The caret index by GetCaretPos and EM_CHARFROMPOS, at the end and inside.
+    auto caretIndex = [&] {
+        TPoint p;
+        GetCaretPos(p);
+        return LOWORD(static_cast<std::uintptr_t>(SendMessage(h, EM_CHARFROMPOS, 0, MAKELPARAM(p.X, p.Y))));
+    };
+    EXPECT_EQ(caretIndex(), 10);
+    TestInput::KeyPress(VK_LEFT);
+    TestInput::KeyPress(VK_LEFT);
+    EXPECT_EQ(caretIndex(), 8);
+    // The cell's formatting rectangle, then the caret scrolled into view by 0x431.
+    const TRect r = Rect(4, 2, 60, 20);
+    SendMessage(h, EM_SETRECTNP, 0, PtrToLParam(&r));
+    SendMessage(h, WM_USER + 49, 0, 0);
+    TPoint p;
+    GetCaretPos(p);
+    EXPECT_GE(p.X, 4);
+    EXPECT_LT(p.X, 60);
+    EXPECT_EQ(p.Y, 2);
+}
+
+TEST_F(EditTest, TextIsClippedToTheFormattingRectangle) {
+    CellEditor* e = Make<CellEditor>(10, 10, 120, 20, u"WWWWWWWWWWWWWWWWWWWW");
+    e->SetBorderStyle(bsNone);
+    const HWND h = e->GetHandle();
+    const TRect r = Rect(10, 0, 40, 20);
+    SendMessage(h, EM_SETRECT, 0, PtrToLParam(&r));
+    Pump();
+    auto inkIn = [&](int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < 20; ++y)
+                if (RenderedPixel(h, x, y) != 0xFFFFFFu) ++n;
+        return n;
+    };
+    EXPECT_GT(inkIn(10, 40), 0);
+    EXPECT_EQ(inkIn(0, 10), 0);
+    EXPECT_EQ(inkIn(40, 120), 0);
 }
 
 TEST_F(EditTest, BadArgumentsAreClampedOrRefused) {
