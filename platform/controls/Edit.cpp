@@ -102,7 +102,7 @@ void TCustomEdit::CreateWnd() {
     rebuildParagraphs();
     FTopLine = 0;
     FScrollX = 0;
-    FRectSet = false;
+    resetFormatRect();
     invalidateLayout();
     SetSelection(a, c);
     updateScrollBars();
@@ -138,8 +138,9 @@ void TCustomEdit::SetHideSelection(bool Value) {
 }
 
 void TCustomEdit::SetMaxLength(int Value) {
-    FMaxLength = Value;
     if (HandleAllocated()) SendMessage(FHandle, EM_LIMITTEXT, static_cast<WPARAM>(std::max(Value, 0)), 0);
+    // A negative length is kept as given (callers read it as "no editing"); it limits nothing.
+    FMaxLength = Value;
 }
 
 void TCustomEdit::SetPasswordChar(WideChar Value) {
@@ -379,14 +380,11 @@ bool TCustomEdit::wraps() const {
     return (s & ES_MULTILINE) && !(s & ES_AUTOHSCROLL);
 }
 
-TRect TCustomEdit::formatRect() const { return FFormatRect; }
-
 void TCustomEdit::resetFormatRect() {
     TRect c{};
     if (FHandle) ::kiv::GetClientRect(FHandle, c);
     FFormatRect =
         Rect(c.Left + FMarginLeft, c.Top, std::max(c.Left + FMarginLeft, c.Right - FMarginRight), c.Bottom);
-    FRectSet = false;
 }
 
 int TCustomEdit::wrapWidth() const { return std::max(1, FFormatRect.Width()); }
@@ -1293,7 +1291,6 @@ bool TCustomEdit::emMessage(TMessage& m) {
         case EM_SETRECTNP: {
             if (const auto* r = LParamToPtr<const TRect>(m.LParam)) {
                 FFormatRect = *r;
-                FRectSet = true;
             } else {
                 resetFormatRect();
             }

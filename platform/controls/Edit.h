@@ -150,7 +150,6 @@ private:
 
     // ---- Layout ----
     DWORD style() const;
-    TRect formatRect() const;
     void resetFormatRect();
     bool wraps() const;
     int wrapWidth() const;
@@ -217,7 +216,6 @@ private:
     bool FSelecting = false;
     bool FFocused = false;
     int FMarginLeft = 1, FMarginRight = 1;
-    bool FRectSet = false;
     TRect FFormatRect{};
     int FLaidWidth = -1;  // the wrap width the layouts were made for
     UndoStep FUndo;

@@ -1,11 +1,40 @@
 // TMemo: Lines over the text, word wrapping and the line messages, Enter,
 // Tab, Up and Down, scrolling, alignment, and the rule that WM_SETTEXT on a
 // multi-line edit sends no EN_CHANGE.
+#include <cmath>
+
 #include "EditTestUtil.h"
 #include "platform/windows/ScrollBar.h"
 
 namespace kiv::test {
 namespace {
+
+struct WrapCase {
+    const char* name;
+    const char16_t* text;
+    double width;  // every character advances 1, a tab to the next multiple of 4
+    std::vector<int> starts;
+};
+
+TEST(WrapParagraphTest, BreaksAfterSpacesAndInsideLongWords) {
+    const WrapCase cases[] = {
+        {"fits", u"abc def", 10, {0}},
+        {"breaks after the space", u"abc def", 5, {0, 4}},
+        {"spaces hang past the width", u"abc   def", 3, {0, 6}},
+        {"a word wider than the line breaks inside", u"abcdefgh", 3, {0, 3, 6}},
+        {"CJK breaks between characters", u"\u4e00\u4e01\u4e02\u4e03", 2, {0, 2}},
+        {"tab stops count", u"a\tbc d", 6, {0, 5}},
+        {"empty", u"", 5, {0}},
+    };
+    for (const WrapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string_view text(c.text);
+        auto advance = [&](int i, double x) {
+            return text[static_cast<size_t>(i)] == u'\t' ? (std::floor(x / 4) + 1) * 4 - x : 1.0;
+        };
+        EXPECT_EQ(WrapParagraph(text, c.width, advance), c.starts);
+    }
+}
 
 class MemoTest : public EditTestBase {
 protected:
