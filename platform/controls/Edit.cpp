@@ -189,7 +189,7 @@ void TCustomEdit::Change() {
     if (OnChange) OnChange(this);
 }
 
-bool TCustomEdit::IsMultiLine() const { return (style() & ES_MULTILINE) != 0; }
+bool TCustomEdit::IsMultiLine() const { return FHandle ? (style() & ES_MULTILINE) != 0 : FMultiLine; }
 
 // ---- Text model ----
 
@@ -222,7 +222,7 @@ std::vector<TCustomEdit::Para> TCustomEdit::scanParagraphs(int from, int to, boo
 
 void TCustomEdit::rebuildParagraphs() {
     const int n = static_cast<int>(FText.size());
-    if (!FHandle || !IsMultiLine()) {
+    if (!IsMultiLine()) {
         FParas.assign(1, Para{});
         FParas[0].Len = n;
     } else {
@@ -290,7 +290,7 @@ bool TCustomEdit::ReplaceRange(int start, int end, std::u16string_view text, con
     // ---- Paragraphs: rescan only those the change touches ----
     const int delta = static_cast<int>(ins.size()) - (end - start);
     int pa = paraOf(start), pb = paraOf(end);
-    const bool multi = FHandle && IsMultiLine();
+    const bool multi = IsMultiLine();
     int oldCount = 1, oldLines = -1, newCount = 1;
     if (multi) {
         // A CR LF pair may join across the edges of the touched paragraphs.
@@ -1548,6 +1548,7 @@ private:
 
 TCustomMemo::TCustomMemo(TComponent* AOwner)
     : TCustomEdit(AOwner), FLines(std::make_unique<TMemoStrings>(this)) {
+    FMultiLine = true;
     FWidth = 185;
     FHeight = 89;
 }

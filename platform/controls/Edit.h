@@ -114,6 +114,7 @@ protected:
     void SetSelection(int anchor, int caret);
     int GetCaretIndex() const { return FCaret; }
     int GetAnchorIndex() const { return FAnchor; }
+    // ES_MULTILINE of the window; without a window, FMultiLine.
     bool IsMultiLine() const;
     // Whole text replaced from outside (WM_SETTEXT and friends): no undo, not
     // modified; EN_CHANGE only for a single-line edit.
@@ -124,6 +125,10 @@ protected:
     int ParagraphStart(int Index) const { return FParas[static_cast<size_t>(Index)].Start; }
     int ParagraphLength(int Index) const { return FParas[static_cast<size_t>(Index)].Len; }
     int ParagraphBreakLength(int Index) const { return FParas[static_cast<size_t>(Index)].BreakLen; }
+
+    // Whether the text is cut into paragraphs before the window exists (a
+    // memo's is; the window's style decides once it does).
+    bool FMultiLine = false;
 
 private:
     struct Para {

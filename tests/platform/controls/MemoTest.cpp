@@ -92,6 +92,20 @@ TEST_F(MemoTest, LinesEditTheText) {
     EXPECT_EQ(m->GetText(), u"");
 }
 
+TEST_F(MemoTest, LinesWorkBeforeTheWindowExists) {
+    auto* m = new TMemo(form.get());
+    m->GetLines()->Add(u"a");
+    m->GetLines()->Add(u"b");
+    EXPECT_FALSE(m->HandleAllocated());
+    EXPECT_EQ(m->GetLines()->GetCount(), 2);
+    EXPECT_EQ(m->GetLines()->Get(1), u"b");
+    m->SetParent(form.get());
+    m->SetBounds(0, 0, 100, 60);
+    EXPECT_EQ(Msg(m, EM_GETLINECOUNT), 3);  // the empty line after the last break
+    EXPECT_EQ(m->GetLines()->GetCount(), 2);
+    EXPECT_EQ(GetWindowText(m->GetHandle()), u"a\r\nb\r\n");
+}
+
 TEST_F(MemoTest, SetTextIsSilentUserChangesNotify) {
     TMemo* m = MakeMemo();
     int changes = 0;
