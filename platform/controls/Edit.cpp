@@ -230,12 +230,28 @@ void TCustomEdit::rebuildParagraphs() {
     }
     FLinesBefore.assign(FParas.size() + 1, 0);
     FLinesValid = 0;
+    FShiftFrom = kNoShift;
+    FShiftDelta = 0;
 }
 
 int TCustomEdit::paraOf(int index) const {
-    auto it = std::upper_bound(FParas.begin(), FParas.end(), index,
-                               [](int v, const Para& p) { return v < p.Start; });
-    return std::max(0, static_cast<int>(it - FParas.begin()) - 1);
+    // The last paragraph starting at or before index.
+    int lo = 0, hi = static_cast<int>(FParas.size()) - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (startOf(mid) <= index)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+void TCustomEdit::applyPendingShift() {
+    if (FShiftFrom == kNoShift) return;
+    for (size_t k = static_cast<size_t>(FShiftFrom); k < FParas.size(); ++k) FParas[k].Start += FShiftDelta;
+    FShiftFrom = kNoShift;
+    FShiftDelta = 0;
 }
 
 WideString TCustomEdit::applyCase(std::u16string_view s) const {
@@ -306,15 +322,22 @@ bool TCustomEdit::ReplaceRange(int start, int end, std::u16string_view text, con
     if (!multi) {
         FParas.assign(1, Para{});
         FParas[0].Len = newLen;
+        FShiftFrom = kNoShift;
+        FShiftDelta = 0;
         pa = 0;
     } else {
+        // The paragraphs after the change move by delta.  That is recorded,
+        // not done: a run of keys in one paragraph only adds to the record,
+        // and a change elsewhere first applies it.
+        if (FShiftFrom != kNoShift && FShiftFrom != pb + 1) applyPendingShift();
+        const int pending = FShiftFrom == kNoShift ? 0 : FShiftDelta;
         const bool toEnd = pb + 1 >= static_cast<int>(FParas.size());
-        const int from = FParas[static_cast<size_t>(pa)].Start;
-        const int to = toEnd ? newLen : FParas[static_cast<size_t>(pb) + 1].Start + delta;
+        const int from = startOf(pa);
+        const int to = toEnd ? newLen : startOf(pb + 1) + delta;
         std::vector<Para> fresh = scanParagraphs(from, to, toEnd);
         newCount = static_cast<int>(fresh.size());
-        if (delta != 0)
-            for (size_t k = static_cast<size_t>(pb) + 1; k < FParas.size(); ++k) FParas[k].Start += delta;
+        FShiftFrom = toEnd ? kNoShift : pa + newCount;
+        FShiftDelta = toEnd ? 0 : pending + delta;
         if (newCount == oldCount) {
             std::move(fresh.begin(), fresh.end(), FParas.begin() + pa);
         } else {
@@ -445,7 +468,8 @@ void TCustomEdit::layoutPara(int k) {
     if (p.Laid) return;
     lineHeight();
     WideString s(static_cast<size_t>(p.Len), u' ');
-    for (int i = 0; i < p.Len; ++i) s[static_cast<size_t>(i)] = displayChar(p.Start + i);
+    const int start = startOf(k);
+    for (int i = 0; i < p.Len; ++i) s[static_cast<size_t>(i)] = displayChar(start + i);
     auto adv = [&](int i, double x) { return advanceAt(s, i, x); };
     if (wraps())
         p.LineStarts = WrapParagraph(s, wrapWidth(), adv);
@@ -493,7 +517,7 @@ int TCustomEdit::lineOfIndex(int index) {
     const int k = paraOf(index);
     ensureLineCounts(k + 1);
     const Para& p = FParas[static_cast<size_t>(k)];
-    const int off = std::clamp(index - p.Start, 0, p.Len);
+    const int off = std::clamp(index - startOf(k), 0, p.Len);
     const int sub = static_cast<int>(std::upper_bound(p.LineStarts.begin(), p.LineStarts.end(), off) -
                                      p.LineStarts.begin()) -
                     1;
@@ -508,10 +532,10 @@ void TCustomEdit::lineRange(int line, int& start, int& end) {
     const int k = std::max(0, static_cast<int>(it - FLinesBefore.begin()) - 1);
     const Para& p = FParas[static_cast<size_t>(k)];
     const int sub = line - FLinesBefore[static_cast<size_t>(k)];
-    start = p.Start + p.LineStarts[static_cast<size_t>(sub)];
+    start = startOf(k) + p.LineStarts[static_cast<size_t>(sub)];
     end = static_cast<size_t>(sub) + 1 < p.LineStarts.size()
-              ? p.Start + p.LineStarts[static_cast<size_t>(sub) + 1]
-              : p.Start + p.Len;
+              ? startOf(k) + p.LineStarts[static_cast<size_t>(sub) + 1]
+              : startOf(k) + p.Len;
 }
 
 std::vector<double> TCustomEdit::linePositions(int start, int end) {

@@ -122,7 +122,7 @@ protected:
 
     // ---- Paragraphs, for the memo's Lines ----
     int ParagraphCount() const { return static_cast<int>(FParas.size()); }
-    int ParagraphStart(int Index) const { return FParas[static_cast<size_t>(Index)].Start; }
+    int ParagraphStart(int Index) const { return startOf(Index); }
     int ParagraphLength(int Index) const { return FParas[static_cast<size_t>(Index)].Len; }
     int ParagraphBreakLength(int Index) const { return FParas[static_cast<size_t>(Index)].BreakLen; }
 
@@ -132,7 +132,7 @@ protected:
 
 private:
     struct Para {
-        int Start = 0;
+        int Start = 0;     // read through startOf
         int Len = 0;       // without the line break
         int BreakLen = 0;  // 0 (last paragraph), 1 or 2
         bool Laid = false;
@@ -147,6 +147,11 @@ private:
     };
 
     // ---- Text model ----
+    static constexpr int kNoShift = 0x7FFFFFFF;
+    int startOf(int k) const {
+        return FParas[static_cast<size_t>(k)].Start + (k >= FShiftFrom ? FShiftDelta : 0);
+    }
+    void applyPendingShift();
     void rebuildParagraphs();
     std::vector<Para> scanParagraphs(int from, int to, bool toEnd) const;
     int paraOf(int index) const;
@@ -212,6 +217,9 @@ private:
     bool FReadOnly = false;
 
     std::vector<Para> FParas;
+    // Starts of the paragraphs from FShiftFrom on lack FShiftDelta (see ReplaceRange).
+    int FShiftFrom = kNoShift;
+    int FShiftDelta = 0;
     std::vector<int> FLinesBefore;  // display lines before each paragraph, valid up to FLinesValid
     int FLinesValid = 0;
     int FAnchor = 0, FCaret = 0;

@@ -106,6 +106,38 @@ TEST_F(MemoTest, LinesWorkBeforeTheWindowExists) {
     EXPECT_EQ(GetWindowText(m->GetHandle()), u"a\r\nb\r\n");
 }
 
+// The paragraphs and display lines kept up to date edit by edit must be the
+// ones a fresh load of the same text makes: random replacements (breaks of
+// every kind among them) against a memo that is given the whole text anew.
+TEST_F(MemoTest, EditedLayoutMatchesAFreshLayout) {
+    TMemo* edited = MakeMemo(u"", 120, 80);
+    TMemo* fresh = MakeMemo(u"", 120, 80);
+    const char16_t* pieces[] = {u"a", u"word ", u"\r\n", u"\r", u"\n", u"longerwordthatwraps ",
+                                u"",  u"x y z"};
+    unsigned seed = 12345;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 300; ++step) {
+        const int len = static_cast<int>(edited->GetText().size());
+        const int a = static_cast<int>(next(static_cast<unsigned>(len + 1)));
+        const int b = std::min(len, a + static_cast<int>(next(4)));
+        SendMessage(edited->GetHandle(), EM_SETSEL, static_cast<WPARAM>(a), b);
+        SendMessage(edited->GetHandle(), EM_REPLACESEL, 0, PtrToLParam(pieces[next(8)]));
+        fresh->SetText(edited->GetText());
+        const int lines = static_cast<int>(Msg(fresh, EM_GETLINECOUNT));
+        ASSERT_EQ(Msg(edited, EM_GETLINECOUNT), lines) << "step " << step;
+        for (int l = 0; l < lines; ++l)
+            ASSERT_EQ(Msg(edited, EM_LINEINDEX, static_cast<WPARAM>(l)),
+                      Msg(fresh, EM_LINEINDEX, static_cast<WPARAM>(l)))
+                << "step " << step << " line " << l;
+        ASSERT_EQ(edited->GetLines()->GetText(), fresh->GetLines()->GetText()) << "step " << step;
+        ASSERT_EQ(Msg(edited, EM_LINEFROMCHAR, static_cast<WPARAM>(len / 2)),
+                  Msg(fresh, EM_LINEFROMCHAR, static_cast<WPARAM>(len / 2)));
+    }
+}
+
 TEST_F(MemoTest, SetTextIsSilentUserChangesNotify) {
     TMemo* m = MakeMemo();
     int changes = 0;
