@@ -610,6 +610,7 @@ void TCustomEdit::SetSelection(int anchor, int caret) {
     FAnchor = anchor;
     FCaret = caret;
     FTypingRun = false;
+    FGoalX = -1;
     if (!FHandle) return;
     const int oldTop = FTopLine, oldX = FScrollX;
     scrollCaret();
@@ -1277,7 +1278,7 @@ bool TCustomEdit::editMessage(TMessage& m) {
 // The EM_ messages.
 bool TCustomEdit::emMessage(TMessage& m) {
     const int n = static_cast<int>(FText.size());
-    auto notifyNone = [&] { m.Result = 0; };
+    auto answerZero = [&] { m.Result = 0; };
     switch (m.Msg) {
         case EM_GETSEL: {
             const int a = GetSelStart(), b = a + GetSelLength();
@@ -1296,7 +1297,7 @@ bool TCustomEdit::emMessage(TMessage& m) {
                 const int b = end < 0 ? n : std::min(end, n);
                 SetSelection(a, b);
             }
-            notifyNone();
+            answerZero();
             return true;
         }
         case EM_REPLACESEL: {
@@ -1304,12 +1305,12 @@ bool TCustomEdit::emMessage(TMessage& m) {
             ReplaceMode mode;
             mode.Undoable = m.WParam != 0;
             ReplaceRange(GetSelStart(), GetSelStart() + GetSelLength(), text ? text : u"", mode);
-            notifyNone();
+            answerZero();
             return true;
         }
         case EM_GETRECT:
             if (auto* r = LParamToPtr<TRect>(m.LParam)) *r = FFormatRect;
-            notifyNone();
+            answerZero();
             return true;
         case EM_SETRECT:
         case EM_SETRECTNP: {
@@ -1323,7 +1324,7 @@ bool TCustomEdit::emMessage(TMessage& m) {
             updateScrollBars();
             if (m.Msg == EM_SETRECT) Invalidate();
             updateCaret();
-            notifyNone();
+            answerZero();
             return true;
         }
         case EM_SETMARGINS: {
@@ -1341,7 +1342,7 @@ bool TCustomEdit::emMessage(TMessage& m) {
             updateScrollBars();
             Invalidate();
             updateCaret();
-            notifyNone();
+            answerZero();
             return true;
         }
         case EM_GETMARGINS:
@@ -1364,7 +1365,7 @@ bool TCustomEdit::emMessage(TMessage& m) {
             return true;
         case EM_SETMODIFY:
             FModified = m.WParam != 0;
-            notifyNone();
+            answerZero();
             return true;
         case EM_GETLINECOUNT:
             m.Result = lineCount();
@@ -1439,7 +1440,7 @@ bool TCustomEdit::emMessage(TMessage& m) {
         case EM_LIMITTEXT: {
             const auto v = static_cast<std::int64_t>(static_cast<std::int32_t>(m.WParam));
             FMaxLength = v <= 0 ? 0 : static_cast<int>(v);
-            notifyNone();
+            answerZero();
             return true;
         }
         case EM_GETLIMITTEXT:
@@ -1450,7 +1451,7 @@ bool TCustomEdit::emMessage(TMessage& m) {
             return true;
         case EM_EMPTYUNDOBUFFER:
             FUndo = UndoStep{};
-            notifyNone();
+            answerZero();
             return true;
         case EM_SETPASSWORDCHAR: {
             const auto c = static_cast<WideChar>(m.WParam);
@@ -1463,7 +1464,7 @@ bool TCustomEdit::emMessage(TMessage& m) {
             scrollCaret();
             Invalidate();
             updateCaret();
-            notifyNone();
+            answerZero();
             return true;
         }
         case EM_GETPASSWORDCHAR:
