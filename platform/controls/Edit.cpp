@@ -22,6 +22,9 @@ bool isSpace(char16_t c) { return c == u' ' || c == u'\t'; }
 // Characters between which a line may break without a space (CJK scripts).
 bool isCjk(char16_t c) { return c >= 0x2E80 && !(c >= 0xD800 && c <= 0xDFFF) && c < 0xFF00; }
 bool isWordChar(char16_t c) { return !isSpace(c) && !isBreakChar(c); }
+bool isPair(char16_t high, char16_t low) {
+    return high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF;
+}
 
 TRect intersect(const TRect& a, const TRect& b) {
     return Rect(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
@@ -430,8 +433,7 @@ int TCustomEdit::lineHeight() {
 // draws.
 double TCustomEdit::charWidth(char16_t c, char16_t next) {
     char32_t key = c;
-    const bool pair = c >= 0xD800 && c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF;
-    if (c >= 0xDC00 && c <= 0xDFFF) return 0;
+    const bool pair = isPair(c, next);
     if (pair) key = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (next - 0xDC00);
     if (auto it = FWidths.find(key); it != FWidths.end()) return it->second;
     lineHeight();
@@ -459,6 +461,8 @@ double TCustomEdit::advanceAt(const WideString& s, int i, double x) {
         const double tab = 8.0 * std::max(FAveChar, 1);
         return (std::floor(x / tab) + 1) * tab - x;
     }
+    // The low half of a pair advances nothing: its high half took the width.
+    if (i > 0 && isPair(s[static_cast<size_t>(i) - 1], c)) return 0;
     const char16_t next = static_cast<size_t>(i) + 1 < s.size() ? s[static_cast<size_t>(i) + 1] : 0;
     return charWidth(c, next);
 }
@@ -590,8 +594,8 @@ int TCustomEdit::indexAtPoint(TPoint p) {
     if (index == b && b < static_cast<int>(FText.size()) && !isBreakChar(FText[static_cast<size_t>(b)]) &&
         best > 0 && lineOfIndex(b) != line)
         index = b;
-    if (index > a && FText[static_cast<size_t>(index) - 1] >= 0xD800 &&
-        FText[static_cast<size_t>(index) - 1] <= 0xDBFF)
+    if (index > a && index < static_cast<int>(FText.size()) &&
+        isPair(FText[static_cast<size_t>(index) - 1], FText[static_cast<size_t>(index)]))
         --index;
     return index;
 }
@@ -738,8 +742,7 @@ int TCustomEdit::moveLeft(int index, bool word) const {
     if (index > 0 && FText[static_cast<size_t>(index)] == u'\n' &&
         FText[static_cast<size_t>(index) - 1] == u'\r')
         --index;
-    if (index > 0 && FText[static_cast<size_t>(index)] >= 0xDC00 &&
-        FText[static_cast<size_t>(index)] <= 0xDFFF)
+    if (index > 0 && isPair(FText[static_cast<size_t>(index) - 1], FText[static_cast<size_t>(index)]))
         --index;
     return index;
 }
@@ -755,8 +758,7 @@ int TCustomEdit::moveRight(int index, bool word) const {
     if (FText[static_cast<size_t>(index)] == u'\r' && index + 1 < n &&
         FText[static_cast<size_t>(index) + 1] == u'\n')
         return index + 2;
-    if (FText[static_cast<size_t>(index)] >= 0xD800 && FText[static_cast<size_t>(index)] <= 0xDBFF &&
-        index + 1 < n)
+    if (index + 1 < n && isPair(FText[static_cast<size_t>(index)], FText[static_cast<size_t>(index) + 1]))
         return index + 2;
     return index + 1;
 }

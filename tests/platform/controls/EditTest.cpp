@@ -371,5 +371,30 @@ TEST_F(EditTest, BadArgumentsAreClampedOrRefused) {
     EXPECT_EQ(SendMessage(h, WM_GETTEXT, 4, PtrToLParam(buf)), 0);
 }
 
+TEST_F(EditTest, AnyTextIsTakenAndPainted) {
+    // Lone surrogates, a pair, control characters and a long run.
+    WideString odd = u"a";
+    odd += static_cast<char16_t>(0xD800);
+    odd += u'b';
+    odd += static_cast<char16_t>(0xDC00);
+    odd += u"c\U0001F600\x01\x7F\t";
+    odd += WideString(5000, u'W');
+    TEdit* e = Make<TEdit>(10, 10, 100, 24, odd);
+    EXPECT_EQ(e->GetText(), odd);
+    SendMessage(e->GetHandle(), EM_SETSEL, 0, 0);
+    for (int i = 0; i < 3; ++i) TestInput::KeyPress(VK_RIGHT);
+    EXPECT_EQ(e->GetSelStart(), 3);  // lone surrogates are characters of their own
+    for (int i = 0; i < 3; ++i) TestInput::KeyPress(VK_RIGHT);
+    EXPECT_EQ(e->GetSelStart(), 7);  // a pair is one
+    TestInput::KeyPress(VK_END, ssShift);
+    TestInput::KeyPress(VK_BACK);
+    TestInput::KeyPress(VK_HOME);
+    TestInput::KeyPress(VK_DELETE);
+    Pump();
+    EXPECT_EQ(e->GetText(), odd.substr(1, 6));
+    const LRESULT r = SendMessage(e->GetHandle(), EM_CHARFROMPOS, 0, MAKELPARAM(-500, 30000));
+    EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(r)), 0);
+}
+
 }  // namespace
 }  // namespace kiv::test
