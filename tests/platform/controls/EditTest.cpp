@@ -186,6 +186,25 @@ TEST_F(EditTest, PasswordHidesTextAndRefusesCopyAndCut) {
     EXPECT_EQ(e->GetText(), u"secret");
 }
 
+TEST_F(EditTest, PasswordEditPaintsItsCharacterForEveryCharacter) {
+    TEdit* plain = Make<TEdit>(10, 10, 100, 24, u"****");
+    TEdit* secret = Make<TEdit>(10, 50, 100, 24, u"abcd");
+    secret->SetPasswordChar(u'*');
+    form->SetFocus();
+    SetFocus(form->GetHandle());
+    Pump();
+    int differing = 0, ink = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const auto a = RenderedPixel(plain->GetHandle(), x, y);
+            if (a != RenderedPixel(secret->GetHandle(), x, y)) ++differing;
+            if (x > 3 && x < 96 && y > 3 && y < 20 && a != 0xFFFFFFu) ++ink;  // inside the sunken edge
+        }
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(secret->GetText(), u"abcd");
+}
+
 TEST_F(EditTest, ReadOnlyRefusesEditsButCopies) {
     TEdit* e = Make<TEdit>(10, 10, 200, 24, u"fixed");
     const HWND h = e->GetHandle();

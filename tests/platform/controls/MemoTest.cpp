@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "EditTestUtil.h"
+#include "platform/core/SysUtils.h"
 #include "platform/windows/ScrollBar.h"
 
 namespace kiv::test {
@@ -251,6 +252,30 @@ TEST_F(MemoTest, CaretStaysInViewAndScrollCaretBringsItBack) {
     EXPECT_EQ(Msg(m, EM_GETFIRSTVISIBLELINE), top);
     TestInput::Wheel(m->GetHandle(), TPoint{20, 20}, WHEEL_DELTA);
     EXPECT_EQ(Msg(m, EM_GETFIRSTVISIBLELINE), top - 3);
+}
+
+TEST_F(MemoTest, PagesAndTheHorizontalBar) {
+    WideString text;
+    for (int i = 0; i < 40; ++i) text += u"row " + IntToStr(i) + u"\r\n";
+    text += WideString(200, u'x');
+    TMemo* m = MakeMemo(text, 150, 80);
+    m->SetWordWrap(false);
+    m->SetScrollBars(ssBoth);
+    m->SetFocus();
+    TestInput::KeyPress(VK_NEXT);
+    EXPECT_GT(Msg(m, EM_LINEFROMCHAR, static_cast<WPARAM>(-1)), 1);
+    EXPECT_GT(Msg(m, EM_GETFIRSTVISIBLELINE), 0);
+    TestInput::KeyPress(VK_PRIOR);
+    EXPECT_EQ(Msg(m, EM_LINEFROMCHAR, static_cast<WPARAM>(-1)), 0);
+    // The long last line: the bar moves the text left.
+    const int last = static_cast<int>(Msg(m, EM_LINEINDEX, 40));
+    TestInput::KeyPress(VK_END, ssCtrl);
+    const int x0 = GET_X_LPARAM(Msg(m, EM_POSFROMCHAR, static_cast<WPARAM>(last)));
+    EXPECT_LT(x0, 0);  // scrolled to keep the caret at the line's end in view
+    Msg(m, WM_HSCROLL, SB_PAGELEFT);
+    Msg(m, WM_HSCROLL, SB_PAGELEFT);
+    EXPECT_GT(GET_X_LPARAM(Msg(m, EM_POSFROMCHAR, static_cast<WPARAM>(last))), x0);
+    EXPECT_TRUE(IsScrollBarVisible(m->GetHandle(), SB_HORZ));
 }
 
 TEST_F(MemoTest, AlignmentPlacesTheLines) {
