@@ -42,6 +42,9 @@ TEST_F(EditTest, TypingBackspaceDeleteAndArrows) {
     EXPECT_EQ(e->GetSelText(), u"worl");
     TestInput::TypeText(u"X");
     EXPECT_EQ(e->GetText(), u"ello X");
+    // The window text is the control's, whatever changed it.
+    EXPECT_EQ(GetWindowText(e->GetHandle()), u"ello X");
+    EXPECT_EQ(GetWindowTextLength(e->GetHandle()), 6);
 }
 
 struct SelCase {
