@@ -439,6 +439,7 @@ HWND SetFocus(HWND hwnd) {
             raised = std::current_exception();
         }
     }
+    CaretCheckFocus();
     // A handler may have moved the focus on; only the window still focused hears of it.
     if (hwnd && st.Focus == hwnd && IsWindow(hwnd)) {
         SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(before), 0);
@@ -468,6 +469,7 @@ HWND SetActiveWindow(HWND hwnd) {
         const HWND lost = st.Focus;
         st.Focus = nullptr;
         if (IsWindow(lost)) SendMessage(lost, WM_KILLFOCUS, 0, 0);
+        CaretCheckFocus();
     }
     return old;
 }

@@ -414,6 +414,38 @@ constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
 constexpr int WHEEL_DELTA = 120;
 
+// ---- Edit controls ----
+// Edit styles (the low word of the window style of an edit window).
+constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_CENTER = 0x0001;
+constexpr DWORD ES_RIGHT = 0x0002;
+constexpr DWORD ES_MULTILINE = 0x0004;
+constexpr DWORD ES_UPPERCASE = 0x0008;
+constexpr DWORD ES_LOWERCASE = 0x0010;
+constexpr DWORD ES_PASSWORD = 0x0020;
+constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_NOHIDESEL = 0x0100;
+constexpr DWORD ES_OEMCONVERT = 0x0400;
+constexpr DWORD ES_READONLY = 0x0800;
+constexpr DWORD ES_WANTRETURN = 0x1000;
+constexpr DWORD ES_NUMBER = 0x2000;
+// Notification codes in the high word of WM_COMMAND's WParam.
+constexpr Word EN_SETFOCUS = 0x0100;
+constexpr Word EN_KILLFOCUS = 0x0200;
+constexpr Word EN_CHANGE = 0x0300;
+constexpr Word EN_UPDATE = 0x0400;
+constexpr Word EN_ERRSPACE = 0x0500;
+constexpr Word EN_MAXTEXT = 0x0501;
+constexpr Word EN_HSCROLL = 0x0601;
+constexpr Word EN_VSCROLL = 0x0602;
+// EM_SETMARGINS / EM_GETMARGINS sides.
+constexpr WPARAM EC_LEFTMARGIN = 0x0001;
+constexpr WPARAM EC_RIGHTMARGIN = 0x0002;
+constexpr WPARAM EC_USEFONTINFO = 0xFFFF;
+// EM_SCROLLCARET as the in-place editors send it (the rich-edit numbering).
+constexpr UINT EM_SCROLLCARET_USER = WM_USER + 49;
+
 // ---- Typed message records ----
 
 // Copies a message into the record type a handler takes, runs the handler and

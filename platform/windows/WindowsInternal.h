@@ -193,6 +193,16 @@ bool PaintPending(HWND filter, HWND& found);
 // Takes the next raw input and turns it into a message; false when none.
 bool ConvertNextInput();
 
+// ---- Caret hooks (Caret.cpp) ----
+// The caret's pixels come off before a paint or scroll of its window and go
+// back after it, so painting never leaves a stale inverted rectangle.
+void CaretBeforePaint(HWND hwnd);
+void CaretAfterPaint(HWND hwnd);
+// The focus changed or a window dies: a caret whose window no longer has the
+// focus (or no longer exists) is destroyed.
+void CaretCheckFocus();
+void CaretWindowGone(HWND hwnd);
+
 // Upper-case ASCII letters, for case-insensitive names.
 WideString UpperName(std::u16string_view s);
 
