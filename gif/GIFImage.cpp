@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/core/Files.h"
+
 namespace kiv {
 
 TGIFCompression GIFImageDefaultCompression = gcLZW;
@@ -65,8 +67,9 @@ void TGIFItem::Warning(TGIFSeverity severity, const WideString& message) {
 }
 
 void TGIFItem::SaveToFile(const WideString& fileName) {
-    TFileStream stream(fileName, fmCreate);
-    SaveToStream(stream);
+    TMemoryStream encoded;
+    SaveToStream(encoded);
+    WriteFileAtomically(fileName, encoded.Memory(), encoded.Bytes().size());
 }
 
 void TGIFItem::LoadFromFile(const WideString& fileName) {
@@ -625,8 +628,10 @@ void TGIFImage::LoadFromFile(const WideString& fileName) {
 }
 
 void TGIFImage::SaveToFile(const WideString& fileName) {
-    TFileStream stream(fileName, fmCreate);
-    SaveToStream(stream);
+    // Encoded in memory first, so a save that fails part way leaves the file as it was.
+    TMemoryStream encoded;
+    SaveToStream(encoded);
+    WriteFileAtomically(fileName, encoded.Memory(), encoded.Bytes().size());
 }
 
 void TGIFImage::SetWidth(int value) {
