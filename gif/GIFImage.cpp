@@ -514,7 +514,44 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
     Int64 pixels = Int64{d.Width} * d.Height;
     if (pixels > GIFMaxFramePixels) GIFError(gifmsg::sBadDimension);
     if (FImage) FImage->ReserveLoadPixels(pixels);
+    fitScreen();
     Decompress(stream);
+    fitColorMap();
+}
+
+void TGIFSubImage::fitScreen() {
+    if (!FImage) return;
+    // The screen grows as far as the format lets it; a frame that still does
+    // not fit is saved as it came, and nothing on the save path needs it to.
+    const int right = Left() + Width();
+    const int bottom = Top() + Height();
+    bool exceeded = false;
+    if (right > FImage->GetWidth()) {
+        Warning(gsWarning, WideString(gifmsg::sBadWidth));
+        FImage->Header().SetWidth(std::min(right, 0xFFFF));
+        exceeded = true;
+    }
+    if (bottom > FImage->GetHeight()) {
+        Warning(gsWarning, WideString(gifmsg::sBadHeight));
+        FImage->Header().SetHeight(std::min(bottom, 0xFFFF));
+        exceeded = true;
+    }
+    if (exceeded) Warning(gsWarning, WideString(gifmsg::sScreenSizeExceeded));
+}
+
+void TGIFSubImage::fitColorMap() {
+    if (FData.empty()) return;
+    // The map the encoder will check these pixels against: the frame's own, else the screen's.
+    TGIFColorMap* map = &FColorMap;
+    if (FColorMap.Count() == 0) {
+        if (!FImage) return;
+        map = &FImage->ColorMap();
+    }
+    const int highest = *std::max_element(FData.begin(), FData.end());
+    if (highest < map->Count()) return;
+    // Decoders show such pixels black; black entries keep that look and let the frame be saved.
+    Warning(gsWarning, WideString(gifmsg::sBadColorIndex));
+    while (map->Count() <= highest) map->Add(TGIFColor{});
 }
 
 void TGIFSubImage::Decompress(TStream& stream) {
@@ -548,7 +585,12 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* parent) {
         bool more;
         while ((more = ReadByte(stream, b)) && b == 0) {
         }
-        if (!more) return;
+        if (!more) {
+            // A missing trailer after the frames is tolerated; data that ends
+            // before any frame is a file cut short, not an empty picture.
+            if (Count() == 0) Warning(gsWarning, WideString(gifmsg::sOutOfData));
+            return;
+        }
         stream.Seek(-1, soCurrent);
         if (b == ';') return;
         if (b != '!' && b != ',') {

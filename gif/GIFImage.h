@@ -545,6 +545,10 @@ public:
     // Rebuilds PackedFields for writing.
     void Prepare();
     void SaveToStream(TStream& stream) override;
+    // Reads one frame.  What would keep the loaded frame from being saved is
+    // repaired with a warning: a frame reaching past the logical screen grows
+    // the screen ("Image exceeds Logical Screen size"), and pixels beyond the
+    // colour table add black entries to it ("Invalid color index").
     void LoadFromStream(TStream& stream) override;
     // The pixel codecs on this frame's pixels.
     void Decompress(TStream& stream);
@@ -552,6 +556,9 @@ public:
 
 private:
     friend class TGIFGraphicControlExtension;
+
+    void fitScreen();
+    void fitColorMap();
 
     TGIFLocalColorMap FColorMap;
     TImageDescriptor FImageDescriptor;
