@@ -53,7 +53,14 @@ WideString unquote(std::u16string_view value) {
 WideString quoteIfNeeded(std::u16string_view value) {
     bool needs = !value.empty() && (value.front() <= u' ' || value.back() <= u' ' ||
                                     (value.size() >= 2 && value.front() == u'"' && value.back() == u'"'));
-    return needs ? u"\"" + WideString(value) + u"\"" : WideString(value);
+    if (!needs) return WideString(value);
+    // Appended piece by piece: `literal + string` trips g++ 12's false -Wrestrict at -O3.
+    WideString quoted;
+    quoted.reserve(value.size() + 2);
+    quoted += u'"';
+    quoted += value;
+    quoted += u'"';
+    return quoted;
 }
 
 // Names compare as AnsiSameText compares them; the indexes key on this form.
