@@ -658,10 +658,14 @@ void TGIFImage::LoadFromStream(TStream& stream) {
 }
 
 void TGIFImage::SaveToStream(TStream& stream) {
-    FHeader->SaveToStream(stream);
-    FImages->SaveToStream(stream);
+    // Encoded whole before any byte reaches the stream: a frame that cannot be
+    // encoded ("Color not in color table") raises with the stream untouched.
+    TMemoryStream encoded;
+    FHeader->SaveToStream(encoded);
+    FImages->SaveToStream(encoded);
     TGIFTrailer trailer(this);
-    trailer.SaveToStream(stream);
+    trailer.SaveToStream(encoded);
+    stream.WriteBuffer(encoded.Memory(), encoded.GetSize());
 }
 
 void TGIFImage::LoadFromFile(const WideString& fileName) {
@@ -670,7 +674,6 @@ void TGIFImage::LoadFromFile(const WideString& fileName) {
 }
 
 void TGIFImage::SaveToFile(const WideString& fileName) {
-    // Encoded in memory first, so a save that fails part way leaves the file as it was.
     TMemoryStream encoded;
     SaveToStream(encoded);
     WriteFileAtomically(fileName, encoded.Memory(), encoded.Bytes().size());

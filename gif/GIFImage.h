@@ -597,6 +597,9 @@ public:
     // Header, frames, trailer.  On failure the stream goes back to where it
     // was and the picture keeps what was read.
     void LoadFromStream(TStream& stream);
+    // The whole file is encoded before anything is written: a picture that
+    // cannot be encoded raises with the stream untouched, and SaveToFile
+    // replaces the file through WriteFileAtomically.
     void SaveToStream(TStream& stream);
     void LoadFromFile(const WideString& fileName);
     void SaveToFile(const WideString& fileName);

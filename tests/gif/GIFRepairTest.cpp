@@ -154,6 +154,10 @@ TEST(GIFRepair, FailedSaveLeavesTheFileAsItWas) {
     const Bytes good = Fixture89a();
     EXPECT_EQ(ReadAll(path), std::string(good.begin(), good.end()));
     EXPECT_EQ(FilesIn(dir.Path()), 1) << "no temporary file is left";
+
+    TMemoryStream stream;
+    EXPECT_THROW(picture.SaveToStream(stream), GIFException);
+    EXPECT_EQ(stream.GetSize(), 0) << "nothing reaches a stream either";
 }
 
 // ---- gifcopy ----

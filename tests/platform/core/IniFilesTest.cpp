@@ -351,8 +351,10 @@ TEST_F(IniFileTest, OnlyRegularFilesAreReadOrWritten) {
 }
 
 TEST_F(IniFileTest, ReadingEverySectionIsLinear) {
-    // 40,000 sections took 21 s when every lookup walked the sections before it.
-    constexpr int kSections = 40000;
+    // Every lookup once walked the sections before it: 10,000 sections took
+    // 1.6 s to read, 40,000 took 21 s.  Linear, 20,000 take well under a
+    // second, also under the sanitizers.
+    constexpr int kSections = 20000;
     std::string text;
     for (int i = 0; i < kSections; ++i)
         text += "[Section" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
@@ -370,7 +372,7 @@ TEST_F(IniFileTest, ReadingEverySectionIsLinear) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(sum, Int64{kSections} * (kSections - 1) / 2);
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(seconds, 3.0);
 }
 
 // ---- The registry ----
