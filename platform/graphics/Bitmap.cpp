@@ -13,6 +13,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/core/Files.h"
 #include "platform/graphics/RasterOps.h"
 
 namespace kiv {
@@ -779,8 +780,9 @@ void TBitmap::SavePngToStream(TStream& Stream) {
 }
 
 void TBitmap::SavePngToFile(const WideString& FileName) {
-    TFileStream stream(FileName, fmCreate);
-    SavePngToStream(stream);
+    TMemoryStream encoded;
+    SavePngToStream(encoded);
+    WriteFileAtomically(FileName, encoded.Memory(), encoded.Bytes().size());
 }
 
 }  // namespace kiv
