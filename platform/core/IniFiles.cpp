@@ -53,7 +53,11 @@ WideString unquote(std::u16string_view value) {
 WideString quoteIfNeeded(std::u16string_view value) {
     bool needs = !value.empty() && (value.front() <= u' ' || value.back() <= u' ' ||
                                     (value.size() >= 2 && value.front() == u'"' && value.back() == u'"'));
-    return needs ? u"\"" + WideString(value) + u"\"" : WideString(value);
+    if (!needs) return WideString(value);
+    WideString quoted(1, u'"');
+    quoted += value;
+    quoted += u'"';
+    return quoted;
 }
 
 long long mtimeNs(const struct stat& st) {

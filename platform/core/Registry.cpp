@@ -102,7 +102,10 @@ void TRegistry::SetRootKey(HKEY Value) {
 
 WideString TRegistry::sectionOf(std::u16string_view path) const {
     WideString section = rootName(FRootKey);
-    if (!path.empty()) section += u"\\" + WideString(path);
+    if (!path.empty()) {
+        section += u'\\';
+        section += path;
+    }
     return section;
 }
 
