@@ -183,6 +183,7 @@ void encodeRow(const std::uint32_t* in, int width, int bits, const TLut& lut, si
             }
             break;
         default:
+            if (!nearest) return;  // only 24- and 32-bit rows come without a colour table
             for (int x = 0; x < width; ++x) {
                 const std::uint32_t pixel = in[x] & 0xFFFFFF;
                 const int old = indexAt(row, x, bits);

@@ -140,10 +140,10 @@ TEST_F(IniFileTest, ValuesSurviveTheRoundTrip) {
                                  u"\"quoted\"", u"a=b",   u"; not a comment", u"表格 数据"};
     TIniFile ini(file);
     for (size_t i = 0; i < std::size(values); ++i)
-        ini.WriteString(u"S", u"k" + WideString(1, u'0' + i), values[i]);
+        ini.WriteString(u"S", WideString{u'k', char16_t(u'0' + i)}, values[i]);
     TIniFile again(file);
     for (size_t i = 0; i < std::size(values); ++i) {
-        EXPECT_EQ(again.ReadString(u"S", u"k" + WideString(1, u'0' + i), u"default"), values[i]);
+        EXPECT_EQ(again.ReadString(u"S", WideString{u'k', char16_t(u'0' + i)}, u"default"), values[i]);
     }
 }
 
