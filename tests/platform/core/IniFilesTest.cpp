@@ -498,7 +498,7 @@ TEST_F(RegistryTest, ListingManySubkeysIsLinear) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(names.GetCount(), kKeys) << "each subkey once, whatever its case";
     EXPECT_EQ(names.Get(0), u"K0");
-    EXPECT_EQ(names.Get(kKeys - 1), u"K" + IntToStr(kKeys - 1)) << "in file order";
+    EXPECT_EQ(names.Get(kKeys - 1), WideString(u"K").append(IntToStr(kKeys - 1))) << "in file order";
     EXPECT_LT(seconds, 2.0);
 }
 
