@@ -81,10 +81,12 @@ int TScrollBox::clientExtent(const TControlScrollBar& Bar) {
 void TScrollBox::ScrollBy(int DeltaX, int DeltaY) {
     if (DeltaX == 0 && DeltaY == 0) return;
     DisableAlign();
+    FScrolling = true;
     for (int i = 0; i < GetControlCount(); ++i) {
         TControl* c = GetControls(i);
         c->SetBounds(c->GetLeft() + DeltaX, c->GetTop() + DeltaY, c->GetWidth(), c->GetHeight());
     }
+    FScrolling = false;
     EnableAlign();
     Invalidate();
 }
@@ -150,6 +152,12 @@ void TScrollBox::UpdateScrollBars() {
             bar->SetPosition(bar->FPosition);
         }
     }
+}
+
+void TScrollBox::ControlBoundsChanged(TControl*) {
+    // A child moved by hand may change the automatic ranges; moves made by
+    // scrolling or by the alignment are accounted for there.
+    if (!FScrolling && FAlignLevel == 0) UpdateScrollBars();
 }
 
 void TScrollBox::AlignControls(TControl* AControl, TRect& Rect) {

@@ -68,6 +68,7 @@ protected:
     void Paint() override;
     void AlignControls(TControl* AControl, TRect& Rect) override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void ControlBoundsChanged(TControl* AControl) override;
 
 private:
     friend class TControlScrollBar;
@@ -78,6 +79,7 @@ private:
     bool FAutoScroll = true;
     TBorderStyle FBorderStyle = bsSingle;
     bool FUpdatingBars = false;
+    bool FScrolling = false;
 };
 
 }  // namespace kiv

@@ -308,6 +308,7 @@ void TControl::UpdateBoundsRect(const TRect& R) {
     Invalidate();
     if (!FAnchorMove) updateAnchorRules();
     if (FParent && FAlign != alNone) FParent->Realign();
+    if (FParent) FParent->ControlBoundsChanged(this);
     if (resized) Resize();
 }
 
@@ -749,6 +750,7 @@ void TWinControl::UpdateBoundsRect(const TRect& R) {
         SetWindowPos(FHandle, nullptr, R.Left, R.Top, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
         if (!FAnchorMove) updateAnchorRules();
         if (FParent && FAlign != alNone) FParent->Realign();
+        if (FParent) FParent->ControlBoundsChanged(this);
         return;
     }
     const bool resized = R.Width() != FWidth || R.Height() != FHeight;
@@ -758,6 +760,7 @@ void TWinControl::UpdateBoundsRect(const TRect& R) {
     FHeight = R.Height();
     if (!FAnchorMove) updateAnchorRules();
     if (FParent && FAlign != alNone) FParent->Realign();
+    if (FParent) FParent->ControlBoundsChanged(this);
     if (resized) {
         Realign();
         Resize();

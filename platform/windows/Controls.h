@@ -357,6 +357,8 @@ protected:
     // The part of the client area that aligned children share (a group box
     // leaves out its caption and frame).
     virtual void AdjustClientRect(TRect& Rect);
+    // A child's bounds changed (by hand, by its alignment or its anchors).
+    virtual void ControlBoundsChanged(TControl*) {}
     // CM_DIALOGKEY / CM_DIALOGCHAR: offered to the enabled, visible children
     // in turn until one answers nonzero.
     void BroadcastDialogMessage(TMessage& Message);
