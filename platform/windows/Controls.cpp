@@ -283,6 +283,7 @@ void TControl::SetParent(TWinControl* AParent) {
     if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
     if (FParent) FParent->removeControl(this);
     FParent = AParent;
+    FAlignPlaced = false;
     if (AParent) {
         AParent->insertControl(this);
         if (FParentFont) Perform(CM_PARENTFONTCHANGED, 0, 0);
@@ -343,6 +344,7 @@ TPoint TControl::ScreenToClient(TPoint P) const {
 void TControl::SetAlign(TAlign Value) {
     if (FAlign == Value) return;
     FAlign = Value;
+    FAlignPlaced = false;
     if (FParent) FParent->Realign();
 }
 
@@ -819,8 +821,11 @@ namespace {
 
 // Whether a comes before b among the children of one align kind: by the
 // edge the kind pushes against, so that a form's table of positions orders
-// them; children at the same place keep their creation order.
-bool alignsBefore(const TControl* a, const TControl* b, TAlign kind) {
+// them; children at the same place keep their creation order.  Children
+// not yet placed by an alignment come after those that were, so controls
+// aligned one by one stack up in creation order.
+bool alignsBefore(const TControl* a, const TControl* b, TAlign kind, bool aPlaced, bool bPlaced) {
+    if (aPlaced != bPlaced) return aPlaced;
     switch (kind) {
         case alTop:
             return a->GetTop() < b->GetTop();
@@ -859,9 +864,11 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
         for (TControl* c : FControls) {
             if (c->FAlign == a && c->FVisible) kind.push_back(c);
         }
-        std::stable_sort(kind.begin(), kind.end(),
-                         [a](const TControl* x, const TControl* y) { return alignsBefore(x, y, a); });
+        std::stable_sort(kind.begin(), kind.end(), [a](const TControl* x, const TControl* y) {
+            return alignsBefore(x, y, a, x->FAlignPlaced, y->FAlignPlaced);
+        });
         for (TControl* c : kind) {
+            c->FAlignPlaced = true;
             switch (a) {
                 case alTop:
                     c->SetBounds(Rect.Left, Rect.Top, Rect.Width(), c->FHeight);

@@ -256,7 +256,8 @@ private:
     void updateAnchorRules();
     TRect FAnchorBounds;
     TSize FAnchorParentSize{-1, -1};
-    bool FAnchorMove = false;  // the parent is placing the control by its anchors
+    bool FAnchorMove = false;   // the parent is placing the control by its anchors
+    bool FAlignPlaced = false;  // placed by its parent's alignment since its Align was set
     void fontChanged(TObject*);
     bool FTakingParentFont = false;
 };
