@@ -423,7 +423,10 @@ TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
     FColor = clBtnFace;
 }
 
-int TCustomGroupBox::captionHeight() { return fontHeight(GetFont()); }
+int TCustomGroupBox::captionHeight() {
+    if (FCaptionHeight < 0) FCaptionHeight = fontHeight(GetFont());
+    return FCaptionHeight;
+}
 
 void TCustomGroupBox::AdjustClientRect(TRect& Rect) {
     Rect.Top += captionHeight();
@@ -467,6 +470,7 @@ void TCustomGroupBox::Dispatch(TMessage& Message) {
             return;
         case CM_TEXTCHANGED:
         case CM_FONTCHANGED:
+            FCaptionHeight = -1;
             Realign();
             Invalidate();
             TCustomControl::Dispatch(Message);

@@ -146,7 +146,11 @@ public:
 protected:
     void Paint() override;
     void AdjustClientRect(TRect& Rect) override;
+    // Height of a line of the caption's font, measured once per font.
     int captionHeight();
+
+private:
+    int FCaptionHeight = -1;
 };
 
 class TGroupBox : public TCustomGroupBox {
