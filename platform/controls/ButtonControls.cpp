@@ -100,8 +100,13 @@ void TButtonControl::Dispatch(TMessage& Message) {
             break;
         }
         case WM_CAPTURECHANGED:
-        case WM_CANCELMODE:
             if (!FSpaceDown) setPressed(false);
+            break;
+        case WM_CANCELMODE:
+            // A modal window or menu takes over: the press ends without a click.
+            FSpaceDown = false;
+            if (HandleAllocated() && GetCapture() == FHandle) ReleaseCapture();
+            setPressed(false);
             break;
         case WM_KEYDOWN:
             if (Message.WParam == VK_SPACE && !FSpaceDown) {

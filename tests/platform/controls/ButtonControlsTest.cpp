@@ -318,5 +318,18 @@ TEST_F(ButtonControlsTest, DisabledButtonIgnoresPressesAndKeepsNoCapture) {
     EXPECT_FALSE(b->GetPressed());
 }
 
+TEST_F(ButtonControlsTest, CancelModeEndsAPressWithoutAClick) {
+    auto* b = Add<TButton>(10, 10, 75, 25);
+    int clicks = 0;
+    b->OnClick = [&](TObject*) { ++clicks; };
+    TestInput::MouseDown(b->GetHandle(), TPoint{10, 10});
+    ASSERT_EQ(GetCapture(), b->GetHandle());
+    SendMessage(b->GetHandle(), WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(b->GetPressed());
+    TestInput::MouseUp(b->GetHandle(), TPoint{10, 10});
+    EXPECT_EQ(clicks, 0);
+}
+
 }  // namespace
 }  // namespace kiv::test
