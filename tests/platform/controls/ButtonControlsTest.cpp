@@ -318,6 +318,40 @@ TEST_F(ButtonControlsTest, DisabledButtonIgnoresPressesAndKeepsNoCapture) {
     EXPECT_FALSE(b->GetPressed());
 }
 
+TEST_F(ButtonControlsTest, TabGoesIntoGroupsAndToTheCheckedRadioButtonOnly) {
+    auto* first = Add<TCheckBox>(10, 10, 100, 17);
+    auto* group = Add<TGroupBox>(10, 40, 200, 100);
+    auto* a = Add<TRadioButton>(10, 20, 100, 17, group);
+    auto* b = Add<TRadioButton>(10, 40, 100, 17, group);
+    auto* ok = Add<TButton>(10, 150, 75, 25);
+    b->SetChecked(true);
+    first->SetFocus();
+    TestInput::KeyPress(VK_TAB);
+    EXPECT_TRUE(b->Focused());  // the unchecked one is no tab stop
+    TestInput::KeyPress(VK_TAB);
+    EXPECT_TRUE(ok->Focused());
+    TestInput::KeyPress(VK_TAB, ssShift);
+    EXPECT_TRUE(b->Focused());
+    EXPECT_FALSE(a->Focused());
+}
+
+TEST_F(ButtonControlsTest, CheckBoxWithLeftJustifiedCaptionHasItsBoxOnTheRight) {
+    struct Case {
+        const char* name;
+        TAlignment alignment;
+        int boxLeft;  // where the box's dark top-left edge is
+    };
+    const Case cases[] = {{"box left", taRightJustify, 0}, {"box right", taLeftJustify, 120 - 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* box = Add<TCheckBox>(10, 10, 120, 17);
+        box->SetAlignment(c.alignment);
+        EXPECT_EQ(Pixel(10 + c.boxLeft, 10 + 2), Rgb(clBtnShadow));
+        EXPECT_EQ(Pixel(10 + c.boxLeft + 3, 10 + 2 + 3), Rgb(clWindow));
+        delete box;
+    }
+}
+
 TEST_F(ButtonControlsTest, CancelModeEndsAPressWithoutAClick) {
     auto* b = Add<TButton>(10, 10, 75, 25);
     int clicks = 0;

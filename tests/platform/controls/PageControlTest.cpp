@@ -77,6 +77,25 @@ TEST_F(PageControlTest, CtrlTabAndArrowsStepThroughThePages) {
     EXPECT_EQ(pages->GetActivePage(), sheets[1]);
 }
 
+TEST_F(PageControlTest, TheControlsOfHiddenSheetsAnswerNoKeys) {
+    auto* ok = Add<TButton>(5, 5, 75, 25, sheets[1]);
+    ok->SetCaption(u"&Go");
+    ok->SetDefault(true);
+    int clicks = 0;
+    ok->OnClick = [&](TObject*) { ++clicks; };
+    auto* here = Add<TCheckBox>(5, 5, 100, 17, sheets[0]);
+    here->SetFocus();
+    TestInput::KeyPress('G', ssAlt);
+    TestInput::KeyPress(VK_RETURN);
+    EXPECT_EQ(clicks, 0);
+    pages->SetActivePage(sheets[1]);
+    here = Add<TCheckBox>(5, 40, 100, 17, sheets[1]);
+    here->SetFocus();
+    TestInput::KeyPress(VK_RETURN);
+    TestInput::KeyPress('G', ssAlt);
+    EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(PageControlTest, RemovingTheActiveSheetActivatesAnother) {
     delete sheets[0];
     EXPECT_EQ(pages->GetPageCount(), 2);
