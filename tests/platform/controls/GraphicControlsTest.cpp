@@ -154,6 +154,21 @@ TEST_F(GraphicControlsTest, ImagePlacesItsPicture) {
     EXPECT_EQ(sized->GetWidth(), 10);
 }
 
+TEST_F(GraphicControlsTest, TransparentImageLetsTheParentShowThrough) {
+    // A green picture whose bottom-left pixel (the transparent colour) is white.
+    TBitmap bmp(10, 10);
+    bmp.Canvas()->GetBrush()->SetColor(clLime);
+    bmp.Canvas()->FillRect(Rect(0, 0, 10, 10));
+    bmp.Canvas()->GetBrush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect(Rect(0, 5, 10, 10));
+    auto* image = AddGraphic<TImage>(100, 100, 10, 10);
+    image->GetPicture()->SetGraphic(&bmp);
+    EXPECT_EQ(Pixel(102, 107), Rgb(clWhite));
+    image->SetTransparent(true);
+    EXPECT_EQ(Pixel(102, 107), Rgb(clBtnFace));
+    EXPECT_EQ(Pixel(102, 102), Rgb(clLime));
+}
+
 TEST_F(GraphicControlsTest, PaintBoxDrawsThroughOnPaintInItsOwnCoordinates) {
     auto* box = AddGraphic<TPaintBox>(30, 40, 50, 50);
     int paints = 0;
