@@ -287,11 +287,13 @@ void TControl::SetParent(TWinControl* AParent) {
     if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
     if (FParent) FParent->removeControl(this);
     FParent = AParent;
+    FAlignPlaced = false;
     if (AParent) {
         AParent->insertControl(this);
         if (FParentFont) Perform(CM_PARENTFONTCHANGED, 0, 0);
         if (FParentColor) Perform(CM_PARENTCOLORCHANGED, 0, 0);
     }
+    updateAnchorRules();
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -309,7 +311,9 @@ void TControl::UpdateBoundsRect(const TRect& R) {
     FWidth = R.Width();
     FHeight = R.Height();
     Invalidate();
+    if (!FAnchorMove) updateAnchorRules();
     if (FParent && FAlign != alNone) FParent->Realign();
+    if (FParent) FParent->ControlBoundsChanged(this);
     if (resized) Resize();
 }
 
@@ -344,7 +348,24 @@ TPoint TControl::ScreenToClient(TPoint P) const {
 void TControl::SetAlign(TAlign Value) {
     if (FAlign == Value) return;
     FAlign = Value;
+    FAlignPlaced = false;
     if (FParent) FParent->Realign();
+}
+
+void TControl::SetAnchors(TAnchors Value) {
+    if (FAnchors == Value) return;
+    FAnchors = Value;
+    updateAnchorRules();
+}
+
+void TControl::updateAnchorRules() {
+    if (!FParent) {
+        FAnchorParentSize = TSize{-1, -1};
+        return;
+    }
+    FAnchorBounds = GetBoundsRect();
+    const TRect client = FParent->GetClientRect();
+    FAnchorParentSize = TSize{client.Width(), client.Height()};
 }
 
 // ---- State and appearance ----
@@ -759,7 +780,9 @@ void TWinControl::UpdateBoundsRect(const TRect& R) {
     if (FHandle) {
         // The window answers with WM_WINDOWPOSCHANGED and WM_SIZE, which update the fields.
         SetWindowPos(FHandle, nullptr, R.Left, R.Top, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!FAnchorMove) updateAnchorRules();
         if (FParent && FAlign != alNone) FParent->Realign();
+        if (FParent) FParent->ControlBoundsChanged(this);
         return;
     }
     const bool resized = R.Width() != FWidth || R.Height() != FHeight;
@@ -767,7 +790,9 @@ void TWinControl::UpdateBoundsRect(const TRect& R) {
     FTop = R.Top;
     FWidth = R.Width();
     FHeight = R.Height();
+    if (!FAnchorMove) updateAnchorRules();
     if (FParent && FAlign != alNone) FParent->Realign();
+    if (FParent) FParent->ControlBoundsChanged(this);
     if (resized) {
         Realign();
         Resize();
@@ -795,17 +820,85 @@ void TWinControl::WMSize(TWMSize& Message) {
 }
 
 void TWinControl::Realign() {
-    TRect r = GetClientRect();
-    AlignControls(nullptr, r);
+    // Children placed during an alignment ask for another one; the running
+    // alignment already places them, so the request is only remembered.
+    if (FAlignLevel > 0) {
+        FControlState |= csAlignmentNeeded;
+        return;
+    }
+    ++FAlignLevel;
+    try {
+        TRect r = GetClientRect();
+        AdjustClientRect(r);
+        AlignControls(nullptr, r);
+    } catch (...) {
+        --FAlignLevel;
+        throw;
+    }
+    --FAlignLevel;
+    FControlState &= ~csAlignmentNeeded;
 }
 
+void TWinControl::DisableAlign() { ++FAlignLevel; }
+
+void TWinControl::EnableAlign() {
+    if (FAlignLevel > 0 && --FAlignLevel == 0 && (FControlState & csAlignmentNeeded)) Realign();
+}
+
+void TWinControl::AdjustClientRect(TRect&) {}
+
+namespace {
+
+// Whether a comes before b among the children of one align kind: by the
+// edge the kind pushes against, so that a form's table of positions orders
+// them; children at the same place keep their creation order.  Children
+// not yet placed by an alignment come after those that were, so controls
+// aligned one by one stack up in creation order.
+bool alignsBefore(const TControl* a, const TControl* b, TAlign kind, bool aPlaced, bool bPlaced) {
+    if (aPlaced != bPlaced) return aPlaced;
+    switch (kind) {
+        case alTop:
+            return a->GetTop() < b->GetTop();
+        case alBottom:
+            return a->GetTop() + a->GetHeight() > b->GetTop() + b->GetHeight();
+        case alLeft:
+            return a->GetLeft() < b->GetLeft();
+        case alRight:
+            return a->GetLeft() + a->GetWidth() > b->GetLeft() + b->GetWidth();
+        default:
+            return false;
+    }
+}
+
+// The new span of a side pair (left/right or top/bottom) of an anchored
+// child when its parent grew by delta since the child was placed.
+void anchorSpan(bool nearSide, bool farSide, int pos, int size, int delta, int& newPos, int& newSize) {
+    newPos = pos;
+    newSize = size;
+    if (nearSide && farSide) {
+        newSize = std::max(0, size + delta);
+    } else if (farSide) {
+        newPos = pos + delta;
+    } else if (!nearSide) {
+        newPos = pos + delta / 2;  // neither side held: keeps its place relative to the middle
+    }
+}
+
+}  // namespace
+
 void TWinControl::AlignControls(TControl*, TRect& Rect) {
-    static thread_local int depth = 0;
-    if (depth > 8) return;  // a child that re-aligns its parent while being placed
-    ++depth;
+    std::vector<TControl*> kind;
+    kind.reserve(FControls.size());
     for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
-        for (TControl* c : std::vector<TControl*>(FControls)) {
-            if (c->FAlign != a || !c->FVisible) continue;
+        kind.clear();
+        for (TControl* c : FControls) {
+            if (c->FAlign == a && c->FVisible) kind.push_back(c);
+        }
+        std::stable_sort(kind.begin(), kind.end(), [a](const TControl* x, const TControl* y) {
+            return alignsBefore(x, y, a, x->FAlignPlaced, y->FAlignPlaced);
+        });
+        for (TControl* c : kind) {
+            c->FAlignPlaced = true;
             switch (a) {
                 case alTop:
                     c->SetBounds(Rect.Left, Rect.Top, Rect.Width(), c->FHeight);
@@ -829,7 +922,25 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
             }
         }
     }
-    --depth;
+    // Anchored children follow the parent's size from where they were placed.
+    const TRect client = GetClientRect();
+    for (TControl* c : FControls) {
+        if (c->FAlign != alNone || c->FAnchors == (akLeft | akTop) || c->FAnchorParentSize.cx < 0) continue;
+        const TRect& b = c->FAnchorBounds;
+        int x, w, y, h;
+        anchorSpan(c->FAnchors & akLeft, c->FAnchors & akRight, b.Left, b.Width(),
+                   client.Width() - c->FAnchorParentSize.cx, x, w);
+        anchorSpan(c->FAnchors & akTop, c->FAnchors & akBottom, b.Top, b.Height(),
+                   client.Height() - c->FAnchorParentSize.cy, y, h);
+        c->FAnchorMove = true;
+        try {
+            c->SetBounds(x, y, w, h);
+        } catch (...) {
+            c->FAnchorMove = false;
+            throw;
+        }
+        c->FAnchorMove = false;
+    }
 }
 
 // ---- Focus and tab order ----
@@ -1164,6 +1275,10 @@ void TWinControl::Dispatch(TMessage& Message) {
         case CM_SHOWINGCHANGED:
             CMShowingChanged(Message);
             break;
+        case CM_DIALOGKEY:
+        case CM_DIALOGCHAR:
+            BroadcastDialogMessage(Message);
+            break;
         case CM_VISIBLECHANGED:
             CMVisibleChanged(Message);
             break;
@@ -1207,6 +1322,17 @@ HWND TWinControl::NotifyingWindow(const TMessage& Message) {
             return nullptr;
         default:
             return nullptr;
+    }
+}
+
+void TWinControl::BroadcastDialogMessage(TMessage& Message) {
+    Message.Result = 0;
+    for (TControl* c : std::vector<TControl*>(FControls)) {
+        if (!c->FVisible || !c->FEnabled) continue;
+        if (const LRESULT r = c->Perform(Message.Msg, Message.WParam, Message.LParam)) {
+            Message.Result = r;
+            return;
+        }
     }
 }
 
@@ -1307,6 +1433,19 @@ void UpdateMouseControl() {
     gMouseControl = now;
     if (old) old->Perform(CM_MOUSELEAVE, 0, PtrToLParam(old));
     if (now && gMouseControl == now) now->Perform(CM_MOUSEENTER, 0, PtrToLParam(now));
+}
+
+bool IsAccel(Word VK, const WideString& Caption) {
+    auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+    for (size_t i = 0; i + 1 < Caption.size(); ++i) {
+        if (Caption[i] != u'&') continue;
+        if (Caption[i + 1] == u'&') {
+            ++i;  // "&&" is a plain ampersand
+            continue;
+        }
+        return upper(Caption[i + 1]) == upper(static_cast<char16_t>(VK));
+    }
+    return false;
 }
 
 TCustomForm* GetParentForm(const TControl* Control) {

@@ -75,6 +75,9 @@ enum TControlStateFlag : unsigned {
 using TControlState = unsigned;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum TAnchorKind : unsigned { akLeft = 1u << 0, akTop = 1u << 1, akRight = 1u << 2, akBottom = 1u << 3 };
+// A set of TAnchorKind.
+using TAnchors = unsigned;
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TBorderStyle { bsNone, bsSingle };
 // Reading order and alignment: right-to-left reading, alignment and a
@@ -148,6 +151,10 @@ public:
     virtual TPoint ClientOrigin() const;
     TAlign GetAlign() const { return FAlign; }
     void SetAlign(TAlign Value);
+    // Which sides keep their distance to the parent's matching side when the
+    // parent is resized (default akLeft | akTop: the control stays put).
+    TAnchors GetAnchors() const { return FAnchors; }
+    void SetAnchors(TAnchors Value);
 
     // ---- State ----
     bool GetVisible() const { return FVisible; }
@@ -257,9 +264,17 @@ protected:
     WideString FText;
     TControlStyle FControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
     TControlState FControlState = 0;
+    TAnchors FAnchors = akLeft | akTop;
 
 private:
     friend class TWinControl;
+    // The bounds and the parent's client size when the control was last
+    // placed by hand: anchored sides keep their distances from these.
+    void updateAnchorRules();
+    TRect FAnchorBounds;
+    TSize FAnchorParentSize{-1, -1};
+    bool FAnchorMove = false;   // the parent is placing the control by its anchors
+    bool FAlignPlaced = false;  // placed by its parent's alignment since its Align was set
     void fontChanged(TObject*);
     bool FTakingParentFont = false;
 };
@@ -316,8 +331,12 @@ public:
     // Draws the control and its children (as they look, painted now) onto a
     // canvas at (X, Y).
     void PaintTo(TCanvas* ACanvas, int X, int Y);
-    // Realigns the children that have an Align.
+    // Realigns the children that have an Align or anchors other than left
+    // and top.  While alignment is disabled (DisableAlign, nestable) a
+    // request is remembered and carried out by the last EnableAlign.
     void Realign();
+    void DisableAlign();
+    void EnableAlign();
 
     void DefaultHandler(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
@@ -353,7 +372,17 @@ protected:
     virtual void KeyPress(WideChar& Key);
     virtual void KeyUp(Word& Key, TShiftState Shift);
     virtual void PaintWindow(HDC DC);
+    // Places the aligned children in Rect, each kind in the order of their
+    // positions (creation order among equals), then the anchored ones.
     virtual void AlignControls(TControl* AControl, TRect& Rect);
+    // The part of the client area that aligned children share (a group box
+    // leaves out its caption and frame).
+    virtual void AdjustClientRect(TRect& Rect);
+    // A child's bounds changed (by hand, by its alignment or its anchors).
+    virtual void ControlBoundsChanged(TControl*) {}
+    // CM_DIALOGKEY / CM_DIALOGCHAR: offered to the enabled, visible children
+    // in turn until one answers nonzero.
+    void BroadcastDialogMessage(TMessage& Message);
     void PaintHandler(TWMPaint& Message);
     void PaintControls(HDC DC);
     void UpdateShowing();
@@ -387,6 +416,7 @@ protected:
     bool FTabStop = false;
     bool FShowing = false;
     std::unique_ptr<TBrush> FBrush;
+    int FAlignLevel = 0;
 
 private:
     friend class TControl;
@@ -431,6 +461,10 @@ protected:
     virtual void Paint();
     std::unique_ptr<TCanvas> FCanvas;
 };
+
+// Whether a caption's accelerator ("&x", not "&&") is the character of the
+// key VK, compared case-insensitively.
+bool IsAccel(Word VK, const WideString& Caption);
 
 // The form a control sits on (the top of its parent chain, when it is a form).
 TCustomForm* GetParentForm(const TControl* Control);

@@ -11,6 +11,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Text.h"
+#include "platform/windows/DialogKeys.h"
 #include "platform/windows/Dialogs.h"
 
 namespace kiv {
@@ -331,20 +332,7 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent == FMainForm) FMainForm = nullptr;
 }
 
-bool TApplication::isDialogKey(const MSG& Msg) {
-    if (Msg.message != WM_KEYDOWN || Msg.wParam != VK_TAB) return false;
-    TWinControl* control = nullptr;
-    for (HWND h = Msg.hwnd; h && !control; h = GetAncestor(h, GA_PARENT))
-        control = TWinControl::FindControl(h);
-    if (!control) return false;
-    MSG copy = Msg;
-    const LRESULT code = SendMessage(Msg.hwnd, WM_GETDLGCODE, Msg.wParam, PtrToLParam(&copy));
-    if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
-    TCustomForm* form = GetParentForm(control);
-    if (!form) return false;
-    form->SelectNext(control, GetKeyState(VK_SHIFT) >= 0, true);
-    return true;
-}
+bool TApplication::isDialogKey(const MSG& Msg) { return HandleDialogKey(Msg); }
 
 bool TApplication::processMessage(MSG& Msg) {
     if (!PeekMessage(Msg, nullptr, 0, 0, PM_REMOVE)) return false;
