@@ -2,6 +2,7 @@
 // their parent and overlapping siblings, and the picture of the form.
 #include "platform/controls/LayoutCheck.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/controls/ScrollBox.h"
@@ -24,8 +25,9 @@ std::string nameOf(const TControl* c) {
 }
 
 std::string rectText(const TRect& r) {
-    return "(" + std::to_string(r.Left) + ", " + std::to_string(r.Top) + ", " + std::to_string(r.Width()) +
-           " x " + std::to_string(r.Height()) + ")";
+    char text[80];
+    std::snprintf(text, sizeof text, "(%d, %d, %d x %d)", r.Left, r.Top, r.Width(), r.Height());
+    return text;
 }
 
 void check(TWinControl* parent, std::vector<TLayoutProblem>& out) {
