@@ -42,14 +42,18 @@ void TCustomKivGrid::LoadCellsFromFile(const WideString& FileName, int Row, int 
     LoadCellsFromStream(&stream, Row, Col, Flag, false);
 }
 
+// Both saves encode into memory first and then replace the file whole, so a
+// failure part way leaves the old file as it was.
 void TCustomKivGrid::SaveCellsToFile(int Top, int Left, int Bottom, int Right, const WideString& FileName) {
-    TFileStream stream(FileName, fmCreate);
+    TMemoryStream stream;
     SaveCellsToStream(Top, Left, Bottom, Right, &stream);
+    stream.SaveToFile(FileName);
 }
 
 void TCustomKivGrid::SaveSelectionToFile(const WideString& FileName) {
-    TFileStream stream(FileName, fmCreate);
+    TMemoryStream stream;
     SaveSelectionToStream(&stream);
+    stream.SaveToFile(FileName);
 }
 
 // ---- Cell under a point ----

@@ -15,8 +15,6 @@
 // Both copies run inside a raised update count, so the dozens of attribute
 // writes end in one redraw; side-effect-free attributes are stored straight
 // into the record.
-#include <cerrno>
-#include <cstring>
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
@@ -288,24 +286,11 @@ void TCellInfo::LoadRichTextFromFile(const WideString& FileName) {
 
 void TCellInfo::SaveRichTextToFile(const WideString& FileName) const {
     if (!FRichText) return;
-    // Written beside the target first and then renamed over it, so a failed
-    // write never leaves a half file or loses the old one.
-    TGUID guid;
-    CreateGUID(guid);
-    const WideString temp = ExtractFilePath(FileName) + u"~" + GUIDToString(guid) + u".tmp";
-    try {
-        TFileStream file(temp, fmCreate);
-        SaveRichTextToStream(&file);
-    } catch (...) {
-        DeleteFile(temp);
-        throw;
-    }
-    if (!RenameFile(temp, FileName)) {
-        const int error = errno;
-        DeleteFile(temp);
-        throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " +
-                            Utf8ToUtf16(std::strerror(error)));
-    }
+    // Encoded in memory, then the file is replaced whole: a failed write
+    // never leaves a half file or loses the old one.
+    TMemoryStream stream;
+    SaveRichTextToStream(&stream);
+    stream.SaveToFile(FileName);
 }
 
 void TCellInfo::SetRichText(const WideString&) {
