@@ -283,6 +283,7 @@ bool TField::GetAsBoolean() const {
         if (!parseBoolean(v.StringValue(), b)) ConvertError(u"Boolean");
         return b;
     }
+    if (v.VarType() == varDate) ConvertError(u"Boolean");
     try {
         return v.VarType() == varBoolean ? v.AsBoolean() : v.AsExtended() != 0;
     } catch (const Exception&) {

@@ -463,3 +463,24 @@ TEST_F(DataSetFixture, LinkEditRespectsReadOnly) {
     Link.SetModified(true);
     EXPECT_TRUE(Link.GetModified());
 }
+
+TEST(DataSet, MillionBufferWindowKeepsTheCacheBounded) {
+    TMemoryDataSet data;
+    data.AddFieldDef(u"A", ftInteger);
+    data.Open();
+    for (int i = 0; i < 20000; ++i) data.AppendRecord({Variant(i)});
+    data.First();
+    TDataSource source(nullptr);
+    source.SetDataSet(&data);
+    TRecordingLink link;
+    link.SetDataSource(&source);
+    link.SetBufferCount(1000000);
+    for (int i : {0, 19999, 1, 19998, 10000, 0}) {
+        link.SetActiveRecord(i);
+        EXPECT_EQ(data.FieldByName(u"A")->GetAsInteger(), i);
+    }
+    for (int i = 0; i < 20000; i += 7) link.SetActiveRecord(i), data.FieldByName(u"A")->GetValue();
+    link.SetActiveRecord(0);
+    EXPECT_LE(data.GetCachedRecordCount(), 4096);
+    EXPECT_EQ(data.GetRecNo(), 1);
+}
