@@ -498,6 +498,8 @@ int TSQLiteDataSet::InternalPost(int Index, Int64 Key, int, const Variant* Value
             bindValue(statement, static_cast<int>(i + 1), Values[columns[i]], FieldDefs[columns[i]].DataType);
         if (Index >= 0) sqlite3_bind_int64(statement, static_cast<int>(columns.size() + 1), Key);
         if (sqlite3_step(statement) != SQLITE_DONE) fail();
+        // An edit of a record that another connection deleted is kept, not lost.
+        if (Index >= 0 && sqlite3_changes(FDb) == 0) fail("the record was deleted by another connection");
         if (Index < 0) rowid = sqlite3_last_insert_rowid(FDb);
         sqlite3_finalize(statement);
         statement = nullptr;

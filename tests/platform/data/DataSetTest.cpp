@@ -178,6 +178,18 @@ TEST_F(DataSetFixture, VisualLinkHearsNothingWhileControlsAreDisabled) {
     EXPECT_EQ(Link.Log, Log{"DataSetChanged"});
 }
 
+TEST_F(DataSetFixture, ActiveChangeHeldBackIsToldWhenControlsAreEnabled) {
+    Link.SetVisualControl(true);
+    Data.DisableControls();
+    Data.Close();
+    Data.Open();
+    Data.Close();
+    EXPECT_FALSE(Link.GetActive());
+    EXPECT_TRUE(Link.Log.empty());
+    Data.EnableControls();
+    EXPECT_EQ(Link.Log, Log{"ActiveChanged"});
+}
+
 TEST_F(DataSetFixture, ValuesTypedIntoAVisualControlReachTheFieldWhileControlsAreDisabled) {
     Link.SetVisualControl(true);
     Data.Edit();

@@ -384,6 +384,16 @@ TEST_F(SQLiteFixture, LockHeldByAnotherConnectionKeepsTheEdit) {
     EXPECT_EQ(Db->Scalar("SELECT name FROM people WHERE id = 10"), "waiting");
 }
 
+TEST_F(SQLiteFixture, EditOfARecordDeletedElsewhereIsKept) {
+    Data.Open();
+    Data.Edit();
+    field(u"name")->SetAsString(u"kept");
+    Db->Exec("DELETE FROM people WHERE id = 10");
+    EXPECT_THROW(Data.Post(), EDatabaseError);
+    EXPECT_EQ(Data.GetState(), dsEdit);
+    EXPECT_EQ(field(u"name")->GetAsString(), u"kept");
+}
+
 TEST_F(SQLiteFixture, SettingsChangeOnlyWhileClosed) {
     Data.Open();
     EXPECT_THROW(Data.SetTableName(u"other"), EDatabaseError);
