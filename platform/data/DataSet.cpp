@@ -451,11 +451,11 @@ void TDataSet::Cancel() {
     if (FState == dsInsert) {
         FCurrent = FInsertAtEnd ? FSavedCurrent : FInsertIndex;
         FCurrent = std::clamp(FCurrent, 0, std::max(0, FStoredCount - 1));
+        FBof = FEof = FStoredCount == 0;
     }
     endEdit();
     FState = dsBrowse;
     FActive = FCurrent;
-    FBof = FEof = FStoredCount == 0;
     syncWindows();
     DataEvent(TDataEvent::EditingChanged);
     DataEvent(TDataEvent::DataSetChanged);
