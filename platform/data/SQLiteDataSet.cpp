@@ -351,6 +351,13 @@ void TSQLiteDataSet::InternalReadRecords(int First, int Count, Int64* Keys, Vari
         }
         while (filled < Count && stepInto(FSequential, filled, -1)) ++filled;
         FSequentialNext += filled;
+        // A reader left open holds the file's shared lock; once the last
+        // record is read it lets go, so other connections can write.
+        if (filled < Count || FSequentialNext >= FCount) {
+            sqlite3_reset(FSequential);
+            sqlite3_bind_int64(FSequential, 1, 0);
+            FSequentialNext = 0;
+        }
     } else {
         // Start from the nearest record whose rowid is known, or from an end.
         const int last = First + Count - 1;

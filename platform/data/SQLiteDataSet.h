@@ -78,7 +78,8 @@ private:
     sqlite3_stmt* FForwardAfter = nullptr;
     sqlite3_stmt* FBackwardEnd = nullptr;
     sqlite3_stmt* FBackwardBefore = nullptr;
-    // Reader of a query or a table without rowid, kept at FSequentialNext.
+    // Reader of a query or a table without rowid, kept at FSequentialNext
+    // between pages so that reading on costs no new search.
     sqlite3_stmt* FSequential = nullptr;
     int FSequentialNext = 0;
     // Record index -> rowid of records already read: later reads start from

@@ -23,6 +23,7 @@ public:
     std::vector<std::string> Log;
     std::function<void()> OnUpdateData;
     std::function<void()> OnActiveChanged;
+    std::function<void()> OnEditingChanged;
 
 protected:
     void ActiveChanged() override {
@@ -32,7 +33,10 @@ protected:
     void CheckBrowseMode() override { Log.push_back("CheckBrowseMode"); }
     void DataSetChanged() override { Log.push_back("DataSetChanged"); }
     void DataSetScrolled(int) override { Log.push_back("DataSetScrolled"); }
-    void EditingChanged() override { Log.push_back("EditingChanged"); }
+    void EditingChanged() override {
+        Log.push_back("EditingChanged");
+        if (OnEditingChanged) OnEditingChanged();
+    }
     void FocusControl(TField*& Field) override {
         Log.push_back("FocusControl " + Utf16ToUtf8(Field->GetFieldName()));
         Field = nullptr;
@@ -158,7 +162,15 @@ TEST_F(DataSetFixture, CloseNotifiesOnceTheStateIsInactive) {
 TEST_F(DataSetFixture, PostWritesAfterUpdateDataAndBeforeEditingChanged) {
     Data.Edit();
     Link.OnUpdateData = [&] { name()->SetAsString(u"from the control"); };
+    TMemoryDataSet* data = &Data;
+    WideString storedAtEditingChanged;
+    Link.OnEditingChanged = [&] {
+        // Another reader of the same records sees what was written.
+        EXPECT_EQ(data->GetState(), dsBrowse);
+        storedAtEditingChanged = data->FieldByName(u"Name")->GetAsString();
+    };
     Data.Post();
+    EXPECT_EQ(storedAtEditingChanged, u"from the control");
     EXPECT_EQ(Data.GetState(), dsBrowse);
     EXPECT_EQ(name()->GetAsString(), u"from the control");
 }

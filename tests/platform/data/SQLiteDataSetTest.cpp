@@ -283,6 +283,18 @@ TEST_F(SQLiteFixture, ReadOnlyCases) {
     ::chmod(Path.c_str(), 0644);
 }
 
+TEST_F(SQLiteFixture, QueryReadToItsEndLetsOtherConnectionsWrite) {
+    Data.SetTableName(u"");
+    Data.SetSQL(u"SELECT name FROM people");
+    Data.Open();
+    Data.Last();
+    EXPECT_FALSE(field(u"name")->GetAsString().empty());
+    Db->Exec("PRAGMA busy_timeout = 0");
+    Db->Exec("INSERT INTO people (name) VALUES ('written')");
+    Data.Refresh();
+    EXPECT_EQ(Data.GetRecordCount(), 4);
+}
+
 TEST_F(SQLiteFixture, QueryReadsInItsOwnOrderWithExpressionColumns) {
     Data.SetTableName(u"");
     Data.SetSQL(u"SELECT name, big * 2 AS twice FROM people ORDER BY id DESC");
