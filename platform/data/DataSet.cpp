@@ -214,13 +214,18 @@ const TDataSet::TCachePage& TDataSet::cachePage(int Stored) const {
     const int pageNo = Stored / kPageRecords;
     auto it = FCache.find(pageNo);
     if (it == FCache.end()) {
+        // The least recently used page makes room, and its storage is reused.
+        std::unique_ptr<TCachePage> page;
         if (FCache.size() >= kMaxPages) {
             auto oldest = std::min_element(FCache.begin(), FCache.end(), [](const auto& a, const auto& b) {
                 return a.second->LastUse < b.second->LastUse;
             });
+            page = std::move(oldest->second);
             FCache.erase(oldest);
+            if (FLastPage == page.get()) FLastPage = nullptr;
+        } else {
+            page = std::make_unique<TCachePage>();
         }
-        auto page = std::make_unique<TCachePage>();
         page->First = pageNo * kPageRecords;
         page->Count = std::min(kPageRecords, FStoredCount - page->First);
         const std::size_t width = FieldDefs.size();

@@ -186,7 +186,9 @@ void TSQLiteDataSet::InternalOpen() {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         flags = SQLITE_OPEN_READONLY;
-    const int rc = sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr);
+    // The connection is the data set's own and serves one thread: no mutex
+    // around every column read.
+    const int rc = sqlite3_open_v2(path.c_str(), &FDb, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     try {
         if (rc != SQLITE_OK) fail();
         sqlite3_busy_timeout(FDb, FBusyTimeout);
