@@ -327,8 +327,10 @@ public:
     bool BookmarkValid(const TBookmark& Bookmark) const;
 
     // ---- Controls ----
-    // While disabled, visual links hear no display notification; back at 0
-    // they hear one ActiveChanged and one DataSetChanged for what was held back.
+    // While disabled, visual links hear nothing but UpdateData (so that no
+    // typed value is lost); back at 0 each hears ActiveChanged when its
+    // activity changed meanwhile, and one DataSetChanged when anything else
+    // was held back.
     void DisableControls() { ++FDisableCount; }
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
