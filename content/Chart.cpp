@@ -132,6 +132,29 @@ void TCustomChart::ApplyImage(TChartImage& Image) {
     Invalidate();
 }
 
+// ---- Fonts ----
+
+void AssignChartFont(TChartFont& Dest, const TFont& Source) {
+    Dest.Name = WideToAnsi(Source.GetName());
+    Dest.Size = Source.GetSize();
+    Dest.Charset = Source.GetCharset();
+    Dest.Color = Source.GetColor();
+    const TFontStyles st = Source.GetStyle();
+    Dest.Bold = st & fsBold;
+    Dest.Italic = st & fsItalic;
+    Dest.Underline = st & fsUnderline;
+    Dest.StrikeOut = st & fsStrikeOut;
+}
+
+void AssignFont(TFont& Dest, const TChartFont& Source) {
+    Dest.SetName(AnsiToWide(Source.Name));
+    Dest.SetSize(Source.Size);
+    Dest.SetCharset(Source.Charset);
+    Dest.SetColor(Source.Color);
+    Dest.SetStyle((Source.Bold ? fsBold : 0) | (Source.Italic ? fsItalic : 0) |
+                  (Source.Underline ? fsUnderline : 0) | (Source.StrikeOut ? fsStrikeOut : 0));
+}
+
 // ---- The payload on charts and files ----
 
 void SaveTeeChartToStream(TCustomChart* Chart, TStream* Stream) {

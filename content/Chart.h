@@ -105,6 +105,10 @@ protected:
     void SetBorderFlag(bool Value) override { BorderVisible = Value; }
 };
 
+// Chart fonts <-> platform fonts.
+void AssignChartFont(TChartFont& Dest, const TFont& Source);
+void AssignFont(TFont& Dest, const TChartFont& Source);
+
 // ---- The payload on charts and files ----
 
 // Appends the chart's payload at the stream's position.

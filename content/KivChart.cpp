@@ -1,34 +1,11 @@
 // The grid's chart object and its wrappers.
-// Sections: fonts, value-list wrapper, series wrapper, title wrapper, the
+// Sections: value-list wrapper, series wrapper, title wrapper, the
 // chart object (making, series, streams, titles, pass-through properties).
 #include "content/KivChart.h"
 
 #include "platform/core/Strings.h"
 
 namespace kiv {
-
-// ---- Fonts ----
-
-void AssignChartFont(TChartFont& Dest, const TFont& Source) {
-    Dest.Name = WideToAnsi(Source.GetName());
-    Dest.Size = Source.GetSize();
-    Dest.Charset = Source.GetCharset();
-    Dest.Color = Source.GetColor();
-    const TFontStyles st = Source.GetStyle();
-    Dest.Bold = st & fsBold;
-    Dest.Italic = st & fsItalic;
-    Dest.Underline = st & fsUnderline;
-    Dest.StrikeOut = st & fsStrikeOut;
-}
-
-void AssignFont(TFont& Dest, const TChartFont& Source) {
-    Dest.SetName(AnsiToWide(Source.Name));
-    Dest.SetSize(Source.Size);
-    Dest.SetCharset(Source.Charset);
-    Dest.SetColor(Source.Color);
-    Dest.SetStyle((Source.Bold ? fsBold : 0) | (Source.Italic ? fsItalic : 0) |
-                  (Source.Underline ? fsUnderline : 0) | (Source.StrikeOut ? fsStrikeOut : 0));
-}
 
 // ---- Value-list wrapper ----
 

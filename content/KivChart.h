@@ -181,10 +181,6 @@ private:
     std::shared_ptr<IChartTitleAdapter> FAdapter;
 };
 
-// Chart fonts <-> platform fonts.
-void AssignChartFont(TChartFont& Dest, const TFont& Source);
-void AssignFont(TFont& Dest, const TChartFont& Source);
-
 // ---- The chart object ----
 
 class TKivChart : public TObject {
