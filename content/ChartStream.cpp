@@ -428,7 +428,8 @@ void readPropertyBlock(Block& r, TChartWindowFields& w, TChartSettings& s) {
     r.Take(marker, 8);
     // The border flag follows only the marker of the chart class that has it;
     // the chart applies it only when it is of that class.
-    if (std::memcmp(marker, "NewChart", 8) == 0) w.BorderVisible = r.Bool();
+    w.IsNewChart = std::memcmp(marker, "NewChart", 8) == 0;
+    if (w.IsNewChart) w.BorderVisible = r.Bool();
     r.Axis(s.BottomAxis);
     r.Wall(s.BottomWall);
     s.Chart3DPercent = r.I32();
