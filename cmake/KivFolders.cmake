@@ -1,17 +1,27 @@
 # Helpers that turn the source folders into libraries and the test folders
 # into test executables, so a new file joins the build by being there.
 
-# kiv_add_folder_library(folder): a static library kiv_<folder> from
-# <folder>/**/*.cpp, linked to kivplatform and added to the kivlib interface
-# target.  kiv_link_folder_deps(folder) then links it to the folders named in
-# KIV_DEPS_<folder> (a second pass, so that folders may depend on each other).
+# kiv_library_includes(target): headers are included by their path from the
+# source root ("grid/KivGrid.h"), which installed copies keep under
+# include/kivlib/.
+function(kiv_library_includes target)
+    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                                                $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/kivlib>)
+endfunction()
+
+# kiv_add_folder_library(folder): a static library kiv_<folder> (also named
+# Kivlib::kiv_<folder>) from <folder>/**/*.cpp, linked to kivplatform and
+# added to the kivlib interface target.  kiv_link_folder_deps(folder) then
+# links it to the folders named in KIV_DEPS_<folder> (a second pass, so that
+# folders may depend on each other).
 function(kiv_add_folder_library folder)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
     if(NOT srcs)
         return()
     endif()
     add_library(kiv_${folder} STATIC ${srcs})
-    target_include_directories(kiv_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
+    add_library(Kivlib::kiv_${folder} ALIAS kiv_${folder})
+    kiv_library_includes(kiv_${folder})
     target_link_libraries(kiv_${folder} PUBLIC kivplatform)
     target_link_libraries(kivlib INTERFACE kiv_${folder})
 endfunction()

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/core/Files.h"
+
 namespace kiv {
 
 TGIFCompression GIFImageDefaultCompression = gcLZW;
@@ -65,8 +67,9 @@ void TGIFItem::Warning(TGIFSeverity severity, const WideString& message) {
 }
 
 void TGIFItem::SaveToFile(const WideString& fileName) {
-    TFileStream stream(fileName, fmCreate);
-    SaveToStream(stream);
+    TMemoryStream encoded;
+    SaveToStream(encoded);
+    WriteFileAtomically(fileName, encoded.Memory(), encoded.Bytes().size());
 }
 
 void TGIFItem::LoadFromFile(const WideString& fileName) {
@@ -511,7 +514,44 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
     Int64 pixels = Int64{d.Width} * d.Height;
     if (pixels > GIFMaxFramePixels) GIFError(gifmsg::sBadDimension);
     if (FImage) FImage->ReserveLoadPixels(pixels);
+    fitScreen();
     Decompress(stream);
+    fitColorMap();
+}
+
+void TGIFSubImage::fitScreen() {
+    if (!FImage) return;
+    // The screen grows as far as the format lets it; a frame that still does
+    // not fit is saved as it came, and nothing on the save path needs it to.
+    const int right = Left() + Width();
+    const int bottom = Top() + Height();
+    bool exceeded = false;
+    if (right > FImage->GetWidth()) {
+        Warning(gsWarning, WideString(gifmsg::sBadWidth));
+        FImage->Header().SetWidth(std::min(right, 0xFFFF));
+        exceeded = true;
+    }
+    if (bottom > FImage->GetHeight()) {
+        Warning(gsWarning, WideString(gifmsg::sBadHeight));
+        FImage->Header().SetHeight(std::min(bottom, 0xFFFF));
+        exceeded = true;
+    }
+    if (exceeded) Warning(gsWarning, WideString(gifmsg::sScreenSizeExceeded));
+}
+
+void TGIFSubImage::fitColorMap() {
+    if (FData.empty()) return;
+    // The map the encoder will check these pixels against: the frame's own, else the screen's.
+    TGIFColorMap* map = &FColorMap;
+    if (FColorMap.Count() == 0) {
+        if (!FImage) return;
+        map = &FImage->ColorMap();
+    }
+    const int highest = *std::max_element(FData.begin(), FData.end());
+    if (highest < map->Count()) return;
+    // Decoders show such pixels black; black entries keep that look and let the frame be saved.
+    Warning(gsWarning, WideString(gifmsg::sBadColorIndex));
+    while (map->Count() <= highest) map->Add(TGIFColor{});
 }
 
 void TGIFSubImage::Decompress(TStream& stream) {
@@ -545,7 +585,12 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* parent) {
         bool more;
         while ((more = ReadByte(stream, b)) && b == 0) {
         }
-        if (!more) return;
+        if (!more) {
+            // A missing trailer after the frames is tolerated; data that ends
+            // before any frame is a file cut short, not an empty picture.
+            if (Count() == 0) Warning(gsWarning, WideString(gifmsg::sOutOfData));
+            return;
+        }
         stream.Seek(-1, soCurrent);
         if (b == ';') return;
         if (b != '!' && b != ',') {
@@ -613,10 +658,14 @@ void TGIFImage::LoadFromStream(TStream& stream) {
 }
 
 void TGIFImage::SaveToStream(TStream& stream) {
-    FHeader->SaveToStream(stream);
-    FImages->SaveToStream(stream);
+    // Encoded whole before any byte reaches the stream: a frame that cannot be
+    // encoded ("Color not in color table") raises with the stream untouched.
+    TMemoryStream encoded;
+    FHeader->SaveToStream(encoded);
+    FImages->SaveToStream(encoded);
     TGIFTrailer trailer(this);
-    trailer.SaveToStream(stream);
+    trailer.SaveToStream(encoded);
+    stream.WriteBuffer(encoded.Memory(), encoded.GetSize());
 }
 
 void TGIFImage::LoadFromFile(const WideString& fileName) {
@@ -625,8 +674,9 @@ void TGIFImage::LoadFromFile(const WideString& fileName) {
 }
 
 void TGIFImage::SaveToFile(const WideString& fileName) {
-    TFileStream stream(fileName, fmCreate);
-    SaveToStream(stream);
+    TMemoryStream encoded;
+    SaveToStream(encoded);
+    WriteFileAtomically(fileName, encoded.Memory(), encoded.Bytes().size());
 }
 
 void TGIFImage::SetWidth(int value) {

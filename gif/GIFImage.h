@@ -545,6 +545,10 @@ public:
     // Rebuilds PackedFields for writing.
     void Prepare();
     void SaveToStream(TStream& stream) override;
+    // Reads one frame.  What would keep the loaded frame from being saved is
+    // repaired with a warning: a frame reaching past the logical screen grows
+    // the screen ("Image exceeds Logical Screen size"), and pixels beyond the
+    // colour table add black entries to it ("Invalid color index").
     void LoadFromStream(TStream& stream) override;
     // The pixel codecs on this frame's pixels.
     void Decompress(TStream& stream);
@@ -552,6 +556,9 @@ public:
 
 private:
     friend class TGIFGraphicControlExtension;
+
+    void fitScreen();
+    void fitColorMap();
 
     TGIFLocalColorMap FColorMap;
     TImageDescriptor FImageDescriptor;
@@ -590,6 +597,9 @@ public:
     // Header, frames, trailer.  On failure the stream goes back to where it
     // was and the picture keeps what was read.
     void LoadFromStream(TStream& stream);
+    // The whole file is encoded before anything is written: a picture that
+    // cannot be encoded raises with the stream untouched, and SaveToFile
+    // replaces the file through WriteFileAtomically.
     void SaveToStream(TStream& stream);
     void LoadFromFile(const WideString& fileName);
     void SaveToFile(const WideString& fileName);

@@ -310,7 +310,14 @@ void TCustomKivGrid::ClearRow() { clearSheet(false); }
 
 WideString TCustomKivGrid::CheckMergeInvariants() const {
     auto fail = [](const std::string& Text) { return WideString(Text.begin(), Text.end()); };
-    auto at = [](int Row, int Col) { return "(" + std::to_string(Row) + ", " + std::to_string(Col) + ")"; };
+    auto at = [](int Row, int Col) {
+        std::string text(1, '(');
+        text += std::to_string(Row);
+        text += ", ";
+        text += std::to_string(Col);
+        text += ')';
+        return text;
+    };
 
     // Which master each position belongs to (-1: none), filled from the list.
     std::vector<int> owner(static_cast<std::size_t>(std::max(FRows, 0)) * std::max(FCols, 0), -1);

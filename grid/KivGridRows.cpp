@@ -856,7 +856,14 @@ void TCustomKivGrid::SetColumnTitles(const TKivStrings* Value) {
 // ---- Checker ----
 
 std::string TCustomKivGrid::CheckStructure() const {
-    auto at = [](int Row, int Col) { return "(" + std::to_string(Row) + ", " + std::to_string(Col) + ")"; };
+    auto at = [](int Row, int Col) {
+        std::string text(1, '(');
+        text += std::to_string(Row);
+        text += ", ";
+        text += std::to_string(Col);
+        text += ')';
+        return text;
+    };
     if (FRows < 0 || FCols < 0 || FCols > MaxGridCols) return "counts out of range";
     if (FCellList->GetCount() != FRows * FCols)
         return "cell list holds " + std::to_string(FCellList->GetCount()) + " slots for " +

@@ -16,6 +16,12 @@ int StreamVersion = 14;
 
 namespace {
 
+// The largest size in points, either sign, that a font record may hold (a
+// negative size is a cell height, as the font's own Size gives it).  Far
+// beyond any real font, and small enough that the height in pixels at any
+// resolution a device has stays an int.
+constexpr std::int32_t kMaxFontRecordSize = 16384;
+
 [[noreturn]] void invalidData() { throw EReadError(LoadResString(SInvalidDataType)); }
 
 void writeInt32(TStream& stream, std::int32_t value) {
@@ -101,6 +107,9 @@ void SaveFontToStream(const TFont& Font, TStream& Stream) {
 void LoadFontFromStream(TFont& Font, TStream& Stream) {
     const AnsiString name = readAnsi(Stream);
     const std::int32_t size = readInt32(Stream);
+    // A size no font can have is damage, not a font: refused before the
+    // conversion to a height could overflow.
+    if (size < -kMaxFontRecordSize || size > kMaxFontRecordSize) invalidData();
     Byte tail[9];
     Stream.ReadBuffer(tail, sizeof tail);
     const auto color = static_cast<TColor>(

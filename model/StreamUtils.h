@@ -36,7 +36,8 @@ WideString LoadTextFromStream2(TStream& Stream, int Version);
 
 void SaveFontToStream(const TFont& Font, TStream& Stream);
 // The whole record is read before the font changes, so a failed read leaves
-// the font as it was.  A name length of 0 keeps the font's name.
+// the font as it was.  A name length of 0 keeps the font's name.  A size
+// beyond 16384 points either way raises the invalid-data-format error.
 void LoadFontFromStream(TFont& Font, TStream& Stream);
 
 // Puts the whole stream on the clipboard under Format (other formats stay).

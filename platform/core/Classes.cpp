@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "platform/core/Files.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 
@@ -488,11 +489,16 @@ int TStrings::CompareStrings(std::u16string_view S1, std::u16string_view S2) con
 
 WideString DecodeTextBytes(std::string_view bytes) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return Utf8ToUtf16(bytes.substr(3));
-    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
+    const bool littleEndian = bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE";
+    const bool bigEndian = bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF";
+    if (littleEndian || bigEndian) {
+        // UTF-16 code units after the mark; a last odd byte is no unit and goes.
+        const int low = littleEndian ? 0 : 1;
         WideString text((bytes.size() - 2) / 2, u'\0');
         for (size_t i = 0; i < text.size(); ++i) {
-            text[i] = static_cast<WideChar>(static_cast<unsigned char>(bytes[2 + 2 * i]) |
-                                            (static_cast<unsigned char>(bytes[3 + 2 * i]) << 8));
+            const size_t at = 2 + 2 * i;
+            text[i] = static_cast<WideChar>(static_cast<unsigned char>(bytes[at + low]) |
+                                            (static_cast<unsigned char>(bytes[at + 1 - low]) << 8));
         }
         return text;
     }
@@ -525,8 +531,9 @@ void TStrings::LoadFromFile(const WideString& FileName) {
 }
 
 void TStrings::SaveToFile(const WideString& FileName) const {
-    TFileStream stream(FileName, fmCreate);
-    SaveToStream(stream);
+    TMemoryStream bytes;
+    SaveToStream(bytes);
+    WriteFileAtomically(FileName, bytes.Memory(), bytes.Bytes().size());
 }
 
 // ---- TStringList ----

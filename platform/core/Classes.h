@@ -169,7 +169,7 @@ private:
     WideChar FQuoteChar = u'"';
 };
 
-// Decodes the bytes of a text file: UTF-8 or UTF-16LE byte order mark, else
+// Decodes the bytes of a text file: UTF-8, UTF-16LE or UTF-16BE byte order mark, else
 // UTF-8 when valid, else GBK.  Shared by the string lists and the INI files.
 WideString DecodeTextBytes(std::string_view bytes);
 

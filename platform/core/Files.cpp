@@ -1,6 +1,9 @@
-// File and path helpers, the temporary folder and GUIDs; see Files.h.
+// File and path helpers, whole-file replacement, the temporary folder and
+// GUIDs; see Files.h.
 #include "platform/core/Files.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +36,34 @@ size_t extDot(std::u16string_view fileName) {
     return dot;
 }
 
+// Writes all of the bytes to fd; false (errno set) when that fails.
+bool writeAll(int fd, const void* data, size_t count) {
+    const char* p = static_cast<const char*>(data);
+    while (count > 0) {
+        ssize_t n = ::write(fd, p, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        p += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A name for the temporary file beside path, unique enough for O_EXCL to settle the rest.
+std::string temporaryName(const std::string& path, unsigned attempt) {
+    std::uint32_t random = 0;
+    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
+        random = static_cast<std::uint32_t>(::getpid()) * 2654435761u + attempt;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".tmp%08x", random ^ attempt);
+    std::string name = path;
+    name += suffix;
+    return name;
+}
+
 }  // namespace
 
 // ---- The file system ----
@@ -54,6 +85,64 @@ bool DeleteFile(const WideString& FileName) {
 bool RenameFile(const WideString& OldName, const WideString& NewName) {
     return !OldName.empty() && !NewName.empty() &&
            std::rename(toPath(OldName).c_str(), toPath(NewName).c_str()) == 0;
+}
+
+void WriteFileAtomically(const WideString& FileName, const void* Data, size_t Count) {
+    int error = 0;
+    auto fail = [&FileName](int code) {
+        WideString message = u"Cannot create file \"";
+        message += FileName;
+        message += u"\". ";
+        message += Utf8ToUtf16(std::strerror(code));
+        throw EFCreateError(message);
+    };
+    std::string path = toPath(FileName);
+    if (path.empty()) fail(ENOENT);
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char target[PATH_MAX];
+        if (::realpath(path.c_str(), target)) path = target;
+    }
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists) {
+        if (S_ISDIR(old.st_mode)) fail(EISDIR);
+        if (::access(path.c_str(), W_OK) != 0) fail(errno);
+        if (!S_ISREG(old.st_mode)) {
+            int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd < 0) fail(errno);
+            if (!writeAll(fd, Data, Count)) error = errno;
+            if (::close(fd) != 0 && error == 0) error = errno;
+            if (error != 0) fail(error);
+            return;
+        }
+    }
+
+    std::string temp;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = temporaryName(path, attempt);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) fail(errno);
+    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+    if (error == 0 && !writeAll(fd, Data, Count)) error = errno;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        fail(error);
+    }
+    // The rename itself reaches the disk with the folder (best effort: some file systems refuse).
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
 }
 
 bool ForceDirectories(const WideString& Dir) {

@@ -1,7 +1,9 @@
 // File and path helpers with the framework's names, on POSIX paths ('/' is
-// the only delimiter), the temporary folder, and GUIDs.
+// the only delimiter), the one routine every save writes a whole file
+// through, the temporary folder, and GUIDs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -19,6 +21,16 @@ bool DeleteFile(const WideString& FileName);  // false when it could not be remo
 bool RenameFile(const WideString& OldName, const WideString& NewName);
 // Creates the directory and its missing parents; false when that fails or Dir is empty.
 bool ForceDirectories(const WideString& Dir);
+// Replaces the file's contents with Count bytes at Data by replace-by-rename:
+// the bytes go to a temporary file beside it, are flushed to disk, and that
+// file is renamed over FileName only when it is complete.  On any failure the
+// temporary file is removed, FileName stays as it was, and EFCreateError
+// "Cannot create file \"<name>\". <reason>" is raised.  An existing file keeps
+// its permissions; one that may not be written is refused; a symbolic link is
+// followed (the file it names is replaced, the link stays).  A target that is
+// not a regular file (a device, a FIFO) is written in place, as it cannot be
+// replaced.
+void WriteFileAtomically(const WideString& FileName, const void* Data, size_t Count);
 // The temporary folder: $TMPDIR when set and not empty, else /tmp; always ends in '/'.
 WideString GetTempDir();
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
@@ -53,7 +52,21 @@ WideString unquote(std::u16string_view value) {
 WideString quoteIfNeeded(std::u16string_view value) {
     bool needs = !value.empty() && (value.front() <= u' ' || value.back() <= u' ' ||
                                     (value.size() >= 2 && value.front() == u'"' && value.back() == u'"'));
-    return needs ? u"\"" + WideString(value) + u"\"" : WideString(value);
+    if (!needs) return WideString(value);
+    // Appended piece by piece: `literal + string` trips g++ 12's false -Wrestrict at -O3.
+    WideString quoted;
+    quoted.reserve(value.size() + 2);
+    quoted += u'"';
+    quoted += value;
+    quoted += u'"';
+    return quoted;
+}
+
+// Names compare as AnsiSameText compares them; the indexes key on this form.
+WideString folded(std::u16string_view name) {
+    WideString result(name);
+    for (WideChar& c : result) c = WideLowCase(WideUpCase(c));
+    return result;
 }
 
 long long mtimeNs(const struct stat& st) {
@@ -85,33 +98,46 @@ void TIniStore::Refresh() {
     if (FStamp.valid && now == FStamp) return;
     if (!now.exists) {
         FSections.assign(1, Section{});
+        FSectionIndex.clear();
         FStamp = now;
         return;
     }
-    std::string path = Utf16ToUtf8(FFileName);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    auto unreadable = [this](int fd) {
         if (fd >= 0) ::close(fd);
         FStamp = Stamp{};
         throw EIniFileException(Format(u"Unable to read %s", {FFileName}));
-    }
+    };
+    // Opened without blocking and checked before reading: a FIFO or device put
+    // in the file's place would otherwise wait for a writer for ever.
+    std::string path = Utf16ToUtf8(FFileName);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) unreadable(fd);
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
     char chunk[64 * 1024];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            FStamp = Stamp{};
-            throw EIniFileException(Format(u"Unable to read %s", {FFileName}));
-        }
+        if (n < 0) unreadable(fd);
         if (n == 0) break;
         bytes.append(chunk, static_cast<size_t>(n));
     }
     ::close(fd);
     parse(DecodeTextBytes(bytes));
     FStamp = Stamp{true, st.st_dev, st.st_ino, st.st_size, mtimeNs(st), true};
+}
+
+void TIniStore::indexKeys(Section& section) {
+    section.keys.clear();
+    for (size_t i = 0; i < section.lines.size(); ++i) {
+        if (!section.lines[i].key.empty()) section.keys.try_emplace(folded(section.lines[i].key), i);
+    }
+}
+
+void TIniStore::indexSections() {
+    FSectionIndex.clear();
+    for (size_t i = 1; i < FSections.size(); ++i) FSectionIndex.try_emplace(folded(FSections[i].name), i);
 }
 
 void TIniStore::parse(std::u16string_view text) {
@@ -135,7 +161,7 @@ void TIniStore::parse(std::u16string_view text) {
             size_t close = trimmed.find(u']');
             WideString name = close == WideString::npos ? WideString() : Trim(trimmed.substr(1, close - 1));
             if (!name.empty()) {
-                FSections.push_back(Section{name, WideString(raw), {}});
+                FSections.push_back(Section{name, WideString(raw), {}, {}});
                 continue;
             }
         } else if (!trimmed.empty() && trimmed[0] != u';' && trimmed[0] != u'#') {
@@ -147,6 +173,8 @@ void TIniStore::parse(std::u16string_view text) {
         }
         FSections.back().lines.push_back(std::move(line));
     }
+    for (Section& section : FSections) indexKeys(section);
+    indexSections();
 }
 
 WideString TIniStore::render() const {
@@ -165,45 +193,34 @@ WideString TIniStore::render() const {
 }
 
 void TIniStore::Save() {
-    std::string path = Utf16ToUtf8(FFileName);
-    std::string bytes = Utf16ToUtf8(render());
-    auto fail = [&](int fd, const std::string& temp) {
-        if (fd >= 0) ::close(fd);
-        if (!temp.empty()) ::unlink(temp.c_str());
-        FStamp = Stamp{};  // memory and disk may differ now: reread next time
-        throw EIniFileException(Format(u"Unable to write to %s", {FFileName}));
-    };
-    if (path.empty()) fail(-1, {});
-    // A file that may not be written stays as it is, even in a writable folder.
+    const std::string path = Utf16ToUtf8(FFileName);
+    const std::string bytes = Utf16ToUtf8(render());
+    // Only a regular file is an INI file: a device or FIFO in its place is not written.
     struct stat old {};
-    bool exists = ::stat(path.c_str(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || ::access(path.c_str(), W_OK) != 0)) fail(-1, {});
-
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) fail(-1, {});
-    ::fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(fd, temp);
-        done += static_cast<size_t>(n);
+    if (!path.empty() && (::stat(path.c_str(), &old) != 0 || S_ISREG(old.st_mode))) {
+        try {
+            WriteFileAtomically(FFileName, bytes.data(), bytes.size());
+            FStamp = currentStamp();
+            return;
+        } catch (const EFCreateError&) {
+        }
     }
-    if (::close(fd) != 0) fail(-1, temp);
-    if (std::rename(temp.c_str(), path.c_str()) != 0) fail(-1, temp);
-    FStamp = currentStamp();
+    FStamp = Stamp{};  // memory and disk may differ now: reread next time
+    throw EIniFileException(Format(u"Unable to write to %s", {FFileName}));
 }
 
 TIniStore::Section* TIniStore::findSection(std::u16string_view section) {
-    for (size_t i = 1; i < FSections.size(); ++i) {
-        if (AnsiSameText(FSections[i].name, section)) return &FSections[i];
-    }
-    return nullptr;
+    auto it = FSectionIndex.find(folded(section));
+    return it == FSectionIndex.end() ? nullptr : &FSections[it->second];
 }
 
 const TIniStore::Section* TIniStore::findSection(std::u16string_view section) const {
     return const_cast<TIniStore*>(this)->findSection(section);
+}
+
+const TIniStore::Line* TIniStore::findLine(const Section& section, std::u16string_view key) const {
+    auto it = section.keys.find(folded(key));
+    return it == section.keys.end() ? nullptr : &section.lines[it->second];
 }
 
 bool TIniStore::HasSection(std::u16string_view section) const {
@@ -211,13 +228,11 @@ bool TIniStore::HasSection(std::u16string_view section) const {
 }
 
 std::vector<WideString> TIniStore::SectionNames() const {
+    // A name the file repeats is listed once, where it first stands.
     std::vector<WideString> names;
+    names.reserve(FSectionIndex.size());
     for (size_t i = 1; i < FSections.size(); ++i) {
-        const WideString& name = FSections[i].name;
-        if (std::none_of(names.begin(), names.end(),
-                         [&](const WideString& n) { return AnsiSameText(n, name); })) {
-            names.push_back(name);
-        }
+        if (FSectionIndex.at(folded(FSections[i].name)) == i) names.push_back(FSections[i].name);
     }
     return names;
 }
@@ -235,16 +250,18 @@ std::vector<std::pair<WideString, WideString>> TIniStore::Entries(std::u16string
 const WideString* TIniStore::Find(std::u16string_view section, std::u16string_view key) const {
     const Section* s = findSection(Trim(section));
     if (!s) return nullptr;
-    WideString name = Trim(key);
-    for (const Line& line : s->lines) {
-        if (!line.key.empty() && AnsiSameText(line.key, name)) return &line.value;
-    }
-    return nullptr;
+    const Line* line = findLine(*s, Trim(key));
+    return line ? &line->value : nullptr;
 }
 
 void TIniStore::AddSection(std::u16string_view section) {
     WideString name = sectionName(section);
-    if (!findSection(name)) FSections.push_back(Section{name, u"[" + name + u"]", {}});
+    if (findSection(name)) return;
+    WideString header = u"[";
+    header += name;
+    header += u']';
+    FSections.push_back(Section{name, std::move(header), {}, {}});
+    FSectionIndex.try_emplace(folded(name), FSections.size() - 1);
 }
 
 void TIniStore::Set(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
@@ -253,40 +270,52 @@ void TIniStore::Set(std::u16string_view section, std::u16string_view key, std::u
     if (hasLineBreak(value)) throw EIniFileException(Format(u"Invalid INI file value for key '%s'", {kname}));
     AddSection(sname);
     Section* s = findSection(sname);
-    WideString raw = kname + u"=" + quoteIfNeeded(value);
-    size_t insertAt = 0;
-    for (size_t i = 0; i < s->lines.size(); ++i) {
-        Line& line = s->lines[i];
-        if (line.key.empty()) continue;
-        if (AnsiSameText(line.key, kname)) {
-            line.raw = line.key + u"=" + quoteIfNeeded(value);  // the file's spelling of the key stays
-            line.value = WideString(value);
-            return;
-        }
-        insertAt = i + 1;
+    auto rawLine = [&value](const WideString& name) {
+        WideString raw = name;
+        raw += u'=';
+        raw += quoteIfNeeded(value);
+        return raw;
+    };
+    if (auto it = s->keys.find(folded(kname)); it != s->keys.end()) {
+        Line& line = s->lines[it->second];
+        line.raw = rawLine(line.key);  // the file's spelling of the key stays
+        line.value = WideString(value);
+        return;
     }
+    // A new key goes after the section's last key, before any comments that close it.
+    size_t insertAt = s->lines.size();
+    while (insertAt > 0 && s->lines[insertAt - 1].key.empty()) --insertAt;
     s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                    Line{raw, kname, WideString(value)});
+                    Line{rawLine(kname), kname, WideString(value)});
+    if (insertAt + 1 == s->lines.size()) {
+        s->keys.try_emplace(folded(kname), insertAt);
+    } else {
+        indexKeys(*s);
+    }
 }
 
 bool TIniStore::RemoveKey(std::u16string_view section, std::u16string_view key) {
     Section* s = findSection(Trim(section));
-    if (!s) return false;
-    WideString name = Trim(key);
-    return std::erase_if(s->lines,
-                         [&](const Line& l) { return !l.key.empty() && AnsiSameText(l.key, name); }) > 0;
+    if (!s || !findLine(*s, Trim(key))) return false;
+    const WideString name = folded(Trim(key));
+    std::erase_if(s->lines, [&](const Line& l) { return !l.key.empty() && folded(l.key) == name; });
+    indexKeys(*s);
+    return true;
 }
 
 bool TIniStore::EraseSection(std::u16string_view section, bool withChildren, WideChar childSeparator) {
-    WideString name = Trim(section);
-    WideString prefix = name + childSeparator;
+    const WideString name = folded(Trim(section));
+    WideString prefix = name;
+    prefix += WideLowCase(WideUpCase(childSeparator));
     auto doomed = [&](const Section& s) {
         if (s.name.empty()) return false;
-        if (AnsiSameText(s.name, name)) return true;
-        return withChildren && s.name.size() > prefix.size() &&
-               AnsiSameText(std::u16string_view(s.name).substr(0, prefix.size()), prefix);
+        if (s.name.size() != name.size() && (!withChildren || s.name.size() <= prefix.size())) return false;
+        const WideString f = folded(s.name);
+        return f == name || (withChildren && f.starts_with(prefix));
     };
-    return std::erase_if(FSections, doomed) > 0;
+    if (std::erase_if(FSections, doomed) == 0) return false;
+    indexSections();
+    return true;
 }
 
 // ---- TCustomIniFile ----

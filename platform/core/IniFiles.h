@@ -1,17 +1,21 @@
 // INI files: the abstract TCustomIniFile interface, TIniFile on a real file,
 // and TIniStore, the parsed file both TIniFile and the registry work on.
 //
-// Files are read as UTF-8 (a UTF-8 or UTF-16LE mark, or bytes that are not
+// Files are read as UTF-8 (a UTF-8 or UTF-16 mark, or bytes that are not
 // UTF-8, are read as the string lists read them) and written as UTF-8 with LF
-// line ends.  Section and key names compare case-insensitively and are
-// trimmed.  Every write goes to disk at once, through a temporary file that
-// replaces the old one only when it is complete, so a failed save leaves the
-// old file as it was.  Comments and unknown lines survive a rewrite.
+// line ends.  Only a regular file is read or written: anything else in its
+// place (a FIFO, a device, a folder) raises.  Section and key names compare
+// case-insensitively and are trimmed; sections and keys are found through
+// indexes, so reading a file and every section in it is linear in its size.
+// Every write goes to disk at once through WriteFileAtomically, so a failed
+// save leaves the old file as it was.  Comments and unknown lines survive a
+// rewrite.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Classes.h"
@@ -30,7 +34,8 @@ public:
 
     const WideString& FileName() const { return FFileName; }
     // Rereads the file when it changed on disk.  A missing file reads as empty;
-    // one that exists but cannot be read raises EIniFileException.
+    // one that exists but cannot be read, or is not a regular file, raises
+    // EIniFileException "Unable to read <file>".
     void Refresh();
     // Writes the contents out (atomically); EIniFileException
     // "Unable to write to <file>" on failure, after which the contents are
@@ -64,6 +69,8 @@ private:
         WideString name;  // empty for the lines before the first section
         WideString header;
         std::vector<Line> lines;
+        // Folded key name -> index in `lines` of its first line.
+        std::unordered_map<WideString, size_t> keys;
     };
     struct Stamp {
         bool exists = false;
@@ -80,9 +87,14 @@ private:
     Stamp currentStamp() const;
     Section* findSection(std::u16string_view section);
     const Section* findSection(std::u16string_view section) const;
+    const Line* findLine(const Section& section, std::u16string_view key) const;
+    void indexSections();
+    static void indexKeys(Section& section);
 
     WideString FFileName;
     std::vector<Section> FSections;
+    // Folded section name -> index in FSections of its first section.
+    std::unordered_map<WideString, size_t> FSectionIndex;
     Stamp FStamp;
 };
 

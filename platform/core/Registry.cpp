@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
@@ -102,7 +103,10 @@ void TRegistry::SetRootKey(HKEY Value) {
 
 WideString TRegistry::sectionOf(std::u16string_view path) const {
     WideString section = rootName(FRootKey);
-    if (!path.empty()) section += u"\\" + WideString(path);
+    if (!path.empty()) {
+        section += u'\\';
+        section += path;
+    }
     return section;
 }
 
@@ -169,16 +173,18 @@ bool TRegistry::DeleteKey(const WideString& Key) {
 void TRegistry::GetKeyNames(TStrings* Strings) {
     if (!Strings) return;
     FStore.Refresh();
-    WideString prefix = sectionOf(FCurrentPath) + u"\\";
-    TStringList names;  // unsorted, so the file's order holds; IndexOf keeps each once
+    WideString prefix = sectionOf(FCurrentPath);
+    prefix += u'\\';
+    TStringList names;                    // unsorted, so the file's order holds
+    std::unordered_set<WideString> seen;  // folded names, so each child is listed once
     for (const WideString& section : FStore.SectionNames()) {
         if (section.size() <= prefix.size() ||
             !AnsiSameText(std::u16string_view(section).substr(0, prefix.size()), prefix)) {
             continue;
         }
-        WideString child = section.substr(prefix.size());
-        child = child.substr(0, child.find(u'\\'));
-        if (names.IndexOf(child) < 0) names.Add(child);
+        std::u16string_view rest = std::u16string_view(section).substr(prefix.size());
+        std::u16string_view child = rest.substr(0, rest.find(u'\\'));
+        if (seen.insert(AnsiLowerCase(AnsiUpperCase(child))).second) names.Add(WideString(child));
     }
     Strings->Assign(&names);
 }

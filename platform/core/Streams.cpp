@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/Files.h"
 #include "platform/core/Strings.h"
 
 namespace kiv {
@@ -154,8 +155,7 @@ void TMemoryStream::LoadFromFile(const WideString& fileName) {
 }
 
 void TMemoryStream::SaveToFile(const WideString& fileName) {
-    TFileStream f(fileName, fmCreate);
-    SaveToStream(f);
+    WriteFileAtomically(fileName, FData.data(), FData.size());
 }
 
 // ---- TFileStream ----

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/core/Files.h"
 #include "platform/graphics/RasterOps.h"
 
 namespace kiv {
@@ -182,6 +183,7 @@ void encodeRow(const std::uint32_t* in, int width, int bits, const TLut& lut, si
             }
             break;
         default:
+            if (!nearest) return;  // only 24- and 32-bit rows come without a colour table
             for (int x = 0; x < width; ++x) {
                 const std::uint32_t pixel = in[x] & 0xFFFFFF;
                 const int old = indexAt(row, x, bits);
@@ -779,8 +781,9 @@ void TBitmap::SavePngToStream(TStream& Stream) {
 }
 
 void TBitmap::SavePngToFile(const WideString& FileName) {
-    TFileStream stream(FileName, fmCreate);
-    SavePngToStream(stream);
+    TMemoryStream encoded;
+    SavePngToStream(encoded);
+    WriteFileAtomically(FileName, encoded.Memory(), encoded.Bytes().size());
 }
 
 }  // namespace kiv

@@ -629,9 +629,16 @@ void TCanvas::RequiredState() {
         FOwnBrush = std::make_unique<TGdiBrush>(FBrush->LogBrush());
         FState.Brush = FOwnBrush->LogBrush;
         FState.SelectedBrush = FOwnBrush.get();
-        // The background of hatches, styled lines and text follows the brush.
-        FState.BkColor = FBrush->GetColor();
-        FState.BkMode = FBrush->GetStyle() == bsClear ? TRANSPARENT : OPAQUE;
+        // The background of styled lines and text follows a solid brush.  A
+        // hatched or clear brush draws transparently: hatch lines land in the
+        // brush colour and the gaps keep what is under them, unless the caller
+        // asks for opaque gaps with SetBkMode (they take the background colour).
+        if (FBrush->GetStyle() == bsSolid) {
+            FState.BkColor = FBrush->GetColor();
+            FState.BkMode = OPAQUE;
+        } else {
+            FState.BkMode = TRANSPARENT;
+        }
         FBrushValid = true;
     }
     if (!FFontValid) {

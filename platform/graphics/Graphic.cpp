@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/core/Files.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/Jpeg.h"
@@ -37,8 +38,11 @@ void TGraphic::LoadFromFile(const WideString& FileName) {
 }
 
 void TGraphic::SaveToFile(const WideString& FileName) {
-    TFileStream stream(FileName, fmCreate);
-    SaveToStream(stream);
+    // Encoded in memory first: a picture that cannot be encoded raises before
+    // the file is touched, and the file is replaced only by a complete one.
+    TMemoryStream encoded;
+    SaveToStream(encoded);
+    WriteFileAtomically(FileName, encoded.Memory(), encoded.Bytes().size());
 }
 
 // ---- Format registry ----

@@ -50,6 +50,8 @@ public:
     virtual void LoadFromStream(TStream& Stream) = 0;
     virtual void SaveToStream(TStream& Stream) = 0;
     void LoadFromFile(const WideString& FileName);
+    // Encodes into memory, then replaces the file through WriteFileAtomically:
+    // a picture that cannot be encoded raises and leaves the file as it was.
     void SaveToFile(const WideString& FileName);
 
     // A new, empty graphic of the same class (the picture copies through it).

@@ -300,7 +300,8 @@ void TIcon::LoadFromStream(TStream& Stream) {
 }
 
 void TIcon::SaveToStream(TStream& Stream) {
-    if (!FData.empty()) Stream.WriteBuffer(FData.data(), static_cast<Int64>(FData.size()));
+    if (FData.empty()) throw EInvalidGraphicOperation("Cannot save an empty icon");
+    Stream.WriteBuffer(FData.data(), static_cast<Int64>(FData.size()));
 }
 
 TColor TIcon::GetPixel(int X, int Y) const {

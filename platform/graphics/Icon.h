@@ -33,7 +33,7 @@ public:
     // is checked against the bytes present; bad data raises EInvalidGraphic
     // "Icon image is not valid" and leaves the icon unchanged.
     void LoadFromStream(TStream& Stream) override;
-    // Writes the bytes last loaded; an empty icon writes nothing.
+    // Writes the bytes last loaded; an empty icon raises EInvalidGraphicOperation.
     void SaveToStream(TStream& Stream) override;
 
     // The mask: a monochrome bitmap, white (1) where the icon is transparent.

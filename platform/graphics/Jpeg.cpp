@@ -245,8 +245,10 @@ void TJPEGImage::Compress() {
 }
 
 void TJPEGImage::SaveToStream(TStream& Stream) {
+    // An empty image has no JPEG form: writing nothing would pass for a saved file.
+    if (GetEmpty()) throw EInvalidGraphicOperation("Cannot save an empty JPEG image");
     Compress();
-    if (!FData.empty()) Stream.WriteBuffer(FData.data(), static_cast<Int64>(FData.size()));
+    Stream.WriteBuffer(FData.data(), static_cast<Int64>(FData.size()));
 }
 
 }  // namespace kiv

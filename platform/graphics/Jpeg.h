@@ -33,6 +33,7 @@ public:
     // end-of-image marker.  Bad data raises EInvalidGraphic, leaves the
     // picture unchanged and puts the stream back.
     void LoadFromStream(TStream& Stream) override;
+    // An empty image raises EInvalidGraphicOperation and writes nothing.
     void SaveToStream(TStream& Stream) override;
 
     // 1..100 (default 90); used when the picture is compressed from pixels.

@@ -2,14 +2,17 @@
 //
 // Every operation goes through one walker (forEachDestPixel): it turns the
 // logical destination rectangle into device pixels, cuts it to the surface
-// and the clip region, and calls a per-pixel function with the destination
-// pixel and the pixel's position in the (possibly mirrored) span.  The
-// public functions differ only in what they combine: ternary raster codes
-// over pattern, source and destination; a key colour; a mask.  Last come the
-// TCanvas members that draw pictures.
+// and the clip region (destParts), and calls a per-pixel function with the
+// destination pixel and the pixel's position in the (possibly mirrored)
+// span.  The public functions differ only in what they combine: ternary
+// raster codes over pattern, source and destination; a key colour; a mask.
+// Two common cases skip the per-pixel walk and work on whole rows of the same
+// parts: a plain source copy without stretching (copyRows) and a fill with a
+// solid brush (fillRows).  Last come the TCanvas members that draw pictures.
 #include "platform/graphics/RasterOps.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/graphics/Bitmap.h"
@@ -149,6 +152,8 @@ public:
         if (FHatched) return hatchBit(FHatch, x, y) ? FFore : FBack;
         return FFore;
     }
+    // Answers whether every pixel has the same colour (a solid brush).
+    bool Solid() const { return !FBitmap && !FHatched; }
 
 private:
     TBitmap* FBitmap = nullptr;
@@ -198,6 +203,32 @@ struct TAxis {
     }
 };
 
+// The device rectangles a span covers on the destination: the span cut to
+// the surface, then to each rectangle of the clip region.
+std::vector<TRect> destParts(TCanvas& dest, const TAxis& ax, const TAxis& ay, const TPixels& d) {
+    const TPoint org = dest.GetOrigin();
+    const auto clamp = [](long long v, int hi) { return static_cast<int>(std::clamp(v, 0LL, 0LL + hi)); };
+    const long long left = 0LL + ax.Start + org.X, top = 0LL + ay.Start + org.Y;
+    const TRect box{clamp(left, d.Width), clamp(top, d.Height), clamp(left + ax.Count, d.Width),
+                    clamp(top + ay.Count, d.Height)};
+    std::vector<TRect> parts;
+    if (const TRegionData* clip = dest.ClipRegion()) {
+        for (const TRect& r : clip->RectList()) {
+            TRect p{std::max(r.Left, box.Left), std::max(r.Top, box.Top), std::min(r.Right, box.Right),
+                    std::min(r.Bottom, box.Bottom)};
+            if (!p.IsEmpty()) parts.push_back(p);
+        }
+    } else if (!box.IsEmpty()) {
+        parts.push_back(box);
+    }
+    return parts;
+}
+
+// An ARGB32 destination gets opaque pixels where something was written.
+std::uint32_t writtenAlpha(cairo_surface_t* surface) {
+    return cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 ? 0xFF000000u : 0;
+}
+
 // Calls fn(colour, deviceX, deviceY, i, j) for every destination device
 // pixel inside the surface and the clip; i and j index the span.  fn gets the
 // pixel's colour (0x00RRGGBB) to change and answers whether it wrote it.  Announces
@@ -210,25 +241,8 @@ bool forEachDestPixel(TCanvas& dest, const TAxis& ax, const TAxis& ay, Fn fn) {
     dest.Changing();
     const TPixels d = pixelsOf(surface);  // after Changing: a bitmap may have refreshed its surface
     const TPoint org = dest.GetOrigin();
-    TRect box{ax.Start + org.X, ay.Start + org.Y, ax.Start + org.X + ax.Count, ay.Start + org.Y + ay.Count};
-    box.Left = std::max(box.Left, 0);
-    box.Top = std::max(box.Top, 0);
-    box.Right = std::min(box.Right, d.Width);
-    box.Bottom = std::min(box.Bottom, d.Height);
-    std::vector<TRect> parts;
-    if (const TRegionData* clip = dest.ClipRegion()) {
-        for (const TRect& r : clip->RectList()) {
-            TRect p{std::max(r.Left, box.Left), std::max(r.Top, box.Top), std::min(r.Right, box.Right),
-                    std::min(r.Bottom, box.Bottom)};
-            if (!p.IsEmpty()) parts.push_back(p);
-        }
-    } else if (!box.IsEmpty()) {
-        parts.push_back(box);
-    }
-    // An ARGB32 destination gets opaque pixels where something was written.
-    const std::uint32_t alpha =
-        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 ? 0xFF000000u : 0;
-    for (const TRect& p : parts) {
+    const std::uint32_t alpha = writtenAlpha(surface);
+    for (const TRect& p : destParts(dest, ax, ay, d)) {
         for (int y = p.Top; y < p.Bottom; ++y) {
             const int j = y - org.Y - ay.Start;
             for (int x = p.Left; x < p.Right; ++x) {
@@ -237,6 +251,107 @@ bool forEachDestPixel(TCanvas& dest, const TAxis& ax, const TAxis& ay, Fn fn) {
                 if (fn(v, x, y, x - org.X - ax.Start, j)) px = v | alpha;
             }
         }
+        cairo_surface_mark_dirty_rectangle(surface, p.Left, p.Top, p.Width(), p.Height());
+    }
+    dest.Changed();
+    return true;
+}
+
+// ---- Direct paths ----
+
+// Rows of the direct paths: what the walker writes, without the per-pixel
+// calls.  Blocks of a fixed length let the compiler move them in vector
+// registers at -O2.
+constexpr int kBlock = 8;
+
+void copyRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n, std::uint32_t alpha) {
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) d[i + k] = (s[i + k] & 0xFFFFFF) | alpha;
+    for (; i < n; ++i) d[i] = (s[i] & 0xFFFFFF) | alpha;
+}
+
+void fillRow(std::uint32_t* d, int n, std::uint32_t value) {
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) d[i + k] = value;
+    for (; i < n; ++i) d[i] = value;
+}
+
+// SRCCOPY where destination pixel (x, y) reads source pixel (x, y) + offset:
+// the same pixels the walker writes, row by row.  Source pixels outside the
+// source leave the destination as it is; a copy within one surface whose
+// source and destination meet reads the old pixels from a copy of the rows
+// it needs, so no part reads what another part has just written.
+bool copyRows(TCanvas& dest, const TAxis& ax, const TAxis& ay, cairo_surface_t* src) {
+    if (!pixelsOf(src).Data) return false;
+    if (ax.Count == 0 || ay.Count == 0) return true;
+    cairo_surface_t* surface = dest.Surface();
+    if (!pixelsOf(surface).Data) return false;
+    dest.Changing();
+    const TPixels d = pixelsOf(surface);
+    const TPixels s = pixelsOf(src);
+    const TPoint org = dest.GetOrigin();
+    // Source device position = destination device position + offset.
+    const long long offX = 0LL + ax.SrcStart - ax.Start - org.X;
+    const long long offY = 0LL + ay.SrcStart - ay.Start - org.Y;
+    // The destination pixels whose source pixel lies on the source surface.
+    const auto cut = [](const TRect& p, long long ox, long long oy, const TPixels& source) {
+        const auto lo = [](int a, long long b) { return static_cast<int>(std::max(0LL + a, b)); };
+        const auto hi = [](int a, long long b) { return static_cast<int>(std::min(0LL + a, b)); };
+        TRect r{lo(p.Left, -ox), lo(p.Top, -oy), hi(p.Right, source.Width - ox),
+                hi(p.Bottom, source.Height - oy)};
+        return r.IsEmpty() ? TRect{} : r;
+    };
+    std::vector<TRect> parts;
+    TRect bounds{};  // the destination box of all parts
+    for (const TRect& p : destParts(dest, ax, ay, d)) {
+        const TRect r = cut(p, offX, offY, s);
+        if (r.IsEmpty()) continue;
+        bounds = parts.empty() ? r
+                               : TRect{std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top),
+                                       std::max(bounds.Right, r.Right), std::max(bounds.Bottom, r.Bottom)};
+        parts.push_back(r);
+    }
+    // Source rows as pointers at the destination's x = 0.
+    const std::uint32_t* from = s.Data;
+    long long fromStride = s.Stride, fromX = offX, fromY = offY;
+    std::vector<std::uint32_t> old;
+    const bool meets = !parts.empty() && src == surface && bounds.Left + offX < bounds.Right &&
+                       bounds.Right + offX > bounds.Left && bounds.Top + offY < bounds.Bottom &&
+                       bounds.Bottom + offY > bounds.Top;
+    if (meets) {
+        const int w = bounds.Width(), h = bounds.Height();
+        old.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&old[static_cast<size_t>(y) * w],
+                        &s.At(static_cast<int>(bounds.Left + offX), static_cast<int>(bounds.Top + offY + y)),
+                        static_cast<size_t>(w) * sizeof(std::uint32_t));
+        from = old.data();
+        fromStride = w;
+        fromX = -bounds.Left;
+        fromY = -bounds.Top;
+    }
+    const std::uint32_t alpha = writtenAlpha(surface);
+    for (const TRect& p : parts) {
+        for (int y = p.Top; y < p.Bottom; ++y)
+            copyRow(&d.At(p.Left, y), from + (y + fromY) * fromStride + (p.Left + fromX), p.Width(), alpha);
+        cairo_surface_mark_dirty_rectangle(surface, p.Left, p.Top, p.Width(), p.Height());
+    }
+    dest.Changed();
+    return true;
+}
+
+// PATCOPY with a solid brush: every pixel of the span in one colour.
+bool fillRows(TCanvas& dest, const TAxis& ax, const TAxis& ay, std::uint32_t colour) {
+    if (ax.Count == 0 || ay.Count == 0) return true;
+    cairo_surface_t* surface = dest.Surface();
+    if (!pixelsOf(surface).Data) return false;
+    dest.Changing();
+    const TPixels d = pixelsOf(surface);
+    const std::uint32_t value = (colour & 0xFFFFFF) | writtenAlpha(surface);
+    for (const TRect& p : destParts(dest, ax, ay, d)) {
+        for (int y = p.Top; y < p.Bottom; ++y) fillRow(&d.At(p.Left, y), p.Width(), value);
         cairo_surface_mark_dirty_rectangle(surface, p.Left, p.Top, p.Width(), p.Height());
     }
     dest.Changed();
@@ -294,6 +409,10 @@ bool ropBlt(HDC dest, int x, int y, int w, int h, cairo_surface_t* src, int sx, 
         pattern = &brush;
     }
     const bool needSource = usesSource(code);
+    if (code == 0xCC && w == sw && h == sh && w >= 0 && h >= 0)
+        return copyRows(*dest, TAxis(x, w, sx, sw), TAxis(y, h, sy, sh), src);
+    if (code == 0xF0 && pattern->Solid())
+        return fillRows(*dest, TAxis(x, w, x, w), TAxis(y, h, y, h), pattern->At(0, 0));
     TSourceCopy copy;
     TPixels s;
     if (needSource) {

@@ -73,13 +73,27 @@ std::mutex& TextMutex() {
     return m;
 }
 
+// The fonts configuration: the file KIV_FONTCONFIG_FILE names; else an
+// installed copy found from the program's own folder (<prefix>/bin/app reads
+// <prefix>/share/kivlib/kivfonts.conf, wherever the prefix was put); else
+// the source tree's; else the copy in the prefix the library was built for.
 std::string FindConfigFile() {
     if (const char* env = std::getenv("KIV_FONTCONFIG_FILE"); env && *env) return env;
-#ifdef KIV_SOURCE_DIR
-    const std::string inTree = std::string(KIV_SOURCE_DIR) + "/fonts/kivfonts.conf";
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (std::filesystem::exists(inTree, ec)) return inTree;
+    std::vector<fs::path> candidates;
+#ifdef KIV_FONTCONFIG_FROM_BINDIR
+    if (const fs::path program = fs::read_symlink("/proc/self/exe", ec); !ec)
+        candidates.push_back(program.parent_path() / KIV_FONTCONFIG_FROM_BINDIR);
 #endif
+#ifdef KIV_SOURCE_DIR
+    candidates.push_back(fs::path(KIV_SOURCE_DIR) / "fonts/kivfonts.conf");
+#endif
+#ifdef KIV_FONTCONFIG_INSTALLED
+    candidates.push_back(KIV_FONTCONFIG_INSTALLED);
+#endif
+    for (const fs::path& file : candidates)
+        if (fs::is_regular_file(file, ec)) return file.lexically_normal().string();
     return std::string();
 }
 

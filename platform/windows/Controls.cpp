@@ -151,7 +151,11 @@ void TControl::Dispatch(TMessage& Message) {
             break;
         case CM_VISIBLECHANGED:
         case CM_ENABLEDCHANGED:
+        case CM_BIDIMODECHANGED:
             Invalidate();
+            break;
+        case CM_PARENTBIDIMODECHANGED:
+            if (FParentBiDiMode) Perform(CM_BIDIMODECHANGED, 0, 0);
             break;
         default:
             DefaultHandler(Message);
@@ -388,6 +392,26 @@ void TControl::SetParentColor(bool Value) {
     if (Value && FParent) Perform(CM_PARENTCOLORCHANGED, 0, 0);
 }
 
+TBiDiMode TControl::GetBiDiMode() const {
+    if (!FParentBiDiMode) return FBiDiMode;
+    return FParent ? FParent->GetBiDiMode() : Application->GetBiDiMode();
+}
+
+void TControl::SetBiDiMode(TBiDiMode Value) {
+    const TBiDiMode before = GetBiDiMode();
+    FBiDiMode = Value;
+    FParentBiDiMode = false;
+    if (Value != before) Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
+void TControl::SetParentBiDiMode(bool Value) {
+    if (FParentBiDiMode == Value) return;
+    const TBiDiMode before = GetBiDiMode();
+    if (!Value) FBiDiMode = before;  // the mode followed so far stays
+    FParentBiDiMode = Value;
+    if (GetBiDiMode() != before) Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
 void TControl::SetCursor(TCursor Value) {
     if (FCursor == Value) return;
     FCursor = Value;
@@ -489,6 +513,12 @@ void TWinControl::CreateParams(TCreateParams& Params) {
     Params.WindowClass.lpfnWndProc = DefWindowProc;
     Params.WindowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     Params.WinClassName = ClassName();
+}
+
+void TWinControl::AddBiDiModeExStyle(DWORD& ExStyle) const {
+    if (UseRightToLeftAlignment()) ExStyle |= WS_EX_RIGHT;
+    if (UseRightToLeftReading()) ExStyle |= WS_EX_RTLREADING;
+    if (UseRightToLeftScrollBar()) ExStyle |= WS_EX_LEFTSCROLLBAR;
 }
 
 void TWinControl::CreateWnd() {
@@ -888,7 +918,6 @@ void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool Check
 }
 
 void TWinControl::WMSetFocus(TWMSetFocus& Message) {
-    if (TCustomForm* form = GetParentForm(this); form && form != this) form->FActiveControl = this;
     if (OnEnter) OnEnter(this);
     DefaultHandler(Message);
 }
@@ -1063,6 +1092,14 @@ void TWinControl::PaintTo(TCanvas* ACanvas, int X, int Y) {
 // ---- Message table ----
 
 void TWinControl::WndProc(TMessage& Message) {
+    // The form learns of the focus first and makes this control the active
+    // one; a form that refuses it (being destroyed) drops the message.  A
+    // control that stands for another (an in-place editor for its grid)
+    // handles WM_SETFOCUS in its own WndProc and names that control instead.
+    if (Message.Msg == WM_SETFOCUS) {
+        if (TCustomForm* form = GetParentForm(this); form && form != this && !form->SetFocusedControl(this))
+            return;
+    }
     // Mouse input over a windowless child belongs to that child.
     if (Message.Msg >= WM_MOUSEFIRST && Message.Msg < WM_MOUSEWHEEL) {
         TControl* target = nullptr;
@@ -1132,6 +1169,10 @@ void TWinControl::Dispatch(TMessage& Message) {
             break;
         case CM_ENABLEDCHANGED:
             CMEnabledChanged(Message);
+            break;
+        case CM_BIDIMODECHANGED:
+            TControl::Dispatch(Message);
+            for (TControl* c : std::vector<TControl*>(FControls)) c->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
             break;
         case CM_FONTCHANGED:
         case CM_COLORCHANGED: {

@@ -77,6 +77,10 @@ using TControlState = unsigned;
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TBorderStyle { bsNone, bsSingle };
+// Reading order and alignment: right-to-left reading, alignment and a
+// scroll bar on the left (bdRightToLeft); reading and scroll bar only
+// (bdRightToLeftNoAlign); reading only (bdRightToLeftReadingOnly).
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -172,6 +176,17 @@ public:
     void SetParentColor(bool Value);
     TCursor GetCursor() const { return FCursor; }
     void SetCursor(TCursor Value);
+    // With ParentBiDiMode (the default) the mode is the parent's, or the
+    // application's for a control without a parent; setting a mode ends that.
+    TBiDiMode GetBiDiMode() const;
+    void SetBiDiMode(TBiDiMode Value);
+    bool GetParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool Value);
+    bool UseRightToLeftAlignment() const { return GetBiDiMode() == bdRightToLeft; }
+    bool UseRightToLeftReading() const { return GetBiDiMode() != bdLeftToRight; }
+    bool UseRightToLeftScrollBar() const {
+        return GetBiDiMode() == bdRightToLeft || GetBiDiMode() == bdRightToLeftNoAlign;
+    }
     const WideString& GetHint() const { return FHint; }
     void SetHint(const WideString& Value) { FHint = Value; }
     bool GetShowHint() const { return FShowHint; }
@@ -237,6 +252,8 @@ protected:
     TCursor FCursor = crDefault;
     WideString FHint;
     bool FShowHint = false;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
     WideString FText;
     TControlStyle FControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
     TControlState FControlState = 0;
@@ -324,6 +341,9 @@ public:
 
 protected:
     virtual void CreateParams(TCreateParams& Params);
+    // Adds the extended styles of the reading order: WS_EX_RIGHT for
+    // right-to-left alignment, WS_EX_RTLREADING, WS_EX_LEFTSCROLLBAR.
+    void AddBiDiModeExStyle(DWORD& ExStyle) const;
     virtual void CreateWnd();
     virtual void CreateWindowHandle(const TCreateParams& Params);
     virtual void CreateHandle();

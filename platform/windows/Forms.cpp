@@ -91,19 +91,41 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
     RecreateWnd();
 }
 
+namespace {
+
+// Whether the keyboard focus is in the control's window or one of its children.
+bool focusInside(TWinControl* control) {
+    if (!control->HandleAllocated()) return false;
+    const HWND focus = GetFocus();
+    return focus && (focus == control->GetHandle() || IsChild(control->GetHandle(), focus));
+}
+
+}  // namespace
+
 void TCustomForm::SetActiveControl(TWinControl* Control) {
     if (Control && (Control == this || !ContainsControl(Control))) {
         throw EInvalidOperation("Invalid active control: it is not on this form");
     }
     FActiveControl = Control;
-    if (Control && FShowing && GetActiveWindow() == FHandle && Control->CanFocus()) {
+    if (Control && FShowing && GetActiveWindow() == FHandle && Control->CanFocus() && !focusInside(Control)) {
         ::kiv::SetFocus(Control->GetHandle());
     }
 }
 
 void TCustomForm::FocusControl(TWinControl* Control) {
+    const bool wasActive = Control && Control == FActiveControl;
     FActiveControl = Control;
-    if (FShowing && Control && Control->CanFocus()) ::kiv::SetFocus(Control->GetHandle());
+    if (!FShowing || !Control || !Control->CanFocus()) return;
+    if (wasActive && focusInside(Control)) return;
+    ::kiv::SetFocus(Control->GetHandle());
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+    if (GetComponentState() & csDestroying) return false;
+    if (!Control || Control == this) return true;
+    if (!ContainsControl(Control)) return false;
+    FActiveControl = Control;
+    return true;
 }
 
 bool TCustomForm::CanFocus() const { return FVisible && FEnabled; }
@@ -111,7 +133,7 @@ bool TCustomForm::CanFocus() const { return FVisible && FEnabled; }
 void TCustomForm::SetFocus() {
     if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
     if (FActiveControl && FActiveControl->CanFocus()) {
-        ::kiv::SetFocus(FActiveControl->GetHandle());
+        if (!focusInside(FActiveControl)) ::kiv::SetFocus(FActiveControl->GetHandle());
     } else {
         ::kiv::SetFocus(GetHandle());
     }
@@ -374,12 +396,21 @@ void TApplication::Run() {
 
 void TApplication::Terminate() { PostQuitMessage(0); }
 
+void TApplication::SetBiDiMode(TBiDiMode Value) {
+    if (FBiDiMode == Value) return;
+    FBiDiMode = Value;
+    // Forms (and any other control without a parent) follow the application.
+    for (int i = 0; i < Screen->GetFormCount(); ++i)
+        Screen->GetForms(i)->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+}
+
 void TApplication::ResetForTests() {
     FTerminated = false;
     FMainForm = nullptr;
     OnMessage = nullptr;
     OnIdle = nullptr;
     OnException = nullptr;
+    FBiDiMode = bdLeftToRight;
     MSG msg;
     while (PeekMessage(msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
@@ -492,6 +523,79 @@ TStrings* TScreen::GetFonts() {
     return FFonts.get();
 }
 
+// ---- Monitors ----
+
+TRect TMonitor::GetBoundsRect() const {
+    MONITORINFO info;
+    return ::kiv::GetMonitorInfo(FHandle, info) ? info.rcMonitor : TRect{};
+}
+
+TRect TMonitor::GetWorkareaRect() const {
+    MONITORINFO info;
+    return ::kiv::GetMonitorInfo(FHandle, info) ? info.rcWork : TRect{};
+}
+
+bool TMonitor::GetPrimary() const {
+    MONITORINFO info;
+    return ::kiv::GetMonitorInfo(FHandle, info) && (info.dwFlags & MONITORINFOF_PRIMARY);
+}
+
+const std::vector<std::unique_ptr<TMonitor>>& TScreen::monitors() const {
+    const std::vector<HMONITOR> now = WindowSystem::Monitors();
+    bool same = now.size() == FMonitors.size();
+    for (size_t i = 0; same && i < now.size(); ++i) same = FMonitors[i]->GetHandle() == now[i];
+    if (!same) {
+        FMonitors.clear();
+        for (size_t i = 0; i < now.size(); ++i)
+            FMonitors.push_back(std::make_unique<TMonitor>(now[i], static_cast<int>(i)));
+    }
+    return FMonitors;
+}
+
+TMonitor* TScreen::monitorOf(HMONITOR Handle) const {
+    for (const auto& m : monitors()) {
+        if (m->GetHandle() == Handle) return m.get();
+    }
+    return nullptr;
+}
+
+int TScreen::GetMonitorCount() const { return static_cast<int>(monitors().size()); }
+
+TMonitor* TScreen::GetMonitors(int Index) const {
+    const auto& list = monitors();
+    if (Index < 0 || Index >= static_cast<int>(list.size())) {
+        throw EListError(u"List index out of bounds (" + Utf8ToUtf16(std::to_string(Index)) + u")");
+    }
+    return list[static_cast<size_t>(Index)].get();
+}
+
+namespace {
+
+DWORD monitorFlags(TMonitorDefaultTo Default) {
+    switch (Default) {
+        case mdNull:
+            return MONITOR_DEFAULTTONULL;
+        case mdPrimary:
+            return MONITOR_DEFAULTTOPRIMARY;
+        default:
+            return MONITOR_DEFAULTTONEAREST;
+    }
+}
+
+}  // namespace
+
+TMonitor* TScreen::MonitorFromWindow(HWND Handle, TMonitorDefaultTo Default) const {
+    return monitorOf(::kiv::MonitorFromWindow(Handle, monitorFlags(Default)));
+}
+
+TMonitor* TScreen::MonitorFromPoint(TPoint Point, TMonitorDefaultTo Default) const {
+    return monitorOf(::kiv::MonitorFromPoint(Point, monitorFlags(Default)));
+}
+
+TMonitor* TScreen::MonitorFromRect(const TRect& Rect, TMonitorDefaultTo Default) const {
+    return monitorOf(::kiv::MonitorFromRect(Rect, monitorFlags(Default)));
+}
+
 TCustomForm* TScreen::GetActiveForm() const {
     HWND active = GetActiveWindow();
     for (TCustomForm* f : FForms) {
@@ -500,7 +604,11 @@ TCustomForm* TScreen::GetActiveForm() const {
     return nullptr;
 }
 
-TWinControl* TScreen::GetActiveControl() const { return TWinControl::FindControl(GetFocus()); }
+TWinControl* TScreen::GetActiveControl() const {
+    if (TCustomForm* form = GetActiveForm(); form && form->GetActiveControl())
+        return form->GetActiveControl();
+    return TWinControl::FindControl(GetFocus());
+}
 
 int TScreen::GetFormCount() const { return static_cast<int>(FForms.size()); }
 

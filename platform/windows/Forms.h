@@ -1,10 +1,11 @@
 // Forms, the application and the screen.
 //
 // TCustomForm is a top-level window control with a caption, a border style,
-// an active control, and ShowModal, which runs a nested message loop until
-// ModalResult is set.  Application pumps messages (ProcessMessages,
-// HandleMessage, Run), owns the main form and reports exceptions; Screen
-// answers the screen's size, work area, cursors and fonts.
+// an active control (which its controls' WM_SETFOCUS reports set), and
+// ShowModal, which runs a nested message loop until ModalResult is set.
+// Application pumps messages (ProcessMessages, HandleMessage, Run), owns the
+// main form, reports exceptions and holds the reading order; Screen answers
+// the screen's size, work area, monitors, cursors and fonts.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/windows/Controls.h"
+#include "platform/windows/Monitors.h"
 
 namespace kiv {
 
@@ -63,8 +65,15 @@ public:
     TWinControl* GetActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* Control);
     // Gives a control on this form the focus, now when the form is shown,
-    // else when it shows.
+    // else when it shows.  Focusing the active control while the keyboard
+    // focus is in its window or one of its children leaves the focus there.
     void FocusControl(TWinControl* Control);
+    // A window control's WM_SETFOCUS reports here (in its window procedure):
+    // the control named becomes the active one.  An in-place editor names its
+    // grid, so the grid stays active while the editor holds the keyboard
+    // focus.  False (and the WM_SETFOCUS is dropped) while the form is being
+    // destroyed or for a control that is not on this form.
+    virtual bool SetFocusedControl(TWinControl* Control);
     bool CanFocus() const override;
     void SetFocus() override;
 
@@ -169,6 +178,11 @@ public:
     void SetHintPause(int Value) { FHintPause = Value; }
     bool GetShowHint() const { return FShowHint; }
     void SetShowHint(bool Value) { FShowHint = Value; }
+    // The reading order every control follows unless it sets its own.
+    TBiDiMode GetBiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode Value);
+    bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
+    bool UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
     // Reports an exception: OnException when set, else a message box with its message.
     void HandleException(TObject* Sender, const std::exception& E);
     // A message box owned by the main form (Dialogs.h service).
@@ -190,9 +204,32 @@ private:
     int FHintPause = 500;
     bool FShowHint = true;
     bool FTerminated = false;
+    TBiDiMode FBiDiMode = bdLeftToRight;
 };
 
 // ---- TScreen ----
+
+enum TMonitorDefaultTo { mdNearest, mdNull, mdPrimary };
+
+// One monitor as the screen lists it; its rectangles are read from the
+// window system each time.
+class TMonitor {
+public:
+    TMonitor(HMONITOR Handle, int MonitorNum) : FHandle(Handle), FMonitorNum(MonitorNum) {}
+    HMONITOR GetHandle() const { return FHandle; }
+    int GetMonitorNum() const { return FMonitorNum; }
+    TRect GetBoundsRect() const;
+    TRect GetWorkareaRect() const;
+    int GetLeft() const { return GetBoundsRect().Left; }
+    int GetTop() const { return GetBoundsRect().Top; }
+    int GetWidth() const { return GetBoundsRect().Width(); }
+    int GetHeight() const { return GetBoundsRect().Height(); }
+    bool GetPrimary() const;
+
+private:
+    HMONITOR FHandle;
+    int FMonitorNum;
+};
 
 class TScreen : public TComponent {
 public:
@@ -204,7 +241,14 @@ public:
     TRect GetWorkAreaRect() const;
     int GetWorkAreaWidth() const { return GetWorkAreaRect().Width(); }
     int GetWorkAreaHeight() const { return GetWorkAreaRect().Height(); }
-    int GetMonitorCount() const { return 1; }
+    // The monitors, the primary first (one unless a test adds more).  The
+    // list follows the window system; a TMonitor lives while its monitor does.
+    int GetMonitorCount() const;
+    TMonitor* GetMonitors(int Index) const;
+    TMonitor* GetPrimaryMonitor() const { return GetMonitors(0); }
+    TMonitor* MonitorFromWindow(HWND Handle, TMonitorDefaultTo Default = mdNearest) const;
+    TMonitor* MonitorFromPoint(TPoint Point, TMonitorDefaultTo Default = mdNearest) const;
+    TMonitor* MonitorFromRect(const TRect& Rect, TMonitorDefaultTo Default = mdNearest) const;
     int GetPixelsPerInch() const { return 96; }
 
     // The screen cursor: anything but crDefault overrides every control's cursor.
@@ -220,6 +264,8 @@ public:
     TStrings* GetFonts();
 
     TCustomForm* GetActiveForm() const;
+    // The active form's active control (the grid while its in-place editor
+    // has the keyboard focus); else the control with the focus.
     TWinControl* GetActiveControl() const;
     int GetFormCount() const;
     TCustomForm* GetForms(int Index) const;
@@ -231,6 +277,9 @@ private:
     std::map<TCursor, HCURSOR> FBuiltIn;
     std::unique_ptr<TStringList> FFonts;
     std::vector<TCustomForm*> FForms;  // not owned
+    const std::vector<std::unique_ptr<TMonitor>>& monitors() const;
+    TMonitor* monitorOf(HMONITOR Handle) const;
+    mutable std::vector<std::unique_ptr<TMonitor>> FMonitors;
 };
 
 // The process's application and screen, made at start-up and kept to the end.

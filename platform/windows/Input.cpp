@@ -3,6 +3,7 @@
 // their translation into characters).
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 
 #include "platform/core/Clock.h"
 #include "platform/windows/Cursors.h"
@@ -121,7 +122,7 @@ bool convertMouse(const RawInput& in, MSG& out) {
             }
             // A press activates the window's top-level window.
             HWND root = GetAncestor(target, GA_ROOT);
-            if (root && root != st.Active && root != GetDesktopWindow() &&
+            if (root && root != st.Active && root != GetDesktopWindow() && !Find(root)->IsDesktopChild() &&
                 SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
                             MAKELPARAM(static_cast<int>(hit), buttonMessage(in.Button, true, false))) !=
                     MA_NOACTIVATE) {
@@ -419,7 +420,8 @@ HWND SetFocus(HWND hwnd) {
     if (hwnd == old) return old;
     if (hwnd) {
         HWND root = GetAncestor(hwnd, GA_ROOT);
-        if (root != st.Active) {
+        // A parentless child (a drop-down) takes the focus without being activated.
+        if (root != st.Active && !Find(root)->IsDesktopChild()) {
             SetActiveWindow(root);
             if (!IsWindow(hwnd)) return nullptr;
             if (st.Focus == hwnd) return old;  // activation already focused it
@@ -427,11 +429,22 @@ HWND SetFocus(HWND hwnd) {
     }
     const HWND before = st.Focus;
     st.Focus = hwnd;
-    if (before && IsWindow(before)) SendMessage(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    // The change completes even when the losing window's handler raises: the
+    // new window still hears of it, and then the exception goes on.
+    std::exception_ptr raised;
+    if (before && IsWindow(before)) {
+        try {
+            SendMessage(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+        } catch (...) {
+            raised = std::current_exception();
+        }
+    }
+    CaretCheckFocus();
     // A handler may have moved the focus on; only the window still focused hears of it.
     if (hwnd && st.Focus == hwnd && IsWindow(hwnd)) {
         SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(before), 0);
     }
+    if (raised) std::rethrow_exception(raised);
     return old;
 }
 
@@ -444,6 +457,7 @@ HWND SetActiveWindow(HWND hwnd) {
     if (hwnd) hwnd = GetAncestor(hwnd, GA_ROOT);
     if (hwnd == GetDesktopWindow()) hwnd = nullptr;
     if (hwnd == old) return old;
+    if (hwnd && Find(hwnd)->IsDesktopChild()) return nullptr;  // a child is never the active window
     st.Active = hwnd;
     if (old && IsWindow(old))
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
@@ -455,6 +469,7 @@ HWND SetActiveWindow(HWND hwnd) {
         const HWND lost = st.Focus;
         st.Focus = nullptr;
         if (IsWindow(lost)) SendMessage(lost, WM_KILLFOCUS, 0, 0);
+        CaretCheckFocus();
     }
     return old;
 }

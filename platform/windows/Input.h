@@ -113,7 +113,9 @@ TShiftState GetShiftState();
 // Sends WM_KILLFOCUS to the window losing the focus and WM_SETFOCUS to the
 // new one (each names the other); activates the new window's top-level window.
 // Returns the window that had the focus; nullptr (and no change) for a dead
-// handle.  SetFocus(nullptr) removes the focus.
+// handle.  SetFocus(nullptr) removes the focus.  When the losing window's
+// WM_KILLFOCUS handler raises, the new window still gets WM_SETFOCUS and the
+// exception goes on afterwards.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND SetActiveWindow(HWND hwnd);

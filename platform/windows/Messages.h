@@ -414,6 +414,38 @@ constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
 constexpr int WHEEL_DELTA = 120;
 
+// ---- Edit controls ----
+// Edit styles (the low word of the window style of an edit window).
+constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_CENTER = 0x0001;
+constexpr DWORD ES_RIGHT = 0x0002;
+constexpr DWORD ES_MULTILINE = 0x0004;
+constexpr DWORD ES_UPPERCASE = 0x0008;
+constexpr DWORD ES_LOWERCASE = 0x0010;
+constexpr DWORD ES_PASSWORD = 0x0020;
+constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_NOHIDESEL = 0x0100;
+constexpr DWORD ES_OEMCONVERT = 0x0400;
+constexpr DWORD ES_READONLY = 0x0800;
+constexpr DWORD ES_WANTRETURN = 0x1000;
+constexpr DWORD ES_NUMBER = 0x2000;
+// Notification codes in the high word of WM_COMMAND's WParam.
+constexpr Word EN_SETFOCUS = 0x0100;
+constexpr Word EN_KILLFOCUS = 0x0200;
+constexpr Word EN_CHANGE = 0x0300;
+constexpr Word EN_UPDATE = 0x0400;
+constexpr Word EN_ERRSPACE = 0x0500;
+constexpr Word EN_MAXTEXT = 0x0501;
+constexpr Word EN_HSCROLL = 0x0601;
+constexpr Word EN_VSCROLL = 0x0602;
+// EM_SETMARGINS / EM_GETMARGINS sides.
+constexpr WPARAM EC_LEFTMARGIN = 0x0001;
+constexpr WPARAM EC_RIGHTMARGIN = 0x0002;
+constexpr WPARAM EC_USEFONTINFO = 0xFFFF;
+// EM_SCROLLCARET as the in-place editors send it (the rich-edit numbering).
+constexpr UINT EM_SCROLLCARET_USER = WM_USER + 49;
+
 // ---- Typed message records ----
 
 // Copies a message into the record type a handler takes, runs the handler and
@@ -634,5 +666,135 @@ struct TWMMeasureItem : TMessage {
 };
 
 #undef KIV_MESSAGE_RECORD
+
+// ---- List boxes and calendars ----
+// List-box messages beyond the common ones above, its styles and its
+// notification codes (WM_COMMAND, code in WParam's high word).
+constexpr UINT LB_SELITEMRANGEEX = 0x0183;
+constexpr UINT LB_DIR = 0x018D;
+constexpr UINT LB_SETTABSTOPS = 0x0192;
+constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
+constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
+constexpr UINT LB_SETCOLUMNWIDTH = 0x0195;
+constexpr UINT LB_ADDFILE = 0x0196;
+constexpr UINT LB_SELITEMRANGE = 0x019B;
+constexpr UINT LB_SETANCHORINDEX = 0x019C;
+constexpr UINT LB_GETANCHORINDEX = 0x019D;
+constexpr UINT LB_SETCARETINDEX = 0x019E;
+constexpr UINT LB_GETCARETINDEX = 0x019F;
+constexpr UINT LB_SETLOCALE = 0x01A5;
+constexpr UINT LB_GETLOCALE = 0x01A6;
+constexpr UINT LB_SETCOUNT = 0x01A7;
+constexpr UINT LB_INITSTORAGE = 0x01A8;
+constexpr LRESULT LB_OKAY = 0;
+constexpr LRESULT LB_ERRSPACE = -2;
+
+constexpr DWORD LBS_NOTIFY = 0x0001;
+constexpr DWORD LBS_SORT = 0x0002;
+constexpr DWORD LBS_NOREDRAW = 0x0004;
+constexpr DWORD LBS_MULTIPLESEL = 0x0008;
+constexpr DWORD LBS_OWNERDRAWFIXED = 0x0010;
+constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x0020;
+constexpr DWORD LBS_HASSTRINGS = 0x0040;
+constexpr DWORD LBS_USETABSTOPS = 0x0080;
+constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
+constexpr DWORD LBS_MULTICOLUMN = 0x0200;
+constexpr DWORD LBS_WANTKEYBOARDINPUT = 0x0400;
+constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
+constexpr DWORD LBS_DISABLENOSCROLL = 0x1000;
+constexpr DWORD LBS_NODATA = 0x2000;
+constexpr DWORD LBS_NOSEL = 0x4000;
+constexpr DWORD LBS_COMBOBOX = 0x8000;
+
+constexpr int LBN_ERRSPACE = -2;
+constexpr int LBN_SELCHANGE = 1;
+constexpr int LBN_DBLCLK = 2;
+constexpr int LBN_SELCANCEL = 3;
+constexpr int LBN_SETFOCUS = 4;
+constexpr int LBN_KILLFOCUS = 5;
+
+// Month-calendar messages, styles, notification codes (WM_NOTIFY, in the
+// NMHDR's code) and hit-test answers.
+constexpr UINT MCM_FIRST = 0x1000;
+constexpr UINT MCM_GETCURSEL = MCM_FIRST + 1;
+constexpr UINT MCM_SETCURSEL = MCM_FIRST + 2;
+constexpr UINT MCM_GETMAXSELCOUNT = MCM_FIRST + 3;
+constexpr UINT MCM_SETMAXSELCOUNT = MCM_FIRST + 4;
+constexpr UINT MCM_GETSELRANGE = MCM_FIRST + 5;
+constexpr UINT MCM_SETSELRANGE = MCM_FIRST + 6;
+constexpr UINT MCM_GETMONTHRANGE = MCM_FIRST + 7;
+constexpr UINT MCM_SETDAYSTATE = MCM_FIRST + 8;
+constexpr UINT MCM_GETMINREQRECT = MCM_FIRST + 9;
+constexpr UINT MCM_SETCOLOR = MCM_FIRST + 10;
+constexpr UINT MCM_GETCOLOR = MCM_FIRST + 11;
+constexpr UINT MCM_SETTODAY = MCM_FIRST + 12;
+constexpr UINT MCM_GETTODAY = MCM_FIRST + 13;
+constexpr UINT MCM_HITTEST = MCM_FIRST + 14;
+constexpr UINT MCM_SETFIRSTDAYOFWEEK = MCM_FIRST + 15;
+constexpr UINT MCM_GETFIRSTDAYOFWEEK = MCM_FIRST + 16;
+constexpr UINT MCM_GETRANGE = MCM_FIRST + 17;
+constexpr UINT MCM_SETRANGE = MCM_FIRST + 18;
+constexpr UINT MCM_GETMONTHDELTA = MCM_FIRST + 19;
+constexpr UINT MCM_SETMONTHDELTA = MCM_FIRST + 20;
+constexpr UINT MCM_GETMAXTODAYWIDTH = MCM_FIRST + 21;
+
+constexpr DWORD MCS_DAYSTATE = 0x0001;
+constexpr DWORD MCS_MULTISELECT = 0x0002;
+constexpr DWORD MCS_WEEKNUMBERS = 0x0004;
+constexpr DWORD MCS_NOTODAYCIRCLE = 0x0008;
+constexpr DWORD MCS_NOTODAY = 0x0010;
+
+constexpr UINT MCN_SELCHANGE = static_cast<UINT>(-749);
+constexpr UINT MCN_GETDAYSTATE = static_cast<UINT>(-747);
+constexpr UINT MCN_SELECT = static_cast<UINT>(-746);
+
+constexpr UINT MCHT_NOWHERE = 0x00000000;
+constexpr UINT MCHT_TITLE = 0x00010000;
+constexpr UINT MCHT_CALENDAR = 0x00020000;
+constexpr UINT MCHT_TODAYLINK = 0x00030000;
+constexpr UINT MCHT_NEXT = 0x01000000;
+constexpr UINT MCHT_PREV = 0x02000000;
+constexpr UINT MCHT_TITLEBK = MCHT_TITLE;
+constexpr UINT MCHT_TITLEMONTH = MCHT_TITLE | 0x0001;
+constexpr UINT MCHT_TITLEYEAR = MCHT_TITLE | 0x0002;
+constexpr UINT MCHT_TITLEBTNNEXT = MCHT_TITLE | MCHT_NEXT | 0x0003;
+constexpr UINT MCHT_TITLEBTNPREV = MCHT_TITLE | MCHT_PREV | 0x0003;
+constexpr UINT MCHT_CALENDARBK = MCHT_CALENDAR;
+constexpr UINT MCHT_CALENDARDATE = MCHT_CALENDAR | 0x0001;
+constexpr UINT MCHT_CALENDARDATENEXT = MCHT_CALENDARDATE | MCHT_NEXT;
+constexpr UINT MCHT_CALENDARDATEPREV = MCHT_CALENDARDATE | MCHT_PREV;
+constexpr UINT MCHT_CALENDARDAY = MCHT_CALENDAR | 0x0002;
+constexpr UINT MCHT_CALENDARWEEKNUM = MCHT_CALENDAR | 0x0003;
+
+// MCM_GETCURSEL and the other date messages answer this (a valid date, or none).
+constexpr LRESULT GDT_ERROR = -1;
+constexpr LRESULT GDT_VALID = 0;
+constexpr LRESULT GDT_NONE = 1;
+
+struct SYSTEMTIME {
+    Word wYear = 0;
+    Word wMonth = 0;
+    Word wDayOfWeek = 0;  // 0 Sunday .. 6 Saturday
+    Word wDay = 0;
+    Word wHour = 0;
+    Word wMinute = 0;
+    Word wSecond = 0;
+    Word wMilliseconds = 0;
+};
+
+// MCM_HITTEST: pt (client coordinates) in; uHit and, on a day, st out.
+struct MCHITTESTINFO {
+    UINT cbSize = sizeof(MCHITTESTINFO);
+    TPoint pt{};
+    UINT uHit = 0;
+    SYSTEMTIME st{};
+};
+
+// MCN_SELECT and MCN_SELCHANGE: the chosen range (one day: start = end).
+struct NMSELCHANGE {
+    NMHDR nmhdr;
+    SYSTEMTIME stSelStart;
+    SYSTEMTIME stSelEnd;
+};
 
 }  // namespace kiv

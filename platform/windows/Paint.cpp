@@ -374,6 +374,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT& ps) {
     ps = PAINTSTRUCT{};
     if (!rec) return nullptr;
     ensureBacking(*rec);
+    CaretBeforePaint(hwnd);
     const TRegionData region = TRegionData::Intersect(rec->Invalid, TRegionData(clientRect(*rec)));
     const bool erase = rec->ErasePending;
     ValidateAll(*rec);
@@ -391,6 +392,7 @@ bool EndPaint(HWND hwnd, const PAINTSTRUCT&) {
     auto* rec = Find(hwnd);
     if (!rec) return false;
     rec->PaintCanvas.reset();
+    CaretAfterPaint(hwnd);
     return true;
 }
 
@@ -435,6 +437,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const TRect* scroll, const TRect* 
     const TRegionData dest = TRegionData::Intersect(moved, area);
 
     if (!dest.IsEmpty() && (dx || dy)) {
+        CaretBeforePaint(hwnd);
         cairo_surface_t* backing = rec->Backing.get();
         cairo_surface_mark_dirty(backing);
         const int w = cairo_image_surface_get_width(backing), h = cairo_image_surface_get_height(backing);
@@ -450,6 +453,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const TRect* scroll, const TRect* 
         cairo_paint(cr);
         cairo_destroy(cr);
         cairo_surface_flush(backing);
+        CaretAfterPaint(hwnd);
     }
 
     // The pending update region inside the scrolled area moves with the pixels.

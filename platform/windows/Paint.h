@@ -81,6 +81,29 @@ int ReleaseDC(HWND hwnd, HDC dc);
 // dead handle.  Owned by the window.
 cairo_surface_t* GetBackingSurface(HWND hwnd);
 
+// ---- The caret ----
+// One caret in the system, owned by a window: a rectangle drawn by inverting
+// the window's pixels, blinking every GetCaretBlinkTime() milliseconds on the
+// platform clock while shown.  It hides while its window paints or scrolls
+// and comes back afterwards; it is destroyed when its window loses the focus
+// or dies.  CreateCaret replaces any caret (hidden: ShowCaret shows it);
+// HideCaret and ShowCaret nest.  A width or height of 0 means 1 pixel.
+
+// `bitmap` is accepted for the signature's sake; carets are always solid.
+bool CreateCaret(HWND hwnd, void* bitmap, int width, int height);
+bool DestroyCaret();
+// hwnd nullptr or the caret's window; false when the caret belongs to another one.
+bool ShowCaret(HWND hwnd);
+bool HideCaret(HWND hwnd);
+// Client coordinates of the caret's window.
+bool SetCaretPos(int x, int y);
+bool GetCaretPos(TPoint& point);
+UINT GetCaretBlinkTime();
+// The window owning the caret (nullptr: none), and whether its pixels are
+// inverted right now; for tests.
+HWND GetCaretWindow();
+bool CaretDrawn();
+
 // ---- Rendering ----
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const;

@@ -48,6 +48,8 @@ constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
+constexpr DWORD WS_EX_RIGHT = 0x00001000;
+constexpr DWORD WS_EX_RTLREADING = 0x00002000;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
@@ -186,6 +188,11 @@ TRect GetWorkArea();
 TRect GetScreenRect();
 
 HWND GetParent(HWND hwnd);  // the parent of a child, the owner of a popup
+// Moves a window under another parent (nullptr or the desktop: none).  A
+// child made parentless keeps its WS_CHILD style and its place on the
+// screen, as the drop-down lists want: it lies on the desktop among the
+// top-level windows (above them all with WS_EX_TOPMOST), takes the mouse,
+// and is never activated, by a click or by being shown.
 HWND SetParent(HWND hwnd, HWND newParent);
 HWND GetWindow(HWND hwnd, UINT relation);
 HWND GetAncestor(HWND hwnd, UINT flags);

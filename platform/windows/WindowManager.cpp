@@ -390,6 +390,7 @@ bool DestroyWindow(HWND hwnd) {
         const HWND lost = st.Focus;
         st.Focus = nullptr;
         SendMessage(lost, WM_KILLFOCUS, 0, 0);
+        CaretCheckFocus();
     }
     if (st.Capture && isInSubtree(hwnd, st.Capture)) {
         const HWND lost = st.Capture;
@@ -409,6 +410,7 @@ bool DestroyWindow(HWND hwnd) {
         SendMessage(h, WM_NCDESTROY, 0, 0);
         r = Find(h);
         if (!r) continue;
+        CaretWindowGone(h);
         DropTimersOf(h);
         DropQueuedFor(h);
         if (st.Focus == h) st.Focus = nullptr;
@@ -493,14 +495,16 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     if (newParent && (!Find(newParent) || newParent == hwnd || IsChild(hwnd, newParent))) return nullptr;
     auto& st = State();
     const HWND old = r->IsChildWindow() ? r->Parent : gDesktop;
+    const TPoint onScreen = WindowOriginOnScreen(*r);
     removeFrom(siblingsOf(st, *r), hwnd);
     if (newParent) {
         r->Parent = newParent;
         r->Style |= WS_CHILD;
         r->Style &= ~WS_POPUP;
     } else {
+        // Top-level rectangles are in screen coordinates: it stays where it lay.
         r->Parent = nullptr;
-        r->Style &= ~WS_CHILD;
+        r->Rect = Bounds(onScreen.X, onScreen.Y, r->Rect.Width(), r->Rect.Height());
     }
     placeInZOrder(st, *r, HWND_TOP);
     if (auto* presenter = GetPresenter()) presenter->WindowChanged(hwnd);
@@ -649,9 +653,17 @@ WideString GetClassName(HWND hwnd) {
     return r ? r->ClassName : WideString();
 }
 
+// Both ask the window (WM_GETTEXTLENGTH, WM_GETTEXT), as the system does for
+// its own process's windows: a control that keeps its text itself (an edit)
+// answers from there; the default procedure answers from the record.
 WideString GetWindowText(HWND hwnd) {
-    auto* r = Find(hwnd);
-    return r ? r->Text : WideString();
+    if (!Find(hwnd)) return WideString();
+    const LRESULT length = SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0);
+    if (length <= 0) return WideString();
+    WideString text(static_cast<size_t>(length) + 1, u'\0');
+    const LRESULT got = SendMessage(hwnd, WM_GETTEXT, text.size(), PtrToLParam(text.data()));
+    text.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
+    return text;
 }
 
 bool SetWindowText(HWND hwnd, std::u16string_view text) {
@@ -660,8 +672,8 @@ bool SetWindowText(HWND hwnd, std::u16string_view text) {
 }
 
 int GetWindowTextLength(HWND hwnd) {
-    auto* r = Find(hwnd);
-    return r ? static_cast<int>(r->Text.size()) : 0;
+    if (!Find(hwnd)) return 0;
+    return static_cast<int>(std::max<LRESULT>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0), 0));
 }
 
 // ---- Properties ----

@@ -75,6 +75,9 @@ struct WindowRecord {
     std::vector<std::unique_ptr<TCanvas>> DCs;  // from GetDC, until ReleaseDC
 
     bool IsChildWindow() const { return (Style & WS_CHILD) != 0 && Parent != nullptr; }
+    // A child window made parentless: it lies among the top-level windows
+    // but, being a child, is never the active window.
+    bool IsDesktopChild() const { return (Style & WS_CHILD) != 0 && Parent == nullptr; }
 };
 
 struct Timer {
@@ -98,8 +101,16 @@ struct RawInput {
     DWORD Time = 0;
 };
 
+struct MonitorRecord {
+    void* Handle = nullptr;  // an HMONITOR (Monitors.h)
+    TRect Bounds;
+    TRect WorkArea;
+};
+
 struct WindowSystemState {
     // ---- GUI-thread state ----
+    // The monitors, the primary one first; made on first use (Monitors.cpp).
+    std::vector<MonitorRecord> Monitors;
     std::unordered_map<HWND, std::unique_ptr<WindowRecord>> Windows;
     std::vector<HWND> TopLevels;  // z-order, top first
     std::uintptr_t NextHandle = 0x10000;
@@ -181,6 +192,16 @@ Int64 NowMs();
 bool PaintPending(HWND filter, HWND& found);
 // Takes the next raw input and turns it into a message; false when none.
 bool ConvertNextInput();
+
+// ---- Caret hooks (Caret.cpp) ----
+// The caret's pixels come off before a paint or scroll of its window and go
+// back after it, so painting never leaves a stale inverted rectangle.
+void CaretBeforePaint(HWND hwnd);
+void CaretAfterPaint(HWND hwnd);
+// The focus changed or a window dies: a caret whose window no longer has the
+// focus (or no longer exists) is destroyed.
+void CaretCheckFocus();
+void CaretWindowGone(HWND hwnd);
 
 // Upper-case ASCII letters, for case-insensitive names.
 WideString UpperName(std::u16string_view s);

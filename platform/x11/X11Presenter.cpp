@@ -118,7 +118,8 @@ private:
         WideString Title;
         bool Mapped = false;
         bool FixedSize = false;
-        SurfacePtr Image;  // the composition last put on the window
+        bool NoFocus = false;  // a popup: placed exactly, never given the keyboard focus
+        SurfacePtr Image;      // the composition last put on the window
         // The bounding shape X was last given (window coordinates); none:
         // the plain rectangle.
         std::optional<TRegionData> Shape;
@@ -220,17 +221,29 @@ X11Presenter::~X11Presenter() {
 
 // ---- Windows ----
 
+// Windows shown in place and left without the keyboard focus: owned pop-ups
+// without a caption (menus), children made parentless (drop-down lists and
+// calendars) and tool windows without a caption (hints, size tips).
+bool isPopupWindow(HWND hwnd, DWORD style) {
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE));
+    const bool captionless = (style & WS_CAPTION) != WS_CAPTION;
+    if (style & WS_CHILD) return true;
+    if (captionless && (exStyle & WS_EX_TOOLWINDOW)) return true;
+    return captionless && (style & WS_POPUP) && GetWindow(hwnd, GW_OWNER);
+}
+
 X11Presenter::Shown& X11Presenter::create(HWND hwnd, const TRect& g, DWORD style) {
     const HWND owner = GetWindow(hwnd, GW_OWNER);
+    const bool popup = isPopupWindow(hwnd, style);
     XSetWindowAttributes a{};
     a.background_pixmap = None;  // the composition covers every pixel
     a.border_pixel = 0;
     a.colormap = FColormap;
     a.bit_gravity = NorthWestGravity;
     a.event_mask = kEventMask;
-    // Owned pop-ups without a caption (drop-downs, hints, menus) are placed
-    // exactly and left undecorated.
-    a.override_redirect = (owner && (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION) ? True : False;
+    // Popups are placed exactly and left undecorated: the window manager
+    // never sees them, so it neither moves them nor gives them the focus.
+    a.override_redirect = popup ? True : False;
     const ::Window id = XCreateWindow(
         FDisplay, FRoot, g.Left, g.Top, static_cast<unsigned>(g.Width()), static_cast<unsigned>(g.Height()),
         0, FDepth, InputOutput, FVisual,
@@ -244,7 +257,7 @@ X11Presenter::Shown& X11Presenter::create(HWND hwnd, const TRect& g, DWORD style
     XSetClassHint(FDisplay, id, &classHint);
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
-    hints.input = True;
+    hints.input = popup ? False : True;
     hints.initial_state = NormalState;
     XSetWMHints(FDisplay, id, &hints);
     const bool fixed = (style & WS_THICKFRAME) == 0;
@@ -257,6 +270,7 @@ X11Presenter::Shown& X11Presenter::create(HWND hwnd, const TRect& g, DWORD style
     w.Id = id;
     w.Geometry = g;
     w.FixedSize = fixed;
+    w.NoFocus = popup;
     if (FIm) {
         w.Ic = XCreateIC(FIm, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, id,
                          XNFocusWindow, id, nullptr);
@@ -310,7 +324,9 @@ void X11Presenter::setTitle(Shown& w, const WideString& title) {
 
 void X11Presenter::WindowChanged(HWND hwnd) {
     const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-    if (!IsWindow(hwnd) || (style & WS_CHILD) || hwnd == GetDesktopWindow()) {
+    // Children are part of their top-level window's composition; a child
+    // made parentless lies on the desktop and is shown on its own.
+    if (!IsWindow(hwnd) || GetAncestor(hwnd, GA_PARENT) != GetDesktopWindow() || hwnd == GetDesktopWindow()) {
         drop(hwnd);
         return;
     }
@@ -633,6 +649,7 @@ void X11Presenter::focus(HWND hwnd, const XFocusChangeEvent& ev) {
     if (ev.detail == NotifyInferior || ev.detail == NotifyPointer) return;
     Shown* w = find(hwnd);
     if (!w) return;
+    if (w->NoFocus) return;  // a popup never holds the focus, whatever the server says
     if (ev.type == FocusIn) {
         if (w->Ic) XSetICFocus(w->Ic);
         if (GetActiveWindow() != hwnd && IsWindowEnabled(hwnd) && IsWindowVisible(hwnd))

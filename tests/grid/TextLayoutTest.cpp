@@ -107,7 +107,7 @@ TEST(CurrencyColumns, EdgeCases) {
     {
         // Value 0: rules only, whatever the text and symbol.
         TCurrencyColumnsInput in = money(u"0.00", 0);
-        in.Symbol = u"$";
+        in.Symbol = WideString(u"$");
         const TCurrencyColumns out = LayoutCurrencyColumns(in, tenWide);
         EXPECT_TRUE(out.Glyphs.empty());
         EXPECT_EQ(out.Rules.size(), 8u);
@@ -116,7 +116,7 @@ TEST(CurrencyColumns, EdgeCases) {
         // Chinese capital digits; the symbol takes its own column.
         TCurrencyColumnsInput in = money(u"7", 7);
         in.Chinese = true;
-        in.Symbol = u"¥";
+        in.Symbol = WideString(u"¥");
         const TCurrencyColumns out = LayoutCurrencyColumns(in, tenWide);
         ASSERT_EQ(out.Glyphs.size(), 2u);
         EXPECT_EQ(out.Glyphs[0].Text, u"柒");

@@ -492,7 +492,7 @@ TEST_P(CheckWriteTest, WritesTheFieldItsWay) {
     c->SetValueChecked(GetParam().checked);
     c->SetValueUnChecked(GetParam().unchecked);
     grid->kind = GetParam().kind;
-    grid->master = u"?";
+    grid->master = WideString(u"?");
     c->SetChecked(true);
     EXPECT_EQ(grid->log, GetParam().expectedLog);
     EXPECT_EQ(grid->master, GetParam().expectedText);

@@ -19,6 +19,12 @@ std::vector<std::intptr_t> contents(const TObjList& list) {
 }
 
 WideString W(const std::string& s) { return WideString(s.begin(), s.end()); }
+// A numbered key such as "K12".
+WideString Numbered(char prefix, int n) {
+    WideString key(1, char16_t(prefix));
+    key += W(std::to_string(n));
+    return key;
+}
 
 }  // namespace
 
@@ -252,14 +258,14 @@ TEST_F(NameListTest, SizesAreRoundedToPrimes) {
 
 TEST_F(NameListTest, The68thKeyResizesA101SlotTableTo211) {
     TNameList names(100, HashKey, nullptr);
-    for (int i = 0; i < 67; ++i) ASSERT_TRUE(names.Insert(W("K" + std::to_string(i)), P(i + 1)));
+    for (int i = 0; i < 67; ++i) ASSERT_TRUE(names.Insert(Numbered('K', i), P(i + 1)));
     EXPECT_EQ(names.GetTableSize(), 101);
     names.Insert(u"K67", P(68));
     EXPECT_EQ(names.GetTableSize(), 211);
     expectSound(names);
     for (int i = 0; i < 68; ++i) {
         void* v = nullptr;
-        ASSERT_TRUE(names.Find(W("K" + std::to_string(i)), v));
+        ASSERT_TRUE(names.Find(Numbered('K', i), v));
         EXPECT_EQ(v, P(i + 1));
     }
 }
@@ -316,7 +322,7 @@ TEST_F(NameListTest, DeleteRepairFromEveryStartIncludingTheWrap) {
 
 TEST_F(NameListTest, ClearFreesEveryValueOnce) {
     TNameList names(100, HashKey, recorder());
-    for (int i = 1; i <= 80; ++i) names.Insert(W("N" + std::to_string(i)), P(i));
+    for (int i = 1; i <= 80; ++i) names.Insert(Numbered('N', i), P(i));
     names.Clear();
     EXPECT_EQ(names.GetCount(), 0);
     EXPECT_EQ(freed.size(), 80u);
@@ -337,11 +343,11 @@ TEST_F(NameListTest, DestructionFreesWhatIsLeft) {
 
 TEST_F(NameListTest, AlterSizeBelowTheLoadPicksAFittingSizeFirst) {
     TNameList names(100, HashKey, nullptr);
-    for (int i = 0; i < 50; ++i) names.Insert(W("R" + std::to_string(i)), P(i + 1));
+    for (int i = 0; i < 50; ++i) names.Insert(Numbered('R', i), P(i + 1));
     names.AlterSize(3);  // far too small for 50 keys
     EXPECT_GE(names.GetTableSize() * 2, names.GetCount() * 3);
     expectSound(names);
-    for (int i = 0; i < 50; ++i) EXPECT_TRUE(names.Contains(W("R" + std::to_string(i))));
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(names.Contains(Numbered('R', i)));
 }
 
 TEST_F(NameListTest, IndexOfReportsTheSlot) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "model/Messages.h"
@@ -138,6 +139,43 @@ TEST(FontRecord, BadRecordsLeaveTheFontAlone) {
     EXPECT_THROW(LoadFontFromStream(font, cut), EReadError);
     EXPECT_EQ(font.GetName(), u"Arial");
     EXPECT_EQ(font.GetSize(), 10);
+}
+
+TEST(FontRecord, SizesNoFontCanHaveAreRefused) {
+    struct Case {
+        const char* name;
+        std::int32_t size;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"largest size", 16384, true},
+        {"largest cell height (negative size)", -16384, true},
+        {"zero (the default height)", 0, true},
+        {"one past the largest", 16385, false},
+        {"one past the largest cell height", -16385, false},
+        {"INT32_MAX, which overflowed into -1073741825 points", INT32_MAX, false},
+        {"INT32_MIN, which overflowed into 1073741824 points", INT32_MIN, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto v = static_cast<std::uint32_t>(c.size);
+        TMemoryStream s =
+            streamOf({1, 0, 0, 0, 'X', static_cast<Byte>(v), static_cast<Byte>(v >> 8),
+                      static_cast<Byte>(v >> 16), static_cast<Byte>(v >> 24), 1, 0xFF, 0, 0, 0, 1, 0, 0, 0});
+        TFont font;
+        font.SetName(u"Arial");
+        font.SetSize(10);
+        if (c.accepted) {
+            LoadFontFromStream(font, s);
+            EXPECT_EQ(font.GetName(), u"X");
+            EXPECT_EQ(font.GetSize(), c.size);
+        } else {
+            expectInvalidData([&] { LoadFontFromStream(font, s); }, c.name);
+            EXPECT_EQ(font.GetName(), u"Arial");
+            EXPECT_EQ(font.GetSize(), 10);
+            EXPECT_EQ(font.GetStyle(), TFontStyles{});
+        }
+    }
 }
 
 // ---- Clipboard ----

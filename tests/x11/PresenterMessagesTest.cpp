@@ -384,5 +384,52 @@ TEST_F(PresenterMessages, WindowRegionBecomesTheXShape) {
     EXPECT_TRUE(pumpUntil([&] { return xShape() == TRegionData(Rect(0, 0, 300, 200)); }));
 }
 
+// Drop-downs (children made parentless) and captionless tool windows (tips)
+// show exactly in place, take clicks, and never get the X keyboard focus or
+// the activation; the window with the focus keeps its keys.
+TEST_F(PresenterMessages, PopupsShowInPlaceWithoutTakingTheFocus) {
+    SetFocus(FWnd);
+    const HWND list = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClass, u"DropDown",
+                                     WS_CHILD | WS_BORDER, 10, 10, 120, 80, FWnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    SetParent(list, nullptr);
+    SetWindowPos(list, nullptr, 400, 300, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    const HWND tip = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClass, u"Tip", WS_POPUP | WS_BORDER,
+                                    600, 100, 80, 20, nullptr, nullptr, nullptr, nullptr);
+    SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    Window xList = 0, xTip = 0;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (xList = FX.FindWindow("DropDown")) && (xTip = FX.FindWindow("Tip")); }));
+    for (Window w : {xList, xTip}) {
+        XWindowAttributes a;
+        ASSERT_TRUE(XGetWindowAttributes(dpy(), w, &a));
+        EXPECT_TRUE(a.override_redirect);
+        XWMHints* hints = XGetWMHints(dpy(), w);
+        ASSERT_NE(hints, nullptr);
+        EXPECT_FALSE(hints->input);
+        XFree(hints);
+    }
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(FX.Geometry(xList, x, y, w, h));
+    EXPECT_EQ(Bounds(x, y, w, h), Bounds(400, 300, 120, 80));
+    ASSERT_TRUE(FX.Geometry(xTip, x, y, w, h));
+    EXPECT_EQ(Bounds(x, y, w, h), Bounds(600, 100, 80, 20));
+
+    XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), 420, 320, 0);
+    button(1);
+    ASSERT_TRUE(pumpUntil([&] { return saw(WM_LBUTTONUP); }));
+    ASSERT_EQ(seen(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(seen(WM_LBUTTONDOWN)[0].hwnd, list);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy(), &focus, &revert);
+    EXPECT_NE(focus, xList);
+    EXPECT_NE(focus, xTip);
+    EXPECT_EQ(GetActiveWindow(), FWnd);
+    EXPECT_EQ(GetFocus(), FWnd);
+    DestroyWindow(list);
+    DestroyWindow(tip);
+}
+
 }  // namespace
 }  // namespace kiv

@@ -92,7 +92,7 @@ bool XvfbSession::Start(std::string& error) {
         error = "Xvfb did not report a display number";
         return false;
     }
-    FName = ":" + number.substr(0, number.find('\n'));
+    FName.assign(1, ':').append(number, 0, number.find('\n'));
     XSetErrorHandler(ignoreErrors);
     Eventually([&] { return (FDisplay = XOpenDisplay(FName.c_str())) != nullptr; }, seconds(5));
     if (!FDisplay) {

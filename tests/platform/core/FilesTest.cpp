@@ -1,12 +1,18 @@
-// File and path helpers, the temporary folder and GUIDs.
+// File and path helpers, whole-file replacement, the temporary folder and GUIDs.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "TempDir.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
 
 using namespace kiv;
@@ -105,6 +111,92 @@ TEST(FileSystem, ExistsDeleteRename) {
     EXPECT_TRUE(DeleteFile(moved));
     EXPECT_FALSE(DeleteFile(moved));
     EXPECT_FALSE(FileExists(u""));
+}
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> namesIn(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+void writeAtomically(const WideString& name, std::string_view bytes) {
+    WriteFileAtomically(name, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+TEST(WriteFileAtomically, ReplacesCreatesAndFollowsLinks) {
+    TempDir dir;
+    const std::string path = dir.NativeFile("f.txt");
+    writeAtomically(dir.File("f.txt"), "first");
+    EXPECT_EQ(readAll(path), "first");
+    ::chmod(path.c_str(), 0640);
+    writeAtomically(dir.File("f.txt"), "second, longer");
+    EXPECT_EQ(readAll(path), "second, longer");
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the file keeps its permissions";
+    writeAtomically(dir.File("f.txt"), "");
+    EXPECT_EQ(readAll(path), "");
+
+    // Through a link, the file it names is replaced and the link stays a link.
+    ::symlink(path.c_str(), dir.NativeFile("link").c_str());
+    writeAtomically(dir.File("link"), "via the link");
+    EXPECT_EQ(readAll(path), "via the link");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.NativeFile("link")));
+    EXPECT_EQ(namesIn(dir.Path()), (std::set<std::string>{"f.txt", "link"}));
+}
+
+TEST(WriteFileAtomically, AFailureLeavesTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.NativeFile("f.txt");
+    struct Case {
+        const char* name;
+        std::function<void()> prepare, undo;
+        WideString target;
+        bool asRoot;  // whether the case also holds for the superuser
+    };
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    void (*oldHandler)(int) = SIG_DFL;
+    const Case cases[] = {
+        {"the write fails half-way, as on a full disk",
+         [&] {
+             oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+             rlimit small = saved;
+             small.rlim_cur = 4;
+             ::setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [&] {
+             ::setrlimit(RLIMIT_FSIZE, &saved);
+             std::signal(SIGXFSZ, oldHandler);
+         },
+         dir.File("f.txt"), true},
+        {"the file may not be written", [&] { ::chmod(path.c_str(), 0444); },
+         [&] { ::chmod(path.c_str(), 0644); }, dir.File("f.txt"), false},
+        {"the folder may not be written", [&] { ::chmod(dir.Path().c_str(), 0555); },
+         [&] { ::chmod(dir.Path().c_str(), 0755); }, dir.File("f.txt"), false},
+        {"the name is a folder", [] {}, [] {}, Utf8ToUtf16(dir.Path()), true},
+        {"the folder does not exist", [] {}, [] {}, dir.File("no/such.txt"), true},
+        {"no name", [] {}, [] {}, u"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.asRoot && ::geteuid() == 0) continue;  // the superuser may write anything
+        std::ofstream(path, std::ios::binary) << "old contents";
+        c.prepare();
+        EXPECT_THROW(writeAtomically(c.target, "new contents that do not fit"), EFCreateError);
+        c.undo();
+        EXPECT_EQ(readAll(path), "old contents");
+        EXPECT_EQ(namesIn(dir.Path()), std::set<std::string>{"f.txt"}) << "no temporary file is left";
+    }
 }
 
 TEST(FileSystem, ForceDirectories) {

@@ -1,13 +1,17 @@
 // INI files on real files, and the registry kept in an INI file.  The
 // registry file always points into a temporary folder here, never at the
 // user's configuration.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <future>
 
 #include "TempDir.h"
 #include "platform/core/Files.h"
@@ -136,10 +140,10 @@ TEST_F(IniFileTest, ValuesSurviveTheRoundTrip) {
                                  u"\"quoted\"", u"a=b",   u"; not a comment", u"表格 数据"};
     TIniFile ini(file);
     for (size_t i = 0; i < std::size(values); ++i)
-        ini.WriteString(u"S", u"k" + WideString(1, u'0' + i), values[i]);
+        ini.WriteString(u"S", WideString{u'k', char16_t(u'0' + i)}, values[i]);
     TIniFile again(file);
     for (size_t i = 0; i < std::size(values); ++i) {
-        EXPECT_EQ(again.ReadString(u"S", u"k" + WideString(1, u'0' + i), u"default"), values[i]);
+        EXPECT_EQ(again.ReadString(u"S", WideString{u'k', char16_t(u'0' + i)}, u"default"), values[i]);
     }
 }
 
@@ -246,6 +250,8 @@ TEST_F(IniFileTest, ReadsOtherEncodings) {
     const Case cases[] = {
         {"UTF-8 mark", "\xEF\xBB\xBF[S]\r\nk=\xE8\xA1\xA8\r\n"},
         {"UTF-16LE mark", std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0\x68\x88", 16)},
+        {"UTF-16BE mark", std::string("\xFE\xFF\0[\0S\0]\0\n\0k\0=\x88\x68", 16)},
+        {"UTF-16LE mark, CR LF, odd last byte", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\x68\x88\n", 19)},
         {"GBK", "[S]\r\nk=\xB1\xED\r\n"},
     };
     for (const Case& c : cases) {
@@ -254,6 +260,119 @@ TEST_F(IniFileTest, ReadsOtherEncodings) {
         TIniFile ini(file);
         EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"表");
     }
+}
+
+TEST_F(IniFileTest, EditsKeepSectionsAndKeysFindable) {
+    writeFile(native, "[A]\nx=1\nX=2\n; end of A\n[B]\ny=1\n[a]\nz=3\n");
+    TIniFile ini(file);
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+        std::string file;
+        std::vector<std::pair<const char16_t*, const char16_t*>> found;  // section, key: read "1"...
+        std::vector<const char16_t*> expected;
+    };
+    const Step steps[] = {
+        {"the first of equal keys is changed",
+         [&] { ini.WriteString(u"a", u"x", u"9"); },
+         "[A]\nx=9\nX=2\n; end of A\n[B]\ny=1\n[a]\nz=3\n",
+         {{u"A", u"X"}, {u"a", u"z"}},
+         {u"9", u"-"}},
+        {"a key removed goes with its duplicates",
+         [&] { ini.DeleteKey(u"A", u"X"); },
+         "[A]\n; end of A\n[B]\ny=1\n[a]\nz=3\n",
+         {{u"A", u"x"}, {u"B", u"y"}},
+         {u"-", u"1"}},
+        {"a new key goes before the closing comment",
+         [&] { ini.WriteString(u"A", u"w", u"4"); },
+         "[A]\nw=4\n; end of A\n[B]\ny=1\n[a]\nz=3\n",
+         {{u"A", u"W"}, {u"B", u"y"}},
+         {u"4", u"1"}},
+        {"an erased section and its later twin both go",
+         [&] { ini.EraseSection(u"A"); },
+         "[B]\ny=1\n",
+         {{u"A", u"w"}, {u"B", u"Y"}},
+         {u"-", u"1"}},
+        {"a section added after an erase",
+         [&] { ini.WriteString(u"C", u"k", u"5"); },
+         "[B]\ny=1\n[C]\nk=5\n",
+         {{u"C", u"K"}, {u"b", u"y"}},
+         {u"5", u"1"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit();
+        EXPECT_EQ(readFile(native), step.file);
+        TIniFile fresh(file);  // what the file says, read anew, and what the edited object says agree
+        for (size_t i = 0; i < step.found.size(); ++i) {
+            const auto [section, key] = step.found[i];
+            EXPECT_EQ(ini.ReadString(section, key, u"-"), step.expected[i]) << "edited object";
+            EXPECT_EQ(fresh.ReadString(section, key, u"-"), step.expected[i]) << "file read anew";
+        }
+    }
+}
+
+TEST_F(IniFileTest, OnlyRegularFilesAreReadOrWritten) {
+    // A FIFO in the file's place: opening it to read would wait for a writer for ever.
+    const std::string fifo = dir.NativeFile("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        WideString file;
+    };
+    const Case cases[] = {
+        {"a FIFO", dir.File("fifo.ini")},
+        {"a device", u"/dev/zero"},
+        {"a folder", Utf8ToUtf16(dir.Path())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = std::async(std::launch::async, [&] {
+            TIniFile ini(c.file);
+            try {
+                ini.ReadString(u"S", u"k", u"d");
+            } catch (const EIniFileException& e) {
+                return e.Message();
+            }
+            return WideString(u"(nothing raised)");
+        });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read blocks";
+            int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // lets the blocked read go on
+            if (writer >= 0) ::close(writer);
+        }
+        EXPECT_EQ(read.get(), u"Unable to read " + c.file);
+    }
+    TIniFile ini(dir.File("fifo.ini"));
+    EXPECT_THROW(ini.WriteString(u"S", u"k", u"v"), EIniFileException);
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is not replaced";
+}
+
+TEST_F(IniFileTest, ReadingEverySectionIsLinear) {
+    // Every lookup once walked the sections before it: 10,000 sections took
+    // 1.6 s to read, 40,000 took 21 s.  Linear, 20,000 take well under a
+    // second, also under the sanitizers.
+    constexpr int kSections = 20000;
+    std::string text;
+    for (int i = 0; i < kSections; ++i)
+        text += "[Section" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
+    writeFile(native, text);
+    const auto start = std::chrono::steady_clock::now();
+    TIniFile ini(file);
+    TStringList sections, values;
+    ini.ReadSections(&sections);
+    ASSERT_EQ(sections.GetCount(), kSections);
+    Int64 sum = 0;
+    for (int i = 0; i < sections.GetCount(); ++i) {
+        ini.ReadSectionValues(sections.Get(i), &values);
+        ASSERT_EQ(values.GetCount(), 1);
+        sum += ini.ReadInteger(sections.Get(i), u"KEY", 0);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(sum, Int64{kSections} * (kSections - 1) / 2);
+    EXPECT_LT(seconds, 3.0);
 }
 
 // ---- The registry ----
@@ -359,6 +478,28 @@ TEST_F(RegistryTest, DeleteKeyTakesItsSubkeys) {
     EXPECT_FALSE(reg.KeyExists(u"A\\B\\C"));
     EXPECT_TRUE(reg.KeyExists(u"A\\B2"));
     EXPECT_FALSE(reg.DeleteKey(u"A\\B"));
+}
+
+TEST_F(RegistryTest, ListingManySubkeysIsLinear) {
+    // 4,000 subkeys took 2.3 s when each name was looked for among those already listed.
+    constexpr int kKeys = 4000;
+    std::string text;
+    for (int i = 0; i < kKeys; ++i) {
+        text += "[HKEY_CURRENT_USER\\Software\\Many\\K" + std::to_string(i) + "]\nv=dword:1\n";
+        text += "[HKEY_CURRENT_USER\\Software\\Many\\k" + std::to_string(i) + "\\Child]\n";  // the same key
+    }
+    ForceDirectories(dir.File("config/kivlib"));
+    writeFile(dir.NativeFile("config/kivlib/registry.ini"), text);
+    const auto start = std::chrono::steady_clock::now();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(u"Software\\Many", false));
+    TStringList names;
+    reg.GetKeyNames(&names);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(names.GetCount(), kKeys) << "each subkey once, whatever its case";
+    EXPECT_EQ(names.Get(0), u"K0");
+    EXPECT_EQ(names.Get(kKeys - 1), u"K" + IntToStr(kKeys - 1)) << "in file order";
+    EXPECT_LT(seconds, 2.0);
 }
 
 TEST_F(RegistryTest, RegistryIniFileServesALayout) {

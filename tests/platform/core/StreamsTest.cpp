@@ -1,14 +1,18 @@
 // Streams: the checked buffer calls keep the position on failure, the seek
 // rules, CopyFrom, the file open modes and the errors that name the file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 
 #include "TempDir.h"
+#include "platform/core/Classes.h"
 #include "platform/core/Streams.h"
 
 using namespace kiv;
@@ -231,6 +235,44 @@ TEST(MemoryStream, LoadAndSaveThroughFiles) {
     EXPECT_EQ(t.GetSize(), 5);
     EXPECT_EQ(t.GetPosition(), 0);
     EXPECT_EQ(std::memcmp(t.Memory(), "hello", 5), 0);
+}
+
+TEST(MemoryStream, FileSavesReplaceWholeFilesOnly) {
+    // The memory stream and the string lists write files through the one
+    // replace-by-rename routine: a write that fails half-way leaves the old file.
+    TempDir dir;
+    const std::string path = dir.NativeFile("f.txt");
+    TMemoryStream stream;
+    stream.WriteBuffer("new contents, longer than the limit", 35);
+    TStringList lines;
+    lines.Add(u"new contents, longer than the limit");
+    struct Case {
+        const char* name;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"TMemoryStream", [&] { stream.SaveToFile(dir.File("f.txt")); }},
+        {"TStringList", [&] { lines.SaveToFile(dir.File("f.txt")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, "old contents");
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        EXPECT_THROW(c.save(), EFCreateError);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(readFile(path), "old contents");
+        int files = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
+        EXPECT_EQ(files, 1) << "no temporary file is left";
+        c.save();
+        EXPECT_EQ(readFile(path).substr(0, 12), "new contents");
+    }
 }
 
 TEST(MemoryStream, ClearEmptiesAndRewinds) {

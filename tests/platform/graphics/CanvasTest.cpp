@@ -212,16 +212,64 @@ TEST(CanvasFills, ClearBrushLeavesTheInside) {
     EXPECT_EQ(PixelAt(*canvas, 1, 4), clBlack);
 }
 
+// Under an opaque background mode the gaps of a hatch take the background colour.
 TEST(CanvasFills, HatchedBrushDrawsLinesOverTheBackground) {
     auto canvas = MakeCanvas(16, 16);
     canvas->GetBrush()->SetColor(clRed);
     canvas->GetBrush()->SetStyle(bsCross);
     SetBkColor(canvas.get(), clYellow);
+    SetBkMode(canvas.get(), OPAQUE);
     canvas->GetPen()->SetStyle(psClear);
     canvas->Rectangle(0, 0, 17, 17);
     EXPECT_EQ(PixelAt(*canvas, 0, 3), clRed);  // vertical line
     EXPECT_EQ(PixelAt(*canvas, 3, 8), clRed);  // horizontal line
     EXPECT_EQ(PixelAt(*canvas, 3, 3), clYellow);
+}
+
+// A hatched brush draws only its lines, in the brush colour, and leaves the
+// pixels between them as they were: a cell filled in its colour first keeps
+// that colour between the lines.  Rows 0-3 of the device, columns 0-7.
+TEST(CanvasFills, HatchedBrushLeavesTheGapsAsTheyWere) {
+    struct Case {
+        const char* name;
+        TBrushStyle style;
+        std::vector<std::string> rows;  // '#' brush colour, '.' the colour below
+    };
+    const Case cases[] = {
+        {"horizontal", bsHorizontal, {"########", "........", "........", "........"}},
+        {"vertical", bsVertical, {"#.......", "#.......", "#.......", "#......."}},
+        {"forward diagonal", bsFDiagonal, {"#.......", ".#......", "..#.....", "...#...."}},
+        {"backward diagonal", bsBDiagonal, {".......#", "......#.", ".....#..", "....#..."}},
+        {"cross", bsCross, {"########", "#.......", "#.......", "#......."}},
+        {"diagonal cross", bsDiagCross, {"#......#", ".#....#.", "..#..#..", "...##..."}},
+    };
+    const auto rowOf = [](TCanvas& canvas, int y) {
+        std::string s;
+        for (int x = 0; x < 8; ++x) {
+            const TColor c = PixelAt(canvas, x, y);
+            s += c == clRed ? '#' : c == clYellow ? '.' : '?';
+        }
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Through a rectangle with a clear pen (how cells lay a hatch over
+        // their colour) and through FillRect.
+        for (const bool rectangle : {true, false}) {
+            SCOPED_TRACE(rectangle ? "Rectangle" : "FillRect");
+            auto canvas = MakeCanvas(12, 12, clYellow);
+            canvas->GetBrush()->SetColor(clRed);
+            canvas->GetBrush()->SetStyle(c.style);
+            EXPECT_EQ(GetBkMode(canvas.get()), TRANSPARENT);
+            if (rectangle) {
+                canvas->GetPen()->SetStyle(psClear);
+                canvas->Rectangle(0, 0, 12, 12);
+            } else {
+                canvas->FillRect(Rect(0, 0, 12, 12));
+            }
+            for (int y = 0; y < 4; ++y) EXPECT_EQ(rowOf(*canvas, y), c.rows[y]) << "row " << y;
+        }
+    }
 }
 
 TEST(CanvasShapes, EllipseIsSymmetricAndLeavesTheCorners) {
@@ -446,6 +494,14 @@ TEST(CanvasState, BrushDecidesBackgroundModeAndColour) {
     EXPECT_EQ(GetBkMode(canvas.get()), OPAQUE);
     canvas->GetBrush()->SetStyle(bsClear);
     EXPECT_EQ(GetBkMode(canvas.get()), TRANSPARENT);
+    // A hatch draws transparently too; its colour is the lines', not the gaps'.
+    canvas->GetBrush()->SetColor(clRed);
+    canvas->GetBrush()->SetStyle(bsDiagCross);
+    EXPECT_EQ(GetBkMode(canvas.get()), TRANSPARENT);
+    EXPECT_NE(GetBkColor(canvas.get()), clRed);
+    canvas->GetBrush()->SetStyle(bsSolid);
+    EXPECT_EQ(GetBkColor(canvas.get()), clRed);
+    EXPECT_EQ(GetBkMode(canvas.get()), OPAQUE);
     EXPECT_EQ(SetROP2(canvas.get(), R2_XORPEN), R2_COPYPEN);
     EXPECT_EQ(GetROP2(canvas.get()), R2_XORPEN);
 }

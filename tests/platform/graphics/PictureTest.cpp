@@ -1,12 +1,18 @@
 // TPicture and the format registry (by extension, by content, formats
 // added from outside), change notification and copying; TJPEGImage and
-// TIcon loading, saving and their rejection of bad data.
+// TIcon loading, saving and their rejection of bad data; failed saves of
+// every picture kind leaving the file they would have replaced.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "PixelTestUtil.h"
 #include "platform/core/Strings.h"
@@ -14,6 +20,8 @@
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/graphics/Metafile.h"
+#include "tests/platform/core/TempDir.h"
 
 namespace kiv {
 namespace {
@@ -99,6 +107,76 @@ TEST(Picture, StreamContentPicksTheClass) {
     TPicture p;
     EXPECT_THROW(p.LoadFromStream(junk), EInvalidGraphic);
     EXPECT_EQ(junk.GetPosition(), 0);
+}
+
+// ---- Saving to files ----
+
+TEST(Picture, AFailedSaveLeavesTheFileAsItWas) {
+    test::TempDir dir;
+    const std::string path = dir.NativeFile("good.pic");
+    const WideString name = dir.File("good.pic");
+    const std::vector<Byte> good = bytesOf(*sampleBitmap());
+
+    TMetafile metafile;
+    metafile.SetWidth(4);
+    metafile.SetHeight(2);
+    { TMetafileCanvas canvas(&metafile); }
+    TPicture holdingMetafile;
+    holdingMetafile.SetGraphic(&metafile);
+    TBitmap emptyBitmap;
+    TJPEGImage emptyJpeg;
+    TIcon emptyIcon;
+    auto bitmap = sampleBitmap();
+
+    struct Case {
+        const char* name;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"an empty bitmap as PNG", [&] { emptyBitmap.SavePngToFile(name); }},
+        {"a metafile, whose stream is refused", [&] { metafile.SaveToFile(name); }},
+        {"a picture holding a metafile", [&] { holdingMetafile.SaveToFile(name); }},
+        {"an empty JPEG", [&] { emptyJpeg.SaveToFile(name); }},
+        {"an empty icon", [&] { emptyIcon.SaveToFile(name); }},
+        {"a bitmap whose write fails half-way, as on a full disk",
+         [&] {
+             // The encoding succeeds; the file size limit stops the write.
+             rlimit saved{};
+             ::getrlimit(RLIMIT_FSIZE, &saved);
+             auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+             rlimit small = saved;
+             small.rlim_cur = 64;
+             ::setrlimit(RLIMIT_FSIZE, &small);
+             try {
+                 bitmap->SaveToFile(name);
+             } catch (...) {
+                 ::setrlimit(RLIMIT_FSIZE, &saved);
+                 std::signal(SIGXFSZ, oldHandler);
+                 throw;
+             }
+             ::setrlimit(RLIMIT_FSIZE, &saved);
+             std::signal(SIGXFSZ, oldHandler);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
+        EXPECT_THROW(c.save(), Exception);
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<Byte> after{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(after, good) << "the file is byte for byte as it was";
+        int files = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
+        EXPECT_EQ(files, 1) << "no temporary file is left beside it";
+    }
+}
+
+TEST(Jpeg, AnEmptyImageIsNotSaved) {
+    TJPEGImage jpeg;
+    TMemoryStream s;
+    EXPECT_THROW(jpeg.SaveToStream(s), EInvalidGraphicOperation);
+    EXPECT_EQ(s.GetSize(), 0);
 }
 
 // A format of the kind other folders register: four bytes "KIVP", then

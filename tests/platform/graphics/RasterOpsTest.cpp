@@ -3,9 +3,14 @@
 // transparency, and the canvas' Draw/StretchDraw/CopyRect.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "PixelTestUtil.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/RasterOps.h"
+#include "platform/graphics/Regions.h"
 
 namespace kiv {
 namespace {
@@ -111,6 +116,153 @@ TEST(RasterOps, OverlappingCopyOnOneSurfaceReadsTheOldPixels) {
     EXPECT_EQ(PixelAt(*c, 1, 0), clRed);
     EXPECT_EQ(PixelAt(*c, 2, 0), clBlue);
     EXPECT_EQ(PixelAt(*c, 3, 0), clWhite);
+}
+
+// ---- Direct copies and fills ----
+
+// A canvas on a surface of its own in the given format, every pixel its own
+// colour (seed changes them); on ARGB32 every fifth diagonal stays transparent.
+std::unique_ptr<TCanvas> PatternCanvas(cairo_format_t format, int width, int height, int seed) {
+    cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
+    auto canvas = std::make_unique<TCanvas>(surface);
+    cairo_surface_destroy(surface);  // the canvas holds its own reference
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (format != CAIRO_FORMAT_ARGB32 || (x + y) % 5 != 0)
+                canvas->SetPixel(x, y,
+                                 RGB((x * 37 + seed) & 255, (y * 53 + seed * 3) & 255, (x * y + seed) & 255));
+    return canvas;
+}
+
+// The raw words of a canvas' surface, alpha included.
+std::vector<std::uint32_t> RawPixels(TCanvas& canvas) {
+    cairo_surface_t* s = canvas.Surface();
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+        out.insert(out.end(), row, row + w);
+    }
+    return out;
+}
+
+// Plain copies (BitBlt, and StretchBlt without stretching) and solid PATCOPY
+// fills take a path of their own; they must leave exactly the pixels that
+// the general per-pixel path leaves.  The general path is reached through
+// operations that mean the same: MaskBlt with a mask that is 1 everywhere,
+// and PatBlt with a one-pixel pattern bitmap of the brush colour.
+TEST(RasterOps, DirectCopiesAndFillsMatchTheGeneralPath) {
+    enum class Op { BitBltCopy, StretchBltCopy, PatCopy };
+    struct Case {
+        const char* name;
+        Op op;
+        bool oneSurface;  // source and destination are the same canvas
+        cairo_format_t destFormat;
+        TPoint origin;   // destination origin
+        TRect excluded;  // cut out of the destination clip (empty: no clip)
+        TRect dest;      // X, Y, X + Width, Y + Height (logical)
+        TPoint src;      // XSrc, YSrc
+    };
+    constexpr cairo_format_t rgb = CAIRO_FORMAT_RGB24, argb = CAIRO_FORMAT_ARGB32;
+    const Case cases[] = {
+        {"plain copy", Op::BitBltCopy, false, rgb, {0, 0}, {}, {2, 1, 8, 6}, {3, 2}},
+        {"identity stretch", Op::StretchBltCopy, false, rgb, {0, 0}, {}, {2, 1, 8, 6}, {3, 2}},
+        {"source partly outside its surface", Op::BitBltCopy, false, rgb, {0, 0}, {}, {1, 1, 11, 9}, {-2, 4}},
+        {"destination partly outside its surface",
+         Op::BitBltCopy,
+         false,
+         rgb,
+         {0, 0},
+         {},
+         {-3, -2, 6, 5},
+         {0, 0}},
+        {"origin and a clip of four rectangles",
+         Op::BitBltCopy,
+         false,
+         rgb,
+         {2, -1},
+         {3, 3, 6, 5},
+         {0, 1, 9, 9},
+         {1, 0}},
+        {"onto ARGB32", Op::BitBltCopy, false, argb, {0, 0}, {4, 2, 6, 4}, {1, 1, 9, 8}, {0, 0}},
+        {"one surface, right and down", Op::BitBltCopy, true, rgb, {0, 0}, {}, {3, 2, 11, 9}, {1, 1}},
+        {"one surface, left and up", Op::BitBltCopy, true, rgb, {0, 0}, {}, {1, 1, 9, 8}, {3, 2}},
+        {"one surface along its rows", Op::BitBltCopy, true, rgb, {0, 0}, {}, {2, 3, 12, 5}, {0, 3}},
+        {"one surface, clipped into parts",
+         Op::BitBltCopy,
+         true,
+         rgb,
+         {0, 0},
+         {3, 4, 7, 6},
+         {1, 2, 11, 10},
+         {0, 0}},
+        {"one ARGB32 surface with transparent pixels",
+         Op::StretchBltCopy,
+         true,
+         argb,
+         {1, 0},
+         {2, 2, 4, 4},
+         {0, 0, 8, 8},
+         {2, 1}},
+        {"solid fill", Op::PatCopy, false, rgb, {0, 0}, {}, {2, 1, 8, 6}, {}},
+        {"solid fill, clipped, with origin",
+         Op::PatCopy,
+         false,
+         argb,
+         {-1, 2},
+         {3, 2, 5, 6},
+         {0, 0, 10, 7},
+         {}},
+    };
+    constexpr int kWidth = 12, kHeight = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int x = c.dest.Left, y = c.dest.Top, w = c.dest.Width(), h = c.dest.Height();
+        auto source = PatternCanvas(rgb, kWidth, kHeight, 7);
+        auto prepared = [&] {
+            auto dest = PatternCanvas(c.destFormat, kWidth, kHeight, 100);
+            dest->SetOrigin(c.origin);
+            if (!c.excluded.IsEmpty())
+                ExcludeClipRect(dest.get(), c.excluded.Left, c.excluded.Top, c.excluded.Right,
+                                c.excluded.Bottom);
+            dest->GetBrush()->SetColor(RGB(10, 200, 30));
+            return dest;
+        };
+        auto direct = prepared();
+        auto general = prepared();
+        const std::vector<std::uint32_t> before = RawPixels(*direct);
+        TCanvas* directSource = c.oneSurface ? direct.get() : source.get();
+        TCanvas* generalSource = c.oneSurface ? general.get() : source.get();
+        switch (c.op) {
+            case Op::BitBltCopy:
+                ASSERT_TRUE(BitBlt(direct.get(), x, y, w, h, directSource, c.src.X, c.src.Y, SRCCOPY));
+                break;
+            case Op::StretchBltCopy:
+                ASSERT_TRUE(
+                    StretchBlt(direct.get(), x, y, w, h, directSource, c.src.X, c.src.Y, w, h, SRCCOPY));
+                break;
+            case Op::PatCopy:
+                ASSERT_TRUE(PatBlt(direct.get(), x, y, w, h, PATCOPY));
+                break;
+        }
+        if (c.op == Op::PatCopy) {
+            TBitmap pattern(1, 1);
+            pattern.SetPixels(0, 0, RGB(10, 200, 30));
+            ASSERT_TRUE(PatBlt(general.get(), x, y, w, h, PATCOPY, pattern));
+        } else {
+            TBitmap mask(w, h);
+            mask.Canvas()->GetBrush()->SetColor(clWhite);
+            mask.Canvas()->FillRect(Rect(0, 0, w, h));
+            ASSERT_TRUE(MaskBlt(general.get(), x, y, w, h, generalSource, c.src.X, c.src.Y, &mask, 0, 0,
+                                MAKEROP4(SRCCOPY, SRCCOPY)));
+        }
+        const std::vector<std::uint32_t> after = RawPixels(*direct);
+        EXPECT_NE(after, before) << "the operation painted nothing";
+        EXPECT_EQ(after, RawPixels(*general));
+    }
 }
 
 // ---- Stretching ----
