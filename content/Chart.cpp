@@ -148,7 +148,8 @@ void AssignChartFont(TChartFont& Dest, const TFont& Source) {
 
 void AssignFont(TFont& Dest, const TChartFont& Source) {
     Dest.SetName(AnsiToWide(Source.Name));
-    Dest.SetSize(Source.Size);
+    // A stored size beyond any real font is taken as the largest sensible one.
+    Dest.SetSize(std::clamp(Source.Size, -1000, 1000));
     Dest.SetCharset(Source.Charset);
     Dest.SetColor(Source.Color);
     Dest.SetStyle((Source.Bold ? fsBold : 0) | (Source.Italic ? fsItalic : 0) |
@@ -169,6 +170,12 @@ void LoadTeeChartFromStream(TCustomChart* Chart, TStream* Stream) {
     image.Settings = Chart->Settings();
     if (!ReadChartPayload(*Stream, image)) return;
     Chart->ApplyImage(image);
+}
+
+void SaveTeeChartToFile(TCustomChart* Chart, const WideString& FileName) {
+    TMemoryStream data;
+    SaveTeeChartToStream(Chart, &data);
+    WriteFileAtomically(FileName, data.Memory(), data.Bytes().size());
 }
 
 void LoadTeeChartFromFile(TCustomChart* Chart, const WideString& FileName) {

@@ -42,6 +42,12 @@ TPenStyle penStyle(Byte b) { return b <= psInsideFrame ? static_cast<TPenStyle>(
 TPenMode penMode(Byte b) { return b <= pmNotXor ? static_cast<TPenMode>(b) : pmCopy; }
 TBrushStyle brushStyle(Byte b) { return b <= bsDiagCross ? static_cast<TBrushStyle>(b) : bsSolid; }
 
+// Lengths and offsets a stream may carry at any size are taken within what
+// a screen could show, so no sum of them overflows.
+int pixels(std::int32_t v, int limit = 10000) { return std::clamp(v, -limit, limit); }
+int length(std::int32_t v, int limit = 1000) { return std::clamp(v, 0, limit); }
+TPoint pixels(TPoint p) { return {pixels(p.X), pixels(p.Y)}; }
+
 // A rectangle from two corners in any order, right and bottom included.
 TRect spanRect(int x0, int y0, int x1, int y1) {
     return Rect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1);
@@ -84,8 +90,8 @@ public:
         TRect r = Rect(0, 0, FWidth, FHeight);
         background(r);
         bevels(r);
-        r = Rect(r.Left + S.MarginLeft, r.Top + S.MarginTop, r.Right - S.MarginRight,
-                 r.Bottom - S.MarginBottom);
+        r = Rect(r.Left + pixels(S.MarginLeft), r.Top + pixels(S.MarginTop), r.Right - pixels(S.MarginRight),
+                 r.Bottom - pixels(S.MarginBottom));
         title(S.Title, r, true);
         title(S.Foot, r, false);
         legend(r);
@@ -235,7 +241,7 @@ private:
     }
 
     void bevel(TRect& r, TBevelCut cut) {
-        const int w = FChart.GetBevelWidth();
+        const int w = length(FChart.GetBevelWidth(), 10000);
         if (cut == bvRaised) frame3D(r, clBtnHighlight, clBtnShadow, w);
         if (cut == bvLowered) frame3D(r, clBtnShadow, clBtnHighlight, w);
         if (cut == bvSpace) r = Rect(r.Left + w, r.Top + w, r.Right - w, r.Bottom - w);
@@ -243,7 +249,7 @@ private:
 
     void bevels(TRect& r) {
         bevel(r, FChart.GetBevelOuter());
-        const int b = FChart.GetBorderWidth();
+        const int b = length(FChart.GetBorderWidth(), 10000);
         r = Rect(r.Left + b, r.Top + b, r.Right - b, r.Bottom - b);
         bevel(r, FChart.GetBevelInner());
     }
@@ -346,7 +352,7 @@ private:
         std::vector<LegendEntry> entries = legendEntries();
         if (entries.empty()) return;
         font(l.Font);
-        const int lineH = C->TextHeight(u"Wg") + 2 + std::max(0, l.VertMargin);
+        const int lineH = C->TextHeight(u"Wg") + 2 + length(l.VertMargin);
         const int swatch = std::clamp(l.ColorWidth, 4, 100);
         int widest = 0;
         for (const LegendEntry& e : entries) widest = std::max(widest, C->TextWidth(e.Text));
@@ -354,7 +360,7 @@ private:
         const bool vertical = l.Alignment == laLeft || l.Alignment == laRight;
         TRect box;
         if (vertical) {
-            const int w = itemW + 6 + std::max(0, l.HorizMargin);
+            const int w = itemW + 6 + length(l.HorizMargin);
             const int h = lineH * static_cast<int>(entries.size()) + 4;
             const int top = r.Top + std::clamp(l.TopLeftPos, 0, 100) * std::max(0, r.Height() - h) / 100;
             box = l.Alignment == laRight ? Rect(r.Right - w, top, r.Right, top + h)
@@ -555,12 +561,12 @@ private:
                 const int across = horizontal ? (upright ? sz.cx : sz.cy) : (upright ? sz.cy : sz.cx);
                 p.LabelExtent = std::max(p.LabelExtent, across);
             }
-        if (a.LabelsSize > 0) p.LabelExtent = a.LabelsSize;
+        if (a.LabelsSize > 0) p.LabelExtent = length(a.LabelsSize);
     }
 
     int titleExtent(const TChartAxis& a) {
         if (a.TitleCaption.empty()) return 0;
-        if (a.TitleSize > 0) return a.TitleSize;
+        if (a.TitleSize > 0) return length(a.TitleSize);
         font(a.TitleFont);
         return C->TextHeight(u"Wg") + 2;
     }
@@ -568,7 +574,7 @@ private:
     int room(const AxisPlan& p) {
         if (!p.Shown) return 0;
         const TChartAxis& a = *p.Axis;
-        return std::max(0, a.TickLength) + 2 + (a.Labels ? p.LabelExtent + 2 : 0) + titleExtent(a);
+        return length(a.TickLength) + 2 + (a.Labels ? p.LabelExtent + 2 : 0) + titleExtent(a);
     }
 
     void axesAndSeries(const TRect& outer) {
@@ -686,17 +692,17 @@ private:
             const int pos = a.CalcPosValue(v);
             if (vertical ? (pos < plot.Top || pos >= plot.Bottom) : (pos < plot.Left || pos >= plot.Right))
                 continue;
-            tick(pos, a.TickLength, a.Ticks, vertical ? out : dir);
-            tick(pos, a.TickInnerLength, a.TicksInner, vertical ? -out : -dir);
+            tick(pos, length(a.TickLength), a.Ticks, vertical ? out : dir);
+            tick(pos, length(a.TickInnerLength), a.TicksInner, vertical ? -out : -dir);
             if (a.MinorTickCount > 0 && a.MinorTickCount < 100 && p.Step > 0 && !a.Logarithmic)
                 for (int m = 1; m <= a.MinorTickCount; ++m) {
                     const int mp = a.CalcPosValue(v + p.Step * m / (a.MinorTickCount + 1));
                     if (vertical ? (mp >= plot.Top && mp < plot.Bottom)
                                  : (mp >= plot.Left && mp < plot.Right))
-                        tick(mp, a.MinorTickLength, a.MinorTicks, vertical ? out : dir);
+                        tick(mp, length(a.MinorTickLength), a.MinorTicks, vertical ? out : dir);
                 }
         }
-        const int tickRoom = std::max(0, a.TickLength) + 2;
+        const int tickRoom = length(a.TickLength) + 2;
         if (a.Labels) {
             font(a.LabelsFont, a.LabelsAngle);
             for (const auto& [v, t] : p.Labels) {
@@ -1085,11 +1091,11 @@ private:
                 ? &m.Positions[static_cast<size_t>(i)]
                 : nullptr;
         if (custom) {
-            from = custom->ArrowFrom;
-            to = custom->ArrowTo;
-            box = Bounds(custom->LeftTop.X, custom->LeftTop.Y,
-                         std::clamp(custom->Width, 0, 4000) ? custom->Width : sz.cx + 4,
-                         std::clamp(custom->Height, 0, 4000) ? custom->Height : sz.cy + 2);
+            from = pixels(custom->ArrowFrom);
+            to = pixels(custom->ArrowTo);
+            const TPoint leftTop = pixels(custom->LeftTop);
+            box = Bounds(leftTop.X, leftTop.Y, custom->Width > 0 ? length(custom->Width) : sz.cx + 4,
+                         custom->Height > 0 ? length(custom->Height) : sz.cy + 2);
         } else if (s.Kind() == stPie) {
             box = rightwards ? Bounds(to.X, to.Y - sz.cy / 2 - 1, sz.cx + 4, sz.cy + 2)
                              : Bounds(to.X - sz.cx - 4, to.Y - sz.cy / 2 - 1, sz.cx + 4, sz.cy + 2);

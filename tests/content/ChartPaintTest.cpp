@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -471,6 +472,65 @@ TEST_F(ChartPaintTest, ClipPointsKeepsSeriesInsideThePlot) {
     chart->Settings().ClipPoints = false;
     c = paint(*chart, "unclipped");
     EXPECT_GT(count(*c, Rect(0, 0, 300, top - 1), clRed), 0);
+}
+
+// A loaded payload may carry any value in any field: the painter must draw
+// something (or nothing) without overflowing or running away.
+TEST_F(ChartPaintTest, ExtremeSettingsPaintSafely) {
+    constexpr std::int32_t big = 0x7FFFFFFF, small = -0x7FFFFFFF - 1;
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
+    chart->GetLegend()->Visible = true;
+    for (int kind = 0; kind < SeriesTypeCount; ++kind) {
+        TChartSeries* s = add(static_cast<TSeriesType>(kind), clRed);
+        s->AddPoint(nan, inf, {1e308, -inf}, "x", clTeeColor);
+        s->AddPoint(-1e308, 1e308, {nan, 5}, "y", 0x7FFFFFFF);
+        s->AddPoint(1, -5, {2, 3}, "z", clTeeColor);
+        s->Marks.Visible = true;
+        s->Marks.ArrowLength = big;
+        TSeriesMarkPosition p;
+        p.LeftTop = {big, small};
+        p.Width = big;
+        p.Height = small;
+        p.ArrowFrom = {small, big};
+        s->Marks.Positions.push_back(p);
+        s->Marks.Style = static_cast<Byte>(kind * 23);
+        s->VertAxis = static_cast<Byte>(kind % 3);
+        s->HorizAxis = static_cast<Byte>(kind % 3);
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TChartSettings& st = chart->Settings();
+        const std::int32_t v = round == 0 ? big : round == 1 ? small : 0;
+        st.MarginLeft = st.MarginTop = v;
+        st.MarginRight = st.MarginBottom = -v;
+        chart->SetBorderWidth(v);
+        chart->SetBevelWidth(v);
+        chart->SetBevelOuter(bvSpace);
+        st.Title.SetText(u"t");
+        st.Title.Font.Size = v;
+        st.Title.Frame.Visible = true;
+        st.Title.Frame.Width = v;
+        st.Gradient.Visible = round == 1;
+        st.Gradient.Direction = static_cast<Byte>(round * 100);
+        st.Legend.ColorWidth = st.Legend.ShadowSize = st.Legend.TopLeftPos = st.Legend.HorizMargin = v;
+        st.Legend.VertMargin = st.Legend.FirstValue = v;
+        st.Legend.Alignment = static_cast<Byte>(round * 2);
+        st.Legend.LegendStyle = static_cast<Byte>(round);
+        for (TChartAxis* a : {&st.LeftAxis, &st.RightAxis, &st.TopAxis, &st.BottomAxis}) {
+            a->TickLength = a->TickInnerLength = a->MinorTickLength = a->MinorTickCount = v;
+            a->LabelsSize = a->TitleSize = a->LabelsAngle = v;
+            a->LabelsFont.Size = v;
+            a->Grid.Width = v;
+            a->TitleCaption = "axis";
+            a->Logarithmic = round == 2;
+            a->Automatic = a->AutomaticMinimum = a->AutomaticMaximum = round != 1;
+            a->Minimum.Set(round == 1 ? nan : -inf);
+            a->Maximum.Set(round == 1 ? inf : 1e308);
+            a->DesiredIncrement.Set(round == 0 ? 1e-300 : nan);
+        }
+        paint(*chart, "extreme_" + std::to_string(round));
+    }
 }
 
 }  // namespace

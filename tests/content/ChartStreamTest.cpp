@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/KivChart.h"
+#include "platform/core/Files.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv::test {
@@ -501,6 +502,31 @@ TEST_F(ChartStreamTest, EveryPrefixLoadsOrRaises) {
         } catch (const EReadError&) {
         }
     }
+}
+
+// ---- Files ----
+
+TEST_F(ChartStreamTest, FilesRoundTripAndFailuresChangeNothing) {
+    const WideString name = GetTempDir() + u"kiv_chart_test.cht";
+    chart.AddSeries(stVertBar)->Add(3);
+    SaveTeeChartToFile(chart.GetChart(), name);
+    TKivChart loaded;
+    LoadTeeChartFromFile(loaded.GetChart(), name);
+    ASSERT_EQ(loaded.GetChart()->SeriesCount(), 1);
+    EXPECT_EQ(loaded.GetChart()->GetSeries(0)->YValues()->Value(0), 3);
+    // A missing file raises and changes nothing.
+    EXPECT_THROW(LoadTeeChartFromFile(loaded.GetChart(), name + u".missing"), EStreamError);
+    EXPECT_EQ(loaded.GetChart()->SeriesCount(), 1);
+    // A save into a folder that is not there raises and leaves the old file.
+    EXPECT_THROW(SaveTeeChartToFile(chart.GetChart(), GetTempDir() + u"kiv_no_such_dir/x.cht"), Exception);
+    TMemoryStream before;
+    before.LoadFromFile(name);
+    chart.AddSeries(stLine);
+    SaveTeeChartToFile(chart.GetChart(), name);
+    TMemoryStream after;
+    after.LoadFromFile(name);
+    EXPECT_GT(after.GetSize(), before.GetSize());
+    DeleteFile(name);
 }
 
 }  // namespace
