@@ -503,7 +503,7 @@ TEST_F(ChartPaintTest, ExtremeSettingsPaintSafely) {
         TChartSettings& st = chart->Settings();
         const std::int32_t v = round == 0 ? big : round == 1 ? small : 0;
         st.MarginLeft = st.MarginTop = v;
-        st.MarginRight = st.MarginBottom = -v;
+        st.MarginRight = st.MarginBottom = v == big ? small : v == small ? big : 0;
         chart->SetBorderWidth(v);
         chart->SetBevelWidth(v);
         chart->SetBevelOuter(bvSpace);
