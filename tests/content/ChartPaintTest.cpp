@@ -426,6 +426,16 @@ TEST_F(ChartPaintTest, LegendShowsASwatchPerSeriesOrPerPoint) {
     c = paint(*chart, "legend_pie");
     EXPECT_GT(count(*c, Rect(220, 0, 300, 200), clOlive), 10);
     EXPECT_GT(count(*c, Rect(220, 0, 300, 200), clNavy), 10);
+
+    // A single series that colours each point lists its points.
+    chart->FreeAllSeries();
+    TChartSeries* bars = add(stVertBar, clBlue);
+    bars->ColorEachPoint = true;
+    bars->Add(1, u"a");
+    bars->Add(2, u"b");
+    c = paint(*chart, "legend_each_point");
+    EXPECT_GT(count(*c, Rect(220, 0, 300, 200), ChartDefaults::SeriesPalette[1]), 10);
+    EXPECT_EQ(count(*c, Rect(220, 0, 300, 200), clBlue), 0);
 }
 
 TEST_F(ChartPaintTest, MarksShowAboveTheirPoints) {

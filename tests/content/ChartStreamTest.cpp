@@ -183,6 +183,8 @@ TEST_F(ChartStreamTest, EveryKindMakesARoundTrip) {
         s->AddXY(2.5, -20, u"two", clPurple);
         s->AddXY(4, 30.25, u"", clTeeColor);
         if (TChartValueList* third = s->GetSeries()->List(2)) third->SetValue(1, 77);
+        s->GetSeries()->Option = static_cast<Byte>(200 + kind);  // kept raw
+        s->GetSeries()->Cursor = crHandPoint;
         const std::vector<Byte> bytes = saved(source);
 
         TKivChart loaded;
@@ -193,6 +195,8 @@ TEST_F(ChartStreamTest, EveryKindMakesARoundTrip) {
         EXPECT_EQ(l->GetTitle(), u"系列");
         EXPECT_TRUE(l->GetMarkVisible());
         EXPECT_EQ(l->GetMarkStyle(), msLabelPercent);
+        EXPECT_EQ(l->GetSeries()->Option, 200 + kind);
+        EXPECT_EQ(l->GetSeries()->Cursor, crHandPoint);
         ASSERT_EQ(l->Count(), 3);
         EXPECT_EQ(l->XValues.Value(1), 2.5);
         EXPECT_EQ(l->YValues.Value(1), -20);
@@ -372,6 +376,23 @@ TEST_F(ChartStreamTest, AShortPropertyBlockLeavesTheRestUnchanged) {
     EXPECT_FALSE(chart.GetView3D());
     EXPECT_EQ(chart.GetWidth(), 222);
     EXPECT_EQ(chart.GetTitle()->GetText(), u"kept");
+}
+
+TEST_F(ChartStreamTest, AShortSeriesBlockKeepsTheSeriesDefaults) {
+    std::vector<Byte> bytes = emptyChartPayload();
+    bytes.resize(bytes.size() - 4);  // the series count
+    Bytes tail;
+    // One block of the type byte and the marks' Visible byte only, then points.
+    tail.i32(1).i32(2).u8(stGantt).u8(1).u8(tfLabel).i32(1).dbl(4).u8(0).dbl(9);
+    bytes.insert(bytes.end(), tail.b.begin(), tail.b.end());
+    load(chart, bytes);
+    ASSERT_EQ(chart.SeriesCount(), 1);
+    const TChartSeries* s = chart.Series(0)->GetSeries();
+    EXPECT_TRUE(s->Marks.Visible);
+    EXPECT_EQ(s->Marks.Style, msValue);
+    EXPECT_EQ(s->ValueFormat, "#,##0.###");
+    EXPECT_EQ(chart.Series(0)->EndValues.Value(0), 9);
+    EXPECT_EQ(chart.Series(0)->YValues.Value(0), 4);
 }
 
 TEST_F(ChartStreamTest, AnOldChartMarkerCarriesNoBorderFlag) {
