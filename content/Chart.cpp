@@ -90,7 +90,7 @@ TChartWindowFields TCustomChart::WindowFields() const {
     w.BorderStyle = static_cast<Byte>(GetBorderStyle());
     w.BorderWidth = GetBorderWidth();
     w.Cursor = static_cast<Byte>(GetCursor() & 0xFF);
-    w.Hint = WideToAnsi(GetHint());
+    w.Hint = GetHint() == FLoadedHint ? FLoadedHintBytes : WideToAnsi(GetHint());
     w.ShowHint = GetShowHint();
     w.IsNewChart = IsNewChart();
     w.BorderVisible = GetBorderFlag();
@@ -120,7 +120,9 @@ void TCustomChart::ApplyImage(TChartImage& Image) {
     // The low byte of a cursor code, sign-extended: the standard cursors are
     // small negative numbers.
     SetCursor(static_cast<std::int8_t>(w.Cursor));
-    SetHint(AnsiToWide(w.Hint));
+    FLoadedHintBytes = w.Hint;
+    FLoadedHint = AnsiToWide(w.Hint);
+    SetHint(FLoadedHint);
     SetShowHint(w.ShowHint);
     if (IsNewChart()) SetBorderFlag(w.BorderVisible);
     for (auto& s : Image.Series) {

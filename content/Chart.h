@@ -81,6 +81,9 @@ private:
     TChartSettings FSettings;
     std::vector<std::unique_ptr<TChartSeries>> FSeries;
     int FColorIndex = 0;
+    // The hint's bytes as loaded, written back while the hint is unchanged.
+    AnsiString FLoadedHintBytes;
+    WideString FLoadedHint;
 };
 
 class TChart : public TCustomChart {

@@ -365,6 +365,26 @@ TEST_F(ChartStreamTest, FourByteAxisValuesAreKeptUntilSet) {
     EXPECT_EQ(saved(loaded), bytes);
 }
 
+TEST_F(ChartStreamTest, AHintThatIsNoGBKTextSavesBackIdentically) {
+    chart.GetChart()->SetHint(u"H");
+    std::vector<Byte> bytes = saved(chart);
+    const Byte hint[] = {1, 0, 0, 0, 'H'};
+    auto it = std::search(bytes.begin(), bytes.end(), std::begin(hint), std::end(hint));
+    ASSERT_NE(it, bytes.end());
+    const Byte raw[] = {3, 0, 0, 0, 0xFF, 0x80, 'a'};
+    it = bytes.erase(it, it + 5);
+    bytes.insert(it, std::begin(raw), std::end(raw));
+    std::int32_t p;
+    std::memcpy(&p, bytes.data() + 4, 4);
+    p += 2;
+    std::memcpy(bytes.data() + 4, &p, 4);
+    TKivChart loaded;
+    load(loaded, bytes);
+    EXPECT_EQ(saved(loaded), bytes);
+    loaded.GetChart()->SetHint(u"new");
+    EXPECT_NE(saved(loaded), bytes);
+}
+
 TEST_F(ChartStreamTest, AShortPropertyBlockLeavesTheRestUnchanged) {
     // Only the colour, Enabled, Visible, View3D and the outer bevel.
     Bytes b;
