@@ -579,13 +579,16 @@ private:
 
     void axesAndSeries(const TRect& outer) {
         AxisPlan left(&S.LeftAxis), right(&S.RightAxis), top(&S.TopAxis), bottom(&S.BottomAxis);
-        left.Used = bottom.Used = true;
+        // The axes the series use; an empty chart shows the left and bottom ones.
+        bool any = false;
         for (int i = 0; i < FChart.SeriesCount(); ++i) {
             const TChartSeries& s = *FChart.GetSeries(i);
             if (!s.Active) continue;
-            if (s.VertAxis == aRightAxis || s.VertAxis == aBothVertAxis) right.Used = true;
-            if (s.HorizAxis == aTopAxis || s.HorizAxis == aBothHorizAxis) top.Used = true;
+            any = true;
+            for (AxisPlan* p : {&left, &right}) p->Used = p->Used || onVertAxis(s, p->Axis);
+            for (AxisPlan* p : {&top, &bottom}) p->Used = p->Used || onHorizAxis(s, p->Axis);
         }
+        if (!any) left.Used = bottom.Used = true;
         for (AxisPlan* p : {&left, &right, &top, &bottom})
             p->Shown = p->Used && S.AxisVisible && p->Axis->Visible;
         // Two passes: the label room depends on the ranges, which depend on
@@ -600,6 +603,8 @@ private:
                         outer.Bottom - room(bottom));
             if (!top.Shown) plot.Top += 6;  // room for the top label's half height
             if (!right.Shown) plot.Right -= 10;
+            if (!bottom.Shown) plot.Bottom -= 6;
+            if (!left.Shown) plot.Left += 10;
         }
         if (plot.Width() < 2 || plot.Height() < 2) return;
         for (AxisPlan* p : {&left, &right}) {
@@ -613,7 +618,8 @@ private:
             p->Axis->IEndPos = plot.Right - 1;
         }
         backWall(plot);
-        for (AxisPlan* p : {&left, &bottom}) grid(*p, plot);
+        for (AxisPlan* p : {&left, &bottom})
+            if (p->Used) grid(*p, plot);
         for (AxisPlan* p : {&left, &right, &top, &bottom})
             if (p->Shown) axis(*p, plot, p == &left || p == &right, p == &right || p == &top);
         if (S.Frame.Visible) {

@@ -405,6 +405,23 @@ TEST_F(ChartPaintTest, AxisLabelsAndTitlesAreWritten) {
     EXPECT_GT(countNear(*c, Rect(0, 170, 300, 200), clGreen), 5);
 }
 
+TEST_F(ChartPaintTest, RightAndTopAxesShowWhenASeriesUsesThem) {
+    TChartSeries* s = add(stPoint, clRed);
+    s->AddXY(3, 30);
+    s->AddXY(6, 60);
+    s->VertAxis = aRightAxis;
+    s->HorizAxis = aTopAxis;
+    TChartAxis* right = chart->GetRightAxis();
+    TChartAxis* top = chart->GetTopAxis();
+    right->LabelsFont.Color = clBlue;
+    top->LabelsFont.Color = clGreen;
+    auto c = paint(*chart, "right_top_axes");
+    const int plotRight = top->IEndPos, plotTop = right->IEndPos;
+    EXPECT_GT(countNear(*c, Rect(plotRight + 2, 0, 300, 200), clBlue), 10);
+    EXPECT_GT(countNear(*c, Rect(0, 0, 300, plotTop - 1), clGreen), 10);
+    EXPECT_EQ(PixelAt(*c, top->CalcPosValue(6), right->CalcPosValue(60)), clRed);
+}
+
 // ---- Legend, marks, monochrome, clipping ----
 
 TEST_F(ChartPaintTest, LegendShowsASwatchPerSeriesOrPerPoint) {
