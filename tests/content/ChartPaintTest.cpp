@@ -405,6 +405,19 @@ TEST_F(ChartPaintTest, AxisLabelsAndTitlesAreWritten) {
     EXPECT_GT(countNear(*c, Rect(0, 170, 300, 200), clGreen), 5);
 }
 
+TEST_F(ChartPaintTest, ScreenPositionsMapBackToValues) {
+    TKivChart kiv;
+    kiv.SetWidth(300);
+    kiv.SetHeight(200);
+    TKivSeries* s = kiv.AddSeries(stLine);
+    s->AddXY(0, 0);
+    s->AddXY(10, 50);
+    paint(*kiv.GetChart(), "screen_to_value");
+    TNewChart* c = kiv.GetChart();
+    EXPECT_NEAR(s->XScreenToValue(c->GetBottomAxis()->CalcPosValue(4)), 4, 0.1);
+    EXPECT_NEAR(s->YScreenToValue(c->GetLeftAxis()->CalcPosValue(30)), 30, 0.5);
+}
+
 TEST_F(ChartPaintTest, RightAndTopAxesShowWhenASeriesUsesThem) {
     TChartSeries* s = add(stPoint, clRed);
     s->AddXY(3, 30);
