@@ -6,13 +6,15 @@
 // command line (default: the current folder).  Beside it go sheet.png, a
 // small spreadsheet with its title bands, and canvas.png, a sampler of the
 // canvas (pen styles, frames, fills, clipped, wrapped,
-// Chinese and rotated text, the standard parts).  With --window and a
+// Chinese and rotated text, the standard parts), and chart.png, a chart
+// with a bar series, a line series, a title and a legend.  With --window and a
 // display the invoice form opens in a window instead, where a click selects
 // a cell and the arrow keys move the selection.
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "content/KivChart.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/ChineseMoney.h"
@@ -420,6 +422,34 @@ bool WriteCanvasSampler(const std::string& outDir) {
     return true;
 }
 
+bool WriteChart(const std::string& outDir) {
+    TKivChart chart;
+    chart.SetWidth(480);
+    chart.SetHeight(300);
+    chart.SetView3D(false);
+    chart.GetTitle()->SetText(u"季度销售 Quarterly sales");
+    const WideString quarters[] = {u"一季度", u"二季度", u"三季度", u"四季度"};
+    TKivSeries* bars = chart.AddSeries(stVertBar);
+    bars->SetTitle(u"销售额 Sales");
+    TKivSeries* line = chart.AddSeries(stLine);
+    line->SetTitle(u"目标 Target");
+    const double sales[] = {120, 180, 150, 210}, target[] = {140, 150, 170, 190};
+    for (int i = 0; i < 4; ++i) {
+        bars->Add(sales[i], quarters[i]);
+        line->Add(target[i], quarters[i]);
+    }
+    line->GetSeries()->SeriesColor = clNavy;
+    TImageCanvas canvas(chart.GetWidth(), chart.GetHeight());
+    chart.GetChart()->PaintChart(&canvas);
+    const std::string file = outDir + "/chart.png";
+    if (!canvas.SaveToPng(file)) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -488,5 +518,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kivdemo: wrote %s\n", file.c_str());
-    return WriteSheet(outDir) && WriteCanvasSampler(outDir) ? 0 : 1;
+    return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) ? 0 : 1;
 }
