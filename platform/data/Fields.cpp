@@ -72,13 +72,16 @@ bool parseBoolean(std::u16string_view text, bool& value) {
 // One key value as an index key: numbers of every kind compare by value,
 // texts by their characters.
 WideString keyPart(const Variant& v) {
-    if (v.IsString()) return u"$" + v.StringValue();
-    if (v.VarType() == varBoolean) return v.AsBoolean() ? u"#1" : u"#0";
-    if (isIntegerVariant(v)) return u"#" + IntToStr(v.AsInt64());
+    // Built as tag then value: `literal + string` trips g++ 12's false
+    // -Wrestrict at -O3.
+    WideString key(1, v.IsString() ? u'$' : u'#');
+    if (v.IsString()) return key.append(v.StringValue());
+    if (v.VarType() == varBoolean) return key.append(v.AsBoolean() ? u"1" : u"0");
+    if (isIntegerVariant(v)) return key.append(IntToStr(v.AsInt64()));
     const Extended e = v.AsExtended();
     if (std::isfinite(e) && e == std::trunc(e) && std::fabs(e) < 9.2e18L)
-        return u"#" + IntToStr(static_cast<Int64>(e));
-    return u"#" + FloatToStr(e);
+        return key.append(IntToStr(static_cast<Int64>(e)));
+    return key.append(FloatToStr(e));
 }
 
 std::vector<WideString> splitNames(const WideString& names) {
