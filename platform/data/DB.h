@@ -397,6 +397,7 @@ private:
         UpdateRecord,
         CheckBrowseMode,
         FocusControl,
+        FieldChange,
     };
 
     struct TCachePage {
@@ -508,6 +509,8 @@ public:
     void SetBufferCount(int Value);
     int GetActiveRecord() const;
     void SetActiveRecord(int Value);
+    // Records in the window: BufferCount, or fewer near the end.
+    int GetRecordCount() const;
     bool GetEOF() const;
     bool GetBOF() const;
 
@@ -525,6 +528,8 @@ protected:
     virtual void EditingChanged() {}
     virtual void FocusControl(TField*& Field) { (void)Field; }
     virtual void LayoutChanged() {}
+    // A field of the record being edited was written.
+    virtual void RecordChanged(TField* Field) { (void)Field; }
     virtual void UpdateData() {}
 
 private:

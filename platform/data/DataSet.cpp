@@ -81,6 +81,9 @@ void TDataSet::DataEvent(TDataEvent Event, int Info, TField** FieldRef) {
                 case TDataEvent::FocusControl:
                     if (FieldRef && *FieldRef) link->FocusControl(*FieldRef);
                     break;
+                case TDataEvent::FieldChange:
+                    link->RecordChanged(FieldRef ? *FieldRef : nullptr);
+                    break;
                 case TDataEvent::ActiveChanged:
                     break;
             }
@@ -643,6 +646,12 @@ int TDataLink::GetActiveRecord() const {
 void TDataLink::SetActiveRecord(int Value) {
     TDataSet* dataSet = GetDataSet();
     if (FActive && dataSet) dataSet->FActive = FFirstRecord + Value;
+}
+
+int TDataLink::GetRecordCount() const {
+    TDataSet* dataSet = GetDataSet();
+    if (!FActive || !dataSet) return 0;
+    return std::clamp(dataSet->visibleCount() - FFirstRecord, 0, FBufferCount);
 }
 
 bool TDataLink::GetEOF() const { return FActive && GetDataSet()->GetEof(); }

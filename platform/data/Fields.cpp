@@ -182,6 +182,9 @@ void TField::WriteValue(const Variant& Value) {
     row[FFieldNo] = Value;
     FDataSet->FAssigned[FFieldNo] = 1;
     FDataSet->FModified = true;
+    // Controls showing the field follow what was written.
+    TField* field = this;
+    FDataSet->DataEvent(TDataSet::TDataEvent::FieldChange, 0, &field);
 }
 
 // ---- TField: texts ----
