@@ -42,6 +42,9 @@ protected:
         Field = nullptr;
     }
     void LayoutChanged() override { Log.push_back("LayoutChanged"); }
+    void RecordChanged(TField* Field) override {
+        Log.push_back("RecordChanged " + (Field ? Utf16ToUtf8(Field->GetFieldName()) : std::string()));
+    }
     void UpdateData() override {
         Log.push_back("UpdateData");
         if (OnUpdateData) OnUpdateData();
@@ -117,6 +120,19 @@ TEST_F(DataSetFixture, NotificationOrderTable) {
         {"Refresh", nullptr, [](auto& f) { f.Data.Refresh(); }, {"DataSetChanged", "AfterRefresh"}},
         {"Field list change", nullptr, [](auto& f) { f.name()->SetVisible(false); }, {"LayoutChanged"}},
         {"FocusControl", nullptr, [](auto& f) { f.name()->FocusControl(); }, {"FocusControl Name"}},
+        {"Field write",
+         [](auto& f) { f.Data.Edit(); },
+         [](auto& f) { f.name()->SetAsString(u"x"); },
+         {"RecordChanged Name"}},
+        {"Field write while controls are disabled",
+         [](auto& f) {
+             f.Link.SetVisualControl(true);
+             f.Data.Edit();
+             f.Data.DisableControls();
+             f.name()->SetAsString(u"x");
+         },
+         [](auto& f) { f.Data.EnableControls(); },
+         {"DataSetChanged"}},
         {"EnableControls after a change",
          [](auto& f) {
              f.Link.SetVisualControl(true);
@@ -407,6 +423,7 @@ TEST_F(DataSetFixture, SwitchingActiveRecordReadsThatRecordWithoutMoving) {
 
 TEST_F(DataSetFixture, WindowFollowsTheCursor) {
     Link.SetBufferCount(2);
+    EXPECT_EQ(Link.GetRecordCount(), 2);
     Data.Last();
     EXPECT_EQ(Link.GetActiveRecord(), 1);
     Link.SetActiveRecord(0);
@@ -438,7 +455,9 @@ TEST_F(DataSetFixture, EditWhileSwitchedEditsThatRecord) {
 TEST_F(DataSetFixture, InsertedRecordHasItsBufferInTheWindow) {
     Link.SetBufferCount(10);
     Data.MoveBy(1);
+    EXPECT_EQ(Link.GetRecordCount(), 5);
     Data.Insert();
+    EXPECT_EQ(Link.GetRecordCount(), 6);
     EXPECT_EQ(Link.GetActiveRecord(), 1);
     Link.SetActiveRecord(2);
     EXPECT_EQ(id()->GetAsInteger(), 2);
