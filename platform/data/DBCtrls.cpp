@@ -10,6 +10,18 @@
 
 namespace kiv {
 
+namespace {
+
+// Puts a link's active record back when it goes out of scope, so that the
+// fields read the cursor's record again even when reading a row raised.
+struct ActiveRecordKept {
+    TDataLink& Link;
+    int Saved;
+    ~ActiveRecordKept() { Link.SetActiveRecord(Saved); }
+};
+
+}  // namespace
+
 // ---- TFieldDataLink ----
 
 TFieldDataLink::TFieldDataLink() { SetVisualControl(true); }
@@ -280,12 +292,12 @@ void TPopupDataList::locateKey() {
         scan.SetDataSource(FListLink->GetDataSource());
         scan.SetBufferCount(std::max(1, dataSet->GetRecordCount() + 1));
         cursor = scan.GetActiveRecord();
+        const ActiveRecordKept kept{scan, cursor};
         const int count = scan.GetRecordCount();
         for (int i = 0; i < count && found < 0; ++i) {
             scan.SetActiveRecord(i);
             if (isKey(FKeyField->GetValue())) found = i;
         }
-        scan.SetActiveRecord(cursor);
     }
     if (found >= 0 && found != cursor) dataSet->MoveBy(found - cursor);
 }
@@ -339,7 +351,9 @@ void TPopupDataList::Paint() {
     c->SetFont(GetFont());
     const int rowHeight = GetRowHeight();
     const int rows = FListLink->GetRecordCount();
-    const int active = FListLink->GetActiveRecord();
+    // The fields read each row in turn; the cursor's record is theirs again
+    // afterwards, even when a text handler raises.
+    const ActiveRecordKept kept{*FListLink, FListLink->GetActiveRecord()};
     const bool rightToLeft = UseRightToLeftAlignment();
     for (int i = 0; i < rows; ++i) {
         FListLink->SetActiveRecord(i);
@@ -354,7 +368,6 @@ void TPopupDataList::Paint() {
         const int x = rightToLeft ? r.Right - 2 - c->TextWidth(text) : r.Left + 2;
         c->TextRect(r, x, r.Top, text);
     }
-    FListLink->SetActiveRecord(active);
 }
 
 // ---- TPopupDataList: keys and mouse ----

@@ -585,7 +585,13 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet* Value) {
     if (Value == FDataSet) return;
-    if (FDataSet) std::erase(FDataSet->FDataSources, this);
+    if (FDataSet) {
+        // The links let go of the old data set first, so that a switch
+        // between two open data sets is heard (its fields are not the old ones).
+        std::erase(FDataSet->FDataSources, this);
+        FDataSet = nullptr;
+        for (TDataLink* link : std::vector<TDataLink*>(FDataLinks)) link->updateActive();
+    }
     FDataSet = Value;
     if (FDataSet) FDataSet->FDataSources.push_back(this);
     for (TDataLink* link : std::vector<TDataLink*>(FDataLinks)) link->updateActive();

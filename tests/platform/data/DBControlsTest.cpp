@@ -228,6 +228,18 @@ TEST_F(DBMemoTest, ShowsTheFieldAndFollowsTheRecord) {
     EXPECT_TRUE(memo->GetReadOnly());
 }
 
+TEST_F(DBMemoTest, FollowsItsSourceToAnotherOpenDataSet) {
+    TMemoryDataSet other;
+    other.AddFieldDef(u"Notes", ftMemo);
+    other.Open();
+    other.AppendRecord({Variant(u"elsewhere")});
+    source.SetDataSet(&other);
+    EXPECT_EQ(memo->GetField(), other.FieldByName(u"Notes"));
+    EXPECT_EQ(memo->GetText(), u"elsewhere");
+    source.SetDataSet(&data);
+    EXPECT_EQ(memo->GetText(), u"first note");
+}
+
 TEST_F(DBMemoTest, TypingEditsTheDataSetAndPostWritesTheText) {
     TestInput::KeyPress(VK_END);
     EXPECT_EQ(data.GetState(), dsBrowse);  // moving the caret changes nothing

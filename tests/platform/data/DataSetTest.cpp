@@ -487,6 +487,19 @@ TEST_F(DataSetFixture, DataSetThatGoesAwayLeavesItsSourcesEmpty) {
     EXPECT_EQ(link.Log, (Log{"ActiveChanged", "ActiveChanged"}));
 }
 
+// Links that hold fields of the old data set must hear that it was replaced.
+TEST_F(DataSetFixture, SwitchingASourceBetweenOpenDataSetsIsHeard) {
+    std::vector<bool> activity;  // outlives `other`, whose closing is heard too
+    TMemoryDataSet other;
+    other.AddFieldDef(u"A", ftInteger);
+    other.Open();
+    Link.OnActiveChanged = [&] { activity.push_back(Link.GetActive()); };
+    Source.SetDataSet(&other);
+    EXPECT_EQ(Link.Log, (Log{"ActiveChanged", "ActiveChanged"}));
+    EXPECT_EQ(activity, (std::vector<bool>{false, true}));
+    EXPECT_EQ(Link.GetDataSet(), &other);
+}
+
 TEST_F(DataSetFixture, SourceThatGoesAwayLeavesItsLinksInactive) {
     auto source = std::make_unique<TDataSource>(nullptr);
     TRecordingLink link;
