@@ -379,6 +379,13 @@ void TPopupDataList::Dispatch(TMessage& Message) {
     }
     TCustomControl::Dispatch(Message);
     if (Message.Msg == CM_FONTCHANGED) updateHeight();
+    if (Message.Msg == WM_WINDOWPOSCHANGED) {
+        // Its owner shows and hides it with SetWindowPos (to keep the
+        // activation where it is); Visible follows, so Hide works after that.
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
+        if (pos && (pos->flags & SWP_SHOWWINDOW)) FVisible = FShowing = true;
+        if (pos && (pos->flags & SWP_HIDEWINDOW)) FVisible = FShowing = false;
+    }
 }
 
 void TPopupDataList::KeyDown(Word& Key, TShiftState Shift) {

@@ -482,6 +482,25 @@ TEST_F(PopupDataListTest, DrawsItsRowsAndHighlightsTheKeyRow) {
     EXPECT_GT(rowPixels(2, light), 10);
 }
 
+TEST_F(PopupDataListTest, ShownWithoutActivationItIsVisibleOnTheDesktopAndHides) {
+    EXPECT_FALSE(list->GetVisible());
+    show(600, 500);
+    const HWND h = list->GetHandle();
+    EXPECT_EQ(GetAncestor(h, GA_PARENT), GetDesktopWindow());
+    EXPECT_EQ(WindowFromPoint(TPoint{610, 505}), h);
+    EXPECT_TRUE(list->GetVisible());
+    EXPECT_TRUE(other->Focused());
+    EXPECT_EQ(GetActiveWindow(), form->GetHandle());
+    list->Hide();
+    EXPECT_FALSE(IsWindowVisible(h));
+    list->Show();
+    EXPECT_TRUE(IsWindowVisible(h));
+    TRect r;
+    GetWindowRect(h, r);
+    EXPECT_EQ(r.Left, 600);  // still where its owner put it
+    EXPECT_EQ(r.Top, 500);
+}
+
 TEST_F(PopupDataListTest, AKeyNotInTheListHighlightsNothing) {
     struct Case {
         const char* name;
