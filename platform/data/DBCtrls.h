@@ -119,12 +119,14 @@ private:
 // ---- TPopupDataList ----
 
 // The rows of ListField over the records of ListSource's data set, RowCount
-// rows at a time; the row whose KeyField equals KeyValue is highlighted.  A
+// rows at a time; the row whose KeyField (one field) equals KeyValue is
+// highlighted, and setting KeyValue moves the cursor to that record.  A
 // click (or a drag) on a row, or Up and Down, moves the list data set's cursor
 // to that record and makes its key the KeyValue.  It is a popup: its window
 // lies on the desktop even when the control has a parent, so showing it and
-// clicking it never take the activation or the focus from where they are;
-// its owner sends it the keys it should act on.
+// clicking it never take the activation or the focus from where they are.
+// Its owner shows and hides it with SetWindowPos (Visible follows) and sends
+// it the keys it should act on.
 class TPopupDataList : public TCustomControl {
 public:
     explicit TPopupDataList(TComponent* AOwner);
