@@ -69,7 +69,8 @@ struct WindowRecord {
     bool ErasePending = false;
     bool Redraw = true;
     bool Destroying = false;
-    SurfacePtr Backing;
+    SurfacePtr Backing;      // client-sized, over a pixel buffer of BackingCapacity
+    TSize BackingCapacity;  // the buffer's size; growth within it keeps the pixels in place
     TSize ClientSize;  // client size the invalid region and backing image were last fitted to
     std::unique_ptr<TCanvas> PaintCanvas;       // between BeginPaint and EndPaint
     std::vector<std::unique_ptr<TCanvas>> DCs;  // from GetDC, until ReleaseDC
