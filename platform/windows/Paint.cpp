@@ -90,7 +90,8 @@ void resizeBacking(WindowRecord& rec, int w, int h) {
     cairo_surface_t* old = rec.Backing.get();
     const int oldW = old ? cairo_image_surface_get_width(old) : 0;
     const int oldH = old ? cairo_image_surface_get_height(old) : 0;
-    auto* buffer = old ? static_cast<PixelBuffer*>(cairo_surface_get_user_data(old, &kPixelBufferKey)) : nullptr;
+    auto* buffer =
+        old ? static_cast<PixelBuffer*>(cairo_surface_get_user_data(old, &kPixelBufferKey)) : nullptr;
     const TSize cap = rec.BackingCapacity;
     const Int64 capArea = static_cast<Int64>(cap.cx) * cap.cy;
     const bool fits = buffer && w <= cap.cx && h <= cap.cy && capArea <= 4 * std::max<Int64>(1, Int64(w) * h);
@@ -277,6 +278,65 @@ void paintableFirst(const std::vector<HWND>& list, HWND& found) {
     }
 }
 
+// Where a window stands in a walk of the tree: its place among the
+// top-level windows, then among its parent's children, down to it.  A
+// parent's key is a prefix of its children's, so it sorts before them.
+std::vector<int> treeOrderKey(const WindowRecord* r) {
+    std::vector<int> key;
+    auto& st = State();
+    while (r) {
+        const WindowRecord* parent = r->IsChildWindow() ? Find(r->Parent) : nullptr;
+        const std::vector<HWND>& siblings = parent ? parent->Children : st.TopLevels;
+        const auto at = std::find(siblings.begin(), siblings.end(), r->Handle);
+        key.push_back(static_cast<int>(at - siblings.begin()));
+        r = parent;
+    }
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+void sortPaintQueue() {
+    auto& st = State();
+    std::vector<std::pair<std::vector<int>, HWND>> keyed;
+    keyed.reserve(st.PaintQueue.size());
+    for (HWND h : st.PaintQueue) {
+        WindowRecord* r = Find(h);
+        if (!r || !r->PaintQueued) continue;  // destroyed, or listed twice under a reused handle
+        if (r->Invalid.IsEmpty()) {
+            r->PaintQueued = false;
+            continue;
+        }
+        r->PaintQueued = false;  // set again below, once per window
+        keyed.emplace_back(treeOrderKey(r), h);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    st.PaintQueue.clear();
+    for (const auto& [key, h] : keyed) {
+        Find(h)->PaintQueued = true;
+        st.PaintQueue.push_back(h);
+    }
+    st.PaintQueueSorted = true;
+}
+
+// The first window of the queue that can paint now; windows painted
+// meanwhile leave the queue, hidden ones stay until they show.
+HWND firstQueuedPaint() {
+    auto& st = State();
+    if (!st.PaintQueueSorted) sortPaintQueue();
+    auto& queue = st.PaintQueue;
+    while (!queue.empty()) {
+        WindowRecord* r = Find(queue.front());
+        if (r && !r->Invalid.IsEmpty()) break;
+        if (r) r->PaintQueued = false;
+        queue.pop_front();
+    }
+    for (HWND h : queue) {
+        const WindowRecord* r = Find(h);
+        if (r && !r->Invalid.IsEmpty() && isPaintable(r)) return h;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 namespace detail {
@@ -292,12 +352,20 @@ void SyncBacking(WindowRecord& rec, bool invalidateAll) {
     if (invalidateAll && !(now == old)) exposed = TRegionData(c);
     rec.Invalid = TRegionData::Intersect(TRegionData::Union(rec.Invalid, exposed), TRegionData(c));
     if (!exposed.IsEmpty()) rec.ErasePending = true;
+    QueuePaint(rec);
     if (!rec.Backing) return;
     if (cairo_image_surface_get_width(rec.Backing.get()) == now.cx &&
         cairo_image_surface_get_height(rec.Backing.get()) == now.cy) {
         return;
     }
     resizeBacking(rec, now.cx, now.cy);
+}
+
+void QueuePaint(WindowRecord& rec) {
+    if (rec.PaintQueued || rec.Invalid.IsEmpty()) return;
+    rec.PaintQueued = true;
+    State().PaintQueue.push_back(rec.Handle);
+    State().PaintQueueSorted = false;
 }
 
 void ValidateAll(WindowRecord& rec) {
@@ -317,7 +385,7 @@ bool PaintPending(HWND filter, HWND& found) {
         paintableFirst(r->Children, found);
         return found != nullptr;
     }
-    paintableFirst(State().TopLevels, found);
+    found = firstQueuedPaint();
     return found != nullptr;
 }
 
@@ -388,6 +456,7 @@ bool InvalidateRect(HWND hwnd, const TRect* rect, bool erase) {
     if (area.IsEmpty()) return true;
     rec->Invalid = TRegionData::Union(rec->Invalid, TRegionData(area));
     if (erase) rec->ErasePending = true;
+    QueuePaint(*rec);
     State().QueueSignal.notify_all();
     return true;
 }
@@ -544,6 +613,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const TRect* scroll, const TRect* 
         rec->Invalid = TRegionData::Union(rec->Invalid, uncovered);
         if (flags & SW_ERASE) rec->ErasePending = true;
     }
+    QueuePaint(*rec);
     if (update) *update = uncovered.Bounds();
 
     if (flags & SW_SCROLLCHILDREN) {

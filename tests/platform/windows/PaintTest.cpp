@@ -185,6 +185,38 @@ TEST_F(PaintTest, ResizingKeepsThePixelsAndWhitensWhatItExposes) {
     ReleaseDC(h, dc);
 }
 
+// WM_PAINT comes for the windows in the order of the tree: the top window
+// first, a parent before its children, children in z-order; a hidden one
+// waits until it shows, a destroyed one is forgotten, and a window brought
+// to the top since it became invalid paints in its new place.
+TEST_F(PaintTest, PaintsComeInTreeOrderAndWaitForHiddenWindows) {
+    HWND back = TopLevel(0, 0, 100, 100);
+    HWND backChild = Child(back, 10, 10, 20, 20);
+    HWND front = TopLevel(50, 50, 100, 100);
+    HWND lower = Child(front, 10, 10, 20, 20);
+    HWND upper = Child(front, 40, 10, 20, 20);
+    HWND hidden = Child(front, 70, 10, 20, 20, WS_CHILD);
+    HWND doomed = Child(back, 50, 10, 20, 20);
+    Pump();
+    Log().clear();
+    for (HWND h : {backChild, hidden, lower, doomed, back, upper, front}) InvalidateRect(h, nullptr, false);
+    DestroyWindow(doomed);
+    Log().clear();
+    Pump();
+    std::vector<HWND> order;
+    for (const Logged& l : Filtered({WM_PAINT})) order.push_back(l.Window);
+    EXPECT_EQ(order, (std::vector<HWND>{front, upper, lower, back, backChild}));
+    Log().clear();
+    ShowWindow(hidden, SW_SHOW);
+    InvalidateRect(front, nullptr, false);
+    BringWindowToTop(back);
+    InvalidateRect(back, nullptr, false);
+    Pump();
+    order.clear();
+    for (const Logged& l : Filtered({WM_PAINT})) order.push_back(l.Window);
+    EXPECT_EQ(order, (std::vector<HWND>{back, front, hidden}));
+}
+
 TEST_F(PaintTest, ScrollWindowExMovesPixelsAndInvalidatesTheUncoveredBand) {
     HWND h = TopLevel(0, 0, 40, 40);
     // Rows 0..9 red, the rest white.
