@@ -136,7 +136,7 @@ public:
                 return;
             case WM_GETDLGCODE:
                 TCustomEdit::Dispatch(Message);
-                if (FCombo->FDropped) Message.Result |= DLGC_WANTALLKEYS;
+                if (FCombo->wantsAllKeys(Message.LParam)) Message.Result |= DLGC_WANTALLKEYS;
                 return;
             case WM_MOUSEWHEEL:
                 if (FCombo->HandleAllocated())
@@ -566,6 +566,14 @@ void TCustomComboBox::closeUp(bool choose) {
 
 // ---- Keys and typing ----
 
+// While the list is down Enter and Esc are the list's, not the form's
+// default and cancel buttons'; Tab still moves on (and closes the list).
+bool TCustomComboBox::wantsAllKeys(LPARAM dialogMessage) const {
+    if (!FDropped) return false;
+    const auto* msg = LParamToPtr<const MSG>(dialogMessage);
+    return !msg || msg->message != WM_KEYDOWN || msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE;
+}
+
 // A key of the combo box or its edit; true when taken.
 bool TCustomComboBox::keyDown(Word key, bool alt) {
     if (((key == VK_DOWN || key == VK_UP) && alt) || (key == VK_F4 && !alt)) {
@@ -764,7 +772,8 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
             cnMeasureItem(Message);
             break;
         case WM_GETDLGCODE:
-            Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (FDropped ? DLGC_WANTALLKEYS : 0);
+            Message.Result =
+                DLGC_WANTARROWS | DLGC_WANTCHARS | (wantsAllKeys(Message.LParam) ? DLGC_WANTALLKEYS : 0);
             break;
         case WM_ERASEBKGND:
             Message.Result = 1;  // Paint covers every pixel

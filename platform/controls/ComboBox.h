@@ -10,9 +10,10 @@
 // reaches it: on the list it chooses, elsewhere it closes the list.  Keys
 // stay with the combo box (or its edit): Alt+Down, Alt+Up and F4 drop and
 // close, Up, Down, PgUp, PgDn, Home and End step, Enter chooses and Esc
-// closes while the list is down (the dialog code then asks for every key, so
-// the form's default and cancel buttons do not answer), and typing selects
-// the first item with the typed prefix.
+// closes while the list is down (the dialog code then asks for those keys, so
+// the form's default and cancel buttons do not answer; Tab still moves on and
+// so closes the list), and typing selects the first item with the typed
+// prefix.
 //
 // The CB_ messages are answered here; the CBN_ notifications go to the
 // parent as WM_COMMAND (NotifyParent), which reflects them back as
@@ -127,6 +128,7 @@ private:
 
     // ---- Input ----
     bool keyDown(Word key, bool alt);
+    bool wantsAllKeys(LPARAM dialogMessage) const;
     void charTyped(WideChar ch);
     void editChanged();
     void editTyped();

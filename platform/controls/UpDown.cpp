@@ -152,10 +152,8 @@ void TCustomUpDown::placeBeside() {
 void TCustomUpDown::hookAssociate() {
     FAssociateProc = FAssociate->WindowProc;
     FAssociate->WindowProc = [this](TMessage& m) {
-        const bool vertical = FOrientation == udVertical;
-        if (m.Msg == WM_KEYDOWN && FArrowKeys && FEnabled &&
-            (m.WParam == (vertical ? VK_UP : VK_RIGHT) || m.WParam == (vertical ? VK_DOWN : VK_LEFT))) {
-            step(m.WParam == VK_UP || m.WParam == VK_RIGHT ? btNext : btPrev);
+        if (m.Msg == WM_KEYDOWN && FArrowKeys && FEnabled && (m.WParam == VK_UP || m.WParam == VK_DOWN)) {
+            step(m.WParam == VK_UP ? btNext : btPrev);
             notifyScroll(SB_ENDSCROLL);
             m.Result = 0;
             return;

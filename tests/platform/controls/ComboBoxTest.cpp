@@ -212,6 +212,16 @@ TEST_F(ComboBoxTest, EnterAndEscCloseTheListAndLeaveTheFormsButtonsAlone) {
     }
 }
 
+TEST_F(ComboBoxTest, TabWhileTheListIsDownMovesOnAndClosesIt) {
+    combo->SetFocus();
+    TestInput::KeyPress(VK_F4);
+    ASSERT_TRUE(combo->GetDroppedDown());
+    TestInput::KeyPress(VK_TAB);
+    EXPECT_FALSE(combo->GetDroppedDown());
+    EXPECT_TRUE(ok->Focused());
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(ComboBoxTest, TypingChoosesTheFirstItemWithThePrefix) {
     combo->SetFocus();
     TestInput::TypeText(u"de");
