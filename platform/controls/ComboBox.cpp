@@ -309,6 +309,9 @@ void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
         TComboEdit* edit = FEdit;
         FEdit = nullptr;
         const bool hadFocus = edit->Focused();
+        // Taken off the combo box first, so that it leaves the tab list as a
+        // windowed control (its own destructor runs too late to be one).
+        edit->SetParent(nullptr);
         delete edit;
         if (hadFocus && CanFocus()) SetFocus();
     }
@@ -815,6 +818,11 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
             TCustomControl::Dispatch(Message);
             if (FEdit) FEdit->SetEnabled(FEnabled);
             Invalidate();
+            break;
+        case CM_SHOWINGCHANGED:
+            // A list left down under a hidden field would stay on the screen.
+            if (!FShowing) closeUp(false);
+            TCustomControl::Dispatch(Message);
             break;
         case WM_DESTROY:
             closeUp(false);

@@ -222,6 +222,17 @@ TEST_F(ComboBoxTest, TabWhileTheListIsDownMovesOnAndClosesIt) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(ComboBoxTest, HidingTheFormTakesTheListAway) {
+    combo->SetFocus();
+    TestInput::KeyPress(VK_F4);
+    ASSERT_TRUE(IsWindowVisible(list()));
+    form->Hide();
+    Pump();
+    EXPECT_FALSE(combo->GetDroppedDown());
+    EXPECT_FALSE(IsWindowVisible(list()));
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(ComboBoxTest, TypingChoosesTheFirstItemWithThePrefix) {
     combo->SetFocus();
     TestInput::TypeText(u"de");
