@@ -12,6 +12,8 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/LayoutCheck.h"
+#include "platform/controls/Panel.h"
+#include "platform/controls/ScrollBox.h"
 #include "platform/controls/UpDown.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
@@ -181,6 +183,23 @@ TEST_F(UpDownTest, AHeldButtonRepeatsAfterTheFirstDelay) {
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(scrolls.back(), "end");
     EXPECT_EQ(scrolls.front(), "pos 1");
+}
+
+// The scroll notices an up-down sends its parent are not the parent's own
+// bars moving: a scroll box holding one stays where it is.
+TEST_F(UpDownTest, AScrollBoxParentIsNotScrolledByItsUpDown) {
+    auto* box = Add<TScrollBox>(120, 10, 150, 100);
+    Add<TPanel>(0, 0, 100, 400, box);
+    auto* inner = Add<TEdit>(10, 10, 60, 21, box);
+    auto* spin = new TUpDown(form.get());
+    spin->SetAssociate(inner);
+    Pump();
+    ASSERT_GT(box->GetVertScrollBar()->GetRange(), box->GetClientHeight());
+    TestInput::Click(spin->GetHandle(), TPoint{4, 3});
+    TestInput::AdvanceTime(600);
+    TestInput::Click(spin->GetHandle(), TPoint{4, 3});
+    EXPECT_EQ(spin->GetPosition(), 2);
+    EXPECT_EQ(box->GetVertScrollBar()->GetPosition(), 0);
 }
 
 TEST_F(UpDownTest, OnChangingCanRefuseAStep) {
