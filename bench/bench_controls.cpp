@@ -8,9 +8,8 @@
 // cost per control at 50).
 //
 // Each unit of ten controls is a top-aligned panel holding a label, a check
-// box, a right-anchored button, a second label, check box and button, and a
-// group box with two radio buttons.  Edits and combo boxes join the mix
-// once the platform has them.
+// box, a right-anchored button, an edit, a combo box (with its own inner
+// edit), a second button, and a group box with two radio buttons.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +17,8 @@
 #include <vector>
 
 #include "platform/controls/ButtonControls.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/Edit.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/Panel.h"
 #include "platform/windows/Forms.h"
@@ -51,8 +52,10 @@ void addUnit(TForm& Form) {
     make<TCheckBox>(Form, panel, 8, 22, 100, 17, u"Number");
     auto* ok = make<TButton>(Form, panel, kWidth - 170, 8, 75, 25, u"确定");
     ok->SetAnchors(akTop | akRight);
-    make<TLabel>(Form, panel, 120, 6, 60, 14, u"Value:");
-    make<TCheckBox>(Form, panel, 120, 22, 100, 17, u"Collate");
+    make<TEdit>(Form, panel, 120, 0, 100, 21)->SetText(u"1");
+    auto* combo = make<TComboBox>(Form, panel, 120, 22, 100, 21);
+    combo->GetItems()->SetCommaText(u"A4,Letter,Legal");
+    combo->SetItemIndex(0);
     auto* cancel = make<TButton>(Form, panel, kWidth - 90, 8, 75, 25, u"取消");
     cancel->SetAnchors(akTop | akRight);
     auto* group = make<TGroupBox>(Form, panel, 230, 0, 200, kUnitHeight - 2, u"Range");

@@ -1,6 +1,7 @@
 // A small print dialog assembled from the platform's dialog controls (tool
 // buttons, a page control, group boxes with radio buttons and a check box,
-// labels, a paint box, a progress bar, the default and cancel buttons),
+// labels, a paint box, an edit with an up-down, a combo box, a progress bar,
+// the default and cancel buttons),
 // driven by input as a user would, checked for overlapping controls and
 // written out as a picture.
 // Usage: controlsdemo [output folder]   (writes controls.png there)
@@ -9,12 +10,14 @@
 
 #include "platform/controls/ButtonControls.h"
 #include "platform/controls/Buttons.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/LayoutCheck.h"
 #include "platform/controls/PageControl.h"
 #include "platform/controls/Panel.h"
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/Shapes.h"
+#include "platform/controls/UpDown.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/TestInput.h"
 
@@ -85,6 +88,13 @@ int main(int argc, char** argv) {
         c->TextOut(22, 40, collate->GetChecked() ? u"1 2 3" : u"1 1 2");
     };
     collate->OnClick = [&](TObject*) { picture->Invalidate(); };
+    auto* countLabel = place<TLabel>(form, copies, 12, 82, 60, 13, u"份数(&C):");
+    auto* count = place<TEdit>(form, copies, 76, 78, 60, 21);
+    countLabel->SetFocusControl(count);
+    auto* countUpDown = new TUpDown(&form);
+    countUpDown->SetMin(1);
+    countUpDown->SetMax(999);
+    countUpDown->SetAssociate(count);
     auto* note = place<TLabel>(form, sheet, 8, 124, 380, 30, u"输入页号或页范围, 逗号分隔.例如:1,3,5-12");
     note->SetAutoSize(false);
     note->SetWordWrap(true);
@@ -92,6 +102,13 @@ int main(int argc, char** argv) {
     bevel->SetShape(bsTopLine);
     auto* progress = place<TProgressBar>(form, sheet, 8, 168, 382, 16);
     progress->SetPosition(60);
+
+    auto* whichLabel = place<TLabel>(form, &form, 8, 271, 56, 13, u"打印(&R):");
+    auto* which = place<TComboBox>(form, &form, 64, 267, 150, 0);
+    which->SetStyle(csDropDownList);
+    which->GetItems()->SetCommaText(u"范围中所有页面,奇数页,偶数页");
+    which->SetItemIndex(0);
+    whichLabel->SetFocusControl(which);
 
     auto* ok = place<TButton>(form, &form, 252, 266, 75, 25, u"确定");
     ok->SetDefault(true);
@@ -103,9 +120,13 @@ int main(int argc, char** argv) {
     form.Show();
     Application->ProcessMessages();
 
-    // What a user does: Alt+O ticks the collate box, a click chooses the
-    // page range, Tab moves on to the next control.
+    // What a user does: Alt+O ticks the collate box, a click on the
+    // up-down asks for two copies, Alt+R and Down choose odd pages, a click
+    // chooses the page range, Tab moves on to the next control.
     TestInput::KeyPress('O', ssAlt);
+    TestInput::Click(countUpDown->GetHandle(), TPoint{4, 3});
+    TestInput::KeyPress('R', ssAlt);
+    TestInput::KeyPress(VK_DOWN);
     TestInput::Click(range->GetHandle(), TPoint{20, 72});
     TestInput::KeyPress(VK_TAB);
 

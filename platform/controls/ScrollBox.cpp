@@ -218,11 +218,10 @@ void TScrollBox::Paint() {
 void TScrollBox::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
         case WM_HSCROLL:
-            scrollMessage(*FHorz, LOWORD(Message.WParam));
-            Message.Result = 0;
-            return;
         case WM_VSCROLL:
-            scrollMessage(*FVert, LOWORD(Message.WParam));
+            // A child control's scroll notice (an up-down's) is not the box's own.
+            if (Message.LParam != 0) break;
+            scrollMessage(Message.Msg == WM_HSCROLL ? *FHorz : *FVert, LOWORD(Message.WParam));
             Message.Result = 0;
             return;
         case WM_PAINT:

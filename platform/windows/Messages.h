@@ -845,4 +845,84 @@ struct NMSELCHANGE {
     SYSTEMTIME stSelEnd;
 };
 
+// ---- Combo boxes and up-down controls ----
+// The combo box's messages beyond those above, its notification codes
+// (WM_COMMAND, high word of WParam) and styles; the up-down control's
+// messages, its UDN_DELTAPOS notification (WM_NOTIFY with NMUPDOWN) and
+// styles.
+constexpr LRESULT CB_ERRSPACE = -2;
+constexpr UINT CB_GETTOPINDEX = 0x015B;
+constexpr UINT CB_SETTOPINDEX = 0x015C;
+
+constexpr int CBN_ERRSPACE = -1;
+constexpr int CBN_SELCHANGE = 1;
+constexpr int CBN_DBLCLK = 2;
+constexpr int CBN_SETFOCUS = 3;
+constexpr int CBN_KILLFOCUS = 4;
+constexpr int CBN_EDITCHANGE = 5;
+constexpr int CBN_EDITUPDATE = 6;
+constexpr int CBN_DROPDOWN = 7;
+constexpr int CBN_CLOSEUP = 8;
+constexpr int CBN_SELENDOK = 9;
+constexpr int CBN_SELENDCANCEL = 10;
+
+constexpr DWORD CBS_SIMPLE = 0x0001;
+constexpr DWORD CBS_DROPDOWN = 0x0002;
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+constexpr DWORD CBS_OWNERDRAWFIXED = 0x0010;
+constexpr DWORD CBS_OWNERDRAWVARIABLE = 0x0020;
+constexpr DWORD CBS_AUTOHSCROLL = 0x0040;
+constexpr DWORD CBS_OEMCONVERT = 0x0080;
+constexpr DWORD CBS_SORT = 0x0100;
+constexpr DWORD CBS_HASSTRINGS = 0x0200;
+constexpr DWORD CBS_NOINTEGRALHEIGHT = 0x0400;
+constexpr DWORD CBS_DISABLENOSCROLL = 0x0800;
+constexpr DWORD CBS_UPPERCASE = 0x2000;
+constexpr DWORD CBS_LOWERCASE = 0x4000;
+
+constexpr UINT UDM_SETRANGE = WM_USER + 101;  // LParam: MAKELONG(max, min)
+constexpr UINT UDM_GETRANGE = WM_USER + 102;  // answers MAKELONG(max, min)
+constexpr UINT UDM_SETPOS = WM_USER + 103;    // LParam: MAKELONG(pos, 0); answers the old position
+constexpr UINT UDM_GETPOS = WM_USER + 104;    // low word the position, high word nonzero on error
+constexpr UINT UDM_SETBUDDY = WM_USER + 105;
+constexpr UINT UDM_GETBUDDY = WM_USER + 106;
+constexpr UINT UDM_SETACCEL = WM_USER + 107;
+constexpr UINT UDM_GETACCEL = WM_USER + 108;
+constexpr UINT UDM_SETBASE = WM_USER + 109;
+constexpr UINT UDM_GETBASE = WM_USER + 110;
+constexpr UINT UDM_SETRANGE32 = WM_USER + 111;  // WParam min, LParam max
+constexpr UINT UDM_GETRANGE32 = WM_USER + 112;  // WParam int* min, LParam int* max
+constexpr UINT UDM_SETPOS32 = WM_USER + 113;
+constexpr UINT UDM_GETPOS32 = WM_USER + 114;  // LParam BOOL* error (may be null)
+
+constexpr int UD_MAXVAL = 0x7FFF;
+constexpr int UD_MINVAL = -UD_MAXVAL;
+
+constexpr UINT UDN_FIRST = static_cast<UINT>(-721);
+constexpr UINT UDN_DELTAPOS = UDN_FIRST - 1;
+
+constexpr DWORD UDS_WRAP = 0x0001;
+constexpr DWORD UDS_SETBUDDYINT = 0x0002;
+constexpr DWORD UDS_ALIGNRIGHT = 0x0004;
+constexpr DWORD UDS_ALIGNLEFT = 0x0008;
+constexpr DWORD UDS_AUTOBUDDY = 0x0010;
+constexpr DWORD UDS_ARROWKEYS = 0x0020;
+constexpr DWORD UDS_HORZ = 0x0040;
+constexpr DWORD UDS_NOTHOUSANDS = 0x0080;
+constexpr DWORD UDS_HOTTRACK = 0x0100;
+
+// UDM_SETACCEL / UDM_GETACCEL: after nSec seconds held, steps of nInc.
+struct UDACCEL {
+    UINT nSec = 0;
+    UINT nInc = 0;
+};
+
+// UDN_DELTAPOS: the position and the step about to be taken; a nonzero
+// answer refuses the step, and the handler may change iDelta.
+struct NMUPDOWN {
+    NMHDR hdr;
+    int iPos = 0;
+    int iDelta = 0;
+};
+
 }  // namespace kiv

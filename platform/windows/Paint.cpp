@@ -3,12 +3,19 @@
 // with its frame and children.
 //
 // Each window's client area has its own backing image; a resize keeps the
-// pixels that still fit and invalidates what became visible.  Rendering
+// pixels that still fit and invalidates what became visible.  The image lies
+// over a pixel buffer with room to spare: a resize within that room only
+// makes a new image header over the same pixels (a row keeps its stride, so
+// every pixel stays where it was) and whitens what the old size did not
+// cover, so a window resized again and again costs no new image each time.  Rendering
 // composes frame, client image and children in z-order, children clipped to
 // their parent's client area, and each window to its region when it has one.
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <optional>
 
 #include "platform/graphics/Colors.h"
@@ -37,6 +44,95 @@ TRect clientRect(const WindowRecord& rec) {
     return Rect(0, 0, c.Width(), c.Height());
 }
 
+// ---- Backing images ----
+
+// A pixel buffer shared by the image headers made over it; it goes with the
+// last of them (a canvas may still hold an old header).
+struct PixelBuffer {
+    unsigned char* Data = nullptr;
+    int Refs = 0;
+};
+const cairo_user_data_key_t kPixelBufferKey{};
+
+void releasePixels(void* p) {
+    auto* buffer = static_cast<PixelBuffer*>(p);
+    if (--buffer->Refs > 0) return;
+    std::free(buffer->Data);
+    delete buffer;
+}
+
+SurfacePtr imageOver(PixelBuffer* buffer, int w, int h, int stride) {
+    cairo_surface_t* s = cairo_image_surface_create_for_data(buffer->Data, CAIRO_FORMAT_RGB24, w, h, stride);
+    ++buffer->Refs;
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s, &kPixelBufferKey, buffer, releasePixels) != CAIRO_STATUS_SUCCESS) {
+        releasePixels(buffer);
+    }
+    return SurfacePtr(s);
+}
+
+void whiten(cairo_surface_t* s, const TRect& r) {
+    if (r.IsEmpty()) return;
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    if (!data) return;
+    for (int y = r.Top; y < r.Bottom; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride) + r.Left;
+        std::fill_n(row, r.Width(), 0xFFFFFFFFu);
+    }
+}
+
+// Gives the window a backing image of w x h: over the same buffer when it
+// fits (and the buffer is not far too big), else over a new buffer with a
+// quarter to spare each way once the window has been resized.  The old
+// pixels stay; what the old image did not cover is white.
+void resizeBacking(WindowRecord& rec, int w, int h) {
+    cairo_surface_t* old = rec.Backing.get();
+    const int oldW = old ? cairo_image_surface_get_width(old) : 0;
+    const int oldH = old ? cairo_image_surface_get_height(old) : 0;
+    auto* buffer =
+        old ? static_cast<PixelBuffer*>(cairo_surface_get_user_data(old, &kPixelBufferKey)) : nullptr;
+    const TSize cap = rec.BackingCapacity;
+    const Int64 capArea = static_cast<Int64>(cap.cx) * cap.cy;
+    const bool fits = buffer && w <= cap.cx && h <= cap.cy && capArea <= 4 * std::max<Int64>(1, Int64(w) * h);
+    if (old) cairo_surface_flush(old);
+    if (fits) {
+        rec.Backing = imageOver(buffer, w, h, cairo_image_surface_get_stride(old));
+    } else {
+        const TSize fresh = old ? TSize{w + w / 4, h + h / 4} : TSize{w, h};
+        const TSize room{std::max(1, fresh.cx), std::max(1, fresh.cy)};
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, room.cx);
+        auto* pixels = new PixelBuffer;
+        pixels->Data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(stride) * room.cy));
+        if (!pixels->Data) {
+            delete pixels;
+            throw std::bad_alloc();
+        }
+        SurfacePtr image = imageOver(pixels, w, h, stride);
+        if (old) {
+            const unsigned char* from = cairo_image_surface_get_data(old);
+            const int fromStride = cairo_image_surface_get_stride(old);
+            const size_t bytes = static_cast<size_t>(std::min(oldW, w)) * 4;
+            for (int y = 0; from && bytes && y < std::min(oldH, h); ++y)
+                std::memcpy(pixels->Data + static_cast<size_t>(y) * stride,
+                            from + static_cast<size_t>(y) * fromStride, bytes);
+        }
+        rec.Backing = std::move(image);
+        rec.BackingCapacity = room;
+    }
+    cairo_surface_t* now = rec.Backing.get();
+    whiten(now, Rect(std::min(oldW, w), 0, w, std::min(oldH, h)));
+    whiten(now, Rect(0, std::min(oldH, h), w, h));
+    cairo_surface_mark_dirty(now);
+    // Canvases handed out keep drawing on the window.
+    for (auto& dc : rec.DCs) dc->SetTarget(now);
+    if (rec.PaintCanvas) {
+        auto clip = rec.PaintCanvas->State().Clip;
+        rec.PaintCanvas->SetTarget(now);
+        rec.PaintCanvas->State().Clip = clip;
+    }
+}
+
 void ensureBacking(WindowRecord& rec) {
     const TRect c = clientRect(rec);
     if (rec.Backing && cairo_image_surface_get_width(rec.Backing.get()) == c.Width() &&
@@ -44,14 +140,10 @@ void ensureBacking(WindowRecord& rec) {
         return;
     }
     SyncBacking(rec, false);
-    if (!rec.Backing) {
-        rec.Backing.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, c.Width(), c.Height()));
-        cairo_t* cr = cairo_create(rec.Backing.get());
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-    }
+    if (!rec.Backing) resizeBacking(rec, c.Width(), c.Height());
 }
+
+// ---- Drawing the frame ----
 
 void setSource(cairo_t* cr, TColor color) {
     const std::uint32_t p = ColorToPixel(color);
@@ -186,6 +278,65 @@ void paintableFirst(const std::vector<HWND>& list, HWND& found) {
     }
 }
 
+// Where a window stands in a walk of the tree: its place among the
+// top-level windows, then among its parent's children, down to it.  A
+// parent's key is a prefix of its children's, so it sorts before them.
+std::vector<int> treeOrderKey(const WindowRecord* r) {
+    std::vector<int> key;
+    auto& st = State();
+    while (r) {
+        const WindowRecord* parent = r->IsChildWindow() ? Find(r->Parent) : nullptr;
+        const std::vector<HWND>& siblings = parent ? parent->Children : st.TopLevels;
+        const auto at = std::find(siblings.begin(), siblings.end(), r->Handle);
+        key.push_back(static_cast<int>(at - siblings.begin()));
+        r = parent;
+    }
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+void sortPaintQueue() {
+    auto& st = State();
+    std::vector<std::pair<std::vector<int>, HWND>> keyed;
+    keyed.reserve(st.PaintQueue.size());
+    for (HWND h : st.PaintQueue) {
+        WindowRecord* r = Find(h);
+        if (!r || !r->PaintQueued) continue;  // destroyed, or listed twice under a reused handle
+        if (r->Invalid.IsEmpty()) {
+            r->PaintQueued = false;
+            continue;
+        }
+        r->PaintQueued = false;  // set again below, once per window
+        keyed.emplace_back(treeOrderKey(r), h);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    st.PaintQueue.clear();
+    for (const auto& [key, h] : keyed) {
+        Find(h)->PaintQueued = true;
+        st.PaintQueue.push_back(h);
+    }
+    st.PaintQueueSorted = true;
+}
+
+// The first window of the queue that can paint now; windows painted
+// meanwhile leave the queue, hidden ones stay until they show.
+HWND firstQueuedPaint() {
+    auto& st = State();
+    if (!st.PaintQueueSorted) sortPaintQueue();
+    auto& queue = st.PaintQueue;
+    while (!queue.empty()) {
+        WindowRecord* r = Find(queue.front());
+        if (r && !r->Invalid.IsEmpty()) break;
+        if (r) r->PaintQueued = false;
+        queue.pop_front();
+    }
+    for (HWND h : queue) {
+        const WindowRecord* r = Find(h);
+        if (r && !r->Invalid.IsEmpty() && isPaintable(r)) return h;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 namespace detail {
@@ -201,26 +352,20 @@ void SyncBacking(WindowRecord& rec, bool invalidateAll) {
     if (invalidateAll && !(now == old)) exposed = TRegionData(c);
     rec.Invalid = TRegionData::Intersect(TRegionData::Union(rec.Invalid, exposed), TRegionData(c));
     if (!exposed.IsEmpty()) rec.ErasePending = true;
+    QueuePaint(rec);
     if (!rec.Backing) return;
     if (cairo_image_surface_get_width(rec.Backing.get()) == now.cx &&
         cairo_image_surface_get_height(rec.Backing.get()) == now.cy) {
         return;
     }
-    SurfacePtr fresh(cairo_image_surface_create(CAIRO_FORMAT_RGB24, now.cx, now.cy));
-    cairo_t* cr = cairo_create(fresh.get());
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_set_source_surface(cr, rec.Backing.get(), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    rec.Backing = std::move(fresh);
-    // Canvases handed out keep drawing on the window.
-    for (auto& dc : rec.DCs) dc->SetTarget(rec.Backing.get());
-    if (rec.PaintCanvas) {
-        auto clip = rec.PaintCanvas->State().Clip;
-        rec.PaintCanvas->SetTarget(rec.Backing.get());
-        rec.PaintCanvas->State().Clip = clip;
-    }
+    resizeBacking(rec, now.cx, now.cy);
+}
+
+void QueuePaint(WindowRecord& rec) {
+    if (rec.PaintQueued || rec.Invalid.IsEmpty()) return;
+    rec.PaintQueued = true;
+    State().PaintQueue.push_back(rec.Handle);
+    State().PaintQueueSorted = false;
 }
 
 void ValidateAll(WindowRecord& rec) {
@@ -240,7 +385,7 @@ bool PaintPending(HWND filter, HWND& found) {
         paintableFirst(r->Children, found);
         return found != nullptr;
     }
-    paintableFirst(State().TopLevels, found);
+    found = firstQueuedPaint();
     return found != nullptr;
 }
 
@@ -311,6 +456,7 @@ bool InvalidateRect(HWND hwnd, const TRect* rect, bool erase) {
     if (area.IsEmpty()) return true;
     rec->Invalid = TRegionData::Union(rec->Invalid, TRegionData(area));
     if (erase) rec->ErasePending = true;
+    QueuePaint(*rec);
     State().QueueSignal.notify_all();
     return true;
 }
@@ -467,6 +613,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const TRect* scroll, const TRect* 
         rec->Invalid = TRegionData::Union(rec->Invalid, uncovered);
         if (flags & SW_ERASE) rec->ErasePending = true;
     }
+    QueuePaint(*rec);
     if (update) *update = uncovered.Bounds();
 
     if (flags & SW_SCROLLCHILDREN) {

@@ -79,6 +79,7 @@ bool isTopmost(HWND h) {
 // Places h in its sibling list: at the top (of its band: topmost windows stay
 // above the others), at the bottom, or below `after`.
 void placeInZOrder(WindowSystemState& st, WindowRecord& rec, HWND after) {
+    st.PaintQueueSorted = false;  // the paint order follows the z-order
     auto& list = siblingsOf(st, rec);
     removeFrom(list, rec.Handle);
     const bool topLevel = !rec.IsChildWindow();
@@ -322,6 +323,7 @@ HWND CreateWindowEx(DWORD exStyle, std::u16string_view className, std::u16string
         rec.Invalid = TRegionData(Rect(0, 0, c.Width(), c.Height()));
         rec.ClientSize = TSize{c.Width(), c.Height()};
         rec.ErasePending = true;
+        QueuePaint(rec);
     }
 
     CREATESTRUCT cs;

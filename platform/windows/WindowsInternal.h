@@ -67,10 +67,12 @@ struct WindowRecord {
     // The window's shape (SetWindowRgn), in window coordinates; none: its rectangle.
     std::optional<TRegionData> Region;
     bool ErasePending = false;
+    bool PaintQueued = false;  // listed in the state's PaintQueue
     bool Redraw = true;
     bool Destroying = false;
-    SurfacePtr Backing;
-    TSize ClientSize;  // client size the invalid region and backing image were last fitted to
+    SurfacePtr Backing;     // client-sized, over a pixel buffer of BackingCapacity
+    TSize BackingCapacity;  // the buffer's size; growth within it keeps the pixels in place
+    TSize ClientSize;       // client size the invalid region and backing image were last fitted to
     std::unique_ptr<TCanvas> PaintCanvas;       // between BeginPaint and EndPaint
     std::vector<std::unique_ptr<TCanvas>> DCs;  // from GetDC, until ReleaseDC
 
@@ -113,6 +115,12 @@ struct WindowSystemState {
     std::vector<MonitorRecord> Monitors;
     std::unordered_map<HWND, std::unique_ptr<WindowRecord>> Windows;
     std::vector<HWND> TopLevels;  // z-order, top first
+    // Windows that became invalid, so that finding the next one to paint
+    // does not walk every window; kept in the order a walk of the tree
+    // would meet them (sorted again after additions or z-order changes).
+    // Entries that were painted (or destroyed) meanwhile are dropped as met.
+    std::deque<HWND> PaintQueue;
+    bool PaintQueueSorted = true;
     std::uintptr_t NextHandle = 0x10000;
     std::map<WideString, WNDCLASS> Classes;  // key: upper-cased class name
     std::map<WideString, UINT> RegisteredMessages;
@@ -175,6 +183,8 @@ bool InsideShape(const WindowRecord& rec, TPoint windowPt);
 void ClientChanged(HWND hwnd, TSize oldClient);
 // Resizes the backing image to the client area, keeping its pixels.
 void SyncBacking(WindowRecord& rec, bool invalidateAll);
+// Lists a window whose update region is not empty for painting.
+void QueuePaint(WindowRecord& rec);
 void DropTimersOf(HWND hwnd);
 void DropQueuedFor(HWND hwnd);
 // Scroll-bar hit test on a shown bar: HTVSCROLL/HTHSCROLL or HTNOWHERE; the

@@ -141,6 +141,82 @@ TEST_F(PaintTest, GrowingExposesOnlyTheNewPartUnlessTheClassRedrawsAll) {
     EXPECT_FALSE(GetUpdateRect(top, u));  // shrinking uncovers nothing
 }
 
+// The backing image keeps room to spare across resizes: the pixels that
+// stay inside keep their places, and whatever a resize exposes is white, even
+// where an earlier, larger size had been painted.
+TEST_F(PaintTest, ResizingKeepsThePixelsAndWhitensWhatItExposes) {
+    HWND h = TopLevel(0, 0, 50, 40, WS_POPUP | WS_VISIBLE);
+    Pump();
+    HDC dc = GetDC(h);
+    const auto size = [h](int w, int ht) {
+        SetWindowPos(h, nullptr, 0, 0, w, ht, SWP_NOMOVE | SWP_NOZORDER);
+    };
+    const auto fillRed = [&dc](int w, int ht) {
+        dc->GetBrush()->SetColor(clRed);
+        dc->FillRect(Rect(0, 0, w, ht));
+    };
+    fillRed(50, 40);
+    struct Step {
+        const char* name;
+        int w, h;
+        bool repaint;  // fill the whole new size red afterwards
+        std::vector<std::pair<TPoint, TColor>> expected;
+    };
+    const Step steps[] = {
+        {"grow", 60, 40, true, {{{5, 5}, clRed}, {{55, 5}, clWhite}}},
+        {"shrink", 30, 40, false, {{{5, 5}, clRed}, {{29, 39}, clRed}}},
+        {"grow back over painted room",
+         70,
+         45,
+         false,
+         {{{5, 5}, clRed}, {{40, 5}, clWhite}, {{5, 42}, clWhite}}},
+        {"grow past the room", 120, 90, false, {{{5, 5}, clRed}, {{29, 39}, clRed}, {{100, 80}, clWhite}}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        size(s.w, s.h);
+        for (const auto& [p, color] : s.expected) EXPECT_EQ(RenderedPixel(h, p.X, p.Y), Px(color));
+        if (s.repaint) fillRed(s.w, s.h);
+    }
+    // The canvas handed out before the resizes still draws on the window.
+    dc->GetBrush()->SetColor(clBlue);
+    dc->FillRect(Rect(110, 0, 120, 10));
+    EXPECT_EQ(RenderedPixel(h, 115, 5), Px(clBlue));
+    ReleaseDC(h, dc);
+}
+
+// WM_PAINT comes for the windows in the order of the tree: the top window
+// first, a parent before its children, children in z-order; a hidden one
+// waits until it shows, a destroyed one is forgotten, and a window brought
+// to the top since it became invalid paints in its new place.
+TEST_F(PaintTest, PaintsComeInTreeOrderAndWaitForHiddenWindows) {
+    HWND back = TopLevel(0, 0, 100, 100);
+    HWND backChild = Child(back, 10, 10, 20, 20);
+    HWND front = TopLevel(50, 50, 100, 100);
+    HWND lower = Child(front, 10, 10, 20, 20);
+    HWND upper = Child(front, 40, 10, 20, 20);
+    HWND hidden = Child(front, 70, 10, 20, 20, WS_CHILD);
+    HWND doomed = Child(back, 50, 10, 20, 20);
+    Pump();
+    Log().clear();
+    for (HWND h : {backChild, hidden, lower, doomed, back, upper, front}) InvalidateRect(h, nullptr, false);
+    DestroyWindow(doomed);
+    Log().clear();
+    Pump();
+    std::vector<HWND> order;
+    for (const Logged& l : Filtered({WM_PAINT})) order.push_back(l.Window);
+    EXPECT_EQ(order, (std::vector<HWND>{front, upper, lower, back, backChild}));
+    Log().clear();
+    ShowWindow(hidden, SW_SHOW);
+    InvalidateRect(front, nullptr, false);
+    BringWindowToTop(back);
+    InvalidateRect(back, nullptr, false);
+    Pump();
+    order.clear();
+    for (const Logged& l : Filtered({WM_PAINT})) order.push_back(l.Window);
+    EXPECT_EQ(order, (std::vector<HWND>{back, front, hidden}));
+}
+
 TEST_F(PaintTest, ScrollWindowExMovesPixelsAndInvalidatesTheUncoveredBand) {
     HWND h = TopLevel(0, 0, 40, 40);
     // Rows 0..9 red, the rest white.
