@@ -26,6 +26,22 @@ namespace kiv {
 class TGIFImage;
 class TGIFSubImage;
 
+// How a true-colour picture is given at most 256 colours (gif/raster/GIFColorReduction.h).
+enum TColorReduction {
+    rmNone,
+    rmWindows20,
+    rmWindows256,
+    rmWindowsGray,
+    rmMonochrome,
+    rmGrayScale,
+    rmNetscape,
+    rmQuantize,
+    rmQuantizeWindows,
+    rmPalette
+};
+// The error-diffusion filter of a colour reduction; dmNearest diffuses nothing.
+enum TDitherMode { dmNearest, dmFloydSteinberg, dmStucki, dmSierra, dmJaJuNI, dmSteveArche, dmBurkes };
+
 // ---- Versions and helpers ----
 
 enum TGIFVersion { gvUnknown, gv87a, gv89a };
