@@ -29,7 +29,7 @@ inline constexpr std::u16string_view sOutOfMemoryDIB = u"Failed to allocate memo
 
 class TDIB {
 public:
-    TDIB(TPixelFormat pixelFormat) : FPixelFormat(pixelFormat) {}
+    explicit TDIB(TPixelFormat pixelFormat) : FPixelFormat(pixelFormat) {}
     virtual ~TDIB() = default;
     TDIB(const TDIB&) = delete;
     TDIB& operator=(const TDIB&) = delete;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/graphics/Jpeg.h"
 #include "tests/gif/GIFColorTestUtil.h"
 #include "tests/platform/core/TempDir.h"
 
@@ -25,8 +26,14 @@ std::string ReadText(const std::string& file) {
 TEST(GIFCopyConvert, ConvertsPicturesWithTheGivenSettings) {
     test::TempDir dir;
     const std::string bmp = dir.NativeFile("in.bmp"), out = dir.NativeFile("out.gif"),
-                      err = dir.NativeFile("err.txt"), junk = dir.NativeFile("junk.bmp");
+                      err = dir.NativeFile("err.txt"), junk = dir.NativeFile("junk.bmp"),
+                      jpeg = dir.NativeFile("in.jpg");
     SolidBitmap24(5, 4, RGB(100, 100, 100))->SaveToFile(Utf8ToUtf16(bmp));
+    {
+        TJPEGImage white;
+        white.Assign(SolidBitmap24(8, 8, RGB(255, 255, 255)).get());
+        white.SaveToFile(Utf8ToUtf16(jpeg));
+    }
     {
         std::ofstream f(junk, std::ios::binary);
         f << "not a picture at all";
@@ -43,6 +50,7 @@ TEST(GIFCopyConvert, ConvertsPicturesWithTheGivenSettings) {
     const std::vector<int> fsPattern = {0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0};
     const Case cases[] = {
         {"defaults: the web palette", "", bmp, 0, "", std::vector<int>(20, 2 * 36 + 2 * 6 + 2), -1},
+        {"a JPEG picture", "", jpeg, 0, "", std::vector<int>(64, 215), -1},
         {"monochrome with Floyd-Steinberg", "--reduction rmMonochrome --dither dmFloydSteinberg", bmp, 0, "",
          fsPattern, -1},
         // One colour, stored as the smallest table of 2 entries.
