@@ -12,6 +12,9 @@
 namespace kiv {
 
 TGIFCompression GIFImageDefaultCompression = gcLZW;
+TColorReduction GIFImageDefaultColorReduction = rmNetscape;
+int GIFImageDefaultColorReductionBits = 8;
+TDitherMode GIFImageDefaultDitherMode = dmNearest;
 
 // ---- Helpers ----
 
@@ -343,6 +346,20 @@ void TGIFSubImage::Clear() {
     FImageDescriptor.Height = 0;
     FTransparent = false;
     FGraphicControlExtension = nullptr;
+    FreeBitmap();
+    FreePalette();
+}
+
+void TGIFSubImage::SetTransparency(bool transparent, Byte index) {
+    if (!FGraphicControlExtension) {
+        if (!transparent) {
+            FTransparent = false;
+            return;
+        }
+        FExtensions.Add(std::make_unique<TGIFGraphicControlExtension>(this));
+    }
+    FGraphicControlExtension->SetTransparent(transparent);
+    FGraphicControlExtension->SetTransparentColorIndex(index);
 }
 
 int TGIFSubImage::GetBounds(int index) const {
@@ -609,7 +626,10 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* parent) {
 TGIFImage::TGIFImage()
     : FImages(std::make_unique<TGIFImageList>(this)),
       FHeader(std::make_unique<TGIFHeader>(this)),
-      FCompression(GIFImageDefaultCompression) {
+      FCompression(GIFImageDefaultCompression),
+      FColorReduction(GIFImageDefaultColorReduction),
+      FReductionBits(GIFImageDefaultColorReductionBits),
+      FDitherMode(GIFImageDefaultDitherMode) {
     NewImage();
 }
 
@@ -726,6 +746,16 @@ bool TGIFImage::IsTransparent() const {
 
 void TGIFImage::Warning(TObject* sender, TGIFSeverity severity, const WideString& message) {
     if (OnWarning) OnWarning(sender, severity, message);
+}
+
+void TGIFImage::Progress(TObject* sender, TProgressStage stage, int percentDone, bool redrawNow,
+                         const TRect& rect, const WideString& message) {
+    if (OnProgress) OnProgress(sender, stage, percentDone, redrawNow, rect, message);
+}
+
+void TGIFImage::SetReductionBits(int value) {
+    if (value < 3 || value > 8) GIFError(gifmsg::sInvalidBitSize);
+    FReductionBits = value;
 }
 
 void TGIFImage::ReserveLoadPixels(Int64 pixels) {

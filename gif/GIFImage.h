@@ -9,10 +9,20 @@
 //
 // Sections: versions and helpers, items and lists, colour maps, header and
 // trailer, extensions and their registries, frame, picture.
+//
+// Colour work is split by what it needs.  Optimizing colour maps
+// (GIFColorMapOptimizer.cpp) and the frame editing Crop and Merge
+// (GIFFrameEdit.cpp) work on palette indexes alone; turning bitmaps and other
+// pictures into frames needs the graphics layer and lives in gif/raster/
+// (bitmap access, colour reduction, frame conversion).  This header only
+// names TBitmap and TPersistent, so the reader and writer build without the
+// graphics layer.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,11 +30,33 @@
 #include "gif/GIFCodec.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Types.h"
+#include "platform/graphics/Colors.h"
 
 namespace kiv {
 
 class TGIFImage;
 class TGIFSubImage;
+class TBitmap;
+class TPersistent;
+
+// How a true-colour picture is given at most 256 colours (gif/raster/GIFColorReduction.h).
+enum TColorReduction {
+    rmNone,
+    rmWindows20,
+    rmWindows256,
+    rmWindowsGray,
+    rmMonochrome,
+    rmGrayScale,
+    rmNetscape,
+    rmQuantize,
+    rmQuantizeWindows,
+    rmPalette
+};
+// The error-diffusion filter of a colour reduction; dmNearest diffuses nothing.
+enum TDitherMode { dmNearest, dmFloydSteinberg, dmStucki, dmSierra, dmJaJuNI, dmSteveArche, dmBurkes };
+
+// The stages of a long operation's progress reports.
+enum TProgressStage { psStarting, psRunning, psEnding };
 
 // ---- Versions and helpers ----
 
@@ -178,6 +210,22 @@ public:
     virtual void Warning(TGIFSeverity severity, const WideString& message) = 0;
     virtual void Changed() = 0;
 
+    // Sorts the entries by use, most used first, drops the unused ones and
+    // renumbers the pixels of the frames that use this map; the map is then
+    // flagged Optimized.  False when nothing was done (0 or 1 entries, or a
+    // global map of a picture without frames).  A pixel at or beyond the
+    // map's count is repaired to 0 with "Color not in color table".
+    virtual bool Optimize();
+
+protected:
+    // Counts every pixel of the frames that use this map into counts[index]
+    // (pixels beyond the map repaired as above).
+    virtual void BuildHistogram(std::array<Int64, 256>& counts) = 0;
+    // Every pixel p of those frames becomes map[p]; so does the transparent
+    // index of a transparent one.
+    virtual void MapImages(const std::array<Byte, 256>& map) = 0;
+    bool DoOptimize();
+
 private:
     void grow(int size);
 
@@ -195,6 +243,13 @@ public:
     void Warning(TGIFSeverity severity, const WideString& message) override;
     // The picture keeps no palette cache yet, so there is nothing to drop.
     void Changed() override {}
+    // Only when the picture has at least one frame.
+    bool Optimize() override;
+
+protected:
+    // The frames whose active colour map is this one.
+    void BuildHistogram(std::array<Int64, 256>& counts) override;
+    void MapImages(const std::array<Byte, 256>& map) override;
 
 private:
     TGIFHeader* FHeader;
@@ -205,6 +260,11 @@ public:
     explicit TGIFLocalColorMap(TGIFSubImage* subImage) : FSubImage(subImage) {}
     void Warning(TGIFSeverity severity, const WideString& message) override;
     void Changed() override {}
+
+protected:
+    // Its own frame.
+    void BuildHistogram(std::array<Int64, 256>& counts) override;
+    void MapImages(const std::array<Byte, 256>& map) override;
 
 private:
     TGIFSubImage* FSubImage;
@@ -541,6 +601,38 @@ public:
     bool Transparent() const { return FTransparent; }
     TGIFGraphicControlExtension* GraphicControlExtension() const { return FGraphicControlExtension; }
 
+    // ---- Conversion and editing ----
+    // Copies a frame, or converts a TBitmap, any other TGraphic, or the
+    // graphic of a TPicture into this frame (gif/raster/GIFFrameConvert.cpp):
+    // indexed bitmaps keep their colour table and indexes, others pass
+    // through the picture's ColorReduction, DitherMode and ReductionBits; an
+    // icon's mask and a metafile's uncovered area become transparency.  On
+    // failure the frame is left empty.  Null clears; other sources raise
+    // EConvertError.
+    void Assign(const TPersistent* source);
+    // Copies another frame (descriptor, pixels, colour map, extensions).
+    void Assign(const TGIFSubImage& source);
+    // Trims a transparent frame to the smallest rectangle holding a pixel
+    // that is not transparent; a frame that is all transparent is cleared.
+    void Crop();
+    // Makes the pixels transparent that show the same colour as the earlier
+    // frame previous at the same place on the logical screen.
+    void Merge(TGIFSubImage* previous);
+
+    // ---- Cached renderings ----
+    // The bitmap a conversion made this frame from, kept for rendering; the
+    // palette made from the colour map.  Nothing renders from them yet: the
+    // conversion stores its bitmap and every change of pixels or colours
+    // drops both.
+    bool HasBitmap() const { return FBitmap != nullptr; }
+    TBitmap* Bitmap() const { return FBitmap.get(); }
+    void SetBitmap(std::shared_ptr<TBitmap> bitmap) { FBitmap = std::move(bitmap); }
+    void FreeBitmap() { FBitmap.reset(); }
+    bool HasPalette() const { return !FPalette.empty(); }
+    const std::vector<TColor>& Palette() const { return FPalette; }
+    void SetPalette(std::vector<TColor> palette) { FPalette = std::move(palette); }
+    void FreePalette() { FPalette.clear(); }
+
     TGIFVersion GetVersion() const override;
     // Rebuilds PackedFields for writing.
     void Prepare();
@@ -554,12 +646,23 @@ public:
     void Decompress(TStream& stream);
     void Compress(TStream& stream);
 
+    // Sets or clears the transparent flag of the frame and of its graphic
+    // control extension (which it then needs), with that index.
+    void SetTransparency(bool transparent, Byte index);
+
 private:
     friend class TGIFGraphicControlExtension;
 
     void fitScreen();
     void fitColorMap();
+    void assignBitmap(const TBitmap& source);
+    void convertRows(TBitmap& bitmap);
+    void transparencyFromMask(const TBitmap& mask);
 
+    // Shared so that this header needs no TBitmap definition: the deleter is
+    // made where a bitmap is stored.
+    std::shared_ptr<TBitmap> FBitmap;
+    std::vector<TColor> FPalette;
     TGIFLocalColorMap FColorMap;
     TImageDescriptor FImageDescriptor;
     std::vector<Byte> FData;
@@ -578,9 +681,14 @@ public:
 // ---- Picture ----
 
 using TGIFWarning = std::function<void(TObject* Sender, TGIFSeverity Severity, const WideString& Message)>;
+using TGIFProgressEvent = std::function<void(TObject* Sender, TProgressStage Stage, int PercentDone,
+                                             bool RedrawNow, const TRect& R, const WideString& Msg)>;
 
-// The compression new pictures write with.
+// The settings new pictures start with.
 extern TGIFCompression GIFImageDefaultCompression;
+extern TColorReduction GIFImageDefaultColorReduction;
+extern int GIFImageDefaultColorReductionBits;
+extern TDitherMode GIFImageDefaultDitherMode;
 
 class TGIFImage : public TObject {
 public:
@@ -633,6 +741,29 @@ public:
     // Calls OnWarning when it is assigned; nothing else.
     virtual void Warning(TObject* sender, TGIFSeverity severity, const WideString& message);
     TGIFWarning OnWarning;
+    // Calls OnProgress when it is assigned; nothing else.
+    virtual void Progress(TObject* sender, TProgressStage stage, int percentDone, bool redrawNow,
+                          const TRect& rect, const WideString& message);
+    TGIFProgressEvent OnProgress;
+
+    // ---- Colours ----
+    // How true-colour bitmaps become frames (see TGIFSubImage::Assign).
+    TColorReduction GetColorReduction() const { return FColorReduction; }
+    void SetColorReduction(TColorReduction value) { FColorReduction = value; }
+    int GetReductionBits() const { return FReductionBits; }
+    // 3..8; any other value raises "Invalid Bits Per Pixel value".
+    void SetReductionBits(int value);
+    TDitherMode GetDitherMode() const { return FDitherMode; }
+    void SetDitherMode(TDitherMode value) { FDitherMode = value; }
+    // Merges the global and every local colour map into one global map of
+    // the colours in use, most used first (GIFColorMapOptimizer.cpp).
+    void OptimizeColorMap();
+
+    // ---- Painters ----
+    // The animation painters come with rendering; until then there are none
+    // to stop, and the lock only orders colour-map rewrites against them.
+    void PaintStop() {}
+    std::recursive_mutex& PainterLock() { return FPainterLock; }
 
     // Counts the pixels a load allocates against GIFMaxPicturePixels; raises
     // "Invalid image dimensions" beyond it.  Used by frames while loading.
@@ -642,6 +773,10 @@ private:
     std::unique_ptr<TGIFImageList> FImages;
     std::unique_ptr<TGIFHeader> FHeader;
     TGIFCompression FCompression;
+    TColorReduction FColorReduction;
+    int FReductionBits;
+    TDitherMode FDitherMode;
+    std::recursive_mutex FPainterLock;
     Int64 FLoadPixels = 0;
 };
 
