@@ -516,6 +516,10 @@ TWinControl::~TWinControl() {
     WindowProc = [this](TMessage& m) { TWinControl::WndProc(m); };
     while (!FControls.empty()) FControls.back()->SetParent(nullptr);
     DestroyHandle();
+    // The parent's lists are left here, while this is still a window control:
+    // the base destructor no longer sees one and would leave it in the tab list.
+    if (FParent) FParent->removeControl(this);
+    FParent = nullptr;
 }
 
 void TWinControl::CreateParams(TCreateParams& Params) {

@@ -275,6 +275,22 @@ TEST_F(ControlsTest, ParentReflectsNotificationsToTheSendingControl) {
     EXPECT_EQ(probe->Events, std::vector<std::string>{"reflected 273"});
 }
 
+// A window control deleted while it has a parent leaves the parent's tab
+// order too: Tab afterwards walks only living controls.
+TEST_F(ControlsTest, DeletingAParentedControlLeavesTheTabOrder) {
+    auto* doomed = new TProbe(form.get());
+    doomed->SetParent(form.get());
+    doomed->SetBounds(150, 10, 50, 50);
+    Pump();
+    probe->SetFocus();
+    delete doomed;
+    for (int i = 0; i < 3; ++i) {
+        TestInput::KeyPress(VK_TAB);
+        Pump();
+        EXPECT_EQ(GetFocus(), probe->GetHandle());
+    }
+}
+
 TEST_F(ControlsTest, RedrawOffSuppressesPaintsUntilTurnedOn) {
     probe->Paints = 0;
     probe->Perform(WM_SETREDRAW, 0, 0);
