@@ -3,6 +3,7 @@
 #include "platform/richtext/RichDocument.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/core/Strings.h"
@@ -15,6 +16,13 @@ namespace {
 constexpr std::uint32_t kPlainEffects = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT |
                                         CFM_PROTECTED | CFM_LINK | CFM_HIDDEN | CFM_DISABLED | CFM_SUBSCRIPT |
                                         CFM_SUPERSCRIPT;
+
+// Paragraph stamps are unique in the process, so a cache keyed on them never
+// mistakes a paragraph of a replaced document for an old one.
+std::uint64_t nextStamp() {
+    static std::atomic<std::uint64_t> counter{1};
+    return counter++;
+}
 
 std::string formatKey(const CHARFORMAT2& f) {
     return std::string(reinterpret_cast<const char*>(&f), sizeof f);
@@ -210,7 +218,7 @@ TRichDocument::TRichDocument() : FDefault(DefaultRichCharFormat()) {
     FFormatIndex.emplace(formatKey(FDefault), 0);
     FParas.emplace_back();
     FParas.back().Para = DefaultRichParaFormat();
-    FParas.back().Stamp = FNextStamp++;
+    FParas.back().Stamp = nextStamp();
 }
 
 void TRichDocument::Clear() {
@@ -219,14 +227,14 @@ void TRichDocument::Clear() {
     FParas.emplace_back();
     FParas.back().Para = DefaultRichParaFormat();
     FParas.back().MarkFormat = FormatIndex(FDefault);
-    FParas.back().Stamp = FNextStamp++;
+    FParas.back().Stamp = nextStamp();
     invalidateStarts(0);
 }
 
 void TRichDocument::invalidateStarts(int fromPara) const { FStartsValid = std::min(FStartsValid, fromPara); }
 
 void TRichDocument::touch(int k) {
-    FParas[static_cast<size_t>(k)].Stamp = FNextStamp++;
+    FParas[static_cast<size_t>(k)].Stamp = nextStamp();
     invalidateStarts(k + 1);
 }
 
@@ -503,7 +511,7 @@ TRichDocument TRichDocument::Extract(int cpMin, int cpMax) const {
         TRichParagraph q;
         q.Para = p.Para;
         q.MarkFormat = out.formatInto(*this, p.MarkFormat);
-        q.Stamp = out.FNextStamp++;
+        q.Stamp = nextStamp();
         q.Text = p.Text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
         int at = 0;
         for (const auto& r : p.Runs) {
@@ -612,7 +620,7 @@ int TRichDocument::Replace(int cpMin, int cpMax, const TRichDocument& fragment, 
     for (int k = ka; k < ka + m; ++k) {
         auto& p = FParas[static_cast<size_t>(k)];
         mergeRuns(p);
-        p.Stamp = FNextStamp++;
+        p.Stamp = nextStamp();
     }
     invalidateStarts(ka + 1);
     return fragment.GetLength();
@@ -666,11 +674,11 @@ void TRichDocument::AppendObject(std::string data, int format) {
 void TRichDocument::EndParagraph(const PARAFORMAT2& para, int markFormat) {
     FParas.back().Para = para;
     FParas.back().MarkFormat = markFormat;
-    FParas.back().Stamp = FNextStamp++;
+    FParas.back().Stamp = nextStamp();
     FParas.emplace_back();
     FParas.back().Para = para;
     FParas.back().MarkFormat = markFormat;
-    FParas.back().Stamp = FNextStamp++;
+    FParas.back().Stamp = nextStamp();
 }
 
 void TRichDocument::SetLastParaFormat(const PARAFORMAT2& para) { FParas.back().Para = para; }

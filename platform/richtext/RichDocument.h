@@ -155,7 +155,6 @@ private:
     CHARFORMAT2 FDefault;
     mutable std::vector<int> FStarts;  // paragraph starts, valid below FStartsValid
     mutable int FStartsValid = 0;
-    std::uint64_t FNextStamp = 1;
 };
 
 }  // namespace kiv
