@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/core/Types.h"
+#include "platform/windows/Messages.h"
 #include "platform/windows/WinTypes.h"
 
 namespace kiv {
@@ -305,5 +306,35 @@ constexpr DWORD ENM_REQUESTRESIZE = 0x00040000;
 constexpr DWORD ENM_SELCHANGE = 0x00080000;
 constexpr DWORD ENM_PROTECTED = 0x00200000;
 constexpr DWORD ENM_LINK = 0x04000000;
+
+// The records WM_NOTIFY carries for them.
+struct SELCHANGE {
+    NMHDR nmhdr;
+    CHARRANGE chrg;
+    Word seltyp = 0;
+};
+struct ENPROTECTED {
+    NMHDR nmhdr;
+    UINT msg = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    CHARRANGE chrg;
+};
+struct ENLINK {
+    NMHDR nmhdr;
+    UINT msg = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    CHARRANGE chrg;
+};
+struct REQRESIZE {
+    NMHDR nmhdr;
+    TRect rc{};
+};
+struct ENSAVECLIPBOARD {
+    NMHDR nmhdr;
+    LONG cObjectCount = 0;
+    LONG cch = 0;
+};
 
 }  // namespace kiv
