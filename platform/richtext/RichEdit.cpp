@@ -141,6 +141,8 @@ bool TRichEditControl::replaceText(int a, int b, std::u16string_view text, LRESU
 }
 
 void TRichEditControl::changed() {
+    // The control's Text is the plain text, paragraphs joined with CR LF.
+    FText = FDoc.GetText(0, FDoc.GetLength(), u"\r\n");
     if (FHandle) {
         updateScrollBars();
         scrollCaret();

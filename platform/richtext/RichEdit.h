@@ -16,13 +16,29 @@
 // painting, keys and mouse, the message table.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/controls/Edit.h"
+#include "platform/core/Streams.h"
 #include "platform/richtext/RichLayout.h"
 
 namespace kiv {
+
+// The conversion base class of rich-edit file transfers: a transfer reads
+// and writes its bytes through one (a descendant may translate them).
+class TConversion : public TObject {
+public:
+    ~TConversion() override = default;
+    virtual int ConvertReadStream(TStream& Stream, char* Buffer, int BufSize) {
+        return static_cast<int>(Stream.Read(Buffer, BufSize));
+    }
+    virtual int ConvertWriteStream(TStream& Stream, const char* Buffer, int BufSize) {
+        return static_cast<int>(Stream.Write(Buffer, BufSize));
+    }
+};
+using TConversionClass = std::function<std::unique_ptr<TConversion>()>;
 
 class TRichEditControl : public TCustomMemo {
 public:
