@@ -24,27 +24,41 @@ namespace {
 
 // ---- Pango context and text ----
 
-PangoContext* richContext() {
-    static PangoContext* context = [] {
+// The engine's font map and context.  Made after the text system (whose
+// fontconfig configuration they use), they are given back before it at the
+// end of the process, so leak checkers see a clean exit.
+struct RichTextSystem {
+    PangoFontMap* FontMap = nullptr;
+    PangoContext* Context = nullptr;
+    RichTextSystem() {
         EnsureFontsLoaded();
-        PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        FontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         if (FcConfig* config = FcConfigGetCurrent())
-            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
-        PangoContext* ctx = pango_font_map_create_context(map);
-        g_object_unref(map);  // the context holds it
+            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(FontMap), config);
+        Context = pango_font_map_create_context(FontMap);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(ctx, options);
+        pango_cairo_context_set_font_options(Context, options);
         cairo_font_options_destroy(options);
-        pango_cairo_context_set_resolution(ctx, 96);
-        pango_context_set_round_glyph_positions(ctx, FALSE);
-        pango_context_set_matrix(ctx, nullptr);
-        pango_context_set_language(ctx, pango_language_from_string("zh-cn"));
-        return ctx;
-    }();
-    return context;
+        pango_cairo_context_set_resolution(Context, 96);
+        pango_context_set_round_glyph_positions(Context, FALSE);
+        pango_context_set_matrix(Context, nullptr);
+        pango_context_set_language(Context, pango_language_from_string("zh-cn"));
+    }
+    ~RichTextSystem() {
+        g_object_unref(Context);
+        pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(FontMap));
+        g_object_unref(FontMap);
+    }
+    RichTextSystem(const RichTextSystem&) = delete;
+    RichTextSystem& operator=(const RichTextSystem&) = delete;
+};
+
+PangoContext* richContext() {
+    static RichTextSystem system;
+    return system.Context;
 }
 
 // UTF-8 of a paragraph with the byte offset of every UTF-16 unit and one past the end.
