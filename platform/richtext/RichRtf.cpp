@@ -1091,7 +1091,8 @@ std::string RtfWriter::Run(int cpMin, int cpMax) {
         const int len = static_cast<int>(p.Text.size());
         const int a = std::clamp(cpMin - start, 0, len), b = std::clamp(cpMax - start, 0, len);
         paragraphWords(p.Para);
-        FOut += ' ';
+        // A space ends the last control word; after a group it would be text.
+        if (FOut.back() != '}') FOut += ' ';
         int at = 0;
         size_t i = 0;
         while (i < p.Runs.size()) {

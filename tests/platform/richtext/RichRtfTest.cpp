@@ -280,3 +280,20 @@ TEST(RichStream, RefusedStreamLeavesTheDocument) {
     EXPECT_EQ(sel.cpMax, 2);
     EXPECT_TRUE(d.GetCharFormat(1, 2).dwEffects & CFE_BOLD);
 }
+
+TEST(RtfWrite, WhatIsReadWritesBackToTheSameText) {
+    const char* const inputs[] = {
+        "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fcharset134 "
+        "\\'cb\\'ce\\'cc\\'e5;}}"
+        "{\\colortbl ;\\red255\\green0\\blue0;}\\uc1\\pard\\qc\\b bold\\b0 \\cf1 red \\f1 \\u20013?\\par"
+        "{\\pn\\pnlvlblt{\\pntxtb\\'B7}}\\li720 item\\tab x{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt "
+        "link}}"
+        "{\\object{\\*\\objdata 01}}\\trowd a\\cell b\\cell\\row}",
+    };
+    for (const char* input : inputs) {
+        TRichDocument d = read(input);
+        const std::string rtf = WriteRtf(d, 0, d.GetLength());
+        TRichDocument back = read(rtf);
+        EXPECT_EQ(back.GetText(), d.GetText()) << rtf;
+    }
+}
