@@ -79,6 +79,19 @@ enum TLineSpacingRule { lsSingle, lsOneAndHalf, lsDouble, lsSpecifiedOrMore, lsS
 enum TParaTableStyle { tsNone, tsTableRow, tsTableCellEnd, tsTableCell };
 using THeadingStyle = int;
 
+// The OEM conversion: the OEM, ANSI and GBK code pages are one here, so its
+// transfers pass the bytes through unchanged.  Applications register it for
+// the extensions they want.
+class TOEMConversion : public TConversion {
+public:
+    int ConvertReadStream(TStream& Stream, char* Buffer, int BufSize) override {
+        return TConversion::ConvertReadStream(Stream, Buffer, BufSize);
+    }
+    int ConvertWriteStream(TStream& Stream, const char* Buffer, int BufSize) override {
+        return TConversion::ConvertWriteStream(Stream, Buffer, BufSize);
+    }
+};
+
 // ---- Character attributes ----
 
 class TKivTextAttributes : public TPersistent {

@@ -4,7 +4,9 @@
 // protected text and link clicks.
 #include "../platform/controls/EditTestUtil.h"
 #include "content/KivRichEdit.h"
+#include "platform/core/Files.h"
 #include "platform/core/Streams.h"
+#include "platform/core/Strings.h"
 
 namespace kiv::test {
 namespace {
@@ -241,6 +243,89 @@ TEST_F(KivRichEditTest, ReplaceSelIsUndoableAndSelectsItsInsert) {
     EXPECT_EQ(r->GetSelLength(), 3);
     SendMessage(r->GetHandle(), EM_UNDO, 0, 0);
     EXPECT_EQ(r->GetText(), u"ab");
+}
+
+}  // namespace
+}  // namespace kiv::test
+
+namespace kiv::test {
+namespace {
+
+// Counts the converters made and the bytes they read.
+struct CountingConversion : TConversion {
+    static inline int Made = 0;
+    static inline int Reads = 0;
+    CountingConversion() { ++Made; }
+    int ConvertReadStream(TStream& Stream, char* Buffer, int BufSize) override {
+        ++Reads;
+        return TConversion::ConvertReadStream(Stream, Buffer, BufSize);
+    }
+};
+
+class KivRichEditFiles : public EditTestBase {
+protected:
+    WideString Dir() {
+        const char* tmp = std::getenv("TMPDIR");
+        return Utf8ToUtf16(std::string(tmp && *tmp ? tmp : "/tmp"));
+    }
+    void Write(const WideString& name, const std::string& bytes) {
+        TFileStream f(name, fmCreate);
+        f.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    }
+};
+
+TEST_F(KivRichEditFiles, ExtensionsChooseTheFormat) {
+    TKivRichEdit* r = Make<TKivRichEdit>(10, 10, 300, 120);
+    const std::string rtf = "{\\rtf1 \\b rich}";
+    struct Case {
+        const char* name;
+        WideString file;
+        bool plainText;  // the control's PlainText
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"upper-case RTF is rich", Dir() + u"/kivrich_Report.RTF", false, u"rich"},
+        {"txt is plain", Dir() + u"/kivrich_notes.txt", false, u"{\\rtf1 \\b rich}"},
+        {"xyz follows PlainText (rich)", Dir() + u"/kivrich_data.xyz", false, u"rich"},
+        {"xyz follows PlainText (plain)", Dir() + u"/kivrich_data.xyz", true, u"{\\rtf1 \\b rich}"},
+    };
+    for (const auto& c : cases) {
+        Write(c.file, rtf);
+        r->SetPlainText(c.plainText);
+        r->SetStreamFormat(sfDefault);
+        r->GetLines()->LoadFromFile(c.file);
+        // A plain load of RTF text keeps it as characters; a rich one reads it.
+        EXPECT_EQ(r->GetText(), c.expected) << c.name;
+        DeleteFile(c.file);
+    }
+    r->SetPlainText(false);
+}
+
+TEST_F(KivRichEditFiles, RegisteredConverterIsMadeOnceAndFreedOnFailure) {
+    TKivRichEdit* r = Make<TKivRichEdit>(10, 10, 300, 120);
+    TKivCustomRichEdit::RegisterConversionFormat(u"KRC", true,
+                                                 [] { return std::make_unique<CountingConversion>(); });
+    const WideString file = Dir() + u"/kivrich_counted.krc";
+    Write(file, "counted text");
+    CountingConversion::Made = CountingConversion::Reads = 0;
+    r->GetLines()->LoadFromFile(file);
+    r->GetLines()->LoadFromFile(file);
+    EXPECT_EQ(r->GetText(), u"counted text");
+    EXPECT_EQ(CountingConversion::Made, 1) << "made once, kept for later files";
+    EXPECT_GT(CountingConversion::Reads, 0) << "transfers pass through the converter";
+    EXPECT_THROW(r->GetLines()->LoadFromFile(Dir() + u"/kivrich_missing.krc"), Exception);
+    r->GetLines()->LoadFromFile(file);
+    EXPECT_EQ(CountingConversion::Made, 2) << "freed by the failure, made again";
+    DeleteFile(file);
+    // The OEM conversion changes nothing.
+    TKivCustomRichEdit::RegisterConversionFormat(u"oem", true,
+                                                 [] { return std::make_unique<TOEMConversion>(); });
+    const WideString oem = Dir() + u"/kivrich_text.oem";
+    Write(oem, "\xD6\xD0");
+    TKivRichEdit* other = Make<TKivRichEdit>(10, 140, 300, 60);
+    other->GetLines()->LoadFromFile(oem);
+    EXPECT_EQ(other->GetText(), u"中");
+    DeleteFile(oem);
 }
 
 }  // namespace
