@@ -273,7 +273,16 @@ void RtfReader::flushBytes() {
 void RtfReader::emit(std::u16string_view text) {
     switch (FState.Destination) {
         case Dest::Text:
-            FDoc.AppendText(text, currentFormat());
+            // Control characters other than the tab have no place in the text
+            // (a CR would split the paragraph behind the reader's back).
+            if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c < 0x20 && c != u'\t'; })) {
+                WideString kept;
+                for (char16_t c : text)
+                    if (c >= 0x20 || c == u'\t') kept.push_back(c);
+                FDoc.AppendText(kept, currentFormat());
+            } else {
+                FDoc.AppendText(text, currentFormat());
+            }
             break;
         case Dest::FontEntry:
             if (FFontEntry >= 0) FFonts[FFontEntry].Name.append(text);

@@ -87,6 +87,7 @@ TEST(RtfRead, TextOfTheSubset) {
         {"field result", "{\\rtf1{\\field{\\*\\fldinst{HYPERLINK \"http://x\"}}{\\fldrslt{site}}} end}",
          u"site end"},
         {"open groups at the end", "{\\rtf1 one{\\b two", u"onetwo"},
+        {"control characters dropped", "{\\rtf1 a\\u1c\\u13?\\'0db\\u9?c}", u"ab\tc"},
         {"bin data skipped", "{\\rtf1 a{\\*\\blob\\bin3 }}}}b}", u"ab"},
     };
     for (const auto& c : cases) {
