@@ -210,6 +210,15 @@ TEST_F(KivRichEditTest, RecreationKeepsRtfAndModified) {
     EXPECT_TRUE(r->GetModified());
 }
 
+TEST_F(KivRichEditTest, RecreationAtDesignTimeKeepsPlainText) {
+    TKivRichEdit* r = MakeRich(u"{\\rtf1 \\b bold}");
+    r->SetDesigning(true);
+    r->SetSelectionBar(false);  // recreates the window
+    EXPECT_EQ(r->GetText(), u"bold");
+    r->SetSelection(0, 4, false);
+    EXPECT_FALSE(r->GetSelAttributes()->GetStyle() & fsBold) << "the formatting stays behind";
+}
+
 TEST_F(KivRichEditTest, ProtectedTextAndLinkClicks) {
     TKivRichEdit* r = MakeRich(u"locked");
     r->SetSelection(0, 6, false);
