@@ -41,6 +41,10 @@ struct MemorySource {
     }
 };
 
+// The control whose copy the clipboard holds; it asks its parent at its end
+// whether the copy should stay (EN_SAVECLIPBOARD).
+TRichEditControl* gClipboardOwner = nullptr;
+
 }  // namespace
 
 // ---- Construction ----
@@ -54,7 +58,9 @@ TRichEditControl::TRichEditControl(TComponent* AOwner) : TCustomMemo(AOwner), FL
     FInsertFormat = FDoc.GetDefaultCharFormat();
 }
 
-TRichEditControl::~TRichEditControl() = default;
+TRichEditControl::~TRichEditControl() {
+    if (gClipboardOwner == this) gClipboardOwner = nullptr;
+}
 
 void TRichEditControl::CreateWnd() {
     TCustomMemo::CreateWnd();
@@ -386,7 +392,15 @@ std::pair<int, int> TRichEditControl::linkRange(int cp) const {
         return p >= 0 && p < FDoc.GetLength() && FDoc.CharAt(p) != u'\r' &&
                (FDoc.GetCharFormat(p, p + 1).dwEffects & CFE_LINK);
     };
-    if (!linked(cp)) return {-1, -1};
+    if (!linked(cp)) {
+        // An address the control shows as a link is one for the mouse too.
+        if (!FAutoUrl || cp < 0 || cp >= FDoc.GetLength()) return {-1, -1};
+        const int k = FDoc.ParagraphOf(cp);
+        const int start = FDoc.ParagraphStart(k);
+        for (const auto& [a, b] : FindUrls(FDoc.Paragraph(k).Text))
+            if (cp - start >= a && cp - start < b) return {start + a, start + b};
+        return {-1, -1};
+    }
     int a = cp, b = cp + 1;
     while (linked(a - 1)) --a;
     while (linked(b)) ++b;
@@ -594,6 +608,9 @@ void TRichEditControl::copy() {
     Clipboard().SetAsText(FDoc.GetText(selMin(), selMax(), u"\r\n"));
     Clipboard().SetData(RtfClipboardFormat(), rtf.data(), rtf.size() + 1);
     Clipboard().Close();
+    gClipboardOwner = this;
+    FCopiedObjects = FDoc.ObjectsIn(selMin(), selMax());
+    FCopiedChars = selMax() - selMin();
 }
 
 void TRichEditControl::paste() {
@@ -1097,6 +1114,8 @@ bool TRichEditControl::richMessage(TMessage& m) {
             return true;
         case EM_AUTOURLDETECT:
             FAutoUrl = m.WParam != 0;
+            FLayout.SetDetectUrls(FAutoUrl);
+            Invalidate();
             return (m.Result = 0), true;
         case EM_GETAUTOURLDETECT:
             m.Result = FAutoUrl;
@@ -1122,6 +1141,20 @@ bool TRichEditControl::richMessage(TMessage& m) {
             return true;
 
         // ---- Clipboard ----
+        case WM_DESTROY:
+            if (gClipboardOwner == this) {
+                gClipboardOwner = nullptr;
+                ENSAVECLIPBOARD n;
+                n.nmhdr.hwndFrom = FHandle;
+                n.nmhdr.idFrom = static_cast<UINT_PTR>(GetWindowLong(FHandle, GWL_ID));
+                n.nmhdr.code = EN_SAVECLIPBOARD;
+                n.cObjectCount = FCopiedObjects;
+                n.cch = FCopiedChars;
+                // A non-zero answer: the copy goes with the control.
+                if (NotifyParent(WM_NOTIFY, n.nmhdr.idFrom, reinterpret_cast<LPARAM>(&n)) != 0)
+                    Clipboard().Clear();
+            }
+            return false;
         case WM_COPY:
             copy();
             return (m.Result = 0), true;

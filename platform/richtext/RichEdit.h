@@ -130,6 +130,7 @@ private:
     LRESULT FTextMode = TM_RICHTEXT | TM_MULTILEVELUNDO;
     int FLastRequestedHeight = -1;
     int FGoalX = -1;
+    int FCopiedObjects = 0, FCopiedChars = 0;
 };
 
 }  // namespace kiv

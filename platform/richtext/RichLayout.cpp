@@ -164,6 +164,40 @@ WideString RichNumberingLabel(const PARAFORMAT2& p, int number) {
     return WideString(body.begin(), body.end());
 }
 
+// ---- Address detection ----
+
+std::vector<std::pair<int, int>> FindUrls(std::u16string_view text) {
+    static const std::u16string_view prefixes[] = {u"http://", u"https://", u"ftp://",
+                                                   u"mailto:", u"file:",    u"www."};
+    std::vector<std::pair<int, int>> out;
+    auto ends = [](char16_t c) { return c <= u' ' || c == u'"' || c == u'<' || c == u'>' || c >= 0x3000; };
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t best = std::u16string_view::npos;
+        for (auto prefix : prefixes) {
+            size_t at = i;
+            while (at < text.size()) {
+                at = text.find(prefix, at);
+                if (at == std::u16string_view::npos) break;
+                // Case-blind for ASCII would need a copy; addresses come lower-case.
+                if (at == 0 || ends(text[at - 1]) || text[at - 1] == u'(') break;
+                ++at;
+            }
+            if (at != std::u16string_view::npos && at < best) best = at;
+        }
+        if (best == std::u16string_view::npos) break;
+        size_t end = best;
+        while (end < text.size() && !ends(text[end])) ++end;
+        // Trailing punctuation belongs to the sentence.
+        while (end > best &&
+               std::u16string_view(u".,;:!?)'").find(text[end - 1]) != std::u16string_view::npos)
+            --end;
+        if (end > best + 4) out.emplace_back(static_cast<int>(best), static_cast<int>(end));
+        i = std::max(end, best + 1);
+    }
+    return out;
+}
+
 // ---- Paragraph layouts ----
 
 struct TRichLayout::ParaLayout {
@@ -210,6 +244,13 @@ void TRichLayout::SetWidth(int width, bool wrap) {
     if (width == FWidth && wrap == FWrap) return;
     FWidth = width;
     FWrap = wrap;
+    FParas.clear();
+    FLinesValid = false;
+}
+
+void TRichLayout::SetDetectUrls(bool Value) {
+    if (Value == FDetectUrls) return;
+    FDetectUrls = Value;
     FParas.clear();
     FLinesValid = false;
 }
@@ -318,6 +359,12 @@ void TRichLayout::layoutPara(int k, ParaLayout& pl) {
             pango_attr_list_insert(attrs,
                                    ranged(pango_attr_rise_new(static_cast<int>(rise * PANGO_SCALE)), b0, b1));
     }
+    if (FDetectUrls)
+        for (const auto& [a, b] : FindUrls(para.Text)) {
+            const int b0 = pl.toByte(a), b1 = pl.toByte(b);
+            pango_attr_list_insert(attrs, ranged(pango_attr_foreground_new(0, 0, 0xFFFF), b0, b1));
+            pango_attr_list_insert(attrs, ranged(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), b0, b1));
+        }
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
 

@@ -49,6 +49,9 @@ public:
     int GetWidth() const { return FWidth; }
     bool GetWrap() const { return FWrap; }
     void SetDpi(int dpi);
+    // Shows web and mail addresses in the text as links (blue, underlined)
+    // without changing the document's formats.
+    void SetDetectUrls(bool Value);
     int GetDpi() const { return FDpi; }
     // Brings the layout up to date with the document (only changed paragraphs).
     void Update();
@@ -91,6 +94,7 @@ private:
     const TRichDocument& FDoc;
     int FWidth = 0;
     bool FWrap = true;
+    bool FDetectUrls = false;
     int FDpi = 96;
     std::vector<std::unique_ptr<ParaLayout>> FParas;
     std::vector<TRichLine> FLines;
@@ -99,6 +103,10 @@ private:
     int FHeight = 0;
     int FWidest = 0;
 };
+
+// The stretches of text that read as web or mail addresses ("http://",
+// "https://", "ftp://", "mailto:", "file:", "www."), each [start, end).
+std::vector<std::pair<int, int>> FindUrls(std::u16string_view text);
 
 // The label a numbered paragraph shows for its number (1-based) in the
 // numbering kind and style of its format ("3.", "(c)", "iv)", a bullet).

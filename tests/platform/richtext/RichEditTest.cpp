@@ -157,6 +157,41 @@ TEST_F(RichEditTest, LinksNotifyTheParent) {
     EXPECT_EQ(r->Links.back().cpMax, 7);
 }
 
+TEST_F(RichEditTest, AddressesShowAsLinksWithoutBeingStored) {
+    RecordingRich* r = MakeRich(u"see http://example.com/a. now");
+    Send(r, EM_AUTOURLDETECT, 1);
+    Select(r, 5, 10);
+    EXPECT_FALSE(SelFormat(r).dwEffects & CFE_LINK) << "display only";
+    TPoint p;
+    Send(r, EM_POSFROMCHAR, static_cast<WPARAM>(PtrToLParam(&p)), 8);
+    TestInput::Click(r->GetHandle(), TPoint{p.X + 2, p.Y + 4});
+    ASSERT_FALSE(r->Links.empty());
+    EXPECT_EQ(r->Links.back().cpMin, 4);
+    EXPECT_EQ(r->Links.back().cpMax, 24) << "the full stop stays out";
+    struct Case {
+        const char* name;
+        std::u16string text;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"none", u"plain words", 0},
+        {"www", u"go to www.kiv.cn today", 1},
+        {"mail and web", u"mailto:a@b.c or https://x.y/z", 2},
+        {"inside a word is not one", u"xhttp://a.b", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindUrls(c.text).size(), c.count) << c.name;
+}
+
+TEST_F(RichEditTest, SaveClipboardAsksTheParentAtTheEnd) {
+    RecordingRich* r = MakeRich(u"copy me");
+    Select(r, 0, 4);
+    Send(r, WM_COPY);
+    r->Codes.clear();
+    r->Perform(WM_DESTROY, 0, 0);
+    EXPECT_NE(std::find(r->Codes.begin(), r->Codes.end(), EN_SAVECLIPBOARD), r->Codes.end());
+    EXPECT_EQ(Clipboard().GetAsText(), u"copy") << "kept when the parent says so";
+}
+
 TEST_F(RichEditTest, FindTextEx) {
     RecordingRich* r = MakeRich(u"Cat cat concat CAT");
     struct Case {
