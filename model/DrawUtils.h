@@ -15,6 +15,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Regions.h"
+#include "platform/richtext/RichEditTypes.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/WinTypes.h"
 
@@ -98,35 +99,8 @@ bool PtNearRect(const TRect& R, TPoint P);
 
 // ---- Rich-edit controls ----
 
-// The paragraph record of EM_GETPARAFORMAT / EM_SETPARAFORMAT (188 bytes).
-struct PARAFORMAT2 {
-    std::uint32_t cbSize = sizeof(PARAFORMAT2);
-    std::uint32_t dwMask = 0;
-    std::uint16_t wNumbering = 0;
-    std::uint16_t wEffects = 0;
-    std::int32_t dxStartIndent = 0;
-    std::int32_t dxRightIndent = 0;
-    std::int32_t dxOffset = 0;
-    std::uint16_t wAlignment = 0;
-    std::int16_t cTabCount = 0;
-    std::int32_t rgxTabs[32] = {};
-    std::int32_t dySpaceBefore = 0;
-    std::int32_t dySpaceAfter = 0;
-    std::int32_t dyLineSpacing = 0;
-    std::int16_t sStyle = 0;
-    std::uint8_t bLineSpacingRule = 0;
-    std::uint8_t bOutlineLevel = 0;
-    std::uint16_t wShadingWeight = 0;
-    std::uint16_t wShadingStyle = 0;
-    std::uint16_t wNumberingStart = 0;
-    std::uint16_t wNumberingStyle = 0;
-    std::uint16_t wNumberingTab = 0;
-    std::uint16_t wBorderSpace = 0;
-    std::uint16_t wBorderWidth = 0;
-    std::uint16_t wBorders = 0;
-};
-static_assert(sizeof(PARAFORMAT2) == 188);
-constexpr std::uint32_t PFM_LINESPACING = 0x00000100;
+// The paragraph record (PARAFORMAT2) and its masks are the platform's, in
+// platform/richtext/RichEditTypes.h.
 
 // Spacing in twips: "at least" that line spacing (rule 3); 0 restores single
 // spacing (rule 0).  Answers the control's answer to EM_SETPARAFORMAT.

@@ -1,0 +1,709 @@
+// The rich-text document: format records, positions, editing through
+// fragments and the formats of ranges (see RichDocument.h).
+#include "platform/richtext/RichDocument.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "platform/core/Strings.h"
+
+namespace kiv {
+
+namespace {
+
+// Effect bits whose mask bit has the same value.
+constexpr std::uint32_t kPlainEffects = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT |
+                                        CFM_PROTECTED | CFM_LINK | CFM_HIDDEN | CFM_DISABLED | CFM_SUBSCRIPT |
+                                        CFM_SUPERSCRIPT;
+
+// Paragraph stamps are unique in the process, so a cache keyed on them never
+// mistakes a paragraph of a replaced document for an old one.
+std::uint64_t nextStamp() {
+    static std::atomic<std::uint64_t> counter{1};
+    return counter++;
+}
+
+std::string formatKey(const CHARFORMAT2& f) {
+    return std::string(reinterpret_cast<const char*>(&f), sizeof f);
+}
+
+bool sameFace(const CHARFORMAT2& a, const CHARFORMAT2& b) {
+    return std::strncmp(a.szFaceName, b.szFaceName, sizeof a.szFaceName) == 0 &&
+           a.bPitchAndFamily == b.bPitchAndFamily;
+}
+
+}  // namespace
+
+// ---- Format records ----
+
+CHARFORMAT2 DefaultRichCharFormat() {
+    CHARFORMAT2 f;
+    f.dwMask = CFM_ALL2;
+    f.dwEffects = CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR;
+    f.yHeight = 160;
+    f.bCharSet = 1;
+    f.wWeight = 400;
+    std::memcpy(f.szFaceName, "MS Sans Serif", 13);
+    return f;
+}
+
+PARAFORMAT2 DefaultRichParaFormat() {
+    PARAFORMAT2 p;
+    p.dwMask = PFM_ALL2;
+    p.wAlignment = PFA_LEFT;
+    return p;
+}
+
+std::uint32_t CharFormatDifference(const CHARFORMAT2& a, const CHARFORMAT2& b) {
+    std::uint32_t diff = (a.dwEffects ^ b.dwEffects) & kPlainEffects;
+    if (a.yHeight != b.yHeight) diff |= CFM_SIZE;
+    if (a.yOffset != b.yOffset) diff |= CFM_OFFSET;
+    if (((a.dwEffects ^ b.dwEffects) & CFE_AUTOCOLOR) ||
+        (!(a.dwEffects & CFE_AUTOCOLOR) && a.crTextColor != b.crTextColor))
+        diff |= CFM_COLOR;
+    if (((a.dwEffects ^ b.dwEffects) & CFE_AUTOBACKCOLOR) ||
+        (!(a.dwEffects & CFE_AUTOBACKCOLOR) && a.crBackColor != b.crBackColor))
+        diff |= CFM_BACKCOLOR;
+    if (a.bCharSet != b.bCharSet) diff |= CFM_CHARSET;
+    if (!sameFace(a, b)) diff |= CFM_FACE;
+    if (a.wWeight != b.wWeight) diff |= CFM_WEIGHT;
+    if (a.bUnderlineType != b.bUnderlineType) diff |= CFM_UNDERLINETYPE;
+    if (a.bRevAuthor != b.bRevAuthor) diff |= CFM_REVAUTHOR;
+    return diff;
+}
+
+std::uint32_t ParaFormatDifference(const PARAFORMAT2& a, const PARAFORMAT2& b) {
+    std::uint32_t diff = 0;
+    if (a.dxStartIndent != b.dxStartIndent) diff |= PFM_STARTINDENT;
+    if (a.dxRightIndent != b.dxRightIndent) diff |= PFM_RIGHTINDENT;
+    if (a.dxOffset != b.dxOffset) diff |= PFM_OFFSET;
+    if (a.wAlignment != b.wAlignment) diff |= PFM_ALIGNMENT;
+    if (a.cTabCount != b.cTabCount ||
+        !std::equal(a.rgxTabs, a.rgxTabs + std::clamp<int>(a.cTabCount, 0, 32), b.rgxTabs))
+        diff |= PFM_TABSTOPS;
+    if (a.wNumbering != b.wNumbering) diff |= PFM_NUMBERING;
+    if (a.dySpaceBefore != b.dySpaceBefore) diff |= PFM_SPACEBEFORE;
+    if (a.dySpaceAfter != b.dySpaceAfter) diff |= PFM_SPACEAFTER;
+    if (a.dyLineSpacing != b.dyLineSpacing || a.bLineSpacingRule != b.bLineSpacingRule)
+        diff |= PFM_LINESPACING;
+    if (a.sStyle != b.sStyle) diff |= PFM_STYLE;
+    if (a.wNumberingStart != b.wNumberingStart) diff |= PFM_NUMBERINGSTART;
+    if (a.wNumberingStyle != b.wNumberingStyle) diff |= PFM_NUMBERINGSTYLE;
+    if (a.wNumberingTab != b.wNumberingTab) diff |= PFM_NUMBERINGTAB;
+    if ((a.wEffects ^ b.wEffects) & PFE_RTLPARA) diff |= PFM_RTLPARA;
+    if ((a.wEffects ^ b.wEffects) & PFE_TABLEROW) diff |= PFM_TABLE;
+    return diff;
+}
+
+void ApplyCharFormat(CHARFORMAT2& t, const CHARFORMAT2& s) {
+    const std::uint32_t m = s.dwMask;
+    // A record of the first, shorter size has no members from wWeight on.
+    const bool full = s.cbSize >= sizeof(CHARFORMAT2);
+    const std::uint32_t effects =
+        m & kPlainEffects &
+        (full ? ~0u : ~(CFM_LINK | CFM_HIDDEN | CFM_DISABLED | CFM_SUBSCRIPT | CFM_SUPERSCRIPT));
+    t.dwEffects = (t.dwEffects & ~effects) | (s.dwEffects & effects);
+    if ((effects & CFM_SUPERSCRIPT) && (s.dwEffects & CFE_SUPERSCRIPT)) t.dwEffects &= ~CFE_SUBSCRIPT;
+    if ((effects & CFM_SUBSCRIPT) && (s.dwEffects & CFE_SUBSCRIPT)) t.dwEffects &= ~CFE_SUPERSCRIPT;
+    if (m & CFM_SIZE) t.yHeight = std::max(0, s.yHeight);
+    if (m & CFM_OFFSET) t.yOffset = s.yOffset;
+    if (m & CFM_COLOR) {
+        t.dwEffects = (t.dwEffects & ~CFE_AUTOCOLOR) | (s.dwEffects & CFE_AUTOCOLOR);
+        t.crTextColor = (s.dwEffects & CFE_AUTOCOLOR) ? 0 : (s.crTextColor & 0xFFFFFF);
+    }
+    if (m & CFM_CHARSET) t.bCharSet = s.bCharSet;
+    if (m & CFM_FACE) {
+        std::memset(t.szFaceName, 0, sizeof t.szFaceName);
+        std::memcpy(t.szFaceName, s.szFaceName, strnlen(s.szFaceName, sizeof s.szFaceName - 1));
+        t.bPitchAndFamily = s.bPitchAndFamily;
+    }
+    if (full) {
+        if (m & CFM_WEIGHT) {
+            t.wWeight = s.wWeight;
+            if (!(m & CFM_BOLD)) t.dwEffects = (t.dwEffects & ~CFE_BOLD) | (s.wWeight >= 600 ? CFE_BOLD : 0);
+        } else if (m & CFM_BOLD) {
+            t.wWeight = (s.dwEffects & CFE_BOLD) ? 700 : 400;
+        }
+        if (m & CFM_BACKCOLOR) {
+            t.dwEffects = (t.dwEffects & ~CFE_AUTOBACKCOLOR) | (s.dwEffects & CFE_AUTOBACKCOLOR);
+            t.crBackColor = (s.dwEffects & CFE_AUTOBACKCOLOR) ? 0 : (s.crBackColor & 0xFFFFFF);
+        }
+        if (m & CFM_UNDERLINETYPE) {
+            t.bUnderlineType = s.bUnderlineType;
+            if (!(m & CFM_UNDERLINE))
+                t.dwEffects = (t.dwEffects & ~CFE_UNDERLINE) | (s.bUnderlineType ? CFE_UNDERLINE : 0);
+        }
+        if (m & CFM_REVAUTHOR) t.bRevAuthor = s.bRevAuthor;
+    } else if (m & CFM_BOLD) {
+        t.wWeight = (s.dwEffects & CFE_BOLD) ? 700 : 400;
+    }
+    if (!(t.dwEffects & CFE_UNDERLINE))
+        t.bUnderlineType = 0;
+    else if (t.bUnderlineType == 0)
+        t.bUnderlineType = CFU_UNDERLINE;
+}
+
+void ApplyParaFormat(PARAFORMAT2& t, const PARAFORMAT2& s) {
+    const std::uint32_t m = s.dwMask;
+    const bool full = s.cbSize >= sizeof(PARAFORMAT2);
+    if (m & PFM_STARTINDENT) t.dxStartIndent = s.dxStartIndent;
+    if (m & PFM_RIGHTINDENT) t.dxRightIndent = s.dxRightIndent;
+    if (m & PFM_OFFSET) t.dxOffset = s.dxOffset;
+    if ((m & PFM_ALIGNMENT) && s.wAlignment >= PFA_LEFT && s.wAlignment <= PFA_JUSTIFY)
+        t.wAlignment = s.wAlignment;
+    if (m & PFM_TABSTOPS) {
+        t.cTabCount = static_cast<std::int16_t>(std::clamp<int>(s.cTabCount, 0, 32));
+        std::fill(std::begin(t.rgxTabs), std::end(t.rgxTabs), 0);
+        std::copy(s.rgxTabs, s.rgxTabs + t.cTabCount, t.rgxTabs);
+    }
+    if (m & PFM_NUMBERING) t.wNumbering = s.wNumbering <= PFN_UCROMAN ? s.wNumbering : PFN_BULLET;
+    if (!full) return;
+    if (m & PFM_SPACEBEFORE) t.dySpaceBefore = std::max(0, s.dySpaceBefore);
+    if (m & PFM_SPACEAFTER) t.dySpaceAfter = std::max(0, s.dySpaceAfter);
+    if (m & PFM_LINESPACING) {
+        t.dyLineSpacing = s.dyLineSpacing;
+        t.bLineSpacingRule = s.bLineSpacingRule <= LS_MULTIPLE ? s.bLineSpacingRule : LS_SINGLE;
+    }
+    if (m & PFM_STYLE) t.sStyle = s.sStyle;
+    if (m & PFM_NUMBERINGSTART) t.wNumberingStart = s.wNumberingStart;
+    if (m & PFM_NUMBERINGSTYLE) t.wNumberingStyle = s.wNumberingStyle;
+    if (m & PFM_NUMBERINGTAB) t.wNumberingTab = s.wNumberingTab;
+    if (m & PFM_RTLPARA) t.wEffects = (t.wEffects & ~PFE_RTLPARA) | (s.wEffects & PFE_RTLPARA);
+    if (m & PFM_TABLE) t.wEffects = (t.wEffects & ~PFE_TABLEROW) | (s.wEffects & PFE_TABLEROW);
+}
+
+CHARFORMAT2 NormalizedCharFormat(const CHARFORMAT2& f) {
+    CHARFORMAT2 n;
+    n.dwMask = CFM_ALL2;
+    n.dwEffects = f.dwEffects & (kPlainEffects | CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR);
+    n.yHeight = f.yHeight;
+    n.yOffset = f.yOffset;
+    n.crTextColor = (f.dwEffects & CFE_AUTOCOLOR) ? 0 : (f.crTextColor & 0xFFFFFF);
+    n.bCharSet = f.bCharSet;
+    n.bPitchAndFamily = f.bPitchAndFamily;
+    std::memcpy(n.szFaceName, f.szFaceName, strnlen(f.szFaceName, sizeof f.szFaceName - 1));
+    n.wWeight = f.wWeight;
+    n.crBackColor = (f.dwEffects & CFE_AUTOBACKCOLOR) ? 0 : (f.crBackColor & 0xFFFFFF);
+    n.bUnderlineType = f.bUnderlineType;
+    n.bRevAuthor = f.bRevAuthor;
+    return n;
+}
+
+WideString CharFormatFace(const CHARFORMAT2& f) {
+    return AnsiToWide(std::string_view(f.szFaceName, strnlen(f.szFaceName, sizeof f.szFaceName)));
+}
+
+void SetCharFormatFace(CHARFORMAT2& f, std::u16string_view face) {
+    AnsiString bytes = WideToAnsi(face);
+    size_t n = std::min<size_t>(bytes.size(), sizeof f.szFaceName - 1);
+    // Do not leave half of a double-byte character at the cut.
+    if (n < bytes.size()) {
+        size_t i = 0;
+        while (i < n) {
+            size_t step = (static_cast<unsigned char>(bytes[i]) >= 0x81) ? 2 : 1;
+            if (i + step > n) break;
+            i += step;
+        }
+        n = i;
+    }
+    std::memset(f.szFaceName, 0, sizeof f.szFaceName);
+    std::memcpy(f.szFaceName, bytes.data(), n);
+}
+
+// ---- The document: positions and text ----
+
+TRichDocument::TRichDocument() : FDefault(DefaultRichCharFormat()) {
+    FFormats.push_back(FDefault);
+    FFormatIndex.emplace(formatKey(FDefault), 0);
+    FParas.emplace_back();
+    FParas.back().Para = DefaultRichParaFormat();
+    FParas.back().Stamp = nextStamp();
+}
+
+void TRichDocument::Clear() {
+    FParas.clear();
+    FObjects.clear();
+    FParas.emplace_back();
+    FParas.back().Para = DefaultRichParaFormat();
+    FParas.back().MarkFormat = FormatIndex(FDefault);
+    FParas.back().Stamp = nextStamp();
+    invalidateStarts(0);
+}
+
+void TRichDocument::invalidateStarts(int fromPara) const { FStartsValid = std::min(FStartsValid, fromPara); }
+
+void TRichDocument::touch(int k) {
+    FParas[static_cast<size_t>(k)].Stamp = nextStamp();
+    invalidateStarts(k + 1);
+}
+
+int TRichDocument::ParagraphStart(int index) const {
+    if (static_cast<int>(FStarts.size()) != ParagraphCount()) {
+        FStarts.resize(FParas.size());
+        FStartsValid = std::min(FStartsValid, ParagraphCount());
+    }
+    if (FStartsValid == 0 && !FStarts.empty()) {
+        FStarts[0] = 0;
+        FStartsValid = 1;
+    }
+    while (FStartsValid <= index) {
+        const size_t k = static_cast<size_t>(FStartsValid);
+        FStarts[k] = FStarts[k - 1] + static_cast<int>(FParas[k - 1].Text.size()) + 1;
+        ++FStartsValid;
+    }
+    return FStarts[static_cast<size_t>(index)];
+}
+
+int TRichDocument::GetLength() const {
+    const int last = ParagraphCount() - 1;
+    return ParagraphStart(last) + static_cast<int>(FParas.back().Text.size());
+}
+
+int TRichDocument::ParagraphOf(int cp) const {
+    const int last = ParagraphCount() - 1;
+    if (cp <= 0) return 0;
+    if (cp >= ParagraphStart(last)) return last;
+    // Starts are valid up to the last paragraph now.
+    auto it = std::upper_bound(FStarts.begin(), FStarts.begin() + last + 1, cp);
+    return static_cast<int>(it - FStarts.begin()) - 1;
+}
+
+char16_t TRichDocument::CharAt(int cp) const {
+    if (cp < 0 || cp >= GetLength()) return 0;
+    const int k = ParagraphOf(cp);
+    const int off = cp - ParagraphStart(k);
+    const auto& text = FParas[static_cast<size_t>(k)].Text;
+    return off < static_cast<int>(text.size()) ? text[static_cast<size_t>(off)] : u'\r';
+}
+
+WideString TRichDocument::GetText(int cpMin, int cpMax, std::u16string_view Separator) const {
+    const int len = GetLength();
+    cpMin = std::clamp(cpMin, 0, len);
+    cpMax = std::clamp(cpMax, cpMin, len);
+    WideString out;
+    out.reserve(static_cast<size_t>(cpMax - cpMin));
+    int k = ParagraphOf(cpMin);
+    int pos = cpMin;
+    while (pos < cpMax) {
+        const int start = ParagraphStart(k);
+        const auto& text = FParas[static_cast<size_t>(k)].Text;
+        const int end = start + static_cast<int>(text.size());
+        const int take = std::min(cpMax, end) - pos;
+        out.append(text, static_cast<size_t>(pos - start), static_cast<size_t>(take));
+        pos += take;
+        if (pos < cpMax) {  // the CR after paragraph k
+            out.append(Separator);
+            ++pos;
+            ++k;
+        }
+    }
+    return out;
+}
+
+// ---- Formats ----
+
+int TRichDocument::FormatIndex(const CHARFORMAT2& f) {
+    CHARFORMAT2 n = NormalizedCharFormat(f);
+    std::string key = formatKey(n);
+    auto it = FFormatIndex.find(key);
+    if (it != FFormatIndex.end()) return it->second;
+    FFormats.push_back(n);
+    const int index = static_cast<int>(FFormats.size()) - 1;
+    FFormatIndex.emplace(std::move(key), index);
+    return index;
+}
+
+void TRichDocument::SetDefaultCharFormat(const CHARFORMAT2& f) {
+    ApplyCharFormat(FDefault, f);
+    FDefault = NormalizedCharFormat(FDefault);
+}
+
+CHARFORMAT2 TRichDocument::CharFormatAt(int cp) const {
+    const int k = ParagraphOf(cp);
+    const auto& p = FParas[static_cast<size_t>(k)];
+    int off = std::clamp(cp - ParagraphStart(k), 0, static_cast<int>(p.Text.size()));
+    if (p.Runs.empty()) return FFormats[static_cast<size_t>(p.MarkFormat)];
+    if (off > 0) --off;
+    int at = 0;
+    for (const auto& r : p.Runs) {
+        if (off < at + r.Length) return FFormats[static_cast<size_t>(r.Format)];
+        at += r.Length;
+    }
+    return FFormats[static_cast<size_t>(p.Runs.back().Format)];
+}
+
+CHARFORMAT2 TRichDocument::GetCharFormat(int cpMin, int cpMax) const {
+    const int len = GetLength();
+    cpMin = std::clamp(cpMin, 0, len);
+    cpMax = std::clamp(cpMax, cpMin, len);
+    if (cpMin == cpMax) return CharFormatAt(cpMin);
+    int first = -1;
+    std::uint32_t diff = 0;
+    const int k0 = ParagraphOf(cpMin), k1 = ParagraphOf(cpMax - 1);
+    for (int k = k0; k <= k1; ++k) {
+        const auto& p = FParas[static_cast<size_t>(k)];
+        const int start = ParagraphStart(k);
+        int at = start;
+        for (const auto& r : p.Runs) {
+            const int end = at + r.Length;
+            if (end > cpMin && at < cpMax) {
+                if (first < 0)
+                    first = r.Format;
+                else if (r.Format != first)
+                    diff |= CharFormatDifference(FFormats[static_cast<size_t>(first)],
+                                                 FFormats[static_cast<size_t>(r.Format)]);
+            }
+            at = end;
+        }
+        // A range that takes in a paragraph's mark (and nothing of an empty
+        // paragraph but its mark) takes in its format too.
+        if (p.Runs.empty() && at >= cpMin && at < cpMax) {
+            if (first < 0)
+                first = p.MarkFormat;
+            else if (p.MarkFormat != first)
+                diff |= CharFormatDifference(FFormats[static_cast<size_t>(first)],
+                                             FFormats[static_cast<size_t>(p.MarkFormat)]);
+        }
+    }
+    CHARFORMAT2 f = first >= 0 ? FFormats[static_cast<size_t>(first)] : CharFormatAt(cpMin);
+    f.dwMask = CFM_ALL2 & ~diff;
+    return f;
+}
+
+void TRichDocument::splitRunAt(TRichParagraph& p, int offset) {
+    int at = 0;
+    for (size_t i = 0; i < p.Runs.size(); ++i) {
+        TRichRun& r = p.Runs[i];
+        if (offset == at) return;
+        if (offset < at + r.Length) {
+            TRichRun tail = r;
+            tail.Length = at + r.Length - offset;
+            r.Length = offset - at;
+            p.Runs.insert(p.Runs.begin() + static_cast<long>(i) + 1, tail);
+            return;
+        }
+        at += r.Length;
+    }
+}
+
+void TRichDocument::mergeRuns(TRichParagraph& p) {
+    std::vector<TRichRun> merged;
+    merged.reserve(p.Runs.size());
+    for (const auto& r : p.Runs) {
+        if (r.Length <= 0) continue;
+        if (!merged.empty() && merged.back().Format == r.Format && merged.back().Object < 0 && r.Object < 0)
+            merged.back().Length += r.Length;
+        else
+            merged.push_back(r);
+    }
+    p.Runs.swap(merged);
+}
+
+void TRichDocument::SetCharFormat(int cpMin, int cpMax, const CHARFORMAT2& f) {
+    const int len = GetLength();
+    cpMin = std::clamp(cpMin, 0, len);
+    cpMax = std::clamp(cpMax, cpMin, len);
+    if (cpMin == cpMax) return;
+    std::unordered_map<int, int> changed;  // old format -> new format
+    auto mapped = [&](int old) {
+        auto it = changed.find(old);
+        if (it != changed.end()) return it->second;
+        CHARFORMAT2 g = FFormats[static_cast<size_t>(old)];
+        ApplyCharFormat(g, f);
+        const int index = FormatIndex(g);
+        changed.emplace(old, index);
+        return index;
+    };
+    const int k0 = ParagraphOf(cpMin), k1 = ParagraphOf(cpMax - 1);
+    for (int k = k0; k <= k1; ++k) {
+        auto& p = FParas[static_cast<size_t>(k)];
+        const int start = ParagraphStart(k);
+        const int plen = static_cast<int>(p.Text.size());
+        const int a = std::clamp(cpMin - start, 0, plen), b = std::clamp(cpMax - start, 0, plen);
+        splitRunAt(p, a);
+        splitRunAt(p, b);
+        int at = 0;
+        for (auto& r : p.Runs) {
+            if (at >= a && at < b) r.Format = mapped(r.Format);
+            at += r.Length;
+        }
+        // The mark is inside the range when the CR after the paragraph is.
+        if (start + plen >= cpMin && start + plen < cpMax) p.MarkFormat = mapped(p.MarkFormat);
+        mergeRuns(p);
+        touch(k);
+    }
+}
+
+void TRichDocument::SetCharFormatAll(const CHARFORMAT2& f) {
+    SetDefaultCharFormat(f);
+    const int len = GetLength();
+    if (len > 0) SetCharFormat(0, len, f);
+    // The last paragraph's mark is never inside a range.
+    CHARFORMAT2 g = FFormats[static_cast<size_t>(FParas.back().MarkFormat)];
+    ApplyCharFormat(g, f);
+    FParas.back().MarkFormat = FormatIndex(g);
+    touch(ParagraphCount() - 1);
+}
+
+PARAFORMAT2 TRichDocument::GetParaFormat(int cpMin, int cpMax) const {
+    const int len = GetLength();
+    cpMin = std::clamp(cpMin, 0, len);
+    cpMax = std::clamp(cpMax, cpMin, len);
+    const int k0 = ParagraphOf(cpMin), k1 = cpMax > cpMin ? ParagraphOf(cpMax - 1) : k0;
+    PARAFORMAT2 f = FParas[static_cast<size_t>(k0)].Para;
+    std::uint32_t diff = 0;
+    for (int k = k0 + 1; k <= k1; ++k) diff |= ParaFormatDifference(f, FParas[static_cast<size_t>(k)].Para);
+    f.cbSize = sizeof f;
+    f.dwMask = PFM_ALL2 & ~diff;
+    return f;
+}
+
+void TRichDocument::SetParaFormat(int cpMin, int cpMax, const PARAFORMAT2& f) {
+    const int len = GetLength();
+    cpMin = std::clamp(cpMin, 0, len);
+    cpMax = std::clamp(cpMax, cpMin, len);
+    const int k0 = ParagraphOf(cpMin), k1 = cpMax > cpMin ? ParagraphOf(cpMax - 1) : k0;
+    for (int k = k0; k <= k1; ++k) {
+        ApplyParaFormat(FParas[static_cast<size_t>(k)].Para, f);
+        touch(k);
+    }
+}
+
+// ---- Objects ----
+
+int TRichDocument::ObjectsIn(int cpMin, int cpMax) const {
+    int count = 0;
+    const int len = GetLength();
+    cpMin = std::clamp(cpMin, 0, len);
+    cpMax = std::clamp(cpMax, cpMin, len);
+    if (cpMin == cpMax || FObjects.empty()) return 0;
+    for (int k = ParagraphOf(cpMin), k1 = ParagraphOf(cpMax - 1); k <= k1; ++k) {
+        int at = ParagraphStart(k);
+        for (const auto& r : FParas[static_cast<size_t>(k)].Runs) {
+            if (r.Object >= 0 && at >= cpMin && at < cpMax) ++count;
+            at += r.Length;
+        }
+    }
+    return count;
+}
+
+// ---- Editing ----
+
+int TRichDocument::formatInto(const TRichDocument& from, int format) {
+    if (&from == this) return format;
+    return FormatIndex(from.FFormats[static_cast<size_t>(format)]);
+}
+
+TRichDocument TRichDocument::Extract(int cpMin, int cpMax) const {
+    TRichDocument out;
+    const int len = GetLength();
+    cpMin = std::clamp(cpMin, 0, len);
+    cpMax = std::clamp(cpMax, cpMin, len);
+    out.FDefault = FDefault;
+    const int k0 = ParagraphOf(cpMin), k1 = ParagraphOf(cpMax);
+    out.FParas.clear();
+    for (int k = k0; k <= k1; ++k) {
+        const auto& p = FParas[static_cast<size_t>(k)];
+        const int start = ParagraphStart(k);
+        const int plen = static_cast<int>(p.Text.size());
+        const int a = std::clamp(cpMin - start, 0, plen), b = std::clamp(cpMax - start, 0, plen);
+        TRichParagraph q;
+        q.Para = p.Para;
+        q.MarkFormat = out.formatInto(*this, p.MarkFormat);
+        q.Stamp = nextStamp();
+        q.Text = p.Text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
+        int at = 0;
+        for (const auto& r : p.Runs) {
+            const int ra = std::max(at, a), rb = std::min(at + r.Length, b);
+            if (ra < rb) {
+                TRichRun n{rb - ra, out.formatInto(*this, r.Format), -1};
+                if (r.Object >= 0) {
+                    out.FObjects.push_back(FObjects[static_cast<size_t>(r.Object)]);
+                    n.Object = static_cast<int>(out.FObjects.size()) - 1;
+                }
+                q.Runs.push_back(n);
+            }
+            at += r.Length;
+        }
+        out.mergeRuns(q);
+        out.FParas.push_back(std::move(q));
+    }
+    out.invalidateStarts(0);
+    return out;
+}
+
+int TRichDocument::Replace(int cpMin, int cpMax, const TRichDocument& fragment, bool KeepParaFormats) {
+    const int len = GetLength();
+    cpMin = std::clamp(cpMin, 0, len);
+    cpMax = std::clamp(cpMax, cpMin, len);
+    const int ka = ParagraphOf(cpMin), kb = ParagraphOf(cpMax);
+    TRichParagraph& pa = FParas[static_cast<size_t>(ka)];
+    TRichParagraph& pb = FParas[static_cast<size_t>(kb)];
+    const int oa = cpMin - ParagraphStart(ka), ob = cpMax - ParagraphStart(kb);
+
+    // The tail after cpMax, taken off before anything moves.
+    TRichParagraph tail;
+    tail.Para = pb.Para;
+    tail.MarkFormat = pb.MarkFormat;
+    tail.Text = pb.Text.substr(static_cast<size_t>(ob));
+    {
+        int at = 0;
+        for (const auto& r : pb.Runs) {
+            const int ra = std::max(at, ob), rb = at + r.Length;
+            if (ra < rb) tail.Runs.push_back(TRichRun{rb - ra, r.Format, r.Object});
+            at += r.Length;
+        }
+    }
+    // Objects of the removed stretch stay in the table (undo may bring them
+    // back); a document rebuilt by a reader starts a fresh table.
+
+    // Cut paragraph ka at oa.
+    const PARAFORMAT2 headPara = pa.Para;
+    pa.Text.resize(static_cast<size_t>(oa));
+    splitRunAt(pa, oa);
+    {
+        int at = 0;
+        size_t keep = 0;
+        while (keep < pa.Runs.size() && at < oa) at += pa.Runs[keep++].Length;
+        pa.Runs.resize(keep);
+    }
+    // Drop the paragraphs after ka up to and including kb.
+    FParas.erase(FParas.begin() + ka + 1, FParas.begin() + kb + 1);
+
+    // The fragment's paragraphs, formats translated into this document.
+    const int m = fragment.ParagraphCount();
+    std::vector<TRichParagraph> pieces;
+    pieces.reserve(static_cast<size_t>(m));
+    for (int i = 0; i < m; ++i) {
+        const auto& src = fragment.FParas[static_cast<size_t>(i)];
+        TRichParagraph q;
+        q.Text = src.Text;
+        q.Para = KeepParaFormats ? src.Para : headPara;
+        q.MarkFormat = formatInto(fragment, src.MarkFormat);
+        for (const auto& r : src.Runs) {
+            TRichRun n{r.Length, formatInto(fragment, r.Format), -1};
+            if (r.Object >= 0) {
+                if (&fragment == this) {
+                    n.Object = r.Object;
+                } else {
+                    FObjects.push_back(fragment.FObjects[static_cast<size_t>(r.Object)]);
+                    n.Object = static_cast<int>(FObjects.size()) - 1;
+                }
+            }
+            q.Runs.push_back(n);
+        }
+        pieces.push_back(std::move(q));
+    }
+
+    TRichParagraph& head = FParas[static_cast<size_t>(ka)];
+    // First piece joins the head.
+    head.Text += pieces[0].Text;
+    head.Runs.insert(head.Runs.end(), pieces[0].Runs.begin(), pieces[0].Runs.end());
+    if (m > 1) {
+        if (KeepParaFormats) head.Para = pieces[0].Para;
+        head.MarkFormat = pieces[0].MarkFormat;
+        // Middle pieces as they are; the last joins the tail.
+        TRichParagraph& last = pieces[static_cast<size_t>(m - 1)];
+        last.Text += tail.Text;
+        last.Runs.insert(last.Runs.end(), tail.Runs.begin(), tail.Runs.end());
+        last.Para = tail.Para;
+        last.MarkFormat = tail.MarkFormat;
+        FParas.insert(FParas.begin() + ka + 1, std::make_move_iterator(pieces.begin() + 1),
+                      std::make_move_iterator(pieces.end()));
+    } else {
+        head.Text += tail.Text;
+        head.Runs.insert(head.Runs.end(), tail.Runs.begin(), tail.Runs.end());
+        // Deleting across paragraphs keeps the first one's format; its mark is the last one's.
+        head.MarkFormat = tail.MarkFormat;
+    }
+    for (int k = ka; k < ka + m; ++k) {
+        auto& p = FParas[static_cast<size_t>(k)];
+        mergeRuns(p);
+        p.Stamp = nextStamp();
+    }
+    invalidateStarts(ka + 1);
+    return fragment.GetLength();
+}
+
+int TRichDocument::ReplaceText(int cpMin, int cpMax, std::u16string_view text, const CHARFORMAT2& format) {
+    TRichDocument piece;
+    piece.FParas.clear();
+    const int f = piece.FormatIndex(format);
+    TRichParagraph cur;
+    cur.MarkFormat = f;
+    auto flush = [&]() {
+        if (!cur.Text.empty()) cur.Runs.push_back(TRichRun{static_cast<int>(cur.Text.size()), f, -1});
+        piece.FParas.push_back(std::move(cur));
+        cur = TRichParagraph{};
+        cur.MarkFormat = f;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            flush();
+        } else {
+            cur.Text.push_back(c);
+        }
+    }
+    flush();
+    piece.invalidateStarts(0);
+    return Replace(cpMin, cpMax, piece, false);
+}
+
+// ---- Building ----
+
+void TRichDocument::AppendText(std::u16string_view text, int format) {
+    if (text.empty()) return;
+    auto& p = FParas.back();
+    p.Text.append(text);
+    if (!p.Runs.empty() && p.Runs.back().Format == format && p.Runs.back().Object < 0)
+        p.Runs.back().Length += static_cast<int>(text.size());
+    else
+        p.Runs.push_back(TRichRun{static_cast<int>(text.size()), format, -1});
+}
+
+void TRichDocument::AppendObject(std::string data, int format) {
+    FObjects.push_back(std::move(data));
+    auto& p = FParas.back();
+    p.Text.push_back(RichObjectChar);
+    p.Runs.push_back(TRichRun{1, format, static_cast<int>(FObjects.size()) - 1});
+}
+
+void TRichDocument::EndParagraph(const PARAFORMAT2& para, int markFormat) {
+    FParas.back().Para = para;
+    FParas.back().MarkFormat = markFormat;
+    FParas.back().Stamp = nextStamp();
+    FParas.emplace_back();
+    FParas.back().Para = para;
+    FParas.back().MarkFormat = markFormat;
+    FParas.back().Stamp = nextStamp();
+}
+
+void TRichDocument::SetLastParaFormat(const PARAFORMAT2& para) { FParas.back().Para = para; }
+void TRichDocument::SetLastMarkFormat(int format) { FParas.back().MarkFormat = format; }
+
+bool TRichDocument::CheckInvariants() const {
+    if (FParas.empty()) return false;
+    for (const auto& p : FParas) {
+        int total = 0;
+        for (size_t i = 0; i < p.Runs.size(); ++i) {
+            const auto& r = p.Runs[i];
+            if (r.Length <= 0 || r.Format < 0 || r.Format >= FormatCount()) return false;
+            if (r.Object >= 0) {
+                if (r.Object >= ObjectCount() || r.Length != 1) return false;
+                if (p.Text[static_cast<size_t>(total)] != RichObjectChar) return false;
+            }
+            if (i > 0 && p.Runs[i - 1].Format == r.Format && p.Runs[i - 1].Object < 0 && r.Object < 0)
+                return false;
+            total += r.Length;
+        }
+        if (total != static_cast<int>(p.Text.size())) return false;
+        if (p.MarkFormat < 0 || p.MarkFormat >= FormatCount()) return false;
+        if (p.Text.find(u'\r') != WideString::npos || p.Text.find(u'\n') != WideString::npos) return false;
+    }
+    return true;
+}
+
+}  // namespace kiv

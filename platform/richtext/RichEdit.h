@@ -1,0 +1,136 @@
+// TRichEditControl: the platform's rich-edit control.  It is a memo whose
+// window answers the rich-edit messages over the rich-text engine instead
+// of the plain edit's: EM_ selection, text, format, line, stream, search,
+// undo and option messages, the keys, the mouse, the clipboard and the
+// notifications (EN_CHANGE through WM_COMMAND; EN_SELCHANGE,
+// EN_REQUESTRESIZE, EN_PROTECTED, EN_LINK and EN_SAVECLIPBOARD through
+// WM_NOTIFY), all as the event mask asks.
+//
+// Texts in messages are UTF-16: WM_SETTEXT / WM_GETTEXT, EM_REPLACESEL,
+// EM_GETTEXTRANGE (TEXTRANGEW), EM_FINDTEXTEX (FINDTEXTEXW), EM_GETLINE.
+// WM_SETTEXT of a text starting "{\rtf" loads it as RTF.  WM_GETTEXT joins
+// paragraphs with CR LF; positions count one CR between paragraphs.
+//
+// Sections of RichEdit.cpp: construction, the editing core (replace with
+// undo, protection, the limit and notifications), selection and scrolling,
+// painting, keys and mouse, the message table.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/controls/Edit.h"
+#include "platform/core/Streams.h"
+#include "platform/richtext/RichLayout.h"
+
+namespace kiv {
+
+// The conversion base class of rich-edit file transfers: a transfer reads
+// and writes its bytes through one (a descendant may translate them).
+class TConversion : public TObject {
+public:
+    ~TConversion() override = default;
+    virtual int ConvertReadStream(TStream& Stream, char* Buffer, int BufSize) {
+        return static_cast<int>(Stream.Read(Buffer, BufSize));
+    }
+    virtual int ConvertWriteStream(TStream& Stream, const char* Buffer, int BufSize) {
+        return static_cast<int>(Stream.Write(Buffer, BufSize));
+    }
+};
+using TConversionClass = std::function<std::unique_ptr<TConversion>()>;
+
+class TRichEditControl : public TCustomMemo {
+public:
+    explicit TRichEditControl(TComponent* AOwner);
+    ~TRichEditControl() override;
+
+    // The engine's document and layout, for tests and the package control.
+    const TRichDocument& Document() const { return FDoc; }
+
+    void Dispatch(TMessage& Message) override;
+    void DefaultHandler(TMessage& Message) override;
+
+    // The "Rich Text Format" clipboard format.
+    static UINT RtfClipboardFormat();
+
+protected:
+    void CreateWnd() override;
+    void PaintWindow(HDC DC) override;
+
+private:
+    struct UndoStep {
+        int Pos = 0;
+        TRichDocument Removed;
+        int InsertedLength = 0;
+        LRESULT Name = 0;   // UID_
+        bool Open = false;  // typing may still extend it
+    };
+
+    // ---- Editing core ----
+    bool allowChange(int a, int b, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Puts fragment in place of [a, b); false when refused (read-only,
+    // protected, over the limit).  Selects after (or over) the insert.
+    bool replace(int a, int b, const TRichDocument& fragment, bool keepParas, LRESULT undoName,
+                 bool selectInsert, UINT msg = 0, WPARAM wParam = 0, LPARAM lParam = 0);
+    bool replaceText(int a, int b, std::u16string_view text, LRESULT undoName, bool selectInsert = false,
+                     UINT msg = 0, WPARAM wParam = 0, LPARAM lParam = 0);
+    void undo(bool redo);
+    void changed();
+    void clearUndo();
+
+    // ---- Selection and scrolling ----
+    void setSelection(int anchor, int caret, bool scroll = true);
+    int selMin() const { return std::min(FAnchor, FCaret); }
+    int selMax() const { return std::max(FAnchor, FCaret); }
+    void selectionChanged();
+    TRect formatRect();
+    void updateLayoutWidth();
+    void scrollCaret();
+    void scrollTo(int y);
+    void updateScrollBars();
+    void updateCaret();
+    void requestResize();
+    int wordStart(int cp) const;
+    int wordEnd(int cp) const;
+    LRESULT findWordBreak(WPARAM code, int cp) const;
+    LRESULT findText(WPARAM flags, FINDTEXTEXW* ft) const;
+    std::pair<int, int> linkRange(int cp) const;
+
+    // ---- Input ----
+    void keyDown(Word key);
+    void charTyped(char16_t ch);
+    void mouse(TMessage& m);
+    void copy();
+    void paste();
+    void notifyLink(TMessage& m, int cp);
+
+    bool richMessage(TMessage& m);
+
+    TRichDocument FDoc;
+    TRichLayout FLayout;
+    std::unique_ptr<TRichLayout> FPrintLayout;
+    int FAnchor = 0, FCaret = 0;
+    CHARFORMAT2 FInsertFormat;
+    bool FInsertFormatSet = false;
+    int FTopY = 0;
+    bool FFocused = false;
+    bool FSelecting = false;
+    bool FModifiedFlag = false;
+    bool FReadOnlyFlag = false;
+    DWORD FEventMask = 0;
+    int FLimit = 32767;
+    int FUndoLimit = 100;
+    std::vector<UndoStep> FUndo, FRedo;
+    bool FHideSel = true;
+    TColor FBackColor = clWindow;
+    bool FAutoUrl = false;
+    LPARAM FOptions = ECO_AUTOWORDSELECTION;
+    LRESULT FLangOptions = 2;
+    LRESULT FTextMode = TM_RICHTEXT | TM_MULTILEVELUNDO;
+    int FLastRequestedHeight = -1;
+    int FGoalX = -1;
+    int FCopiedObjects = 0, FCopiedChars = 0;
+};
+
+}  // namespace kiv

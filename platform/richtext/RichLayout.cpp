@@ -1,0 +1,740 @@
+// Layout and drawing of a rich-text document with pango (see RichLayout.h).
+// The text system's fontconfig configuration (loaded by the graphics layer)
+// is shared through fontconfig's current configuration; this file keeps a
+// pango context of its own with the same settings: no hinting, unrounded
+// glyph positions and an identity matrix, so widths agree on every device.
+#include "platform/richtext/RichLayout.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/core/Strings.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/DeviceCaps.h"
+#include "platform/graphics/Text.h"
+
+namespace kiv {
+
+namespace {
+
+// ---- Pango context and text ----
+
+// The engine's font map and context.  Made after the text system (whose
+// fontconfig configuration they use), they are given back before it at the
+// end of the process, so leak checkers see a clean exit.
+struct RichTextSystem {
+    PangoFontMap* FontMap = nullptr;
+    PangoContext* Context = nullptr;
+    RichTextSystem() {
+        EnsureFontsLoaded();
+        FontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        if (FcConfig* config = FcConfigGetCurrent())
+            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(FontMap), config);
+        Context = pango_font_map_create_context(FontMap);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(Context, options);
+        cairo_font_options_destroy(options);
+        pango_cairo_context_set_resolution(Context, 96);
+        pango_context_set_round_glyph_positions(Context, FALSE);
+        pango_context_set_matrix(Context, nullptr);
+        pango_context_set_language(Context, pango_language_from_string("zh-cn"));
+    }
+    ~RichTextSystem() {
+        g_object_unref(Context);
+        pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(FontMap));
+        g_object_unref(FontMap);
+    }
+    RichTextSystem(const RichTextSystem&) = delete;
+    RichTextSystem& operator=(const RichTextSystem&) = delete;
+};
+
+PangoContext* richContext() {
+    static RichTextSystem system;
+    return system.Context;
+}
+
+// UTF-8 of a paragraph with the byte offset of every UTF-16 unit and one past the end.
+void toUtf8(std::u16string_view text, std::string& bytes, std::vector<int>& offsets) {
+    bytes.clear();
+    offsets.clear();
+    bytes.reserve(text.size() * 3);
+    offsets.reserve(text.size() + 1);
+    auto put = [&](char32_t c) {
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes += static_cast<char>(0xC0 | (c >> 6));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes += static_cast<char>(0xE0 | (c >> 12));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xF0 | (c >> 18));
+            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        offsets.push_back(static_cast<int>(bytes.size()));
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            put(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            offsets.push_back(static_cast<int>(bytes.size()));  // the low half starts nothing
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            put(0xFFFD);
+        } else if (c == u'\t' || c >= 0x20) {
+            put(c);
+        } else {
+            put(0x20);  // control characters show as spaces
+        }
+    }
+    offsets.push_back(static_cast<int>(bytes.size()));
+}
+
+guint16 channel(std::uint32_t rgb, int shift) { return static_cast<guint16>(((rgb >> shift) & 0xFF) * 257); }
+
+PangoAttribute* ranged(PangoAttribute* a, int start, int end) {
+    a->start_index = static_cast<guint>(start);
+    a->end_index = static_cast<guint>(end);
+    return a;
+}
+
+}  // namespace
+
+// ---- Numbering labels ----
+
+WideString RichNumberingLabel(const PARAFORMAT2& p, int number) {
+    if (p.wNumbering == 0) return {};
+    if (p.wNumbering == PFN_BULLET) return u"\u2022";
+    std::string body;
+    number = std::max(1, number);
+    switch (p.wNumbering) {
+        case PFN_LCLETTER:
+        case PFN_UCLETTER: {
+            // a..z, then aa, bb, ...
+            const char base = p.wNumbering == PFN_LCLETTER ? 'a' : 'A';
+            body.assign(static_cast<size_t>((number - 1) / 26 + 1),
+                        static_cast<char>(base + (number - 1) % 26));
+            break;
+        }
+        case PFN_LCROMAN:
+        case PFN_UCROMAN: {
+            static const std::pair<int, const char*> numerals[] = {
+                {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+            int n = std::min(number, 3999);
+            for (const auto& [value, text] : numerals)
+                while (n >= value) {
+                    body += text;
+                    n -= value;
+                }
+            if (p.wNumbering == PFN_UCROMAN)
+                for (char& c : body) c = static_cast<char>(c - 'a' + 'A');
+            break;
+        }
+        default:
+            body = std::to_string(number);
+            break;
+    }
+    switch (p.wNumberingStyle & 0xFF00) {
+        case PFNS_PAREN:
+            body += ")";
+            break;
+        case PFNS_PARENS:
+            body = "(" + body + ")";
+            break;
+        case PFNS_PERIOD:
+            body += ".";
+            break;
+        default:
+            break;
+    }
+    return WideString(body.begin(), body.end());
+}
+
+// ---- Address detection ----
+
+std::vector<std::pair<int, int>> FindUrls(std::u16string_view text) {
+    static const std::u16string_view prefixes[] = {u"http://", u"https://", u"ftp://",
+                                                   u"mailto:", u"file:",    u"www."};
+    std::vector<std::pair<int, int>> out;
+    auto ends = [](char16_t c) { return c <= u' ' || c == u'"' || c == u'<' || c == u'>' || c >= 0x3000; };
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t best = std::u16string_view::npos;
+        for (auto prefix : prefixes) {
+            size_t at = i;
+            while (at < text.size()) {
+                at = text.find(prefix, at);
+                if (at == std::u16string_view::npos) break;
+                // Case-blind for ASCII would need a copy; addresses come lower-case.
+                if (at == 0 || ends(text[at - 1]) || text[at - 1] == u'(') break;
+                ++at;
+            }
+            if (at != std::u16string_view::npos && at < best) best = at;
+        }
+        if (best == std::u16string_view::npos) break;
+        size_t end = best;
+        while (end < text.size() && !ends(text[end])) ++end;
+        // Trailing punctuation belongs to the sentence.
+        while (end > best &&
+               std::u16string_view(u".,;:!?)'").find(text[end - 1]) != std::u16string_view::npos)
+            --end;
+        if (end > best + 4) out.emplace_back(static_cast<int>(best), static_cast<int>(end));
+        i = std::max(end, best + 1);
+    }
+    return out;
+}
+
+// ---- Paragraph layouts ----
+
+struct TRichLayout::ParaLayout {
+    struct Line {
+        int Start = 0;   // UTF-16 offset in the paragraph
+        int Length = 0;  // UTF-16 units
+        int X = 0;       // from the layout's left edge
+        int Height = 0;
+        int Baseline = 0;
+    };
+    std::uint64_t Stamp = 0;
+    WideString Label;
+    PangoLayout* Layout = nullptr;
+    PangoLayout* LabelLayout = nullptr;
+    int LabelX = 0;
+    std::string Bytes;
+    std::vector<int> Offsets;
+    std::vector<Line> Lines;
+    int SpaceBefore = 0;
+    int Height = 0;  // spacing included
+    int Widest = 0;
+
+    ~ParaLayout() {
+        if (Layout) g_object_unref(Layout);
+        if (LabelLayout) g_object_unref(LabelLayout);
+    }
+    int toUtf16(int byte) const {
+        auto it = std::lower_bound(Offsets.begin(), Offsets.end(), byte);
+        return static_cast<int>(it - Offsets.begin());
+    }
+    int toByte(int offset) const {
+        return Offsets[static_cast<size_t>(std::clamp(offset, 0, static_cast<int>(Offsets.size()) - 1))];
+    }
+};
+
+TRichLayout::TRichLayout(const TRichDocument& doc) : FDoc(doc) {}
+TRichLayout::~TRichLayout() = default;
+
+int TRichLayout::TwipsToPixels(int twips) const {
+    return static_cast<int>(std::lround(static_cast<double>(twips) * FDpi / 1440.0));
+}
+
+void TRichLayout::SetWidth(int width, bool wrap) {
+    if (width == FWidth && wrap == FWrap) return;
+    FWidth = width;
+    FWrap = wrap;
+    FParas.clear();
+    FLinesValid = false;
+}
+
+void TRichLayout::SetDetectUrls(bool Value) {
+    if (Value == FDetectUrls) return;
+    FDetectUrls = Value;
+    FParas.clear();
+    FLinesValid = false;
+}
+
+void TRichLayout::SetDpi(int dpi) {
+    dpi = std::clamp(dpi, 1, 9600);
+    if (dpi == FDpi) return;
+    FDpi = dpi;
+    FParas.clear();
+    FLinesValid = false;
+}
+
+int TRichLayout::numberOf(int k) const {
+    const PARAFORMAT2& p = FDoc.Paragraph(k).Para;
+    int n = 0;
+    for (int j = k - 1; j >= 0 && FDoc.Paragraph(j).Para.wNumbering == p.wNumbering; --j) ++n;
+    return std::max<int>(1, p.wNumberingStart) + n;
+}
+
+void TRichLayout::layoutPara(int k, ParaLayout& pl) {
+    const TRichParagraph& para = FDoc.Paragraph(k);
+    const PARAFORMAT2& pf = para.Para;
+    pl.Stamp = para.Stamp;
+    pl.Label = RichNumberingLabel(pf, numberOf(k));
+    toUtf8(para.Text, pl.Bytes, pl.Offsets);
+    if (!pl.Layout) pl.Layout = pango_layout_new(richContext());
+    PangoLayout* layout = pl.Layout;
+    pango_layout_set_text(layout, pl.Bytes.data(), static_cast<int>(pl.Bytes.size()));
+
+    auto fontFor = [&](const CHARFORMAT2& f, double scale) {
+        PangoFontDescription* d = pango_font_description_new();
+        const std::string family = Utf16ToUtf8(CharFormatFace(f));
+        pango_font_description_set_family(d, family.empty() ? "MS Sans Serif" : family.c_str());
+        const double px = std::max(1.0, f.yHeight * FDpi / 1440.0 * scale);
+        pango_font_description_set_absolute_size(d, px * PANGO_SCALE);
+        int weight = f.wWeight ? f.wWeight : ((f.dwEffects & CFE_BOLD) ? 700 : 400);
+        if (f.dwEffects & CFE_BOLD) weight = std::max(weight, 700);
+        pango_font_description_set_weight(d, static_cast<PangoWeight>(std::clamp(weight, 100, 1000)));
+        pango_font_description_set_style(
+            d, (f.dwEffects & CFE_ITALIC) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        return d;
+    };
+
+    // The paragraph mark's font sets the height of an empty paragraph.
+    PangoFontDescription* base = fontFor(FDoc.Format(para.MarkFormat), 1.0);
+    pango_layout_set_font_description(layout, base);
+
+    PangoAttrList* attrs = pango_attr_list_new();
+    int at = 0;
+    for (const TRichRun& r : para.Runs) {
+        const CHARFORMAT2& f = FDoc.Format(r.Format);
+        const int b0 = pl.toByte(at), b1 = pl.toByte(at + r.Length);
+        at += r.Length;
+        const bool script = (f.dwEffects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT)) != 0;
+        const double sizePx = f.yHeight * FDpi / 1440.0;
+        PangoFontDescription* d = fontFor(f, script ? 2.0 / 3.0 : 1.0);
+        pango_attr_list_insert(attrs, ranged(pango_attr_font_desc_new(d), b0, b1));
+        pango_font_description_free(d);
+        if (r.Object >= 0 || (f.dwEffects & CFE_HIDDEN)) {
+            // An object is a box a line high; hidden text takes no room at all.
+            const int side = r.Object >= 0 ? static_cast<int>(std::lround(sizePx * 1.2)) : 0;
+            PangoRectangle rect{0, -side * PANGO_SCALE * 4 / 5, side * PANGO_SCALE, side * PANGO_SCALE};
+            pango_attr_list_insert(attrs, ranged(pango_attr_shape_new(&rect, &rect), b0, b1));
+            continue;
+        }
+        const bool link = (f.dwEffects & CFE_LINK) != 0;
+        std::uint32_t fg = (f.dwEffects & CFE_AUTOCOLOR)
+                               ? static_cast<std::uint32_t>(ColorToRGB(clWindowText))
+                               : f.crTextColor;
+        if (link) fg = 0xFF0000;  // blue
+        pango_attr_list_insert(
+            attrs,
+            ranged(pango_attr_foreground_new(channel(fg, 0), channel(fg, 8), channel(fg, 16)), b0, b1));
+        if (!(f.dwEffects & CFE_AUTOBACKCOLOR))
+            pango_attr_list_insert(
+                attrs, ranged(pango_attr_background_new(channel(f.crBackColor, 0), channel(f.crBackColor, 8),
+                                                        channel(f.crBackColor, 16)),
+                              b0, b1));
+        if ((f.dwEffects & CFE_UNDERLINE) || link) {
+            PangoUnderline u = PANGO_UNDERLINE_SINGLE;
+            if (!link && f.bUnderlineType == CFU_UNDERLINEDOUBLE) u = PANGO_UNDERLINE_DOUBLE;
+            if (!link && f.bUnderlineType == CFU_UNDERLINEWAVE) u = PANGO_UNDERLINE_ERROR;
+            if (!link && f.bUnderlineType == CFU_UNDERLINEWORD) {
+                // Words only: the stretches between spaces.
+                int s = -1;
+                for (int i = at - r.Length; i <= at; ++i) {
+                    const bool space = i == at || para.Text[static_cast<size_t>(i)] == u' ' ||
+                                       para.Text[static_cast<size_t>(i)] == u'\t';
+                    if (!space && s < 0) s = i;
+                    if (space && s >= 0) {
+                        pango_attr_list_insert(
+                            attrs, ranged(pango_attr_underline_new(u), pl.toByte(s), pl.toByte(i)));
+                        s = -1;
+                    }
+                }
+            } else {
+                pango_attr_list_insert(attrs, ranged(pango_attr_underline_new(u), b0, b1));
+            }
+        }
+        if (f.dwEffects & CFE_STRIKEOUT)
+            pango_attr_list_insert(attrs, ranged(pango_attr_strikethrough_new(TRUE), b0, b1));
+        double rise = f.yOffset * FDpi / 1440.0;
+        if (f.dwEffects & CFE_SUPERSCRIPT) rise += sizePx / 3.0;
+        if (f.dwEffects & CFE_SUBSCRIPT) rise -= sizePx / 5.0;
+        if (rise != 0)
+            pango_attr_list_insert(attrs,
+                                   ranged(pango_attr_rise_new(static_cast<int>(rise * PANGO_SCALE)), b0, b1));
+    }
+    if (FDetectUrls)
+        for (const auto& [a, b] : FindUrls(para.Text)) {
+            const int b0 = pl.toByte(a), b1 = pl.toByte(b);
+            pango_attr_list_insert(attrs, ranged(pango_attr_foreground_new(0, 0, 0xFFFF), b0, b1));
+            pango_attr_list_insert(attrs, ranged(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), b0, b1));
+        }
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+
+    // Indents: the first line at the start indent, the others at start + offset.
+    int leftFirst = TwipsToPixels(pf.dxStartIndent);
+    const int leftRest = TwipsToPixels(pf.dxStartIndent + pf.dxOffset);
+    const int right = TwipsToPixels(pf.dxRightIndent);
+    if (pl.LabelLayout) {
+        g_object_unref(pl.LabelLayout);
+        pl.LabelLayout = nullptr;
+    }
+    if (!pl.Label.empty()) {
+        pl.LabelLayout = pango_layout_new(richContext());
+        pango_layout_set_font_description(pl.LabelLayout, base);
+        const std::string label = Utf16ToUtf8(pl.Label);
+        pango_layout_set_text(pl.LabelLayout, label.data(), static_cast<int>(label.size()));
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(pl.LabelLayout, &w, &h);
+        pl.LabelX = leftFirst;
+        leftFirst += std::max(TwipsToPixels(pf.wNumberingTab), w + TwipsToPixels(120));
+    }
+    pango_font_description_free(base);
+    const int left = std::min(leftFirst, leftRest);
+    pango_layout_set_indent(layout, (leftFirst - leftRest) * PANGO_SCALE);
+    const int avail = FWidth - left - right;
+    if (FWrap) {
+        pango_layout_set_width(layout, std::max(1, avail) * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    } else {
+        pango_layout_set_width(layout, -1);
+    }
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+    pango_layout_set_justify(layout, FWrap && pf.wAlignment == PFA_JUSTIFY);
+
+    // Tab stops from the page's left edge; without any, every 720 twips.
+    const int tabs = std::clamp<int>(pf.cTabCount, 0, 32);
+    PangoTabArray* tabArray = pango_tab_array_new(std::max(1, tabs), FALSE);
+    if (tabs == 0) {
+        pango_tab_array_set_tab(tabArray, 0, PANGO_TAB_LEFT, std::max(1, TwipsToPixels(720)) * PANGO_SCALE);
+    } else {
+        for (int i = 0; i < tabs; ++i)
+            pango_tab_array_set_tab(tabArray, i, PANGO_TAB_LEFT,
+                                    std::max(0, TwipsToPixels(pf.rgxTabs[i]) - left) * PANGO_SCALE);
+    }
+    pango_layout_set_tabs(layout, tabArray);
+    pango_tab_array_free(tabArray);
+
+    // Lines, with the spacing rule applied to each.
+    pl.Lines.clear();
+    pl.Widest = 0;
+    pl.SpaceBefore = TwipsToPixels(pf.dySpaceBefore);
+    int height = pl.SpaceBefore;
+    const int count = pango_layout_get_line_count(layout);
+    for (int i = 0; i < count; ++i) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+        PangoRectangle logical;
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        const int natural = std::max(1, static_cast<int>(std::ceil(logical.height / double(PANGO_SCALE))));
+        const int ascent = static_cast<int>(std::ceil(-logical.y / double(PANGO_SCALE)));
+        const int width = static_cast<int>(std::ceil(logical.width / double(PANGO_SCALE)));
+        int h = natural;
+        switch (pf.bLineSpacingRule) {
+            case LS_ONEANDHALF:
+                h = natural * 3 / 2;
+                break;
+            case LS_DOUBLE:
+                h = natural * 2;
+                break;
+            case LS_ATLEAST:
+                h = std::max(natural, TwipsToPixels(pf.dyLineSpacing));
+                break;
+            case LS_EXACTLY:
+                h = std::max(1, TwipsToPixels(std::abs(pf.dyLineSpacing)));
+                break;
+            case LS_MULTIPLE:
+                h = std::max(1, natural * pf.dyLineSpacing / 20);
+                break;
+            default:
+                break;
+        }
+        ParaLayout::Line l;
+        l.Start = pl.toUtf16(line->start_index);
+        l.Length = pl.toUtf16(line->start_index + line->length) - l.Start;
+        l.Height = h;
+        l.Baseline = h - (natural - ascent);  // the descent stays at the bottom
+        const int lineLeft = i == 0 ? leftFirst : leftRest;
+        const int lineAvail = FWidth - right - lineLeft;
+        l.X = lineLeft;
+        if (pf.wAlignment == PFA_CENTER && lineAvail > width) l.X += (lineAvail - width) / 2;
+        if (pf.wAlignment == PFA_RIGHT && lineAvail > width) l.X += lineAvail - width;
+        pl.Widest = std::max(pl.Widest, lineLeft + width + right);
+        pl.Lines.push_back(l);
+        height += h;
+    }
+    pl.Height = height + TwipsToPixels(pf.dySpaceAfter);
+}
+
+TRichLayout::ParaLayout& TRichLayout::paraLayout(int k) {
+    Update();
+    return *FParas[static_cast<size_t>(k)];
+}
+
+void TRichLayout::Update() {
+    const int n = FDoc.ParagraphCount();
+    bool changed = static_cast<int>(FParas.size()) != n;
+    if (!changed)
+        for (int k = 0; k < n && !changed; ++k) {
+            const ParaLayout& pl = *FParas[static_cast<size_t>(k)];
+            changed = pl.Stamp != FDoc.Paragraph(k).Stamp ||
+                      (FDoc.Paragraph(k).Para.wNumbering > PFN_BULLET &&
+                       pl.Label != RichNumberingLabel(FDoc.Paragraph(k).Para, numberOf(k)));
+        }
+    if (!changed && FLinesValid) return;
+    // Reuse the layouts of unchanged paragraphs, wherever they moved.
+    std::unordered_map<std::uint64_t, std::unique_ptr<ParaLayout>> old;
+    for (auto& pl : FParas)
+        if (pl) old.emplace(pl->Stamp, std::move(pl));
+    FParas.clear();
+    FParas.reserve(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const TRichParagraph& p = FDoc.Paragraph(k);
+        auto it = old.find(p.Stamp);
+        std::unique_ptr<ParaLayout> pl;
+        if (it != old.end()) {
+            pl = std::move(it->second);
+            old.erase(it);
+            if (p.Para.wNumbering && pl->Label != RichNumberingLabel(p.Para, numberOf(k))) layoutPara(k, *pl);
+        } else {
+            pl = std::make_unique<ParaLayout>();
+            layoutPara(k, *pl);
+        }
+        FParas.push_back(std::move(pl));
+    }
+    rebuildLines();
+}
+
+void TRichLayout::rebuildLines() {
+    FLines.clear();
+    FParaFirstLine.assign(FParas.size(), 0);
+    int top = 0;
+    FWidest = 0;
+    for (size_t k = 0; k < FParas.size(); ++k) {
+        const ParaLayout& pl = *FParas[k];
+        const int start = FDoc.ParagraphStart(static_cast<int>(k));
+        FParaFirstLine[k] = static_cast<int>(FLines.size());
+        int y = top + pl.SpaceBefore;
+        for (const auto& l : pl.Lines) {
+            FLines.push_back(
+                TRichLine{static_cast<int>(k), start + l.Start, l.Length, y, l.Height, l.Baseline});
+            y += l.Height;
+        }
+        top += pl.Height;
+        FWidest = std::max(FWidest, pl.Widest);
+    }
+    FHeight = top;
+    FLinesValid = true;
+}
+
+// ---- Lines and positions ----
+
+int TRichLayout::LineCount() {
+    Update();
+    return static_cast<int>(FLines.size());
+}
+
+const TRichLine& TRichLayout::Line(int index) {
+    Update();
+    return FLines[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(FLines.size()) - 1))];
+}
+
+int TRichLayout::Height() {
+    Update();
+    return FHeight;
+}
+
+int TRichLayout::WidestLine() {
+    Update();
+    return FWidest;
+}
+
+int TRichLayout::LineFromChar(int cp) {
+    Update();
+    const int k = FDoc.ParagraphOf(cp);
+    const int first = FParaFirstLine[static_cast<size_t>(k)];
+    const int last = k + 1 < static_cast<int>(FParaFirstLine.size())
+                         ? FParaFirstLine[static_cast<size_t>(k) + 1]
+                         : static_cast<int>(FLines.size());
+    int line = first;
+    for (int i = first + 1; i < last; ++i)
+        if (FLines[static_cast<size_t>(i)].Start <= cp) line = i;
+    return line;
+}
+
+int TRichLayout::LineIndex(int line) {
+    Update();
+    if (line < 0 || line >= static_cast<int>(FLines.size())) return -1;
+    return FLines[static_cast<size_t>(line)].Start;
+}
+
+int TRichLayout::LineLength(int cp) { return Line(LineFromChar(cp)).Length; }
+
+TPoint TRichLayout::PosFromChar(int cp) {
+    Update();
+    cp = std::clamp(cp, 0, FDoc.GetLength());
+    const int li = LineFromChar(cp);
+    const TRichLine& line = FLines[static_cast<size_t>(li)];
+    ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
+    const int off = cp - FDoc.ParagraphStart(line.Para);
+    int x = 0;
+    pango_layout_line_index_to_x(pango_layout_get_line_readonly(pl.Layout, lineInPara), pl.toByte(off), FALSE,
+                                 &x);
+    const int lineX = pl.Lines[static_cast<size_t>(lineInPara)].X;
+    // pango counts x from the layout's edge, which sits at the smaller indent.
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(pl.Layout, lineInPara), nullptr, &logical);
+    return TPoint{lineX + static_cast<int>(std::lround((x - logical.x) / double(PANGO_SCALE))), line.Top};
+}
+
+int TRichLayout::CharFromPos(TPoint p) {
+    Update();
+    if (FLines.empty()) return 0;
+    auto it = std::upper_bound(FLines.begin(), FLines.end(), p.Y,
+                               [](int y, const TRichLine& l) { return y < l.Top; });
+    const int li = it == FLines.begin() ? 0 : static_cast<int>(it - FLines.begin()) - 1;
+    const TRichLine& line = FLines[static_cast<size_t>(li)];
+    ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
+    PangoLayoutLine* pline = pango_layout_get_line_readonly(pl.Layout, lineInPara);
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pline, nullptr, &logical);
+    const int px = (p.X - pl.Lines[static_cast<size_t>(lineInPara)].X) * PANGO_SCALE + logical.x;
+    int index = 0, trailing = 0;
+    pango_layout_line_x_to_index(pline, px, &index, &trailing);
+    int off = pl.toUtf16(index);
+    if (trailing > 0) off = pl.toUtf16(pl.toByte(off) + 1);  // past the whole character
+    const int start = line.Start - FDoc.ParagraphStart(line.Para);
+    off = std::clamp(off, start, start + line.Length);
+    return FDoc.ParagraphStart(line.Para) + off;
+}
+
+// ---- Drawing ----
+
+void TRichLayout::drawLine(void* crp, int li, double x, double y, int selMin, int selMax) {
+    cairo_t* cr = static_cast<cairo_t*>(crp);
+    const TRichLine& line = FLines[static_cast<size_t>(li)];
+    ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
+    const auto& l = pl.Lines[static_cast<size_t>(lineInPara)];
+    PangoLayoutLine* pline = pango_layout_get_line_readonly(pl.Layout, lineInPara);
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pline, nullptr, &logical);
+    const double lx = x + l.X - logical.x / double(PANGO_SCALE);
+    const double base = y + line.Top + line.Baseline;
+    if (lineInPara == 0 && pl.LabelLayout) {
+        const CHARFORMAT2& mark = FDoc.Format(FDoc.Paragraph(line.Para).MarkFormat);
+        const std::uint32_t c = (mark.dwEffects & CFE_AUTOCOLOR) ? 0 : mark.crTextColor;
+        cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+        cairo_move_to(cr, x + pl.LabelX,
+                      base - pango_layout_get_baseline(pl.LabelLayout) / double(PANGO_SCALE));
+        pango_cairo_show_layout(cr, pl.LabelLayout);
+    }
+    cairo_move_to(cr, lx, base);
+    pango_cairo_show_layout_line(cr, pline);
+
+    // Objects: a frame in the box pango left for each.
+    const TRichParagraph& para = FDoc.Paragraph(line.Para);
+    int at = 0;
+    for (const TRichRun& r : para.Runs) {
+        if (r.Object >= 0 && at >= l.Start && at < l.Start + l.Length) {
+            PangoRectangle pos;
+            pango_layout_index_to_pos(pl.Layout, pl.toByte(at), &pos);
+            int xpos = 0;
+            pango_layout_line_index_to_x(pline, pl.toByte(at), FALSE, &xpos);
+            const double w = pos.width / double(PANGO_SCALE);
+            const double left = lx + xpos / double(PANGO_SCALE);
+            cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+            cairo_set_line_width(cr, 1);
+            cairo_rectangle(cr, std::floor(left) + 0.5, y + line.Top + 0.5, std::max(1.0, w - 1),
+                            std::max(1, line.Height - 1));
+            cairo_stroke(cr);
+        }
+        at += r.Length;
+    }
+
+    // The selection, inverted.
+    const int ps = FDoc.ParagraphStart(line.Para);
+    const int a = std::max(selMin, line.Start), b = std::min(selMax, line.Start + line.Length);
+    const bool markSelected = selMin <= line.Start + line.Length && selMax > line.Start + line.Length &&
+                              lineInPara + 1 == static_cast<int>(pl.Lines.size());
+    if (a < b || markSelected) {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        if (a < b) {
+            int* ranges = nullptr;
+            int n = 0;
+            pango_layout_line_get_x_ranges(pline, pl.toByte(a - ps), pl.toByte(b - ps), &ranges, &n);
+            for (int i = 0; i < n; ++i) {
+                const double r0 = std::round(lx + ranges[2 * i] / double(PANGO_SCALE));
+                const double r1 = std::round(lx + ranges[2 * i + 1] / double(PANGO_SCALE));
+                cairo_rectangle(cr, r0, y + line.Top, std::max(1.0, r1 - r0), line.Height);
+            }
+            g_free(ranges);
+        }
+        if (markSelected) {
+            const double end = std::round(lx + (logical.x + logical.width) / double(PANGO_SCALE));
+            cairo_rectangle(cr, end, y + line.Top, std::max(2, TwipsToPixels(60)), line.Height);
+        }
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+}
+
+void TRichLayout::Draw(TCanvas* canvas, TPoint origin, int clipTop, int clipBottom, int selMin, int selMax) {
+    Update();
+    if (!canvas) return;
+    cairo_t* cr = canvas->NewCairoContext();
+    if (!cr) return;
+    auto it = std::upper_bound(FLines.begin(), FLines.end(), clipTop,
+                               [](int y, const TRichLine& l) { return y < l.Top + l.Height; });
+    for (int li = static_cast<int>(it - FLines.begin()); li < static_cast<int>(FLines.size()); ++li) {
+        if (FLines[static_cast<size_t>(li)].Top >= clipBottom) break;
+        drawLine(cr, li, origin.X, origin.Y, selMin, selMax);
+    }
+    cairo_destroy(cr);
+}
+
+// ---- EM_FORMATRANGE ----
+
+int TRichLayout::FormatRange(FORMATRANGE& fr, bool render) {
+    const int len = FDoc.GetLength();
+    const int cpMin = std::clamp(static_cast<int>(fr.chrg.cpMin), 0, len);
+    const int cpMax = fr.chrg.cpMax < 0 ? len : std::clamp(static_cast<int>(fr.chrg.cpMax), cpMin, len);
+    const int left = TwipsToPixels(fr.rc.Left), top = TwipsToPixels(fr.rc.Top);
+    const int width = TwipsToPixels(fr.rc.Right) - left;
+    const int avail = TwipsToPixels(fr.rc.Bottom) - top;
+    if (cpMin >= cpMax) {
+        if (!render) fr.rc.Bottom = fr.rc.Top;
+        return cpMin;
+    }
+    SetWidth(std::max(1, width), true);
+    Update();
+    const int first = LineFromChar(cpMin);
+    const int y0 = FLines[static_cast<size_t>(first)].Top;
+    int last = first;
+    int used = 0;
+    for (int li = first; li < static_cast<int>(FLines.size()); ++li) {
+        const TRichLine& l = FLines[static_cast<size_t>(li)];
+        if (l.Start >= cpMax && li > first) break;
+        const int bottom = l.Top + l.Height - y0;
+        if (li > first && bottom > avail) break;
+        last = li;
+        used = bottom;
+    }
+    if (render && fr.hdc) {
+        cairo_t* cr = fr.hdc->NewCairoContext();
+        if (cr) {
+            cairo_rectangle(cr, left, top, width, std::max(0, avail));
+            cairo_clip(cr);
+            for (int li = first; li <= last; ++li) drawLine(cr, li, left, top - y0, 0, 0);
+            cairo_destroy(cr);
+        }
+    }
+    if (!render)
+        fr.rc.Bottom =
+            fr.rc.Top + static_cast<int>(std::lround(std::min(used, std::max(used, avail)) * 1440.0 / FDpi));
+    const int next =
+        last + 1 < static_cast<int>(FLines.size()) ? FLines[static_cast<size_t>(last) + 1].Start : len;
+    return std::min(next, cpMax);
+}
+
+}  // namespace kiv

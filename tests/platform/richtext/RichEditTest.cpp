@@ -1,0 +1,261 @@
+// The platform's rich-edit control driven by messages, keys and the mouse:
+// typing with the insertion format, masked format messages, grouped undo
+// with names, RTF through WM_SETTEXT and the clipboard, notifications,
+// protected text, search, line messages and the scroll range, painting.
+#include "../controls/EditTestUtil.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/richtext/RichRtf.h"
+#include "platform/windows/ScrollBar.h"
+
+namespace kiv::test {
+namespace {
+
+// Records the notifications reflected back to the control; refuses
+// protected changes unless told to allow them.
+class RecordingRich : public TRichEditControl {
+public:
+    explicit RecordingRich(TComponent* AOwner) : TRichEditControl(AOwner) {}
+    std::vector<UINT> Codes;
+    bool AllowProtected = false;
+    std::vector<CHARRANGE> Links;
+    void Dispatch(TMessage& m) override {
+        if (m.Msg == CN_NOTIFY) {
+            const auto* h = LParamToPtr<NMHDR>(m.LParam);
+            Codes.push_back(h->code);
+            if (h->code == EN_PROTECTED) {
+                m.Result = AllowProtected ? 0 : 1;
+                return;
+            }
+            if (h->code == EN_LINK) Links.push_back(LParamToPtr<ENLINK>(m.LParam)->chrg);
+            m.Result = 0;
+            return;
+        }
+        TRichEditControl::Dispatch(m);
+    }
+};
+
+class RichEditTest : public EditTestBase {
+protected:
+    RecordingRich* MakeRich(const WideString& text = u"") {
+        RecordingRich* r = Make<RecordingRich>(10, 10, 300, 120, text);
+        SendMessage(
+            r->GetHandle(), EM_SETEVENTMASK, 0,
+            static_cast<LPARAM>(ENM_CHANGE | ENM_SELCHANGE | ENM_PROTECTED | ENM_LINK | ENM_REQUESTRESIZE));
+        return r;
+    }
+    static LRESULT Send(TWinControl* c, UINT msg, WPARAM w = 0, LPARAM l = 0) {
+        return SendMessage(c->GetHandle(), msg, w, l);
+    }
+    static void Select(TWinControl* c, int a, int b) {
+        CHARRANGE r{a, b};
+        Send(c, EM_EXSETSEL, 0, PtrToLParam(&r));
+    }
+    static CHARFORMAT2 SelFormat(TWinControl* c) {
+        CHARFORMAT2 f;
+        Send(c, EM_GETCHARFORMAT, SCF_SELECTION, PtrToLParam(&f));
+        return f;
+    }
+};
+
+TEST_F(RichEditTest, TypingTakesTheInsertionFormatAndUndoGroups) {
+    RecordingRich* r = MakeRich();
+    TestInput::TypeText(u"plain ");
+    CHARFORMAT2 bold;
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    Send(r, EM_SETCHARFORMAT, SCF_SELECTION, PtrToLParam(&bold));
+    TestInput::TypeText(u"bold");
+    EXPECT_EQ(GetWindowText(r->GetHandle()), u"plain bold");
+    Select(r, 6, 10);
+    EXPECT_EQ(SelFormat(r).dwEffects & CFE_BOLD, CFE_BOLD);
+    Select(r, 0, 10);
+    EXPECT_EQ(SelFormat(r).dwMask & CFM_BOLD, 0u) << "mixed over the range";
+
+    EXPECT_EQ(Send(r, EM_GETUNDONAME), UID_TYPING);
+    Send(r, EM_UNDO);
+    EXPECT_EQ(GetWindowText(r->GetHandle()), u"") << "one typing group";
+    EXPECT_EQ(Send(r, EM_CANREDO), 1);
+    Send(r, EM_REDO);
+    EXPECT_EQ(GetWindowText(r->GetHandle()), u"plain bold");
+    Send(r, EM_SETUNDOLIMIT, 1);
+    Select(r, 0, 5);
+    TestInput::KeyPress(VK_DELETE);
+    EXPECT_EQ(Send(r, EM_GETUNDONAME), UID_DELETE);
+    TestInput::KeyPress(VK_RETURN);
+    EXPECT_EQ(r->Document().ParagraphCount(), 2);
+}
+
+TEST_F(RichEditTest, SetTextLoadsRtfAndGetTextJoinsWithCrLf) {
+    RecordingRich* r = MakeRich();
+    const std::u16string rtf = u"{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\cf1 red\\par\\b bold}";
+    SetWindowText(r->GetHandle(), rtf);
+    EXPECT_EQ(GetWindowText(r->GetHandle()), u"red\r\nbold");
+    Select(r, 0, 3);
+    EXPECT_EQ(SelFormat(r).crTextColor, 0x0000FFu);
+    EXPECT_EQ(Send(r, EM_GETMODIFY), 0);
+    EXPECT_EQ(Send(r, EM_GETLINECOUNT), 2);
+    EXPECT_EQ(Send(r, EM_LINEINDEX, 1), 4);
+    EXPECT_EQ(Send(r, EM_EXLINEFROMCHAR, 0, 5), 1);
+}
+
+TEST_F(RichEditTest, ClipboardCarriesRichTextFirst) {
+    RecordingRich* r = MakeRich(u"abc");
+    Select(r, 0, 3);
+    CHARFORMAT2 italic;
+    italic.dwMask = CFM_ITALIC;
+    italic.dwEffects = CFE_ITALIC;
+    Send(r, EM_SETCHARFORMAT, SCF_SELECTION, PtrToLParam(&italic));
+    Send(r, WM_COPY);
+    EXPECT_TRUE(Clipboard().HasFormat(TRichEditControl::RtfClipboardFormat()));
+    EXPECT_EQ(Clipboard().GetAsText(), u"abc");
+    Select(r, 3, 3);
+    Send(r, WM_PASTE);
+    EXPECT_EQ(GetWindowText(r->GetHandle()), u"abcabc");
+    Select(r, 3, 6);
+    EXPECT_TRUE(SelFormat(r).dwEffects & CFE_ITALIC);
+    EXPECT_EQ(Send(r, EM_GETUNDONAME), UID_PASTE);
+    // Text alone pastes as text.
+    Clipboard().Clear();
+    Clipboard().SetAsText(u"x\r\ny");
+    Select(r, 0, 0);
+    Send(r, WM_PASTE);
+    EXPECT_EQ(GetWindowText(r->GetHandle()), u"x\r\nyabcabc");
+}
+
+TEST_F(RichEditTest, NotificationsAndProtectedText) {
+    RecordingRich* r = MakeRich(u"free locked");
+    r->Codes.clear();
+    Select(r, 5, 11);
+    EXPECT_NE(std::find(r->Codes.begin(), r->Codes.end(), EN_SELCHANGE), r->Codes.end());
+    CHARFORMAT2 prot;
+    prot.dwMask = CFM_PROTECTED;
+    prot.dwEffects = CFE_PROTECTED;
+    Send(r, EM_SETCHARFORMAT, SCF_SELECTION, PtrToLParam(&prot));
+    Select(r, 6, 6);
+    TestInput::TypeText(u"X");
+    EXPECT_EQ(GetWindowText(r->GetHandle()), u"free locked") << "refused by the parent";
+    EXPECT_NE(std::find(r->Codes.begin(), r->Codes.end(), EN_PROTECTED), r->Codes.end());
+    r->AllowProtected = true;
+    TestInput::TypeText(u"X");
+    EXPECT_EQ(GetWindowText(r->GetHandle()), u"free lXocked");
+    int changes = 0;
+    r->OnChange = [&](TObject*) { ++changes; };
+    Select(r, 0, 0);
+    TestInput::TypeText(u"a");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Send(r, EM_GETMODIFY), 1);
+}
+
+TEST_F(RichEditTest, LinksNotifyTheParent) {
+    RecordingRich* r = MakeRich();
+    SetWindowText(r->GetHandle(), u"{\\rtf1 go {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt here}} now}");
+    TPoint p;
+    Send(r, EM_POSFROMCHAR, static_cast<WPARAM>(PtrToLParam(&p)), 4);
+    TestInput::Click(r->GetHandle(), TPoint{p.X + 3, p.Y + 4});
+    ASSERT_FALSE(r->Links.empty());
+    EXPECT_EQ(r->Links.back().cpMin, 3);
+    EXPECT_EQ(r->Links.back().cpMax, 7);
+}
+
+TEST_F(RichEditTest, AddressesShowAsLinksWithoutBeingStored) {
+    RecordingRich* r = MakeRich(u"see http://example.com/a. now");
+    Send(r, EM_AUTOURLDETECT, 1);
+    Select(r, 5, 10);
+    EXPECT_FALSE(SelFormat(r).dwEffects & CFE_LINK) << "display only";
+    TPoint p;
+    Send(r, EM_POSFROMCHAR, static_cast<WPARAM>(PtrToLParam(&p)), 8);
+    TestInput::Click(r->GetHandle(), TPoint{p.X + 2, p.Y + 4});
+    ASSERT_FALSE(r->Links.empty());
+    EXPECT_EQ(r->Links.back().cpMin, 4);
+    EXPECT_EQ(r->Links.back().cpMax, 24) << "the full stop stays out";
+    struct Case {
+        const char* name;
+        std::u16string text;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"none", u"plain words", 0},
+        {"www", u"go to www.kiv.cn today", 1},
+        {"mail and web", u"mailto:a@b.c or https://x.y/z", 2},
+        {"inside a word is not one", u"xhttp://a.b", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindUrls(c.text).size(), c.count) << c.name;
+}
+
+TEST_F(RichEditTest, SaveClipboardAsksTheParentAtTheEnd) {
+    RecordingRich* r = MakeRich(u"copy me");
+    Select(r, 0, 4);
+    Send(r, WM_COPY);
+    r->Codes.clear();
+    r->Perform(WM_DESTROY, 0, 0);
+    EXPECT_NE(std::find(r->Codes.begin(), r->Codes.end(), EN_SAVECLIPBOARD), r->Codes.end());
+    EXPECT_EQ(Clipboard().GetAsText(), u"copy") << "kept when the parent says so";
+}
+
+TEST_F(RichEditTest, FindTextEx) {
+    RecordingRich* r = MakeRich(u"Cat cat concat CAT");
+    struct Case {
+        const char* name;
+        WPARAM flags;
+        CHARRANGE range;
+        const char16_t* text;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {"down, any case", FT_DOWN, {1, -1}, u"cat", 4},
+        {"down, match case", FT_DOWN | FT_MATCHCASE, {5, -1}, u"CAT", 15},
+        {"down, whole word skips concat", FT_DOWN | FT_WHOLEWORD, {5, -1}, u"cat", 15},
+        {"down, bounded", FT_DOWN, {5, 12}, u"cat", -1},
+        {"up from cpMin", 0, {14, -1}, u"cat", 11},
+        {"up, cpMax above cpMin sets no bound", 0, {3, 10}, u"cat", 0},
+        {"up, bounded below", 0, {10, 5}, u"cat", -1},
+        {"empty text", FT_DOWN, {0, -1}, u"", -1},
+    };
+    for (const auto& c : cases) {
+        FINDTEXTEXW ft;
+        ft.chrg = c.range;
+        ft.lpstrText = c.text;
+        EXPECT_EQ(Send(r, EM_FINDTEXTEX, c.flags, PtrToLParam(&ft)), c.expected) << c.name;
+        if (c.expected >= 0) {
+            EXPECT_EQ(ft.chrgText.cpMax - ft.chrgText.cpMin, 3) << c.name;
+        }
+    }
+    EXPECT_EQ(Send(r, EM_FINDWORDBREAK, WB_RIGHTBREAK, 4), 7);
+    EXPECT_EQ(Send(r, EM_FINDWORDBREAK, WB_ISDELIMITER, 3), 1);
+    EXPECT_EQ(Send(r, EM_FINDWORDBREAK, WB_MOVEWORDLEFT, 6), 4);
+}
+
+TEST_F(RichEditTest, ScrollRangeIsTheLaidOutHeight) {
+    RecordingRich* r = MakeRich();
+    SetWindowLong(
+        r->GetHandle(), GWL_STYLE,
+        GetWindowLong(r->GetHandle(), GWL_STYLE) | WS_VSCROLL | static_cast<LONG>(ES_DISABLENOSCROLL));
+    SetWindowText(r->GetHandle(), u"one\rtwo\rthree\rfour");
+    int lo = 0, hi = 0;
+    GetScrollRange(r->GetHandle(), SB_VERT, lo, hi);
+    ASSERT_EQ(Send(r, EM_GETLINECOUNT), 4);
+    TPoint last;
+    Send(r, EM_POSFROMCHAR, static_cast<WPARAM>(PtrToLParam(&last)), 14);
+    EXPECT_GT(hi, last.Y);
+    EXPECT_LT(hi, last.Y + 40);
+}
+
+TEST_F(RichEditTest, PaintsTextAndRendersRanges) {
+    RecordingRich* r = MakeRich(u"Hello");
+    TImageCanvas canvas(300, 120);
+    FORMATRANGE fr;
+    fr.hdc = &canvas;
+    fr.hdcTarget = &canvas;
+    fr.rc = TRect{0, 0, 4500, 1800};
+    fr.rcPage = fr.rc;
+    fr.chrg = CHARRANGE{0, -1};
+    EXPECT_EQ(Send(r, EM_FORMATRANGE, 1, PtrToLParam(&fr)), 5);
+    bool dark = false;
+    for (int y = 0; y < 30 && !dark; ++y)
+        for (int x = 0; x < 60 && !dark; ++x) dark = GetRValue(canvas.GetPixel(x, y)) < 80;
+    EXPECT_TRUE(dark);
+    Send(r, EM_FORMATRANGE, 0, 0);
+}
+
+}  // namespace
+}  // namespace kiv::test

@@ -1,0 +1,284 @@
+// Layout of rich text with pango: line queries, spacing rules, indents,
+// alignment, tabs, numbering labels, pixel probes of colours, and
+// EM_FORMATRANGE paging.
+#include <gtest/gtest.h>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/richtext/RichLayout.h"
+
+using namespace kiv;
+
+namespace {
+
+TRichDocument docOf(std::u16string_view text, int twips = 200) {
+    TRichDocument d;
+    CHARFORMAT2 f = d.GetDefaultCharFormat();
+    f.yHeight = twips;
+    SetCharFormatFace(f, u"Arial");
+    f.dwMask = CFM_ALL2;
+    d.SetCharFormatAll(f);
+    d.ReplaceText(0, 0, text, d.GetCharFormat(0, 0));
+    return d;
+}
+
+void setPara(TRichDocument& d, const PARAFORMAT2& p) { d.SetParaFormat(0, d.GetLength(), p); }
+
+bool hasPixel(TImageCanvas& c, const TRect& r, TColor color) {
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            if (c.GetPixel(x, y) == color) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(RichLayout, LinesWrapAndAnswerTheLineQueries) {
+    TRichDocument d = docOf(u"one two three four five six seven eight nine ten\rnext");
+    TRichLayout wide(d);
+    wide.SetWidth(2000, true);
+    EXPECT_EQ(wide.LineCount(), 2);
+    EXPECT_EQ(wide.LineIndex(1), 49);
+    EXPECT_EQ(wide.LineFromChar(48), 0) << "the CR belongs to its paragraph's line";
+    EXPECT_EQ(wide.LineFromChar(49), 1);
+    EXPECT_EQ(wide.LineIndex(2), -1);
+    EXPECT_EQ(wide.LineLength(50), 4);
+
+    TRichLayout narrow(d);
+    narrow.SetWidth(80, true);
+    EXPECT_GT(narrow.LineCount(), 4);
+    EXPECT_GT(narrow.Height(), wide.Height());
+    for (int i = 1; i < narrow.LineCount(); ++i) {
+        const TRichLine& l = narrow.Line(i);
+        EXPECT_EQ(narrow.LineFromChar(l.Start), i);
+        EXPECT_EQ(l.Top, narrow.Line(i - 1).Top + narrow.Line(i - 1).Height);
+    }
+    TRichLayout unwrapped(d);
+    unwrapped.SetWidth(80, false);
+    EXPECT_EQ(unwrapped.LineCount(), 2);
+    EXPECT_GT(unwrapped.WidestLine(), 80);
+}
+
+TEST(RichLayout, PositionsAndHitsAgree) {
+    TRichDocument d = docOf(u"Hello world\r中文 text");
+    TRichLayout l(d);
+    l.SetWidth(400, true);
+    for (int cp = 0; cp <= d.GetLength(); ++cp) {
+        const TPoint p = l.PosFromChar(cp);
+        EXPECT_EQ(l.CharFromPos(TPoint{p.X + 1, p.Y + 2}), cp) << cp;
+    }
+    EXPECT_LT(l.PosFromChar(0).X, l.PosFromChar(5).X);
+    EXPECT_GT(l.PosFromChar(12).Y, 0);
+}
+
+TEST(RichLayout, LineSpacingRules) {
+    TRichDocument base = docOf(u"x");
+    TRichLayout single(base);
+    single.SetWidth(300, true);
+    const int h = single.Height();
+    ASSERT_GT(h, 0);
+    struct Case {
+        const char* name;
+        std::uint8_t rule;
+        int spacing;
+        int expected;
+    };
+    const Case cases[] = {
+        {"single", LS_SINGLE, 0, h},
+        {"one and a half", LS_ONEANDHALF, 0, h * 3 / 2},
+        {"double", LS_DOUBLE, 0, h * 2},
+        {"at least, more", LS_ATLEAST, 600, 40},
+        {"at least, less", LS_ATLEAST, 15, h},
+        {"exactly", LS_EXACTLY, 300, 20},
+        {"multiple of three", LS_MULTIPLE, 60, h * 3},
+    };
+    for (const auto& c : cases) {
+        TRichDocument d = docOf(u"x");
+        PARAFORMAT2 p;
+        p.dwMask = PFM_LINESPACING;
+        p.bLineSpacingRule = c.rule;
+        p.dyLineSpacing = c.spacing;
+        setPara(d, p);
+        TRichLayout l(d);
+        l.SetWidth(300, true);
+        EXPECT_EQ(l.Height(), c.expected) << c.name;
+    }
+    TRichDocument spaced = docOf(u"x");
+    PARAFORMAT2 p;
+    p.dwMask = PFM_SPACEBEFORE | PFM_SPACEAFTER;
+    p.dySpaceBefore = 150;  // 10 px
+    p.dySpaceAfter = 300;   // 20 px
+    setPara(spaced, p);
+    TRichLayout l(spaced);
+    l.SetWidth(300, true);
+    EXPECT_EQ(l.Height(), h + 30);
+    EXPECT_EQ(l.Line(0).Top, 10);
+}
+
+TEST(RichLayout, IndentsAlignmentAndTabs) {
+    TRichDocument d = docOf(u"aaaa bbbb cccc dddd eeee ffff gggg");
+    PARAFORMAT2 p;
+    p.dwMask = PFM_STARTINDENT | PFM_OFFSET;
+    p.dxStartIndent = 720;  // 48 px
+    p.dxOffset = -360;      // others at 24 px
+    setPara(d, p);
+    TRichLayout l(d);
+    l.SetWidth(120, true);
+    ASSERT_GT(l.LineCount(), 1);
+    EXPECT_EQ(l.PosFromChar(0).X, 48);
+    EXPECT_EQ(l.PosFromChar(l.LineIndex(1)).X, 24);
+
+    struct Case {
+        const char* name;
+        std::uint16_t alignment;
+        bool expectRightEdge;
+        bool expectCentred;
+    };
+    const Case cases[] = {{"right", PFA_RIGHT, true, false}, {"centre", PFA_CENTER, false, true}};
+    for (const auto& c : cases) {
+        TRichDocument e = docOf(u"word");
+        PARAFORMAT2 q;
+        q.dwMask = PFM_ALIGNMENT;
+        q.wAlignment = c.alignment;
+        setPara(e, q);
+        TRichLayout m(e);
+        m.SetWidth(300, true);
+        const int x0 = m.PosFromChar(0).X, x1 = m.PosFromChar(4).X;
+        if (c.expectRightEdge) {
+            EXPECT_NEAR(x1, 300, 1) << c.name;
+        }
+        if (c.expectCentred) {
+            EXPECT_NEAR(x0 + x1, 300, 2) << c.name;
+        }
+    }
+
+    TRichDocument t = docOf(u"a\tb");
+    TRichLayout tl(t);
+    tl.SetWidth(400, true);
+    EXPECT_EQ(tl.PosFromChar(2).X, 48) << "default stops every 720 twips";
+    PARAFORMAT2 stops;
+    stops.dwMask = PFM_TABSTOPS;
+    stops.cTabCount = 1;
+    stops.rgxTabs[0] = 1440;
+    setPara(t, stops);
+    EXPECT_EQ(tl.PosFromChar(2).X, 96);
+}
+
+TEST(RichLayout, NumberingLabels) {
+    struct Case {
+        const char* name;
+        std::uint16_t kind;
+        std::uint16_t style;
+        int number;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"bullet", PFN_BULLET, 0, 1, u"\u2022"},
+        {"arabic period", PFN_ARABIC, PFNS_PERIOD, 3, u"3."},
+        {"lower letter paren", PFN_LCLETTER, PFNS_PAREN, 28, u"bb)"},
+        {"upper letter parens", PFN_UCLETTER, PFNS_PARENS, 2, u"(B)"},
+        {"lower roman plain", PFN_LCROMAN, PFNS_PLAIN, 14, u"xiv"},
+        {"upper roman", PFN_UCROMAN, PFNS_PERIOD, 1999, u"MCMXCIX."},
+    };
+    for (const auto& c : cases) {
+        PARAFORMAT2 p;
+        p.wNumbering = c.kind;
+        p.wNumberingStyle = c.style;
+        EXPECT_EQ(RichNumberingLabel(p, c.number), c.expected) << c.name;
+    }
+    // Consecutive numbered paragraphs count up from the start.
+    TRichDocument d = docOf(u"a\rb\rc");
+    PARAFORMAT2 p;
+    p.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTYLE | PFM_NUMBERINGSTART;
+    p.wNumbering = PFN_ARABIC;
+    p.wNumberingStyle = PFNS_PERIOD;
+    p.wNumberingStart = 1;
+    setPara(d, p);
+    TRichLayout l(d);
+    l.SetWidth(300, true);
+    EXPECT_GT(l.PosFromChar(0).X, 10) << "the text moves past its label";
+    TImageCanvas canvas(300, 80);
+    l.Draw(&canvas, TPoint{0, 0}, 0, 80);
+    EXPECT_TRUE(
+        hasPixel(canvas, TRect{0, 0, l.PosFromChar(0).X - 2, l.Line(2).Top + l.Line(2).Height}, clBlack));
+}
+
+TEST(RichLayout, ColoursLinksAndBackgroundsShowInPixels) {
+    TRichDocument d = docOf(u"RRRR LLLL BBBB", 400);
+    CHARFORMAT2 red;
+    red.dwMask = CFM_COLOR;
+    red.crTextColor = RGB(255, 0, 0);
+    d.SetCharFormat(0, 4, red);
+    CHARFORMAT2 link;
+    link.dwMask = CFM_LINK;
+    link.dwEffects = CFE_LINK;
+    d.SetCharFormat(5, 9, link);
+    CHARFORMAT2 back;
+    back.dwMask = CFM_BACKCOLOR;
+    back.crBackColor = RGB(0, 255, 0);
+    d.SetCharFormat(10, 14, back);
+    TRichLayout l(d);
+    l.SetWidth(400, true);
+    TImageCanvas canvas(400, 60);
+    l.Draw(&canvas, TPoint{0, 0}, 0, 60);
+    const int h = l.Line(0).Height;
+    auto span = [&](int a, int b) { return TRect{l.PosFromChar(a).X, 0, l.PosFromChar(b).X, h}; };
+    EXPECT_TRUE(hasPixel(canvas, span(0, 4), RGB(255, 0, 0)));
+    EXPECT_TRUE(hasPixel(canvas, span(5, 9), RGB(0, 0, 255)));
+    EXPECT_FALSE(hasPixel(canvas, span(0, 4), RGB(0, 0, 255)));
+    EXPECT_TRUE(hasPixel(canvas, span(10, 14), RGB(0, 255, 0)));
+    // The link is underlined: blue in the row just under the baseline area.
+    const int underlineRows = l.Line(0).Baseline;
+    EXPECT_TRUE(hasPixel(canvas, TRect{span(5, 9).Left, underlineRows, span(5, 9).Right, h}, RGB(0, 0, 255)));
+}
+
+TEST(RichLayout, FormatRangePagesWholeLines) {
+    std::u16string text;
+    for (int i = 0; i < 40; ++i) text += u"line number " + std::u16string(1, char16_t(u'A' + i % 26)) + u"\r";
+    TRichDocument d = docOf(text);
+    TRichLayout l(d);
+    TImageCanvas canvas(300, 200);
+    int cp = 0, pages = 0;
+    int lastNext = -1;
+    while (cp < d.GetLength() && pages < 100) {
+        FORMATRANGE fr;
+        fr.hdc = &canvas;
+        fr.hdcTarget = &canvas;
+        fr.rc = TRect{0, 0, 3000, 1500};  // 200 x 100 px
+        fr.rcPage = fr.rc;
+        fr.chrg = CHARRANGE{cp, -1};
+        FORMATRANGE measure = fr;
+        const int measured = l.FormatRange(measure, false);
+        const int next = l.FormatRange(fr, true);
+        EXPECT_EQ(measured, next);
+        EXPECT_LE(measure.rc.Bottom, 1500);
+        EXPECT_GT(measure.rc.Bottom, 0);
+        EXPECT_GT(next, cp);
+        EXPECT_EQ(l.LineIndex(l.LineFromChar(next)),
+                  next == d.GetLength() ? l.LineIndex(l.LineFromChar(next)) : next)
+            << "pages end on line starts";
+        lastNext = next;
+        cp = next;
+        ++pages;
+    }
+    EXPECT_EQ(lastNext, d.GetLength());
+    EXPECT_GT(pages, 3);
+    // A rectangle lower than one line still places that line and moves on.
+    FORMATRANGE tiny;
+    tiny.hdc = &canvas;
+    tiny.rc = TRect{0, 0, 3000, 30};
+    tiny.chrg = CHARRANGE{0, -1};
+    EXPECT_EQ(l.FormatRange(tiny, true), l.LineIndex(1));
+    // An empty range renders nothing and answers its start.
+    tiny.chrg = CHARRANGE{5, 5};
+    EXPECT_EQ(l.FormatRange(tiny, false), 5);
+}
+
+TEST(RichLayout, SixHundredDpiScalesTheLayout) {
+    TRichDocument d = docOf(u"scaled text here");
+    TRichLayout screen(d), printer(d);
+    screen.SetWidth(1000, true);
+    printer.SetDpi(600);
+    printer.SetWidth(6250, true);
+    EXPECT_NEAR(printer.Height(), screen.Height() * 600 / 96, 4);
+    EXPECT_NEAR(printer.PosFromChar(6).X, screen.PosFromChar(6).X * 600.0 / 96, 6);
+}

@@ -1,0 +1,300 @@
+// RTF reading and writing, and the EM_STREAMIN / EM_STREAMOUT transfers:
+// tables of RTF inputs with the text and formats they give, round trips,
+// refused streams that leave the document alone, and plain-text line breaks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/Strings.h"
+#include "platform/richtext/RichRtf.h"
+
+using namespace kiv;
+
+namespace {
+
+TRichDocument read(std::string_view rtf) {
+    TRichDocument d;
+    EXPECT_EQ(ReadRtf(rtf, d), TRtfError::None) << rtf;
+    EXPECT_TRUE(d.CheckInvariants()) << rtf;
+    return d;
+}
+
+// A callback source over a byte string, handing out at most `chunk` bytes per call.
+struct Source {
+    std::string data;
+    size_t pos = 0;
+    LONG chunk = 7;
+    static DWORD in(ULONG_PTR cookie, std::uint8_t* buf, LONG cb, LONG* pcb) {
+        auto* s = reinterpret_cast<Source*>(cookie);
+        const LONG n = std::min<LONG>({cb, s->chunk, static_cast<LONG>(s->data.size() - s->pos)});
+        std::copy_n(s->data.data() + s->pos, n, reinterpret_cast<char*>(buf));
+        s->pos += static_cast<size_t>(n);
+        *pcb = n;
+        return 0;
+    }
+    static DWORD out(ULONG_PTR cookie, std::uint8_t* buf, LONG cb, LONG* pcb) {
+        auto* s = reinterpret_cast<Source*>(cookie);
+        s->data.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(cb));
+        *pcb = cb;
+        return 0;
+    }
+};
+
+LRESULT streamIn(TRichDocument& d, WPARAM flags, std::string data, DWORD* error = nullptr) {
+    Source src{std::move(data)};
+    EDITSTREAM es;
+    es.dwCookie = reinterpret_cast<ULONG_PTR>(&src);
+    es.pfnCallback = &Source::in;
+    CHARRANGE sel{0, 0};
+    LRESULT r = RichStreamIn(d, sel, flags, es, d.GetDefaultCharFormat());
+    if (error) *error = es.dwError;
+    return r;
+}
+
+std::string streamOut(const TRichDocument& d, WPARAM flags, CHARRANGE sel = {0, -1}) {
+    Source dst;
+    EDITSTREAM es;
+    es.dwCookie = reinterpret_cast<ULONG_PTR>(&dst);
+    es.pfnCallback = &Source::out;
+    RichStreamOut(d, sel, flags, es);
+    return dst.data;
+}
+
+}  // namespace
+
+TEST(RtfRead, TextOfTheSubset) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"plain", "{\\rtf1 Hello}", u"Hello"},
+        {"paragraphs", "{\\rtf1 a\\par b\\par}", u"a\rb"},
+        {"escapes", "{\\rtf1 \\{x\\}\\\\}", u"{x}\\"},
+        {"unicode with uc1", "{\\rtf1\\uc1 \\u20013?\\u25991?}", u"中文"},
+        {"negative unicode", "{\\rtf1 \\u-3913?}", std::u16string(1, char16_t(0xF0B7))},
+        {"uc2 skips two", "{\\rtf1\\uc2 \\u20013\\'d6\\'d0x}", u"中x"},
+        {"ansicpg GBK", "{\\rtf1\\ansi\\ansicpg936 \\'d6\\'d0\\'ce\\'c4}", u"中文"},
+        {"font charset 1252", "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 caf\\'e9}", u"café"},
+        {"font charset GBK", "{\\rtf1\\ansicpg1252{\\fonttbl{\\f1\\fcharset134 SimSun;}}\\f1 \\'d6\\'d0}",
+         u"中"},
+        {"specials", "{\\rtf1 a\\tab b\\emdash\\bullet\\~}", u"a\tb\u2014\u2022\u00A0"},
+        {"skipped destinations", "{\\rtf1{\\info{\\title T}}{\\*\\unknown x}{\\stylesheet{s;}}body}",
+         u"body"},
+        {"unknown words ignored", "{\\rtf1\\foo\\bar12 text}", u"text"},
+        {"table cells", "{\\rtf1\\trowd a\\cell b\\cell\\row c}", u"a\tb\rc"},
+        {"field result", "{\\rtf1{\\field{\\*\\fldinst{HYPERLINK \"http://x\"}}{\\fldrslt{site}}} end}",
+         u"site end"},
+        {"open groups at the end", "{\\rtf1 one{\\b two", u"onetwo"},
+        {"control characters dropped", "{\\rtf1 a\\u1c\\u13?\\'0db\\u9?c}", u"ab\tc"},
+        {"bin data skipped", "{\\rtf1 a{\\*\\blob\\bin3 }}}}b}", u"ab"},
+    };
+    for (const auto& c : cases) {
+        TRichDocument d = read(c.input);
+        EXPECT_EQ(d.GetText(), c.expected) << c.name;
+    }
+}
+
+TEST(RtfRead, CharacterFormats) {
+    TRichDocument d = read(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+        "{\\colortbl ;\\red255\\green0\\blue0;;}"
+        "\\b B\\b0\\i I\\plain\\ul U\\uldb D\\ulwave W\\ulnone\\strike S\\strike0\\f1 F\\f0\\fs36 Z\\plain"
+        "\\cf1 R\\cf2 A\\cf9 K\\plain\\super P\\nosupersub\\up6 O\\plain\\v H\\plain\\protect T}");
+    struct Case {
+        const char* name;
+        int cp;
+        std::uint32_t effects;  // checked under mask
+        std::uint32_t mask;
+    };
+    const Case cases[] = {
+        {"bold", 0, CFE_BOLD, CFE_BOLD | CFE_ITALIC},
+        {"italic", 1, CFE_ITALIC, CFE_BOLD | CFE_ITALIC},
+        {"underline", 2, CFE_UNDERLINE, CFE_UNDERLINE | CFE_ITALIC},
+        {"strike", 5, CFE_STRIKEOUT, CFE_STRIKEOUT | CFE_UNDERLINE},
+        {"auto colour for an empty entry", 9, CFE_AUTOCOLOR, CFE_AUTOCOLOR},
+        {"auto colour past the table", 10, CFE_AUTOCOLOR, CFE_AUTOCOLOR},
+        {"superscript", 11, CFE_SUPERSCRIPT, CFE_SUPERSCRIPT | CFE_SUBSCRIPT},
+        {"hidden", 13, CFE_HIDDEN, CFE_HIDDEN},
+        {"protected", 14, CFE_PROTECTED, CFE_PROTECTED},
+    };
+    ASSERT_EQ(d.GetText(), u"BIUDWSFZRAKPOHT");
+    for (const auto& c : cases)
+        EXPECT_EQ(d.GetCharFormat(c.cp, c.cp + 1).dwEffects & c.mask, c.effects) << c.name;
+    EXPECT_EQ(d.GetCharFormat(3, 4).bUnderlineType, CFU_UNDERLINEDOUBLE);
+    EXPECT_EQ(d.GetCharFormat(4, 5).bUnderlineType, CFU_UNDERLINEWAVE);
+    EXPECT_EQ(CharFormatFace(d.GetCharFormat(6, 7)), u"宋体");
+    EXPECT_EQ(d.GetCharFormat(6, 7).bCharSet, 134);
+    EXPECT_EQ(CharFormatFace(d.GetCharFormat(0, 1)), u"Arial") << "the default font of the table";
+    EXPECT_EQ(d.GetCharFormat(7, 8).yHeight, 360);
+    EXPECT_EQ(d.GetCharFormat(8, 9).crTextColor, 0x0000FFu);
+    EXPECT_EQ(d.GetCharFormat(12, 13).yOffset, 60);
+}
+
+TEST(RtfRead, ParagraphFormatsAndNumbering) {
+    TRichDocument d = read(
+        "{\\rtf1\\pard\\qc\\li720\\fi-360\\ri100\\sb120\\sa240\\sl360\\slmult1\\tx1440\\tx2880 a\\par"
+        "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta .}}\\sl-300\\slmult0 b\\par"
+        "\\pard{\\pn\\pnlvlblt{\\pntxtb\\'B7}}c\\par}");
+    ASSERT_EQ(d.GetText(), u"a\rb\rc");
+    const PARAFORMAT2& a = d.Paragraph(0).Para;
+    EXPECT_EQ(a.wAlignment, PFA_CENTER);
+    EXPECT_EQ(a.dxStartIndent, 360);
+    EXPECT_EQ(a.dxOffset, 360);
+    EXPECT_EQ(a.dxRightIndent, 100);
+    EXPECT_EQ(a.dySpaceBefore, 120);
+    EXPECT_EQ(a.dySpaceAfter, 240);
+    EXPECT_EQ(a.bLineSpacingRule, LS_ONEANDHALF);
+    EXPECT_EQ(a.cTabCount, 2);
+    EXPECT_EQ(a.rgxTabs[1], 2880);
+    const PARAFORMAT2& b = d.Paragraph(1).Para;
+    EXPECT_EQ(b.wAlignment, PFA_LEFT) << "\\pard resets";
+    EXPECT_EQ(b.wNumbering, PFN_ARABIC);
+    EXPECT_EQ(b.wNumberingStart, 3);
+    EXPECT_EQ(b.wNumberingStyle, PFNS_PERIOD);
+    EXPECT_EQ(b.bLineSpacingRule, LS_EXACTLY);
+    EXPECT_EQ(b.dyLineSpacing, 300);
+    EXPECT_EQ(d.Paragraph(2).Para.wNumbering, PFN_BULLET);
+}
+
+TEST(RtfRead, LinksAndObjects) {
+    const std::string object = "{\\object\\objemb{\\*\\objdata 0102}{\\result{\\pict\\wmetafile8 ff}}}";
+    TRichDocument d = read("{\\rtf1 x{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt go}}" + object + "y}");
+    ASSERT_EQ(d.GetText(), u"xgo\uFFFCy");
+    EXPECT_TRUE(d.GetCharFormat(1, 3).dwEffects & CFE_LINK);
+    EXPECT_FALSE(d.GetCharFormat(4, 5).dwEffects & CFE_LINK);
+    ASSERT_EQ(d.ObjectCount(), 1);
+    EXPECT_EQ(d.ObjectData(0), object);
+    // Written back unchanged, or as a space without objects.
+    EXPECT_NE(WriteRtf(d, 0, d.GetLength()).find(object), std::string::npos);
+    TRichDocument noObjects = read(WriteRtf(d, 0, d.GetLength(), true));
+    EXPECT_EQ(noObjects.GetText(), u"xgo y");
+    EXPECT_TRUE(noObjects.GetCharFormat(1, 3).dwEffects & CFE_LINK) << "the link survives as a field";
+}
+
+TEST(RtfRead, BadStreamsAreRefused) {
+    struct Case {
+        const char* name;
+        std::string input;
+        TRtfError expected;
+    };
+    const Case cases[] = {
+        {"not RTF", "hello", TRtfError::NotRtf},
+        {"empty", "", TRtfError::NotRtf},
+        {"too deep", "{\\rtf1 " + std::string(2001, '{') + "x", TRtfError::TooDeep},
+        {"bin beyond the data", "{\\rtf1 \\bin100 abc}", TRtfError::BadBinary},
+        {"negative bin", "{\\rtf1 \\bin-5 abc}", TRtfError::BadBinary},
+    };
+    for (const auto& c : cases) {
+        TRichDocument d;
+        EXPECT_EQ(ReadRtf(c.input, d), c.expected) << c.name;
+    }
+    TRichDocument deepButFine;
+    EXPECT_EQ(ReadRtf("{\\rtf1 " + std::string(1999, '{') + "x", deepButFine), TRtfError::None);
+    TRichDocument d = read("{\\rtf1\\fs99999999999999999999\\f99\\cf77\\u99999999999?x}");
+    EXPECT_EQ(d.GetText(), u"x") << "numbers saturate, unknown indexes take defaults";
+}
+
+TEST(RtfWrite, HeaderWordsAndRoundTrip) {
+    TRichDocument d;
+    d.ReplaceText(0, 0, u"Bold 中文 {x}\rcentred", d.GetDefaultCharFormat());
+    CHARFORMAT2 f;
+    f.dwMask = CFM_BOLD | CFM_COLOR | CFM_FACE;
+    f.dwEffects = CFE_BOLD;
+    f.crTextColor = 0xFF0000;
+    SetCharFormatFace(f, u"宋体");
+    d.SetCharFormat(0, 4, f);
+    PARAFORMAT2 p;
+    p.dwMask = PFM_ALIGNMENT | PFM_STARTINDENT;
+    p.wAlignment = PFA_CENTER;
+    p.dxStartIndent = 720;
+    d.SetParaFormat(13, 14, p);
+    const std::string rtf = WriteRtf(d, 0, d.GetLength());
+    EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl", 0), 0u);
+    EXPECT_NE(rtf.find("\\uc1"), std::string::npos);
+    EXPECT_NE(rtf.find("\\u20013?\\u25991?"), std::string::npos);
+    EXPECT_NE(rtf.find("\\red0\\green0\\blue255;"), std::string::npos);
+    EXPECT_NE(rtf.find("\\qc"), std::string::npos);
+    EXPECT_NE(rtf.find("\\{x\\}"), std::string::npos);
+
+    TRichDocument back = read(rtf);
+    EXPECT_EQ(back.GetText(), d.GetText());
+    EXPECT_EQ(back.GetCharFormat(0, 4).dwEffects & CFE_BOLD, CFE_BOLD);
+    EXPECT_EQ(back.GetCharFormat(0, 4).crTextColor, 0xFF0000u);
+    EXPECT_EQ(CharFormatFace(back.GetCharFormat(0, 4)), u"宋体");
+    EXPECT_FALSE(back.GetCharFormat(5, 6).dwEffects & CFE_BOLD);
+    EXPECT_EQ(back.Paragraph(1).Para.wAlignment, PFA_CENTER);
+    EXPECT_EQ(back.Paragraph(1).Para.dxStartIndent, 720);
+    // A document ending in an empty paragraph keeps it.
+    TRichDocument e;
+    e.ReplaceText(0, 0, u"a\r", e.GetDefaultCharFormat());
+    EXPECT_EQ(read(WriteRtf(e, 0, e.GetLength())).GetText(), u"a\r");
+}
+
+TEST(RichStream, PlainTextLineBreaksAndEncodings) {
+    struct Case {
+        const char* name;
+        WPARAM flags;
+        std::string input;
+        std::u16string expected;
+    };
+    const std::string unicode("a\0\r\0\n\0\x2D\x4E", 8);  // a CR LF 中 in UTF-16LE
+    const Case cases[] = {
+        {"LF", SF_TEXT, "a\nb", u"a\rb"},
+        {"CR", SF_TEXT, "a\rb", u"a\rb"},
+        {"CR LF", SF_TEXT, "a\r\nb", u"a\rb"},
+        {"GBK", SF_TEXT, "\xD6\xD0", u"中"},
+        {"UTF-16", SF_TEXT | SF_UNICODE, unicode, u"a\r中"},
+        {"RTF", SF_RTF, "{\\rtf1 x\\par y}", u"x\ry"},
+    };
+    for (const auto& c : cases) {
+        TRichDocument d;
+        EXPECT_GT(streamIn(d, c.flags, c.input), 0) << c.name;
+        EXPECT_EQ(d.GetText(), c.expected) << c.name;
+    }
+    TRichDocument d;
+    d.ReplaceText(0, 0, u"中\rb", d.GetDefaultCharFormat());
+    EXPECT_EQ(streamOut(d, SF_TEXT), "\xD6\xD0\r\nb");
+    EXPECT_EQ(streamOut(d, SF_TEXT | SF_UNICODE), std::string("\x2D\x4E\r\0\n\0b\0", 8));
+    EXPECT_EQ(streamOut(d, SF_TEXT | SFF_SELECTION, CHARRANGE{2, 3}), "b");
+}
+
+TEST(RichStream, RefusedStreamLeavesTheDocument) {
+    TRichDocument d;
+    d.ReplaceText(0, 0, u"keep", d.GetDefaultCharFormat());
+    DWORD error = 0;
+    EXPECT_EQ(streamIn(d, SF_RTF, "plain words", &error), 0);
+    EXPECT_NE(error, 0u);
+    EXPECT_EQ(d.GetText(), u"keep");
+    EXPECT_EQ(streamIn(d, SF_RTF, "{\\rtf1 \\bin999 x}", &error), 0);
+    EXPECT_EQ(d.GetText(), u"keep");
+    // SFF_SELECTION puts RTF in place of the selection only.
+    Source src{"{\\rtf1 \\b X}"};
+    EDITSTREAM es;
+    es.dwCookie = reinterpret_cast<ULONG_PTR>(&src);
+    es.pfnCallback = &Source::in;
+    CHARRANGE sel{1, 3};
+    EXPECT_EQ(RichStreamIn(d, sel, SF_RTF | SFF_SELECTION, es, d.GetDefaultCharFormat()), 1);
+    EXPECT_EQ(d.GetText(), u"kXp");
+    EXPECT_EQ(sel.cpMin, 1);
+    EXPECT_EQ(sel.cpMax, 2);
+    EXPECT_TRUE(d.GetCharFormat(1, 2).dwEffects & CFE_BOLD);
+}
+
+TEST(RtfWrite, WhatIsReadWritesBackToTheSameText) {
+    const char* const inputs[] = {
+        "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fcharset134 "
+        "\\'cb\\'ce\\'cc\\'e5;}}"
+        "{\\colortbl ;\\red255\\green0\\blue0;}\\uc1\\pard\\qc\\b bold\\b0 \\cf1 red \\f1 \\u20013?\\par"
+        "{\\pn\\pnlvlblt{\\pntxtb\\'B7}}\\li720 item\\tab x{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt "
+        "link}}"
+        "{\\object{\\*\\objdata 01}}\\trowd a\\cell b\\cell\\row}",
+    };
+    for (const char* input : inputs) {
+        TRichDocument d = read(input);
+        const std::string rtf = WriteRtf(d, 0, d.GetLength());
+        TRichDocument back = read(rtf);
+        EXPECT_EQ(back.GetText(), d.GetText()) << rtf;
+    }
+}
