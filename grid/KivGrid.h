@@ -14,6 +14,9 @@
 //                       showing, margins, automatic row heights
 //   KivGridRects.cpp    cell rectangles, hit tests, view regions, DrawPrn
 //                       and the placement messages
+//   KivGridFormula.cpp  cell formulas: evaluation, the formula-cell list and
+//                       dependant index, recalculation, rewriting references
+//                       after rows or columns move, cells and columns by name
 //   KivGridPending.cpp  members that later work completes (painting, sizes,
 //                       scrolling, editing, formulas, embedded content);
 //                       each is the least that keeps its callers correct
@@ -27,8 +30,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "dataops/Fatexp.h"
 #include "grid/GridTypes.h"
 #include "grid/KivTitlePanel.h"
 #include "model/CellData.h"
@@ -49,6 +55,8 @@ class TCellInfo;
 class TKivColumn;
 class TCustomKivGrid;
 class VIziDiderazizi;
+struct TFormulaPiece;
+struct TCompiledFormula;
 // Companions whose classes come with their own work (shared dialogs and
 // controls, in-place editing, data binding); the grid keeps their slots.
 class TZezaHint;
@@ -90,6 +98,23 @@ enum TEditStyle { esSimple, esEllipsis, esPickList };
 // The data type of the field that decides a cell's default type: none for a
 // cell that is not data-bound.
 enum TBoundFieldKind { bfNone, bfBoolean, bfDateTime, bfOther };
+
+// ---- Formula bookkeeping ----
+// A cell position as one hash key: the row in the high half, the column in
+// the low half.
+using TCellKey = std::uint64_t;
+inline TCellKey CellKey(int Row, int Col) {
+    return (static_cast<TCellKey>(static_cast<std::uint32_t>(Row)) << 32) | static_cast<std::uint32_t>(Col);
+}
+// A formula cell that reads a referenced cell.
+struct TFormulaRef {
+    std::int32_t Row;
+    std::int32_t Col;
+    friend bool operator==(const TFormulaRef&, const TFormulaRef&) = default;
+};
+using TCellKeySet = std::unordered_set<TCellKey>;
+// Referenced cell -> the formula cells that read it, in registration order.
+using TFormulaRefIndex = std::unordered_map<TCellKey, std::vector<TFormulaRef>>;
 
 // ---- Title panels ----
 // TInnerPanel and TDragControl: grid/KivTitlePanel.h.
@@ -1068,11 +1093,37 @@ public:
         FSortingColIndex = -1;
         UpdatePanel(2);
     }
-    // The formula cells; a cell joins once (the formula work completes the
-    // dependant lists).
-    TObjList* GetFormulaCells() const { return FFormulaCellsA.get(); }
+    // ---- Formulas (grid/KivGridFormula.cpp) ----
+    // The formula cells, a cell at most once.  Removing a cell leaves a nil
+    // slot (the order of the others is the recalculation order); the list is
+    // packed when the slots are mostly nil and by UpdateFormula.
+    TObjList* GetFormulaCells() const { return FFormulaCells.get(); }
     void AddFormulaCell(TCellInfo* Cell);
+    // Appends to List the positions that a formula Text of Cell reads:
+    // ranges first (row by row), then single labels; nothing for a malformed
+    // range, a rich-text cell or a text that is no formula.  Ranges are cut
+    // at the sheet's edges.
+    void GetFormulaCellList(TCellInfo* Cell, const WideString& Text, std::vector<TFormulaRef>& List);
+    // Registers (Row, Col) as a dependant of every cell its formula reads.
     void AddFormulaCellList(int Row, int Col, const WideString& Text);
+    // The cell's references, the formula index and the propagation guard.
+    const TFormulaRefIndex& GetFormulaRefs() const { return *FFormulaRefs; }
+    const TCellKeySet& GetEvaluatedCells() const { return *FEvaluatedCells; }
+    // The value of an expression written like a formula body; no cell changes.
+    Variant Evaluate(const WideString& Expression);
+    // UpdateFormula(true).
+    void RefreshFormula();
+    // The cell (column) registered under Name, compared upper-cased; nullptr.
+    TCellInfo* CellByName(const WideString& Name) const;
+    TKivColumn* ColumnByName(const WideString& Name) const;
+    // Evaluates Cell's formula and, first, the formula cells it reads (the
+    // body of TCellInfo::EvaluateFormula).
+    void EvaluateCellFormula(TCellInfo* Cell);
+    // The text of a position without a cell object; data binding supplies
+    // bound fields' texts.
+    WideString GetCellText(int Row, int Col);
+    // Asked for names that are neither built-ins nor user functions.
+    TOnEvaluate OnEvaluate;
     // The in-place editors as cells see them (in-place editing completes
     // these).  An editor stands on a cell while the grid is in editor mode
     // and that editor edits the cell's row and column.  GetEditorText of the
@@ -1164,6 +1215,21 @@ protected:
                     Variant& Value, bool& Done);
 
 private:
+    // Formulas (grid/KivGridFormula.cpp).
+    struct TSlotFill;
+    void packFormulaCells();
+    bool countsHidden() const;
+    bool positionShown(int Row, int Col) const;
+    void visitRange(const TFormulaPiece& Piece, int Top, int Bottom, int Left, int Right,
+                    const std::function<void(int Row, int Col, TCellInfo* Cell)>& Visit);
+    bool abovePlace(const TFormulaPiece& Piece, int Row, int Col, int& Top, int& Bottom) const;
+    void visitSlots(const TCompiledFormula& Formula, int Row, int Col, bool RangesFirst,
+                    const std::function<void(int Slot, int Row, int Col, TCellInfo* Cell)>& Visit);
+    bool fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool EvaluateReferences,
+                   TSlotFill& Fill);
+    static TCompiledFormula* compiledFor(TCellInfo* Cell, const WideString& Body, VIziDiderazizi* Evaluator);
+    WideString rewriteReferences(const WideString& Body, int Index, int Count, int Kind,
+                                 bool ClampRows) const;
     void trace(std::string_view Event) const;
     // Asks for a whole-window repaint unless an update batch is open.
     void repaintUnlessBatching();
@@ -1252,9 +1318,11 @@ private:
     // The state, in declaration order with the constructor's values.
     Byte FDestroying = 0;
     TTimer* FSpinTimer = nullptr;  // owned as a component of the grid
-    std::unique_ptr<TNameList> FFormulaIndexA;
-    std::unique_ptr<TNameList> FFormulaIndexB;
-    std::unique_ptr<TNameList> FFormulaDependents;
+    // Formula cells evaluated in this pass; cells whose dependants are being
+    // recalculated; the dependants of each referenced cell.
+    std::unique_ptr<TCellKeySet> FEvaluatedCells;
+    std::unique_ptr<TCellKeySet> FUpdatingCells;
+    std::unique_ptr<TFormulaRefIndex> FFormulaRefs;
     int FScrollBarWidth = 0;
     TWScroll* FScrollSkin = nullptr;  // comes with the shared controls
     std::unique_ptr<TPicture> FScroll16Bitmap;
@@ -1326,8 +1394,12 @@ private:
     TInplaceMemo* FMemoEditor = nullptr;
     std::unique_ptr<TObjList> FRichEditPool;
     std::unique_ptr<TObjList> FRichMeasurePool;
-    std::unique_ptr<TObjList> FFormulaCellsA;
-    std::unique_ptr<TObjList> FFormulaCellsB;
+    std::unique_ptr<TObjList> FFormulaCells;
+    std::unique_ptr<TObjList> FEvaluatingCells;  // in nesting order
+    // Where each formula cell stands in FFormulaCells, and the nil slots.
+    std::unordered_map<const TCellInfo*, int> FFormulaCellIndex;
+    int FFormulaCellHoles = 0;
+    std::unordered_set<const TCellInfo*> FEvaluatingSet;  // the cells of FEvaluatingCells
     std::unique_ptr<TKivStrings> FColumnTitles;
     TAlignment FColumnTitleAlign = taCenter;
     std::unique_ptr<TFont> FColumnTitleFont;
