@@ -1109,6 +1109,8 @@ public:
     // The cell's references, the formula index and the propagation guard.
     const TFormulaRefIndex& GetFormulaRefs() const { return *FFormulaRefs; }
     const TCellKeySet& GetEvaluatedCells() const { return *FEvaluatedCells; }
+    const TCellKeySet& GetUpdatingCells() const { return *FUpdatingCells; }
+    TObjList* GetEvaluatingCells() const { return FEvaluatingCells.get(); }
     // The value of an expression written like a formula body; no cell changes.
     Variant Evaluate(const WideString& Expression);
     // UpdateFormula(true).

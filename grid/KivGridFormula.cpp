@@ -468,15 +468,19 @@ void TCustomKivGrid::ClearRecalcNames() { FEvaluatedCells->clear(); }
 void TCustomKivGrid::UpdateFormulaFromCell(int Row, int Col) {
     // Depth first on an explicit stack: a frame per cell whose dependants are
     // being walked (from the last to the first), so a chain of any length
-    // costs no machine stack.
+    // costs no machine stack.  A dependant already evaluated in this pass (as
+    // a reference of another formula) is not evaluated again, but its own
+    // dependants are still walked, once: they read a changed value too.
     struct Frame {
         TCellKey Key;
         std::size_t Next;  // entries [0, Next) are still to be walked
     };
     std::vector<Frame> frames;
-    const auto enter = [this, &frames](int r, int c) {
+    TCellKeySet walked;
+    const auto enter = [this, &frames, &walked](int r, int c) {
         const TCellKey key = CellKey(r, c);
         if (FUpdatingCells->count(key)) return;  // its dependants are being recalculated
+        if (!walked.insert(key).second) return;
         const auto found = FFormulaRefs->find(key);
         if (found == FFormulaRefs->end()) return;
         FUpdatingCells->insert(key);
@@ -503,9 +507,10 @@ void TCustomKivGrid::UpdateFormulaFromCell(int Row, int Col) {
                 continue;
             }
             const TCellKey key = CellKey(entry.Row, entry.Col);
-            if (FEvaluatedCells->count(key)) continue;
-            cell->EvaluateFormula();
-            FEvaluatedCells->insert(key);
+            if (!FEvaluatedCells->count(key)) {
+                cell->EvaluateFormula();
+                FEvaluatedCells->insert(key);
+            }
             enter(entry.Row, entry.Col);  // `top` is not used after this
         }
     } catch (...) {
