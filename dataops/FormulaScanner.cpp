@@ -60,7 +60,12 @@ bool readPart(std::u16string_view part, int& row, int& col) {
 TFormulaScan ScanFormula(std::u16string_view Body) {
     TFormulaScan scan;
     const std::size_t n = Body.size();
-    std::vector<Owner> owner(n, Owner::Free);
+    // Most formulas hold no quote, colon or "Above": then every character is
+    // free and the map is not needed.
+    const bool plain = Body.find_first_of(u"\":") == std::u16string_view::npos &&
+                       Body.find(kAbove) == std::u16string_view::npos;
+    std::vector<Owner> owner(plain ? 0 : n, Owner::Free);
+    const auto ownerAt = [&owner, plain](std::size_t i) { return plain ? Owner::Free : owner[i]; };
 
     // Quoted text: from a double quote to the next one, or to the end.
     for (std::size_t i = 0; i < n; ++i) {
@@ -76,7 +81,7 @@ TFormulaScan ScanFormula(std::u16string_view Body) {
         scan.Pieces.push_back(piece);
         i = end - 1;
     }
-    const auto freeAt = [&](std::size_t i) { return owner[i] != Owner::Quote; };
+    const auto freeAt = [&](std::size_t i) { return ownerAt(i) != Owner::Quote; };
 
     // The nearest "(", ")" or "," outside quoted text on each side of
     // [from, to); false when a side has none.
@@ -176,7 +181,7 @@ TFormulaScan ScanFormula(std::u16string_view Body) {
         scan.Pieces.push_back(piece);
     };
     for (std::size_t i = 0; i <= n; ++i) {
-        const bool boundary = i == n || owner[i] != Owner::Free || IsFormulaDelimiter(Body[i], true);
+        const bool boundary = i == n || ownerAt(i) != Owner::Free || IsFormulaDelimiter(Body[i], true);
         if (!boundary) continue;
         takePiece(start, i);
         start = i + 1;
@@ -184,14 +189,15 @@ TFormulaScan ScanFormula(std::u16string_view Body) {
 
     // An empty call: "(" then only spaces up to ")".
     for (std::size_t i = 0; i < n && !scan.EmptyCall; ++i) {
-        if (Body[i] != u'(' || owner[i] != Owner::Free) continue;
+        if (Body[i] != u'(' || ownerAt(i) != Owner::Free) continue;
         std::size_t k = i + 1;
         while (k < n && Body[k] == u' ') ++k;
-        scan.EmptyCall = k < n && Body[k] == u')' && owner[k] == Owner::Free;
+        scan.EmptyCall = k < n && Body[k] == u')' && ownerAt(k) == Owner::Free;
     }
 
-    std::sort(scan.Pieces.begin(), scan.Pieces.end(),
-              [](const TFormulaPiece& x, const TFormulaPiece& y) { return x.Start < y.Start; });
+    if (!plain)
+        std::sort(scan.Pieces.begin(), scan.Pieces.end(),
+                  [](const TFormulaPiece& x, const TFormulaPiece& y) { return x.Start < y.Start; });
     return scan;
 }
 
@@ -203,7 +209,19 @@ std::u16string_view QuotedText(std::u16string_view Body, const TFormulaPiece& Pi
 
 // ---- Compiling ----
 
-std::unique_ptr<TCompiledFormula> CompileFormula(std::u16string_view Body, VIziDiderazizi* Evaluator) {
+std::shared_ptr<const TExpProgram> TFormulaProgramCache::Get(const WideString& Text,
+                                                             VIziDiderazizi* Evaluator) {
+    const auto found = FPrograms.find(Text);
+    if (found != FPrograms.end()) return found->second;
+    auto program = std::make_shared<TExpProgram>();
+    program->Compile(Evaluator, Text);
+    if (FPrograms.size() >= MaxPrograms) FPrograms.clear();
+    FPrograms.emplace(Text, program);
+    return program;
+}
+
+std::unique_ptr<TCompiledFormula> CompileFormula(std::u16string_view Body, VIziDiderazizi* Evaluator,
+                                                 TFormulaProgramCache* Cache) {
     auto compiled = std::make_unique<TCompiledFormula>();
     compiled->Body.assign(Body);
     compiled->Scan = ScanFormula(Body);
@@ -234,7 +252,13 @@ std::unique_ptr<TCompiledFormula> CompileFormula(std::u16string_view Body, VIziD
         at = piece.Start + piece.Length;
     }
     copyFree(Body.size());
-    compiled->Program.Compile(Evaluator, text);
+    if (Cache) {
+        compiled->Program = Cache->Get(text, Evaluator);
+    } else {
+        auto program = std::make_shared<TExpProgram>();
+        program->Compile(Evaluator, text);
+        compiled->Program = std::move(program);
+    }
     return compiled;
 }
 

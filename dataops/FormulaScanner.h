@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dataops/Fatexp.h"
@@ -75,16 +76,31 @@ TFormulaScan ScanFormula(std::u16string_view Body);
 // runs to the end of the body).
 std::u16string_view QuotedText(std::u16string_view Body, const TFormulaPiece& Piece);
 
+// Programs by their text with slot marks, so formulas that differ only in
+// the cells they read ("=A1+B1", "=A2+B2") share one program.  Bounded: a
+// full cache starts again (the formulas keep their programs).
+class TFormulaProgramCache {
+public:
+    static constexpr std::size_t MaxPrograms = 4096;
+    std::shared_ptr<const TExpProgram> Get(const WideString& Text, VIziDiderazizi* Evaluator);
+
+private:
+    std::unordered_map<WideString, std::shared_ptr<const TExpProgram>> FPrograms;
+};
+
 // A formula body compiled once: its scan and the program that calculates it
 // with one slot per piece.  Outside quoted text "&" joins texts ("+") and
 // "%" divides by 100.
 struct TCompiledFormula {
     WideString Body;
     TFormulaScan Scan;
-    TExpProgram Program;  // not compiled when the scan is malformed or an empty call
+    // Null when the scan is malformed or an empty call.
+    std::shared_ptr<const TExpProgram> Program;
     bool HasQuoted = false;
 };
 
-std::unique_ptr<TCompiledFormula> CompileFormula(std::u16string_view Body, VIziDiderazizi* Evaluator);
+// Programs come from Cache when one is given.
+std::unique_ptr<TCompiledFormula> CompileFormula(std::u16string_view Body, VIziDiderazizi* Evaluator,
+                                                 TFormulaProgramCache* Cache = nullptr);
 
 }  // namespace kiv

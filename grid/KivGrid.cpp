@@ -316,7 +316,6 @@ TCustomKivGrid::~TCustomKivGrid() {
     ClearItem();
     trace("-FormulaCells");
     FFormulaCells.reset();
-    FFormulaCellIndex.clear();
     // Editor, rich-text and memo editors come with in-place editing.
     trace("-EditorPools");
     ClearRichList(FRichEditPool.get());

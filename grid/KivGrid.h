@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "dataops/Fatexp.h"
+#include "dataops/FormulaScanner.h"
 #include "grid/GridTypes.h"
 #include "grid/KivTitlePanel.h"
 #include "model/CellData.h"
@@ -1218,7 +1219,25 @@ protected:
 
 private:
     // Formulas (grid/KivGridFormula.cpp).
-    struct TSlotFill;
+    // The values of one formula's slots while they are gathered.  Empty cells
+    // are marked and become 0 when every cell read was numeric, else "".
+    struct TSlotFill {
+        std::vector<Variant> Values;
+        std::vector<int> Offsets;
+        std::vector<std::size_t> Markers;
+        bool AllNumeric = true;
+        bool HasText = false;
+        bool EmptyArguments = false;  // a range alone in brackets gave nothing
+    };
+    // A formula under evaluation: the formula cells it reads are
+    // FEvalReads[FirstRead, EndRead), of which Next are dealt with.
+    struct TEvalFrame {
+        TCellInfo* Cell;
+        TCompiledFormula* Formula;
+        std::size_t FirstRead;
+        std::size_t EndRead;
+        std::size_t Next;
+    };
     void packFormulaCells();
     bool countsHidden() const;
     bool positionShown(int Row, int Col) const;
@@ -1229,7 +1248,7 @@ private:
                     const std::function<void(int Slot, int Row, int Col, TCellInfo* Cell)>& Visit);
     bool fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool EvaluateReferences,
                    TSlotFill& Fill);
-    static TCompiledFormula* compiledFor(TCellInfo* Cell, const WideString& Body, VIziDiderazizi* Evaluator);
+    TCompiledFormula* compiledFor(TCellInfo* Cell, std::u16string_view Body);
     WideString rewriteReferences(const WideString& Body, int Index, int Count, int Kind,
                                  bool ClampRows) const;
     void trace(std::string_view Event) const;
@@ -1398,10 +1417,17 @@ private:
     std::unique_ptr<TObjList> FRichMeasurePool;
     std::unique_ptr<TObjList> FFormulaCells;
     std::unique_ptr<TObjList> FEvaluatingCells;  // in nesting order
-    // Where each formula cell stands in FFormulaCells, and the nil slots.
-    std::unordered_map<const TCellInfo*, int> FFormulaCellIndex;
-    int FFormulaCellHoles = 0;
+    int FFormulaCellHoles = 0;  // nil slots in FFormulaCells
     std::unordered_set<const TCellInfo*> FEvaluatingSet;  // the cells of FEvaluatingCells
+    TFormulaProgramCache FProgramCache;
+    // Working storage of evaluation, reused: the frames of the formulas under
+    // evaluation, the formula cells each reads, and one slot fill per
+    // nesting level (a handler may evaluate while a formula is calculated).
+    std::vector<TEvalFrame> FEvalFrames;
+    std::vector<TCellInfo*> FEvalReads;
+    std::vector<std::unique_ptr<TSlotFill>> FSlotFills;
+    int FSlotFillDepth = 0;
+    std::vector<TFormulaRef> FRefScratch;
     std::unique_ptr<TKivStrings> FColumnTitles;
     TAlignment FColumnTitleAlign = taCenter;
     std::unique_ptr<TFont> FColumnTitleFont;

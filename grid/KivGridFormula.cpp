@@ -34,26 +34,6 @@ namespace kiv {
 
 // ---- Where values come from ----
 
-// The values of one formula's slots while they are gathered.  Empty cells
-// are marked and become 0 when every cell read was numeric, else "".
-struct TCustomKivGrid::TSlotFill {
-    std::vector<Variant> Values;
-    std::vector<int> Offsets;
-    std::vector<std::size_t> Markers;
-    bool AllNumeric = true;
-    bool HasText = false;
-    bool EmptyArguments = false;  // a range alone in brackets gave nothing
-
-    void Clear() {
-        Values.clear();
-        Offsets.clear();
-        Markers.clear();
-        AllNumeric = true;
-        HasText = false;
-        EmptyArguments = false;
-    }
-};
-
 namespace {
 
 bool isFormulaCell(const TCellInfo* Cell, const WideString& Text) {
@@ -169,7 +149,12 @@ void TCustomKivGrid::visitSlots(
 // cell its text read as a number (commas dropped), else the text itself.
 // False when "Above" cannot become a range there: the formula is then 0.
 bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool, TSlotFill& Fill) {
-    Fill.Clear();
+    Fill.Values.clear();
+    Fill.Offsets.clear();
+    Fill.Markers.clear();
+    Fill.AllNumeric = true;
+    Fill.HasText = false;
+    Fill.EmptyArguments = false;
     const std::vector<TFormulaPiece>& pieces = Formula.Scan.Pieces;
     Fill.Values.reserve(pieces.size());
     Fill.Offsets.reserve(pieces.size() + 1);
@@ -234,11 +219,10 @@ bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col
     return true;
 }
 
-TCompiledFormula* TCustomKivGrid::compiledFor(TCellInfo* Cell, const WideString& Body,
-                                              VIziDiderazizi* Evaluator) {
+TCompiledFormula* TCustomKivGrid::compiledFor(TCellInfo* Cell, std::u16string_view Body) {
     TCompiledFormula* compiled = Cell->GetCompiledFormula();
     if (compiled && compiled->Body == Body) return compiled;
-    Cell->SetCompiledFormula(CompileFormula(Body, Evaluator));
+    Cell->SetCompiledFormula(CompileFormula(Body, FExpression, &FProgramCache));
     return Cell->GetCompiledFormula();
 }
 
@@ -250,44 +234,50 @@ void TCellInfo::EvaluateFormula() { FGrid->EvaluateCellFormula(this); }
 
 void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
     if (!Root) return;
-    // One frame per formula under evaluation, in nesting order: the formula
-    // cells it reads (in the order their values are needed) and how many of
-    // them have been dealt with.  A frame is calculated once they all have.
-    struct Frame {
-        TCellInfo* Cell;
-        TCompiledFormula* Formula;
-        std::vector<TCellInfo*> Reads;
-        std::size_t Next = 0;
-    };
-    std::vector<Frame> frames;
-    const auto begin = [this, &frames](TCellInfo* cell) {
+    // One frame per formula under evaluation, in nesting order, with the
+    // formula cells it reads in the order their values are needed.  A frame
+    // is calculated once all of those are.  Frames above `base` are this
+    // call's: a handler called while a formula is calculated may evaluate
+    // on top of them.
+    const std::size_t base = FEvalFrames.size();
+    const auto begin = [this](TCellInfo* cell) {
         const WideString text = cell->GetText();
         if (!isFormulaCell(cell, text)) return;
         FEvaluatingCells->Add(cell);
         FEvaluatingSet.insert(cell);
-        frames.push_back({cell, nullptr, {}, 0});
         cell->SetFormulaValue(Variant(0));
-        Frame& frame = frames.back();
-        frame.Formula = compiledFor(cell, text.substr(1), FExpression);
-        if (frame.Formula->Scan.Malformed || frame.Formula->Scan.EmptyCall) return;
-        visitSlots(*frame.Formula, cell->GetRow(), cell->GetCol(), true,
-                   [&frame](int, int, int, TCellInfo* read) {
-                       if (read && isFormulaCell(read, read->GetText())) frame.Reads.push_back(read);
-                   });
+        TCompiledFormula* formula = compiledFor(cell, std::u16string_view(text).substr(1));
+        const std::size_t firstRead = FEvalReads.size();
+        if (!formula->Scan.Malformed && !formula->Scan.EmptyCall)
+            visitSlots(*formula, cell->GetRow(), cell->GetCol(), true,
+                       [this](int, int, int, TCellInfo* read) {
+                           if (read && isFormulaCell(read, read->GetText())) FEvalReads.push_back(read);
+                       });
+        FEvalFrames.push_back({cell, formula, firstRead, FEvalReads.size(), 0});
     };
-    const auto end = [this, &frames] {
-        FEvaluatingSet.erase(frames.back().Cell);
+    const auto end = [this] {
+        const TEvalFrame& frame = FEvalFrames.back();
+        FEvaluatingSet.erase(frame.Cell);
         FEvaluatingCells->Delete(FEvaluatingCells->GetCount() - 1);
-        frames.pop_back();
+        FEvalReads.resize(frame.FirstRead);
+        FEvalFrames.pop_back();
     };
+    // A slot fill of this nesting level.
+    if (static_cast<int>(FSlotFills.size()) <= FSlotFillDepth)
+        FSlotFills.push_back(std::make_unique<TSlotFill>());
+    TSlotFill& fill = *FSlotFills[static_cast<std::size_t>(FSlotFillDepth)];
+    ++FSlotFillDepth;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{FSlotFillDepth};
 
-    TSlotFill fill;
     try {
         begin(Root);
-        while (!frames.empty()) {
-            Frame& top = frames.back();
-            if (top.Next < top.Reads.size()) {
-                TCellInfo* read = top.Reads[top.Next++];
+        while (FEvalFrames.size() > base) {
+            TEvalFrame& top = FEvalFrames.back();
+            if (top.FirstRead + top.Next < top.EndRead) {
+                TCellInfo* read = FEvalReads[top.FirstRead + top.Next++];
                 if (FEvaluatingSet.count(read)) throw Exception(LoadResString(SCircularReference));
                 if (FEvaluatedCells->count(CellKey(read->GetRow(), read->GetCol()))) continue;
                 begin(read);  // `top` is not used after this
@@ -303,7 +293,7 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
                     cell->SetNumber(true);
                 } else {
                     const TExpSlots slots{fill.Values, fill.Offsets};
-                    cell->SetFormulaValue(FExpression->Run(formula.Program, slots));
+                    cell->SetFormulaValue(FExpression->Run(*formula.Program, slots));
                     cell->SetNumber(!formula.HasQuoted && !fill.HasText);
                 }
             }
@@ -311,21 +301,21 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
             end();
             // A referenced formula is done for this pass; the one asked for
             // is the caller's to record.
-            if (!frames.empty()) FEvaluatedCells->insert(CellKey(cell->GetRow(), cell->GetCol()));
+            if (FEvalFrames.size() > base) FEvaluatedCells->insert(CellKey(cell->GetRow(), cell->GetCol()));
         }
     } catch (...) {
-        while (!frames.empty()) end();
+        while (FEvalFrames.size() > base) end();
         throw;
     }
 }
 
 Variant TCustomKivGrid::Evaluate(const WideString& Expression) {
-    const std::unique_ptr<TCompiledFormula> formula = CompileFormula(Expression, FExpression);
+    const std::unique_ptr<TCompiledFormula> formula = CompileFormula(Expression, FExpression, &FProgramCache);
     if (formula->Scan.Malformed || formula->Scan.EmptyCall) return Variant(0);
     TSlotFill fill;
     fillSlots(*formula, -1, -1, false, fill);
     if (fill.EmptyArguments) return Variant(0);
-    return FExpression->Run(formula->Program, TExpSlots{fill.Values, fill.Offsets});
+    return FExpression->Run(*formula->Program, TExpSlots{fill.Values, fill.Offsets});
 }
 
 void TCustomKivGrid::DoEvaluate(TObject* Sender, const WideString& Eval, std::span<const Variant> Args,
@@ -337,15 +327,15 @@ void TCustomKivGrid::DoEvaluate(TObject* Sender, const WideString& Eval, std::sp
 // ---- The formula-cell list ----
 
 void TCustomKivGrid::AddFormulaCell(TCellInfo* Cell) {
-    if (!Cell || FFormulaCellIndex.count(Cell)) return;
-    FFormulaCellIndex.emplace(Cell, FFormulaCells->Add(Cell));
+    if (!Cell || Cell->GetFormulaListIndex() >= 0) return;
+    Cell->SetFormulaListIndex(FFormulaCells->Add(Cell));
 }
 
 void TCustomKivGrid::DeleteFormulaCell(TCellInfo* Cell) {
-    const auto found = FFormulaCellIndex.find(Cell);
-    if (found == FFormulaCellIndex.end()) return;
-    const int index = found->second;
-    FFormulaCellIndex.erase(found);
+    if (!Cell) return;
+    const int index = Cell->GetFormulaListIndex();
+    if (index < 0 || index >= FFormulaCells->GetCount() || FFormulaCells->Get(index) != Cell) return;
+    Cell->SetFormulaListIndex(-1);
     if (index == FFormulaCells->GetCount() - 1) {
         FFormulaCells->Delete(index);
         return;
@@ -360,7 +350,7 @@ void TCustomKivGrid::packFormulaCells() {
     FFormulaCells->Pack();
     FFormulaCellHoles = 0;
     for (int i = 0; i < FFormulaCells->GetCount(); ++i)
-        FFormulaCellIndex[static_cast<TCellInfo*>(FFormulaCells->Get(i))] = i;
+        static_cast<TCellInfo*>(FFormulaCells->Get(i))->SetFormulaListIndex(i);
 }
 
 // ---- References ----
@@ -375,7 +365,7 @@ void TCustomKivGrid::GetFormulaCellList(TCellInfo* Cell, const WideString& Text,
     const TCompiledFormula* formula = Cell->GetCompiledFormula();
     if (!formula || formula->Body != body) {
         if (Cell->GetStoredText() == Text) {
-            formula = compiledFor(Cell, WideString(body), FExpression);
+            formula = compiledFor(Cell, body);
         } else {
             own = std::make_unique<TCompiledFormula>();
             own->Body.assign(body);
@@ -419,7 +409,8 @@ void TCustomKivGrid::GetFormulaCellList(TCellInfo* Cell, const WideString& Text,
 
 void TCustomKivGrid::AddFormulaCellList(int Row, int Col, const WideString& Text) {
     if (ErrorRowCol(Row, Col)) return;
-    std::vector<TFormulaRef> refs;
+    std::vector<TFormulaRef>& refs = FRefScratch;
+    refs.clear();
     GetFormulaCellList(PeekCell(Row, Col), Text, refs);
     const TFormulaRef self{Row, Col};
     for (const TFormulaRef& ref : refs) {
@@ -523,6 +514,7 @@ void TCustomKivGrid::UpdateFormula(bool Force) {
     if (FUpdateCount > 0) return;
     if (!Force && !FOptions.Contains(kgoAutoCalFormula)) return;
     FEvaluatedCells->clear();
+    FEvaluatedCells->reserve(static_cast<std::size_t>(FFormulaCells->GetCount()));
     for (int i = FFormulaCells->GetCount() - 1; i >= 0; --i) {
         if (i >= FFormulaCells->GetCount()) continue;  // an event emptied part of the list
         auto* cell = static_cast<TCellInfo*>(FFormulaCells->Get(i));

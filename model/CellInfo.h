@@ -440,6 +440,10 @@ public:
     // formula is compiled once and calculated with the current values.
     TCompiledFormula* GetCompiledFormula() const { return FCompiled.get(); }
     void SetCompiledFormula(std::unique_ptr<TCompiledFormula> Value);
+    // Where the cell stands in the grid's formula-cell list, -1 outside it
+    // (kept by the grid, so joining and leaving the list need no search).
+    int GetFormulaListIndex() const { return FFormulaListIndex; }
+    void SetFormulaListIndex(int Value) { FFormulaListIndex = Value; }
     // Writes a bound field first, keeps formulas registered, the open editor
     // in step, and raises OnChange and OnUpdateData (unless the change guard).
     void SetText(const WideString& Value);
@@ -535,6 +539,7 @@ private:
     std::unique_ptr<TCellRec> FRecord;
     WideString FText;
     std::unique_ptr<TCompiledFormula> FCompiled;
+    int FFormulaListIndex = -1;
 };
 
 }  // namespace kiv

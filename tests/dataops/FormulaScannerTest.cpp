@@ -127,10 +127,10 @@ TEST(FormulaScanner, CompiledFormulasTakeValuesAsTheyAre) {
     };
     for (const RunCase& c : cases) {
         const auto formula = CompileFormula(c.body, &evaluator);
-        ASSERT_TRUE(formula->Program.Compiled()) << c.name;
+        ASSERT_TRUE(formula->Program->Compiled()) << c.name;
         std::vector<int> offsets;
         for (int i = 0; i <= static_cast<int>(c.slotValues.size()); ++i) offsets.push_back(i);
-        const Variant v = evaluator.Run(formula->Program, TExpSlots{c.slotValues, offsets});
+        const Variant v = evaluator.Run(*formula->Program, TExpSlots{c.slotValues, offsets});
         EXPECT_EQ(Utf16ToUtf8(VarToStr(v)), Utf16ToUtf8(c.expected)) << c.name;
     }
 }
@@ -140,7 +140,7 @@ TEST(FormulaScanner, ARangeSlotPassesAllItsValuesToACall) {
     const auto formula = CompileFormula(u"SUM(A1:A3)+MAX(B1:B2)", &evaluator);
     const std::vector<Variant> values = {Variant(1), Variant(2), Variant(3), Variant(7), Variant(5)};
     const std::vector<int> offsets = {0, 3, 5};
-    EXPECT_EQ(evaluator.Run(formula->Program, TExpSlots{values, offsets}).AsDouble(), 13.0);
+    EXPECT_EQ(evaluator.Run(*formula->Program, TExpSlots{values, offsets}).AsDouble(), 13.0);
 }
 
 TEST(FormulaScanner, AnEmptySlotInAnOperationIsZero) {
@@ -148,22 +148,22 @@ TEST(FormulaScanner, AnEmptySlotInAnOperationIsZero) {
     const auto formula = CompileFormula(u"(A1:A3)+1", &evaluator);
     const std::vector<Variant> values;
     const std::vector<int> offsets = {0, 0};
-    EXPECT_EQ(evaluator.Run(formula->Program, TExpSlots{values, offsets}).AsDouble(), 1.0);
+    EXPECT_EQ(evaluator.Run(*formula->Program, TExpSlots{values, offsets}).AsDouble(), 1.0);
 }
 
 TEST(FormulaScanner, ACompileErrorIsRaisedByEveryRun) {
     VIziDiderazizi evaluator;
     const auto formula = CompileFormula(u"1)+(2", &evaluator);
-    EXPECT_FALSE(formula->Program.Compiled());
+    EXPECT_FALSE(formula->Program->Compiled());
     const std::vector<int> offsets = {0};
-    EXPECT_THROW(evaluator.Run(formula->Program, TExpSlots{{}, offsets}), Exception);
-    EXPECT_THROW(evaluator.Run(formula->Program, TExpSlots{{}, offsets}), Exception);
+    EXPECT_THROW(evaluator.Run(*formula->Program, TExpSlots{{}, offsets}), Exception);
+    EXPECT_THROW(evaluator.Run(*formula->Program, TExpSlots{{}, offsets}), Exception);
 }
 
 TEST(FormulaScanner, ASlotMarkTypedIntoTheTextIsIllegal) {
     VIziDiderazizi evaluator;
     const auto formula = CompileFormula(u"1+\uFFFF", &evaluator);
-    EXPECT_FALSE(formula->Program.Compiled());
+    EXPECT_FALSE(formula->Program->Compiled());
 }
 
 }  // namespace
