@@ -59,6 +59,7 @@ bool readPart(std::u16string_view part, int& row, int& col) {
 
 TFormulaScan ScanFormula(std::u16string_view Body) {
     TFormulaScan scan;
+    scan.Pieces.reserve(4);
     const std::size_t n = Body.size();
     // Most formulas hold no quote, colon or "Above": then every character is
     // free and the map is not needed.

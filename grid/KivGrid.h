@@ -30,12 +30,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "dataops/Fatexp.h"
 #include "dataops/FormulaScanner.h"
+#include "grid/FormulaIndex.h"
 #include "grid/GridTypes.h"
 #include "grid/KivTitlePanel.h"
 #include "model/CellData.h"
@@ -99,23 +98,6 @@ enum TEditStyle { esSimple, esEllipsis, esPickList };
 // The data type of the field that decides a cell's default type: none for a
 // cell that is not data-bound.
 enum TBoundFieldKind { bfNone, bfBoolean, bfDateTime, bfOther };
-
-// ---- Formula bookkeeping ----
-// A cell position as one hash key: the row in the high half, the column in
-// the low half.
-using TCellKey = std::uint64_t;
-inline TCellKey CellKey(int Row, int Col) {
-    return (static_cast<TCellKey>(static_cast<std::uint32_t>(Row)) << 32) | static_cast<std::uint32_t>(Col);
-}
-// A formula cell that reads a referenced cell.
-struct TFormulaRef {
-    std::int32_t Row;
-    std::int32_t Col;
-    friend bool operator==(const TFormulaRef&, const TFormulaRef&) = default;
-};
-using TCellKeySet = std::unordered_set<TCellKey>;
-// Referenced cell -> the formula cells that read it, in registration order.
-using TFormulaRefIndex = std::unordered_map<TCellKey, std::vector<TFormulaRef>>;
 
 // ---- Title panels ----
 // TInnerPanel and TDragControl: grid/KivTitlePanel.h.
@@ -1418,7 +1400,7 @@ private:
     std::unique_ptr<TObjList> FFormulaCells;
     std::unique_ptr<TObjList> FEvaluatingCells;  // in nesting order
     int FFormulaCellHoles = 0;  // nil slots in FFormulaCells
-    std::unordered_set<const TCellInfo*> FEvaluatingSet;  // the cells of FEvaluatingCells
+    TCellKeySet FEvaluatingSet;  // the cells of FEvaluatingCells, by address
     TFormulaProgramCache FProgramCache;
     // Working storage of evaluation, reused: the frames of the formulas under
     // evaluation, the formula cells each reads, and one slot fill per
@@ -1427,6 +1409,7 @@ private:
     std::vector<TCellInfo*> FEvalReads;
     std::vector<std::unique_ptr<TSlotFill>> FSlotFills;
     int FSlotFillDepth = 0;
+    bool FRecalculatingAll = false;  // UpdateFormula repaints once at its end
     std::vector<TFormulaRef> FRefScratch;
     std::unique_ptr<TKivStrings> FColumnTitles;
     TAlignment FColumnTitleAlign = taCenter;

@@ -36,8 +36,26 @@ namespace kiv {
 
 namespace {
 
+// A cell object as a key of the set of cells under evaluation.
+TCellKey cellKeyOf(const TCellInfo* Cell) { return reinterpret_cast<std::uintptr_t>(Cell); }
+
 bool isFormulaCell(const TCellInfo* Cell, const WideString& Text) {
     return Cell->GetCellType() != ctRichEdit && IsFormulaText(Text);
+}
+
+// A cell's text as a number: whole numbers of up to 15 digits directly
+// (exactly), anything else as StrToFloat reads it.
+bool readNumber(std::u16string_view text, Extended& value) {
+    const bool negative = !text.empty() && text[0] == u'-';
+    const std::u16string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > 15) return TryStrToFloat(text, value);
+    std::int64_t n = 0;
+    for (const WideChar c : digits) {
+        if (c < u'0' || c > u'9') return TryStrToFloat(text, value);
+        n = n * 10 + (c - u'0');
+    }
+    value = static_cast<Extended>(negative ? -n : n);
+    return true;
 }
 
 // What a position of the sheet contributes.
@@ -171,7 +189,9 @@ bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col
             return;
         }
         Extended number = 0;
-        if (TryStrToFloat(StripCommas(text), number)) {
+        const bool read = text.find(u',') == WideString::npos ? readNumber(text, number)
+                                                              : TryStrToFloat(StripCommas(text), number);
+        if (read) {
             Fill.Values.emplace_back(number);
         } else {
             Fill.Values.emplace_back(text);
@@ -244,7 +264,7 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
         const WideString text = cell->GetText();
         if (!isFormulaCell(cell, text)) return;
         FEvaluatingCells->Add(cell);
-        FEvaluatingSet.insert(cell);
+        FEvaluatingSet.insert(cellKeyOf(cell));
         cell->SetFormulaValue(Variant(0));
         TCompiledFormula* formula = compiledFor(cell, std::u16string_view(text).substr(1));
         const std::size_t firstRead = FEvalReads.size();
@@ -257,7 +277,7 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
     };
     const auto end = [this] {
         const TEvalFrame& frame = FEvalFrames.back();
-        FEvaluatingSet.erase(frame.Cell);
+        FEvaluatingSet.erase(cellKeyOf(frame.Cell));
         FEvaluatingCells->Delete(FEvaluatingCells->GetCount() - 1);
         FEvalReads.resize(frame.FirstRead);
         FEvalFrames.pop_back();
@@ -278,7 +298,7 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
             TEvalFrame& top = FEvalFrames.back();
             if (top.FirstRead + top.Next < top.EndRead) {
                 TCellInfo* read = FEvalReads[top.FirstRead + top.Next++];
-                if (FEvaluatingSet.count(read)) throw Exception(LoadResString(SCircularReference));
+                if (FEvaluatingSet.count(cellKeyOf(read))) throw Exception(LoadResString(SCircularReference));
                 if (FEvaluatedCells->count(CellKey(read->GetRow(), read->GetCol()))) continue;
                 begin(read);  // `top` is not used after this
                 continue;
@@ -297,7 +317,7 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
                     cell->SetNumber(!formula.HasQuoted && !fill.HasText);
                 }
             }
-            UpdateCell(GetCanvas(), cell, 0, 0, false, false);
+            if (!FRecalculatingAll) UpdateCell(GetCanvas(), cell, 0, 0, false, false);
             end();
             // A referenced formula is done for this pass; the one asked for
             // is the caller's to record.
@@ -471,7 +491,7 @@ void TCustomKivGrid::UpdateFormulaFromCell(int Row, int Col) {
     const auto enter = [this, &frames, &walked](int r, int c) {
         const TCellKey key = CellKey(r, c);
         if (FUpdatingCells->count(key)) return;  // its dependants are being recalculated
-        if (!walked.insert(key).second) return;
+        if (!walked.insert(key)) return;
         const auto found = FFormulaRefs->find(key);
         if (found == FFormulaRefs->end()) return;
         FUpdatingCells->insert(key);
@@ -515,6 +535,14 @@ void TCustomKivGrid::UpdateFormula(bool Force) {
     if (!Force && !FOptions.Contains(kgoAutoCalFormula)) return;
     FEvaluatedCells->clear();
     FEvaluatedCells->reserve(static_cast<std::size_t>(FFormulaCells->GetCount()));
+    // The formulas repaint once, together, instead of cell by cell.
+    struct Restore {
+        bool& flag;
+        bool saved;
+        ~Restore() { flag = saved; }
+    } restore{FRecalculatingAll, FRecalculatingAll};
+    FRecalculatingAll = true;
+    bool evaluated = false;
     for (int i = FFormulaCells->GetCount() - 1; i >= 0; --i) {
         if (i >= FFormulaCells->GetCount()) continue;  // an event emptied part of the list
         auto* cell = static_cast<TCellInfo*>(FFormulaCells->Get(i));
@@ -529,6 +557,7 @@ void TCustomKivGrid::UpdateFormula(bool Force) {
         if (FEvaluatedCells->count(key)) continue;
         // A formula that fails keeps its value 0 and stays registered, so a
         // later change of what it reads recalculates it.
+        evaluated = true;
         try {
             cell->EvaluateFormula();
             FEvaluatedCells->insert(key);
@@ -537,6 +566,7 @@ void TCustomKivGrid::UpdateFormula(bool Force) {
     }
     if (FFormulaCellHoles > 0) packFormulaCells();
     FEvaluatedCells->clear();
+    if (evaluated) Invalidate();
 }
 
 void TCustomKivGrid::RefreshFormula() { UpdateFormula(true); }
