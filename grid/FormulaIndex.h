@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace kiv {
@@ -25,9 +24,6 @@ struct TFormulaRef {
     std::int32_t Col;
     friend bool operator==(const TFormulaRef&, const TFormulaRef&) = default;
 };
-
-// Referenced cell -> the formula cells that read it, in registration order.
-using TFormulaRefIndex = std::unordered_map<TCellKey, std::vector<TFormulaRef>>;
 
 // A set of keys with linear probing; the all-ones key marks a free slot and
 // is never stored.  Erasing shifts the following run back, so no tombstones.
@@ -108,6 +104,70 @@ private:
     }
 
     std::vector<TCellKey> FSlots;
+    std::size_t FMask = 0;
+    int FShift = 64;
+    std::size_t FCount = 0;
+};
+
+// Referenced cell -> the formula cells that read it, in registration order;
+// open addressing as TCellKeySet.  A list, once made, stays (it may become
+// empty); growing the table moves the lists, so a pointer from Find or
+// Get holds until the next Get of a new key.
+class TFormulaRefIndex {
+public:
+    bool empty() const { return FCount == 0; }
+    std::size_t size() const { return FCount; }
+    std::vector<TFormulaRef>* Find(TCellKey Key) {
+        if (FKeys.empty()) return nullptr;
+        for (std::size_t i = home(Key);; i = (i + 1) & FMask) {
+            if (FKeys[i] == Key) return &FLists[i];
+            if (FKeys[i] == kFree) return nullptr;
+        }
+    }
+    const std::vector<TFormulaRef>* Find(TCellKey Key) const {
+        return const_cast<TFormulaRefIndex*>(this)->Find(Key);
+    }
+    // The list of Key, made empty when there is none.
+    std::vector<TFormulaRef>& Get(TCellKey Key) {
+        if ((FCount + 1) * 4 > FKeys.size() * 3) grow();
+        std::size_t i = home(Key);
+        for (; FKeys[i] != Key; i = (i + 1) & FMask) {
+            if (FKeys[i] == kFree) {
+                FKeys[i] = Key;
+                ++FCount;
+                break;
+            }
+        }
+        return FLists[i];
+    }
+    void clear() {
+        FKeys.clear();
+        FLists.clear();
+        FMask = 0;
+        FShift = 64;
+        FCount = 0;
+    }
+
+private:
+    static constexpr TCellKey kFree = ~TCellKey{0};
+    std::size_t home(TCellKey Key) const {
+        return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
+    void grow() {
+        std::vector<TCellKey> oldKeys(FKeys.empty() ? 16 : FKeys.size() * 2, kFree);
+        std::vector<std::vector<TFormulaRef>> oldLists(oldKeys.size());
+        oldKeys.swap(FKeys);
+        oldLists.swap(FLists);
+        FMask = FKeys.size() - 1;
+        FShift = 64;
+        for (std::size_t size = FKeys.size(); size > 1; size >>= 1) --FShift;
+        FCount = 0;
+        for (std::size_t i = 0; i < oldKeys.size(); ++i)
+            if (oldKeys[i] != kFree) Get(oldKeys[i]) = std::move(oldLists[i]);
+    }
+
+    std::vector<TCellKey> FKeys;
+    std::vector<std::vector<TFormulaRef>> FLists;
     std::size_t FMask = 0;
     int FShift = 64;
     std::size_t FCount = 0;

@@ -43,6 +43,13 @@ bool isFormulaCell(const TCellInfo* Cell, const WideString& Text) {
     return Cell->GetCellType() != ctRichEdit && IsFormulaText(Text);
 }
 
+// The cell's current text, without a copy where it is the stored one.
+const WideString& textOf(const TCellInfo* Cell, WideString& Scratch) {
+    if (const WideString* stored = Cell->PeekText()) return *stored;
+    Scratch = Cell->GetText();
+    return Scratch;
+}
+
 // A cell's text as a number: whole numbers of up to 15 digits directly
 // (exactly), anything else as StrToFloat reads it.
 bool readNumber(std::u16string_view text, Extended& value) {
@@ -176,8 +183,10 @@ bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col
     const std::vector<TFormulaPiece>& pieces = Formula.Scan.Pieces;
     Fill.Values.reserve(pieces.size());
     Fill.Offsets.reserve(pieces.size() + 1);
-    const auto push = [this, &Fill](int r, int c, TCellInfo* cell) {
-        const WideString text = cell ? cell->GetText() : GetCellText(r, c);
+    WideString scratch;
+    const auto push = [this, &Fill, &scratch](int r, int c, TCellInfo* cell) {
+        if (!cell) scratch = GetCellText(r, c);
+        const WideString& text = cell ? textOf(cell, scratch) : scratch;
         if (cell && isFormulaCell(cell, text)) {
             Fill.Values.push_back(cell->GetFormulaValue());
             if (Fill.Values.back().IsString()) Fill.HasText = true;
@@ -260,8 +269,9 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
     // call's: a handler called while a formula is calculated may evaluate
     // on top of them.
     const std::size_t base = FEvalFrames.size();
-    const auto begin = [this](TCellInfo* cell) {
-        const WideString text = cell->GetText();
+    WideString scratch;
+    const auto begin = [this, &scratch](TCellInfo* cell) {
+        const WideString& text = textOf(cell, scratch);
         if (!isFormulaCell(cell, text)) return;
         FEvaluatingCells->Add(cell);
         FEvaluatingSet.insert(cellKeyOf(cell));
@@ -271,7 +281,9 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
         if (!formula->Scan.Malformed && !formula->Scan.EmptyCall)
             visitSlots(*formula, cell->GetRow(), cell->GetCol(), true,
                        [this](int, int, int, TCellInfo* read) {
-                           if (read && isFormulaCell(read, read->GetText())) FEvalReads.push_back(read);
+                           WideString readScratch;
+                           if (read && isFormulaCell(read, textOf(read, readScratch)))
+                               FEvalReads.push_back(read);
                        });
         FEvalFrames.push_back({cell, formula, firstRead, FEvalReads.size(), 0});
     };
@@ -434,7 +446,7 @@ void TCustomKivGrid::AddFormulaCellList(int Row, int Col, const WideString& Text
     GetFormulaCellList(PeekCell(Row, Col), Text, refs);
     const TFormulaRef self{Row, Col};
     for (const TFormulaRef& ref : refs) {
-        std::vector<TFormulaRef>& dependants = (*FFormulaRefs)[CellKey(ref.Row, ref.Col)];
+        std::vector<TFormulaRef>& dependants = FFormulaRefs->Get(CellKey(ref.Row, ref.Col));
         // A formula registers all its references in one call and the text
         // protocol unregisters before it registers again, so the cell can
         // only be listed already as the last entry (a cell read twice).
@@ -448,9 +460,9 @@ void TCustomKivGrid::DeleteFormulaCellList(int Row, int Col, const WideString& T
     GetFormulaCellList(PeekCell(Row, Col), Text, refs);
     const TFormulaRef self{Row, Col};
     for (const TFormulaRef& ref : refs) {
-        const auto found = FFormulaRefs->find(CellKey(ref.Row, ref.Col));
-        if (found == FFormulaRefs->end()) continue;
-        std::vector<TFormulaRef>& dependants = found->second;
+        std::vector<TFormulaRef>* found = FFormulaRefs->Find(CellKey(ref.Row, ref.Col));
+        if (!found) continue;
+        std::vector<TFormulaRef>& dependants = *found;
         for (std::size_t i = dependants.size(); i-- > 0;) {
             const TFormulaRef entry = dependants[i];
             if (entry == self) {
@@ -492,17 +504,16 @@ void TCustomKivGrid::UpdateFormulaFromCell(int Row, int Col) {
         const TCellKey key = CellKey(r, c);
         if (FUpdatingCells->count(key)) return;  // its dependants are being recalculated
         if (!walked.insert(key)) return;
-        const auto found = FFormulaRefs->find(key);
-        if (found == FFormulaRefs->end()) return;
+        const std::vector<TFormulaRef>* found = FFormulaRefs->Find(key);
+        if (!found) return;
         FUpdatingCells->insert(key);
-        frames.push_back({key, found->second.size()});
+        frames.push_back({key, found->size()});
     };
     try {
         enter(Row, Col);
         while (!frames.empty()) {
             Frame& top = frames.back();
-            const auto found = FFormulaRefs->find(top.Key);
-            std::vector<TFormulaRef>* dependants = found == FFormulaRefs->end() ? nullptr : &found->second;
+            std::vector<TFormulaRef>* dependants = FFormulaRefs->Find(top.Key);
             if (dependants) top.Next = std::min(top.Next, dependants->size());
             if (!dependants || top.Next == 0) {
                 FUpdatingCells->erase(top.Key);
@@ -547,7 +558,8 @@ void TCustomKivGrid::UpdateFormula(bool Force) {
         if (i >= FFormulaCells->GetCount()) continue;  // an event emptied part of the list
         auto* cell = static_cast<TCellInfo*>(FFormulaCells->Get(i));
         if (!cell) continue;  // packed below
-        const WideString text = cell->GetText();
+        WideString scratch;
+        const WideString& text = textOf(cell, scratch);
         if (!isFormulaCell(cell, text)) {
             DeleteFormulaCell(cell);
             DeleteFormulaCellList(cell->GetRow(), cell->GetCol(), text, false);

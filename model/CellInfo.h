@@ -433,6 +433,9 @@ public:
     WideString GetText() const;
     // The stored text alone.
     const WideString& GetStoredText() const { return FText; }
+    // The stored text when it is what GetText answers (no open editor on the
+    // cell, no field behind it), else nullptr; reads without a copy.
+    const WideString* PeekText() const;
     // Writes the stored text alone: no field, no evaluation, no event (for
     // rewriting the references of a formula after rows or columns move).
     void SetStoredText(const WideString& Value) { FText = Value; }

@@ -347,9 +347,9 @@ TEST_F(FormulaTest, IncrementalRecalculationEqualsAFullOne) {
 
 std::vector<std::string> dependantsOf(const TCustomKivGrid& grid, int row, int col) {
     std::vector<std::string> out;
-    const auto found = grid.GetFormulaRefs().find(CellKey(row, col));
-    if (found == grid.GetFormulaRefs().end()) return out;
-    for (const TFormulaRef& ref : found->second) out.push_back(Utf16ToUtf8(GetCellLabel(ref.Row, ref.Col)));
+    const std::vector<TFormulaRef>* found = grid.GetFormulaRefs().Find(CellKey(row, col));
+    if (!found) return out;
+    for (const TFormulaRef& ref : *found) out.push_back(Utf16ToUtf8(GetCellLabel(ref.Row, ref.Col)));
     return out;
 }
 
