@@ -503,9 +503,8 @@ void TCustomKivGrid::UpdateFormulaFromCell(int Row, int Col) {
     const auto enter = [this, &frames, &walked](int r, int c) {
         const TCellKey key = CellKey(r, c);
         if (FUpdatingCells->count(key)) return;  // its dependants are being recalculated
-        if (!walked.insert(key)) return;
         const std::vector<TFormulaRef>* found = FFormulaRefs->Find(key);
-        if (!found) return;
+        if (!found || found->empty() || !walked.insert(key)) return;
         FUpdatingCells->insert(key);
         frames.push_back({key, found->size()});
     };
