@@ -122,6 +122,14 @@ TEST_F(FormulaTest, EvaluationCases) {
              g.MergeCells(0, 1, 0, 2);  // B1:C1, C1 covered
          },
          u"=SUM(A1:B2)", "11", true},  // A1:C2 with C1 covered
+        {"a group header row gives nothing",
+         [](F& t, G& g) {
+             t.set(u"A1", u"1");
+             t.set(u"A2", u"10");
+             t.set(u"A3", u"100");
+             g.GroupRowInfo(1)->RowType = 1;
+         },
+         u"=SUM(A1:A3)+A2", "101", true},
         {"Above below the title rows",
          [](F& t, G& g) {
              g.SetTitleRows(1);
@@ -445,6 +453,12 @@ TEST_F(FormulaTest, ReferencesFollowRowsAndColumns) {
         const auto* cell = static_cast<const TCellInfo*>(grid->GetFormulaCells()->Get(0));
         EXPECT_EQ(Utf16ToUtf8(cell->GetText()), Utf16ToUtf8(c.expected)) << c.name;
     }
+}
+
+TEST_F(FormulaTest, ClampingMovesReferencesAboveTheFooter) {
+    set(u"B1", u"=A20+A3");
+    grid->ResetFormula(0, 1, 1, true, false);
+    EXPECT_EQ(Utf16ToUtf8(cellAt(u"B1")->GetText()), "=A12+A3");
 }
 
 TEST_F(FormulaTest, ADeletedRowRecalculatesWhatReadIt) {
