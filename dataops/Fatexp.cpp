@@ -97,6 +97,7 @@ const TExpToken* TExpParser::ReadFirstToken() {
     Clear();
     FTokens.reserve(16);
     FPosition = 1;
+    FSlotCount = 0;
     return ReadNextToken();
 }
 
@@ -110,10 +111,16 @@ const TExpToken* TExpParser::ReadNextToken() {
         return nullptr;
     }
     const size_t start = i;
+    if (FSlots && text[i] == kSlotMark) {
+        FPosition = static_cast<int>(i) + 2;
+        FTokens.emplace_back(WideString(), ttReference, FSlotCount++);
+        return &FTokens.back();
+    }
     const TTokenType type = ClassOf(text[i], true);
     WideString tokenText;
     switch (type) {
         case ttNone:
+        case ttReference:  // no character reads as a slot without slots on
             throw Exception(Format(u"Parse error: illegal character \"%s\" at position %d.",
                                    {WideString(1, text[i]), static_cast<int>(i + 1)}));
         case ttParenthesis:
@@ -524,10 +531,30 @@ void TExpNode::Calculate(Variant& Result) {
     std::vector<Variant> values;
     frames.reserve(16);
     values.reserve(16);
+    // A slot that is a whole argument of a call gives all its values, any
+    // other one its first (0 when it has none, or outside a program's run).
+    const TExpSlots* slots = FEvaluator ? FEvaluator->FSlots : nullptr;
+    const auto pushSlot = [slots, &values](const TExpNode* node, int slot) {
+        if (!slots || slot < 0 || static_cast<size_t>(slot) + 1 >= slots->Offsets.size()) {
+            values.emplace_back(0);
+            return;
+        }
+        const int first = slots->Offsets[static_cast<size_t>(slot)];
+        const int last = slots->Offsets[static_cast<size_t>(slot) + 1];
+        const TExpNode* parent = node->FParent;
+        const bool argument = parent && parent->FToken && parent->FToken->GetTokenType() == ttString;
+        if (argument) {
+            for (int i = first; i < last; ++i) values.push_back(slots->Values[static_cast<size_t>(i)]);
+        } else if (first < last) {
+            values.push_back(slots->Values[static_cast<size_t>(first)]);
+        } else {
+            values.emplace_back(0);
+        }
+    };
     // A leaf's value goes straight onto `values`; a node with operands to
     // calculate first gets a frame.  A node standing for several tokens, or
     // none, yields 0.
-    const auto start = [&frames, &values](TExpNode* node) {
+    const auto start = [&frames, &values, &pushSlot](TExpNode* node) {
         const TExpToken* token = node->FToken;
         if (token == nullptr || node->FTokens.size() != 1) {
             values.emplace_back(0);
@@ -541,6 +568,9 @@ void TExpNode::Calculate(Variant& Result) {
             }
             case ttVariable:
                 values.emplace_back(token->GetText());
+                return;
+            case ttReference:
+                pushSlot(node, token->GetSlot());
                 return;
             case ttString:
                 break;  // a call: its arguments first (a bare name has none)
@@ -692,6 +722,32 @@ void TFunction::EvalArgs(TObject*, const WideString& Name, std::span<const Varia
     FOwner->Evaluate(Name, Args, Result);
 }
 
+// ---- Compiled expressions ----
+
+TExpProgram::~TExpProgram() = default;
+
+void TExpProgram::Compile(VIziDiderazizi* Owner, const WideString& Text) {
+    FRoot.reset();
+    FError.clear();
+    FSlotCount = 0;
+    try {
+        FParser.SetSlots(true);
+        FParser.SetExpression(Text);
+        if (FParser.ReadFirstToken()) {
+            while (FParser.ReadNextToken()) {
+            }
+        }
+        for (const TExpToken& token : FParser.GetTokens())
+            if (token.GetTokenType() == ttReference) ++FSlotCount;
+        auto root = std::make_unique<TExpNode>(Owner, nullptr, FParser.GetTokens());
+        root->Build();
+        FRoot = std::move(root);
+    } catch (const Exception& e) {
+        FError = e.Message();
+        if (FError.empty()) FError = u"Compile error: syntax fault.";
+    }
+}
+
 // ---- The evaluator ----
 
 VIziDiderazizi::VIziDiderazizi(TComponent* AOwner)
@@ -738,6 +794,20 @@ void VIziDiderazizi::Compile() {
     Variant value;
     root.Calculate(value);
     FValue = std::move(value);
+}
+
+Variant VIziDiderazizi::Run(const TExpProgram& Program, const TExpSlots& Slots) {
+    if (!Program.FRoot) throw Exception(Program.FError);
+    if (FNesting == 0 && FCallDepth == 0) FCallCount = 0;
+    struct Restore {
+        const TExpSlots*& slots;
+        const TExpSlots* saved;
+        ~Restore() { slots = saved; }
+    } restore{FSlots, FSlots};
+    FSlots = &Slots;
+    Variant value;
+    Program.FRoot->Calculate(value);
+    return value;
 }
 
 void VIziDiderazizi::Evaluate(const WideString& Name, std::span<const Variant> Args, Variant& Result) {

@@ -15,6 +15,11 @@
 // of tokens.  Nesting is bounded: brackets and function calls (counted across
 // user function bodies) and the depth and number of user function calls of
 // one evaluation, so no text can run without end.
+//
+// TExpProgram is an expression compiled once and calculated many times: its
+// text holds slot marks (kSlotMark) where the caller supplies values at each
+// run (the cell formulas put the referenced cells' values there), so a value
+// reaches the calculation as it is, never as text to be read again.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +38,20 @@ namespace kiv {
 class VIziDiderazizi;
 class TFunction;
 
-enum TTokenType { ttNone, ttNumeric, ttParenthesis, ttOperation, ttString, ttParamDelimitor, ttVariable };
+// ttReference is a slot of a TExpProgram, answered with values at each run.
+enum TTokenType {
+    ttNone,
+    ttNumeric,
+    ttParenthesis,
+    ttOperation,
+    ttString,
+    ttParamDelimitor,
+    ttVariable,
+    ttReference
+};
+
+// In a program's text, the place of one slot (a noncharacter, never typed).
+inline constexpr char16_t kSlotMark = u'\uFFFF';
 
 enum TEvaluateOrder { eoInternalFirst, eoEventFirst };
 
@@ -48,13 +66,17 @@ using TOnVariable =
 // bracketed text without its brackets (ttVariable) or a run of commas.
 class TExpToken : public TObject {
 public:
-    TExpToken(WideString Text, TTokenType TokenType) : FText(std::move(Text)), FTokenType(TokenType) {}
+    TExpToken(WideString Text, TTokenType TokenType, int Slot = -1)
+        : FText(std::move(Text)), FTokenType(TokenType), FSlot(Slot) {}
     const WideString& GetText() const { return FText; }
     TTokenType GetTokenType() const { return FTokenType; }
+    // The slot index of a ttReference token, -1 for other tokens.
+    int GetSlot() const { return FSlot; }
 
 private:
     WideString FText;
     TTokenType FTokenType;
+    int FSlot;
 };
 
 // Reads the tokens of one expression and owns them.
@@ -74,11 +96,16 @@ public:
     const TExpToken* GetToken(int Index) const;
     int TokenCount() const { return static_cast<int>(FTokens.size()); }
     std::span<const TExpToken> GetTokens() const { return FTokens; }
+    // With slots on, each kSlotMark reads as a ttReference token numbered
+    // from 0 in text order; off (the default), it is an illegal character.
+    void SetSlots(bool Value) { FSlots = Value; }
 
 private:
     WideString FExpression;
     std::vector<TExpToken> FTokens;
     int FPosition = 1;  // 1-based index of the next character
+    bool FSlots = false;
+    int FSlotCount = 0;
 };
 
 // ---- Syntax tree ----
@@ -186,6 +213,41 @@ private:
     std::vector<Extended> FArgs;  // of the current call
 };
 
+// ---- Compiled expressions ----
+
+// The values of a program's slots for one run: slot i holds
+// Values[Offsets[i]] up to Values[Offsets[i + 1]] (Offsets has one entry more
+// than there are slots).  A slot that is a whole argument of a call passes
+// all its values as arguments (none at all when it is empty); anywhere else
+// it stands for its first value, or 0 when it has none.
+struct TExpSlots {
+    std::span<const Variant> Values;
+    std::span<const int> Offsets;
+};
+
+class TExpProgram : public TObject {
+public:
+    TExpProgram() = default;
+    ~TExpProgram() override;
+    TExpProgram(const TExpProgram&) = delete;
+    TExpProgram& operator=(const TExpProgram&) = delete;
+
+    // Reads Text (with its slot marks) and builds the tree.  A text that
+    // does not compile is kept as its error, raised by every Run.  Text is
+    // taken as it is: the "%" rule of VIziDiderazizi::SetText is the
+    // caller's to apply.
+    void Compile(VIziDiderazizi* Owner, const WideString& Text);
+    int SlotCount() const { return FSlotCount; }
+    bool Compiled() const { return FRoot != nullptr; }
+
+private:
+    friend class VIziDiderazizi;
+    TExpParser FParser;
+    std::unique_ptr<TExpNode> FRoot;
+    WideString FError;
+    int FSlotCount = 0;
+};
+
 // ---- The evaluator ----
 
 class VIziDiderazizi : public TComponent {
@@ -216,6 +278,9 @@ public:
     // Tokenizes, builds and calculates Text into the stored value.  An error
     // leaves the stored value as it was.
     void Compile();
+    // Calculates a compiled program with these slot values; raises the
+    // program's compile error or what the calculation raises.
+    Variant Run(const TExpProgram& Program, const TExpSlots& Slots);
     // Answers one function call: built-ins, user functions, OnEvaluate.
     void Evaluate(const WideString& Name, std::span<const Variant> Args, Variant& Result);
     // The first line of Functions defining Name (case-insensitive), or nullptr.
@@ -236,6 +301,7 @@ private:
     int FNesting = 0;    // nesting of the call being answered now; user function bodies start there
     int FCallDepth = 0;  // user function calls on the stack now
     int FCallCount = 0;  // user function calls since the outermost Compile began
+    const TExpSlots* FSlots = nullptr;  // of the program being run
 };
 
 }  // namespace kiv

@@ -19,6 +19,7 @@
 #include "model/CellInfo.h"
 #include "model/ChineseMoney.h"
 #include "model/KivColumn.h"
+#include "model/Utils.h"
 #include "platform/core/Currency.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Canvas.h"
@@ -330,7 +331,10 @@ void BuildInvoice(TKivGrid& grid) {
     grid.SetRowHeight(rowFirstItem + 2, 40);
 
     Put(grid, rowTotal, colNo, u"合计 Total", taCenter, true)->SetCols(colAmount);
-    Put(grid, rowTotal, colAmount, kTotal, taRightJustify, true)->SetValueType(vtCurrency);
+    // The total is a formula over the amounts; the batch's closing evaluates it.
+    const WideString amounts = GetCellLabel(rowFirstItem, colAmount) + u":" +
+                               GetCellLabel(rowFirstItem + itemCount - 1, colAmount);
+    Put(grid, rowTotal, colAmount, u"=SUM(" + amounts + u")", taRightJustify, true)->SetValueType(vtCurrency);
 
     Put(grid, rowWords, colNo, u"价税合计（大写）Total in words", taLeftJustify, true)->SetCols(2);
     TCellInfo* words = Put(grid, rowWords, colModel, ChineseMoney(StrToCurr(kTotal)));
@@ -383,13 +387,13 @@ bool WriteSheet(const std::string& outDir) {
     for (int c = 0; c < 5; ++c) Put(*grid, 0, c, headers[c], taCenter, true)->SetBackColor(clBtnFace);
     for (int r = 1; r < 7; ++r) {
         Put(*grid, r, 0, kRegions[r - 1]);
-        int total = 0;
         for (int c = 1; c < 4; ++c) {
             const int amount = 1200 + (r * 379 + c * 211) % 900;
-            total += amount;
             Put(*grid, r, c, IntToStr(amount), taRightJustify);
         }
-        Put(*grid, r, 4, IntToStr(total), taRightJustify, true);
+        // The row's total: a formula over its three months.
+        const WideString row = IntToStr(r + 1);
+        Put(*grid, r, 4, u"=SUM(B" + row + u":D" + row + u")", taRightJustify, true);
     }
     grid->SetColWidth(0, 100);
     grid->EndUpdate();

@@ -66,14 +66,13 @@ TCustomKivGrid::TCustomKivGrid(TComponent* AOwner) : TCustomControl(AOwner) {
 
     FScrollBarWidth = GetSystemMetrics(SM_CXVSCROLL);
 
-    FFormulaIndexA = std::make_unique<TNameList>(1000, &HashKey, nullptr);
-    trace("+FormulaIndexA");
-    FFormulaIndexB = std::make_unique<TNameList>(1000, &HashKey, nullptr);
-    trace("+FormulaIndexB");
-    // The dependants of a cell: an object list per key, owned by the index.
-    FFormulaDependents = std::make_unique<TNameList>(
-        10000, &HashKey, [](void* Value) { delete static_cast<TObjList*>(Value); });
-    trace("+FormulaDependents");
+    FEvaluatedCells = std::make_unique<TCellKeySet>();
+    trace("+EvaluatedCells");
+    FUpdatingCells = std::make_unique<TCellKeySet>();
+    trace("+UpdatingCells");
+    // The dependants of each referenced cell, keyed by its position.
+    FFormulaRefs = std::make_unique<TFormulaRefIndex>();
+    trace("+FormulaRefs");
 
     // No OLE on this platform; embedded objects need no initialisation.
     FOleReady = true;
@@ -142,8 +141,8 @@ TCustomKivGrid::TCustomKivGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     FColumnTitles = std::make_unique<TKivStrings>();
     FColumnTitles->OnChange = [this](TObject* Sender) { TitleChange(Sender); };
     trace("+ColumnTitles");
-    FFormulaCellsA = std::make_unique<TObjList>();
-    FFormulaCellsB = std::make_unique<TObjList>();
+    FFormulaCells = std::make_unique<TObjList>();
+    FEvaluatingCells = std::make_unique<TObjList>();
     trace("+FormulaCells");
     FCellList = std::make_unique<TCellList>();
     trace("+CellList");
@@ -315,8 +314,8 @@ TCustomKivGrid::~TCustomKivGrid() {
     FCharts.reset();
     trace("-Cells");
     ClearItem();
-    trace("-FormulaCellsA");
-    FFormulaCellsA.reset();
+    trace("-FormulaCells");
+    FFormulaCells.reset();
     // Editor, rich-text and memo editors come with in-place editing.
     trace("-EditorPools");
     ClearRichList(FRichEditPool.get());
@@ -334,8 +333,8 @@ TCustomKivGrid::~TCustomKivGrid() {
     FDrawBrush.reset();
     trace("-MergeList");
     FMergeList.reset();
-    trace("-FormulaCellsB");
-    FFormulaCellsB.reset();
+    trace("-EvaluatingCells");
+    FEvaluatingCells.reset();
     trace("-StreamObjects");
     FStreamObjects.reset();
     trace("-CellNames");
@@ -353,9 +352,9 @@ TCustomKivGrid::~TCustomKivGrid() {
     FZoomRows.clear();
     FZoomCols.clear();
     trace("-FormulaIndexes");
-    FFormulaIndexA.reset();
-    FFormulaIndexB.reset();
-    FFormulaDependents.reset();
+    FEvaluatedCells.reset();
+    FUpdatingCells.reset();
+    FFormulaRefs.reset();
     // Owned components (spin timer, title panels, evaluator) are freed by
     // the component base while the grid's members above are already gone, so
     // their handlers must not reach back into the grid.

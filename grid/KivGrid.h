@@ -14,6 +14,9 @@
 //                       showing, margins, automatic row heights
 //   KivGridRects.cpp    cell rectangles, hit tests, view regions, DrawPrn
 //                       and the placement messages
+//   KivGridFormula.cpp  cell formulas: evaluation, the formula-cell list and
+//                       dependant index, recalculation, rewriting references
+//                       after rows or columns move, cells and columns by name
 //   KivGridPending.cpp  members that later work completes (painting, sizes,
 //                       scrolling, editing, formulas, embedded content);
 //                       each is the least that keeps its callers correct
@@ -29,6 +32,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dataops/Fatexp.h"
+#include "dataops/FormulaScanner.h"
+#include "grid/FormulaIndex.h"
 #include "grid/GridTypes.h"
 #include "grid/KivTitlePanel.h"
 #include "model/CellData.h"
@@ -49,6 +55,8 @@ class TCellInfo;
 class TKivColumn;
 class TCustomKivGrid;
 class VIziDiderazizi;
+struct TFormulaPiece;
+struct TCompiledFormula;
 // Companions whose classes come with their own work (shared dialogs and
 // controls, in-place editing, data binding); the grid keeps their slots.
 class TZezaHint;
@@ -1068,11 +1076,39 @@ public:
         FSortingColIndex = -1;
         UpdatePanel(2);
     }
-    // The formula cells; a cell joins once (the formula work completes the
-    // dependant lists).
-    TObjList* GetFormulaCells() const { return FFormulaCellsA.get(); }
+    // ---- Formulas (grid/KivGridFormula.cpp) ----
+    // The formula cells, a cell at most once.  Removing a cell leaves a nil
+    // slot (the order of the others is the recalculation order); the list is
+    // packed when the slots are mostly nil and by UpdateFormula.
+    TObjList* GetFormulaCells() const { return FFormulaCells.get(); }
     void AddFormulaCell(TCellInfo* Cell);
+    // Appends to List the positions that a formula Text of Cell reads:
+    // ranges first (row by row), then single labels; nothing for a malformed
+    // range, a rich-text cell or a text that is no formula.  Ranges are cut
+    // at the sheet's edges.
+    void GetFormulaCellList(TCellInfo* Cell, const WideString& Text, std::vector<TFormulaRef>& List);
+    // Registers (Row, Col) as a dependant of every cell its formula reads.
     void AddFormulaCellList(int Row, int Col, const WideString& Text);
+    // The cell's references, the formula index and the propagation guard.
+    const TFormulaRefIndex& GetFormulaRefs() const { return *FFormulaRefs; }
+    const TCellKeySet& GetEvaluatedCells() const { return *FEvaluatedCells; }
+    const TCellKeySet& GetUpdatingCells() const { return *FUpdatingCells; }
+    TObjList* GetEvaluatingCells() const { return FEvaluatingCells.get(); }
+    // The value of an expression written like a formula body; no cell changes.
+    Variant Evaluate(const WideString& Expression);
+    // UpdateFormula(true).
+    void RefreshFormula();
+    // The cell (column) registered under Name, compared upper-cased; nullptr.
+    TCellInfo* CellByName(const WideString& Name) const;
+    TKivColumn* ColumnByName(const WideString& Name) const;
+    // Evaluates Cell's formula and, first, the formula cells it reads (the
+    // body of TCellInfo::EvaluateFormula).
+    void EvaluateCellFormula(TCellInfo* Cell);
+    // The text of a position without a cell object; data binding supplies
+    // bound fields' texts.
+    WideString GetCellText(int Row, int Col);
+    // Asked for names that are neither built-ins nor user functions.
+    TOnEvaluate OnEvaluate;
     // The in-place editors as cells see them (in-place editing completes
     // these).  An editor stands on a cell while the grid is in editor mode
     // and that editor edits the cell's row and column.  GetEditorText of the
@@ -1164,6 +1200,39 @@ protected:
                     Variant& Value, bool& Done);
 
 private:
+    // Formulas (grid/KivGridFormula.cpp).
+    // The values of one formula's slots while they are gathered.  Empty cells
+    // are marked and become 0 when every cell read was numeric, else "".
+    struct TSlotFill {
+        std::vector<Variant> Values;
+        std::vector<int> Offsets;
+        std::vector<std::size_t> Markers;
+        bool AllNumeric = true;
+        bool HasText = false;
+        bool EmptyArguments = false;  // a range alone in brackets gave nothing
+    };
+    // A formula under evaluation: the formula cells it reads are
+    // FEvalReads[FirstRead, EndRead), of which Next are dealt with.
+    struct TEvalFrame {
+        TCellInfo* Cell;
+        TCompiledFormula* Formula;
+        std::size_t FirstRead;
+        std::size_t EndRead;
+        std::size_t Next;
+    };
+    void packFormulaCells();
+    bool countsHidden() const;
+    bool positionShown(int Row, int Col) const;
+    void visitRange(const TFormulaPiece& Piece, int Top, int Bottom, int Left, int Right,
+                    const std::function<void(int Row, int Col, TCellInfo* Cell)>& Visit);
+    bool abovePlace(const TFormulaPiece& Piece, int Row, int Col, int& Top, int& Bottom) const;
+    void visitSlots(const TCompiledFormula& Formula, int Row, int Col, bool RangesFirst,
+                    const std::function<void(int Slot, int Row, int Col, TCellInfo* Cell)>& Visit);
+    bool fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool EvaluateReferences,
+                   TSlotFill& Fill);
+    TCompiledFormula* compiledFor(TCellInfo* Cell, std::u16string_view Body);
+    WideString rewriteReferences(const WideString& Body, int Index, int Count, int Kind,
+                                 bool ClampRows) const;
     void trace(std::string_view Event) const;
     // Asks for a whole-window repaint unless an update batch is open.
     void repaintUnlessBatching();
@@ -1252,9 +1321,11 @@ private:
     // The state, in declaration order with the constructor's values.
     Byte FDestroying = 0;
     TTimer* FSpinTimer = nullptr;  // owned as a component of the grid
-    std::unique_ptr<TNameList> FFormulaIndexA;
-    std::unique_ptr<TNameList> FFormulaIndexB;
-    std::unique_ptr<TNameList> FFormulaDependents;
+    // Formula cells evaluated in this pass; cells whose dependants are being
+    // recalculated; the dependants of each referenced cell.
+    std::unique_ptr<TCellKeySet> FEvaluatedCells;
+    std::unique_ptr<TCellKeySet> FUpdatingCells;
+    std::unique_ptr<TFormulaRefIndex> FFormulaRefs;
     int FScrollBarWidth = 0;
     TWScroll* FScrollSkin = nullptr;  // comes with the shared controls
     std::unique_ptr<TPicture> FScroll16Bitmap;
@@ -1326,8 +1397,20 @@ private:
     TInplaceMemo* FMemoEditor = nullptr;
     std::unique_ptr<TObjList> FRichEditPool;
     std::unique_ptr<TObjList> FRichMeasurePool;
-    std::unique_ptr<TObjList> FFormulaCellsA;
-    std::unique_ptr<TObjList> FFormulaCellsB;
+    std::unique_ptr<TObjList> FFormulaCells;
+    std::unique_ptr<TObjList> FEvaluatingCells;  // in nesting order
+    int FFormulaCellHoles = 0;  // nil slots in FFormulaCells
+    TCellKeySet FEvaluatingSet;  // the cells of FEvaluatingCells, by address
+    TFormulaProgramCache FProgramCache;
+    // Working storage of evaluation, reused: the frames of the formulas under
+    // evaluation, the formula cells each reads, and one slot fill per
+    // nesting level (a handler may evaluate while a formula is calculated).
+    std::vector<TEvalFrame> FEvalFrames;
+    std::vector<TCellInfo*> FEvalReads;
+    std::vector<std::unique_ptr<TSlotFill>> FSlotFills;
+    int FSlotFillDepth = 0;
+    bool FRecalculatingAll = false;  // UpdateFormula repaints once at its end
+    std::vector<TFormulaRef> FRefScratch;
     std::unique_ptr<TKivStrings> FColumnTitles;
     TAlignment FColumnTitleAlign = taCenter;
     std::unique_ptr<TFont> FColumnTitleFont;

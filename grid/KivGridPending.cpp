@@ -1,9 +1,9 @@
 // TCustomKivGrid: members that the grid's construction, options and cells
 // call but whose real work belongs to later parts of the grid (update
-// batches, painting, sizes, scrolling, in-place editing, formulas, embedded
-// content).  Each does the least that keeps its callers correct: counters
-// and lists stay consistent, repaints are requested (and counted), nothing
-// is drawn.
+// batches, painting, sizes, scrolling, in-place editing, data binding,
+// embedded content).  Each does the least that keeps its callers correct:
+// counters and lists stay consistent, repaints are requested (and counted),
+// nothing is drawn.
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -80,25 +80,13 @@ void TCustomKivGrid::DoFilter() {}
 
 // ---- Formulas ----
 
-void TCustomKivGrid::UpdateFormula(bool) {}
-void TCustomKivGrid::UpdateFormulaFromCell(int, int) {}
-void TCustomKivGrid::ClearRecalcNames() {}
 void TCustomKivGrid::ReGroup() {}
-void TCustomKivGrid::DoEvaluate(TObject*, const WideString&, std::span<const Variant>, int, Variant&, bool&) {
+
+// Data binding completes it with the bound field's text.
+WideString TCustomKivGrid::GetCellText(int Row, int Col) {
+    const TCellInfo* cell = PeekCell(Row, Col);
+    return cell ? cell->GetText() : WideString();
 }
-
-void TCustomKivGrid::DeleteFormulaCell(TCellInfo* Cell) {
-    if (FFormulaCellsA->IndexOf(Cell) >= 0) FFormulaCellsA->Remove(Cell);
-}
-
-void TCustomKivGrid::DeleteFormulaCellList(int, int, const WideString&, bool) {}
-
-void TCustomKivGrid::AddFormulaCell(TCellInfo* Cell) {
-    if (FFormulaCellsA->IndexOf(Cell) < 0) FFormulaCellsA->Add(Cell);
-}
-
-void TCustomKivGrid::AddFormulaCellList(int, int, const WideString&) {}
-void TCellInfo::EvaluateFormula() {}
 
 // ---- In-place editors as cells see them ----
 
@@ -144,9 +132,6 @@ void TCustomKivGrid::ClearUserControl() { FUserControls->Clear(); }
 void TCustomKivGrid::ClearChart() { FCharts->Clear(); }
 
 // ---- Called by the rows, columns and batching work ----
-
-// Formula references are rewritten by the formula work.
-void TCustomKivGrid::ResetFormula(int, int, int, bool, bool) {}
 
 void TCustomKivGrid::Init() {
     FRealRow = FRealCol = -1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "dataops/FormulaScanner.h"
 #include "grid/KivGrid.h"
 #include "model/KivColumn.h"
 #include "platform/core/Streams.h"

@@ -37,6 +37,8 @@ class TMemoryStream;
 class TStream;
 class TCellInfo;
 
+struct TCompiledFormula;
+
 // ---- The attribute record ----
 
 // Where a packed attribute lives: a word of the record, its lowest bit and
@@ -431,6 +433,20 @@ public:
     WideString GetText() const;
     // The stored text alone.
     const WideString& GetStoredText() const { return FText; }
+    // The stored text when it is what GetText answers (no open editor on the
+    // cell, no field behind it), else nullptr; reads without a copy.
+    const WideString* PeekText() const;
+    // Writes the stored text alone: no field, no evaluation, no event (for
+    // rewriting the references of a formula after rows or columns move).
+    void SetStoredText(const WideString& Value) { FText = Value; }
+    // The cell's formula as the grid compiled it last (nullptr before), so a
+    // formula is compiled once and calculated with the current values.
+    TCompiledFormula* GetCompiledFormula() const { return FCompiled.get(); }
+    void SetCompiledFormula(std::unique_ptr<TCompiledFormula> Value);
+    // Where the cell stands in the grid's formula-cell list, -1 outside it
+    // (kept by the grid, so joining and leaving the list need no search).
+    int GetFormulaListIndex() const { return FFormulaListIndex; }
+    void SetFormulaListIndex(int Value) { FFormulaListIndex = Value; }
     // Writes a bound field first, keeps formulas registered, the open editor
     // in step, and raises OnChange and OnUpdateData (unless the change guard).
     void SetText(const WideString& Value);
@@ -525,6 +541,8 @@ private:
     bool FLoading = false;
     std::unique_ptr<TCellRec> FRecord;
     WideString FText;
+    std::unique_ptr<TCompiledFormula> FCompiled;
+    int FFormulaListIndex = -1;
 };
 
 }  // namespace kiv

@@ -161,7 +161,15 @@ WideString normalisedText(const WideString& Text, TValueType Type) {
 
 // ---- Text ----
 
+const WideString* TCellInfo::PeekText() const {
+    const TCustomKivGrid* grid = FGrid;
+    if (grid->GetEditorMode() || grid->IsMasterDBCell(FRow, FCol)) return nullptr;
+    if (FRecord && !FRecord->FieldName.empty()) return nullptr;
+    return grid->GetDBNo(FRow, FCol) == -1 ? &FText : nullptr;
+}
+
 WideString TCellInfo::GetText() const {
+    if (const WideString* stored = PeekText()) return *stored;
     TCustomKivGrid* grid = FGrid;
     if (grid->GetEditorMode()) {
         if (grid->EditorOnCell(ectEdit, FRow, FCol) && grid->EditorVisible(ectEdit))

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dataops/FormulaScanner.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Strings.h"
 
@@ -76,10 +77,9 @@ WideString GetCellLabel(int Row, int Col) {
 WideString IncFormulaRow(const WideString& Formula, int Offset) {
     if (!IsFormulaText(Formula)) return Formula;
     // Each delimiter is a token of its own and so is the text between two of
-    // them.  The test runs on the character's ANSI form, so a character above
-    // U+00FF (read as "*") delimits too: "合A1" is two tokens and A1 moves.
-    // The character itself is kept in the result.
-    constexpr std::string_view delimiters = "!%&()*+,-/:^";
+    // them.  The formula scanner's rule decides, ":" included, so a character
+    // above U+00FF (ANSI "*") delimits too: "合A1" is two tokens and A1
+    // moves.  The character itself is kept in the result.
     const std::u16string_view body = std::u16string_view(Formula).substr(1);
     WideString result = u"=";
     auto emitToken = [&](std::u16string_view token) {
@@ -99,7 +99,7 @@ WideString IncFormulaRow(const WideString& Formula, int Offset) {
     };
     std::size_t start = 0;
     for (std::size_t i = 0; i < body.size(); ++i) {
-        if (delimiters.find(WideCharToAnsiChar(body[i])) == std::string_view::npos) continue;
+        if (!IsFormulaDelimiter(body[i], true)) continue;
         emitToken(body.substr(start, i - start));
         result += body[i];
         start = i + 1;

@@ -141,7 +141,7 @@ TEST_F(KivGridTest, OwnedObjectsAreMadeAndFreedInOrder) {
     };
     { TKivGrid grid(nullptr); }
     const std::vector<std::string> expected = {
-        "+SpinTimer",        "+FormulaIndexA",   "+FormulaIndexB",    "+FormulaDependents",
+        "+SpinTimer",        "+EvaluatedCells",  "+UpdatingCells",    "+FormulaRefs",
         "+RowTitlePanel",    "+ColTitlePanel",   "+AutoHeightBitmap", "+CellData",
         "+ButtonArrow",      "+ColumnNames",     "+BackBitmaps",      "+Pictures",
         "+SpareBackBitmap",  "+PagesList",       "+SortBitmaps",      "+ColumnTitleFont",
@@ -152,8 +152,8 @@ TEST_F(KivGridTest, OwnedObjectsAreMadeAndFreedInOrder) {
         "-AutoHeightBitmap", "-CellData",        "-ButtonArrow",      "-Pictures",
         "-BackBitmaps",      "-PagesList",       "-SortBitmaps",      "-ColumnTitleFont",
         "-CrossCursor",      "-ImageChangeLink", "-EmbeddedLists",    "-Cells",
-        "-FormulaCellsA",    "-EditorPools",     "-EditUndoStream",   "-RowRecords",
-        "-CellList",         "-PenBrush",        "-MergeList",        "-FormulaCellsB",
+        "-FormulaCells",     "-EditorPools",     "-EditUndoStream",   "-RowRecords",
+        "-CellList",         "-PenBrush",        "-MergeList",        "-EvaluatingCells",
         "-StreamObjects",    "-CellNames",       "-ColumnTitles",     "-Columns",
         "-ColumnNames",      "-FormulaIndexes",  "-Components",
     };

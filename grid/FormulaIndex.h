@@ -1,0 +1,176 @@
+// The keys of the grid's formula bookkeeping: a cell position as one 64-bit
+// key, the record of a dependant formula cell, and TCellKeySet, an
+// open-addressing hash set of such keys (the per-pass sets are filled and
+// emptied once per recalculation, so they allocate nothing per key).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kiv {
+
+// A cell position as one hash key: the row in the high half, the column in
+// the low half.  No position of a sheet gives the all-ones key.
+using TCellKey = std::uint64_t;
+inline TCellKey CellKey(int Row, int Col) {
+    return (static_cast<TCellKey>(static_cast<std::uint32_t>(Row)) << 32) | static_cast<std::uint32_t>(Col);
+}
+
+// A formula cell that reads a referenced cell.
+struct TFormulaRef {
+    std::int32_t Row;
+    std::int32_t Col;
+    friend bool operator==(const TFormulaRef&, const TFormulaRef&) = default;
+};
+
+// A set of keys with linear probing; the all-ones key marks a free slot and
+// is never stored.  Erasing shifts the following run back, so no tombstones.
+class TCellKeySet {
+public:
+    bool empty() const { return FCount == 0; }
+    std::size_t size() const { return FCount; }
+    std::size_t count(TCellKey Key) const {
+        if (FSlots.empty()) return 0;
+        for (std::size_t i = home(Key);; i = (i + 1) & FMask) {
+            if (FSlots[i] == Key) return 1;
+            if (FSlots[i] == kFree) return 0;
+        }
+    }
+    // False when the key was there already.
+    bool insert(TCellKey Key) {
+        if ((FCount + 1) * 4 > FSlots.size() * 3) grow();
+        for (std::size_t i = home(Key);; i = (i + 1) & FMask) {
+            if (FSlots[i] == Key) return false;
+            if (FSlots[i] == kFree) {
+                FSlots[i] = Key;
+                ++FCount;
+                return true;
+            }
+        }
+    }
+    void erase(TCellKey Key) {
+        if (FSlots.empty()) return;
+        std::size_t i = home(Key);
+        while (FSlots[i] != Key) {
+            if (FSlots[i] == kFree) return;
+            i = (i + 1) & FMask;
+        }
+        // Move back every later key of the run that may sit at i.
+        for (std::size_t j = (i + 1) & FMask; FSlots[j] != kFree; j = (j + 1) & FMask) {
+            const std::size_t h = home(FSlots[j]);
+            if (((j - h) & FMask) >= ((j - i) & FMask)) {
+                FSlots[i] = FSlots[j];
+                i = j;
+            }
+        }
+        FSlots[i] = kFree;
+        --FCount;
+    }
+    // A full table is wiped and kept for the next pass; a big table holding
+    // a few keys starts small again, so that emptying costs what was filled.
+    void clear() {
+        if (FCount == 0) return;
+        if (FSlots.size() > 64 && FCount * 8 < FSlots.size()) {
+            FSlots.assign(16, kFree);
+            FMask = 15;
+            FShift = 60;
+        } else {
+            std::fill(FSlots.begin(), FSlots.end(), kFree);
+        }
+        FCount = 0;
+    }
+    void reserve(std::size_t Count) {
+        while (Count * 4 > FSlots.size() * 3) grow();
+    }
+
+private:
+    static constexpr TCellKey kFree = ~TCellKey{0};
+    // Fibonacci hashing: the top bits of the product depend on every bit of
+    // the key, the row's as well as the column's.
+    std::size_t home(TCellKey Key) const {
+        return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
+    void grow() {
+        std::vector<TCellKey> old(FSlots.empty() ? 16 : FSlots.size() * 2, kFree);
+        old.swap(FSlots);
+        FMask = FSlots.size() - 1;
+        FShift = 64;
+        for (std::size_t size = FSlots.size(); size > 1; size >>= 1) --FShift;
+        FCount = 0;
+        for (const TCellKey key : old)
+            if (key != kFree) insert(key);
+    }
+
+    std::vector<TCellKey> FSlots;
+    std::size_t FMask = 0;
+    int FShift = 64;
+    std::size_t FCount = 0;
+};
+
+// Referenced cell -> the formula cells that read it, in registration order;
+// open addressing as TCellKeySet.  A list, once made, stays (it may become
+// empty); growing the table moves the lists, so a pointer from Find or
+// Get holds until the next Get of a new key.
+class TFormulaRefIndex {
+public:
+    bool empty() const { return FCount == 0; }
+    std::size_t size() const { return FCount; }
+    std::vector<TFormulaRef>* Find(TCellKey Key) {
+        if (FKeys.empty()) return nullptr;
+        for (std::size_t i = home(Key);; i = (i + 1) & FMask) {
+            if (FKeys[i] == Key) return &FLists[i];
+            if (FKeys[i] == kFree) return nullptr;
+        }
+    }
+    const std::vector<TFormulaRef>* Find(TCellKey Key) const {
+        return const_cast<TFormulaRefIndex*>(this)->Find(Key);
+    }
+    // The list of Key, made empty when there is none.
+    std::vector<TFormulaRef>& Get(TCellKey Key) {
+        if ((FCount + 1) * 4 > FKeys.size() * 3) grow();
+        std::size_t i = home(Key);
+        for (; FKeys[i] != Key; i = (i + 1) & FMask) {
+            if (FKeys[i] == kFree) {
+                FKeys[i] = Key;
+                ++FCount;
+                break;
+            }
+        }
+        return FLists[i];
+    }
+    void clear() {
+        FKeys.clear();
+        FLists.clear();
+        FMask = 0;
+        FShift = 64;
+        FCount = 0;
+    }
+
+private:
+    static constexpr TCellKey kFree = ~TCellKey{0};
+    std::size_t home(TCellKey Key) const {
+        return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
+    void grow() {
+        std::vector<TCellKey> oldKeys(FKeys.empty() ? 16 : FKeys.size() * 2, kFree);
+        std::vector<std::vector<TFormulaRef>> oldLists(oldKeys.size());
+        oldKeys.swap(FKeys);
+        oldLists.swap(FLists);
+        FMask = FKeys.size() - 1;
+        FShift = 64;
+        for (std::size_t size = FKeys.size(); size > 1; size >>= 1) --FShift;
+        FCount = 0;
+        for (std::size_t i = 0; i < oldKeys.size(); ++i)
+            if (oldKeys[i] != kFree) Get(oldKeys[i]) = std::move(oldLists[i]);
+    }
+
+    std::vector<TCellKey> FKeys;
+    std::vector<std::vector<TFormulaRef>> FLists;
+    std::size_t FMask = 0;
+    int FShift = 64;
+    std::size_t FCount = 0;
+};
+
+}  // namespace kiv

@@ -1,0 +1,489 @@
+// Cell formulas on a real grid: evaluation (values, hidden and merged
+// positions, "Above", quoted text, the numeric flag), the recalculation
+// order, long chains, incremental against full recalculation, the dependant
+// index, ResetFormula after rows and columns move, and names.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dataops/Fatexp.h"
+#include "model/KivColumn.h"
+#include "model/Messages.h"
+#include "model/Utils.h"
+#include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
+#include "tests/grid/GridTestUtil.h"
+
+namespace kiv {
+namespace {
+
+class FormulaTest : public test::GridTest<> {
+public:
+    FormulaTest() : GridTest(test::GridHost::TopLevel) {}
+    void shapeGrid() override {
+        grid->SetRows(12);
+        grid->SetCols(6);
+    }
+
+    // Sets a cell by its label ("B2").
+    void set(const char16_t* label, const WideString& text) { cellAt(label)->SetText(text); }
+    TCellInfo* cellAt(std::u16string_view label) {
+        int col = -1, row = -1;
+        ParseColRow(label, col, row);
+        return grid->Cells(row - 1, col);
+    }
+    // The value a cell holds, as text.
+    std::string value(const char16_t* label) {
+        return Utf16ToUtf8(VarToStr(cellAt(label)->GetFormulaValue()));
+    }
+    bool numeric(const char16_t* label) { return cellAt(label)->GetIsNumber(); }
+    // The formulas named in the order OnEvaluate is asked for them: a
+    // formula names itself with a call such as TB(0), which gives 0.
+    std::vector<std::string> trace;
+    void traceCalls() {
+        grid->OnEvaluate = [this](TObject*, const WideString& name, std::span<const Variant>, int, Variant& v,
+                                  bool& done) {
+            trace.push_back(Utf16ToUtf8(name));
+            v = Variant(0);
+            done = true;
+        };
+    }
+};
+
+// ---- Evaluation ----
+
+struct EvalCase {
+    const char* name;
+    std::function<void(FormulaTest&, TCustomKivGrid&)> setUp;  // fills the cells read
+    const char16_t* formula;                                   // set in F1
+    const char* expected;
+    bool numeric;
+};
+
+TEST_F(FormulaTest, EvaluationCases) {
+    using G = TCustomKivGrid;
+    using F = FormulaTest;
+    const std::vector<EvalCase> cases = {
+        {"a number read", [](F& t, G&) { t.set(u"A1", u"2"); }, u"=A1*3", "6", true},
+        {"a negative number read", [](F& t, G&) { t.set(u"A1", u"-2"); }, u"=A1*3", "-6", true},
+        {"thousands separators are dropped", [](F& t, G&) { t.set(u"A1", u"1,000"); }, u"=A1+1", "1001",
+         true},
+        {"a text read joins with bracketed text", [](F& t, G&) { t.set(u"A1", u"abc"); }, u"=A1&[x]", "abcx",
+         false},
+        {"an empty cell among numbers is 0", [](F&, G&) {}, u"=A1+1", "1", true},
+        {"an empty cell among texts is empty text", [](F& t, G&) { t.set(u"A2", u"t"); }, u"=A1&A2", "t",
+         false},
+        {"a hidden row leaves a range",
+         [](F& t, G& g) {
+             auto& e = t;
+             e.set(u"A1", u"1");
+             e.set(u"A2", u"10");
+             e.set(u"A3", u"100");
+             g.SetRowVisible(1, false);
+         },
+         u"=SUM(A1:A3)", "101", true},
+        {"hidden rows count when hidden data is included",
+         [](F& t, G& g) {
+             auto& e = t;
+             e.set(u"A1", u"1");
+             e.set(u"A2", u"10");
+             g.SetRowVisible(1, false);
+             g.SetIncludeHiddenData(true);
+         },
+         u"=SUM(A1:A2)", "11", true},
+        {"a range with every row hidden is 0",
+         [](F&, G& g) {
+             for (int r = 0; r < 3; ++r) g.SetRowVisible(r, false);
+         },
+         u"=SUM(A1:A3)", "0", true},
+        {"a hidden label is the empty-cell marker",
+         [](F& t, G& g) {
+             t.set(u"A2", u"10");
+             g.SetRowVisible(1, false);
+         },
+         u"=A2+1", "1", true},
+        {"a label beyond the sheet is the empty-cell marker", [](F&, G&) {}, u"=A99+1", "1", true},
+        {"a covered cell gives nothing",
+         [](F& t, G& g) {
+             t.set(u"A2", u"10");
+             g.MergeCells(0, 0, 1, 0);
+         },
+         u"=A2+1", "1", true},
+        {"a range is widened over merges",
+         [](F& t, G& g) {
+             auto& e = t;
+             e.set(u"A1", u"1");
+             e.set(u"B1", u"2");
+             e.set(u"C1", u"4");
+             e.set(u"C2", u"8");
+             g.MergeCells(0, 1, 0, 2);  // B1:C1, C1 covered
+         },
+         u"=SUM(A1:B2)", "11", true},  // A1:C2 with C1 covered
+        {"a group header row gives nothing",
+         [](F& t, G& g) {
+             t.set(u"A1", u"1");
+             t.set(u"A2", u"10");
+             t.set(u"A3", u"100");
+             g.GroupRowInfo(1)->RowType = 1;
+         },
+         u"=SUM(A1:A3)+A2", "101", true},
+        {"Above below the title rows",
+         [](F& t, G& g) {
+             g.SetTitleRows(1);
+             auto& e = t;
+             e.set(u"F1", u"1000");  // a title row is left out
+             for (const char16_t* l : {u"F2", u"F3", u"F4"}) e.set(l, u"1");
+             e.set(u"F6", u"=SUM(Above)");
+         },
+         u"=F6", "3", true},
+        {"Above in row 0 is 0", [](F&, G&) {}, u"=SUM(Above)+5", "5", true},
+        {"Above in a title row starts at row 0",
+         [](F& t, G& g) {
+             g.SetTitleRows(2);
+             auto& e = t;
+             e.set(u"E1", u"7");
+             e.set(u"E2", u"=SUM(Above)");
+         },
+         u"=E2", "7", true},
+        {"spaces in a range give 0", [](F& t, G&) { t.set(u"A1", u"3"); }, u"=SUM(A1 : A3)", "0",
+         false},  // the flag stays
+        {"an empty call gives 0", [](F&, G&) {}, u"=PI()", "0", true},
+        {"a formula read gives its value at full precision", [](F& t, G&) { t.set(u"A1", u"=1/3"); },
+         u"=A1*3", "1", true},
+        {"a text with an ampersand stays itself", [](F& t, G&) { t.set(u"A6", u"R&D"); }, u"=A6&\"!\"",
+         "R&D!", false},
+        {"a text with quotes and brackets stays itself", [](F& t, G&) { t.set(u"A1", u"say \"[hi]\", 1:2"); },
+         u"=A1&\"\"", "say \"[hi]\", 1:2", false},
+        {"quoted text keeps its ampersand", [](F& t, G&) { t.set(u"C5", u"dept"); }, u"=\"R&D \"&C5",
+         "R&D dept", false},
+        {"a label inside quotes is text", [](F& t, G&) { t.set(u"C1", u"!"); }, u"=\"(A9)\"&C1", "(A9)!",
+         false},
+        {"a colon inside quotes is text", [](F&, G&) {}, u"=\"at 12:30\"", "at 12:30", false},
+        {"a lower-case label", [](F& t, G&) { t.set(u"B2", u"4"); }, u"=b2*b2", "16", true},
+    };
+    for (const EvalCase& c : cases) {
+        freshGrid();
+        c.setUp(*this, *grid);
+        set(u"F1", c.formula);
+        EXPECT_EQ(value(u"F1"), c.expected) << c.name;
+        EXPECT_EQ(numeric(u"F1"), c.numeric) << c.name;
+    }
+}
+
+TEST_F(FormulaTest, ACellReadingItselfIsCircular) {
+    try {
+        set(u"A1", u"=A1+1");
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), LoadResString(SCircularReference));
+    }
+    EXPECT_EQ(value(u"A1"), "0");
+    EXPECT_EQ(grid->GetEvaluatingCells()->GetCount(), 0);
+}
+
+TEST_F(FormulaTest, ACommaInsideANumberIsASyntaxFault) {
+    EXPECT_THROW(grid->Evaluate(u"1,000+1"), Exception);
+}
+
+TEST_F(FormulaTest, OnEvaluateAnswersOnlyNamesTheEvaluatorLacks) {
+    std::vector<std::string> asked;
+    grid->OnEvaluate = [&](TObject*, const WideString& name, std::span<const Variant> args, int, Variant& v,
+                           bool& done) {
+        asked.push_back(Utf16ToUtf8(name));
+        v = Variant(args.empty() ? 0.0 : args[0].AsDouble() * 10);
+        done = true;
+    };
+    set(u"A1", u"=ABS(0-2)+FOO(3)");
+    EXPECT_EQ(value(u"A1"), "32");
+    EXPECT_EQ(asked, std::vector<std::string>{"FOO"});
+}
+
+TEST_F(FormulaTest, EvaluateUsesStoredValuesAndChangesNoCell) {
+    set(u"A1", u"4");
+    set(u"B1", u"=A1*2");
+    cellAt(u"A1")->SetStoredText(u"100");  // B1 is not evaluated again
+    EXPECT_EQ(VarToStr(grid->Evaluate(u"A1+B1")), u"108");
+    EXPECT_EQ(value(u"B1"), "8");
+}
+
+TEST_F(FormulaTest, AFailingFormulaStaysRegisteredAndRecovers) {
+    grid->BeginUpdate();
+    set(u"A1", u"0");
+    set(u"B1", u"=1/A1");
+    grid->EndUpdate();
+    EXPECT_EQ(value(u"B1"), "0");
+    EXPECT_GE(grid->GetFormulaCells()->IndexOf(cellAt(u"B1")), 0);
+    set(u"A1", u"2");
+    EXPECT_EQ(value(u"B1"), "0.5");
+}
+
+// ---- Recalculation order ----
+
+TEST_F(FormulaTest, AChainRecalculatesInOrder) {
+    set(u"A1", u"1");
+    set(u"B1", u"=A1+1+TB(0)");
+    set(u"C1", u"=B1*2+TC(0)");
+    traceCalls();
+    set(u"A1", u"5");
+    EXPECT_EQ(value(u"B1"), "6");
+    EXPECT_EQ(value(u"C1"), "12");
+    EXPECT_EQ(trace, (std::vector<std::string>{"TB", "TC"}));
+}
+
+TEST_F(FormulaTest, ADiamondEvaluatesTheSharedCellOnce) {
+    set(u"B1", u"=A1+TB(0)");
+    set(u"C1", u"=A1+B1+TC(0)");
+    traceCalls();
+    set(u"A1", u"3");
+    // C1 is last in A1's list; it reads B1, which is evaluated first.
+    EXPECT_EQ(trace, (std::vector<std::string>{"TB", "TC"}));
+    EXPECT_EQ(value(u"C1"), "6");
+    EXPECT_TRUE(grid->GetEvaluatedCells().empty());
+    EXPECT_TRUE(grid->GetUpdatingCells().empty());
+}
+
+TEST_F(FormulaTest, AFullRecalculationVisitsEveryFormulaOnce) {
+    grid->BeginUpdate();
+    set(u"B1", u"=A1+TB(0)");
+    set(u"C1", u"=A1+B1+TC(0)");
+    set(u"D1", u"=C1+B1+TD(0)");
+    grid->EndUpdate();
+    traceCalls();
+    grid->RefreshFormula();
+    std::sort(trace.begin(), trace.end());
+    EXPECT_EQ(trace, (std::vector<std::string>{"TB", "TC", "TD"}));
+}
+
+TEST_F(FormulaTest, AutoCalculationOffLeavesUpdateFormulaAlone) {
+    TKivGridOptions options = grid->GetOptions();
+    options.Exclude(kgoAutoCalFormula);
+    grid->SetOptions(options);
+    set(u"A1", u"1");
+    set(u"B1", u"=A1+1");
+    cellAt(u"A1")->SetStoredText(u"7");
+    grid->UpdateFormula(false);
+    EXPECT_EQ(value(u"B1"), "2");
+    grid->RefreshFormula();
+    EXPECT_EQ(value(u"B1"), "8");
+}
+
+TEST_F(FormulaTest, AnErrorInPropagationLeavesTheGuardsClean) {
+    set(u"A1", u"1");
+    set(u"B1", u"=1/A1");
+    set(u"C1", u"=B1+1");
+    EXPECT_THROW(set(u"A1", u"0"), Exception);
+    EXPECT_TRUE(grid->GetUpdatingCells().empty());
+    EXPECT_EQ(grid->GetEvaluatingCells()->GetCount(), 0);
+    grid->ClearRecalcNames();
+    set(u"A1", u"4");
+    EXPECT_EQ(value(u"C1"), "1.25");
+}
+
+// ---- Long chains ----
+
+// 100,000 formulas, each reading the one above: neither evaluation nor
+// propagation may use the machine stack per link.
+TEST(FormulaChain, AHundredThousandLinksEvaluateAndRecalculate) {
+    constexpr int rows = 100000;
+    TKivGrid grid(nullptr);
+    grid.SetCols(1);
+    grid.SetRows(rows);
+    grid.BeginUpdate();
+    grid.Cells(0, 0)->SetText(u"1");
+    for (int r = 1; r < rows; ++r) grid.Cells(r, 0)->SetText(u"=A" + IntToStr(r) + u"+1");
+    grid.EndUpdate();
+    EXPECT_EQ(VarToStr(grid.Cells(rows - 1, 0)->GetFormulaValue()), IntToStr(rows));
+    grid.Cells(0, 0)->SetText(u"2");
+    EXPECT_EQ(VarToStr(grid.Cells(rows - 1, 0)->GetFormulaValue()), IntToStr(rows + 1));
+    EXPECT_EQ(VarToStr(grid.Cells(rows / 2, 0)->GetFormulaValue()), IntToStr(rows / 2 + 2));
+}
+
+// ---- Incremental against full ----
+
+TEST_F(FormulaTest, IncrementalRecalculationEqualsAFullOne) {
+    constexpr int rows = 12, cols = 6, inputs = 2;
+    std::mt19937 random(23);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    grid->BeginUpdate();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < inputs; ++c) grid->Cells(r, c)->SetText(IntToStr(pick(9) + 1));
+    // Each formula reads cells before it in row-major order, so no cycles.
+    for (int r = 0; r < rows; ++r) {
+        for (int c = inputs; c < cols; ++c) {
+            const int before = r * cols + c;
+            const auto label = [&] {
+                const int at = pick(before);
+                return GetCellLabel(at / cols, at % cols);
+            };
+            WideString formula;
+            switch (pick(3)) {
+                case 0:
+                    formula = u"=" + label() + u"+" + label() + u"*2";
+                    break;
+                case 1:
+                    formula = u"=SUM(" + GetCellLabel(pick(r + 1), 0) + u":" + GetCellLabel(r, inputs - 1) +
+                              u")-" + label();
+                    break;
+                default:
+                    formula = u"=MAX(" + label() + u"," + label() + u")+1";
+                    break;
+            }
+            grid->Cells(r, c)->SetText(formula);
+        }
+    }
+    grid->EndUpdate();
+    const auto values = [&] {
+        std::vector<WideString> out;
+        for (int r = 0; r < rows; ++r)
+            for (int c = inputs; c < cols; ++c) out.push_back(VarToStr(grid->Cells(r, c)->GetFormulaValue()));
+        return out;
+    };
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < inputs; ++c) {
+            grid->Cells(r, c)->SetText(IntToStr(pick(50) - 20));
+            const std::vector<WideString> incremental = values();
+            grid->RefreshFormula();
+            ASSERT_EQ(incremental, values()) << "after changing " << r << "," << c;
+        }
+    }
+}
+
+// ---- The dependant index ----
+
+std::vector<std::string> dependantsOf(const TCustomKivGrid& grid, int row, int col) {
+    std::vector<std::string> out;
+    const std::vector<TFormulaRef>* found = grid.GetFormulaRefs().Find(CellKey(row, col));
+    if (!found) return out;
+    for (const TFormulaRef& ref : *found) out.push_back(Utf16ToUtf8(GetCellLabel(ref.Row, ref.Col)));
+    return out;
+}
+
+TEST_F(FormulaTest, FormulasRegisterWhatTheyRead) {
+    set(u"C1", u"=A1+A1+SUM(A1:B2)");
+    set(u"D1", u"=A1");
+    EXPECT_EQ(dependantsOf(*grid, 0, 0), (std::vector<std::string>{"C1", "D1"}));
+    EXPECT_EQ(dependantsOf(*grid, 1, 1), std::vector<std::string>{"C1"});
+    set(u"C1", u"5");
+    EXPECT_EQ(dependantsOf(*grid, 0, 0), std::vector<std::string>{"D1"});
+    EXPECT_TRUE(dependantsOf(*grid, 1, 1).empty());
+}
+
+TEST_F(FormulaTest, PurgeDropsDependantsThatNoLongerRead) {
+    set(u"B1", u"=A1");
+    set(u"C1", u"=A1");
+    cellAt(u"C1")->SetStoredText(u"=D1");  // C1's entry under A1 is now stale
+    grid->DeleteFormulaCellList(0, 1, u"=A1", false);
+    EXPECT_EQ(dependantsOf(*grid, 0, 0), std::vector<std::string>{"C1"});
+    grid->AddFormulaCellList(0, 1, u"=A1");
+    grid->DeleteFormulaCellList(0, 1, u"=A1", true);
+    EXPECT_TRUE(dependantsOf(*grid, 0, 0).empty());
+}
+
+TEST_F(FormulaTest, PropagationDropsStaleEntries) {
+    set(u"B1", u"=A1");
+    cellAt(u"B1")->SetStoredText(u"plain");
+    set(u"A1", u"3");
+    EXPECT_TRUE(dependantsOf(*grid, 0, 0).empty());
+}
+
+TEST_F(FormulaTest, HostileFormulasGiveAValueOrAnError) {
+    const std::u16string hostile[] = {
+        u"=\"",
+        u"=SUM(A1:XFD2147483647)",
+        u"=SUM(A99999999999999:B1)",
+        u"=SUM(ZZZZZZZZZZZZZZ1:A1)",
+        u"=ZZZZZZZZZZZZZZZZZZ99999999999999999",
+        u"=(Above:Above)",
+        u"=" + std::u16string(3000, u'(') + u"A1" + std::u16string(3000, u')'),
+        u"=" + std::u16string(2000, u':'),
+        u"=A1:\"",
+        u"=\uFFFF",
+    };
+    for (const std::u16string& text : hostile) {
+        try {
+            set(u"B2", text);
+        } catch (const Exception&) {
+        }
+        set(u"B2", u"");
+    }
+    EXPECT_EQ(grid->GetEvaluatingCells()->GetCount(), 0);
+}
+
+// ---- Rows and columns moved ----
+
+struct MoveCase {
+    const char* name;
+    const char16_t* at;  // where the formula is set
+    const char16_t* formula;
+    std::function<void(TCustomKivGrid&)> change;
+    const char16_t* expected;  // the formula afterwards, wherever it moved
+};
+
+TEST_F(FormulaTest, ReferencesFollowRowsAndColumns) {
+    const std::vector<MoveCase> cases = {
+        {"a range loses a middle row", u"C5", u"=SUM(A1:A4)", [](auto& g) { g.DeleteRow(1); },
+         u"=SUM(A1:A3)"},
+        {"rows inserted above a label", u"C9", u"=A3+A1", [](auto& g) { g.InsertRow(1, 2, false); },
+         u"=A5+A1"},
+        {"a range loses its first rows", u"C9", u"=SUM(A2:A4)", [](auto& g) { g.DeleteRow(1); },
+         u"=SUM(A2:A3)"},
+        {"a range loses its last row", u"C9", u"=SUM(A2:A4)", [](auto& g) { g.DeleteRow(3); },
+         u"=SUM(A2:A3)"},
+        {"a range loses every row", u"C9", u"=SUM(A2:A2)+1", [](auto& g) { g.DeleteRow(1); },
+         u"=SUM(#REF!)+1"},
+        {"a deleted single reference", u"B3", u"=A1+1", [](auto& g) { g.DeleteRow(0); }, u"=#REF!+1"},
+        {"labels found after trimming", u"C9", u"= A9 * 2", [](auto& g) { g.InsertRow(0, 1, false); },
+         u"= A10 * 2"},
+        {"quoted text is never rewritten", u"C9", u"=\"A1\"&A1", [](auto& g) { g.InsertRow(0, 1, false); },
+         u"=\"A1\"&A2"},
+        {"a lower-case label comes out upper-case", u"C9", u"=a1+1",
+         [](auto& g) { g.InsertRow(0, 1, false); }, u"=A2+1"},
+        {"a column deleted", u"F1", u"=C1+A1", [](auto& g) { g.DeleteCol(1); }, u"=B1+A1"},
+        {"a deleted column reference", u"F1", u"=B1+A1", [](auto& g) { g.DeleteCol(1); }, u"=#REF!+A1"},
+        {"columns inserted", u"F1", u"=SUM(A1:C1)", [](auto& g) { g.InsertCol(1, 1); }, u"=SUM(A1:D1)"},
+    };
+    for (const MoveCase& c : cases) {
+        freshGrid();
+        set(c.at, c.formula);
+        c.change(*grid);
+        ASSERT_EQ(grid->GetFormulaCells()->GetCount(), 1) << c.name;
+        const auto* cell = static_cast<const TCellInfo*>(grid->GetFormulaCells()->Get(0));
+        EXPECT_EQ(Utf16ToUtf8(cell->GetText()), Utf16ToUtf8(c.expected)) << c.name;
+    }
+}
+
+TEST_F(FormulaTest, ClampingMovesReferencesAboveTheFooter) {
+    set(u"B1", u"=A20+A3");
+    grid->ResetFormula(0, 1, 1, true, false);
+    EXPECT_EQ(Utf16ToUtf8(cellAt(u"B1")->GetText()), "=A12+A3");
+}
+
+TEST_F(FormulaTest, ADeletedRowRecalculatesWhatReadIt) {
+    for (int r = 0; r < 4; ++r) grid->Cells(r, 0)->SetText(IntToStr(r + 1));
+    set(u"C6", u"=SUM(A1:A4)");
+    EXPECT_EQ(value(u"C6"), "10");
+    grid->DeleteRow(1);
+    EXPECT_EQ(value(u"C5"), "8");
+    // The dependant index follows the rows that moved.
+    set(u"A3", u"10");
+    EXPECT_EQ(value(u"C5"), "14");
+}
+
+// ---- Names ----
+
+TEST_F(FormulaTest, CellsAndColumnsAreFoundByName) {
+    TCellInfo* cell = cellAt(u"B2");
+    cell->SetName(u"Total");
+    EXPECT_EQ(grid->CellByName(u"TOTAL"), cell);
+    EXPECT_EQ(grid->CellByName(u"total"), cell);
+    EXPECT_EQ(grid->CellByName(u"none"), nullptr);
+    grid->GetColumns(2)->SetName(u"价格");
+    EXPECT_EQ(grid->ColumnByName(u"价格"), grid->GetColumns(2));
+    EXPECT_EQ(grid->ColumnByName(u"other"), nullptr);
+}
+
+}  // namespace
+}  // namespace kiv
