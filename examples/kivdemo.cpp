@@ -341,7 +341,7 @@ void BuildInvoice(TKivGrid& grid) {
     words->GetFont()->SetStyle(TFontStyles(fsBold));
     words->GetFont()->SetColor(clNavy);
     words->SetCols(3);
-    Put(grid, rowWords, colAmount, u"¥" + WideString(kTotal), taRightJustify, true);
+    Put(grid, rowWords, colAmount, WideString(u"¥").append(kTotal), taRightJustify, true);
 
     TCellInfo* remark =
         Put(grid, rowRemark, colNo,
