@@ -10,6 +10,9 @@
 // rasterised by the canvas itself (no antialiasing) and combined with the
 // pixels below through the binary raster operation (the pen mode); text is
 // laid out with pango (Text.h).
+//
+// A canvas may also draw on a vector surface (a PDF page, a recording): it
+// then sends the same pixels as filled rectangles, and text as glyphs.
 #pragma once
 
 #include <cairo.h>
@@ -124,11 +127,20 @@ public:
     // reference while it is the target, never more).  Setting a new
     // target keeps pens, brushes, fonts and modes; it removes the clip.
     void SetTarget(cairo_surface_t* target);
+    // A vector surface (PDF, recording) whose user space is width x height
+    // device pixels: shapes go down as the rectangles of the pixels they
+    // cover, text as glyphs; nothing can be read back from it.
+    void SetVectorTarget(cairo_surface_t* target, int width, int height);
+    bool IsVector() const { return FVector; }
     cairo_surface_t* Surface() const { return FTarget; }
     int Width() const;
     int Height() const;
     HDC GetHandle() { return this; }
     bool HandleAllocated() const { return FTarget != nullptr; }
+    // The facts of the device this canvas stands for, where it is not the
+    // screen (a printer page): answers true and sets value for an index it
+    // knows.  GetDeviceCaps asks this first.
+    virtual bool DeviceCaps(int index, int& value) const;
 
     TPoint GetOrigin() const { return FState.Origin; }
     void SetOrigin(TPoint origin) { FState.Origin = origin; }
@@ -237,6 +249,9 @@ private:
     friend class TCanvasRaster;  // the rasteriser of Canvas.cpp
 
     cairo_surface_t* FTarget = nullptr;
+    bool FVector = false;
+    int FVectorWidth = 0;
+    int FVectorHeight = 0;
     std::unique_ptr<TPen> FPen;
     std::unique_ptr<TBrush> FBrush;
     std::unique_ptr<TFont> FFont;

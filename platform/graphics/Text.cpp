@@ -586,8 +586,14 @@ bool PixelAligned(cairo_t* cr) {
 // Draws a shaped text with its top-left corner at (x, y) in the source of cr.
 // Glyphs go down at their unrounded positions: on an image surface from the
 // quarter-pixel masks, composed into one mask for the run; elsewhere (turned
-// or scaled text) as filled outlines.
+// or scaled text) as filled outlines; on a vector surface as glyphs.
 void ShowShaped(cairo_t* cr, const ShapedText& shaped, double x, double y) {
+    if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) {
+        // A PDF page or a recording keeps the glyphs as text of embedded fonts.
+        cairo_move_to(cr, x, y);
+        pango_cairo_show_layout(cr, shaped.Layout);
+        return;
+    }
     if (!shaped.Simple || !PixelAligned(cr)) {
         cairo_move_to(cr, x, y);
         pango_cairo_layout_path(cr, shaped.Layout);
