@@ -12,7 +12,9 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/graphics/RasterOps.h"
 #include "platform/graphics/Text.h"
 #include "platform/print/Printers.h"
 
@@ -370,6 +372,18 @@ void DrawShapes(TCanvas& c) {
     c.GetBrush()->SetStyle(bsDiagCross);
     c.GetBrush()->SetColor(clGreen);
     c.RoundRect(130, 10, 195, 60, 20, 20);
+    // Pictures: a bitmap stretched, and blitted with a transparent colour
+    // and with an operation that reads the page.
+    TBitmap bitmap;
+    bitmap.SetSize(4, 4);
+    bitmap.Canvas()->GetBrush()->SetStyle(bsSolid);
+    bitmap.Canvas()->GetBrush()->SetColor(clFuchsia);
+    bitmap.Canvas()->FillRect(TRect{0, 0, 4, 4});
+    bitmap.Canvas()->GetBrush()->SetColor(clNavy);
+    bitmap.Canvas()->FillRect(TRect{1, 1, 3, 3});
+    c.StretchDraw(TRect{10, 100, 22, 112}, &bitmap);
+    TransparentBlt(&c, 10, 120, 8, 8, bitmap.Canvas(), 0, 0, 4, 4, clFuchsia);
+    BitBlt(&c, 10, 140, 4, 4, bitmap.Canvas(), 0, 0, SRCINVERT);
 }
 
 TEST_F(PrinterTest, PdfShapesCoverTheImageCanvasPixels) {
@@ -403,7 +417,10 @@ TEST_F(PrinterTest, PdfShapesCoverTheImageCanvasPixels) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {
             const auto px = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride)[x];
-            const TColor want = PixelToColor(px & 0xFFFFFF);
+            TColor want = PixelToColor(px & 0xFFFFFF);
+            // The page has nothing to read: the inverting blit draws as a copy.
+            if (x >= 10 && x < 14 && y >= 140 && y < 144)
+                want = x >= 11 && x < 13 && y >= 141 && y < 143 ? clNavy : clFuchsia;
             const TColor got = rows[static_cast<size_t>(4 * y + 2)][static_cast<size_t>(4 * x + 2)];
             if (want != got && ++differing < 5)
                 ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " for " << want;
