@@ -1,4 +1,6 @@
-// TMetafile and TMetafileCanvas.
+// TMetafile and TMetafileCanvas.  The canvas draws on a cairo recording
+// surface as on any vector page: fills as rectangles of the pixels they
+// cover, text as glyphs, pictures as images.
 #include "platform/graphics/Metafile.h"
 
 #include <algorithm>
@@ -78,29 +80,21 @@ void TMetafile::Draw(TCanvas& ACanvas, const TRect& Rect) {
 
 // ---- TMetafileCanvas ----
 
-TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile)
-    : FMetafile(AMetafile),
-      FImage(cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
-                                        AMetafile ? std::max(AMetafile->GetWidth(), 0) : 0,
-                                        AMetafile ? std::max(AMetafile->GetHeight(), 0) : 0)) {
-    SetTarget(FImage);
+TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile) : FMetafile(AMetafile) {
+    const int width = AMetafile ? std::max(AMetafile->GetWidth(), 0) : 0;
+    const int height = AMetafile ? std::max(AMetafile->GetHeight(), 0) : 0;
+    const cairo_rectangle_t extents{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    FRecording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    SetVectorTarget(FRecording, width, height);
 }
 
 TMetafileCanvas::~TMetafileCanvas() {
     SetTarget(nullptr);
-    if (FMetafile && cairo_surface_status(FImage) == CAIRO_STATUS_SUCCESS) {
-        const cairo_rectangle_t extents{0, 0, static_cast<double>(FMetafile->GetWidth()),
-                                        static_cast<double>(FMetafile->GetHeight())};
-        cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-        cairo_t* cr = cairo_create(recording);
-        cairo_set_source_surface(cr, FImage, 0, 0);
-        // The filter is recorded with the pattern and applies when replayed scaled.
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        FMetafile->setRecording(recording);
+    if (FMetafile && cairo_surface_status(FRecording) == CAIRO_STATUS_SUCCESS) {
+        FMetafile->setRecording(FRecording);  // takes our reference
+        return;
     }
-    cairo_surface_destroy(FImage);
+    cairo_surface_destroy(FRecording);
 }
 
 }  // namespace kiv

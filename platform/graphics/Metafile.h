@@ -1,9 +1,11 @@
-// A minimal metafile: TMetafile holds a cairo recording surface and replays
-// it scaled into any rectangle; TMetafileCanvas is the canvas that records
-// into it.  The canvas rasterises its shapes itself, so the recording holds
-// what was drawn at the metafile's own size (an image with transparency,
-// replayed with scaling).  Streams, enhanced-metafile records and the
-// physical size in 0.01 mm are left to the printing code.
+// A metafile: TMetafile holds a cairo recording surface and replays it
+// scaled into any rectangle; TMetafileCanvas is the canvas that records into
+// it.  The recording is vector: the canvas sends its shapes as rectangles of
+// the pixels they cover at the metafile's own size, text as glyphs and
+// pictures as images, so a replay at 1:1 gives the pixels of drawing
+// directly and a replay on a PDF page stays vectors and searchable text.
+// Streams, enhanced-metafile records and the physical size in 0.01 mm are
+// left to the printing code.
 #pragma once
 
 #include <cairo.h>
@@ -60,8 +62,8 @@ public:
     ~TMetafileCanvas() override;
 
 private:
-    TMetafile* FMetafile;     // not owned
-    cairo_surface_t* FImage;  // owned, ARGB32
+    TMetafile* FMetafile;                   // not owned
+    cairo_surface_t* FRecording = nullptr;  // owned until handed to the metafile
 };
 
 }  // namespace kiv

@@ -14,6 +14,7 @@
 #include "platform/core/Strings.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/graphics/RasterOps.h"
 #include "platform/graphics/Text.h"
 #include "platform/print/Printers.h"
@@ -444,6 +445,28 @@ TEST_F(PrinterTest, ImagePrinterKeepsPagesToProbe) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(page));
     EXPECT_EQ(PixelToColor(row[4] & 0xFFFFFF), clRed);
     EXPECT_EQ(PixelToColor(row[5] & 0xFFFFFF), clWhite);
+}
+
+TEST_F(PrinterTest, MetafileOnAPdfPageStaysVectorsAndText) {
+    TMetafile m;
+    m.SetWidth(400);
+    m.SetHeight(100);
+    {
+        TMetafileCanvas recorder(&m);
+        recorder.GetFont()->SetName(u"宋体");
+        recorder.GetFont()->SetHeight(-40);
+        recorder.TextOut(0, 0, u"Metafile 文字");
+        recorder.GetBrush()->SetColor(clRed);
+        recorder.FillRect(TRect{0, 60, 400, 100});
+    }
+    Printer()->SetFileName(u"metafile.pdf");
+    Printer()->BeginDoc();
+    Printer()->GetCanvas()->StretchDraw(TRect{600, 600, 2200, 1000}, &m);
+    Printer()->EndDoc();
+    EXPECT_NE(RunCommand("pdftotext metafile.pdf -").find("Metafile 文字"), std::string::npos);
+    // No page image: pdfimages lists only its two header lines.
+    const std::string images = RunCommand("pdfimages -list metafile.pdf");
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;
 }
 
 // ---- CUPS destinations ----
