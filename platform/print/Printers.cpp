@@ -322,6 +322,8 @@ HGLOBAL NewDefaultDevMode(const WideString& device) {
     const size_t n = std::min(device.size(), std::size(mode.dmDeviceName) - 1);
     std::copy_n(device.begin(), n, mode.dmDeviceName);
     mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE;
+    mode.dmPaperWidth = 2100;
+    mode.dmPaperLength = 2970;
     WriteDevMode(handle, mode);
     return handle;
 }
@@ -385,7 +387,7 @@ const TPrinter::TEntry* TPrinter::Current() const { return const_cast<TPrinter*>
 void TPrinter::GetPrinter(WideString& device, WideString& driver, WideString& port, HGLOBAL& devMode) {
     TEntry* e = Current();
     if (!e) throw EPrinter("There is no default printer currently selected");
-    if (!e->DevMode) e->DevMode = NewDefaultDevMode(e->Info.Name);
+    if (!e->DevMode && e->Info.HasDevMode) e->DevMode = NewDefaultDevMode(e->Info.Name);
     device = e->Info.Name;
     driver = e->Info.Kind == TPrinterKind::pkCups ? u"CUPS" : u"Kivlib";
     port = e->Info.Kind == TPrinterKind::pkPdf ? u"FILE:" : e->Info.Name;
@@ -402,7 +404,7 @@ void TPrinter::SetPrinter(const WideString& device, const WideString&, const Wid
     TEntry& e = FList[static_cast<size_t>(index)];
     if (devMode == e.DevMode && devMode) return;
     if (e.DevMode) GlobalFree(e.DevMode);
-    e.DevMode = devMode ? devMode : NewDefaultDevMode(e.Info.Name);
+    e.DevMode = devMode ? devMode : (e.Info.HasDevMode ? NewDefaultDevMode(e.Info.Name) : nullptr);
     FCanvas->GetFont()->SetPixelsPerInch(e.Info.Dpi);
 }
 
@@ -424,7 +426,13 @@ void TPrinter::ApplyDeviceMode(const DEVMODE& mode) {
     if (!e) return;
     if (!e->DevMode) e->DevMode = NewDefaultDevMode(e->Info.Name);
     // The caller's block may be the printer's own, changed in place.
-    WriteDevMode(e->DevMode, mode);
+    DEVMODE m = mode;
+    TSize size;
+    if (!(m.dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH)) && PaperSizeOf(m.dmPaperSize, size)) {
+        m.dmPaperWidth = static_cast<short>(size.cx);
+        m.dmPaperLength = static_cast<short>(size.cy);
+    }
+    WriteDevMode(e->DevMode, m);
 }
 
 // ---- TPrinter: documents ----

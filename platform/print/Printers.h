@@ -153,6 +153,7 @@ struct TPrinterInfo {
     int Dpi = 600;
     int OffsetX = 0;  // physical offsets of the printable area, device pixels
     int OffsetY = 0;
+    bool HasDevMode = true;  // false: a driver without a device mode
 };
 
 // The device facts of a paper, orientation and resolution.
@@ -189,7 +190,8 @@ public:
     void ResetPrinterList();
 
     // ---- The current printer and its device mode ----
-    // The device mode handle stays the printer's.
+    // The device mode handle stays the printer's (nullptr for a driver
+    // without one).
     void GetPrinter(WideString& device, WideString& driver, WideString& port, HGLOBAL& devMode);
     // Selects the printer named device.  A device-mode handle becomes the
     // printer's (its old one is freed), the printer's own handle stays as it
@@ -225,7 +227,8 @@ public:
     // Pages a printer of images has kept (the last document's), RGB24.
     const std::vector<cairo_surface_t*>& Pages() const { return FPages; }
 
-    // ResetDC on the page canvas lands here.
+    // ResetDC on the page canvas lands here: the printer's device mode takes
+    // mode's settings, a listed paper code with its size.
     void ApplyDeviceMode(const DEVMODE& mode);
 
 private:
