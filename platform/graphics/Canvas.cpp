@@ -53,7 +53,7 @@ std::uint32_t ApplyRop2(std::uint32_t pen, std::uint32_t dst, int rop2) {
 // the page draws its pen colour as a copy.
 class PixelAccess {
 public:
-    explicit PixelAccess(const TCanvas& canvas) : FSurface(canvas.Surface()) {
+    explicit PixelAccess(const TCanvas& canvas) : FSurface(canvas.Surface()), FRecorder(canvas.Recorder()) {
         cairo_surface_t* surface = FSurface;
         if (canvas.IsVector()) {
             FVector = surface != nullptr;
@@ -142,16 +142,21 @@ private:
             const std::uint32_t colour = FRects[i].Colour;
             cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
                                  (colour & 0xFF) / 255.0);
+            FRecorded.clear();
             for (; i < FRects.size() && FRects[i].Colour == colour; ++i) {
                 const VectorRect& r = FRects[i];
                 cairo_rectangle(cr, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+                if (FRecorder) FRecorded.push_back(TRect{r.Left, r.Top, r.Right, r.Bottom});
             }
             cairo_fill(cr);
+            if (FRecorder) FRecorder->FillRects(FRecorded, colour);
         }
         cairo_destroy(cr);
     }
 
     cairo_surface_t* FSurface;
+    TCanvasRecorder* FRecorder;  // not owned
+    std::vector<TRect> FRecorded;
     unsigned char* FData = nullptr;
     int FStride = 0;
     int FWidth = 0;

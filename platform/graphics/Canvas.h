@@ -114,6 +114,35 @@ struct TDeviceState {
     std::optional<TRegionData> Clip;  // device pixels; empty optional = no clip
 };
 
+// ---- Recording ----
+// A recording canvas (a metafile's) tells its recorder what it puts on its
+// vector surface, in device pixels: the rectangles of pixels that shapes
+// cover, images, and lines of text with what they were drawn with.
+struct TTextRun {
+    LOGFONT Font;      // height in device pixels
+    TColor TextColor;  // as selected (system colours resolved by the player)
+    TColor BkColor;
+    int BkMode = TRANSPARENT;
+    int X = 0;  // top-left corner of the text cell (turned with the font)
+    int Y = 0;
+    unsigned Options = 0;  // ETO_OPAQUE, ETO_CLIPPED, ETO_RTLREADING
+    TRect Rect;            // for ETO_OPAQUE and ETO_CLIPPED
+    std::u16string Text;
+    std::vector<int> Dx;      // advances given by the caller, else empty
+    bool Clipped = false;     // the canvas had a clip region:
+    std::vector<TRect> Clip;  // its rectangles
+};
+
+class TCanvasRecorder {
+public:
+    virtual ~TCanvasRecorder() = default;
+    // Non-overlapping rectangles in one colour (0x00RRGGBB).
+    virtual void FillRects(std::span<const TRect> rects, std::uint32_t colour) = 0;
+    // An ARGB32 image with its top-left corner at device (x, y).
+    virtual void PutImage(int x, int y, cairo_surface_t* image) = 0;
+    virtual void TextOut(const TTextRun& run) = 0;
+};
+
 // ---- TCanvas ----
 
 class TCanvas : public TObject {
@@ -132,6 +161,9 @@ public:
     // cover, text as glyphs; nothing can be read back from it.
     void SetVectorTarget(cairo_surface_t* target, int width, int height);
     bool IsVector() const { return FVector; }
+    // The recorder that hears what this (vector) canvas draws; not owned.
+    void SetRecorder(TCanvasRecorder* recorder) { FRecorder = recorder; }
+    TCanvasRecorder* Recorder() const { return FRecorder; }
     cairo_surface_t* Surface() const { return FTarget; }
     int Width() const;
     int Height() const;
@@ -250,6 +282,7 @@ private:
 
     cairo_surface_t* FTarget = nullptr;
     bool FVector = false;
+    TCanvasRecorder* FRecorder = nullptr;
     int FVectorWidth = 0;
     int FVectorHeight = 0;
     std::unique_ptr<TPen> FPen;

@@ -263,6 +263,7 @@ bool forEachVectorPixel(TCanvas& dest, const TAxis& ax, const TAxis& ay, Fn fn) 
             }
         }
     cairo_surface_mark_dirty(image);
+    if (dest.Recorder()) dest.Recorder()->PutImage(box.Left, box.Top, image);
     cairo_t* cr = cairo_create(dest.Surface());
     cairo_set_source_surface(cr, image, box.Left, box.Top);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
@@ -400,9 +401,10 @@ bool fillRows(TCanvas& dest, const TAxis& ax, const TAxis& ay, std::uint32_t col
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
                              (colour & 0xFF) / 255.0);
-        for (const TRect& p : destParts(dest, ax, ay, page))
-            cairo_rectangle(cr, p.Left, p.Top, p.Width(), p.Height());
+        const std::vector<TRect> parts = destParts(dest, ax, ay, page);
+        for (const TRect& p : parts) cairo_rectangle(cr, p.Left, p.Top, p.Width(), p.Height());
         cairo_fill(cr);
+        if (dest.Recorder()) dest.Recorder()->FillRects(parts, colour & 0xFFFFFF);
         cairo_destroy(cr);
         dest.Changed();
         return true;

@@ -44,9 +44,21 @@ TEST(Metafile, AssignSharesTheRecording) {
     auto canvas = test::MakeCanvas(4, 2, clWhite);
     canvas->Draw(0, 0, &b);
     EXPECT_EQ(test::PixelAt(*canvas, 1, 1), clRed);
+    // The shared content saves as an EMF that reads back; a stream that is
+    // no metafile is refused and leaves the picture as it was.
     TMemoryStream s;
-    EXPECT_THROW(b.SaveToStream(s), EInvalidGraphicOperation);
-    EXPECT_THROW(b.LoadFromStream(s), EInvalidGraphicOperation);
+    b.SaveToStream(s);
+    s.SetPosition(0);
+    TMetafile c;
+    c.LoadFromStream(s);
+    EXPECT_EQ(c.EmfBytes(), b.EmfBytes());
+    TMemoryStream junk;
+    const std::string x(200, 'x');
+    junk.WriteBuffer(x.data(), 200);
+    junk.SetPosition(0);
+    EXPECT_THROW(c.LoadFromStream(junk), EInvalidGraphic);
+    EXPECT_EQ(c.GetWidth(), 4);
+    EXPECT_FALSE(c.GetEmpty());
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ TEST(Picture, AFailedSaveLeavesTheFileAsItWas) {
     metafile.SetWidth(4);
     metafile.SetHeight(2);
     { TMetafileCanvas canvas(&metafile); }
+    metafile.SetEnhanced(false);  // a placeable metafile, which is not written
     TPicture holdingMetafile;
     holdingMetafile.SetGraphic(&metafile);
     TBitmap emptyBitmap;
@@ -134,7 +135,7 @@ TEST(Picture, AFailedSaveLeavesTheFileAsItWas) {
     };
     const Case cases[] = {
         {"an empty bitmap as PNG", [&] { emptyBitmap.SavePngToFile(name); }},
-        {"a metafile, whose stream is refused", [&] { metafile.SaveToFile(name); }},
+        {"a placeable metafile, which is not written", [&] { metafile.SaveToFile(name); }},
         {"a picture holding a metafile", [&] { holdingMetafile.SaveToFile(name); }},
         {"an empty JPEG", [&] { emptyJpeg.SaveToFile(name); }},
         {"an empty icon", [&] { emptyIcon.SaveToFile(name); }},
