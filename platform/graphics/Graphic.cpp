@@ -101,6 +101,7 @@ struct TRegistry {
         Formats.push_back({u"ico", u"Icons", icon, probeIcon});
         auto metafile = [] { return std::unique_ptr<TGraphic>(std::make_unique<TMetafile>()); };
         Formats.push_back({u"emf", u"Enhanced Metafiles", metafile, TMetafile::TestEMF});
+        Formats.push_back({u"wmf", u"Metafiles", metafile, TMetafile::TestWMF});
     }
 };
 

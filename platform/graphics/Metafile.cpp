@@ -7,8 +7,11 @@
 #include <mutex>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Files.h"
+#include "platform/core/Strings.h"
 #include "platform/graphics/DeviceCaps.h"
 #include "platform/graphics/Emf.h"
+#include "platform/graphics/Wmf.h"
 
 namespace kiv {
 
@@ -16,6 +19,7 @@ namespace kiv {
 // from, made on first use for a metafile that was read.
 struct TMetafile::TContent {
     std::vector<Byte> Emf;
+    std::vector<Byte> Wmf;  // the placeable file read, when it came from one
     TEmfHeader Header;
     int Width = 0;  // pixels of the recording
     int Height = 0;
@@ -119,6 +123,7 @@ void TMetafile::Assign(const TPersistent* Source) {
     FMMWidth = other->FMMWidth;
     FMMHeight = other->FMMHeight;
     FEnhanced = other->FEnhanced;
+    FInch = other->FInch;
     setContent(other->FContent);
 }
 
@@ -134,24 +139,42 @@ bool TMetafile::TestEMF(TStream& Stream) {
     return read && u32(0) == 1 && u32(40) == EMF_SIGNATURE;
 }
 
+bool TMetafile::TestWMF(TStream& Stream) {
+    const Int64 position = Stream.GetPosition();
+    if (Stream.GetSize() - position <= 22) return false;
+    Byte head[23];
+    const bool read = Stream.Read(head, 23) == 23;
+    Stream.SetPosition(position);
+    return read && IsPlaceableWmf(head);
+}
+
 void TMetafile::LoadFromStream(TStream& Stream) {
     const Int64 position = Stream.GetPosition();
     const Int64 left = Stream.GetSize() - position;
-    if (!TestEMF(Stream)) throw EInvalidGraphic("Invalid metafile");
-    // The header says how long the file is; it must be there.
-    Byte head[100];
-    Stream.ReadBuffer(head, 100);
-    const std::uint32_t total =
-        static_cast<std::uint32_t>(head[48] | head[49] << 8 | head[50] << 16 | head[51] << 24);
-    if (total < 100 || total > left) {
-        Stream.SetPosition(position);
-        throw EInvalidGraphic("Invalid metafile");
-    }
     auto content = std::make_shared<TContent>();
-    content->Emf.assign(head, head + 100);
-    content->Emf.resize(total);
-    Stream.ReadBuffer(content->Emf.data() + 100, total - 100);
+    std::uint16_t inch = 0;
+    bool enhanced = true;
     try {
+        if (TestEMF(Stream)) {
+            // The header says how long the file is; it must be there.
+            Byte head[100];
+            Stream.ReadBuffer(head, 100);
+            const std::uint32_t total =
+                static_cast<std::uint32_t>(head[48] | head[49] << 8 | head[50] << 16 | head[51] << 24);
+            if (total < 100 || total > left) throw EInvalidGraphic("Invalid metafile");
+            content->Emf.assign(head, head + 100);
+            content->Emf.resize(total);
+            Stream.ReadBuffer(content->Emf.data() + 100, total - 100);
+        } else if (TestWMF(Stream)) {
+            // A placeable file runs to the stream's end.
+            if (left > 0x40000000) throw EInvalidGraphic("Invalid metafile");
+            content->Wmf.resize(static_cast<size_t>(left));
+            Stream.ReadBuffer(content->Wmf.data(), left);
+            content->Emf = WmfToEmf(content->Wmf, inch);
+            enhanced = false;
+        } else {
+            throw EInvalidGraphic("Invalid metafile");
+        }
         content->Header = ReadEmfHeader(content->Emf);
     } catch (...) {
         Stream.SetPosition(position);
@@ -166,14 +189,31 @@ void TMetafile::LoadFromStream(TStream& Stream) {
     FMMHeight = mmHeight;
     FWidth = content->Width;
     FHeight = content->Height;
-    FEnhanced = true;
+    FEnhanced = enhanced;
+    FInch = inch;
     setContent(std::move(content));
 }
 
 void TMetafile::SaveToStream(TStream& Stream) {
-    if (!FEnhanced) throw EInvalidGraphicOperation("Placeable metafiles cannot be written");
     if (!FContent) return;
-    Stream.WriteBuffer(FContent->Emf.data(), static_cast<Int64>(FContent->Emf.size()));
+    if (FEnhanced) {
+        Stream.WriteBuffer(FContent->Emf.data(), static_cast<Int64>(FContent->Emf.size()));
+        return;
+    }
+    const std::vector<Byte> wmf = FContent->Wmf.empty() ? EmfToWmf(FContent->Emf, FInch) : FContent->Wmf;
+    Stream.WriteBuffer(wmf.data(), static_cast<Int64>(wmf.size()));
+}
+
+void TMetafile::SaveToFile(const WideString& FileName) {
+    const bool enhanced = FEnhanced;
+    if (LowerCase(ExtractFileExt(FileName)) == u".wmf") FEnhanced = false;
+    try {
+        TGraphic::SaveToFile(FileName);
+    } catch (...) {
+        FEnhanced = enhanced;
+        throw;
+    }
+    FEnhanced = enhanced;
 }
 
 void TMetafile::Draw(TCanvas& ACanvas, const TRect& Rect) {

@@ -16,6 +16,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -49,16 +50,21 @@ public:
     void Assign(const TPersistent* Source) override;
     std::unique_ptr<TGraphic> NewGraphic() const override { return std::make_unique<TMetafile>(); }
 
-    // Reads an EMF at the stream's position (to its end); a stream that is
-    // not one raises EInvalidGraphic "Invalid metafile" and leaves the
-    // metafile as it was.
+    // Reads an EMF, or a placeable WMF (to the stream's end), at the
+    // stream's position; a stream that is neither raises EInvalidGraphic
+    // "Invalid metafile" and leaves the metafile as it was.  A WMF leaves
+    // Enhanced false and Inch at its header's units per inch.
     void LoadFromStream(TStream& Stream) override;
-    // Writes the EMF; nothing for an empty metafile.  A metafile that is not
-    // Enhanced would be a placeable Windows metafile, which is not written:
-    // EInvalidGraphicOperation "Placeable metafiles cannot be written".
+    // Writes the EMF when Enhanced, else a placeable WMF (the file read, byte
+    // for byte, when the metafile came from one); nothing when empty.
     void SaveToStream(TStream& Stream) override;
+    // A ".wmf" file (any letter case) is a placeable WMF whatever Enhanced says.
+    void SaveToFile(const WideString& FileName) override;
     bool GetEnhanced() const { return FEnhanced; }
     void SetEnhanced(bool Value) { FEnhanced = Value; }
+    // Units per inch of a placeable WMF (0: 96 is used).
+    std::uint16_t GetInch() const { return FInch; }
+    void SetInch(std::uint16_t Value) { FInch = Value; }
 
     // The two strings of the EMF's description ("" without one).
     WideString GetCreatedBy() const;
@@ -73,6 +79,9 @@ public:
     // Whether more than 100 bytes at the stream's position start with an EMF
     // header; the position is kept.
     static bool TestEMF(TStream& Stream);
+    // Whether more than 22 bytes at the stream's position start with a
+    // placeable WMF header whose checksum holds; the position is kept.
+    static bool TestWMF(TStream& Stream);
 
 private:
     friend class TMetafileCanvas;
@@ -84,6 +93,7 @@ private:
     int FMMWidth = 0;
     int FMMHeight = 0;
     bool FEnhanced = true;
+    std::uint16_t FInch = 0;
     std::shared_ptr<TContent> FContent;
 };
 
