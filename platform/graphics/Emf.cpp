@@ -11,6 +11,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/graphics/RasterOps.h"
 #include "platform/graphics/Regions.h"
 #include "platform/graphics/Text.h"
 
@@ -507,6 +508,9 @@ private:
                 return;
             case EMR_SETTEXTALIGN:
                 if (r.Has(8, 4)) SetTextAlign(&FCanvas, r.U32(8));
+                return;
+            case EMR_SETSTRETCHBLTMODE:
+                if (r.Has(8, 4)) SetStretchBltMode(&FCanvas, r.I32(8));
                 return;
             case EMR_SETTEXTCOLOR:
                 if (r.Has(8, 4)) SetTextColor(&FCanvas, ColorRef(r.U32(8)));

@@ -46,6 +46,8 @@ struct TMetafile::TContent {
 
 namespace {
 
+constexpr int kLargestPlay = 4096;
+
 int PixelsOfMM(int mm) {
     return static_cast<int>(std::lround(mm * static_cast<double>(ScreenPixelsPerInch) / 2540));
 }
@@ -183,12 +185,15 @@ void TMetafile::LoadFromStream(TStream& Stream) {
     const TEmfHeader& h = content->Header;
     const int mmWidth = std::clamp(h.Frame.Right - h.Frame.Left, 0, 10000000);
     const int mmHeight = std::clamp(h.Frame.Bottom - h.Frame.Top, 0, 10000000);
-    content->Width = PixelsOfMM(mmWidth);
-    content->Height = PixelsOfMM(mmHeight);
     FMMWidth = mmWidth;
     FMMHeight = mmHeight;
-    FWidth = content->Width;
-    FHeight = content->Height;
+    FWidth = PixelsOfMM(mmWidth);
+    FHeight = PixelsOfMM(mmHeight);
+    // The recording it is played into once: its own size, but no larger
+    // than kLargestPlay pixels a side (a file may claim any size).
+    const double shrink = std::min(1.0, kLargestPlay / static_cast<double>(std::max({FWidth, FHeight, 1})));
+    content->Width = static_cast<int>(FWidth * shrink);
+    content->Height = static_cast<int>(FHeight * shrink);
     FEnhanced = enhanced;
     FInch = inch;
     setContent(std::move(content));
