@@ -21,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/graphics/Raster.h"
@@ -44,9 +45,22 @@ std::uint32_t ApplyRop2(std::uint32_t pen, std::uint32_t dst, int rop2) {
     return r & 0xFFFFFF;
 }
 
+// Where the rasteriser's spans land.  On an image surface they are combined
+// with the pixels there.  On a vector surface (a PDF page, a recording) they
+// are gathered into rectangles, a span joining the rectangle right above it
+// when both cover the same columns in the same colour, and filled when the
+// access ends; nothing can be read there, so a raster operation that reads
+// the page draws its pen colour as a copy.
 class PixelAccess {
 public:
-    explicit PixelAccess(cairo_surface_t* surface) : FSurface(surface) {
+    explicit PixelAccess(const TCanvas& canvas) : FSurface(canvas.Surface()), FRecorder(canvas.Recorder()) {
+        cairo_surface_t* surface = FSurface;
+        if (canvas.IsVector()) {
+            FVector = surface != nullptr;
+            FWidth = canvas.Width();
+            FHeight = canvas.Height();
+            return;
+        }
         if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return;
         const cairo_format_t format = cairo_image_surface_get_format(surface);
         if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return;
@@ -60,11 +74,13 @@ public:
     }
     ~PixelAccess() {
         if (FData && FWritten) cairo_surface_mark_dirty(FSurface);
+        if (FVector) FlushRects();
     }
     PixelAccess(const PixelAccess&) = delete;
     PixelAccess& operator=(const PixelAccess&) = delete;
 
-    bool Valid() const { return FData != nullptr; }
+    bool Valid() const { return FData != nullptr || FVector; }
+    bool Readable() const { return FData != nullptr; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
     std::uint32_t* Row(int y) {
@@ -73,6 +89,10 @@ public:
     std::uint32_t Get(int x, int y) { return Row(y)[x] & 0xFFFFFF; }
     // Combines src into [x0, x1) of row y (already clipped).
     void Combine(int y, int x0, int x1, std::uint32_t src, int rop2) {
+        if (FVector) {
+            AddRect(y, x0, x1, rop2, src);
+            return;
+        }
         FWritten = true;
         std::uint32_t* row = Row(y);
         if (rop2 == R2_COPYPEN) {
@@ -83,13 +103,69 @@ public:
     }
 
 private:
+    struct VectorRect {
+        int Left, Top, Right, Bottom;
+        std::uint32_t Colour;
+    };
+
+    void AddRect(int y, int x0, int x1, int rop2, std::uint32_t src) {
+        if (rop2 == R2_NOP) return;
+        // Operations that do not read the page keep their meaning; the
+        // others have no page to read and draw the pen colour.
+        if (rop2 == R2_BLACK) src = 0;
+        if (rop2 == R2_WHITE) src = 0xFFFFFF;
+        if (rop2 == R2_NOTCOPYPEN) src = ~src & 0xFFFFFF;
+        const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x0)) << 40) ^
+                                  (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x1)) << 20) ^ src;
+        auto it = FOpen.find(key);
+        if (it != FOpen.end()) {
+            VectorRect& r = FRects[it->second];
+            if (r.Bottom == y && r.Left == x0 && r.Right == x1 && r.Colour == src) {
+                r.Bottom = y + 1;
+                return;
+            }
+        }
+        FOpen[key] = FRects.size();
+        FRects.push_back({x0, y, x1, y + 1, src});
+    }
+
+    // One fill per colour; the rectangles of one access never overlap, so
+    // their order does not matter.
+    void FlushRects() {
+        if (FRects.empty()) return;
+        std::stable_sort(FRects.begin(), FRects.end(),
+                         [](const VectorRect& a, const VectorRect& b) { return a.Colour < b.Colour; });
+        cairo_t* cr = cairo_create(FSurface);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        size_t i = 0;
+        while (i < FRects.size()) {
+            const std::uint32_t colour = FRects[i].Colour;
+            cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                                 (colour & 0xFF) / 255.0);
+            FRecorded.clear();
+            for (; i < FRects.size() && FRects[i].Colour == colour; ++i) {
+                const VectorRect& r = FRects[i];
+                cairo_rectangle(cr, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+                if (FRecorder) FRecorded.push_back(TRect{r.Left, r.Top, r.Right, r.Bottom});
+            }
+            cairo_fill(cr);
+            if (FRecorder) FRecorder->FillRects(FRecorded, colour);
+        }
+        cairo_destroy(cr);
+    }
+
     cairo_surface_t* FSurface;
+    TCanvasRecorder* FRecorder;  // not owned
+    std::vector<TRect> FRecorded;
     unsigned char* FData = nullptr;
     int FStride = 0;
     int FWidth = 0;
     int FHeight = 0;
     std::uint32_t FAlpha = 0;
     bool FWritten = false;
+    bool FVector = false;
+    std::vector<VectorRect> FRects;
+    std::unordered_map<std::uint64_t, size_t> FOpen;  // last rectangle of each (columns, colour)
 };
 
 // Pixel kinds in a mask.
@@ -262,7 +338,7 @@ public:
     // Paints a pen mask: ink in the pen colour, gaps in the background colour
     // when the background mode is opaque.
     void PaintPen(const Mask& m, const TLogPen& pen) {
-        PixelAccess px(C.FTarget);
+        PixelAccess px(C);
         if (!px.Valid() || m.Empty()) return;
         PaintKind(px, m, kInk, ColorToPixel(pen.Color), S.Rop2);
         if (S.BkMode == OPAQUE) PaintKind(px, m, kGap, ColorToPixel(S.BkColor), S.Rop2);
@@ -271,7 +347,7 @@ public:
     // Paints a brush over the mask's ink pixels through rop2.
     void PaintBrush(const Mask& m, const TLogBrush& brush, int rop2) {
         if (brush.Style == BS_NULL || m.Empty()) return;
-        PixelAccess px(C.FTarget);
+        PixelAccess px(C);
         if (!px.Valid()) return;
         const std::uint32_t fg = ColorToPixel(brush.Color);
         if (brush.Style != BS_HATCHED) {
@@ -296,7 +372,7 @@ public:
         if (box.IsEmpty() || brush.Style == BS_NULL) return;
         if (brush.Style == BS_SOLID) {
             // The common case needs no mask: spans go straight to the pixels.
-            PixelAccess px(C.FTarget);
+            PixelAccess px(C);
             if (!px.Valid()) return;
             const std::uint32_t colour = ColorToPixel(brush.Color);
             for (int y = box.Top; y < box.Bottom; ++y)
@@ -592,16 +668,29 @@ void TCanvas::SetTarget(cairo_surface_t* target) {
     if (target) cairo_surface_reference(target);
     if (FTarget) cairo_surface_destroy(FTarget);
     FTarget = target;
+    FVector = false;
+    FVectorWidth = FVectorHeight = 0;
     FState.Clip.reset();
 }
 
+void TCanvas::SetVectorTarget(cairo_surface_t* target, int width, int height) {
+    SetTarget(target);
+    FVector = target != nullptr;
+    FVectorWidth = FVector ? std::max(width, 0) : 0;
+    FVectorHeight = FVector ? std::max(height, 0) : 0;
+}
+
+bool TCanvas::DeviceCaps(int, int&) const { return false; }
+
 int TCanvas::Width() const {
+    if (FVector) return FVectorWidth;
     return FTarget && cairo_surface_get_type(FTarget) == CAIRO_SURFACE_TYPE_IMAGE
                ? cairo_image_surface_get_width(FTarget)
                : 0;
 }
 
 int TCanvas::Height() const {
+    if (FVector) return FVectorHeight;
     return FTarget && cairo_surface_get_type(FTarget) == CAIRO_SURFACE_TYPE_IMAGE
                ? cairo_image_surface_get_height(FTarget)
                : 0;
@@ -840,7 +929,7 @@ void TCanvas::DrawFocusRect(const TRect& r) {
     Changing();
     TCanvasRaster raster(*this);
     const TPoint a = raster.Dev(r.Left, r.Top), b = raster.Dev(r.Right, r.Bottom);
-    PixelAccess px(FTarget);
+    PixelAccess px(*this);
     if (!px.Valid()) return;
     // Every other pixel of the border, on a checkerboard fixed to the device,
     // is inverted; drawing the same rectangle again restores it.
@@ -861,9 +950,9 @@ void TCanvas::DrawFocusRect(const TRect& r) {
 }
 
 TColor TCanvas::GetPixel(int x, int y) const {
-    PixelAccess px(FTarget);
+    PixelAccess px(*this);
     const int dx = x + FState.Origin.X, dy = y + FState.Origin.Y;
-    if (!px.Valid() || dx < 0 || dy < 0 || dx >= px.Width() || dy >= px.Height()) return CLR_INVALID;
+    if (!px.Readable() || dx < 0 || dy < 0 || dx >= px.Width() || dy >= px.Height()) return CLR_INVALID;
     return PixelToColor(px.Get(dx, dy));
 }
 
@@ -872,7 +961,7 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
     TCanvasRaster raster(*this);
     const TPoint d = raster.Dev(x, y);
     {
-        PixelAccess px(FTarget);
+        PixelAccess px(*this);
         if (px.Valid())
             raster.ForClipped(d.Y, d.X, d.X + 1, [&](int yy, int a, int b) {
                 px.Combine(yy, a, b, ColorToPixel(color), R2_COPYPEN);

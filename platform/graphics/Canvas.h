@@ -10,6 +10,9 @@
 // rasterised by the canvas itself (no antialiasing) and combined with the
 // pixels below through the binary raster operation (the pen mode); text is
 // laid out with pango (Text.h).
+//
+// A canvas may also draw on a vector surface (a PDF page, a recording): it
+// then sends the same pixels as filled rectangles, and text as glyphs.
 #pragma once
 
 #include <cairo.h>
@@ -111,6 +114,35 @@ struct TDeviceState {
     std::optional<TRegionData> Clip;  // device pixels; empty optional = no clip
 };
 
+// ---- Recording ----
+// A recording canvas (a metafile's) tells its recorder what it puts on its
+// vector surface, in device pixels: the rectangles of pixels that shapes
+// cover, images, and lines of text with what they were drawn with.
+struct TTextRun {
+    LOGFONT Font;      // height in device pixels
+    TColor TextColor;  // as selected (system colours resolved by the player)
+    TColor BkColor;
+    int BkMode = TRANSPARENT;
+    int X = 0;  // top-left corner of the text cell (turned with the font)
+    int Y = 0;
+    unsigned Options = 0;  // ETO_OPAQUE, ETO_CLIPPED, ETO_RTLREADING
+    TRect Rect;            // for ETO_OPAQUE and ETO_CLIPPED
+    std::u16string Text;
+    std::vector<int> Dx;      // advances given by the caller, else empty
+    bool Clipped = false;     // the canvas had a clip region:
+    std::vector<TRect> Clip;  // its rectangles
+};
+
+class TCanvasRecorder {
+public:
+    virtual ~TCanvasRecorder() = default;
+    // Non-overlapping rectangles in one colour (0x00RRGGBB).
+    virtual void FillRects(std::span<const TRect> rects, std::uint32_t colour) = 0;
+    // An ARGB32 image with its top-left corner at device (x, y).
+    virtual void PutImage(int x, int y, cairo_surface_t* image) = 0;
+    virtual void TextOut(const TTextRun& run) = 0;
+};
+
 // ---- TCanvas ----
 
 class TCanvas : public TObject {
@@ -124,11 +156,23 @@ public:
     // reference while it is the target, never more).  Setting a new
     // target keeps pens, brushes, fonts and modes; it removes the clip.
     void SetTarget(cairo_surface_t* target);
+    // A vector surface (PDF, recording) whose user space is width x height
+    // device pixels: shapes go down as the rectangles of the pixels they
+    // cover, text as glyphs; nothing can be read back from it.
+    void SetVectorTarget(cairo_surface_t* target, int width, int height);
+    bool IsVector() const { return FVector; }
+    // The recorder that hears what this (vector) canvas draws; not owned.
+    void SetRecorder(TCanvasRecorder* recorder) { FRecorder = recorder; }
+    TCanvasRecorder* Recorder() const { return FRecorder; }
     cairo_surface_t* Surface() const { return FTarget; }
     int Width() const;
     int Height() const;
     HDC GetHandle() { return this; }
     bool HandleAllocated() const { return FTarget != nullptr; }
+    // The facts of the device this canvas stands for, where it is not the
+    // screen (a printer page): answers true and sets value for an index it
+    // knows.  GetDeviceCaps asks this first.
+    virtual bool DeviceCaps(int index, int& value) const;
 
     TPoint GetOrigin() const { return FState.Origin; }
     void SetOrigin(TPoint origin) { FState.Origin = origin; }
@@ -237,6 +281,10 @@ private:
     friend class TCanvasRaster;  // the rasteriser of Canvas.cpp
 
     cairo_surface_t* FTarget = nullptr;
+    bool FVector = false;
+    TCanvasRecorder* FRecorder = nullptr;
+    int FVectorWidth = 0;
+    int FVectorHeight = 0;
     std::unique_ptr<TPen> FPen;
     std::unique_ptr<TBrush> FBrush;
     std::unique_ptr<TFont> FFont;

@@ -1,4 +1,5 @@
-// The fixed screen facts and system metrics.
+// The fixed screen facts and system metrics; a canvas that stands for
+// another device (a printer page) answers its own facts first.
 #include "platform/graphics/DeviceCaps.h"
 
 namespace kiv {
@@ -15,7 +16,9 @@ constexpr int PixelsToMm(int pixels) {
 
 }  // namespace
 
-int GetDeviceCaps(HDC, int index) {
+int GetDeviceCaps(HDC dc, int index) {
+    int value = 0;
+    if (dc && dc->DeviceCaps(index, value)) return value;
     switch (index) {
         case HORZSIZE:
             return PixelsToMm(ScreenWidth);

@@ -25,8 +25,9 @@ constexpr int ScreenPixelsPerInch = 96;
 constexpr int ScreenWidth = 1920;
 constexpr int ScreenHeight = 1080;
 
-// Every canvas here is a screen-compatible device, so a null dc or any canvas
-// answers the screen's facts; an unknown index answers 0.
+// The facts of the device behind dc: a canvas that stands for another device
+// (a printer page, TCanvas::DeviceCaps) answers its own, every other canvas
+// and a null dc the screen's; an unknown index answers 0.
 int GetDeviceCaps(HDC dc, int index);
 
 constexpr int SM_CXSCREEN = 0;

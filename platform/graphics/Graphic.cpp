@@ -9,6 +9,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/graphics/Metafile.h"
 
 namespace kiv {
 
@@ -98,6 +99,9 @@ struct TRegistry {
         Formats.push_back({u"jpg", u"JPEG Image File", jpeg, probeJpeg});
         Formats.push_back({u"jpeg", u"JPEG Image File", jpeg, {}});
         Formats.push_back({u"ico", u"Icons", icon, probeIcon});
+        auto metafile = [] { return std::unique_ptr<TGraphic>(std::make_unique<TMetafile>()); };
+        Formats.push_back({u"emf", u"Enhanced Metafiles", metafile, TMetafile::TestEMF});
+        Formats.push_back({u"wmf", u"Metafiles", metafile, TMetafile::TestWMF});
     }
 };
 

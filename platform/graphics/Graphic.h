@@ -52,7 +52,8 @@ public:
     void LoadFromFile(const WideString& FileName);
     // Encodes into memory, then replaces the file through WriteFileAtomically:
     // a picture that cannot be encoded raises and leaves the file as it was.
-    void SaveToFile(const WideString& FileName);
+    // A class whose format follows the extension (metafiles) overrides it.
+    virtual void SaveToFile(const WideString& FileName);
 
     // A new, empty graphic of the same class (the picture copies through it).
     virtual std::unique_ptr<TGraphic> NewGraphic() const = 0;

@@ -1,23 +1,72 @@
-// TMetafile and TMetafileCanvas.
+// TMetafile and TMetafileCanvas: the shared content (EMF bytes and the
+// recording drawn from), streams, and the recording canvas.
 #include "platform/graphics/Metafile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Files.h"
+#include "platform/core/Strings.h"
+#include "platform/graphics/DeviceCaps.h"
+#include "platform/graphics/Emf.h"
+#include "platform/graphics/Wmf.h"
 
 namespace kiv {
+
+// The content: the EMF bytes with their header, and the recording drawn
+// from, made on first use for a metafile that was read.
+struct TMetafile::TContent {
+    std::vector<Byte> Emf;
+    std::vector<Byte> Wmf;  // the placeable file read, when it came from one
+    TEmfHeader Header;
+    int Width = 0;  // pixels of the recording
+    int Height = 0;
+    std::once_flag Played;
+    cairo_surface_t* Recording = nullptr;
+    ~TContent() {
+        if (Recording) cairo_surface_destroy(Recording);
+    }
+    cairo_surface_t* Get() {
+        std::call_once(Played, [this] {
+            if (Recording) return;
+            const cairo_rectangle_t extents{0, 0, static_cast<double>(Width), static_cast<double>(Height)};
+            cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+            {
+                TCanvas canvas;
+                canvas.SetVectorTarget(recording, Width, Height);
+                PlayEmf(Emf, canvas, TRect{0, 0, Width, Height});
+            }
+            Recording = recording;
+        });
+        return Recording;
+    }
+};
+
+namespace {
+
+constexpr int kLargestPlay = 4096;
+
+int PixelsOfMM(int mm) {
+    return static_cast<int>(std::lround(mm * static_cast<double>(ScreenPixelsPerInch) / 2540));
+}
+int MMOfPixels(int px) { return static_cast<int>(std::lround(px * 2540.0 / ScreenPixelsPerInch)); }
+
+}  // namespace
 
 TMetafile::TMetafile() {
     TGraphic::SetTransparent(true);
     SetModified(false);
 }
 
-TMetafile::~TMetafile() {
-    if (FRecording) cairo_surface_destroy(FRecording);
-}
+TMetafile::~TMetafile() = default;
 
 void TMetafile::SetWidth(int Value) {
     Value = std::max(Value, 0);
     if (Value == FWidth) return;
     FWidth = Value;
+    FMMWidth = MMOfPixels(Value);
     Changed(this);
 }
 
@@ -25,16 +74,40 @@ void TMetafile::SetHeight(int Value) {
     Value = std::max(Value, 0);
     if (Value == FHeight) return;
     FHeight = Value;
+    FMMHeight = MMOfPixels(Value);
     Changed(this);
 }
 
-void TMetafile::setRecording(cairo_surface_t* recording) {
-    if (FRecording) cairo_surface_destroy(FRecording);
-    FRecording = recording;
+void TMetafile::SetMMWidth(int Value) {
+    Value = std::max(Value, 0);
+    if (Value == FMMWidth) return;
+    FMMWidth = Value;
+    FWidth = PixelsOfMM(Value);
     Changed(this);
 }
 
-void TMetafile::Clear() { setRecording(nullptr); }
+void TMetafile::SetMMHeight(int Value) {
+    Value = std::max(Value, 0);
+    if (Value == FMMHeight) return;
+    FMMHeight = Value;
+    FHeight = PixelsOfMM(Value);
+    Changed(this);
+}
+
+void TMetafile::setContent(std::shared_ptr<TContent> content) {
+    FContent = std::move(content);
+    Changed(this);
+}
+
+void TMetafile::Clear() { setContent(nullptr); }
+
+cairo_surface_t* TMetafile::Recording() const { return FContent ? FContent->Get() : nullptr; }
+
+WideString TMetafile::GetCreatedBy() const { return FContent ? FContent->Header.CreatedBy : WideString(); }
+WideString TMetafile::GetDescription() const {
+    return FContent ? FContent->Header.Description : WideString();
+}
+std::vector<Byte> TMetafile::EmfBytes() const { return FContent ? FContent->Emf : std::vector<Byte>(); }
 
 void TMetafile::Assign(const TPersistent* Source) {
     if (Source == this) return;
@@ -49,26 +122,123 @@ void TMetafile::Assign(const TPersistent* Source) {
     }
     FWidth = other->FWidth;
     FHeight = other->FHeight;
-    setRecording(other->FRecording ? cairo_surface_reference(other->FRecording) : nullptr);
+    FMMWidth = other->FMMWidth;
+    FMMHeight = other->FMMHeight;
+    FEnhanced = other->FEnhanced;
+    FInch = other->FInch;
+    setContent(other->FContent);
 }
 
-void TMetafile::LoadFromStream(TStream&) {
-    throw EInvalidGraphicOperation("Metafile streams are not supported");
+bool TMetafile::TestEMF(TStream& Stream) {
+    const Int64 position = Stream.GetPosition();
+    if (Stream.GetSize() - position <= 100) return false;
+    Byte head[100];
+    const bool read = Stream.Read(head, 100) == 100;
+    Stream.SetPosition(position);
+    const auto u32 = [&](int o) {
+        return static_cast<std::uint32_t>(head[o] | head[o + 1] << 8 | head[o + 2] << 16 | head[o + 3] << 24);
+    };
+    return read && u32(0) == 1 && u32(40) == EMF_SIGNATURE;
 }
 
-void TMetafile::SaveToStream(TStream&) {
-    throw EInvalidGraphicOperation("Metafile streams are not supported");
+bool TMetafile::TestWMF(TStream& Stream) {
+    const Int64 position = Stream.GetPosition();
+    if (Stream.GetSize() - position <= 22) return false;
+    Byte head[23];
+    const bool read = Stream.Read(head, 23) == 23;
+    Stream.SetPosition(position);
+    return read && IsPlaceableWmf(head);
+}
+
+void TMetafile::LoadFromStream(TStream& Stream) {
+    const Int64 position = Stream.GetPosition();
+    const Int64 left = Stream.GetSize() - position;
+    auto content = std::make_shared<TContent>();
+    std::uint16_t inch = 0;
+    bool enhanced = true;
+    try {
+        if (TestEMF(Stream)) {
+            // The header says how long the file is; it must be there.
+            Byte head[100];
+            Stream.ReadBuffer(head, 100);
+            const std::uint32_t total =
+                static_cast<std::uint32_t>(head[48] | head[49] << 8 | head[50] << 16 | head[51] << 24);
+            if (total < 100 || total > left) throw EInvalidGraphic("Invalid metafile");
+            content->Emf.assign(head, head + 100);
+            content->Emf.resize(total);
+            Stream.ReadBuffer(content->Emf.data() + 100, total - 100);
+        } else if (TestWMF(Stream)) {
+            // A placeable file runs to the stream's end.
+            if (left > 0x40000000) throw EInvalidGraphic("Invalid metafile");
+            content->Wmf.resize(static_cast<size_t>(left));
+            Stream.ReadBuffer(content->Wmf.data(), left);
+            content->Emf = WmfToEmf(content->Wmf, inch);
+            enhanced = false;
+        } else {
+            throw EInvalidGraphic("Invalid metafile");
+        }
+        content->Header = ReadEmfHeader(content->Emf);
+    } catch (...) {
+        Stream.SetPosition(position);
+        throw;
+    }
+    const TEmfHeader& h = content->Header;
+    const int mmWidth = std::clamp(h.Frame.Right - h.Frame.Left, 0, 10000000);
+    const int mmHeight = std::clamp(h.Frame.Bottom - h.Frame.Top, 0, 10000000);
+    FMMWidth = mmWidth;
+    FMMHeight = mmHeight;
+    FWidth = PixelsOfMM(mmWidth);
+    FHeight = PixelsOfMM(mmHeight);
+    // The recording it is played into once: its own size, but no larger
+    // than kLargestPlay pixels a side (a file may claim any size).
+    const double shrink = std::min(1.0, kLargestPlay / static_cast<double>(std::max({FWidth, FHeight, 1})));
+    content->Width = static_cast<int>(FWidth * shrink);
+    content->Height = static_cast<int>(FHeight * shrink);
+    FEnhanced = enhanced;
+    FInch = inch;
+    setContent(std::move(content));
+}
+
+void TMetafile::SaveToStream(TStream& Stream) {
+    if (!FContent) return;
+    if (FEnhanced) {
+        Stream.WriteBuffer(FContent->Emf.data(), static_cast<Int64>(FContent->Emf.size()));
+        return;
+    }
+    const std::vector<Byte> wmf = FContent->Wmf.empty() ? EmfToWmf(FContent->Emf, FInch) : FContent->Wmf;
+    Stream.WriteBuffer(wmf.data(), static_cast<Int64>(wmf.size()));
+}
+
+void TMetafile::SaveToFile(const WideString& FileName) {
+    const bool enhanced = FEnhanced;
+    if (LowerCase(ExtractFileExt(FileName)) == u".wmf") FEnhanced = false;
+    try {
+        TGraphic::SaveToFile(FileName);
+    } catch (...) {
+        FEnhanced = enhanced;
+        throw;
+    }
+    FEnhanced = enhanced;
 }
 
 void TMetafile::Draw(TCanvas& ACanvas, const TRect& Rect) {
-    if (!FRecording || FWidth <= 0 || FHeight <= 0 || Rect.IsEmpty() || !ACanvas.Surface()) return;
+    if (!FContent || Rect.IsEmpty() || !ACanvas.Surface()) return;
+    const int width = FContent->Width, height = FContent->Height;
+    cairo_surface_t* recording = FContent->Get();
+    if (!recording || width <= 0 || height <= 0) return;
     ACanvas.Changing();
+    if (ACanvas.Recorder()) {
+        // Recorded into another metafile: its records are played there.
+        PlayEmf(FContent->Emf, ACanvas, Rect);
+        ACanvas.Changed();
+        return;
+    }
     cairo_t* cr = ACanvas.NewCairoContext();
     cairo_rectangle(cr, Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
     cairo_clip(cr);
     cairo_translate(cr, Rect.Left, Rect.Top);
-    cairo_scale(cr, static_cast<double>(Rect.Width()) / FWidth, static_cast<double>(Rect.Height()) / FHeight);
-    cairo_set_source_surface(cr, FRecording, 0, 0);
+    cairo_scale(cr, static_cast<double>(Rect.Width()) / width, static_cast<double>(Rect.Height()) / height);
+    cairo_set_source_surface(cr, recording, 0, 0);
     // Whole pixels, so that a replay at any scale keeps colours exact.
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
@@ -78,29 +248,36 @@ void TMetafile::Draw(TCanvas& ACanvas, const TRect& Rect) {
 
 // ---- TMetafileCanvas ----
 
-TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile)
-    : FMetafile(AMetafile),
-      FImage(cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
-                                        AMetafile ? std::max(AMetafile->GetWidth(), 0) : 0,
-                                        AMetafile ? std::max(AMetafile->GetHeight(), 0) : 0)) {
-    SetTarget(FImage);
+TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, const WideString& CreatedBy,
+                                 const WideString& Description)
+    : FMetafile(AMetafile) {
+    const int width = AMetafile ? std::max(AMetafile->GetWidth(), 0) : 0;
+    const int height = AMetafile ? std::max(AMetafile->GetHeight(), 0) : 0;
+    const cairo_rectangle_t extents{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    FRecording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    FWriter = std::make_unique<TEmfWriter>(width, height, CreatedBy, Description);
+    SetVectorTarget(FRecording, width, height);
+    SetRecorder(FWriter.get());
 }
 
 TMetafileCanvas::~TMetafileCanvas() {
     SetTarget(nullptr);
-    if (FMetafile && cairo_surface_status(FImage) == CAIRO_STATUS_SUCCESS) {
-        const cairo_rectangle_t extents{0, 0, static_cast<double>(FMetafile->GetWidth()),
-                                        static_cast<double>(FMetafile->GetHeight())};
-        cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-        cairo_t* cr = cairo_create(recording);
-        cairo_set_source_surface(cr, FImage, 0, 0);
-        // The filter is recorded with the pattern and applies when replayed scaled.
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        FMetafile->setRecording(recording);
+    SetRecorder(nullptr);
+    if (FMetafile && cairo_surface_status(FRecording) == CAIRO_STATUS_SUCCESS) {
+        auto content = std::make_shared<TMetafile::TContent>();
+        content->Emf = FWriter->Finish();
+        try {
+            content->Header = ReadEmfHeader(content->Emf);
+        } catch (const Exception&) {
+            // The writer's own file always reads back; nothing to do here.
+        }
+        content->Width = FMetafile->GetWidth();
+        content->Height = FMetafile->GetHeight();
+        content->Recording = FRecording;  // takes our reference
+        FMetafile->setContent(std::move(content));
+        return;
     }
-    cairo_surface_destroy(FImage);
+    cairo_surface_destroy(FRecording);
 }
 
 }  // namespace kiv

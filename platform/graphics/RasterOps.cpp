@@ -1,4 +1,5 @@
-// Raster operations on the device pixels of image surfaces.
+// Raster operations on the device pixels of image surfaces; on a vector
+// surface (a PDF page, a recording) what they write goes down as an image.
 //
 // Every operation goes through one walker (forEachDestPixel): it turns the
 // logical destination rectangle into device pixels, cuts it to the surface
@@ -229,6 +230,50 @@ std::uint32_t writtenAlpha(cairo_surface_t* surface) {
     return cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 ? 0xFF000000u : 0;
 }
 
+// The walker on a vector surface (a PDF page, a recording), where no pixel
+// can be read: fn works on a transparent image of the parts' box, seeing
+// white paper below, and what it writes goes onto the page as an image with
+// transparency (so a transparent or masked blit keeps its holes, and an
+// operation that reads the destination draws its result as a copy).
+template <class Fn>
+bool forEachVectorPixel(TCanvas& dest, const TAxis& ax, const TAxis& ay, Fn fn) {
+    TPixels page;
+    page.Width = dest.Width();
+    page.Height = dest.Height();
+    const std::vector<TRect> parts = destParts(dest, ax, ay, page);
+    if (parts.empty()) return true;
+    TRect box = parts.front();
+    for (const TRect& p : parts)
+        box = TRect{std::min(box.Left, p.Left), std::min(box.Top, p.Top), std::max(box.Right, p.Right),
+                    std::max(box.Bottom, p.Bottom)};
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.Width(), box.Height());
+    const TPixels d = pixelsOf(image);
+    if (!d.Data) {
+        cairo_surface_destroy(image);
+        return false;
+    }
+    dest.Changing();
+    const TPoint org = dest.GetOrigin();
+    for (const TRect& p : parts)
+        for (int y = p.Top; y < p.Bottom; ++y) {
+            const int j = y - org.Y - ay.Start;
+            for (int x = p.Left; x < p.Right; ++x) {
+                std::uint32_t v = 0xFFFFFF;
+                if (fn(v, x, y, x - org.X - ax.Start, j)) d.At(x - box.Left, y - box.Top) = v | 0xFF000000u;
+            }
+        }
+    cairo_surface_mark_dirty(image);
+    if (dest.Recorder()) dest.Recorder()->PutImage(box.Left, box.Top, image);
+    cairo_t* cr = cairo_create(dest.Surface());
+    cairo_set_source_surface(cr, image, box.Left, box.Top);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+    dest.Changed();
+    return true;
+}
+
 // Calls fn(colour, deviceX, deviceY, i, j) for every destination device
 // pixel inside the surface and the clip; i and j index the span.  fn gets the
 // pixel's colour (0x00RRGGBB) to change and answers whether it wrote it.  Announces
@@ -236,6 +281,7 @@ std::uint32_t writtenAlpha(cairo_surface_t* surface) {
 template <class Fn>
 bool forEachDestPixel(TCanvas& dest, const TAxis& ax, const TAxis& ay, Fn fn) {
     if (ax.Count == 0 || ay.Count == 0) return true;
+    if (dest.IsVector()) return forEachVectorPixel(dest, ax, ay, fn);
     cairo_surface_t* surface = dest.Surface();
     if (!pixelsOf(surface).Data) return false;
     dest.Changing();
@@ -345,6 +391,24 @@ bool copyRows(TCanvas& dest, const TAxis& ax, const TAxis& ay, cairo_surface_t* 
 // PATCOPY with a solid brush: every pixel of the span in one colour.
 bool fillRows(TCanvas& dest, const TAxis& ax, const TAxis& ay, std::uint32_t colour) {
     if (ax.Count == 0 || ay.Count == 0) return true;
+    if (dest.IsVector()) {
+        // On a vector surface the parts are filled rectangles.
+        TPixels page;
+        page.Width = dest.Width();
+        page.Height = dest.Height();
+        dest.Changing();
+        cairo_t* cr = cairo_create(dest.Surface());
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                             (colour & 0xFF) / 255.0);
+        const std::vector<TRect> parts = destParts(dest, ax, ay, page);
+        for (const TRect& p : parts) cairo_rectangle(cr, p.Left, p.Top, p.Width(), p.Height());
+        cairo_fill(cr);
+        if (dest.Recorder()) dest.Recorder()->FillRects(parts, colour & 0xFFFFFF);
+        cairo_destroy(cr);
+        dest.Changed();
+        return true;
+    }
     cairo_surface_t* surface = dest.Surface();
     if (!pixelsOf(surface).Data) return false;
     dest.Changing();
@@ -402,14 +466,18 @@ int deviceY(HDC dc, int y) { return y + dc->GetOrigin().Y; }
 // The shared body of BitBlt, StretchBlt and PatBlt.
 bool ropBlt(HDC dest, int x, int y, int w, int h, cairo_surface_t* src, int sx, int sy, int sw, int sh,
             unsigned rop, int mode, TPattern* pattern) {
-    const unsigned code = (rop >> 16) & 0xFF;
+    unsigned code = (rop >> 16) & 0xFF;
+    // A page has nothing to read: an operation that reads it draws as a copy
+    // of its source, or of its pattern.
+    if (dest->IsVector() && (((code >> 1) ^ code) & 0x55) != 0)
+        code = usesSource(code) ? 0xCC : (usesPattern(code) ? 0xF0 : code);
     TPattern brush;
     if (usesPattern(code) && !pattern) {
         if (!brush.FromBrush(dest)) return true;
         pattern = &brush;
     }
     const bool needSource = usesSource(code);
-    if (code == 0xCC && w == sw && h == sh && w >= 0 && h >= 0)
+    if (code == 0xCC && w == sw && h == sh && w >= 0 && h >= 0 && !dest->IsVector())
         return copyRows(*dest, TAxis(x, w, sx, sw), TAxis(y, h, sy, sh), src);
     if (code == 0xF0 && pattern->Solid())
         return fillRows(*dest, TAxis(x, w, x, w), TAxis(y, h, y, h), pattern->At(0, 0));

@@ -586,8 +586,14 @@ bool PixelAligned(cairo_t* cr) {
 // Draws a shaped text with its top-left corner at (x, y) in the source of cr.
 // Glyphs go down at their unrounded positions: on an image surface from the
 // quarter-pixel masks, composed into one mask for the run; elsewhere (turned
-// or scaled text) as filled outlines.
+// or scaled text) as filled outlines; on a vector surface as glyphs.
 void ShowShaped(cairo_t* cr, const ShapedText& shaped, double x, double y) {
+    if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) {
+        // A PDF page or a recording keeps the glyphs as text of embedded fonts.
+        cairo_move_to(cr, x, y);
+        pango_cairo_show_layout(cr, shaped.Layout);
+        return;
+    }
     if (!shaped.Simple || !PixelAligned(cr)) {
         cairo_move_to(cr, x, y);
         pango_cairo_layout_path(cr, shaped.Layout);
@@ -782,6 +788,38 @@ void RotatedCellPath(cairo_t* cr, double x, double y, double width, double heigh
     cairo_close_path(cr);
 }
 
+// Tells a recording canvas's recorder about a line of text drawn with the
+// device context's state; (x, y) is the logical top-left corner of the cell.
+void RecordRun(HDC dc, const LOGFONT& font, double x, double y, unsigned options, const TRect* rect,
+               std::u16string_view text, const int* dx) {
+    TCanvasRecorder* recorder = dc->Recorder();
+    if (!recorder) return;
+    const TDeviceState& s = dc->State();
+    const TPoint org = dc->GetOrigin();
+    TTextRun run;
+    run.Font = font;
+    run.TextColor = s.TextColor;
+    run.BkColor = s.BkColor;
+    run.BkMode = s.BkMode;
+    run.X = static_cast<int>(std::lround(x)) + org.X;
+    run.Y = static_cast<int>(std::lround(y)) + org.Y;
+    run.Options = options & (ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING);
+    if (rect) {
+        run.Rect =
+            TRect{std::min(rect->Left, rect->Right) + org.X, std::min(rect->Top, rect->Bottom) + org.Y,
+                  std::max(rect->Left, rect->Right) + org.X, std::max(rect->Top, rect->Bottom) + org.Y};
+    } else {
+        run.Options &= ~(ETO_OPAQUE | ETO_CLIPPED);
+    }
+    run.Text.assign(text);
+    if (dx) run.Dx.assign(dx, dx + text.size());
+    if (const TRegionData* clip = dc->ClipRegion()) {
+        run.Clipped = true;
+        run.Clip = clip->RectList();
+    }
+    recorder->TextOut(run);
+}
+
 }  // namespace
 
 bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const char16_t* text, int count,
@@ -804,6 +842,8 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
         cairo_clip(cr);
     }
     const std::u16string_view str = TextOf(text, count);
+    if (str.empty() && rect && (options & ETO_OPAQUE))
+        RecordRun(dc, s.Font, x, y, options, rect, str, nullptr);
     if (!str.empty()) {
         std::lock_guard<std::mutex> lock(TextMutex());
         const FontInfo& font = FontFor(s.Font);
@@ -842,6 +882,7 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
             cairo_fill(cr);
         }
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+        RecordRun(dc, s.Font, ox, oy, options, rect, str, dx);
         DrawRun(cr, font, utf8, ox, oy, s.TextColor, (options & ETO_RTLREADING) != 0,
                 dx ? &positions : nullptr);
         if (updateCp) {
@@ -1071,6 +1112,9 @@ int DrawText(HDC dc, const char16_t* text, int count, TRect& r, unsigned format)
                 cairo_fill(cr);
                 cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
             }
+            LOGFONT level = s.Font;
+            level.lfEscapement = level.lfOrientation = 0;
+            RecordRun(dc, level, left, y, (format & DT_NOCLIP) ? 0u : ETO_CLIPPED, &r, piece, nullptr);
             DrawRun(cr, upright, pieceUtf8, left, y, s.TextColor, rtl, nullptr, &underline);
         }
         y += lineHeight;

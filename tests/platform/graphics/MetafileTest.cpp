@@ -44,9 +44,65 @@ TEST(Metafile, AssignSharesTheRecording) {
     auto canvas = test::MakeCanvas(4, 2, clWhite);
     canvas->Draw(0, 0, &b);
     EXPECT_EQ(test::PixelAt(*canvas, 1, 1), clRed);
+    // The shared content saves as an EMF that reads back; a stream that is
+    // no metafile is refused and leaves the picture as it was.
     TMemoryStream s;
-    EXPECT_THROW(b.SaveToStream(s), EInvalidGraphicOperation);
-    EXPECT_THROW(b.LoadFromStream(s), EInvalidGraphicOperation);
+    b.SaveToStream(s);
+    s.SetPosition(0);
+    TMetafile c;
+    c.LoadFromStream(s);
+    EXPECT_EQ(c.EmfBytes(), b.EmfBytes());
+    TMemoryStream junk;
+    const std::string x(200, 'x');
+    junk.WriteBuffer(x.data(), 200);
+    junk.SetPosition(0);
+    EXPECT_THROW(c.LoadFromStream(junk), EInvalidGraphic);
+    EXPECT_EQ(c.GetWidth(), 4);
+    EXPECT_FALSE(c.GetEmpty());
+}
+
+}  // namespace
+}  // namespace kiv
+
+namespace kiv {
+namespace {
+
+// Shapes with pens and brushes of several kinds, drawn the same way on a
+// canvas and into a metafile.
+void drawShapes(TCanvas& c) {
+    c.GetPen()->SetColor(clBlue);
+    c.GetBrush()->SetColor(clRed);
+    c.Rectangle(2, 2, 20, 12);
+    c.GetPen()->SetWidth(3);
+    c.MoveTo(22, 2);
+    c.LineTo(45, 20);
+    c.GetPen()->SetWidth(1);
+    c.GetPen()->SetStyle(psDash);
+    c.MoveTo(2, 25);
+    c.LineTo(45, 25);
+    c.GetPen()->SetStyle(psSolid);
+    c.GetBrush()->SetColor(clLime);
+    c.Ellipse(3, 28, 30, 45);
+    const TPoint triangle[] = {{32, 30}, {46, 44}, {30, 44}};
+    c.GetBrush()->SetStyle(bsCross);
+    c.Polygon(triangle);
+}
+
+TEST(Metafile, ReplayAtNaturalSizeGivesThePixelsOfDrawingDirectly) {
+    auto direct = test::MakeCanvas(48, 48);
+    drawShapes(*direct);
+    TMetafile m;
+    m.SetWidth(48);
+    m.SetHeight(48);
+    {
+        TMetafileCanvas recorder(&m);
+        drawShapes(recorder);
+    }
+    auto replayed = test::MakeCanvas(48, 48);
+    replayed->Draw(0, 0, &m);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            ASSERT_EQ(test::PixelAt(*replayed, x, y), test::PixelAt(*direct, x, y)) << x << "," << y;
 }
 
 }  // namespace

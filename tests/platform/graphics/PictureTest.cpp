@@ -117,10 +117,12 @@ TEST(Picture, AFailedSaveLeavesTheFileAsItWas) {
     const WideString name = dir.File("good.pic");
     const std::vector<Byte> good = bytesOf(*sampleBitmap());
 
+    // A placeable metafile wider than its header's 16-bit box can hold.
     TMetafile metafile;
-    metafile.SetWidth(4);
+    metafile.SetWidth(40000);
     metafile.SetHeight(2);
     { TMetafileCanvas canvas(&metafile); }
+    metafile.SetEnhanced(false);
     TPicture holdingMetafile;
     holdingMetafile.SetGraphic(&metafile);
     TBitmap emptyBitmap;
@@ -134,7 +136,7 @@ TEST(Picture, AFailedSaveLeavesTheFileAsItWas) {
     };
     const Case cases[] = {
         {"an empty bitmap as PNG", [&] { emptyBitmap.SavePngToFile(name); }},
-        {"a metafile, whose stream is refused", [&] { metafile.SaveToFile(name); }},
+        {"a placeable metafile too large for its header", [&] { metafile.SaveToFile(name); }},
         {"a picture holding a metafile", [&] { holdingMetafile.SaveToFile(name); }},
         {"an empty JPEG", [&] { emptyJpeg.SaveToFile(name); }},
         {"an empty icon", [&] { emptyIcon.SaveToFile(name); }},
