@@ -1019,11 +1019,58 @@ public:
     bool InternalUpdate(HWND Handle, const TRect* Rect, bool Flag);
     // Opens the in-place editor on the focus cell (in-place editing completes it).
     void InternalShowEditor();
-    // Moves the focus to Row in the focus column (-1 leaves no current row):
-    // ignored outside -1..Rows-1 or for the current row; hides the editor,
-    // asks OnBeforeEnterCell (which may refuse), clears the selection and
-    // raises OnAfterEnterCell.  Needed by find; focus movement completes it.
+
+    // ---- Focus and navigation (KivGridFocus.cpp) ----
+    // Every move runs one order: OnLeaveCell(old), OnBeforeEnterCell(new)
+    // (false vetoes the move: nothing changes), the selection cleared and
+    // the editor closed, the new focus, its mark, then OnAfterEnterCell and,
+    // with kgoAlwaysShowEditor, the editor opened.
+    // The focus row from the focus index (-1 when it names no row).
+    int GetRow();
+    int GetCol() const;
+    int GetRowByIndex(int Index) const;
+    int GetColByIndex(int Index) const;
+    // Replaces a covered cell's position by its merge master's.
+    void GetRealRowCol(int& ARow, int& ACol) const;
+    // The cell object at the focus (its master when covered), made on first use.
+    TCellInfo* GetSelCell();
+    bool EqualCellRect(int Index1, int Index2);
+    bool CellFixed(const TCellInfo* Cell) const;
+    bool IsActiveControl() const;
+    // Moves the focus to Row in the focus column (column 0 without one); any
+    // negative Row removes the focus.  Hides the editor before anything else.
     void SetRow(int Row);
+    void SetCol(int Col);
+    void SetFocusCell(int ARow, int ACol);
+    // The next cell in Tab order (Right arrow, Tab).
+    void SelectNext();
+    void InternalSelectNext(bool Flag);
+    void InternalSetRow(bool Redraw);
+    // The next cell that may take the focus from (ARow, ACol); on success the
+    // pair names it, on failure it is left unchanged.
+    bool FindLeftEnterCell(int& ARow, int& ACol);
+    bool FindRightEnterCell(int& ARow, int& ACol);
+    bool FindTopEnterCell(int& ARow, int& ACol);
+    bool FindBottomEnterCell(int& ARow, int& ACol);
+    // Whether Tab leaves the grid from (ARow, ACol).
+    bool IsLastTabCell(int ARow, int ACol);
+    void InternalClearSelection() { ClearSelection(); }
+    // The anchor and far corner the keyboard extends the selection from.
+    TPoint GetSelectionAnchor() const { return {FAnchorCol, FAnchorRow}; }
+    TPoint GetSelectionFarCorner() const { return {FFarCol, FFarRow}; }
+    TGridEvent OnLeaveCell;
+
+    // ---- Keys (KivGridKeys.cpp) ----
+    // The key table; FromEnter when Enter feeds an arrow (no radio stepping,
+    // no append on the last row).
+    void DoKeyDown(Word& Key, TShiftState Shift, bool FromEnter);
+    // Opens the editor on the focus cell (F2, Enter with mdNone).
+    void Edit();
+    // Opens the editor and hands it the typed character.
+    void ShowEditorChar(WideChar Ch);
+    void SetMoveDirEnter(TMoveDirectory Value) { FMoveDirEnter = Value; }
+    // A key handler is running (ShowEditor then posts its opening).
+    bool GetKeyHandling() const { return FKeyHandling; }
 
     // ---- Selection and focus drawing ----
     // Extends the selection from the drag anchor to (Row, Col) (Cell: the
@@ -1159,6 +1206,14 @@ protected:
     void ColumnTitleFontChange(TObject* Sender);
     void TitleChange(TObject* Sender);
     void KeyUp(Word& Key, TShiftState Shift) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(WideChar& Key) override;
+    // The grid's keyboard and focus messages; true when Message was one.
+    bool dispatchKeys(TMessage& Message);
+    void WMChar(TMessage& Message);
+    void WMGetDlgCode(TMessage& Message);
+    void WMSetFocus(TMessage& Message);
+    void WMKillFocus(TMessage& Message);
     void ImageListChange(TObject* Sender);
     void DoEvaluate(TObject* Sender, const WideString& Eval, std::span<const Variant> Args, int ArgCount,
                     Variant& Value, bool& Done);
@@ -1429,6 +1484,26 @@ private:
     TPoint FTrackingPoint{-1, -1};
     int FSizingRow = -1, FSizingCol = -1;
     bool FForceFocus = false;
+    // ---- Focus and key state ----
+    bool FKeyHandling = false;     // a key handler runs
+    bool FFocusMoving = false;     // a focus move runs: losing the focus repaints nothing
+    bool FSkipNextArrow = false;   // the list editor took the last Up or Down
+    bool FSkipNextKeyPress = false;
+    bool FRestoringFocus = false;  // RestoreFocus re-entry guard
+    // Steps that end every move: OnAfterEnterCell, the always-shown editor, the blob.
+    void enterFollowUp();
+    // The focus mark after a move, unless an always-shown editor covers the cell.
+    void drawMovedFocus();
+    // Shared walk of the four searches.
+    bool findEnterCell(int& ARow, int& ACol, bool Horizontal, int Step);
+    bool acceptCandidate(int Row, int Col, int StartIndex);
+    void arrowMove(Word Key);
+    void extendSelection(Word Key);
+    void escapeKey();
+    void deleteRowKey();
+    void insertKey();
+    // Esc: the open editor takes back the text it opened with.
+    void restoreEditorText();
     // Repaints the cells of one screen region of a selection change.
     bool repaintSelectionRegion(TCanvas* Canvas, const TGridRegion& Region, const TGridRegion& Area,
                                 const TGridRegion* Keep, bool Selected, bool All);

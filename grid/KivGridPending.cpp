@@ -41,29 +41,6 @@ void TCustomKivGrid::UpdateControlPos() {}
 void TCustomKivGrid::HideEditor() { FEditorMode = false; }
 void TCustomKivGrid::InternalShowEditor() {}
 
-void TCustomKivGrid::SetRow(int Row) {
-    if (FRows == 0 || FCols == 0 || Row < -1 || Row >= FRows || Row == FRealRow) return;
-    const int col = Row < 0 ? -1 : (FRealCol < 0 ? 0 : FRealCol);
-    HideEditor();
-    if (Row >= 0 && OnBeforeEnterCell) {
-        bool canSelect = true;
-        OnBeforeEnterCell(this, Row, col, canSelect);
-        if (!canSelect) return;
-    }
-    RestoreFocus();
-    ClearSelection();
-    setFocusCell(Row, col);
-    if (Row >= 0 && OnAfterEnterCell) OnAfterEnterCell(this, Row, col);
-}
-void TCustomKivGrid::RestoreFocus() {}
-
-void TCustomKivGrid::ClearSelection() {
-    if (FSelTop == -1) return;
-    FSelTop = FSelLeft = FSelBottom = FSelRight = -1;
-    FAnchorRow = FAnchorCol = FFarRow = FFarCol = -1;
-    Invalidate();
-}
-
 void TCustomKivGrid::SelectRow() {}
 void TCustomKivGrid::OnSpinTimer(TObject*) {}
 
@@ -147,15 +124,6 @@ void TCustomKivGrid::ClearChart() { FCharts->Clear(); }
 
 // Formula references are rewritten by the formula work.
 void TCustomKivGrid::ResetFormula(int, int, int, bool, bool) {}
-
-void TCustomKivGrid::Init() {
-    FRealRow = FRealCol = -1;
-    FFocusIndex = -1;
-    FAnchorRow = FAnchorCol = FFarRow = FFarCol = -1;
-    FSelTop = FSelLeft = FSelBottom = FSelRight = -1;
-    FState = gsNormal;
-    HideEditor();
-}
 
 void TCustomKivGrid::ShowEditor() {}
 void TCustomKivGrid::UpdateEdit() {}
