@@ -1072,6 +1072,52 @@ public:
     // A key handler is running (ShowEditor then posts its opening).
     bool GetKeyHandling() const { return FKeyHandling; }
 
+    // ---- Editing protocol (KivGridEditing.cpp) ----
+    // Whether a cell may not be edited: its ReadOnly, kgoEditing off, then
+    // OnGetReadOnly's word.
+    bool CellReadOnly(TCellInfo* Cell);
+    bool InternalCellReadOnly(int ARow, int ACol);
+    bool CanEditShow();
+    TRect CellRect(int ARow, int ACol);
+    // The editor's rectangle: the cell's, its top-left raised to 0 and moved in a pixel.
+    TRect CellEditRect(int ACol, int ARow);
+    TInplaceEditor* CreateEditor();
+    TInplaceEditor* CreateSpinEditor();
+    TInplaceEditor* GetInplaceEditor() const { return FEditor; }
+    // Commits the open editor and hides it, editing going on.
+    void HideEdit();
+    void UpdateText();
+    // The commit of a text at (ARow, ACol): a live update while a change
+    // notification is applied (OnChange), else the final one (OnSetText,
+    // then OnUpdateData and OnAfterEdit when something changed).
+    void SetEditText(int ACol, int ARow, const WideString& Value, bool AFlag);
+    void SetMemoText(int ACol, int ARow, const WideString& Value, bool AFlag);
+    // Redraws a cell and the neighbours its frames of 2 pixels or more touch.
+    void UpdateRoundCell(TCanvas* ACanvas, int ARow, int ACol);
+    // Esc: the saved text back into the editor, then HideEditor.
+    void Cancel();
+    // The editor's start text: OnGetText, separators removed, OnEditText.
+    WideString GetEditText(TCellInfo* ACell, const WideString& Value);
+    const WideString& GetSavedEditText() const { return FSavedText; }
+    bool GetTypedOpen() const { return FTypedOpen; }
+    void SetTypedOpen(bool Value) { FTypedOpen = Value; }
+    // Holds change notifications back while an editor loads or changes style.
+    class NotificationGuard {
+    public:
+        explicit NotificationGuard(TCustomKivGrid& Grid) : FGrid(Grid), FOld(Grid.FNotifyGuard) {
+            Grid.FNotifyGuard = true;
+        }
+        ~NotificationGuard() { FGrid.FNotifyGuard = FOld; }
+        NotificationGuard(const NotificationGuard&) = delete;
+        NotificationGuard& operator=(const NotificationGuard&) = delete;
+
+    private:
+        TCustomKivGrid& FGrid;
+        bool FOld;
+    };
+    TGridEvent OnShowEditor;
+    TGridEvent OnAfterEdit;
+
     // ---- Selection and focus drawing ----
     // Extends the selection from the drag anchor to (Row, Col) (Cell: the
     // cell object there or nullptr) and repaints only the cells whose look
@@ -1214,6 +1260,8 @@ protected:
     void WMGetDlgCode(TMessage& Message);
     void WMSetFocus(TMessage& Message);
     void WMKillFocus(TMessage& Message);
+    // EN_CHANGE from the open editor: the live update of its cell.
+    void WMCommand(TMessage& Message);
     void ImageListChange(TObject* Sender);
     void DoEvaluate(TObject* Sender, const WideString& Eval, std::span<const Variant> Args, int ArgCount,
                     Variant& Value, bool& Done);
@@ -1504,6 +1552,25 @@ private:
     void insertKey();
     // Esc: the open editor takes back the text it opened with.
     void restoreEditorText();
+    // ---- Editing state ----
+    WideString FSavedText;   // the cell text when the editor opened
+    WideString FFieldText;   // the bound field's text (no cell is bound yet)
+    bool FChangeNotifying = false;
+    bool FPreparing = false;
+    bool FHiding = false;
+    bool FTypedOpen = false;
+    bool FNotifyGuard = false;
+    bool FUpdatingEdit = false;
+    // Opens the gate of steps 2 to 4: the master cell at the focus when it may
+    // take an editor (made when missing), else nullptr.
+    TCellInfo* editableFocusCell(int& Row, int& Col);
+    // Cell setup of the text editor; CaretAtMouse when the caret goes under the pointer.
+    void setupEditor(int Row, int Col, bool& CaretAtMouse);
+    void parkEditor();
+    // The end of a final commit shared by SetEditText and SetMemoText.
+    void finishCommit(TCellInfo* Cell, int ARow, int ACol, const WideString& Text);
+    void commitText(int ACol, int ARow, const WideString& Value, bool Memo);
+    friend class TInplaceEditor;
     // Repaints the cells of one screen region of a selection change.
     bool repaintSelectionRegion(TCanvas* Canvas, const TGridRegion& Region, const TGridRegion& Area,
                                 const TGridRegion* Keep, bool Selected, bool All);

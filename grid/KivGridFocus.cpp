@@ -10,6 +10,7 @@
 //   ---- Selection and mark ----  RestoreFocus, ClearSelection, Init
 #include <algorithm>
 
+#include "editing/InplaceEditor.h"
 #include "grid/GridFlags.h"
 #include "grid/KivGrid.h"
 #include "grid/KivTitlePanel.h"
@@ -78,6 +79,13 @@ bool TCustomKivGrid::IsActiveControl() const {
     for (HWND wnd = GetFocus(); wnd && IsWindow(wnd); wnd = kiv::GetParent(wnd))
         if (wnd == const_cast<TCustomKivGrid*>(this)->GetHandle()) return true;
     return false;
+}
+
+bool TCustomKivGrid::IsSelectionActive() const {
+    if (!HandleAllocated()) return false;
+    const HWND focus = GetFocus();
+    return focus == const_cast<TCustomKivGrid*>(this)->GetHandle() ||
+           (FEditor && FEditor->HandleAllocated() && focus == FEditor->GetHandle());
 }
 
 // ---- Moving the focus ----

@@ -1,7 +1,7 @@
 // TCustomKivGrid: the grid window's keyboard and focus messages.
 //
 //   ---- Messages ----      dispatchKeys routes WM_CHAR, WM_GETDLGCODE,
-//                           WM_SETFOCUS and WM_KILLFOCUS
+//                           WM_SETFOCUS, WM_KILLFOCUS and the editor's WM_COMMAND
 //   ---- Key table ----     KeyDown -> DoKeyDown: arrows (arrowMove, or
 //                           extendSelection with Shift), Tab, Esc (escapeKey),
 //                           paging, F2, the Ctrl shortcuts, Del, Ins
@@ -13,6 +13,7 @@
 // is not Ctrl+C.
 #include <algorithm>
 
+#include "editing/InplaceEditor.h"
 #include "grid/GridFlags.h"
 #include "grid/KivGrid.h"
 #include "grid/KivTitlePanel.h"
@@ -42,9 +43,26 @@ bool TCustomKivGrid::dispatchKeys(TMessage& Message) {
         case WM_KILLFOCUS:
             WMKillFocus(Message);
             return true;
+        case WM_COMMAND:
+            WMCommand(Message);
+            return true;
+        case WM_LBUTTONDOWN:
+            // A press in a just-opened editor soon after this one makes a double click.
+            TCustomControl::Dispatch(Message);
+            if (FEditor) FEditor->SetLastClickTime(GetMessageTime());
+            return true;
         default:
             return false;
     }
+}
+
+void TCustomKivGrid::WMCommand(TMessage& Message) {
+    TCustomControl::Dispatch(Message);
+    if (FDestroying || FNotifyGuard || !FEditor || !FEditor->HandleAllocated()) return;
+    if (reinterpret_cast<HWND>(Message.LParam) != FEditor->GetHandle() || !FEditor->IsShown()) return;
+    if (HIWORD(Message.WParam) != EN_CHANGE) return;
+    RaisedFlag notifying(FChangeNotifying);
+    UpdateText();
 }
 
 void TCustomKivGrid::WMGetDlgCode(TMessage& Message) {
@@ -57,7 +75,9 @@ void TCustomKivGrid::WMGetDlgCode(TMessage& Message) {
 void TCustomKivGrid::WMSetFocus(TMessage& Message) {
     TCustomControl::Dispatch(Message);
     if (FDestroying) return;
-    if (FEditorMode) UpdateEdit();
+    if (FEditorMode && !(FEditor && FEditor->HandleAllocated() &&
+                         reinterpret_cast<HWND>(Message.WParam) == FEditor->GetHandle()))
+        UpdateEdit();
     if (FSelTop != -1) {
         Invalidate();
     } else if (hasFocusCell() && !FFocusMoving && !FEditorMode && (GetKeyState(VK_LBUTTON) & 0x8000) == 0 &&
@@ -72,7 +92,9 @@ void TCustomKivGrid::WMKillFocus(TMessage& Message) {
     if (const TCustomForm* form = GetParentForm(this))
         if (const TWinControl* active = form->GetActiveControl(); active && active->GetParent() == this)
             RestoreFocus();
-    if (FEditorMode) HideEditor();
+    if (FEditorMode && !(FEditor && FEditor->HandleAllocated() &&
+                         reinterpret_cast<HWND>(Message.WParam) == FEditor->GetHandle()))
+        HideEditor();
     if (FSelTop != -1)
         Invalidate();
     else if (hasFocusCell() && !FFocusMoving)

@@ -38,8 +38,6 @@ void TCustomKivGrid::UpdateControlPos() {}
 
 // ---- Interaction ----
 
-void TCustomKivGrid::HideEditor() { FEditorMode = false; }
-void TCustomKivGrid::InternalShowEditor() {}
 
 void TCustomKivGrid::SelectRow() {}
 void TCustomKivGrid::OnSpinTimer(TObject*) {}
@@ -76,16 +74,6 @@ void TCustomKivGrid::AddFormulaCell(TCellInfo* Cell) {
 
 void TCustomKivGrid::AddFormulaCellList(int, int, const WideString&) {}
 void TCellInfo::EvaluateFormula() {}
-
-// ---- In-place editors as cells see them ----
-
-bool TCustomKivGrid::EditorOnCell(TEditControlType, int, int) const { return false; }
-bool TCustomKivGrid::EditorVisible(TEditControlType) const { return false; }
-WideString TCustomKivGrid::GetEditorText(TEditControlType) const { return WideString(); }
-void TCustomKivGrid::SetEditorText(TEditControlType, const WideString&) {}
-void TCustomKivGrid::SetEditorEditMask(const WideString&) {}
-void TCustomKivGrid::SetEditorPasswordChar(char) {}
-void TCustomKivGrid::SetEditorMaxLength(TEditControlType, int) {}
 
 // ---- Fields behind cells ----
 
@@ -125,8 +113,6 @@ void TCustomKivGrid::ClearChart() { FCharts->Clear(); }
 // Formula references are rewritten by the formula work.
 void TCustomKivGrid::ResetFormula(int, int, int, bool, bool) {}
 
-void TCustomKivGrid::ShowEditor() {}
-void TCustomKivGrid::UpdateEdit() {}
 void TCustomKivGrid::ShowBlob() {}
 void TCustomKivGrid::SetGroupedFalse() { FGrouped = false; }
 
@@ -156,8 +142,6 @@ void TCustomKivGrid::SaveSelectionToStream(TStream*) {}
 
 // ---- Called by the cell painters ----
 
-// No in-place editors yet: only the grid itself can hold the focus.
-bool TCustomKivGrid::IsSelectionActive() const { return HandleAllocated() && Focused(); }
 
 namespace {
 
