@@ -208,8 +208,10 @@ void TInplaceEditor::WndProc(TMessage& Message) {
     if (Message.Msg == WM_SETFOCUS) {
         // The grid stays the form's focused control while its editor types.
         TCustomForm* form = GetParentForm(this);
-        if (form && FGrid && !form->SetFocusedControl(FGrid)) return;
-    } else if (Message.Msg == WM_LBUTTONDOWN && FLastClickTime != 0) {
+        if (!form || !FGrid || form->SetFocusedControl(FGrid)) Dispatch(Message);
+        return;
+    }
+    if (Message.Msg == WM_LBUTTONDOWN && FLastClickTime != 0) {
         if (GetMessageTime() - FLastClickTime < GetDoubleClickTime()) Message.Msg = WM_LBUTTONDBLCLK;
         FLastClickTime = 0;
     }

@@ -63,6 +63,9 @@ class TProgressBar;
 
 // ---- Events ----
 using TGridEvent = std::function<void(TObject* Sender, int Row, int Col)>;
+// The cursor over a cell; ACursor starts as the grid's choice.
+using TSetCursorEvent =
+    std::function<void(TObject* Sender, int Row, int Col, const TRect& R, int X, int Y, TCursor& ACursor)>;
 using TGridBeforeEvent = std::function<void(TObject* Sender, int Row, int Col, bool& CanSelect)>;
 using TTextEvent = std::function<void(TObject* Sender, int Row, int Col, WideString& Text)>;
 using TChangeEvent = std::function<void(TObject* Sender, int Index)>;
@@ -1603,6 +1606,13 @@ public:
     void HideSizeTip();
     // A press started a border drag and its release has not come yet.
     bool GetMouseIsDown() const { return FMouseIsDown; }
+    // Starts a sizing drag of column (Cols) or row Index from client point P:
+    // the XOR line, and the size tip with kgoShowSizeInfo or on the designer's grid.
+    void StartSizing(bool Cols, int Index, TPoint P);
+    // The tick of window timer 1: the drag selection follows the pointer and
+    // the sheet scrolls while it stays past an edge.
+    void Timer(TObject* Sender);
+    TSetCursorEvent OnSetCursor;
     // Sizing cursors over the dividers of the title bands, from the point of
     // the last WM_NCHITTEST; else the default handling.
     void WMSetCursor(TMessage& Message);
@@ -1616,6 +1626,27 @@ protected:
 
 private:
     friend class TInnerPanel;
+    bool inFormulaPointMode() const;
+    // P (client) lies on a shown title band.
+    bool onTitleBand(TPoint P) const;
+    void startDrag(TMouseButton Button, TPoint P, int Row, int Col);
+    void startDragTimer(TMouseButton Button);
+    void cellPress(TMouseButton Button, TShiftState Shift, TPoint P, int Row, int Col, bool Formula);
+    // Toggles a check box or takes the radio item under P; OnChange and OnUpdateData.
+    void pressButtonCell(TCellInfo* Cell, TPoint P);
+    // Formula point mode: the clicked cell's label replaces the last one.
+    void insertFormulaLabel(int Row, int Col);
+    void releaseOnCell(TShiftState Shift, TPoint P, int Row, int Col);
+    void openHyperlink(int Row, int Col);
+    TCursor cellCursor(TPoint P);
+    bool FPanning = false;
+    TPoint FPanOrigin{0, 0};  // scroll positions at the press (X horizontal, Y vertical)
+    TPoint FPanPoint{0, 0};
+    bool FMousePressed = false;
+    int FPressedIndex = -1;
+    int FLastDragRow = -1, FLastDragCol = -1;
+    TPoint FDragStartPoint{-1, -1};
+    bool FTimerBusy = false;
     std::unique_ptr<THintWindow> FHintPanel;
     bool FMouseIsDown = false;
     bool FDesignerGrid = false;

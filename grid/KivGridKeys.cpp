@@ -46,6 +46,12 @@ bool TCustomKivGrid::dispatchKeys(TMessage& Message) {
         case WM_COMMAND:
             WMCommand(Message);
             return true;
+        case WM_TIMER:
+            if (Message.WParam == 1) {
+                Timer(this);
+                return true;
+            }
+            return false;
         case WM_LBUTTONDOWN:
             // A press in a just-opened editor soon after this one makes a double click.
             TCustomControl::Dispatch(Message);

@@ -204,26 +204,26 @@ TEST_F(InplaceEditorTest, CellEditRectMovesInAPixelAndInvalidIsEmpty) {
 }
 
 TEST_F(InplaceEditorTest, FormattingRectangleFollowsTheMargins) {
-    grid->SetFocusCell(1, 1);
-    TestInput::TypeText(u"a");
-    TInplaceEditor* e = editor();
-    e->SetMargins(2, 2);
-    e->SetBounds(e->GetLeft(), e->GetTop(), 100, 20);
-    e->BoundsChanged();
+    // Cell margins 5 and 6 give the editor's own margins 2 and 2.
+    TInplaceEditor e(nullptr);
+    e.SetParent(form.get());
+    e.SetMargins(5 - 3, 6 - 4);
+    e.SetBounds(300, 320, 100, 20);
+    e.BoundsChanged();
     TRect r;
-    SendMessage(e->GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    SendMessage(e.GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
     EXPECT_EQ(r, (TRect{4, 2, 96, 20}));
 }
 
 TEST_F(InplaceEditorTest, GridClickThenEditorClickMakeADoubleClick) {
-    grid->SetFocusCell(1, 1);
-    TestInput::TypeText(u"abc");
+    TKivGridOptions o = grid->GetOptions();
+    grid->SetOptions(o.Include(kgoAlwaysShowEditor));
     int doubles = 0;
     grid->OnDblClick = [&](TObject*) { ++doubles; };
     const TRect r = grid->GetCellRect(3, 3);
     TestInput::Click(grid->GetHandle(), {r.Left + 3, r.Top + 3});
-    TestInput::MouseDown(editor()->GetHandle(), {2, 4});
-    TestInput::MouseUp(editor()->GetHandle(), {2, 4});
+    ASSERT_TRUE(editor() && editor()->IsShown()) << "the click opened the editor over the cell";
+    TestInput::Click(editor()->GetHandle(), {2, 2});
     EXPECT_EQ(doubles, 1);
 }
 
