@@ -314,7 +314,9 @@ void TCustomKivGrid::RestoreFocus() {
     if (FOptions.Contains(kgoRowSelect) || FRestoringFocus) return;
     RaisedFlag guard(FRestoringFocus);
     const int index = FPrevFocusIndex;
-    if (index == -1 || FCols <= 0 || index < 0 || index >= FRows * FCols || index == FFocusIndex) return;
+    // The focus cell is (Row, Col): a move may have set them before the index.
+    const int focus = FRealRow >= 0 && FRealCol >= 0 ? FRealRow * FCols + FRealCol : -1;
+    if (index == -1 || FCols <= 0 || index < 0 || index >= FRows * FCols || index == focus) return;
     FPrevFocusIndex = -1;
     if (!HandleAllocated()) return;
     TCanvas* canvas = GetCanvas();
