@@ -5,6 +5,7 @@
 // editor rectangle and formatting rectangle, and the double click.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,36 @@ TEST_F(InplaceEditorTest, UnchangedTextFiresOnlySetText) {
     ASSERT_TRUE(grid->GetEditorMode()) << "F2 opens once the posted message is handled";
     grid->HideEditor();
     EXPECT_EQ(log, (Log{"ShowEditor(1,1)", "SetText(1,1)"}));
+}
+
+TEST_F(InplaceEditorTest, F2InsideTheKeyHandlerOnlyPostsTheOpening) {
+    grid->SetFocusCell(1, 1);
+    SendMessage(grid->GetHandle(), WM_KEYDOWN, VK_F2, 0);
+    EXPECT_FALSE(grid->GetEditorMode()) << "posted, not opened inside KeyDown";
+    TestInput::Pump();
+    EXPECT_TRUE(grid->GetEditorMode());
+}
+
+TEST_F(InplaceEditorTest, UnchangedFormulaIsCommittedWithBothEndEvents) {
+    grid->Cells(1, 1)->SetText(u"=1+1");
+    grid->SetFocusCell(1, 1);
+    TestInput::KeyPress(VK_F2);
+    ASSERT_TRUE(grid->GetEditorMode());
+    listen();
+    grid->HideEditor();
+    EXPECT_EQ(log, (Log{"SetText(1,1)", "UpdateData(1,1)", "AfterEdit(1,1)"}));
+    EXPECT_GE(grid->GetFormulaCells()->IndexOf(grid->Cells(1, 1)), 0);
+}
+
+TEST_F(InplaceEditorTest, HandlerExceptionLeavesTheEditorParkedAndClosed) {
+    grid->SetFocusCell(1, 1);
+    TestInput::TypeText(u"x");
+    ASSERT_TRUE(grid->GetEditorMode());
+    grid->OnSetText = [](TObject*, int, int, WideString&) { throw std::runtime_error("refused"); };
+    EXPECT_THROW(grid->HideEditor(), std::runtime_error);
+    EXPECT_FALSE(grid->GetEditorMode());
+    EXPECT_EQ(editor()->GetRow(), -1);
+    EXPECT_FALSE(editor()->IsShown());
 }
 
 TEST_F(InplaceEditorTest, TypedChineseIsCommittedWhole) {
