@@ -1623,6 +1623,8 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
 
 private:
     friend class TInnerPanel;
@@ -1639,6 +1641,7 @@ private:
     void releaseOnCell(TShiftState Shift, TPoint P, int Row, int Col);
     void openHyperlink(int Row, int Col);
     TCursor cellCursor(TPoint P);
+    bool wheelLine(bool Down, bool Handled, TPoint MousePos);
     bool FPanning = false;
     TPoint FPanOrigin{0, 0};  // scroll positions at the press (X horizontal, Y vertical)
     TPoint FPanPoint{0, 0};

@@ -10,6 +10,7 @@
 //   ---- Move ----       MouseMove: the sizing line, panning
 //   ---- Drag timer ---- Timer (WM_TIMER 1)
 //   ---- Release ----    MouseUp -> applied size, end of drag, pressed cell, hyperlink
+//   ---- Wheel ----      DoMouseWheelDown, DoMouseWheelUp: one line per notch
 //   ---- Cursor ----     WMSetCursor
 //   ---- Size tip ----   CheckHintPanel, SetSizeTipText, ShowSizeTip, HideSizeTip
 #include <algorithm>
@@ -425,6 +426,29 @@ void TCustomKivGrid::openHyperlink(int Row, int Col) {
     }
     ShellExecute(HandleAllocated() ? GetHandle() : nullptr, u"open", text, WideString(), WideString(),
                  SW_SHOWNORMAL);
+}
+
+// ---- Wheel ----
+
+// One line per notch, sideways over the horizontal scroll bar; an open
+// editor keeps the wheel (the drop-down lists come with their editors).
+bool TCustomKivGrid::wheelLine(bool Down, bool Handled, TPoint MousePos) {
+    if (Handled || FEditorMode || !HandleAllocated()) return Handled;
+    const bool sideways =
+        SendMessage(GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(MousePos.X, MousePos.Y)) == HTHSCROLL;
+    if (sideways)
+        SendMessage(GetHandle(), WM_HSCROLL, Down ? SB_LINERIGHT : SB_LINELEFT, 0);
+    else
+        SendMessage(GetHandle(), WM_VSCROLL, Down ? SB_LINEDOWN : SB_LINEUP, 0);
+    return true;
+}
+
+bool TCustomKivGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+    return wheelLine(true, TCustomControl::DoMouseWheelDown(Shift, MousePos), MousePos);
+}
+
+bool TCustomKivGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+    return wheelLine(false, TCustomControl::DoMouseWheelUp(Shift, MousePos), MousePos);
 }
 
 // ---- Cursor ----

@@ -3,7 +3,7 @@
 // that moves less than 3 pixels does not), Shift+click, a right press inside
 // the selection, sizing from the sheet's borders, a check box toggled on the
 // release of its focused cell, formula point mode, hyperlinks opened through
-// the shell (others only after the user confirms), and the cell cursor.
+// the shell (others only after the user confirms), the wheel and the cell cursor.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -187,6 +187,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, HyperlinkTest,
                                            LinkCase{"OtherRefused", u"notes.txt", IDCANCEL, false},
                                            LinkCase{"LeadingDashNever", u"-rf", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MouseTest, WheelScrollsALinePerNotch) {
+    click(inside(1, 1));
+    const int top = grid->GetTopRow();
+    TestInput::Wheel(grid->GetHandle(), inside(2, 2), -WHEEL_DELTA);
+    EXPECT_EQ(grid->GetTopRow(), top + 1);
+    TestInput::Wheel(grid->GetHandle(), inside(2, 2), WHEEL_DELTA);
+    EXPECT_EQ(grid->GetTopRow(), top);
+    EXPECT_EQ(focus(), std::make_pair(1, 1));
+}
 
 TEST_F(MouseTest, CursorFollowsTheCellAndOnSetCursor) {
     grid->Cells(1, 1)->SetCellType(ctHyperLink);
