@@ -8,8 +8,9 @@
 // canvas (pen styles, frames, fills, clipped, wrapped,
 // Chinese and rotated text, the standard parts), and chart.png, a chart
 // with a bar series, a line series, a title and a legend.  With --window and a
-// display the invoice form opens in a window instead, where a click selects
-// a cell and the arrow keys move the selection.
+// display the invoice form opens in a window instead, where the grid is
+// worked as a person would: a click focuses a cell, the arrow keys move on,
+// typing edits the cell in place, Enter commits and Esc restores.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -477,39 +478,8 @@ int main(int argc, char** argv) {
     BuildInvoice(*grid);
 
     if (inWindow) {
-        // Until the grid moves its focus by itself, the window selects the
-        // cell that is clicked and moves that selection with the arrow keys.
-        grid->OnMouseDown = [grid](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
-            if (Button != mbLeft) return;
-            int row = -1, col = -1;
-            grid->RealCellFromPoint(TPoint{X, Y}, row, col);
-            if (row >= 0 && col >= 0) grid->SelectCells(row, col, row, col);
-        };
-        form->SetKeyPreview(true);
-        form->OnKeyDown = [grid](TObject*, Word& Key, TShiftState) {
-            const TGridRegion sel = grid->GetSelection();
-            if (sel.FirstRow < 0) return;
-            int row = sel.FirstRow, col = sel.FirstCol;
-            switch (Key) {
-                case VK_UP:
-                    row = sel.FirstRow - 1;
-                    break;
-                case VK_DOWN:
-                    row = sel.LastRow + 1;
-                    break;
-                case VK_LEFT:
-                    col = sel.FirstCol - 1;
-                    break;
-                case VK_RIGHT:
-                    col = sel.LastCol + 1;
-                    break;
-                default:
-                    return;
-            }
-            if (row < 0 || col < 0 || row >= grid->GetRows() || col >= grid->GetCols()) return;
-            grid->SelectCells(row, col, row, col);
-            Key = 0;
-        };
+        // The grid takes clicks, arrows and typing itself: a click moves its
+        // focus, typing opens its editor, Enter commits and Esc restores.
         Application->SetMainForm(form.get());
         Application->Run();
         return 0;

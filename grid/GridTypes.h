@@ -9,6 +9,8 @@
 #include "model/ModelTypes.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Types.h"
+// TEditCharCase and TScrollStyle are the edit controls' own.
+#include "platform/controls/Edit.h"
 
 namespace kiv {
 
@@ -32,9 +34,6 @@ enum TVerAlignment { vtaTop, vtaBottom, vtaCenter };
 
 // Direction of a cell's diagonal line.
 enum TBiasDirection { bdDown, bdUp };
-
-// Letter case an editor forces on what is typed.
-enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 // Which in-place editor a cell uses.
 enum TEditControlType { ectEdit, ectRichEdit, ectMemo };
@@ -71,9 +70,6 @@ enum TMoveDirectory { mdNone, mdLeft, mdTop, mdRight, mdBottom };
 
 // One of a window's two standard scroll bars.
 enum TScrollBarKind { sbHorizontal, sbVertical };
-
-// Which scroll bars a window shows.
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // The grid options, bit 0 first.
 enum TKivGridOption {

@@ -390,6 +390,7 @@ void TCustomKivGrid::Dispatch(TMessage& Message) {
     }
     if (DispatchPlacement(Message)) return;
     if (dispatchScroll(Message)) return;  // KivGridScroll.cpp
+    if (dispatchKeys(Message)) return;    // KivGridKeys.cpp
     if (Message.Msg == WM_CANCELMODE) {
         WMCancelMode(Message);
         return;

@@ -71,6 +71,9 @@ class TProgressBar;
 
 // ---- Events ----
 using TGridEvent = std::function<void(TObject* Sender, int Row, int Col)>;
+// The cursor over a cell; ACursor starts as the grid's choice.
+using TSetCursorEvent =
+    std::function<void(TObject* Sender, int Row, int Col, const TRect& R, int X, int Y, TCursor& ACursor)>;
 using TGridBeforeEvent = std::function<void(TObject* Sender, int Row, int Col, bool& CanSelect)>;
 using TTextEvent = std::function<void(TObject* Sender, int Row, int Col, WideString& Text)>;
 using TChangeEvent = std::function<void(TObject* Sender, int Index)>;
@@ -1027,11 +1030,104 @@ public:
     bool InternalUpdate(HWND Handle, const TRect* Rect, bool Flag);
     // Opens the in-place editor on the focus cell (in-place editing completes it).
     void InternalShowEditor();
-    // Moves the focus to Row in the focus column (-1 leaves no current row):
-    // ignored outside -1..Rows-1 or for the current row; hides the editor,
-    // asks OnBeforeEnterCell (which may refuse), clears the selection and
-    // raises OnAfterEnterCell.  Needed by find; focus movement completes it.
+
+    // ---- Focus and navigation (KivGridFocus.cpp) ----
+    // Every move runs one order: OnLeaveCell(old), OnBeforeEnterCell(new)
+    // (false vetoes the move: nothing changes), the selection cleared and
+    // the editor closed, the new focus, its mark, then OnAfterEnterCell and,
+    // with kgoAlwaysShowEditor, the editor opened.
+    // The focus row from the focus index (-1 when it names no row).
+    int GetRow();
+    int GetCol() const;
+    int GetRowByIndex(int Index) const;
+    int GetColByIndex(int Index) const;
+    // Replaces a covered cell's position by its merge master's.
+    void GetRealRowCol(int& ARow, int& ACol) const;
+    // The cell object at the focus (its master when covered), made on first use.
+    TCellInfo* GetSelCell();
+    bool EqualCellRect(int Index1, int Index2);
+    bool CellFixed(const TCellInfo* Cell) const;
+    bool IsActiveControl() const;
+    // Moves the focus to Row in the focus column (column 0 without one); any
+    // negative Row removes the focus.  Hides the editor before anything else.
     void SetRow(int Row);
+    void SetCol(int Col);
+    void SetFocusCell(int ARow, int ACol);
+    // The next cell in Tab order (Right arrow, Tab).
+    void SelectNext();
+    void InternalSelectNext(bool Flag);
+    void InternalSetRow(bool Redraw);
+    // The next cell that may take the focus from (ARow, ACol); on success the
+    // pair names it, on failure it is left unchanged.
+    bool FindLeftEnterCell(int& ARow, int& ACol);
+    bool FindRightEnterCell(int& ARow, int& ACol);
+    bool FindTopEnterCell(int& ARow, int& ACol);
+    bool FindBottomEnterCell(int& ARow, int& ACol);
+    // Whether Tab leaves the grid from (ARow, ACol).
+    bool IsLastTabCell(int ARow, int ACol);
+    void InternalClearSelection() { ClearSelection(); }
+    // The anchor and far corner the keyboard extends the selection from.
+    TPoint GetSelectionAnchor() const { return {FAnchorCol, FAnchorRow}; }
+    TPoint GetSelectionFarCorner() const { return {FFarCol, FFarRow}; }
+    TGridEvent OnLeaveCell;
+
+    // ---- Keys (KivGridKeys.cpp) ----
+    // The key table; FromEnter when Enter feeds an arrow (no radio stepping,
+    // no append on the last row).
+    void DoKeyDown(Word& Key, TShiftState Shift, bool FromEnter);
+    // Opens the editor on the focus cell (F2, Enter with mdNone).
+    void Edit();
+    // Opens the editor and hands it the typed character.
+    void ShowEditorChar(WideChar Ch);
+    void SetMoveDirEnter(TMoveDirectory Value) { FMoveDirEnter = Value; }
+    // A key handler is running (ShowEditor then posts its opening).
+    bool GetKeyHandling() const { return FKeyHandling; }
+
+    // ---- Editing protocol (KivGridEditing.cpp) ----
+    // Whether a cell may not be edited: its ReadOnly, kgoEditing off, then
+    // OnGetReadOnly's word.
+    bool CellReadOnly(TCellInfo* Cell);
+    bool InternalCellReadOnly(int ARow, int ACol);
+    bool CanEditShow();
+    TRect CellRect(int ARow, int ACol);
+    // The editor's rectangle: the cell's, its top-left raised to 0 and moved in a pixel.
+    TRect CellEditRect(int ACol, int ARow);
+    TInplaceEditor* CreateEditor();
+    TInplaceEditor* CreateSpinEditor();
+    TInplaceEditor* GetInplaceEditor() const { return FEditor; }
+    // Commits the open editor and hides it, editing going on.
+    void HideEdit();
+    void UpdateText();
+    // The commit of a text at (ARow, ACol): a live update while a change
+    // notification is applied (OnChange), else the final one (OnSetText,
+    // then OnUpdateData and OnAfterEdit when something changed).
+    void SetEditText(int ACol, int ARow, const WideString& Value, bool AFlag);
+    void SetMemoText(int ACol, int ARow, const WideString& Value, bool AFlag);
+    // Redraws a cell and the neighbours its frames of 2 pixels or more touch.
+    void UpdateRoundCell(TCanvas* ACanvas, int ARow, int ACol);
+    // Esc: the saved text back into the editor, then HideEditor.
+    void Cancel();
+    // The editor's start text: OnGetText, separators removed, OnEditText.
+    WideString GetEditText(TCellInfo* ACell, const WideString& Value);
+    const WideString& GetSavedEditText() const { return FSavedText; }
+    bool GetTypedOpen() const { return FTypedOpen; }
+    void SetTypedOpen(bool Value) { FTypedOpen = Value; }
+    // Holds change notifications back while an editor loads or changes style.
+    class NotificationGuard {
+    public:
+        explicit NotificationGuard(TCustomKivGrid& Grid) : FGrid(Grid), FOld(Grid.FNotifyGuard) {
+            Grid.FNotifyGuard = true;
+        }
+        ~NotificationGuard() { FGrid.FNotifyGuard = FOld; }
+        NotificationGuard(const NotificationGuard&) = delete;
+        NotificationGuard& operator=(const NotificationGuard&) = delete;
+
+    private:
+        TCustomKivGrid& FGrid;
+        bool FOld;
+    };
+    TGridEvent OnShowEditor;
+    TGridEvent OnAfterEdit;
 
     // ---- Selection and focus drawing ----
     // Extends the selection from the drag anchor to (Row, Col) (Cell: the
@@ -1195,6 +1291,16 @@ protected:
     void ColumnTitleFontChange(TObject* Sender);
     void TitleChange(TObject* Sender);
     void KeyUp(Word& Key, TShiftState Shift) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(WideChar& Key) override;
+    // The grid's keyboard and focus messages; true when Message was one.
+    bool dispatchKeys(TMessage& Message);
+    void WMChar(TMessage& Message);
+    void WMGetDlgCode(TMessage& Message);
+    void WMSetFocus(TMessage& Message);
+    void WMKillFocus(TMessage& Message);
+    // EN_CHANGE from the open editor: the live update of its cell.
+    void WMCommand(TMessage& Message);
     void ImageListChange(TObject* Sender);
     void DoEvaluate(TObject* Sender, const WideString& Eval, std::span<const Variant> Args, int ArgCount,
                     Variant& Value, bool& Done);
@@ -1512,6 +1618,45 @@ private:
     TPoint FTrackingPoint{-1, -1};
     int FSizingRow = -1, FSizingCol = -1;
     bool FForceFocus = false;
+    // ---- Focus and key state ----
+    bool FKeyHandling = false;     // a key handler runs
+    bool FFocusMoving = false;     // a focus move runs: losing the focus repaints nothing
+    bool FSkipNextArrow = false;   // the list editor took the last Up or Down
+    bool FSkipNextKeyPress = false;
+    bool FRestoringFocus = false;  // RestoreFocus re-entry guard
+    // Steps that end every move: OnAfterEnterCell, the always-shown editor, the blob.
+    void enterFollowUp();
+    // The focus mark after a move, unless an always-shown editor covers the cell.
+    void drawMovedFocus();
+    // Shared walk of the four searches.
+    bool findEnterCell(int& ARow, int& ACol, bool Horizontal, int Step);
+    bool acceptCandidate(int Row, int Col, int StartIndex);
+    void arrowMove(Word Key);
+    void extendSelection(Word Key);
+    void escapeKey();
+    void deleteRowKey();
+    void insertKey();
+    // Esc: the open editor takes back the text it opened with.
+    void restoreEditorText();
+    // ---- Editing state ----
+    WideString FSavedText;   // the cell text when the editor opened
+    WideString FFieldText;   // the bound field's text (no cell is bound yet)
+    bool FChangeNotifying = false;
+    bool FPreparing = false;
+    bool FHiding = false;
+    bool FTypedOpen = false;
+    bool FNotifyGuard = false;
+    bool FUpdatingEdit = false;
+    // Opens the gate of steps 2 to 4: the master cell at the focus when it may
+    // take an editor (made when missing), else nullptr.
+    TCellInfo* editableFocusCell(int& Row, int& Col);
+    // Cell setup of the text editor; CaretAtMouse when the caret goes under the pointer.
+    void setupEditor(int Row, int Col, bool& CaretAtMouse);
+    void parkEditor();
+    // The end of a final commit shared by SetEditText and SetMemoText.
+    void finishCommit(TCellInfo* Cell, int ARow, int ACol, const WideString& Text);
+    void commitText(int ACol, int ARow, const WideString& Value, bool Memo);
+    friend class TInplaceEditor;
     // Repaints the cells of one screen region of a selection change.
     bool repaintSelectionRegion(TCanvas* Canvas, const TGridRegion& Region, const TGridRegion& Area,
                                 const TGridRegion* Keep, bool Selected, bool All);
@@ -1544,6 +1689,13 @@ public:
     void HideSizeTip();
     // A press started a border drag and its release has not come yet.
     bool GetMouseIsDown() const { return FMouseIsDown; }
+    // Starts a sizing drag of column (Cols) or row Index from client point P:
+    // the XOR line, and the size tip with kgoShowSizeInfo or on the designer's grid.
+    void StartSizing(bool Cols, int Index, TPoint P);
+    // The tick of window timer 1: the drag selection follows the pointer and
+    // the sheet scrolls while it stays past an edge.
+    void Timer(TObject* Sender);
+    TSetCursorEvent OnSetCursor;
     // Sizing cursors over the dividers of the title bands, from the point of
     // the last WM_NCHITTEST; else the default handling.
     void WMSetCursor(TMessage& Message);
@@ -1554,9 +1706,33 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
 
 private:
     friend class TInnerPanel;
+    bool inFormulaPointMode() const;
+    // P (client) lies on a shown title band.
+    bool onTitleBand(TPoint P) const;
+    void startDrag(TMouseButton Button, TPoint P, int Row, int Col);
+    void startDragTimer(TMouseButton Button);
+    void cellPress(TMouseButton Button, TShiftState Shift, TPoint P, int Row, int Col, bool Formula);
+    // Toggles a check box or takes the radio item under P; OnChange and OnUpdateData.
+    void pressButtonCell(TCellInfo* Cell, TPoint P);
+    // Formula point mode: the clicked cell's label replaces the last one.
+    void insertFormulaLabel(int Row, int Col);
+    void releaseOnCell(TShiftState Shift, TPoint P, int Row, int Col);
+    void openHyperlink(int Row, int Col);
+    TCursor cellCursor(TPoint P);
+    bool wheelLine(bool Down, bool Handled, TPoint MousePos);
+    bool FPanning = false;
+    TPoint FPanOrigin{0, 0};  // scroll positions at the press (X horizontal, Y vertical)
+    TPoint FPanPoint{0, 0};
+    bool FMousePressed = false;
+    int FPressedIndex = -1;
+    int FLastDragRow = -1, FLastDragCol = -1;
+    TPoint FDragStartPoint{-1, -1};
+    bool FTimerBusy = false;
     std::unique_ptr<THintWindow> FHintPanel;
     bool FMouseIsDown = false;
     bool FDesignerGrid = false;

@@ -1,76 +1,507 @@
-// TCustomKivGrid: the grid's own mouse handlers as far as the title bands
-// need them, the sizing cursors over the bands' dividers and the size tip.
+// TCustomKivGrid: the grid's mouse: a press focuses a cell and may toggle a
+// check box, pick a radio item or open the editor; a drag selects through
+// window timer 1, which keeps scrolling while the pointer stays past an
+// edge; a press on a border of the sheet (or of the title bands, which hand
+// it on) sizes a row or column with an XOR line and a size tip; a release on
+// a hyperlink opens it; while a formula is typed a click inserts the cell's
+// label.  WMSetCursor picks the sizing and cell cursors.
 //
-// A border drag starts on a title panel (KivTitlePanelMouse.cpp), which
-// sets the grid's state to gsColSizing or gsRowSizing and draws the first
-// dotted line; every move then reaches MouseMove here, which carries the
-// line and the size tip along; the panel's release applies the new size.
-// The rest of the grid's mouse handling (cells, drag selection, buttons)
-// comes with the interaction work; until then the inherited handlers run.
+//   ---- Press ----      MouseDown -> StartSizing | cellPress (formula point mode)
+//   ---- Move ----       MouseMove: the sizing line, panning
+//   ---- Drag timer ---- Timer (WM_TIMER 1)
+//   ---- Release ----    MouseUp -> applied size, end of drag, pressed cell, hyperlink
+//   ---- Wheel ----      DoMouseWheelDown, DoMouseWheelUp: one line per notch
+//   ---- Cursor ----     WMSetCursor
+//   ---- Size tip ----   CheckHintPanel, SetSizeTipText, ShowSizeTip, HideSizeTip
 #include <algorithm>
+#include <cstdlib>
+#include <cwctype>
 
+#include "editing/InplaceEditor.h"
+#include "grid/GridFlags.h"
 #include "grid/KivGrid.h"
+#include "grid/KivTitlePanel.h"
+#include "model/CellData.h"
+#include "model/CellInfo.h"
+#include "model/KivColumn.h"
+#include "model/Messages.h"
+#include "platform/core/SysUtils.h"
 #include "platform/windows/Cursors.h"
+#include "platform/windows/Dialogs.h"
 #include "platform/windows/Forms.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Shell.h"
+#include "platform/windows/Timers.h"
+#include "platform/windows/Window.h"
 
 namespace kiv {
 
-// ---- Mouse ----
+namespace {
+
+constexpr std::uintptr_t DragTimer = 1;
+constexpr UINT DragTimerMs = 60;
+constexpr int DragThreshold = 3;
+constexpr char16_t OpenLinkQuestion[] = u"确定要打开“%s”吗？";
+
+// Characters after which a clicked cell's label starts a new operand.
+bool separatesOperands(WideChar C) { return WideString(u"!%()*+,-/:=^").find(C) != WideString::npos; }
+
+// Texts the shell may open without asking: web and mail addresses.
+bool plainLink(const WideString& Text) {
+    auto starts = [&](std::u16string_view Prefix) {
+        if (Text.size() < Prefix.size()) return false;
+        for (std::size_t i = 0; i < Prefix.size(); ++i)
+            if (std::towlower(Text[i]) != Prefix[i]) return false;
+        return true;
+    };
+    return starts(u"http://") || starts(u"https://") || starts(u"mailto:") || starts(u"www.");
+}
+
+}  // namespace
+
+// ---- Press ----
+
+void TCustomKivGrid::StartSizing(bool Cols, int Index, TPoint P) {
+    FMouseIsDown = true;
+    FState = Cols ? gsColSizing : gsRowSizing;
+    SetSizingIndex(Cols ? -1 : Index, Cols ? Index : -1);
+    FTrackingPoint = FMovingLinePoint = P;
+    const int shadow = ShadowWidth();
+    if (Cols)
+        DrawMovingLine({P.X, FTopMargin + FOriginY}, {P.X, FTotalHeight - shadow - FBottomMargin + FOriginY});
+    else
+        DrawMovingLine({FLeftMargin + FOriginX, P.Y}, {FTotalWidth - shadow - FRightMargin + FOriginX, P.Y});
+    if (!FDesignerGrid && !FOptions.Contains(kgoShowSizeInfo)) return;
+    CheckHintPanel();
+    SetSizeTipText(Cols ? WidthInfo(GetColWidth(Index)) : HeightInfo(GetRowHeight(Index)));
+    // The tip is a popup: its place is a screen point, above the pointer.
+    TPoint at = ClientToScreen(P);
+    at.Y -= FHintPanel->GetHeight() + 10;
+    ShowSizeTip(at, WideString());
+}
+
+bool TCustomKivGrid::inFormulaPointMode() const {
+    return FEditorMode && FEditControlType == ectEdit && FEditor && !FEditor->GetText().empty() &&
+           FEditor->GetText()[0] == u'=';
+}
+
+bool TCustomKivGrid::onTitleBand(TPoint P) const {
+    for (const TInnerPanel* panel : {FRowTitlePanel, FColTitlePanel})
+        if (panel && panel->GetVisible() && panel->GetBoundsRect().Contains(P)) return true;
+    return false;
+}
 
 void TCustomKivGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    TCustomControl::MouseDown(Button, Shift, X, Y);
-}
-
-void TCustomKivGrid::MouseMove(TShiftState Shift, int X, int Y) {
-    if (FState != gsColSizing && FState != gsRowSizing) {
-        TCustomControl::MouseMove(Shift, X, Y);
+    const TPoint p{X, Y};
+    // The title bands did their own work with the press: only the events run.
+    if (onTitleBand(p)) {
+        TCustomControl::MouseDown(Button, Shift, X, Y);
         return;
     }
-    const int shadow = ShadowWidth();
-    const bool cols = FState == gsColSizing;
-    // The dotted line is XOR: drawing it again at its old place removes it.
-    auto line = [&](TPoint At) {
-        if (cols)
-            DrawMovingLine({At.X, FTopMargin + FOriginY},
-                           {At.X, FTotalHeight - shadow - FBottomMargin + FOriginY});
-        else
-            DrawMovingLine({FLeftMargin + FOriginX, At.Y},
-                           {FTotalWidth - shadow - FRightMargin + FOriginX, At.Y});
-    };
-    if (FMovingLinePoint != TPoint{-1, -1}) line(FMovingLinePoint);
-    FMovingLinePoint = TPoint{X, Y};
-    line(FMovingLinePoint);
-    if (FHintPanel && FHintPanel->GetVisible()) {
-        if (cols)
-            SetSizeTipText(WidthInfo(std::max(0, GetColWidth(FSizingCol) + X - FTrackingPoint.X)));
-        else
-            SetSizeTipText(HeightInfo(std::max(0, GetRowHeight(FSizingRow) + Y - FTrackingPoint.Y)));
+    RaisedFlag moving(FFocusMoving);
+    if ((Shift & ssDouble) == 0) {
+        FMouseIsDown = true;
+        FPanning = true;
     }
+    FPanOrigin = TPoint{Position(sbHorizontal), Position(sbVertical)};
+    FPanPoint = p;
+    const bool formula = inFormulaPointMode();
+    if (!formula) HideEditor();
+    if (!(GetComponentState() & csDesigning) && CanFocus() && !Focused() && !formula) SetFocus();
+    if (!IsActiveControl()) {
+        ReleaseCapture();
+        return;
+    }
+    if (Button != mbLeft && (FState == gsSelection || (Button == mbRight && FSelTop != -1))) {
+        int row = -1, col = -1;
+        InternalCellFromPoint(p, row, col);
+        if (FState == gsSelection || Selected(row, col)) return;
+    }
+    if (Button == mbLeft && Shift == (ssLeft | ssShift) && FOptions.Contains(kgoMultiSelect) && !formula &&
+        hasFocusCell()) {
+        int row = -1, col = -1;
+        if (InternalCellFromPoint(p, row, col) || !ErrorRowCol(row, col)) {
+            GetRealRowCol(row, col);
+            SelectCells(FRealRow, FRealCol, row, col);
+        }
+        return;
+    }
+    int index = -1;
+    if (Button == mbLeft && !formula) {
+        if (FOptions.Contains(kgoColSizing) && ToMoveCol(p, index)) {
+            StartSizing(true, index, p);
+            return;
+        }
+        if (FOptions.Contains(kgoRowSizing) && ToMoveRow(p, index)) {
+            StartSizing(false, index, p);
+            return;
+        }
+    }
+    InternalClearSelection();
+    int row = -1, col = -1;
+    InternalCellFromPoint(p, row, col);
+    if (ErrorRowCol(row, col)) {
+        TCustomControl::MouseDown(Button, Shift, X, Y);
+        return;
+    }
+    GetRealRowCol(row, col);
+    FPressedIndex = row * FCols + col;
+    cellPress(Button, Shift, p, row, col, formula);
 }
 
+void TCustomKivGrid::startDrag(TMouseButton Button, TPoint P, int Row, int Col) {
+    if (Button != mbLeft) return;
+    FState = gsSelecting;
+    FAnchorRow = FLastDragRow = Row;
+    FAnchorCol = FLastDragCol = Col;
+    FDragStartPoint = P;
+}
+
+void TCustomKivGrid::startDragTimer(TMouseButton Button) {
+    if (Button == mbLeft && FOptions.Contains(kgoMultiSelect) && HandleAllocated())
+        SetTimer(GetHandle(), DragTimer, DragTimerMs, nullptr);
+}
+
+void TCustomKivGrid::cellPress(TMouseButton Button, TShiftState Shift, TPoint P, int Row, int Col,
+                               bool Formula) {
+    if (Formula) {
+        insertFormulaLabel(Row, Col);
+        return;
+    }
+    TCellInfo* cell = PeekCell(Row, Col);
+    if (cell && CellFixed(cell) && !FDesignerGrid) {
+        TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
+        SelectRow();
+        return;
+    }
+    startDrag(Button, P, Row, Col);
+    FMousePressed = false;
+    if (Row == FRealRow && Col == FRealCol) {
+        FMousePressed = true;
+        TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
+        SelectRow();
+        startDragTimer(Button);
+        return;
+    }
+    if (hasFocusCell() && OnLeaveCell) OnLeaveCell(this, FRealRow, FRealCol);
+    if (OnBeforeEnterCell) {
+        bool canSelect = true;
+        OnBeforeEnterCell(this, Row, Col, canSelect);
+        if (!canSelect) {
+            FState = gsNormal;
+            SelectRow();
+            return;
+        }
+    }
+    RestoreFocus();
+    setFocusCell(Row, Col);
+    SelectRow();
+    GetNearSelectCell(true);
+    if (FOptions.Contains(kgoAlwaysShowEditor) && !GetCellReadOnly(FRealRow, FRealCol)) {
+        const TCellType type = cell ? cell->GetCellType() : GetDefaultCellType(FRealRow, FRealCol);
+        if (type == ctCheckBox || type == ctRadioButton) {
+            pressButtonCell(Cells(FRealRow, FRealCol), P);
+        } else {
+            RestoreFocus();
+            ShowEditor();
+        }
+    }
+    FPrevFocusIndex = -1;
+    DrawFocusRect(GetCanvas());
+    if (OnAfterEnterCell) OnAfterEnterCell(this, FRealRow, FRealCol);
+    ShowBlob();
+    TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
+    startDragTimer(Button);
+}
+
+void TCustomKivGrid::pressButtonCell(TCellInfo* Cell, TPoint P) {
+    if (!Cell) return;
+    if (Cell->GetCellType() == ctCheckBox) {
+        Cell->SetChecked(!Cell->GetChecked());
+    } else if (Cell->GetCellType() == ctRadioButton) {
+        const int item = GetRadioButton(Cell->GetRow(), Cell->GetCol(), P);
+        if (item < 0 || item == Cell->GetItemIndex()) return;
+        Cell->SetItemIndex(item);
+    } else {
+        return;
+    }
+    if (OnChange) OnChange(this, Cell->GetRow(), Cell->GetCol());
+    if (OnUpdateData) OnUpdateData(this, Cell->GetRow(), Cell->GetCol());
+}
+
+void TCustomKivGrid::insertFormulaLabel(int Row, int Col) {
+    TInplaceEditor* editor = FEditor;
+    if (!editor) return;
+    // The label a previous click put in goes first, character by character;
+    // a Backspace that does not shorten the text ends it.
+    for (;;) {
+        const WideString text = editor->GetText();
+        const int caret = editor->GetSelStart();
+        if (text.empty() || caret <= 0 || caret > static_cast<int>(text.size()) ||
+            separatesOperands(text[static_cast<std::size_t>(caret - 1)]))
+            break;
+        SendMessage(editor->GetHandle(), WM_CHAR, 8, 0);
+        if (editor->GetText().size() >= text.size()) break;
+    }
+    editor->SetSelText(ColToText(Col) + IntToStr(Row + 1));
+}
+
+// ---- Move ----
+
+void TCustomKivGrid::MouseMove(TShiftState Shift, int X, int Y) {
+    if (FState == gsColSizing || FState == gsRowSizing) {
+        const int shadow = ShadowWidth();
+        const bool cols = FState == gsColSizing;
+        // The dotted line is XOR: drawing it again at its old place removes it.
+        auto line = [&](TPoint At) {
+            if (cols)
+                DrawMovingLine({At.X, FTopMargin + FOriginY},
+                               {At.X, FTotalHeight - shadow - FBottomMargin + FOriginY});
+            else
+                DrawMovingLine({FLeftMargin + FOriginX, At.Y},
+                               {FTotalWidth - shadow - FRightMargin + FOriginX, At.Y});
+        };
+        if (FMovingLinePoint != TPoint{-1, -1}) line(FMovingLinePoint);
+        FMovingLinePoint = TPoint{X, Y};
+        line(FMovingLinePoint);
+        if (FHintPanel && FHintPanel->GetVisible()) {
+            if (cols)
+                SetSizeTipText(WidthInfo(std::max(0, GetColWidth(FSizingCol) + X - FTrackingPoint.X)));
+            else
+                SetSizeTipText(HeightInfo(std::max(0, GetRowHeight(FSizingRow) + Y - FTrackingPoint.Y)));
+        }
+    } else if (FPanning && (Shift & ssLeft) && !FEditorMode && !FOptions.Contains(kgoMultiSelect)) {
+        // Without multiple selection a drag pans the sheet.
+        SetPosition(FPanOrigin.Y + FPanPoint.Y - Y, sbVertical);
+        TWMScroll v(WM_VSCROLL, 255);
+        WMVScroll(v);
+        SetPosition(FPanOrigin.X + FPanPoint.X - X, sbHorizontal);
+        TWMScroll h(WM_HSCROLL, 255);
+        WMHScroll(h);
+    }
+    TCustomControl::MouseMove(Shift, X, Y);
+}
+
+// ---- Drag timer ----
+
+void TCustomKivGrid::Timer(TObject*) {
+    if (FTimerBusy || (FState != gsSelecting && FState != gsSelection) ||
+        (GetKeyState(VK_LBUTTON) & 0x8000) == 0)
+        return;
+    RaisedFlag busy(FTimerBusy);
+    TPoint p;
+    GetCursorPos(p);
+    p = ScreenToClient(p);
+    if (FDragStartPoint != TPoint{-1, -1}) {
+        if (std::abs(p.X - FDragStartPoint.X) < DragThreshold &&
+            std::abs(p.Y - FDragStartPoint.Y) < DragThreshold)
+            return;
+        FDragStartPoint = TPoint{-1, -1};
+    }
+    int row = -1, col = -1;
+    TCellInfo* cell = InternalCellFromPoint(p, row, col);
+    if (ErrorRowCol(row, col)) return;
+    if (CheckFixRowCount() && row < FFixRowCount && FTopRow > FFixRowCount && p.Y < GetTopFixSpace()) {
+        ShowCell(FFixRowCount, 0);
+        return;
+    }
+    if (CheckFixColCount() && col < FFixColCount && FLeftCol > FFixColCount && p.X < GetLeftFixSpace()) {
+        ShowCell(0, FFixColCount);
+        return;
+    }
+    if (cell && CellFixed(cell) && !FDesignerGrid) return;
+    if (row == FLastDragRow && col == FLastDragCol) return;
+    FLastDragRow = row;
+    FLastDragCol = col;
+    DrawSelection(cell, row, col);
+    for (TInnerPanel* panel : {FRowTitlePanel, FColTitlePanel})
+        if (panel && panel->HandleAllocated()) panel->Invalidate();
+    const TRect r = GetCellRect(row, col);
+    auto scroll = [this](TScrollBarKind Kind, int Pos) {
+        SetPosition(Pos, Kind);
+        TWMScroll msg(Kind == sbVertical ? WM_VSCROLL : WM_HSCROLL, 255);
+        if (Kind == sbVertical)
+            WMVScroll(msg);
+        else
+            WMHScroll(msg);
+    };
+    if (r.Left < GetLeftFixSpace() && Position(sbHorizontal) > 0)
+        scroll(sbHorizontal, Position(sbHorizontal) - (GetLeftFixSpace() - r.Left) - GetUpColWidth());
+    if (r.Top < GetTopFixSpace() && Position(sbVertical) > 0)
+        scroll(sbVertical, Position(sbVertical) - (GetTopFixSpace() - r.Top) - GetUpRowHeight());
+    if (r.Right > GetClientWidth() && r.Left > FLeftSpace)
+        scroll(sbHorizontal, Position(sbHorizontal) + (r.Right - GetClientWidth()) + GetNextColWidth());
+    if (r.Bottom > GetClientHeight() && r.Top > FTopSpace)
+        scroll(sbVertical, Position(sbVertical) + (r.Bottom - GetClientHeight()) + GetNextRowHeight());
+}
+
+// ---- Release ----
+
 void TCustomKivGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    const TPoint p{X, Y};
+    FFocusMoving = false;
+    FMouseIsDown = false;
+    if (HandleAllocated()) KillTimer(GetHandle(), DragTimer);
+    HideSizeTip();
+    FPanning = false;
+    if (HandleAllocated()) GetCanvas()->GetPen()->SetMode(pmCopy);
+    const int shadow = ShadowWidth();
+    if (FState == gsColSizing || FState == gsRowSizing) {
+        const TPoint line = FMovingLinePoint;
+        if (FState == gsColSizing && !ErrorCol(FSizingCol)) {
+            if (line != TPoint{-1, -1})
+                DrawMovingLine({line.X, FTopMargin + FOriginY},
+                               {line.X, FTotalHeight - shadow - FBottomMargin + FOriginY});
+            SetColWidth(FSizingCol, std::max(0, GetColWidth(FSizingCol) + X - FTrackingPoint.X));
+        } else if (FState == gsRowSizing && !ErrorRow(FSizingRow)) {
+            if (line != TPoint{-1, -1})
+                DrawMovingLine({FLeftMargin + FOriginX, line.Y},
+                               {FTotalWidth - shadow - FRightMargin + FOriginX, line.Y});
+            SetRowHeight(FSizingRow, std::max(0, GetRowHeight(FSizingRow) + Y - FTrackingPoint.Y));
+        }
+        SetSizingIndex(-1, -1);
+        FMovingLinePoint = FTrackingPoint = TPoint{-1, -1};
+        FState = gsNormal;
+        SelectRow();
+    } else if (FState == gsSelecting || FState == gsSelection) {
+        const bool inStart =
+            !ErrorRowCol(FAnchorRow, FAnchorCol) && cellObjectRect(FAnchorRow, FAnchorCol).Contains(p);
+        if (inStart && FSelTop == -1) {
+            FState = gsNormal;
+            FLastDragRow = FLastDragCol = -1;
+        } else {
+            FState = FSelTop != -1 ? gsSelection : gsNormal;
+        }
+    } else {
+        FMovingLinePoint = TPoint{-1, -1};
+        FState = gsNormal;
+    }
+    FDragStartPoint = TPoint{-1, -1};
+    // The pressed cell acts when the release lands inside it.
+    if (FMousePressed && FPressedIndex >= 0 && FPressedIndex < FRows * FCols) {
+        const int row = FPressedIndex / FCols, col = FPressedIndex % FCols;
+        if (cellObjectRect(row, col).Contains(p)) {
+            FMousePressed = false;
+            releaseOnCell(Shift, p, row, col);
+        }
+    }
+    FMousePressed = false;
     TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TCustomKivGrid::releaseOnCell(TShiftState Shift, TPoint P, int Row, int Col) {
+    RestoreFocus();
+    TCellInfo* cell = PeekCell(Row, Col);
+    const TCellType type = cell ? cell->GetCellType() : GetDefaultCellType(Row, Col);
+    const bool ctrl = (Shift & ssCtrl) != 0;
+    if (!GetCellReadOnly(Row, Col) && FOptions.Contains(kgoEditing)) {
+        if (type == ctCheckBox || type == ctRadioButton) {
+            // With the editor always shown the press has toggled it already.
+            if (!FOptions.Contains(kgoAlwaysShowEditor)) pressButtonCell(Cells(Row, Col), P);
+        } else if (type == ctHyperLink && ctrl) {
+            Cells(Row, Col);
+            ShowEditor();
+        } else if (FOptions.Contains(kgoAlwaysShowEditor) && type != ctHyperLink) {
+            ShowEditor();
+        }
+    }
+    FPrevFocusIndex = -1;
+    DrawFocusRect(GetCanvas());
+    if (type == ctHyperLink && !ctrl && cell) openHyperlink(Row, Col);
+}
+
+void TCustomKivGrid::openHyperlink(int Row, int Col) {
+    const TCellInfo* cell = PeekCell(Row, Col);
+    if (!cell) return;
+    WideString text = cell->GetText();
+    if (OnGetText) OnGetText(this, Row, Col, text);
+    // A leading "-" would reach the opener as an option: never handed on.
+    if (text.empty() || text[0] == u'-') return;
+    if (!plainLink(text)) {
+        // Anything but a web or mail address may start a program: the user confirms it.
+        WideString question = OpenLinkQuestion;
+        const auto at = question.find(u"%s");
+        if (at != WideString::npos) question.replace(at, 2, text);
+        if (MessageBox(question, LoadResString(SErrorCaption), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    }
+    ShellExecute(HandleAllocated() ? GetHandle() : nullptr, u"open", text, WideString(), WideString(),
+                 SW_SHOWNORMAL);
+}
+
+// ---- Wheel ----
+
+// One line per notch, sideways over the horizontal scroll bar; an open
+// editor keeps the wheel (the drop-down lists come with their editors).
+bool TCustomKivGrid::wheelLine(bool Down, bool Handled, TPoint MousePos) {
+    if (Handled || FEditorMode || !HandleAllocated()) return Handled;
+    const bool sideways =
+        SendMessage(GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(MousePos.X, MousePos.Y)) == HTHSCROLL;
+    if (sideways)
+        SendMessage(GetHandle(), WM_HSCROLL, Down ? SB_LINERIGHT : SB_LINELEFT, 0);
+    else
+        SendMessage(GetHandle(), WM_VSCROLL, Down ? SB_LINEDOWN : SB_LINEUP, 0);
+    return true;
+}
+
+bool TCustomKivGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+    return wheelLine(true, TCustomControl::DoMouseWheelDown(Shift, MousePos), MousePos);
+}
+
+bool TCustomKivGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+    return wheelLine(false, TCustomControl::DoMouseWheelUp(Shift, MousePos), MousePos);
 }
 
 // ---- Cursor ----
 
 void TCustomKivGrid::WMSetCursor(TMessage& Message) {
-    if (!FDestroying && FGridType != gtInvoice &&
-        (FState == gsNormal || FState == gsColSizing || FState == gsRowSizing)) {
-        const TPoint p = ScreenToClient(FHitTestPos);
-        int index = -1;
-        TCursor cursor = crDefault;
-        if (FState == gsColSizing || (FOptions.Contains(kgoColSizing) && ToMoveCol(p, index)))
-            cursor = crHSplit;
-        else if (FState == gsRowSizing || (FOptions.Contains(kgoRowSizing) && ToMoveRow(p, index)))
-            cursor = crVSplit;
-        if (cursor != crDefault) {
-            kiv::SetCursor(Screen->GetCursors(cursor));
-            Message.Result = 1;
-            return;
-        }
+    const bool ours = LOWORD(Message.LParam) == HTCLIENT;
+    if (FDestroying || (GetComponentState() & csDesigning) || !ours) {
+        TCustomControl::Dispatch(Message);
+        return;
     }
-    TCustomControl::Dispatch(Message);
+    const TPoint p = ScreenToClient(FHitTestPos);
+    TCursor cursor = crDefault;
+    int index = -1;
+    if (FState == gsColSizing)
+        cursor = crHSplit;
+    else if (FState == gsRowSizing)
+        cursor = crVSplit;
+    else if ((FState == gsNormal || FState == gsSelection) && FGridType != gtInvoice &&
+             FOptions.Contains(kgoColSizing) && ToMoveCol(p, index))
+        cursor = crHSplit;
+    else if ((FState == gsNormal || FState == gsSelection) && FGridType != gtInvoice &&
+             FOptions.Contains(kgoRowSizing) && ToMoveRow(p, index))
+        cursor = crVSplit;
+    else if (reinterpret_cast<HWND>(Message.WParam) == GetHandle())
+        cursor = cellCursor(p);
+    if (cursor == crDefault) {
+        TCustomControl::Dispatch(Message);
+        return;
+    }
+    kiv::SetCursor(Screen->GetCursors(cursor));
+    Message.Result = 1;
+}
+
+TCursor TCustomKivGrid::cellCursor(TPoint P) {
+    int row = -1, col = -1;
+    const TCellInfo* cell = HintCellFromPoint(P, row, col);
+    if (ErrorRowCol(row, col)) return crDefault;
+    TCursor cursor = GetCursor();
+    if (cell) {
+        if (cell->GetCellType() == ctHyperLink)
+            cursor = crHandPoint;
+        else if (cell->GetCursor() != 0)
+            cursor = cell->GetCursor();
+    } else if (GetDefaultCellType(row, col) == ctHyperLink) {
+        cursor = crHandPoint;
+    }
+    if (OnSetCursor) OnSetCursor(this, row, col, cellObjectRect(row, col), P.X, P.Y, cursor);
+    if (OnGetCellData) {
+        TCellData data;
+        OnGetCellData(this, row, col, &data);
+        if (data.IsAssigned(TCellDataMember::Cursor)) cursor = data.GetCursor();
+    }
+    return cursor;
 }
 
 // ---- Size tip ----

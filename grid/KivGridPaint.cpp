@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/GridFlags.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -48,17 +49,6 @@ TRect intersect(const TRect& A, const TRect& B) {
 
 bool isEmptyRect(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
 
-// Raises a flag for a scope; it falls again on every way out, exceptions included.
-class RaisedFlag {
-public:
-    explicit RaisedFlag(bool& Flag) : FFlag(Flag) { FFlag = true; }
-    ~RaisedFlag() { FFlag = false; }
-    RaisedFlag(const RaisedFlag&) = delete;
-    RaisedFlag& operator=(const RaisedFlag&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 // Midpoint, 60 % of the way towards 225, optionally darkened; rounded
 // halves to even and clamped to a byte.

@@ -38,31 +38,6 @@ void TCustomKivGrid::UpdateControlPos() {}
 
 // ---- Interaction ----
 
-void TCustomKivGrid::HideEditor() { FEditorMode = false; }
-void TCustomKivGrid::InternalShowEditor() {}
-
-void TCustomKivGrid::SetRow(int Row) {
-    if (FRows == 0 || FCols == 0 || Row < -1 || Row >= FRows || Row == FRealRow) return;
-    const int col = Row < 0 ? -1 : (FRealCol < 0 ? 0 : FRealCol);
-    HideEditor();
-    if (Row >= 0 && OnBeforeEnterCell) {
-        bool canSelect = true;
-        OnBeforeEnterCell(this, Row, col, canSelect);
-        if (!canSelect) return;
-    }
-    RestoreFocus();
-    ClearSelection();
-    setFocusCell(Row, col);
-    if (Row >= 0 && OnAfterEnterCell) OnAfterEnterCell(this, Row, col);
-}
-void TCustomKivGrid::RestoreFocus() {}
-
-void TCustomKivGrid::ClearSelection() {
-    if (FSelTop == -1) return;
-    FSelTop = FSelLeft = FSelBottom = FSelRight = -1;
-    FAnchorRow = FAnchorCol = FFarRow = FFarCol = -1;
-    Invalidate();
-}
 
 void TCustomKivGrid::SelectRow() {}
 void TCustomKivGrid::OnSpinTimer(TObject*) {}
@@ -88,15 +63,6 @@ WideString TCustomKivGrid::GetCellText(int Row, int Col) {
     return cell ? cell->GetText() : WideString();
 }
 
-// ---- In-place editors as cells see them ----
-
-bool TCustomKivGrid::EditorOnCell(TEditControlType, int, int) const { return false; }
-bool TCustomKivGrid::EditorVisible(TEditControlType) const { return false; }
-WideString TCustomKivGrid::GetEditorText(TEditControlType) const { return WideString(); }
-void TCustomKivGrid::SetEditorText(TEditControlType, const WideString&) {}
-void TCustomKivGrid::SetEditorEditMask(const WideString&) {}
-void TCustomKivGrid::SetEditorPasswordChar(char) {}
-void TCustomKivGrid::SetEditorMaxLength(TEditControlType, int) {}
 
 // ---- Fields behind cells ----
 
@@ -133,17 +99,6 @@ void TCustomKivGrid::ClearChart() { FCharts->Clear(); }
 
 // ---- Called by the rows, columns and batching work ----
 
-void TCustomKivGrid::Init() {
-    FRealRow = FRealCol = -1;
-    FFocusIndex = -1;
-    FAnchorRow = FAnchorCol = FFarRow = FFarCol = -1;
-    FSelTop = FSelLeft = FSelBottom = FSelRight = -1;
-    FState = gsNormal;
-    HideEditor();
-}
-
-void TCustomKivGrid::ShowEditor() {}
-void TCustomKivGrid::UpdateEdit() {}
 void TCustomKivGrid::ShowBlob() {}
 void TCustomKivGrid::SetGroupedFalse() { FGrouped = false; }
 
@@ -173,8 +128,6 @@ void TCustomKivGrid::SaveSelectionToStream(TStream*) {}
 
 // ---- Called by the cell painters ----
 
-// No in-place editors yet: only the grid itself can hold the focus.
-bool TCustomKivGrid::IsSelectionActive() const { return HandleAllocated() && Focused(); }
 
 namespace {
 

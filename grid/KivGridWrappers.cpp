@@ -13,6 +13,10 @@
 #include "grid/KivGrid.h"
 #include "platform/core/Streams.h"
 #include "platform/windows/Dialogs.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Monitors.h"
+#include "platform/windows/Window.h"
 
 namespace kiv {
 
@@ -93,8 +97,49 @@ void TCustomKivGrid::KeyUp(Word& Key, TShiftState Shift) {
         TCustomControl::KeyUp(Key, Shift);
 }
 
+// The box shows on the monitor of the window that was active: the
+// application window, its owner's anchor, moves there for the call.  Every
+// other window waits, and the grid takes the keyboard focus afterwards.
 int TCustomKivGrid::MessageBox(const WideString& Text, const WideString& Caption, UINT Flags) {
-    return kiv::MessageBox(HandleAllocated() ? GetHandle() : nullptr, Text, Caption, Flags);
+    const HWND active = GetActiveWindow();
+    const HWND app = Application->GetHandle();
+    TRect appRect;
+    bool moved = false;
+    if (active && app && IsWindow(active) && GetWindowRect(app, appRect)) {
+        const HMONITOR target = MonitorFromWindow(active, MONITOR_DEFAULTTONEAREST);
+        MONITORINFO info;
+        if (target != MonitorFromWindow(app, MONITOR_DEFAULTTONEAREST) && GetMonitorInfo(target, info)) {
+            const TRect& work = info.rcWork;
+            kiv::SetWindowPos(app, nullptr, (work.Left + work.Right - appRect.Width()) / 2,
+                              (work.Top + work.Bottom - appRect.Height()) / 2, 0, 0,
+                              SWP_NOSIZE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOACTIVATE);
+            moved = true;
+        }
+    }
+    if (Application->UseRightToLeftReading()) Flags |= MB_RTLREADING;
+    const HWND owner = HandleAllocated() ? GetHandle() : nullptr;
+    TTaskWindowList disabled;
+    int result;
+    try {
+        disabled = DisableTaskWindows(nullptr);
+        result = kiv::MessageBox(owner, Text, Caption, Flags);
+    } catch (...) {
+        EnableTaskWindows(disabled);
+        if (moved)
+            kiv::SetWindowPos(app, nullptr, appRect.Left, appRect.Top, 0, 0,
+                              SWP_NOSIZE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOACTIVATE);
+        throw;
+    }
+    EnableTaskWindows(disabled);
+    if (moved)
+        kiv::SetWindowPos(app, nullptr, appRect.Left, appRect.Top, 0, 0,
+                          SWP_NOSIZE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (active && IsWindow(active)) SetActiveWindow(active);
+    if (HandleAllocated()) {
+        kiv::SetFocus(GetHandle());
+        SendMessage(GetHandle(), CM_UIACTIVATE, 0, 0);
+    }
+    return result;
 }
 
 void TCustomKivGrid::SetIncludeHiddenData(bool Value) {

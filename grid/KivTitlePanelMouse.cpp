@@ -170,30 +170,7 @@ void TInnerPanel::holdTitle(int Row, int Col, const TRect& R, bool Selects, bool
     FCellOrigin = FDragPos = TPoint{R.Left, R.Top};
 }
 
-void TInnerPanel::startSizing(bool Cols, int Index, TPoint P) {
-    TCustomKivGrid& grid = *FGrid;
-    const bool cols = Cols;
-    grid.FMouseIsDown = true;
-    grid.FState = cols ? gsColSizing : gsRowSizing;
-    grid.SetSizingIndex(cols ? -1 : Index, cols ? Index : -1);
-    grid.FTrackingPoint = grid.FMovingLinePoint = P;
-    const int shadow = grid.ShadowWidth();
-    if (cols)
-        grid.DrawMovingLine(
-            {P.X, grid.GetTopMargin() + grid.GetOriginY()},
-            {P.X, grid.GetTotalHeight() - shadow - grid.GetBottomMargin() + grid.GetOriginY()});
-    else
-        grid.DrawMovingLine({grid.GetLeftMargin() + grid.GetOriginX(), P.Y},
-                            {grid.GetTotalWidth() - shadow - grid.GetRightMargin() + grid.GetOriginX(), P.Y});
-    if (!grid.GetDesignerGrid() && !grid.GetOptions().Contains(kgoShowSizeInfo)) return;
-    grid.CheckHintPanel();
-    grid.SetSizeTipText(cols ? grid.WidthInfo(grid.GetColWidth(Index))
-                             : grid.HeightInfo(grid.GetRowHeight(Index)));
-    // The tip is a popup: its place is a screen point, above the pointer.
-    TPoint at = grid.ClientToScreen(P);
-    at.Y -= grid.GetHintPanel()->GetHeight() + 10;
-    grid.ShowSizeTip(at, WideString());
-}
+void TInnerPanel::startSizing(bool Cols, int Index, TPoint P) { FGrid->StartSizing(Cols, Index, P); }
 
 // ---- Move ----
 

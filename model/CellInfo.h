@@ -450,6 +450,10 @@ public:
     // Writes a bound field first, keeps formulas registered, the open editor
     // in step, and raises OnChange and OnUpdateData (unless the change guard).
     void SetText(const WideString& Value);
+    // The in-place editor's commit: the text alone, without the setter's
+    // field write, formula work, repaint and events, which the editing
+    // protocol runs in its own order.
+    void StoreEditorText(const WideString& Value);
     WideString GetDisplayText() const;
     // Typed reading of GetText: 0 (false) for a text that is no such value;
     // GetAsDateTime raises EConvertError for a text that is no date.

@@ -253,6 +253,15 @@ void TCellInfo::SetText(const WideString& Value) {
     if (!guarded) fireChange(grid, FRow, FCol);
 }
 
+void TCellInfo::StoreEditorText(const WideString& Value) {
+    if (FRecord) FRecord->Set(CellRecBits::IsNumber, 0);
+    FText = Value;
+    if (!FText.empty() && FRecord) {
+        FRecord->LeftText.clear();
+        FRecord->RightText.clear();
+    }
+}
+
 WideString TCellInfo::GetDisplayText() const { return FGrid->CellDisplayText(FRow, FCol); }
 
 bool TCellInfo::GetSelected() const {

@@ -225,6 +225,28 @@ void TCustomForm::closeModal() {
     if (action == caNone) FModalResult = mrNone;
 }
 
+TTaskWindowList DisableTaskWindows(HWND ActiveWindow) {
+    TTaskWindowList disabled;
+    try {
+        for (HWND h : GetChildWindows(nullptr)) {
+            if (h != ActiveWindow && IsWindowVisible(h) && IsWindowEnabled(h)) {
+                disabled.push_back(h);
+                EnableWindow(h, false);
+            }
+        }
+    } catch (...) {
+        // A window that fails on its way out of a mode leaves none disabled.
+        EnableTaskWindows(disabled);
+        throw;
+    }
+    return disabled;
+}
+
+void EnableTaskWindows(const TTaskWindowList& List) {
+    for (HWND h : List)
+        if (IsWindow(h)) EnableWindow(h, true);
+}
+
 TModalResult TCustomForm::ShowModal() {
     if (FVisible || !FEnabled || (FFormState & fsModal)) {
         throw EInvalidOperation("Cannot make a visible window modal");
@@ -233,20 +255,14 @@ TModalResult TCustomForm::ShowModal() {
     ReleaseCapture();
     const HWND previousActive = GetActiveWindow();
     // Every other top-level window waits while the modal form runs.
-    std::vector<HWND> disabled;
     HandleNeeded();
-    for (HWND h : GetChildWindows(nullptr)) {
-        if (h != FHandle && IsWindowVisible(h) && IsWindowEnabled(h)) {
-            EnableWindow(h, false);
-            disabled.push_back(h);
-        }
-    }
+    const TTaskWindowList disabled = DisableTaskWindows(FHandle);
     FFormState |= fsModal;
     gModalForms.push_back(this);
     FModalResult = mrNone;
     auto restore = [&]() {
         gModalForms.erase(std::remove(gModalForms.begin(), gModalForms.end(), this), gModalForms.end());
-        for (HWND h : disabled) EnableWindow(h, true);
+        EnableTaskWindows(disabled);
         FFormState &= ~fsModal;
         if (FVisible) Hide();
         if (IsWindow(previousActive)) SetActiveWindow(previousActive);
@@ -399,6 +415,8 @@ void TApplication::ResetForTests() {
     OnIdle = nullptr;
     OnException = nullptr;
     FBiDiMode = bdLeftToRight;
+    // The window system was reset: the old handle may name a new window now.
+    FHandle = nullptr;
     MSG msg;
     while (PeekMessage(msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }

@@ -142,6 +142,13 @@ using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 
+// The top-level windows a modal form or box keeps waiting: DisableTaskWindows
+// disables every visible, enabled one but ActiveWindow and lists them;
+// EnableTaskWindows enables the listed ones that still exist.
+using TTaskWindowList = std::vector<HWND>;
+TTaskWindowList DisableTaskWindows(HWND ActiveWindow);
+void EnableTaskWindows(const TTaskWindowList& List);
+
 class TApplication : public TComponent {
 public:
     explicit TApplication(TComponent* AOwner);

@@ -1,6 +1,7 @@
 // The invoice example in a real window: started under a private Xvfb, it
-// must show the invoice grid, select the cell that is clicked, move the
-// selection with an arrow key, and end when its window is closed.
+// must show the invoice grid, move the grid's focus mark to the cell that is
+// clicked and on with an arrow key, show typed digits in the cell after
+// Enter, leave the cell as it was after Esc, and end when its window is closed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(GridWindow, ShowsTheInvoiceSelectsTheClickedCellAndFollowsAnArrowKey) {
+TEST_F(GridWindow, ShowsTheInvoiceFocusesClickedCellsAndEditsInPlace) {
     start(KIV_KIVDEMO, kTitle);
 
     // The invoice as painted: the maroon title frame, the navy money words
@@ -91,7 +92,8 @@ TEST_F(GridWindow, ShowsTheInvoiceSelectsTheClickedCellAndFollowsAnArrowKey) {
     ASSERT_LT(line, before.Height);
     const int y2 = line + 12;  // the second item's number cell
 
-    // A click selects the cell under it: its face changes, the one below not.
+    // A click moves the focus mark to the cell under it: its face changes,
+    // the one below not.
     click(x, y1);
     Shot after;
     EXPECT_TRUE(testx11::Eventually([&] {
@@ -100,13 +102,35 @@ TEST_F(GridWindow, ShowsTheInvoiceSelectsTheClickedCellAndFollowsAnArrowKey) {
     })) << "the click did not mark the cell under it";
     EXPECT_EQ(changed(before, after, x - 8, y2 - 8, x + 8, y2 + 8), 0);
 
-    // The down arrow moves the selection to the next item.
+    // The down arrow moves the focus to the next item.
     pressSym(XK_Down);
     EXPECT_TRUE(testx11::Eventually([&] {
         after = grab();
         return changed(before, after, x - 8, y2 - 8, x + 8, y2 + 8) > 100 &&
                changed(before, after, x - 8, y1 - 8, x + 8, y1 + 8) == 0;
-    })) << "the arrow key did not move the selection";
+    })) << "the arrow key did not move the focus";
+
+    // Digits typed and Enter show in the cell; the focus goes on below.
+    click(x, y1);
+    pressSym(XK_7);
+    pressSym(XK_3);
+    pressSym(XK_Return);
+    Shot typed;
+    EXPECT_TRUE(testx11::Eventually([&] {
+        typed = grab();
+        return changed(before, typed, x - 190, y1 - 8, x + 20, y1 + 8) > 20;
+    })) << "the typed digits do not show in the cell";
+
+    // Enter moved the focus to the second item: a digit typed there and Esc
+    // leave that cell as it was once the focus moves back up.
+    pressSym(XK_5);
+    pressSym(XK_Escape);
+    pressSym(XK_Up);
+    Shot afterEsc;
+    EXPECT_TRUE(testx11::Eventually([&] {
+        afterEsc = grab();
+        return changed(before, afterEsc, x - 190, y2 - 8, x + 20, y2 + 8) == 0;
+    })) << "Esc did not leave the cell as it was";
 
     closeAndExpectExit();
 }

@@ -1,0 +1,390 @@
+// TInplaceEditor: the grid's in-place text editor.
+//
+//   ---- Construction and style ----  constructor, CreateParams, SetWordWrap, SetAlignment
+//   ---- Placement ----               internalMove, UpdatePos, BoundsChanged, HideEditor
+//   ---- Contents ----                UpdateContents, EditCanModify
+//   ---- Messages ----                WndProc (focus report, double click), Dispatch
+//                                     (dialog code, paste, clear, cut)
+//   ---- Keys and mouse ----          KeyDown (the routing table), KeyPress, KeyUp,
+//                                     MouseDown, DblClick, DoMouseWheel
+//
+// The editor holds UTF-16 text like every control here; a commit hands the
+// grid that text unchanged, so no character is lost on the way to the cell.
+#include "editing/InplaceEditor.h"
+
+#include <algorithm>
+
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "model/Utils.h"
+#include "platform/core/Clipboard.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/Paint.h"
+#include "platform/windows/Window.h"
+
+namespace kiv {
+
+// ---- Construction and style ----
+
+TInplaceEditor::TInplaceEditor(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
+    SetHideSelection(false);
+    SetParentCtl3D(false);
+    SetCtl3D(false);
+    SetTabStop(false);
+    SetBorderStyle(bsNone);
+    SetDoubleBuffered(false);
+}
+
+void TInplaceEditor::CreateParams(TCreateParams& Params) {
+    TCustomMaskEdit::CreateParams(Params);
+    Params.Style |= WS_CLIPCHILDREN;
+    if (GetPasswordChar() == 0) Params.Style |= ES_MULTILINE;
+    Params.Style &= ~(ES_RIGHT | ES_CENTER);
+    const bool rtl = GetBiDiMode() != bdLeftToRight;
+    switch (FAlignment) {
+        case taRightJustify:
+            Params.Style |= rtl ? 0 : ES_RIGHT;
+            break;
+        case taCenter:
+            Params.Style |= ES_CENTER;
+            break;
+        default:
+            Params.Style |= rtl ? ES_RIGHT : 0;
+            break;
+    }
+    if (FWordWrap) Params.Style &= ~ES_AUTOHSCROLL;
+}
+
+void TInplaceEditor::SetWordWrap(bool Value) {
+    if (Value == FWordWrap) return;
+    FWordWrap = Value;
+    RecreateWnd();
+}
+
+void TInplaceEditor::SetAlignment(TAlignment Value) {
+    if (Value == FAlignment) return;
+    FAlignment = Value;
+    RecreateWnd();
+}
+
+// ---- Placement ----
+
+void TInplaceEditor::internalMove(const TRect& Loc, bool Redraw) {
+    if (Loc.Right <= Loc.Left || Loc.Bottom <= Loc.Top) {
+        HideEditor();
+        return;
+    }
+    if (GetPasswordChar() != 0 && HandleAllocated()) {
+        // A password editor keeps its text and caret across the new window.
+        const WideString text = GetText();
+        const int start = GetSelStart();
+        RecreateWnd();
+        SetText(text);
+        SetSelStart(start);
+    }
+    HWND wnd = GetHandle();
+    if (!IsWindowVisible(wnd)) Redraw = true;
+    FRepaintCell = false;
+    Invalidate();
+    SetWindowPos(wnd, nullptr, Loc.Left, Loc.Top, Loc.Width(), Loc.Height(), SWP_SHOWWINDOW | SWP_NOREDRAW);
+    BoundsChanged();
+    FRepaintCell = true;
+    if (Redraw) Invalidate();
+    if (FGrid && FGrid->HandleAllocated() && GetFocus() == FGrid->GetHandle()) kiv::SetFocus(wnd);
+}
+
+void TInplaceEditor::UpdatePos(const TRect& Loc) {
+    if (!FGrid || PosEqual(Loc)) return;
+    SetWindowPos(GetHandle(), nullptr, Loc.Left, Loc.Top, Loc.Width(), Loc.Height(),
+                 SWP_SHOWWINDOW | SWP_NOREDRAW);
+}
+
+bool TInplaceEditor::PosEqual(const TRect& Loc) {
+    if (!FGrid || !HandleAllocated() || !FGrid->HandleAllocated()) return false;
+    TRect r;
+    GetWindowRect(GetHandle(), r);
+    MapWindowPoints(nullptr, FGrid->GetHandle(), r);
+    return r == Loc;
+}
+
+bool TInplaceEditor::IsShown() const {
+    return HandleAllocated() && IsWindowVisible(const_cast<TInplaceEditor*>(this)->GetHandle());
+}
+
+void TInplaceEditor::BoundsChanged() {
+    if (!HandleAllocated()) return;
+    TRect r{2 + FLeftMargin, 2, GetWidth() - 2 - FRightMargin, GetHeight()};
+    SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+    SendMessage(GetHandle(), EM_SCROLLCARET_USER, 0, 0);
+}
+
+void TInplaceEditor::HideEditor() {
+    if (!HandleAllocated()) return;
+    HWND wnd = GetHandle();
+    const bool hadFocus = GetFocus() == wnd;
+    FRepaintCell = false;
+    Invalidate();
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOREDRAW);
+    FRepaintCell = true;
+    Invalidate();
+    if (hadFocus && FGrid && FGrid->HandleAllocated() && IsWindowEnabled(FGrid->GetHandle()) &&
+        IsWindowVisible(FGrid->GetHandle()))
+        kiv::SetFocus(FGrid->GetHandle());
+}
+
+void TInplaceEditor::Invalidate() {
+    if (!HandleAllocated()) return;
+    ValidateRect(GetHandle(), nullptr);
+    InvalidateRect(GetHandle(), nullptr, true);
+    if (!FRepaintCell || !FGrid || !FGrid->HandleAllocated()) return;
+    // The cell under the editor is drawn at once so its edges never lag.
+    try {
+        if (TCellInfo* c = cell()) FGrid->DrawCell(FGrid->GetCanvas(), c, 0, 0, false, false);
+    } catch (const std::exception&) {
+    }
+}
+
+void TInplaceEditor::Deselect() { SendMessage(GetHandle(), EM_SETSEL, 0x7FFFFFFF, static_cast<LPARAM>(-1)); }
+
+void TInplaceEditor::SetFocus() {
+    if (!CanFocus() || !HandleAllocated() || !IsWindowEnabled(GetHandle()) || !IsWindowVisible(GetHandle()))
+        return;
+    kiv::SetFocus(GetHandle());
+}
+
+// ---- Contents ----
+
+TCellInfo* TInplaceEditor::cell() {
+    if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return nullptr;
+    return FGrid->Cells(FRow, FCol);
+}
+
+void TInplaceEditor::UpdateContents() {
+    TCellInfo* c = cell();
+    if (!c || !FGrid) return;
+    TCustomKivGrid::NotificationGuard guard(*FGrid);
+    SetText(WideString());
+    SetEditMask(c->GetMask());
+    SetText(FGrid->GetEditText(c, c->GetText()));
+    SetMaxLength(c->GetMaxLength());
+}
+
+bool TInplaceEditor::EditCanModify() {
+    if (FGrid && !FGrid->ErrorRowCol(FRow, FCol))
+        if (TCellInfo* c = FGrid->PeekCell(FRow, FCol); c && FGrid->CellReadOnly(c)) return false;
+    return GetMaxLength() >= 0;
+}
+
+TValueType TInplaceEditor::valueType() {
+    // Bound cells take their field's type with data binding; none is bound yet.
+    TCellInfo* c = cell();
+    return c ? c->GetValueType() : vtString;
+}
+
+bool TInplaceEditor::pasteFits(const WideString& Pasted) {
+    TCellInfo* c = cell();
+    const int digits = c ? c->GetDigits() : 0;
+    const TValueType type = valueType();
+    WideString text = GetText();
+    const int start = std::clamp(GetSelStart(), 0, static_cast<int>(text.size()));
+    const int length = std::clamp(GetSelLength(), 0, static_cast<int>(text.size()) - start);
+    text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+    int caret = start;
+    for (WideChar ch : Pasted) {
+        WideChar key = ch;
+        MxFormatKeyPress(text, caret, 0, key, type, digits, true);
+        if (key == 0) return false;
+        text.insert(static_cast<std::size_t>(caret), 1, key);
+        ++caret;
+    }
+    return true;
+}
+
+// ---- Messages ----
+
+void TInplaceEditor::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_SETFOCUS) {
+        // The grid stays the form's focused control while its editor types.
+        TCustomForm* form = GetParentForm(this);
+        if (!form || !FGrid || form->SetFocusedControl(FGrid)) Dispatch(Message);
+        return;
+    }
+    if (Message.Msg == WM_LBUTTONDOWN && FLastClickTime != 0) {
+        if (GetMessageTime() - FLastClickTime < GetDoubleClickTime()) Message.Msg = WM_LBUTTONDBLCLK;
+        FLastClickTime = 0;
+    }
+    TCustomMaskEdit::WndProc(Message);
+}
+
+void TInplaceEditor::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case WM_GETDLGCODE: {
+            TCustomMaskEdit::Dispatch(Message);
+            const bool tabDown = (GetKeyState(VK_TAB) & 0x8000) != 0;
+            if (!(tabDown && FGrid && FGrid->IsLastTabCell(FRow, FCol))) Message.Result |= DLGC_WANTTAB;
+            return;
+        }
+        case WM_PASTE: {
+            if (!EditCanModify() || !FDirectInput) return;
+            if (TCellInfo* c = cell(); !c || (FGrid && FGrid->CellReadOnly(c))) return;
+            const WideString pasted = Clipboard().GetAsText();
+            if (!pasted.empty() && !pasteFits(pasted)) return;
+            TCustomMaskEdit::Dispatch(Message);
+            return;
+        }
+        case WM_CLEAR:
+        case WM_CUT:
+            if (EditCanModify() && FDirectInput) TCustomMaskEdit::Dispatch(Message);
+            return;
+        case CM_SHOWINGCHANGED:
+            // Only the grid's own window placement shows and hides the editor.
+            return;
+        default:
+            TCustomMaskEdit::Dispatch(Message);
+    }
+}
+
+// ---- Keys and mouse ----
+
+void TInplaceEditor::sendToGrid(Word& Key, TShiftState Shift) {
+    if (FGrid) FGrid->KeyDown(Key, Shift);
+    Key = 0;
+}
+
+void TInplaceEditor::parentKeyDown(Word& Key, TShiftState Shift) {
+    if (FGrid && FGrid->OnKeyDown) FGrid->OnKeyDown(FGrid, Key, Shift);
+}
+
+bool TInplaceEditor::atLeftEdge() {
+    const int length = static_cast<int>(GetText().size());
+    const int start = GetSelStart(), end = start + GetSelLength();
+    return GetCaretIndex() == 0 && start == 0 && (end == 0 || end == length);
+}
+
+bool TInplaceEditor::atRightEdge() {
+    const int length = static_cast<int>(GetText().size());
+    const int start = GetSelStart(), end = start + GetSelLength();
+    return GetCaretIndex() == length && (start == 0 || start == end) && end == length;
+}
+
+void TInplaceEditor::KeyDown(Word& Key, TShiftState Shift) {
+    const bool forward = FGrid && FGrid->GetOptions().Contains(kgoAlwaysShowEditor);
+    const bool typed = FGrid && FGrid->GetTypedOpen();
+    const bool ctrl = (Shift & ssCtrl) != 0;
+    switch (Key) {
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT: {
+            const TCellInfo* c = cell();
+            const bool multiLine = c && c->GetWordWrap() && GetText().find(u"\r\n") != WideString::npos;
+            if (typed || (forward && !multiLine)) {
+                sendToGrid(Key, Shift);
+            } else if (Key == VK_UP) {
+                SetSelStart(0);
+                SetSelLength(0);
+                Key = 0;
+            } else if (Key == VK_DOWN) {
+                SetSelStart(static_cast<int>(GetText().size()));
+                SetSelLength(0);
+                Key = 0;
+            }
+            break;
+        }
+        case VK_LEFT:
+            if ((forward && (ctrl || atLeftEdge())) || typed) sendToGrid(Key, Shift);
+            break;
+        case VK_RIGHT:
+            if ((forward && (ctrl || atRightEdge())) || typed) sendToGrid(Key, Shift);
+            break;
+        case VK_HOME:
+            if (forward && (ctrl || atLeftEdge())) sendToGrid(Key, Shift);
+            break;
+        case VK_END:
+            if (forward && (ctrl || atRightEdge())) sendToGrid(Key, Shift);
+            break;
+        case VK_ESCAPE:
+            sendToGrid(Key, Shift);
+            break;
+        case VK_TAB:
+            if ((Shift & ssAlt) == 0) sendToGrid(Key, Shift);
+            break;
+        case VK_INSERT:
+            if (Shift == 0)
+                sendToGrid(Key, Shift);
+            else if (Shift == ssShift && !EditCanModify())
+                Key = 0;
+            break;
+        case VK_DELETE:
+            if (ctrl)
+                sendToGrid(Key, Shift);
+            else if (!EditCanModify())
+                Key = 0;
+            break;
+        case VK_F2:
+            parentKeyDown(Key, Shift);
+            if (Key == VK_F2) {
+                Deselect();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    if (Key == 0) return;
+    parentKeyDown(Key, Shift);
+    if (Key != 0) TCustomMaskEdit::KeyDown(Key, Shift);
+}
+
+void TInplaceEditor::KeyPress(WideChar& Key) {
+    if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return;
+    TCellInfo* c = cell();
+    FGrid->KeyPress(Key);
+    switch (Key) {
+        case 27:
+        case 9:
+            Key = 0;
+            break;
+        case 13: {
+            const int length = static_cast<int>(GetText().size());
+            if (GetSelStart() == 0 && GetSelLength() == length)
+                Deselect();
+            else
+                SelectAll();
+            Key = 0;
+            break;
+        }
+        default:
+            if ((Key == 8 || Key == 22 || Key == 24 || Key >= 32) && !EditCanModify()) Key = 0;
+            break;
+    }
+    if (Key == 0) return;
+    if (!FDirectInput) {
+        Key = 0;
+        return;
+    }
+    MxFormatKeyPress(GetText(), GetSelStart(), GetSelLength(), Key, valueType(), c ? c->GetDigits() : 0,
+                     false);
+    if (Key != 0) TCustomMaskEdit::KeyPress(Key);
+}
+
+void TInplaceEditor::KeyUp(Word& Key, TShiftState Shift) {
+    if (FGrid) FGrid->KeyUp(Key, Shift);
+}
+
+void TInplaceEditor::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FGrid) FGrid->SetTypedOpen(false);
+    TCustomMaskEdit::MouseDown(Button, Shift, X, Y);
+}
+
+void TInplaceEditor::DblClick() {
+    if (FGrid) FGrid->DblClick();
+}
+
+bool TInplaceEditor::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    return FGrid ? FGrid->DoMouseWheel(Shift, WheelDelta, MousePos) : false;
+}
+
+}  // namespace kiv

@@ -1,0 +1,439 @@
+// TCustomKivGrid: opening, feeding and closing the in-place editor on the
+// focus cell, and committing its text into the cell.
+//
+//   ---- Read-only ----   CellReadOnly, InternalCellReadOnly
+//   ---- Opening ----     ShowEditor (posted inside key handlers) -> InternalShowEditor
+//                         -> UpdateEdit -> setupEditor; Edit (F2), ShowEditorChar (typing)
+//   ---- Geometry ----    CanEditShow, CellRect, CellEditRect
+//   ---- Commit ----      WM_COMMAND EN_CHANGE -> UpdateText (live, OnChange);
+//                         HideEditor -> HideEdit -> UpdateText (final: OnSetText,
+//                         OnUpdateData, OnAfterEdit); UpdateRoundCell
+//   ---- Closing ----     HideEditor, Cancel, restoreEditorText
+//   ---- Editor as cells see it ---- EditorOnCell, EditorVisible, Get/SetEditorText, ...
+//
+// Only the text editor opens here: memo and rich-text cells get their
+// editors with the drop-down and memo editors (SetMemoText is built).
+#include <algorithm>
+
+#include "editing/InplaceEditor.h"
+#include "grid/GridFlags.h"
+#include "grid/KivGrid.h"
+#include "grid/KivTitlePanel.h"
+#include "model/CellData.h"
+#include "model/CellInfo.h"
+#include "model/KivColumn.h"
+#include "model/Utils.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/Window.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr UINT WM_SHOWEDITOR = WM_USER + 0x6F;
+
+bool opensTextEditor(TCellType Type) {
+    switch (Type) {
+        case ctEdit:
+        case ctCombo:
+        case ctButton:
+        case ctDate:
+        case ctSpinEdit:
+        case ctHyperLink:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// ---- Read-only ----
+
+bool TCustomKivGrid::CellReadOnly(TCellInfo* Cell) {
+    if (!Cell) return true;
+    return GetCellReadOnly(Cell->GetRow(), Cell->GetCol());
+}
+
+bool TCustomKivGrid::InternalCellReadOnly(int ARow, int ACol) { return GetCellReadOnly(ARow, ACol); }
+
+// ---- Opening ----
+
+void TCustomKivGrid::ShowEditor() {
+    if (FKeyHandling && HandleAllocated()) {
+        PostMessage(GetHandle(), WM_SHOWEDITOR, 0, 0);
+        return;
+    }
+    InternalShowEditor();
+}
+
+TCellInfo* TCustomKivGrid::editableFocusCell(int& Row, int& Col) {
+    if (ErrorRowCol(FRealRow, FRealCol)) return nullptr;
+    Row = FRealRow;
+    Col = FRealCol;
+    GetRealRowCol(Row, Col);
+    TCellInfo* cell = PeekCell(Row, Col);
+    if (!cell) {
+        // Tested without making the cell: grouping and binding have no say yet.
+        bool readOnly = false;
+        if (OnGetReadOnly) OnGetReadOnly(this, Row, Col, readOnly);
+        const TCellType type = GetDefaultCellType(Row, Col);
+        if (readOnly || !FOptions.Contains(kgoEditing) || type == ctHyperLink || !opensTextEditor(type))
+            return nullptr;
+        cell = Cells(Row, Col);
+    }
+    if (CellReadOnly(cell) || !opensTextEditor(cell->GetCellType())) return nullptr;
+    return cell;
+}
+
+void TCustomKivGrid::InternalShowEditor() {
+    int row, col;
+    TCellInfo* cell = editableFocusCell(row, col);
+    if (!cell) return;
+    FEditorMode = true;
+    FSavedText = cell->GetText();
+    FFieldText.clear();
+    FEditControlType = ectEdit;
+    {
+        RaisedFlag preparing(FPreparing);
+        UpdateEdit();
+    }
+    FTypedOpen = false;
+    if (OnShowEditor) OnShowEditor(this, row, col);
+}
+
+void TCustomKivGrid::Edit() {
+    if (FEditorMode) return;
+    int row, col;
+    if (!editableFocusCell(row, col)) return;
+    RestoreFocus();
+    if (HandleAllocated() && CanFocus() && IsWindowEnabled(GetHandle()) && IsWindowVisible(GetHandle()) &&
+        !Focused())
+        SetFocus();
+    ShowEditor();
+}
+
+void TCustomKivGrid::ShowEditorChar(WideChar Ch) {
+    ShowEditor();
+    if (!FEditorMode || !FEditor) return;
+    FTypedOpen = true;
+    int row = FRealRow, col = FRealCol;
+    GetRealRowCol(row, col);
+    if (const TCellInfo* cell = PeekCell(row, col);
+        cell && cell->GetCellType() == ctCombo && !cell->GetDirectInput())
+        return;
+    {
+        NotificationGuard guard(*this);
+        FEditor->SetText(WideString());
+    }
+    PostMessage(FEditor->GetHandle(), WM_CHAR, Ch, 0);
+    if (OnChange) OnChange(this, row, col);
+}
+
+void TCustomKivGrid::UpdateEdit() {
+    if (ErrorRowCol(FRealRow, FRealCol) || FUpdatingEdit || !CanEditShow()) return;
+    if (FEditControlType != ectEdit) return;
+    RaisedFlag updating(FUpdatingEdit);
+    int row = FRealRow, col = FRealCol;
+    GetRealRowCol(row, col);
+    const bool spin = Cells(row, col)->GetCellType() == ctSpinEdit;
+    if (FEditor && spin != (dynamic_cast<TInplaceSpinEditor*>(FEditor) != nullptr)) {
+        delete FEditor;
+        FEditor = nullptr;
+    }
+    bool caretAtMouse = false;
+    if (!FEditor) {
+        FEditor = spin ? CreateSpinEditor() : CreateEditor();
+        FEditor->SetGrid(this);
+        FEditor->SetParent(this);
+        setupEditor(row, col, caretAtMouse);
+    } else if (FEditor->GetRow() != row || FEditor->GetCol() != col) {
+        HideEdit();
+        if (CanEditShow()) setupEditor(row, col, caretAtMouse);
+    }
+    if (!CanEditShow()) return;
+    const TRect rect = CellEditRect(col, row);
+    // A paint of the cell under an open editor asks again: only a real move moves it.
+    if (!FEditor->IsShown() || !FEditor->PosEqual(rect)) FEditor->Move(rect);
+    if (caretAtMouse) {
+        TPoint p;
+        GetCursorPos(p);
+        kiv::ScreenToClient(FEditor->GetHandle(), p);
+        const LRESULT at = SendMessage(FEditor->GetHandle(), EM_CHARFROMPOS, 0, MAKELPARAM(p.X, p.Y));
+        FEditor->SetSelStart(LOWORD(at));
+    }
+}
+
+void TCustomKivGrid::setupEditor(int Row, int Col, bool& CaretAtMouse) {
+    TCellInfo* cell = Cells(Row, Col);
+    FEditor->SetCell(Row, Col);
+    TColor colour = cell->GetBackColor();
+    if (Row < static_cast<int>(FRowInfos.size()) && FRowInfos[static_cast<std::size_t>(Row)].RowType == 0 &&
+        OnDrawCellColor)
+        OnDrawCellColor(this, Row, Col, colour);
+    if (OnGetCellData) {
+        TCellData data;
+        OnGetCellData(this, Row, Col, &data);
+        if (data.IsAssigned(TCellDataMember::BackColor)) colour = data.GetBackColor();
+    }
+    FEditor->SetColor(colour);
+    FEditor->SetMaxLength(cell->GetMaxLength());
+    FEditor->SetEditMask(cell->GetMask());
+    {
+        NotificationGuard guard(*this);
+        FEditor->SetPasswordChar(static_cast<WideChar>(static_cast<unsigned char>(cell->GetPasswordChar())));
+    }
+    FEditor->SetCharCase(cell->GetCharCase());
+    FEditor->SetWordWrap(cell->GetWordWrap());
+    FEditor->SetAlignment(cell->GetAlignment());
+    FEditor->SetDirectInput(cell->GetDirectInput());
+    const bool readOnly = CellReadOnly(cell);
+    FEditor->SetReadOnly(readOnly);
+    FEditor->GetFont()->Assign(cell->PeekFont() ? *cell->GetFont() : *GetFont());
+    FEditor->SetEnabled(!readOnly);
+    FEditor->UpdateContents();
+    if (FOptions.Contains(kgoSelAllOnEdit))
+        FEditor->SelectAll();
+    else if (!cell->GetMask().empty())
+        FEditor->SetSelStart(0);
+    else if (cell->GetWordWrap() || cell->GetVerticalText() || cell->GetAutoHeight())
+        FEditor->SetSelStart(static_cast<int>(FEditor->GetText().size()));
+    else
+        CaretAtMouse = true;
+    const int left = cell->GetTextLMargin(), right = cell->GetTextRMargin();
+    FEditor->SetMargins(left - 3, right - 4);
+    SendMessage(FEditor->GetHandle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(left, right));
+}
+
+TInplaceEditor* TCustomKivGrid::CreateEditor() { return new TInplaceEditorList(this); }
+
+TInplaceEditor* TCustomKivGrid::CreateSpinEditor() { return new TInplaceSpinEditor(this); }
+
+WideString TCustomKivGrid::GetEditText(TCellInfo* ACell, const WideString& Value) {
+    WideString text = Value;
+    if (!ACell) return text;
+    if (OnGetText) OnGetText(this, ACell->GetRow(), ACell->GetCol(), text);
+    DeleteThousandSept(ACell, text);
+    if (OnEditText) OnEditText(this, ACell->GetRow(), ACell->GetCol(), text);
+    return text;
+}
+
+// ---- Geometry ----
+
+bool TCustomKivGrid::CanEditShow() {
+    return FEditorMode && !(GetComponentState() & csDesigning) && HandleAllocated() &&
+           (FOptions.Contains(kgoAlwaysShowEditor) || IsActiveControl());
+}
+
+TRect TCustomKivGrid::CellRect(int ARow, int ACol) {
+    if (ErrorRowCol(ARow, ACol)) return TRect{};
+    return cellObjectRect(ARow, ACol);
+}
+
+TRect TCustomKivGrid::CellEditRect(int ACol, int ARow) {
+    TRect r;
+    if (const TCellInfo* cell = PeekCell(ARow, ACol))
+        r = cell->GetRect();
+    else if (!ErrorRowCol(ARow, ACol))
+        r = GetCellRect(ARow, ACol);
+    else
+        return TRect{};
+    r.Left = std::max(r.Left, 0) + 1;
+    r.Top = std::max(r.Top, 0) + 1;
+    return r;
+}
+
+// ---- Commit ----
+
+void TCustomKivGrid::UpdateText() {
+    if (!FEditor || FEditor->GetRow() == -1 || FEditor->GetCol() == -1) return;
+    SetEditText(FEditor->GetCol(), FEditor->GetRow(), FEditor->GetText(), false);
+}
+
+void TCustomKivGrid::SetEditText(int ACol, int ARow, const WideString& Value, bool) {
+    commitText(ACol, ARow, Value, false);
+}
+
+void TCustomKivGrid::SetMemoText(int ACol, int ARow, const WideString& Value, bool) {
+    commitText(ACol, ARow, Value, true);
+}
+
+void TCustomKivGrid::commitText(int ACol, int ARow, const WideString& Value, bool) {
+    if (ErrorRowCol(ARow, ACol)) return;
+    TCellInfo* cell = Cells(ARow, ACol);
+    // A read-only cell takes nothing: no text, no formula, no end events.
+    if (CellReadOnly(cell)) return;
+    const bool live = FChangeNotifying;
+    WideString text = Value;
+    if (!live && OnSetText) OnSetText(this, ARow, ACol, text);
+    cell->CheckNil();
+    cell->StoreEditorText(text);
+    if (FSortingColIndex == ACol && text != FSavedText) ResetSortingCol();
+    if (live) {
+        if (OnChange) OnChange(this, ARow, ACol);
+        FFieldText = text;
+        return;
+    }
+    UpdateRoundCell(GetCanvas(), ARow, ACol);
+    FFieldText = text;
+    finishCommit(cell, ARow, ACol, text);
+}
+
+void TCustomKivGrid::finishCommit(TCellInfo* Cell, int ARow, int ACol, const WideString& Text) {
+    if (Text == FSavedText && !IsFormulaText(Text)) return;
+    if (IsFormulaText(FSavedText)) {
+        DeleteFormulaCell(Cell);
+        DeleteFormulaCellList(ARow, ACol, FSavedText, false);
+    }
+    if (IsFormulaText(Text)) {
+        AddFormulaCell(Cell);
+        AddFormulaCellList(ARow, ACol, Text);
+        Cell->EvaluateFormula();
+    }
+    ClearRecalcNames();
+    UpdateFormulaFromCell(ARow, ACol);
+    ClearRecalcNames();
+    if (OnUpdateData) OnUpdateData(this, ARow, ACol);
+    if (OnAfterEdit) OnAfterEdit(this, ARow, ACol);
+}
+
+void TCustomKivGrid::UpdateRoundCell(TCanvas* ACanvas, int ARow, int ACol) {
+    if (!PeekCell(ARow, ACol)) return;
+    int row = ARow, col = ACol;
+    GetRealRowCol(row, col);
+    TCellInfo* cell = PeekCell(row, col);
+    if (!cell) return;
+    UpdateCell(ACanvas, cell, 0, 0, false, false);
+    TCellData data;
+    if (OnGetCellData) OnGetCellData(this, row, col, &data);
+    // A side counts when its line and frame are on and the frame is 2 pixels or wider.
+    auto thick = [&](bool Line, bool Frame, int Width, TCellDataMember LineM, TCellDataMember FrameM,
+                     TCellDataMember WidthM, bool DataLine, bool DataFrame, int DataWidth) {
+        const bool line = data.IsAssigned(LineM) ? DataLine : Line;
+        const bool frame = data.IsAssigned(FrameM) ? DataFrame : Frame;
+        const int width = data.IsAssigned(WidthM) ? DataWidth : Width;
+        return line && frame && width >= 2;
+    };
+    const bool left =
+        thick(cell->GetLeftLine(), cell->GetLeftFrame(), cell->GetLeftFrameWidth(), TCellDataMember::LeftLine,
+              TCellDataMember::LeftFrame, TCellDataMember::LeftFrameWidth, data.GetLeftLine(),
+              data.GetLeftFrame(), data.GetLeftFrameWidth());
+    const bool top =
+        thick(cell->GetTopLine(), cell->GetTopFrame(), cell->GetTopFrameWidth(), TCellDataMember::TopLine,
+              TCellDataMember::TopFrame, TCellDataMember::TopFrameWidth, data.GetTopLine(),
+              data.GetTopFrame(), data.GetTopFrameWidth());
+    const bool right =
+        thick(cell->GetRightLine(), cell->GetRightFrame(), cell->GetRightFrameWidth(),
+              TCellDataMember::RightLine, TCellDataMember::RightFrame, TCellDataMember::RightFrameWidth,
+              data.GetRightLine(), data.GetRightFrame(), data.GetRightFrameWidth());
+    const bool bottom =
+        thick(cell->GetBottomLine(), cell->GetBottomFrame(), cell->GetBottomFrameWidth(),
+              TCellDataMember::BottomLine, TCellDataMember::BottomFrame, TCellDataMember::BottomFrameWidth,
+              data.GetBottomLine(), data.GetBottomFrame(), data.GetBottomFrameWidth());
+    auto redraw = [&](int R, int C) {
+        if (ErrorRowCol(R, C)) return false;
+        if (TCellInfo* other = PeekCell(R, C))
+            UpdateCell(ACanvas, other, 0, 0, false, false);
+        else
+            UpdateEmptyCell(ACanvas, R, C, 0, 0, Selected(R, C), false);
+        return true;
+    };
+    const bool l = left && redraw(row, col - 1);
+    const bool t = top && redraw(row - 1, col);
+    const bool r = right && redraw(row, col + 1);
+    const bool b = bottom && redraw(row + 1, col);
+    if (l || t) redraw(row - 1, col - 1);
+    if (t || r) redraw(row - 1, col + 1);
+    if (r || b) redraw(row + 1, col + 1);
+    if (l || b) redraw(row + 1, col - 1);
+}
+
+// ---- Closing ----
+
+void TCustomKivGrid::parkEditor() {
+    if (!FEditor) return;
+    FEditor->SetCell(-1, -1);
+    FEditor->HideEditor();
+}
+
+void TCustomKivGrid::HideEdit() {
+    if (FEditControlType != ectEdit || !FEditor) return;
+    try {
+        UpdateText();
+    } catch (...) {
+        parkEditor();
+        throw;
+    }
+    parkEditor();
+}
+
+void TCustomKivGrid::HideEditor() {
+    if (!FEditorMode) return;
+    FEditorMode = false;
+    // The flags fall and the editor is parked on every way out; an exception
+    // from a handler or a recalculation then goes on to the application.
+    try {
+        RaisedFlag hiding(FHiding);
+        HideEdit();
+    } catch (...) {
+        FSavedText.clear();
+        FFieldText.clear();
+        throw;
+    }
+    FSavedText.clear();
+    FFieldText.clear();
+    if (FOptions.Contains(kgoRowSelect))
+        SelectRow();
+    else if (!FFocusMoving)
+        DrawFocusRect(GetCanvas());
+    DrawPagesLine(GetCanvas());
+}
+
+void TCustomKivGrid::restoreEditorText() {
+    if (FEditorMode && FEditControlType == ectEdit && FEditor) FEditor->SetText(FSavedText);
+}
+
+void TCustomKivGrid::Cancel() {
+    if (!FEditorMode) return;
+    restoreEditorText();
+    HideEditor();
+}
+
+// ---- Editor as cells see it ----
+
+bool TCustomKivGrid::EditorOnCell(TEditControlType Kind, int Row, int Col) const {
+    return FEditorMode && Kind == FEditControlType && Kind == ectEdit && FEditor &&
+           FEditor->GetRow() == Row && FEditor->GetCol() == Col;
+}
+
+bool TCustomKivGrid::EditorVisible(TEditControlType Kind) const {
+    return Kind == ectEdit && FEditor && FEditor->IsShown();
+}
+
+WideString TCustomKivGrid::GetEditorText(TEditControlType Kind) const {
+    return Kind == ectEdit && FEditor ? FEditor->GetText() : WideString();
+}
+
+void TCustomKivGrid::SetEditorText(TEditControlType Kind, const WideString& Text) {
+    if (Kind != ectEdit || !FEditor) return;
+    FEditor->SetText(Text);
+    FSavedText = Text;
+}
+
+void TCustomKivGrid::SetEditorEditMask(const WideString& Value) {
+    if (FEditor) FEditor->SetEditMask(Value);
+}
+
+void TCustomKivGrid::SetEditorPasswordChar(char Value) {
+    if (!FEditor) return;
+    NotificationGuard guard(*this);
+    FEditor->SetPasswordChar(static_cast<WideChar>(static_cast<unsigned char>(Value)));
+}
+
+void TCustomKivGrid::SetEditorMaxLength(TEditControlType Kind, int Value) {
+    if (Kind == ectEdit && FEditor) FEditor->SetMaxLength(Value);
+}
+
+}  // namespace kiv

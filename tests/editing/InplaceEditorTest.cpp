@@ -1,0 +1,262 @@
+// Editing a cell in place through real key messages: the event log of a
+// typed edit and its move, Esc restoring the text, an unchanged commit,
+// UTF-16 text committed whole, read-only commits, F2 posting the opening,
+// the editor's key routing, paste filtered on the text it would give, the
+// editor rectangle and formatting rectangle, and the double click.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "editing/InplaceEditor.h"
+#include "model/CellInfo.h"
+#include "platform/core/Clipboard.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/TestInput.h"
+#include "tests/grid/GridTestUtil.h"
+
+namespace kiv {
+namespace {
+
+using Log = std::vector<std::string>;
+
+std::string at(const char* Name, int Row, int Col) {
+    return std::string(Name) + "(" + std::to_string(Row) + "," + std::to_string(Col) + ")";
+}
+
+class InplaceEditorTest : public test::GridTest<> {
+protected:
+    InplaceEditorTest() : GridTest(test::GridHost::Form, 600, 400) {}
+    void shapeGrid() override {
+        grid->SetBounds(0, 0, 500, 300);
+        grid->SetGridType(gtExcel);
+        grid->SetRows(6);
+        grid->SetCols(6);
+        TKivGridOptions o = grid->GetOptions();
+        grid->SetOptions(o.Include(kgoEditing).Exclude(kgoAutoNextRowCol));
+    }
+    void SetUp() override {
+        GridTest::SetUp();
+        grid->SetFocus();
+        TestInput::Pump();
+    }
+    void listen() {
+        grid->OnShowEditor = [this](TObject*, int r, int c) { log.push_back(at("ShowEditor", r, c)); };
+        grid->OnChange = [this](TObject*, int r, int c) { log.push_back(at("Change", r, c)); };
+        grid->OnSetText = [this](TObject*, int r, int c, WideString&) { log.push_back(at("SetText", r, c)); };
+        grid->OnUpdateData = [this](TObject*, int r, int c) { log.push_back(at("UpdateData", r, c)); };
+        grid->OnAfterEdit = [this](TObject*, int r, int c) { log.push_back(at("AfterEdit", r, c)); };
+        grid->OnLeaveCell = [this](TObject*, int r, int c) { log.push_back(at("Leave", r, c)); };
+        grid->OnBeforeEnterCell = [this](TObject*, int r, int c, bool&) {
+            log.push_back(at("Before", r, c));
+        };
+        grid->OnAfterEnterCell = [this](TObject*, int r, int c) { log.push_back(at("After", r, c)); };
+    }
+    TInplaceEditor* editor() { return grid->GetInplaceEditor(); }
+    Log log;
+};
+
+// ---- The typed edit ----
+
+TEST_F(InplaceEditorTest, TypedEditLogsItsEventsInOrderThenMoves) {
+    grid->SetFocusCell(2, 1);
+    listen();
+    TestInput::TypeText(u"42");
+    TestInput::KeyPress(VK_RETURN);
+    EXPECT_EQ(log, (Log{"ShowEditor(2,1)", "Change(2,1)", "Change(2,1)", "Change(2,1)", "SetText(2,1)",
+                        "UpdateData(2,1)", "AfterEdit(2,1)", "Before(3,1)", "Leave(2,1)", "Before(3,1)",
+                        "After(3,1)"}));
+    EXPECT_EQ(grid->Cells(2, 1)->GetText(), u"42");
+    EXPECT_FALSE(grid->GetEditorMode());
+    EXPECT_EQ(grid->GetRealRow(), 3);
+}
+
+TEST_F(InplaceEditorTest, EscRestoresTheTextWithoutEndEvents) {
+    grid->Cells(1, 1)->SetText(u"old");
+    grid->SetFocusCell(1, 1);
+    listen();
+    TestInput::TypeText(u"9");
+    EXPECT_EQ(grid->Cells(1, 1)->GetText(), u"9") << "every key updates the cell";
+    log.clear();
+    TestInput::KeyPress(VK_ESCAPE);
+    EXPECT_EQ(log, (Log{"SetText(1,1)"}));
+    EXPECT_EQ(grid->Cells(1, 1)->GetText(), u"old");
+    EXPECT_FALSE(grid->GetEditorMode());
+}
+
+TEST_F(InplaceEditorTest, UnchangedTextFiresOnlySetText) {
+    grid->Cells(1, 1)->SetText(u"same");
+    grid->SetFocusCell(1, 1);
+    listen();
+    TestInput::KeyPress(VK_F2);
+    ASSERT_TRUE(grid->GetEditorMode()) << "F2 opens once the posted message is handled";
+    grid->HideEditor();
+    EXPECT_EQ(log, (Log{"ShowEditor(1,1)", "SetText(1,1)"}));
+}
+
+TEST_F(InplaceEditorTest, F2InsideTheKeyHandlerOnlyPostsTheOpening) {
+    grid->SetFocusCell(1, 1);
+    SendMessage(grid->GetHandle(), WM_KEYDOWN, VK_F2, 0);
+    EXPECT_FALSE(grid->GetEditorMode()) << "posted, not opened inside KeyDown";
+    TestInput::Pump();
+    EXPECT_TRUE(grid->GetEditorMode());
+}
+
+TEST_F(InplaceEditorTest, UnchangedFormulaIsCommittedWithBothEndEvents) {
+    grid->Cells(1, 1)->SetText(u"=1+1");
+    grid->SetFocusCell(1, 1);
+    TestInput::KeyPress(VK_F2);
+    ASSERT_TRUE(grid->GetEditorMode());
+    listen();
+    grid->HideEditor();
+    EXPECT_EQ(log, (Log{"SetText(1,1)", "UpdateData(1,1)", "AfterEdit(1,1)"}));
+    EXPECT_GE(grid->GetFormulaCells()->IndexOf(grid->Cells(1, 1)), 0);
+}
+
+TEST_F(InplaceEditorTest, HandlerExceptionLeavesTheEditorParkedAndClosed) {
+    grid->SetFocusCell(1, 1);
+    TestInput::TypeText(u"x");
+    ASSERT_TRUE(grid->GetEditorMode());
+    grid->OnSetText = [](TObject*, int, int, WideString&) { throw std::runtime_error("refused"); };
+    EXPECT_THROW(grid->HideEditor(), std::runtime_error);
+    EXPECT_FALSE(grid->GetEditorMode());
+    EXPECT_EQ(editor()->GetRow(), -1);
+    EXPECT_FALSE(editor()->IsShown());
+}
+
+TEST_F(InplaceEditorTest, TypedChineseIsCommittedWhole) {
+    grid->SetFocusCell(0, 0);
+    TestInput::TypeText(u"发票");
+    grid->HideEditor();
+    EXPECT_EQ(grid->Cells(0, 0)->GetText(), u"发票");
+}
+
+TEST_F(InplaceEditorTest, ReadOnlyCellTakesNoCommitAndEndEventsNameTheArguments) {
+    grid->Cells(4, 4)->SetReadOnly(true);
+    listen();
+    grid->SetEditText(4, 4, u"x", false);
+    EXPECT_EQ(grid->Cells(4, 4)->GetText(), u"");
+    EXPECT_TRUE(log.empty());
+    grid->SetEditText(3, 2, u"y", false);
+    EXPECT_EQ(log, (Log{"SetText(2,3)", "UpdateData(2,3)", "AfterEdit(2,3)"}));
+    EXPECT_EQ(grid->Cells(2, 3)->GetText(), u"y");
+}
+
+TEST_F(InplaceEditorTest, CheckBoxAndReadOnlyCellsOpenNoEditor) {
+    grid->Cells(1, 1)->SetCellType(ctCheckBox);
+    grid->SetFocusCell(1, 1);
+    TestInput::TypeText(u"a");
+    TestInput::KeyPress(VK_F2);
+    EXPECT_FALSE(grid->GetEditorMode());
+    grid->Cells(1, 2)->SetReadOnly(true);
+    grid->SetFocusCell(1, 2);
+    TestInput::TypeText(u"a");
+    EXPECT_FALSE(grid->GetEditorMode());
+}
+
+// ---- Key routing ----
+
+TEST_F(InplaceEditorTest, AfterTypingArrowsCommitAndMoveAfterAClickTheyMoveTheCaret) {
+    grid->SetFocusCell(1, 1);
+    TestInput::TypeText(u"ab");
+    TestInput::KeyPress(VK_RIGHT);
+    EXPECT_EQ(grid->GetRealCol(), 2);
+    EXPECT_EQ(grid->Cells(1, 1)->GetText(), u"ab");
+    TestInput::TypeText(u"cd");
+    ASSERT_TRUE(editor()->IsShown());
+    TestInput::Click(editor()->GetHandle(), {2, 5});
+    TestInput::KeyPress(VK_RIGHT);
+    EXPECT_EQ(grid->GetRealCol(), 2) << "the caret moved, not the focus";
+    EXPECT_TRUE(grid->GetEditorMode());
+}
+
+TEST_F(InplaceEditorTest, EnterInsideTheEditorTogglesSelectAllWithMdNone) {
+    grid->SetMoveDirEnter(mdNone);
+    grid->Cells(1, 1)->SetText(u"abc");
+    grid->SetFocusCell(1, 1);
+    TestInput::KeyPress(VK_F2);
+    ASSERT_TRUE(grid->GetEditorMode());
+    TestInput::KeyPress(VK_RETURN);
+    EXPECT_FALSE(grid->GetEditorMode()) << "Enter with mdNone closes the text editor";
+}
+
+TEST_F(InplaceEditorTest, EditorAnswersTheDialogCodeWithTab) {
+    grid->SetFocusCell(1, 1);
+    TestInput::TypeText(u"a");
+    const LRESULT code = SendMessage(editor()->GetHandle(), WM_GETDLGCODE, 0, 0);
+    EXPECT_TRUE(code & DLGC_WANTTAB);
+}
+
+// ---- Paste ----
+
+struct PasteCase {
+    const char* name;
+    TValueType type;
+    const char16_t* pasted;
+    const char16_t* expected;
+};
+
+class PasteTest : public InplaceEditorTest, public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(PasteTest, PastesOnlyATextThatFitsTheValueType) {
+    const PasteCase& c = GetParam();
+    grid->Cells(1, 1)->SetValueType(c.type);
+    grid->Cells(1, 1)->SetDigits(2);
+    grid->SetFocusCell(1, 1);
+    TestInput::KeyPress(VK_F2);
+    ASSERT_TRUE(grid->GetEditorMode());
+    Clipboard().SetAsText(c.pasted);
+    SendMessage(editor()->GetHandle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(editor()->GetText(), std::u16string(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PasteTest,
+                         ::testing::Values(PasteCase{"DigitsIntoInteger", vtInteger, u"123", u"123"},
+                                           PasteCase{"LetterIntoInteger", vtInteger, u"12a", u""},
+                                           PasteCase{"TwoSignsIntoInteger", vtInteger, u"--5", u""},
+                                           PasteCase{"TwoPointsIntoFloat", vtFloat, u"1.2.3", u""},
+                                           PasteCase{"FloatIntoFloat", vtFloat, u"1.25", u"1.25"},
+                                           PasteCase{"AnythingIntoString", vtString, u"a-b.c", u"a-b.c"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Geometry ----
+
+TEST_F(InplaceEditorTest, CellEditRectMovesInAPixelAndInvalidIsEmpty) {
+    const TRect cell = grid->GetCellRect(1, 1);
+    EXPECT_EQ(grid->CellEditRect(1, 1), (TRect{cell.Left + 1, cell.Top + 1, cell.Right, cell.Bottom}));
+    EXPECT_EQ(grid->CellEditRect(9, 9), TRect{});
+    grid->SetCols(20);
+    grid->SetLeftCol(3);
+    const TRect shifted = grid->GetCellRect(0, 0);
+    ASSERT_LT(shifted.Left, 0);
+    EXPECT_EQ(grid->CellEditRect(0, 0).Left, 1) << "left raised to 0 first";
+}
+
+TEST_F(InplaceEditorTest, FormattingRectangleFollowsTheMargins) {
+    // Cell margins 5 and 6 give the editor's own margins 2 and 2.
+    TInplaceEditor e(nullptr);
+    e.SetParent(form.get());
+    e.SetMargins(5 - 3, 6 - 4);
+    e.SetBounds(300, 320, 100, 20);
+    e.BoundsChanged();
+    TRect r;
+    SendMessage(e.GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r, (TRect{4, 2, 96, 20}));
+}
+
+TEST_F(InplaceEditorTest, GridClickThenEditorClickMakeADoubleClick) {
+    TKivGridOptions o = grid->GetOptions();
+    grid->SetOptions(o.Include(kgoAlwaysShowEditor));
+    int doubles = 0;
+    grid->OnDblClick = [&](TObject*) { ++doubles; };
+    const TRect r = grid->GetCellRect(3, 3);
+    TestInput::Click(grid->GetHandle(), {r.Left + 3, r.Top + 3});
+    ASSERT_TRUE(editor() && editor()->IsShown()) << "the click opened the editor over the cell";
+    TestInput::Click(editor()->GetHandle(), {2, 2});
+    EXPECT_EQ(doubles, 1);
+}
+
+}  // namespace
+}  // namespace kiv

@@ -1,0 +1,212 @@
+// The grid's mouse on its cells, through real button messages and the manual
+// clock: a click moves the focus, a drag selects through timer 1 (and a click
+// that moves less than 3 pixels does not), Shift+click, a right press inside
+// the selection, sizing from the sheet's borders, a check box toggled on the
+// release of its focused cell, formula point mode, hyperlinks opened through
+// the shell (others only after the user confirms), the wheel and the cell cursor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editing/InplaceEditor.h"
+#include "model/CellInfo.h"
+#include "platform/windows/Cursors.h"
+#include "platform/windows/Dialogs.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/Shell.h"
+#include "platform/windows/TestInput.h"
+#include "tests/grid/GridTestUtil.h"
+
+namespace kiv {
+namespace {
+
+class MouseTest : public test::GridTest<> {
+protected:
+    MouseTest() : GridTest(test::GridHost::Form, 600, 400) {}
+    void shapeGrid() override {
+        grid->SetBounds(0, 0, 500, 300);
+        grid->SetGridType(gtExcel);
+        grid->SetRows(30);
+        grid->SetCols(12);
+        TKivGridOptions o = grid->GetOptions();
+        grid->SetOptions(
+            o.Include(kgoEditing).Include(kgoMultiSelect).Include(kgoColSizing).Include(kgoRowSizing));
+    }
+    void SetUp() override {
+        MessageBoxService::Reset();
+        ShellService::Reset();
+        GridTest::SetUp();
+        TestInput::Pump();
+    }
+    void TearDown() override {
+        ShellService::Reset();
+        MessageBoxService::Reset();
+        GridTest::TearDown();
+    }
+    TPoint inside(int Row, int Col) {
+        const TRect r = grid->GetCellRect(Row, Col);
+        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    }
+    void click(TPoint P, TShiftState Shift = 0, TMouseButton Button = mbLeft) {
+        TestInput::Click(grid->GetHandle(), P, Button, Shift);
+        TestInput::AdvanceTime(1000);
+    }
+    std::pair<int, int> focus() { return {grid->GetRealRow(), grid->GetRealCol()}; }
+};
+
+TEST_F(MouseTest, ClickMovesTheFocus) {
+    click(inside(3, 2));
+    EXPECT_EQ(focus(), std::make_pair(3, 2));
+    EXPECT_TRUE(grid->Focused());
+    EXPECT_EQ(grid->GetState(), gsNormal);
+}
+
+TEST_F(MouseTest, DragSelectsThroughTheTimer) {
+    const HWND h = grid->GetHandle();
+    TestInput::MouseDown(h, inside(1, 1));
+    TestInput::MouseMove(h, inside(3, 4));
+    TestInput::AdvanceTime(70);
+    TestInput::MouseUp(h, inside(3, 4));
+    EXPECT_EQ(grid->GetSelection(), (TGridRegion{1, 1, 3, 4}));
+    EXPECT_EQ(grid->GetState(), gsSelection);
+    EXPECT_EQ(focus(), std::make_pair(1, 1));
+}
+
+TEST_F(MouseTest, ASmallMoveSelectsNothing) {
+    const HWND h = grid->GetHandle();
+    const TPoint p = inside(2, 2);
+    TestInput::MouseDown(h, p);
+    TestInput::MouseMove(h, {p.X + 2, p.Y + 2});
+    TestInput::AdvanceTime(200);
+    TestInput::MouseUp(h, {p.X + 2, p.Y + 2});
+    EXPECT_EQ(grid->GetSelection(), TGridRegion{});
+    EXPECT_EQ(grid->GetState(), gsNormal);
+}
+
+TEST_F(MouseTest, DragPastTheBottomKeepsScrolling) {
+    const HWND h = grid->GetHandle();
+    TestInput::MouseDown(h, inside(1, 1));
+    TestInput::MouseMove(h, {inside(1, 1).X, grid->GetClientHeight() - 2});
+    TestInput::AdvanceTime(70);
+    const int first = grid->GetTopRow();
+    TestInput::AdvanceTime(600);
+    EXPECT_GT(grid->GetTopRow(), first) << "the pointer stays past the edge";
+    TestInput::MouseUp(h, {inside(1, 1).X, grid->GetClientHeight() - 2});
+}
+
+TEST_F(MouseTest, ShiftClickSelectsFromTheFocus) {
+    click(inside(1, 1));
+    click(inside(4, 3), ssShift);
+    EXPECT_EQ(grid->GetSelection(), (TGridRegion{1, 1, 4, 3}));
+}
+
+TEST_F(MouseTest, RightPressInsideTheSelectionKeepsIt) {
+    grid->SelectCells(1, 1, 3, 3);
+    click(inside(2, 2), 0, mbRight);
+    EXPECT_EQ(grid->GetSelection(), (TGridRegion{1, 1, 3, 3}));
+}
+
+TEST_F(MouseTest, SizingFromTheSheetBorderAppliesOnRelease) {
+    // A sheet without title bands is sized on its own first row's borders.
+    grid->SetGridType(gtInvoice);
+    TestInput::Pump();
+    const TRect r = grid->GetCellRect(0, 1);
+    const int width = grid->GetColWidth(1);
+    const HWND h = grid->GetHandle();
+    TestInput::MouseDown(h, {r.Right, r.Top + 5});
+    ASSERT_EQ(grid->GetState(), gsColSizing);
+    TestInput::MouseMove(h, {r.Right + 25, r.Top + 5});
+    TestInput::MouseUp(h, {r.Right + 25, r.Top + 5});
+    EXPECT_EQ(grid->GetColWidth(1), width + 25);
+    EXPECT_EQ(grid->GetState(), gsNormal);
+}
+
+TEST_F(MouseTest, FocusedCheckBoxTogglesOnTheRelease) {
+    TCellInfo* cell = grid->Cells(2, 2);
+    cell->SetCellType(ctCheckBox);
+    click(inside(2, 2));
+    EXPECT_FALSE(cell->GetChecked()) << "the first click only moves the focus";
+    click(inside(2, 2));
+    EXPECT_TRUE(cell->GetChecked());
+}
+
+TEST_F(MouseTest, FormulaPointModeInsertsAndReplacesLabels) {
+    click(inside(5, 5));
+    TestInput::TypeText(u"=");
+    ASSERT_TRUE(grid->GetEditorMode());
+    click(inside(1, 1));
+    EXPECT_EQ(grid->GetInplaceEditor()->GetText(), u"=B2");
+    click(inside(2, 2));
+    EXPECT_EQ(grid->GetInplaceEditor()->GetText(), u"=C3");
+    TestInput::TypeText(u"+");
+    click(inside(0, 0));
+    EXPECT_EQ(grid->GetInplaceEditor()->GetText(), u"=C3+A1");
+    EXPECT_EQ(focus(), std::make_pair(5, 5));
+    EXPECT_EQ(GetFocus(), grid->GetInplaceEditor()->GetHandle());
+    EXPECT_EQ(form->GetActiveControl(), grid.get());
+}
+
+struct LinkCase {
+    const char* name;
+    const char16_t* text;
+    int answer;  // the confirmation's answer, 0 when none is asked
+    bool opened;
+};
+
+class HyperlinkTest : public MouseTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(HyperlinkTest, OpensWebTextsAndAsksForOthers) {
+    const LinkCase& c = GetParam();
+    std::vector<WideString> opened;
+    ShellService::SetHandler([&](const WideString&, const WideString& File) {
+        opened.push_back(File);
+        return true;
+    });
+    TCellInfo* cell = grid->Cells(2, 2);
+    cell->SetCellType(ctHyperLink);
+    cell->SetText(c.text);
+    if (c.answer) MessageBoxService::QueueAnswer(c.answer);
+    click(inside(2, 2));
+    click(inside(2, 2));
+    EXPECT_EQ(!opened.empty(), c.opened);
+    EXPECT_EQ(MessageBoxService::Records().empty(), c.answer == 0);
+    if (!MessageBoxService::Records().empty()) {
+        EXPECT_EQ(MessageBoxService::Records()[0].Caption, u"提示");
+        EXPECT_EQ(MessageBoxService::Records()[0].Flags, MB_OKCANCEL | MB_ICONQUESTION);
+        EXPECT_EQ(MessageBoxService::Records()[0].Text, u"确定要打开“" + WideString(c.text) + u"”吗？");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HyperlinkTest,
+                         ::testing::Values(LinkCase{"Https", u"https://example.com", 0, true},
+                                           LinkCase{"Www", u"www.example.com", 0, true},
+                                           LinkCase{"Mailto", u"mailto:a@b.c", 0, true},
+                                           LinkCase{"OtherConfirmed", u"notes.txt", IDOK, true},
+                                           LinkCase{"OtherRefused", u"notes.txt", IDCANCEL, false},
+                                           LinkCase{"LeadingDashNever", u"-rf", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MouseTest, WheelScrollsALinePerNotch) {
+    click(inside(1, 1));
+    const int top = grid->GetTopRow();
+    TestInput::Wheel(grid->GetHandle(), inside(2, 2), -WHEEL_DELTA);
+    EXPECT_EQ(grid->GetTopRow(), top + 1);
+    TestInput::Wheel(grid->GetHandle(), inside(2, 2), WHEEL_DELTA);
+    EXPECT_EQ(grid->GetTopRow(), top);
+    EXPECT_EQ(focus(), std::make_pair(1, 1));
+}
+
+TEST_F(MouseTest, CursorFollowsTheCellAndOnSetCursor) {
+    grid->Cells(1, 1)->SetCellType(ctHyperLink);
+    const HWND h = grid->GetHandle();
+    TestInput::MouseMove(h, inside(1, 1));
+    EXPECT_EQ(GetCursor(), Screen->GetCursors(crHandPoint));
+    grid->OnSetCursor = [](TObject*, int, int, const TRect&, int, int, TCursor& c) { c = crCross; };
+    TestInput::MouseMove(h, inside(2, 2));
+    EXPECT_EQ(GetCursor(), Screen->GetCursors(crCross));
+}
+
+}  // namespace
+}  // namespace kiv
