@@ -115,6 +115,27 @@ TEST_F(InplaceEditorTest, UnchangedFormulaIsCommittedWithBothEndEvents) {
     EXPECT_GE(grid->GetFormulaCells()->IndexOf(grid->Cells(1, 1)), 0);
 }
 
+// Typed formulas are registered and calculated, and typing a new input
+// recalculates the formulas that read it.
+TEST_F(InplaceEditorTest, TypedFormulasCalculateAndFollowTypedInputs) {
+    const auto typeInto = [this](int row, int col, const char16_t* text) {
+        grid->SetFocusCell(row, col);
+        TestInput::TypeText(text);
+        TestInput::KeyPress(VK_RETURN);
+        TestInput::Pump();
+    };
+    typeInto(0, 0, u"2");
+    typeInto(0, 1, u"=A1*3");
+    typeInto(0, 2, u"=B1+1");
+    EXPECT_EQ(grid->Cells(0, 1)->GetDisplayText(), u"6");
+    EXPECT_EQ(grid->Cells(0, 2)->GetDisplayText(), u"7");
+    typeInto(0, 0, u"5");
+    EXPECT_EQ(grid->Cells(0, 1)->GetDisplayText(), u"15");
+    EXPECT_EQ(grid->Cells(0, 2)->GetDisplayText(), u"16");
+    typeInto(0, 1, u"=A1-1");
+    EXPECT_EQ(grid->Cells(0, 2)->GetDisplayText(), u"5");
+}
+
 TEST_F(InplaceEditorTest, HandlerExceptionLeavesTheEditorParkedAndClosed) {
     grid->SetFocusCell(1, 1);
     TestInput::TypeText(u"x");
