@@ -33,13 +33,13 @@
 #include "grid/KivTitlePanel.h"
 #include "model/CellData.h"
 #include "model/Containers.h"
+#include "platform/controls/HintWindow.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Variant.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
-#include "platform/controls/HintWindow.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Timers.h"
 
@@ -60,6 +60,7 @@ class TInplaceRichEdit;
 class TBaseRichEdit;
 class TKivGridDataLink;
 class TProgressBar;
+class TField;
 
 // ---- Events ----
 using TGridEvent = std::function<void(TObject* Sender, int Row, int Col)>;
@@ -498,8 +499,9 @@ public:
     }
     // The record of a row for the grouping work to fill; nullptr for a bad index.
     TRowInfo* GroupRowInfo(int Row) {
-        return Row >= 0 && Row < static_cast<int>(FRowInfos.size()) ? &FRowInfos[static_cast<std::size_t>(Row)]
-                                                                    : nullptr;
+        return Row >= 0 && Row < static_cast<int>(FRowInfos.size())
+                   ? &FRowInfos[static_cast<std::size_t>(Row)]
+                   : nullptr;
     }
 
     // ---- Merged cells ----
@@ -742,11 +744,14 @@ public:
     // Printing paints black lines and no background.  True when the
     // wrapped-text painter changed the row's height (the paint pass stops).
     // Both run the one painter, fed by the cell or by the column.
-    virtual bool DrawCell(TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool Printing, bool Flag);
-    bool DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int XOffset, int YOffset, bool Selected, bool Printing);
+    virtual bool DrawCell(TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool Printing,
+                          bool Flag);
+    bool DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int XOffset, int YOffset, bool Selected,
+                       bool Printing);
     // The selection drawing's form of DrawCell: always on the grid's canvas,
     // inside update batches too, with the selected state given.
-    virtual bool DrawFocusSelectCell(TCanvas* Canvas, TCellInfo* Cell, bool Selected, int XOffset, int YOffset);
+    virtual bool DrawFocusSelectCell(TCanvas* Canvas, TCellInfo* Cell, bool Selected, int XOffset,
+                                     int YOffset);
     // The picture part of an empty slot (check box, radio items, picture);
     // answers the cell type in force.  Consumed: a bound field's image was
     // drawn (no text then); CheckRect: the check box relative to Rect.
@@ -769,11 +774,11 @@ public:
     // master draws its area's outer edge) and of an empty slot: frames,
     // plain lines in the caller's pen, switched-off lines in the background
     // they border, ends moved by the crossing offsets.
-    void Rectangle(TCanvas* Canvas, const TRect& R, int Index, int XOffset, int YOffset, bool Flag, bool Printing,
-                   bool Selected, bool IsFocus, TColor Back);
+    void Rectangle(TCanvas* Canvas, const TRect& R, int Index, int XOffset, int YOffset, bool Flag,
+                   bool Printing, bool Selected, bool IsFocus, TColor Back);
     void RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int Row, int Col, bool BottomAllowed,
-                            bool TopAllowed, int XOffset, int YOffset, bool Flag, bool Printing, bool Selected,
-                            bool IsFocus, TColor Back);
+                            bool TopAllowed, int XOffset, int YOffset, bool Flag, bool Printing,
+                            bool Selected, bool IsFocus, TColor Back);
     // The picture part of a cell object; true when it showed a bound
     // field's image.  The picture work completes it (until then nothing).
     bool DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, const TRect& Rect, TRect& PictureRect, int XOffset,
@@ -829,8 +834,8 @@ public:
                          char PasswordChar, bool Chinese);
     // Text set in columns read top to bottom, placed left to right; Space is
     // the gap between the characters of a column.
-    void DrawVerticalText(int Space, TCanvas* Canvas, const TRect& R, const WideString& Text, TAlignment HAlign,
-                          TVerAlignment VAlign);
+    void DrawVerticalText(int Space, TCanvas* Canvas, const TRect& R, const WideString& Text,
+                          TAlignment HAlign, TVerAlignment VAlign);
     // The structure operations call it; there is nothing to do.
     void DrawBoldText() {}
 
@@ -960,6 +965,24 @@ public:
                       TProgressBar* ProgressBar, bool Flag2, int Mode, const WideString& Text);
     int ImportFromExcel(const WideString& FileName, int Sheet, int Row, int Col, int RowCount, int ColCount,
                         TProgressBar* ProgressBar);
+    // ---- The cell record of a position (persistence/CellRecord.cpp) ----
+    // The position's cell object's record, or one built from its column and
+    // the grid's answers for the position.
+    void SaveCellToStream(int Row, int Col, TStream* Stream);
+    // True when the grid stream saves the position.  Cell: its object or nullptr.
+    bool CellChanged(TCellInfo* Cell, int Row, int Col);
+    // True while LoadFromStream reads a grid stream.
+    bool GetStreamLoading() const { return FStreamLoading; }
+    // ---- Data-binding queries (unbound answers until binding exists) ----
+    // The cell type and check state of a position without a cell object.
+    TCellType GetCellType(int Row, int Col) const;
+    bool GetCellChecked(int Row, int Col) const;
+    // The master data set's field shown at a position; nullptr when none.
+    TField* MasterDBField(int Row, int Col) const;
+    // A body cell of the bound data set.
+    bool IsBodyDBCell(int Row, int Col) const;
+    // The bound data set's record count when it is active, else 0.
+    int DataSetRecordCount() const;
     void LoadCellsFromStream(TStream* Stream, int Row, int Col, bool Flag, bool Flag2);
     void SaveCellsToStream(int Top, int Left, int Bottom, int Right, TStream* Stream);
     void SaveSelectionToStream(TStream* Stream);
@@ -1285,6 +1308,7 @@ private:
     TBorderStyle FBorderStyle = bsSingle;
     TScrollStyle FScrollBars = ssBoth;
     std::unique_ptr<TCellList> FCellList;
+    bool FStreamLoading = false;
     int FOriginX = 10, FOriginY = 10;
     int FTotalWidth = 0, FTotalHeight = 0;
     int FTopSpace = 10, FLeftSpace = 10, FRightSpace = 10, FBottomSpace = 10;

@@ -32,9 +32,7 @@ void TCustomKivGrid::CalHeight(int) {
     if (FShowPagesLine) GetPages();
 }
 
-
 void TCustomKivGrid::UpdateControlPos() {}
-
 
 // ---- Interaction ----
 
@@ -176,8 +174,8 @@ bool TCustomKivGrid::GetPickListOpen() const { return false; }
 void TCustomKivGrid::DoPopupListKeyUp(Word&, TShiftState) {}
 
 // The spreadsheet exchange and the cell-block streams come with persistence.
-int TCustomKivGrid::ExportToExcel(const WideString&, const WideString&, TFont*, bool, TProgressBar*, bool, int,
-                                  const WideString&) {
+int TCustomKivGrid::ExportToExcel(const WideString&, const WideString&, TFont*, bool, TProgressBar*, bool,
+                                  int, const WideString&) {
     return 0;
 }
 
@@ -185,6 +183,14 @@ int TCustomKivGrid::ImportFromExcel(const WideString&, int, int, int, int, int, 
 void TCustomKivGrid::LoadCellsFromStream(TStream*, int, int, bool, bool) {}
 void TCustomKivGrid::SaveCellsToStream(int, int, int, int, TStream*) {}
 void TCustomKivGrid::SaveSelectionToStream(TStream*) {}
+
+// ---- Data-binding queries ----
+// Unbound answers; the data binding completes them.
+TCellType TCustomKivGrid::GetCellType(int Row, int Col) const { return GetDefaultCellType(Row, Col); }
+bool TCustomKivGrid::GetCellChecked(int, int) const { return false; }
+TField* TCustomKivGrid::MasterDBField(int, int) const { return nullptr; }
+bool TCustomKivGrid::IsBodyDBCell(int, int) const { return false; }
+int TCustomKivGrid::DataSetRecordCount() const { return 0; }
 
 // ---- Called by the cell painters ----
 

@@ -17,6 +17,13 @@ namespace kiv {
 
 class TPicture;
 
+// A stored ordinal as an enumerator; one beyond Last (damage) reads as the
+// first enumerator.
+template <class E>
+E EnumFrom(std::uint32_t Value, E Last) {
+    return Value <= static_cast<std::uint32_t>(Last) ? static_cast<E>(Value) : static_cast<E>(0);
+}
+
 // The x87 80-bit form: 8 bytes of mantissa (explicit integer bit), then the
 // sign and 15-bit biased exponent, little-endian.  Built from the value's
 // parts, so it is the same on any host.
