@@ -33,13 +33,13 @@
 #include "grid/KivTitlePanel.h"
 #include "model/CellData.h"
 #include "model/Containers.h"
-#include "platform/controls/HintWindow.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Variant.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/controls/HintWindow.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Timers.h"
 
@@ -499,9 +499,8 @@ public:
     }
     // The record of a row for the grouping work to fill; nullptr for a bad index.
     TRowInfo* GroupRowInfo(int Row) {
-        return Row >= 0 && Row < static_cast<int>(FRowInfos.size())
-                   ? &FRowInfos[static_cast<std::size_t>(Row)]
-                   : nullptr;
+        return Row >= 0 && Row < static_cast<int>(FRowInfos.size()) ? &FRowInfos[static_cast<std::size_t>(Row)]
+                                                                    : nullptr;
     }
 
     // ---- Merged cells ----
@@ -744,14 +743,11 @@ public:
     // Printing paints black lines and no background.  True when the
     // wrapped-text painter changed the row's height (the paint pass stops).
     // Both run the one painter, fed by the cell or by the column.
-    virtual bool DrawCell(TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool Printing,
-                          bool Flag);
-    bool DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int XOffset, int YOffset, bool Selected,
-                       bool Printing);
+    virtual bool DrawCell(TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool Printing, bool Flag);
+    bool DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int XOffset, int YOffset, bool Selected, bool Printing);
     // The selection drawing's form of DrawCell: always on the grid's canvas,
     // inside update batches too, with the selected state given.
-    virtual bool DrawFocusSelectCell(TCanvas* Canvas, TCellInfo* Cell, bool Selected, int XOffset,
-                                     int YOffset);
+    virtual bool DrawFocusSelectCell(TCanvas* Canvas, TCellInfo* Cell, bool Selected, int XOffset, int YOffset);
     // The picture part of an empty slot (check box, radio items, picture);
     // answers the cell type in force.  Consumed: a bound field's image was
     // drawn (no text then); CheckRect: the check box relative to Rect.
@@ -774,11 +770,11 @@ public:
     // master draws its area's outer edge) and of an empty slot: frames,
     // plain lines in the caller's pen, switched-off lines in the background
     // they border, ends moved by the crossing offsets.
-    void Rectangle(TCanvas* Canvas, const TRect& R, int Index, int XOffset, int YOffset, bool Flag,
-                   bool Printing, bool Selected, bool IsFocus, TColor Back);
+    void Rectangle(TCanvas* Canvas, const TRect& R, int Index, int XOffset, int YOffset, bool Flag, bool Printing,
+                   bool Selected, bool IsFocus, TColor Back);
     void RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int Row, int Col, bool BottomAllowed,
-                            bool TopAllowed, int XOffset, int YOffset, bool Flag, bool Printing,
-                            bool Selected, bool IsFocus, TColor Back);
+                            bool TopAllowed, int XOffset, int YOffset, bool Flag, bool Printing, bool Selected,
+                            bool IsFocus, TColor Back);
     // The picture part of a cell object; true when it showed a bound
     // field's image.  The picture work completes it (until then nothing).
     bool DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, const TRect& Rect, TRect& PictureRect, int XOffset,
@@ -834,8 +830,8 @@ public:
                          char PasswordChar, bool Chinese);
     // Text set in columns read top to bottom, placed left to right; Space is
     // the gap between the characters of a column.
-    void DrawVerticalText(int Space, TCanvas* Canvas, const TRect& R, const WideString& Text,
-                          TAlignment HAlign, TVerAlignment VAlign);
+    void DrawVerticalText(int Space, TCanvas* Canvas, const TRect& R, const WideString& Text, TAlignment HAlign,
+                          TVerAlignment VAlign);
     // The structure operations call it; there is nothing to do.
     void DrawBoldText() {}
 

@@ -32,7 +32,9 @@ void TCustomKivGrid::CalHeight(int) {
     if (FShowPagesLine) GetPages();
 }
 
+
 void TCustomKivGrid::UpdateControlPos() {}
+
 
 // ---- Interaction ----
 
@@ -174,8 +176,8 @@ bool TCustomKivGrid::GetPickListOpen() const { return false; }
 void TCustomKivGrid::DoPopupListKeyUp(Word&, TShiftState) {}
 
 // The spreadsheet exchange and the cell-block streams come with persistence.
-int TCustomKivGrid::ExportToExcel(const WideString&, const WideString&, TFont*, bool, TProgressBar*, bool,
-                                  int, const WideString&) {
+int TCustomKivGrid::ExportToExcel(const WideString&, const WideString&, TFont*, bool, TProgressBar*, bool, int,
+                                  const WideString&) {
     return 0;
 }
 

@@ -250,9 +250,9 @@ enum TCellEffect : unsigned {
     X(bool, BottomLineR, false, ceNone)
 
 // Record fields with a fixed inherited value: X(type, name, fixed, effects).
-#define KIV_CELL_FIXED_FIELDS(X)          \
-    X(WideString, FieldName, u"", ceDraw) \
-    X(int, TabNextRow, -1, ceNone)        \
+#define KIV_CELL_FIXED_FIELDS(X)           \
+    X(WideString, FieldName, u"", ceDraw)  \
+    X(int, TabNextRow, -1, ceNone)         \
     X(int, TabNextCol, -1, ceNone)
 
 // An application's attachment point on a cell (the package implements none).
@@ -332,16 +332,16 @@ public:
     // on that side and into the facing side of the cells across it (creating
     // those that must hold a non-default value), and repaint the cell, also
     // for an unchanged value.  Widths are clamped to 1..3.
-#define KIV_DECLARE_SIDE(Side)                \
-    bool Get##Side##Frame() const;            \
-    int Get##Side##FrameWidth() const;        \
-    TColor Get##Side##FrameColor() const;     \
-    TPenStyle Get##Side##FrameStyle() const;  \
-    bool Get##Side##Line() const;             \
-    void Set##Side##Frame(bool Value);        \
-    void Set##Side##Line(bool Value);         \
-    void Set##Side##FrameWidth(int Value);    \
-    void Set##Side##FrameColor(TColor Value); \
+#define KIV_DECLARE_SIDE(Side)                   \
+    bool Get##Side##Frame() const;               \
+    int Get##Side##FrameWidth() const;           \
+    TColor Get##Side##FrameColor() const;        \
+    TPenStyle Get##Side##FrameStyle() const;     \
+    bool Get##Side##Line() const;                \
+    void Set##Side##Frame(bool Value);           \
+    void Set##Side##Line(bool Value);            \
+    void Set##Side##FrameWidth(int Value);       \
+    void Set##Side##FrameColor(TColor Value);    \
     void Set##Side##FrameStyle(TPenStyle Value);
     KIV_DECLARE_SIDE(Left)
     KIV_DECLARE_SIDE(Top)
