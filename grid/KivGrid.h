@@ -66,6 +66,8 @@ class TField;
 using TGridEvent = std::function<void(TObject* Sender, int Row, int Col)>;
 using TGridBeforeEvent = std::function<void(TObject* Sender, int Row, int Col, bool& CanSelect)>;
 using TTextEvent = std::function<void(TObject* Sender, int Row, int Col, WideString& Text)>;
+// Saving the grid stream visits position Pos of Count (Rows * Cols - 1).
+using TSaveProgressEvent = std::function<void(TObject* Sender, int Count, int Pos)>;
 using TChangeEvent = std::function<void(TObject* Sender, int Index)>;
 // Asked whether a position may be edited; the handler may change ReadOnly.
 using TReadOnlyEvent = std::function<void(TObject* Sender, int Row, int Col, bool& ReadOnly)>;
@@ -961,6 +963,18 @@ public:
                       TProgressBar* ProgressBar, bool Flag2, int Mode, const WideString& Text);
     int ImportFromExcel(const WideString& FileName, int Sheet, int Row, int Col, int RowCount, int ColCount,
                         TProgressBar* ProgressBar);
+    // ---- The grid stream (persistence/KivGridStream.cpp) ----
+    // Rewrites Stream from its start with the whole grid (version 14), plain
+    // or compressed; WithBody false keeps only the title and footer rows.
+    void SaveToStream(TStream* Stream, bool Compress, bool WithBody);
+    // Replaces the grid by a grid stream of any version, read from the
+    // stream's start.  Damage raises EReadError or the decompression error
+    // and leaves the grid as it was; a wrong magic shows a message.
+    void LoadFromStream(TStream* Stream);
+    TSaveProgressEvent OnSaveProgress;
+    // The control's 3-D look flag, kept for the stream.
+    bool GetCtl3D() const { return FCtl3D; }
+    void SetCtl3D(bool Value) { FCtl3D = Value; }
     // ---- The cell record of a position (persistence/CellRecord.cpp) ----
     // The position's cell object's record, or one built from its column and
     // the grid's answers for the position.
@@ -1305,6 +1319,12 @@ private:
     TScrollStyle FScrollBars = ssBoth;
     std::unique_ptr<TCellList> FCellList;
     bool FStreamLoading = false;
+    bool FCtl3D = true;
+    // The grid stream reader's steps (persistence/KivGridStream.cpp).
+    void readGridStream(TMemoryStream& Data, int Version);
+    void readGridProperties(TStream& Block, int Version, std::vector<Byte>& RowMarks);
+    void readStreamRecords(TMemoryStream& Data, int Version);
+    void finishStreamLoad();
     int FOriginX = 10, FOriginY = 10;
     int FTotalWidth = 0, FTotalHeight = 0;
     int FTopSpace = 10, FLeftSpace = 10, FRightSpace = 10, FBottomSpace = 10;

@@ -402,6 +402,17 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
 #define KIV_ENUM(Setter, Last) \
     if (!r.Uint8(b)) return;   \
     cell.Setter(EnumFrom(b, Last));
+// The edge setters store and push along the merged edge even for the
+// current value; a record applies only what differs, as the other setters do.
+#define KIV_SIDE_BOOL(Name) \
+    if (!r.Bool(f)) return; \
+    if (f != cell.Get##Name()) cell.Set##Name(f);
+#define KIV_SIDE_INT(Name)   \
+    if (!r.Int32(i)) return; \
+    if (i != cell.Get##Name()) cell.Set##Name(i);
+#define KIV_SIDE_STYLE(Name) \
+    if (!r.Uint8(b)) return; \
+    if (EnumFrom(b, psInsideFrame) != cell.Get##Name()) cell.Set##Name(EnumFrom(b, psInsideFrame));
 #define KIV_INT(Setter)      \
     if (!r.Int32(i)) return; \
     cell.Setter(i);
@@ -426,10 +437,12 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     KIV_ENUM(SetGraphicHorAlignment, taCenter)
     KIV_INT(SetBiasColor)
     KIV_BOOL(SetChecked)
-    KIV_BOOL(SetTopLine)
-    KIV_BOOL(SetLeftLine)
-    KIV_BOOL(SetRightLine)
-    KIV_BOOL(SetBottomLine)
+    if (!r.Bool(f)) return;
+    if (f != cell.InternalTopLine()) cell.SetTopLine(f);
+    KIV_SIDE_BOOL(LeftLine)
+    KIV_SIDE_BOOL(RightLine)
+    if (!r.Bool(f)) return;
+    if (f != cell.InternalBottomLine()) cell.SetBottomLine(f);
     KIV_ENUM(SetValueType, TValueType::vtChineseDate)
     KIV_INT(SetDigits)
     KIV_BOOL(SetThousandSeparators)
@@ -437,26 +450,26 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     cell.SetPasswordChar(static_cast<char>(b));
     KIV_INT(SetMaxLength)
     KIV_BOOL(SetDirectInput)
-    KIV_BOOL(SetLeftFrame)
-    KIV_BOOL(SetTopFrame)
-    KIV_BOOL(SetRightFrame)
-    KIV_BOOL(SetBottomFrame)
+    KIV_SIDE_BOOL(LeftFrame)
+    KIV_SIDE_BOOL(TopFrame)
+    KIV_SIDE_BOOL(RightFrame)
+    KIV_SIDE_BOOL(BottomFrame)
     KIV_BOOL(SetTileGraphic)
     KIV_BOOL(SetStretch)
     KIV_BOOL(SetStretchFine)
     KIV_BOOL(SetVerticalText)
-    KIV_INT(SetLeftFrameWidth)
-    KIV_INT(SetTopFrameWidth)
-    KIV_INT(SetRightFrameWidth)
-    KIV_INT(SetBottomFrameWidth)
-    KIV_INT(SetLeftFrameColor)
-    KIV_INT(SetRightFrameColor)
-    KIV_INT(SetTopFrameColor)
-    KIV_INT(SetBottomFrameColor)
-    KIV_ENUM(SetLeftFrameStyle, psInsideFrame)
-    KIV_ENUM(SetTopFrameStyle, psInsideFrame)
-    KIV_ENUM(SetRightFrameStyle, psInsideFrame)
-    KIV_ENUM(SetBottomFrameStyle, psInsideFrame)
+    KIV_SIDE_INT(LeftFrameWidth)
+    KIV_SIDE_INT(TopFrameWidth)
+    KIV_SIDE_INT(RightFrameWidth)
+    KIV_SIDE_INT(BottomFrameWidth)
+    KIV_SIDE_INT(LeftFrameColor)
+    KIV_SIDE_INT(RightFrameColor)
+    KIV_SIDE_INT(TopFrameColor)
+    KIV_SIDE_INT(BottomFrameColor)
+    KIV_SIDE_STYLE(LeftFrameStyle)
+    KIV_SIDE_STYLE(TopFrameStyle)
+    KIV_SIDE_STYLE(RightFrameStyle)
+    KIV_SIDE_STYLE(BottomFrameStyle)
     KIV_ENUM(SetBiasDirection, TBiasDirection::bdUp)
     KIV_INT(SetBiasWidth)
     KIV_ENUM(SetBiasStyle, psInsideFrame)
@@ -538,6 +551,9 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
 #undef KIV_ENUM
 #undef KIV_INT
 #undef KIV_TEXT
+#undef KIV_SIDE_BOOL
+#undef KIV_SIDE_INT
+#undef KIV_SIDE_STYLE
 }
 
 static void loadCell(TCellInfo& cell, TStream& stream, bool applySizes, bool shortcut) {
