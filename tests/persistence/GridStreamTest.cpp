@@ -106,5 +106,175 @@ TEST_F(GridStreamTest, SaveLoadSaveGivesTheSameBytes) {
     expectBoxes(0);
 }
 
+void put32(std::vector<Byte>& bytes, std::size_t at, std::int32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
+
+TEST_F(GridStreamTest, DamagedStreamLeavesTheGridExactlyAsItWas) {
+    TKivGrid source(nullptr);
+    fill(source);
+    const std::vector<Byte> good = saved(source);
+    const std::size_t records = 12 + static_cast<std::size_t>(int32At(good, 8));
+
+    fill(*grid);
+    grid->Cells(7, 4)->SetText(u"mine");
+    grid->SetRows(15);
+    const std::vector<Byte> before = saved(*grid);
+
+    auto with = [&](auto change) {
+        std::vector<Byte> v = good;
+        change(v);
+        return v;
+    };
+    std::vector<Byte> packed;
+    {
+        TMemoryStream s;
+        source.SaveToStream(&s, true, true);
+        packed = s.Bytes();
+        for (std::size_t k = 20; k + 7 < packed.size(); k += 5) packed[k] ^= 0x3C;
+    }
+    struct Case {
+        const char* name;
+        std::vector<Byte> input;
+    };
+    const Case cases[] = {
+        {"block size beyond the data", with([](auto& v) { put32(v, 8, 0x7FFFFFFF); })},
+        {"row count a lying header gives", with([](auto& v) { put32(v, 12, 0x7FFFFFFF); })},
+        {"negative column count", with([](auto& v) { put32(v, 16, -1); })},
+        {"record size beyond the data", with([&](auto& v) { put32(v, records + 4, 0x7FFFFF00); })},
+        {"cell index outside the grid", with([&](auto& v) { put32(v, records, 5 * 12); })},
+        {"odd text length in a cell record", with([&](auto& v) { put32(v, records + 12, 3); })},
+        {"record cut short", with([&](auto& v) { v.erase(v.end() - 7 - 20, v.end() - 7); })},
+        {"corrupt compressed data", packed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream s;
+        ByteBuilder{c.input}.into(s);
+        bool raised = false;
+        try {
+            grid->LoadFromStream(&s);
+        } catch (const EReadError&) {
+            raised = true;
+        } catch (const EDecompressionError&) {
+            raised = true;
+        }
+        EXPECT_TRUE(raised);
+        EXPECT_EQ(firstDifference(saved(*grid), before), -1);
+        EXPECT_EQ(StreamVersion, 14);
+        EXPECT_EQ(grid->GetUpdateCount(), 0);
+        EXPECT_FALSE(grid->GetStreamLoading());
+    }
+    expectBoxes(0);
+}
+
+TEST_F(GridStreamTest, WrongMagicShowsTheMessageAndChangesNothing) {
+    fill(*grid);
+    const std::vector<Byte> before = saved(*grid);
+    std::vector<Byte> bad = before;
+    bad[4] = 'X';
+    TMemoryStream s;
+    ByteBuilder{bad}.into(s);
+    grid->LoadFromStream(&s);
+    ASSERT_EQ(MessageBoxService::Records().size(), 1u);
+    EXPECT_EQ(MessageBoxService::Records()[0].Text, u"无效的数据格式");
+    EXPECT_EQ(MessageBoxService::Records()[0].Flags, 0x40u);
+    EXPECT_EQ(firstDifference(saved(*grid), before), -1);
+}
+
+TEST_F(GridStreamTest, CompressedFormIsLengthZlibAndEncrypt) {
+    fill(*grid);
+    const std::vector<Byte> plain = saved(*grid);
+    const std::vector<Byte> packed = saved(*grid, true);
+    EXPECT_EQ(tail7(packed), "Encrypt");
+    const std::int32_t n = int32At(packed, 0);
+    EXPECT_EQ(n, static_cast<std::int32_t>(plain.size() - 7));
+    EXPECT_EQ(packed[4], 0x78);
+    EXPECT_EQ(packed[5], 0xDA);
+    std::vector<Byte> inflated(static_cast<std::size_t>(n));
+    uLongf len = static_cast<uLongf>(n);
+    ASSERT_EQ(uncompress(inflated.data(), &len, packed.data() + 4, static_cast<uLong>(packed.size() - 11)), Z_OK);
+    EXPECT_EQ(inflated, std::vector<Byte>(plain.begin(), plain.end() - 7));
+
+    TKivGrid other(nullptr);
+    TMemoryStream s;
+    ByteBuilder{packed}.into(s);
+    other.LoadFromStream(&s);
+    EXPECT_EQ(firstDifference(saved(other), plain), -1);
+}
+
+TEST_F(GridStreamTest, StreamsWithoutTrailerAreClassifiedByTheirHead) {
+    fill(*grid);
+    const std::vector<Byte> plain = saved(*grid);
+    const std::vector<Byte> packed = saved(*grid, true);
+    struct Case {
+        const char* name;
+        std::vector<Byte> input;
+    };
+    const Case cases[] = {
+        {"plain version 14 with its magic (mended)", std::vector<Byte>(plain.begin(), plain.end() - 7)},
+        {"compressed", std::vector<Byte>(packed.begin(), packed.end() - 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKivGrid other(nullptr);
+        TMemoryStream s;
+        ByteBuilder{c.input}.into(s);
+        other.LoadFromStream(&s);
+        EXPECT_EQ(firstDifference(saved(other), plain), -1);
+    }
+}
+
+TEST_F(GridStreamTest, WithoutBodyOnlyTitleAndFooterRowsAreStored) {
+    grid->SetCols(3);
+    grid->SetRows(33);
+    grid->SetTitleRows(2);
+    grid->SetFooterRows(1);
+    grid->Cells(0, 0)->SetText(u"t");
+    grid->Cells(10, 1)->SetText(u"body");
+    grid->Cells(32, 2)->SetText(u"f");
+    const std::vector<Byte> bytes = saved(*grid, false, false);
+    EXPECT_EQ(int32At(bytes, 12), 3);
+    std::vector<std::int32_t> indexes;
+    for (std::size_t p = 12 + static_cast<std::size_t>(int32At(bytes, 8)); p + 8 <= bytes.size() - 7;) {
+        indexes.push_back(int32At(bytes, p));
+        p += 8 + static_cast<std::size_t>(int32At(bytes, p + 4));
+    }
+    EXPECT_EQ(indexes, (std::vector<std::int32_t>{0, 2 * 3 + 2}));
+
+    TKivGrid other(nullptr);
+    TMemoryStream s;
+    ByteBuilder{bytes}.into(s);
+    other.LoadFromStream(&s);
+    EXPECT_EQ(other.GetRows(), 3);
+    EXPECT_EQ(other.Cells(2, 2)->GetText(), u"f");
+}
+
+TEST_F(GridStreamTest, SavingClampsTitleAndFooterRowsAndReportsProgress) {
+    grid->SetCols(2);
+    grid->SetRows(8);
+    grid->SetTitleRows(5);
+    grid->SetFooterRows(5);
+    std::vector<int> positions;
+    int count = -1;
+    grid->OnSaveProgress = [&](TObject*, int Count, int Pos) {
+        count = Count;
+        positions.push_back(Pos);
+    };
+    saved(*grid);
+    EXPECT_EQ(grid->GetTitleRows(), 5);
+    EXPECT_EQ(grid->GetFooterRows(), 3);
+    EXPECT_EQ(count, 15);
+    EXPECT_EQ(positions.size(), 16u);
+}
+
+TEST_F(GridStreamTest, RaisingOnGetTextLeavesTheTargetStreamAsItWas) {
+    grid->SetCols(2);
+    grid->SetRows(2);
+    grid->OnGetText = [](TObject*, int, int, WideString&) { throw EAbort("no"); };
+    TMemoryStream s;
+    s.WriteBuffer("old", 3);
+    EXPECT_THROW(grid->SaveToStream(&s, false, true), EAbort);
+    EXPECT_EQ(s.GetSize(), 3);
+}
+
 }  // namespace
 }  // namespace kiv
