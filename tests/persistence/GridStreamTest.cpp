@@ -106,7 +106,9 @@ TEST_F(GridStreamTest, SaveLoadSaveGivesTheSameBytes) {
     expectBoxes(0);
 }
 
-void put32(std::vector<Byte>& bytes, std::size_t at, std::int32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
+void put32(std::vector<Byte>& bytes, std::size_t at, std::int32_t v) {
+    std::memcpy(bytes.data() + at, &v, 4);
+}
 
 TEST_F(GridStreamTest, DamagedStreamLeavesTheGridExactlyAsItWas) {
     TKivGrid source(nullptr);
@@ -191,7 +193,8 @@ TEST_F(GridStreamTest, CompressedFormIsLengthZlibAndEncrypt) {
     EXPECT_EQ(packed[5], 0xDA);
     std::vector<Byte> inflated(static_cast<std::size_t>(n));
     uLongf len = static_cast<uLongf>(n);
-    ASSERT_EQ(uncompress(inflated.data(), &len, packed.data() + 4, static_cast<uLong>(packed.size() - 11)), Z_OK);
+    ASSERT_EQ(uncompress(inflated.data(), &len, packed.data() + 4, static_cast<uLong>(packed.size() - 11)),
+              Z_OK);
     EXPECT_EQ(inflated, std::vector<Byte>(plain.begin(), plain.end() - 7));
 
     TKivGrid other(nullptr);
@@ -274,6 +277,204 @@ TEST_F(GridStreamTest, RaisingOnGetTextLeavesTheTargetStreamAsItWas) {
     s.WriteBuffer("old", 3);
     EXPECT_THROW(grid->SaveToStream(&s, false, true), EAbort);
     EXPECT_EQ(s.GetSize(), 3);
+}
+
+// ---- Older versions, built by hand ----
+
+// A text as the given version stores it.
+ByteBuilder& txt(ByteBuilder& b, int version, const std::string& ascii) {
+    if (version < 9) return b.ansiText(ascii);
+    return b.text(std::u16string(ascii.begin(), ascii.end()));
+}
+
+ByteBuilder& blockFont(ByteBuilder& b, int version, const std::string& name, int size) {
+    txt(b, version, name).i32(size).u8(1).i32(0).b(false).b(false).b(false).b(false);
+    return b;
+}
+
+// Grid properties 1 to `last` (items of the property table), as `version`
+// writes them; UnitType millimetre and focus colour 0xCAB2A9 when reached.
+ByteBuilder properties(int version, int last) {
+    ByteBuilder b;
+    int item = 0;
+    auto next = [&]() { return ++item <= last; };
+    if (next()) b.u8(1);                                 // 1 GridType gtInvoice
+    if (next()) b.i32(0x00FFFFFF);                       // 2 Color
+    if (next()) b.b(true);                               // 3 Ctl3D
+    for (int k = 4; k <= 5 && next(); ++k) b.i32(0);     // fixed rows, cols
+    for (int k = 6; k <= 9 && next(); ++k) b.i32(20);    // margins
+    if (next()) b.i32(0x00C0C0C0);                       // 10 BackColor
+    if (next()) b.i32(0x00123456);                       // 11 LineColor
+    if (next()) b.u8(1);                                 // 12 BorderStyle
+    for (int k = 13; k <= 16 && next(); ++k) b.i32(10);  // spaces
+    if (next()) b.i32(0);                                // 17 ShadowColor
+    for (int k = 18; k <= 19 && next(); ++k) b.i32(0);   // resize rows
+    if (next()) {                                        // 20 options: kgoRowSizing
+        if (version < 7)
+            b.i16(1 << 2);
+        else
+            b.i32(4).i32(1 << 2);
+    }
+    if (next()) txt(b, version, version == 4 ? "A\r\nB\r\n" : "");  // 21
+    if (next()) b.u8(0);                                            // 22 ColumnTitleAlign
+    if (next()) blockFont(b, version, "Arial", 11);                 // 23
+    for (int k = 24; k <= 25 && next(); ++k) b.i32(0);              // sort rows
+    if (next()) b.b(true);                                          // 26 ShowHint
+    if (next()) blockFont(b, version, "MS Sans Serif", 9);          // 27
+    for (int k = 28; k <= 29 && next(); ++k) b.i32(0);              // footer, title rows
+    if (next()) b.i32(-1);                                          // 30
+    if (next()) b.b(true);                                          // 31
+    if (next()) txt(txt(b, version, ""), version, "").u8(0);        // 32
+    if (next()) b.i32(25);                                          // 33 DefaultRowHeight
+    if (next()) b.i32(70);                                          // 34 DefaultColWidth
+    if (next()) b.f64(0);                                           // 35
+    for (int k = 36; k <= 38 && next(); ++k) b.b(false);
+    if (next()) b.i32(0);                                     // 39 no background
+    if (next()) txt(txt(b, version, ""), version, "").u8(0);  // 40
+    for (int k = 41; k <= 43 && next(); ++k) b.b(false);
+    if (next()) b.i32(0);              // 44
+    if (next()) b.i32(-1);             // 45
+    if (next()) txt(b, version, "$");  // 46 CurrencySymbol
+    for (int k = 47; k <= 54 && next(); ++k) b.i32(k == 52 || k == 53 ? 20 : 0);
+    if (next()) b.b(false);       // 55 TileBackGround
+    if (next()) b.i32(0xCAB2A9);  // 56 FocusColor
+    for (int k = 57; k <= 59 && next(); ++k) b.b(false);
+    if (next()) b.u8(4);                                 // 60 MoveDirEnter
+    if (next()) b.i32(0);                                // 61
+    if (next()) b.u8(1);                                 // 62 UnitType millimetre
+    for (int k = 63; k <= 66 && next(); ++k) b.f64(99);  // physical margins
+    return b;
+}
+
+std::vector<Byte> freshColumnRecord() {
+    TKivGrid g(nullptr);
+    g.SetCols(1);
+    TMemoryStream s;
+    g.GetColumns(0)->SaveToStream(&s);
+    return s.Bytes();
+}
+
+// A short cell record: the tag, the text, five empty texts, no items, no
+// picture and the inline font without a name.
+ByteBuilder cellRecord(int version, const std::string& text) {
+    ByteBuilder c;
+    c.ascii("Cel_");
+    txt(c, version, text);
+    for (int k = 0; k < 5; ++k) txt(c, version, "");
+    c.i32(0).i32(0);
+    txt(c, version, "").i32(9).u8(1).i32(0).b(false).b(false).b(false).b(false);
+    return c;
+}
+
+ByteBuilder oldRow(int height) {
+    ByteBuilder b;
+    return b.i32(height).i32(0).i32(height).u8(1).raw({0, 0, 0});
+}
+
+TEST_F(GridStreamTest, OlderVersionsLoadWithTheirMigrations) {
+    const std::vector<Byte> column = freshColumnRecord();
+    struct Case {
+        const char* name;
+        int version;
+        std::function<void(ByteBuilder&)> build;
+        std::function<void(TCustomKivGrid&)> check;
+    };
+    const Case cases[] = {
+        {"v3: counts after the magic, old row and column records, no properties", 3,
+         [](ByteBuilder& b) {
+             b.i32(2).i32(2).raw(oldRow(30).bytes).raw(oldRow(18).bytes);
+             b.i32(50).i32(0).i32(50).u8(1).raw({0, 0, 0}).i32(60).i32(0).i32(60).u8(1).raw({0, 0, 0});
+             b.i32(3).sized(cellRecord(3, "hi"));
+         },
+         [](TCustomKivGrid& g) {
+             EXPECT_EQ(g.GetRows(), 2);
+             EXPECT_EQ(g.GetRowHeight(0), 30);
+             EXPECT_EQ(g.GetColWidth(0), 50);
+             EXPECT_EQ(g.Cells(1, 1)->GetText(), u"hi");
+         }},
+        {"v4: untagged old records, the titles list names the columns", 4,
+         [](ByteBuilder& b) {
+             ByteBuilder block;
+             block.i32(1).i32(2).raw(oldRow(40).bytes);
+             block.i32(50).i32(0).i32(50).u8(1).raw({0, 0, 0}).i32(60).i32(0).i32(60).u8(1).raw({0, 0, 0});
+             block.raw(properties(4, 23).bytes);
+             b.sized(block);
+         },
+         [](TCustomKivGrid& g) {
+             EXPECT_EQ(g.GetRowHeight(0), 40);
+             EXPECT_EQ(g.GetColumns(1)->GetTitle()->GetCaption(), u"B");
+             EXPECT_EQ(g.GetGridType(), gtGrid);
+             EXPECT_EQ(g.GetColumns(0)->GetTitle()->GetFont()->GetName(), u"Arial");
+         }},
+        {"v5: RowD with the old row record, a block that ends after item 31", 5,
+         [&](ByteBuilder& b) {
+             ByteBuilder block;
+             block.i32(3).i32(1).i32(1).ascii("RowD").raw(oldRow(33).bytes).raw(column);
+             block.raw(properties(5, 31).bytes);
+             b.sized(block).i32(0).sized(cellRecord(5, "old"));
+         },
+         [](TCustomKivGrid& g) {
+             EXPECT_EQ(g.GetRowHeight(1), 33);
+             EXPECT_EQ(g.Cells(0, 0)->GetText(), u"old");
+             EXPECT_EQ(g.GetFont()->GetName(), u"Arial");  // was MS Sans Serif
+             EXPECT_TRUE(g.GetOptions().Contains(kgoRowSizing));
+             EXPECT_TRUE(g.GetOptions().Contains(kgoAutoCalFormula));
+             EXPECT_EQ(g.GetCurrencySymbol(), u"keep");  // beyond the block's end
+         }},
+        {"v8: ANSI texts and the default row height for unmarked rows", 8,
+         [&](ByteBuilder& b) {
+             ByteBuilder block;
+             block.i32(2).i32(1).raw(column).raw(properties(8, 46).bytes);
+             b.sized(block).i32(1).sized(cellRecord(8, "ansi"));
+         },
+         [](TCustomKivGrid& g) {
+             EXPECT_EQ(g.GetRowHeight(0), 25);
+             EXPECT_EQ(g.GetDefaultColWidth(), 70);
+             EXPECT_EQ(g.Cells(1, 0)->GetText(), u"ansi");
+             EXPECT_EQ(g.GetCurrencySymbol(), u"$");
+             EXPECT_FALSE(g.GetOptions().Contains(kgoAutoCalFormula));
+             EXPECT_TRUE(g.GetOptions().Contains(kgoAutoSelectRow));
+         }},
+        {"v11: options added and physical margins recomputed", 11,
+         [&](ByteBuilder& b) {
+             ByteBuilder block;
+             block.i32(1).i32(1).raw(column).raw(properties(11, 66).bytes);
+             b.sized(block);
+         },
+         [](TCustomKivGrid& g) {
+             EXPECT_TRUE(g.GetOptions().Contains(kgoShowSizeInfo));
+             EXPECT_TRUE(g.GetOptions().Contains(kgoAutoNextRowCol));
+             EXPECT_FALSE(g.GetOptions().Contains(kgoAutoSelectRow));
+             EXPECT_EQ(g.GetUnitType(), utMillimeter);
+             EXPECT_DOUBLE_EQ(g.GetPhyLeftMargin(), g.PixelToXmm(20));
+         }},
+        {"v13: the old focus colour becomes clHighlight", 13,
+         [&](ByteBuilder& b) {
+             ByteBuilder block;
+             block.i32(1).i32(1).raw(column).raw(properties(13, 66).bytes);
+             b.sized(block);
+         },
+         [](TCustomKivGrid& g) {
+             EXPECT_EQ(g.GetFocusColor(), clHighlight);
+             EXPECT_DOUBLE_EQ(g.GetPhyLeftMargin(), 99);
+             EXPECT_FALSE(g.GetOptions().Contains(kgoShowSizeInfo));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteBuilder stream;
+        stream.i32(c.version).ascii("KGRD");
+        c.build(stream);
+        stream.ascii("Decrypt");
+        TKivGrid g(nullptr);
+        g.SetCurrencySymbol(u"keep");
+        TMemoryStream s;
+        stream.into(s);
+        g.LoadFromStream(&s);
+        c.check(g);
+        EXPECT_EQ(StreamVersion, 14);
+    }
+    expectBoxes(0);
 }
 
 }  // namespace
