@@ -972,6 +972,13 @@ public:
     // and leaves the grid as it was; a wrong magic shows a message.
     void LoadFromStream(TStream* Stream);
     TSaveProgressEvent OnSaveProgress;
+    // ---- Grid files (persistence/KivGridFiles.cpp) ----
+    // Always compressed; the file is replaced only once it is complete, so a
+    // failed save raises and leaves the old file and no temporary file.
+    void SaveToFile(const WideString& FileName, bool WithBody);
+    // A missing file changes nothing and shows nothing.
+    void LoadFromFile(const WideString& FileName);
+
     // The control's 3-D look flag, kept for the stream.
     bool GetCtl3D() const { return FCtl3D; }
     void SetCtl3D(bool Value) { FCtl3D = Value; }
