@@ -62,6 +62,15 @@ class TKivGridDataLink;
 class TProgressBar;
 class TField;
 
+// An OLE object ("OleD") or chart ("ChtD") record of a loaded grid stream,
+// kept as its bytes until objects on cells exist: saving writes it back
+// unchanged.  Content is the record after its tag: the int32 payload size,
+// the payload, then the tail (fixed flag, offsets, name, size, anchor).
+struct TObjectRecordHolder {
+    bool Chart = false;
+    std::vector<Byte> Content;
+};
+
 // ---- Events ----
 using TGridEvent = std::function<void(TObject* Sender, int Row, int Col)>;
 using TGridBeforeEvent = std::function<void(TObject* Sender, int Row, int Col, bool& CanSelect)>;
@@ -972,6 +981,10 @@ public:
     // and leaves the grid as it was; a wrong magic shows a message.
     void LoadFromStream(TStream* Stream);
     TSaveProgressEvent OnSaveProgress;
+    // The OLE objects and charts a loaded stream carried, in list order.
+    const std::vector<std::unique_ptr<TObjectRecordHolder>>& GetObjectRecords() const {
+        return FObjectRecords;
+    }
     // ---- Grid files (persistence/KivGridFiles.cpp) ----
     // Always compressed; the file is replaced only once it is complete, so a
     // failed save raises and leaves the old file and no temporary file.
@@ -1327,6 +1340,7 @@ private:
     std::unique_ptr<TCellList> FCellList;
     bool FStreamLoading = false;
     bool FCtl3D = true;
+    std::vector<std::unique_ptr<TObjectRecordHolder>> FObjectRecords;
     // The grid stream reader's steps (persistence/KivGridStream.cpp).
     void readGridStream(TMemoryStream& Data, int Version);
     void readGridProperties(TStream& Block, int Version, std::vector<Byte>& RowMarks);

@@ -139,9 +139,15 @@ void TCustomKivGrid::CopyStructure(int SrcRow, int SrcCol, int RowCount, int Col
 // ---- Ownership ----
 
 // Nothing is placed on cells until embedded content exists.
-void TCustomKivGrid::ClearOleObject() { FOleObjects->Clear(); }
+void TCustomKivGrid::ClearOleObject() {
+    FOleObjects->Clear();
+    std::erase_if(FObjectRecords, [](const auto& held) { return !held->Chart; });
+}
 void TCustomKivGrid::ClearUserControl() { FUserControls->Clear(); }
-void TCustomKivGrid::ClearChart() { FCharts->Clear(); }
+void TCustomKivGrid::ClearChart() {
+    FCharts->Clear();
+    std::erase_if(FObjectRecords, [](const auto& held) { return held->Chart; });
+}
 
 // ---- Called by the rows, columns and batching work ----
 

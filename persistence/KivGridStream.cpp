@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "grid/KivGrid.h"
+#include "grid/KivPageSource.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
@@ -257,6 +258,11 @@ void TCustomKivGrid::SaveToStream(TStream* Stream, bool Compress, bool WithBody)
         w.Int32(index);
         w.Blob(record.Memory(), record.GetSize());
     };
+    if (auto* settings = dynamic_cast<TKivPrintSettings*>(FPrintLink)) {
+        record.Clear();
+        settings->SaveToStream(&record);
+        if (record.GetSize() > 0) writeRecord(0);
+    }
     const Int64 positions = static_cast<Int64>(FRows) * FCols;
     const int count = static_cast<int>(positions) - 1;
     auto writeCell = [&](int index, int storedIndex) {
@@ -278,6 +284,19 @@ void TCustomKivGrid::SaveToStream(TStream* Stream, bool Compress, bool WithBody)
             for (int i = titleEnd; i < footerStart; ++i) writeCell(i, i);
         for (int i = footerStart; i < static_cast<int>(positions); ++i)
             writeCell(i, WithBody ? i : i - footerStart + titleEnd);
+    }
+
+    // OLE objects, then charts, each numbered within its own list.
+    for (const bool charts : {false, true}) {
+        std::int32_t index = 0;
+        for (const auto& held : FObjectRecords) {
+            if (held->Chart != charts) continue;
+            record.Clear();
+            record.WriteBuffer(charts ? "ChtD" : "OleD", 4);
+            if (!held->Content.empty())
+                record.WriteBuffer(held->Content.data(), static_cast<Int64>(held->Content.size()));
+            writeRecord(index++);
+        }
     }
 
     if (Compress) CompressStream(out);
@@ -744,9 +763,29 @@ void TCustomKivGrid::readStreamRecords(TMemoryStream& Data, int Version) {
             const int row = index / FCols, col = index % FCols;
             record.SetPosition(0);
             Cells(row, col)->InternalLoadFromStream2(&record, false);
-            (void)Version;
+        } else if (kind == "PrnD") {
+            if (auto* settings = dynamic_cast<TKivPrintSettings*>(FPrintLink)) {
+                record.SetPosition(0);
+                settings->SetVersion(Version);
+                try {
+                    settings->LoadFromStream(&record);
+                } catch (...) {
+                    settings->SetVersion(kCurrentVersion);
+                    throw;
+                }
+                settings->SetVersion(kCurrentVersion);
+            }
+        } else if (kind == "OleD" || kind == "ChtD") {
+            // Kept whole; the payload size must fit the record.
+            TRecordReader content(record);
+            std::int32_t payload;
+            need(content.Int32(payload) && payload >= 0 && content.Has(payload));
+            auto held = std::make_unique<TObjectRecordHolder>();
+            held->Chart = kind == "ChtD";
+            held->Content.assign(record.Memory() + 4, record.Memory() + record.GetSize());
+            FObjectRecords.push_back(std::move(held));
         }
-        // "PrnD", "OleD", "ChtD" and unknown tags are not applied here.
+        // Other tags are skipped.
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "grid/KivGrid.h"
+#include "grid/KivPageSource.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
@@ -475,6 +476,65 @@ TEST_F(GridStreamTest, OlderVersionsLoadWithTheirMigrations) {
         EXPECT_EQ(StreamVersion, 14);
     }
     expectBoxes(0);
+}
+
+// ---- Print settings and objects ----
+
+class FakePrint : public TComponent, public TKivPageSource, public TKivPrintSettings {
+public:
+    FakePrint() : TComponent(nullptr) {}
+    int GetPagesRect(TObjList*) override { return 1; }
+    void SaveToStream(TStream* Stream) override { Stream->WriteBuffer("PrnDsettings", 12); }
+    void LoadFromStream(TStream* Stream) override {
+        loaded.assign(static_cast<std::size_t>(Stream->GetSize()), 0);
+        Stream->ReadBuffer(loaded.data(), Stream->GetSize());
+        versionWhileLoading = version;
+    }
+    void SetVersion(int Version) override { version = Version; }
+    std::string loaded;
+    int version = 14, versionWhileLoading = -1;
+};
+
+TEST_F(GridStreamTest, PrintSettingsAndObjectRecordsComeBackUnchanged) {
+    grid->SetCols(2);
+    grid->SetRows(2);
+    FakePrint print;
+    grid->SetPrintLink(&print);
+    std::vector<Byte> bytes = saved(*grid);
+    grid->SetPrintLink(nullptr);
+    bytes.resize(bytes.size() - 7);
+    // An OLE object and a chart with a payload and a tail, version 12.
+    ByteBuilder ole, chart;
+    ole.ascii("OleD").i32(3).raw({1, 2, 3}).b(true).i32(4).i32(5).ansiText("Ole1").i32(80).i32(60).i32(1).i32(
+        1);
+    chart.ascii("ChtD").i32(2).raw({9, 9}).b(false).i32(0).i32(0).ansiText("Chart1").i32(200).i32(100);
+    ByteBuilder stream{bytes};
+    stream.i32(0).sized(ole).i32(0).sized(chart).ascii("Decrypt");
+    put32(stream.bytes, 0, 12);
+
+    TKivGrid other(nullptr);
+    FakePrint otherPrint;
+    other.SetPrintLink(&otherPrint);
+    TMemoryStream s;
+    stream.into(s);
+    other.LoadFromStream(&s);
+    EXPECT_EQ(otherPrint.loaded, "PrnDsettings");
+    EXPECT_EQ(otherPrint.versionWhileLoading, 12);
+    EXPECT_EQ(otherPrint.version, 14);
+    ASSERT_EQ(other.GetObjectRecords().size(), 2u);
+
+    const std::vector<Byte> again = saved(other);
+    std::vector<Byte> expected = stream.bytes;
+    put32(expected, 0, 14);
+    EXPECT_EQ(firstDifference(again, expected), -1);
+    other.SetPrintLink(nullptr);
+
+    // A payload size beyond the record is damage.
+    ByteBuilder bad{bytes};
+    bad.i32(0).sized(ByteBuilder{}.ascii("OleD").i32(50).raw({1})).ascii("Decrypt");
+    bad.into(s);
+    EXPECT_THROW(other.LoadFromStream(&s), EReadError);
+    EXPECT_EQ(other.GetObjectRecords().size(), 2u);
 }
 
 }  // namespace
