@@ -985,6 +985,11 @@ public:
     const std::vector<std::unique_ptr<TObjectRecordHolder>>& GetObjectRecords() const {
         return FObjectRecords;
     }
+    // ---- The designer round trip (designer/KivDesign.cpp) ----
+    // Opens the grid designer modally on a copy of this grid (or, with
+    // Internal false, on the existing file FileName); true when it closes
+    // with OK.  Internal: the designed grid replaces this one.
+    bool DesignCells(bool Internal, const WideString& FileName);
     // ---- Grid files (persistence/KivGridFiles.cpp) ----
     // Always compressed; the file is replaced only once it is complete, so a
     // failed save raises and leaves the old file and no temporary file.
