@@ -37,8 +37,11 @@ namespace kiv {
 namespace {
 
 constexpr std::int32_t kCurrentVersion = 14;
-// The most positions (rows x columns) a stream may describe: far beyond any
-// real sheet, small enough that a lying header cannot exhaust memory.
+// The largest sheet a stream may describe (the row and column limits of the
+// biggest spreadsheets, and a cap on their product): far beyond any real
+// grid, small enough that a lying header cannot exhaust memory.
+constexpr std::int32_t kMaxRows = 1024 * 1024;
+constexpr std::int32_t kMaxCols = 16 * 1024;
 constexpr Int64 kMaxPositions = 16 * 1024 * 1024;
 constexpr TColor kOldFocusColor = 0xCAB2A9;
 
@@ -419,7 +422,8 @@ void TCustomKivGrid::readGridStream(TMemoryStream& Data, int Version) {
     TRecordReader r(*block);
     std::int32_t rows, cols;
     need(r.Int32(rows) && r.Int32(cols));
-    need(rows >= 0 && cols >= 0 && static_cast<Int64>(rows) * cols <= kMaxPositions);
+    need(rows >= 0 && rows <= kMaxRows && cols >= 0 && cols <= kMaxCols &&
+         static_cast<Int64>(rows) * cols <= kMaxPositions);
     // What each row and column takes at least, checked before anything is made.
     if (Version <= 4)
         need(r.Has((static_cast<Int64>(rows) + cols) * 16));

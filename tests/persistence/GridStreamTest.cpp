@@ -142,6 +142,10 @@ TEST_F(GridStreamTest, DamagedStreamLeavesTheGridExactlyAsItWas) {
         {"block size beyond the data", with([](auto& v) { put32(v, 8, 0x7FFFFFFF); })},
         {"row count a lying header gives", with([](auto& v) { put32(v, 12, 0x7FFFFFFF); })},
         {"negative column count", with([](auto& v) { put32(v, 16, -1); })},
+        {"huge row count without columns", with([](auto& v) {
+             put32(v, 12, 0x7FFFFFFF);
+             put32(v, 16, 0);
+         })},
         {"record size beyond the data", with([&](auto& v) { put32(v, records + 4, 0x7FFFFF00); })},
         {"cell index outside the grid", with([&](auto& v) { put32(v, records, 5 * 12); })},
         {"odd text length in a cell record", with([&](auto& v) { put32(v, records + 12, 3); })},
