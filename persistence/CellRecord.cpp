@@ -331,7 +331,7 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     else if (cell.PeekItems())
         cell.GetItems()->Clear();
 
-    std::int32_t pictureSize;
+    std::int32_t pictureSize{};
     if (!r.Int32(pictureSize)) return;
     if (pictureSize > 0) {
         if (!r.Has(pictureSize)) throw EReadError("Stream read error");
@@ -344,9 +344,9 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
 
     WideString fontName;
     if (!r.Text(fontName)) return;
-    std::int32_t size, color;
-    Byte charset;
-    bool bold, italic, underline, strike;
+    std::int32_t size{}, color{};
+    Byte charset{};
+    bool bold{}, italic{}, underline{}, strike{};
     if (!r.Int32(size) || !r.Uint8(charset) || !r.Int32(color) || !r.Bool(bold) || !r.Bool(italic) ||
         !r.Bool(underline) || !r.Bool(strike))
         return;
@@ -368,17 +368,17 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
 
     if (shortcut && cell.PeekRecord() == nullptr && !st.WithRecordTag) {
         if (!r.Skip(96)) return;
-        std::int32_t width, height;
+        std::int32_t width{}, height{};
         if (!r.Int32(width) || !r.Int32(height)) return;
         if (applySizes && grid != nullptr) {
             if (width != grid->GetColWidth(cell.GetCol())) grid->SetColWidth(cell.GetCol(), width);
             if (height != grid->GetRowHeight(cell.GetRow())) grid->SetRowHeight(cell.GetRow(), height);
         }
         if (!r.Skip(44)) return;
-        std::int32_t hintLength;
+        std::int32_t hintLength{};
         if (!r.Int32(hintLength)) return;
         if (hintLength < 0 || !r.Skip(static_cast<Int64>(hintLength) + 14)) return;
-        std::int32_t richSize;
+        std::int32_t richSize{};
         if (!r.Int32(richSize)) return;
         if (richSize > 0) {
             TMemoryStream rich;
@@ -389,12 +389,12 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
         return;
     }
 
-    Byte b;
-    bool f;
-    std::int32_t i;
-    std::int16_t s;
-    Extended x;
-    double d;
+    Byte b{};
+    bool f{};
+    std::int32_t i{};
+    std::int16_t s{};
+    Extended x{};
+    double d{};
     WideString t;
 #define KIV_BOOL(Setter)    \
     if (!r.Bool(f)) return; \
@@ -423,7 +423,7 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     KIV_ENUM(SetAlignment, taCenter)
     KIV_ENUM(SetVerAlignment, TVerAlignment::vtaCenter)
     KIV_INT(SetBackColor)
-    std::int32_t spanRows, spanCols;
+    std::int32_t spanRows{}, spanCols{};
     if (!r.Int32(spanRows)) return;
     cell.SetRows(spanRows);
     if (!r.Int32(spanCols)) return;
@@ -475,7 +475,7 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     KIV_ENUM(SetBiasStyle, psInsideFrame)
     KIV_INT(SetTransparentColor)
     KIV_BOOL(SetTransparent)
-    std::int32_t width, height;
+    std::int32_t width{}, height{};
     if (!r.Int32(width)) return;
     if (applySizes && grid != nullptr && width != grid->GetColWidth(cell.GetCol()))
         grid->SetColWidth(cell.GetCol(), width);
@@ -513,7 +513,7 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     KIV_INT(SetItemIndex)
     if (!r.Ext80(x)) return;
     cell.SetIncrement(x);
-    std::int32_t richSize;
+    std::int32_t richSize{};
     if (!r.Int32(richSize)) return;
     if (richSize > 0) {
         TMemoryStream rich;

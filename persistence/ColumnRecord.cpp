@@ -107,7 +107,7 @@ void TKivColumn::SaveToStream(TStream* Stream) {
 
 void TKivColumn::LoadFromStream(TStream* Stream) {
     TRecordReader outerReader(*Stream);
-    std::int32_t size;
+    std::int32_t size{};
     if (!outerReader.Int32(size)) throw EReadError("Stream read error");
     if (size <= 0) return;
     if (!outerReader.Has(size)) throw EReadError(LoadResString(SInvalidDataType));
@@ -122,8 +122,8 @@ void TKivColumn::LoadFromStream(TStream* Stream) {
     const bool oldRecord = tagText == "ACol";
     if (!oldRecord && tagText != "_Col") return;
 
-    Byte b;
-    std::int32_t i;
+    Byte b{};
+    std::int32_t i{};
     WideString t;
     // Fields up to the saved width are present in every record; one that is
     // missing is damage.
@@ -144,7 +144,7 @@ void TKivColumn::LoadFromStream(TStream* Stream) {
     FAssigning = true;
     struct Restore {
         bool& flag;
-        bool value;
+        bool value{};
         ~Restore() { flag = value; }
     } restore{FAssigning, wasAssigning};
     auto boolean = [&](bool& field) {
@@ -224,11 +224,11 @@ void TKivColumn::LoadFromStream(TStream* Stream) {
     margin(FGraphicRMargin);
     margin(FGraphicBMargin);
     int32(FImageIndex);
-    std::int16_t cursor;
+    std::int16_t cursor{};
     need(r.Int16(cursor) && r.Skip(2));
     FCursor = cursor;
     text(FHint);
-    Extended increment;
+    Extended increment{};
     need(r.Ext80(increment));
     FIncrement = increment;
     need(r.Uint8(b));
@@ -293,7 +293,7 @@ void TKivColumn::LoadFromStream(TStream* Stream) {
     FPrintCurrencyLine = b != 0;
     if (!r.Int32(i)) return;
     FVerticalTextSpace = i;
-    double phy;
+    double phy{};
     if (!r.F64(phy)) return;
     if (!FGrid->GetStreamLoading()) {
         SetPhyWidth(phy);

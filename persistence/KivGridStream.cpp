@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,8 @@ void writeRowInfo(TRecordWriter& w, const TRowInfo& row) {
 // A row record of the given version's size: 16 bytes before version 6, 36
 // up to version 11, 56 after.  The whole record must be there.
 void readRowInfo(TRecordReader& r, int version, TRowInfo& row) {
-    std::int32_t height, ignored, saved, value;
-    Byte visible;
+    std::int32_t height{}, ignored{}, saved{}, value{};
+    Byte visible{};
     need(r.Int32(height) && r.Int32(ignored) && r.Int32(saved) && r.Uint8(visible) && r.Skip(3));
     row.Height = std::max(height, 0);
     row.SavedHeight = std::max(saved, 0);
@@ -94,7 +95,7 @@ void readRowInfo(TRecordReader& r, int version, TRowInfo& row) {
         row.SavedUnitHeight = row.SavedHeight;
         return;
     }
-    double unit, savedUnit;
+    double unit{}, savedUnit{};
     need(r.Skip(4) && r.F64(unit) && r.F64(savedUnit));
     row.UnitHeight = unit;
     row.SavedUnitHeight = savedUnit;
@@ -118,8 +119,8 @@ bool readBlockFont(TRecordReader& r, TFont& font) {
     WideString name;
     if (!r.Text(name)) return false;
     if (!name.empty()) font.SetName(name);
-    std::int32_t size, color;
-    Byte charset;
+    std::int32_t size{}, color{};
+    Byte charset{};
     if (!r.Int32(size)) return false;
     if (size < -16384 || size > 16384) damaged();
     font.SetSize(size);
@@ -129,7 +130,7 @@ bool readBlockFont(TRecordReader& r, TFont& font) {
     font.SetColor(color);
     const TFontStyle styles[4] = {fsBold, fsItalic, fsUnderline, fsStrikeOut};
     for (const TFontStyle style : styles) {
-        bool on;
+        bool on{};
         if (!r.Bool(on)) return false;
         font.SetStyle(on ? (font.GetStyle() | style) : (font.GetStyle() & ~style));
     }
@@ -249,9 +250,18 @@ void TCustomKivGrid::SaveToStream(TStream* Stream, bool Compress, bool WithBody)
     b.F64(FPhyBottomMargin);
 
     // The whole stream is built in memory, so a failure (a raising OnGetText)
-    // leaves the target as it was.
+    // leaves the target as it was.  Compressed, the plain bytes go through a
+    // deflater on a worker thread as they are produced; their count N is put
+    // in front at the end.
     TMemoryStream out;
-    TRecordWriter w(out);
+    std::unique_ptr<TBackgroundCompressionStream> packer;
+    TStream* sink = &out;
+    if (Compress) {
+        out.WriteValue(std::int32_t{0});
+        packer = std::make_unique<TBackgroundCompressionStream>(out, TCompressionLevel::clMax);
+        sink = packer.get();
+    }
+    TRecordWriter w(*sink);
     w.Int32(kCurrentVersion);
     w.Tag("KGRD");
     w.Blob(block.Memory(), block.GetSize());
@@ -302,7 +312,16 @@ void TCustomKivGrid::SaveToStream(TStream* Stream, bool Compress, bool WithBody)
         }
     }
 
-    if (Compress) CompressStream(out);
+    if (packer != nullptr) {
+        const Int64 plainSize = packer->GetPosition();
+        packer->Finish();
+        packer.reset();
+        if (plainSize > INT32_MAX) throw ECompressionError("compression error: stream too large");
+        const auto n = static_cast<std::uint32_t>(plainSize);
+        const Byte head[4] = {static_cast<Byte>(n), static_cast<Byte>(n >> 8), static_cast<Byte>(n >> 16),
+                              static_cast<Byte>(n >> 24)};
+        std::memcpy(out.Memory(), head, 4);
+    }
     out.SetPosition(out.GetSize());
     out.WriteBuffer(Compress ? "Encrypt" : "Decrypt", 7);
 
@@ -352,7 +371,7 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
     data.SetPosition(0);
 
     TRecordReader r(data);
-    std::int32_t version;
+    std::int32_t version{};
     char magic[5];
     need(r.Int32(version) && r.Tag(magic));
     if (std::string(magic, 4) != "KGRD") {
@@ -404,7 +423,7 @@ void TCustomKivGrid::readGridStream(TMemoryStream& Data, int Version) {
     FStreamLoading = true;
     struct Restore {
         bool& flag;
-        bool value;
+        bool value{};
         ~Restore() { flag = value; }
     } restore{FStreamLoading, wasLoading};
 
@@ -412,7 +431,7 @@ void TCustomKivGrid::readGridStream(TMemoryStream& Data, int Version) {
     TMemoryStream blockCopy;
     TStream* block = &Data;
     if (Version >= 4) {
-        std::int32_t blockSize;
+        std::int32_t blockSize{};
         need(outer.Int32(blockSize));
         need(blockSize >= 0 && outer.Has(blockSize));
         if (blockSize > 0) blockCopy.CopyFrom(Data, blockSize);
@@ -420,7 +439,7 @@ void TCustomKivGrid::readGridStream(TMemoryStream& Data, int Version) {
         block = &blockCopy;
     }
     TRecordReader r(*block);
-    std::int32_t rows, cols;
+    std::int32_t rows{}, cols{};
     need(r.Int32(rows) && r.Int32(cols));
     need(rows >= 0 && rows <= kMaxRows && cols >= 0 && cols <= kMaxCols &&
          static_cast<Int64>(rows) * cols <= kMaxPositions);
@@ -441,7 +460,7 @@ void TCustomKivGrid::readGridStream(TMemoryStream& Data, int Version) {
         for (int row = 0; row < rows; ++row) readRowInfo(r, 5, FRowInfos[static_cast<std::size_t>(row)]);
     } else {
         for (;;) {
-            std::int32_t index;
+            std::int32_t index{};
             char tag[5];
             if (!r.Has(8)) break;
             r.Int32(index);
@@ -462,8 +481,8 @@ void TCustomKivGrid::readGridStream(TMemoryStream& Data, int Version) {
 
     if (Version <= 4) {
         for (int col = 0; col < cols; ++col) {
-            std::int32_t width, ignored, saved;
-            Byte visible;
+            std::int32_t width{}, ignored{}, saved{};
+            Byte visible{};
             need(r.Int32(width) && r.Int32(ignored) && r.Int32(saved) && r.Uint8(visible) && r.Skip(3));
             TKivColumn* column = GetColumns(col);
             column->StoreWidth(std::max(width, 0));
@@ -487,10 +506,10 @@ void TCustomKivGrid::readGridStream(TMemoryStream& Data, int Version) {
 // only when the block reached CurrencySymbol.
 void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector<Byte>& RowMarks) {
     TRecordReader r(Block);
-    Byte b;
-    bool f;
-    std::int32_t i;
-    double d;
+    Byte b{};
+    bool f{};
+    std::int32_t i{};
+    double d{};
     WideString t;
     bool layoutRead = false;
     bool reachedCurrency = false;
@@ -538,12 +557,12 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
         std::uint32_t bits = 0;
         bool optionsRead = false;
         if (Version < 7) {
-            std::int16_t low;
+            std::int16_t low{};
             if (!r.Int16(low)) return;
             bits = static_cast<std::uint16_t>(low);
             optionsRead = true;
         } else {
-            std::int32_t count;
+            std::int32_t count{};
             if (!r.Int32(count)) return;
             if (count < 0 || !r.Has(count)) return;
             // Mended: more bytes than the 32-bit set holds are skipped.
@@ -608,7 +627,7 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
         if (!r.Text(t) || !r.Skip(1)) return;
         // Items 33 and 34: rows without a "RowD" record that still have the
         // old default height take the stored one.
-        std::int32_t rowHeight, colWidth;
+        std::int32_t rowHeight{}, colWidth{};
         if (!r.Int32(rowHeight)) return;
         if (rowHeight >= 1 && rowHeight != FDefaultRowHeight) {
             const int old = FDefaultRowHeight;
@@ -634,7 +653,7 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
         FShowPagesLine = f;
         if (!r.Bool(f)) return;
         FAutoShowBlobField = f;
-        std::int32_t pictureSize;
+        std::int32_t pictureSize{};
         if (!r.Int32(pictureSize)) return;
         if (pictureSize > 0) {
             need(r.Has(pictureSize));
@@ -752,7 +771,7 @@ void TCustomKivGrid::readStreamRecords(TMemoryStream& Data, int Version) {
     const Int64 positions = static_cast<Int64>(FRows) * FCols;
     TMemoryStream record;
     for (;;) {
-        std::int32_t index, size;
+        std::int32_t index{}, size{};
         if (!r.Int32(index)) break;
         if (!r.Int32(size)) break;
         need(size >= 0 && r.Has(size));
@@ -782,7 +801,7 @@ void TCustomKivGrid::readStreamRecords(TMemoryStream& Data, int Version) {
         } else if (kind == "OleD" || kind == "ChtD") {
             // Kept whole; the payload size must fit the record.
             TRecordReader content(record);
-            std::int32_t payload;
+            std::int32_t payload{};
             need(content.Int32(payload) && payload >= 0 && content.Has(payload));
             auto held = std::make_unique<TObjectRecordHolder>();
             held->Chart = kind == "ChtD";

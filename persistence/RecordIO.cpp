@@ -47,7 +47,7 @@ Extended DecodeExt80(const Byte In[10]) {
     const unsigned top = In[8] | (In[9] << 8);
     const bool negative = (top & 0x8000u) != 0;
     const int exponent = static_cast<int>(top & 0x7FFFu);
-    Extended value;
+    Extended value{};
     if (exponent == 0x7FFF) {
         value = (mantissa << 1) == 0 ? HUGE_VALL : NAN;
     } else {
@@ -139,7 +139,7 @@ bool TRecordReader::Uint8(Byte& Out) {
 }
 
 bool TRecordReader::Bool(bool& Out) {
-    Byte b;
+    Byte b{};
     if (!Uint8(b)) return false;
     Out = b != 0;
     return true;

@@ -4,9 +4,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kiv {
@@ -97,6 +102,113 @@ void TCompressionStream::Finish() {
     FState->Z.next_in = nullptr;
     FState->Z.avail_in = 0;
     FState->pump(Z_FINISH);
+}
+
+// ---- Background compression stream ----
+
+struct TBackgroundCompressionStream::State {
+    static constexpr std::size_t kChunkBytes = 1 << 20;
+    static constexpr std::size_t kMaxQueued = 4;
+    TCompressionStream Z;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::deque<std::vector<Byte>> Queue;
+    std::vector<Byte> Current;
+    std::exception_ptr Error;
+    bool Closing = false;
+    bool Finished = false;
+    Int64 Total = 0;
+    std::thread Worker;
+
+    State(TStream& dest, TCompressionLevel level) : Z(dest, level) { Current.reserve(kChunkBytes); }
+
+    void run() {
+        for (;;) {
+            std::vector<Byte> chunk;
+            {
+                std::unique_lock<std::mutex> hold(Lock);
+                Changed.wait(hold, [&] { return !Queue.empty() || Closing; });
+                if (Queue.empty()) return;
+                chunk = std::move(Queue.front());
+                Queue.pop_front();
+            }
+            Changed.notify_all();
+            try {
+                Z.WriteBuffer(chunk.data(), static_cast<Int64>(chunk.size()));
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(Lock);
+                Error = std::current_exception();
+                Queue.clear();
+                Closing = true;
+                Changed.notify_all();
+                return;
+            }
+        }
+    }
+
+    void push() {
+        if (Current.empty()) return;
+        std::unique_lock<std::mutex> hold(Lock);
+        Changed.wait(hold, [&] { return Queue.size() < kMaxQueued || Error != nullptr; });
+        if (Error != nullptr) std::rethrow_exception(Error);
+        Queue.push_back(std::move(Current));
+        hold.unlock();
+        Changed.notify_all();
+        Current = std::vector<Byte>();
+        Current.reserve(kChunkBytes);
+    }
+
+    void stop() {
+        {
+            std::lock_guard<std::mutex> hold(Lock);
+            Closing = true;
+        }
+        Changed.notify_all();
+        if (Worker.joinable()) Worker.join();
+    }
+};
+
+TBackgroundCompressionStream::TBackgroundCompressionStream(TStream& Dest, TCompressionLevel Level)
+    : FState(std::make_unique<State>(Dest, Level)) {
+    FState->Worker = std::thread([state = FState.get()] { state->run(); });
+}
+
+TBackgroundCompressionStream::~TBackgroundCompressionStream() { FState->stop(); }
+
+Int64 TBackgroundCompressionStream::Write(const void* buffer, Int64 count) {
+    State& s = *FState;
+    if (s.Finished) throw ECompressionError("compression error: stream already finished");
+    const Byte* bytes = static_cast<const Byte*>(buffer);
+    Int64 left = count;
+    while (left > 0) {
+        const std::size_t room = State::kChunkBytes - s.Current.size();
+        const std::size_t step = static_cast<std::size_t>(std::min<Int64>(left, static_cast<Int64>(room)));
+        s.Current.insert(s.Current.end(), bytes, bytes + step);
+        bytes += step;
+        left -= static_cast<Int64>(step);
+        if (s.Current.size() == State::kChunkBytes) s.push();
+    }
+    s.Total += count;
+    return count;
+}
+
+Int64 TBackgroundCompressionStream::Read(void*, Int64) {
+    throw ECompressionError("Invalid stream operation");
+}
+
+Int64 TBackgroundCompressionStream::Seek(Int64 offset, TSeekOrigin origin) {
+    if (offset == 0 && origin == soCurrent) return FState->Total;
+    throw ECompressionError("Invalid stream operation");
+}
+
+void TBackgroundCompressionStream::Finish() {
+    State& s = *FState;
+    if (s.Finished) return;
+    s.Finished = true;
+    s.push();
+    s.stop();
+    if (s.Error != nullptr) std::rethrow_exception(s.Error);
+    s.Z.Finish();
 }
 
 // ---- Decompression stream ----

@@ -49,6 +49,31 @@ private:
     std::unique_ptr<State> FState;
 };
 
+// A compression stream whose deflating runs on a worker thread, so that
+// producing the plain bytes and compressing them overlap.  Writes are
+// gathered into chunks and queued (a few at most, so memory stays bounded).
+// Dest (not owned) is written only by the worker until Finish returns;
+// Finish waits for it and raises what it raised.
+class TBackgroundCompressionStream : public TStream {
+public:
+    TBackgroundCompressionStream(TStream& Dest, TCompressionLevel Level);
+    // Stops and joins the worker when Finish has not run (the output is then
+    // incomplete).
+    ~TBackgroundCompressionStream() override;
+    TBackgroundCompressionStream(const TBackgroundCompressionStream&) = delete;
+    TBackgroundCompressionStream& operator=(const TBackgroundCompressionStream&) = delete;
+
+    Int64 Write(const void* buffer, Int64 count) override;
+    Int64 Read(void* buffer, Int64 count) override;
+    // Only the position query (plain bytes written so far) is allowed.
+    Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+    void Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> FState;
+};
+
 class TDecompressionStream : public TStream {
 public:
     // Reads compressed bytes from Source's position on; Source is not owned.

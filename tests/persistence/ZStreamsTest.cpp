@@ -79,7 +79,7 @@ TEST(DecompressStream, ExpandsWhatZlibCompressed) {
     const std::vector<Byte> plain = sample(200000);
     std::vector<Byte> packed = {0x40, 0x0D, 0x03, 0x00};  // 200000
     const std::vector<Byte> z = zlibDeflate(plain);
-    packed.insert(packed.end(), z.begin(), z.end());
+    for (const Byte b : z) packed.push_back(b);
     TMemoryStream s = streamOf(packed);
     DecompressStream(s);
     EXPECT_EQ(bytesOf(s), plain);
@@ -90,9 +90,10 @@ TEST(DecompressStream, RefusesDamageAndLeavesTheStreamAsItWas) {
     const std::vector<Byte> plain = sample(5000);
     const std::vector<Byte> z = zlibDeflate(plain);
     auto withLength = [&](std::int32_t n, std::vector<Byte> body) {
-        std::vector<Byte> v(4);
-        std::memcpy(v.data(), &n, 4);
-        v.insert(v.end(), body.begin(), body.end());
+        std::vector<Byte> v;
+        v.reserve(4 + body.size());
+        for (int k = 0; k < 4; ++k) v.push_back(static_cast<Byte>(static_cast<std::uint32_t>(n) >> (8 * k)));
+        for (const Byte b : body) v.push_back(b);
         return v;
     };
     std::vector<Byte> corrupt = z;
@@ -151,6 +152,29 @@ TEST(ZlibStreams, WriteInPiecesReadInPieces) {
     EXPECT_TRUE(d.AtEnd());
     EXPECT_EQ(packed.Remaining(), 7);
     EXPECT_THROW(d.Seek(0, soBeginning), EDecompressionError);
+}
+
+TEST(ZlibStreams, BackgroundCompressionGivesOneZlibStreamOfEverythingWritten) {
+    // More than the queue holds, in pieces that straddle the chunk size.
+    const std::vector<Byte> plain = sample(9 * 1024 * 1024 + 17);
+    TMemoryStream packed;
+    {
+        TBackgroundCompressionStream z(packed, TCompressionLevel::clMax);
+        for (std::size_t at = 0; at < plain.size(); at += 300007) {
+            const std::size_t n = std::min<std::size_t>(300007, plain.size() - at);
+            z.WriteBuffer(plain.data() + at, static_cast<Int64>(n));
+        }
+        EXPECT_EQ(z.GetPosition(), static_cast<Int64>(plain.size()));
+        z.Finish();
+        EXPECT_THROW(z.WriteBuffer(plain.data(), 1), ECompressionError);
+    }
+    EXPECT_EQ(zlibInflate(packed.Memory(), packed.Bytes().size(), plain.size()), plain);
+    // Abandoned without Finish: the worker stops and nothing leaks.
+    TMemoryStream other;
+    {
+        TBackgroundCompressionStream z(other, TCompressionLevel::clMax);
+        z.WriteBuffer(plain.data(), 3000000);
+    }
 }
 
 }  // namespace
