@@ -234,9 +234,11 @@ void TKivColumn::LoadFromStream(TStream* Stream) {
     need(r.Uint8(b));
     FBrushStyle = EnumFrom(b, bsDiagCross);
     int32(FWidth);
+    need(FWidth >= 0 && SanePixels(FWidth));
     boolean(FVisible);
     int32(FStreamValue);
     int32(FSavedWidth);
+    need(FSavedWidth >= 0 && SanePixels(FSavedWidth));
 
     // From here on a record may end at any field.
     if (!r.Int32(i)) return;
@@ -295,6 +297,7 @@ void TKivColumn::LoadFromStream(TStream* Stream) {
     FVerticalTextSpace = i;
     double phy{};
     if (!r.F64(phy)) return;
+    need(SaneUnits(phy));
     if (!FGrid->GetStreamLoading()) {
         SetPhyWidth(phy);
     } else {

@@ -45,6 +45,9 @@ constexpr std::int32_t kMaxRows = 1024 * 1024;
 constexpr std::int32_t kMaxCols = 16 * 1024;
 constexpr Int64 kMaxPositions = 16 * 1024 * 1024;
 constexpr TColor kOldFocusColor = 0xCAB2A9;
+// The largest height (width) of all rows (columns) together, so that the
+// cumulative edges and the totals with margins stay within an int.
+constexpr Int64 kMaxSheetPixels = Int64{1} << 30;
 
 [[noreturn]] void damaged() { throw EReadError(LoadResString(SInvalidDataType)); }
 
@@ -77,6 +80,7 @@ void readRowInfo(TRecordReader& r, int version, TRowInfo& row) {
     std::int32_t height{}, ignored{}, saved{}, value{};
     Byte visible{};
     need(r.Int32(height) && r.Int32(ignored) && r.Int32(saved) && r.Uint8(visible) && r.Skip(3));
+    need(SanePixels(height) && SanePixels(saved));
     row.Height = std::max(height, 0);
     row.SavedHeight = std::max(saved, 0);
     row.Visible = visible != 0;
@@ -97,6 +101,7 @@ void readRowInfo(TRecordReader& r, int version, TRowInfo& row) {
     }
     double unit{}, savedUnit{};
     need(r.Skip(4) && r.F64(unit) && r.F64(savedUnit));
+    need(SaneUnits(unit) && SaneUnits(savedUnit));
     row.UnitHeight = unit;
     row.SavedUnitHeight = savedUnit;
 }
@@ -477,6 +482,9 @@ void TCustomKivGrid::readGridStream(TMemoryStream& Data, int Version) {
             FRowInfos[static_cast<std::size_t>(index)] = info;
         }
     }
+    Int64 heights = 0;
+    for (const TRowInfo& info : FRowInfos) heights += std::max(info.Height, 0);
+    need(heights <= kMaxSheetPixels);
     CalTotalWH(1, 0);
 
     if (Version <= 4) {
@@ -484,6 +492,7 @@ void TCustomKivGrid::readGridStream(TMemoryStream& Data, int Version) {
             std::int32_t width{}, ignored{}, saved{};
             Byte visible{};
             need(r.Int32(width) && r.Int32(ignored) && r.Int32(saved) && r.Uint8(visible) && r.Skip(3));
+            need(SanePixels(width) && SanePixels(saved));
             TKivColumn* column = GetColumns(col);
             column->StoreWidth(std::max(width, 0));
             column->SetSavedWidth(std::max(saved, 0));
@@ -492,6 +501,9 @@ void TCustomKivGrid::readGridStream(TMemoryStream& Data, int Version) {
     } else {
         for (int col = 0; col < cols; ++col) GetColumns(col)->LoadFromStream(block);
     }
+    Int64 widths = 0;
+    for (int col = 0; col < cols; ++col) widths += std::max(GetColumns(col)->GetWidth(), 0);
+    need(widths <= kMaxSheetPixels);
     CalTotalWH(2, 0);
 
     if (Version >= 4) readGridProperties(*block, Version, rowMarks);
@@ -525,12 +537,16 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
         if (!r.Int32(i)) return;
         SetFixColCount(i);
         if (!r.Int32(i)) return;
+        need(SanePixels(i));
         SetLeftMargin(i);
         if (!r.Int32(i)) return;
+        need(SanePixels(i));
         SetTopMargin(i);
         if (!r.Int32(i)) return;
+        need(SanePixels(i));
         SetRightMargin(i);
         if (!r.Int32(i)) return;
+        need(SanePixels(i));
         SetBottomMargin(i);
         if (!r.Int32(i)) return;
         SetBackColor(i);
@@ -539,12 +555,16 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
         if (!r.Uint8(b)) return;
         SetBorderStyle(EnumFrom(b, bsSingle));
         if (!r.Int32(i)) return;
+        need(SanePixels(i));
         SetLeftSpace(i);
         if (!r.Int32(i)) return;
+        need(SanePixels(i));
         SetTopSpace(i);
         if (!r.Int32(i)) return;
+        need(SanePixels(i));
         SetRightSpace(i);
         if (!r.Int32(i)) return;
+        need(SanePixels(i));
         SetBottomSpace(i);
         if (!r.Int32(i)) return;
         SetShadowColor(i);
@@ -629,8 +649,15 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
         // old default height take the stored one.
         std::int32_t rowHeight{}, colWidth{};
         if (!r.Int32(rowHeight)) return;
+        need(SanePixels(rowHeight));
         if (rowHeight >= 1 && rowHeight != FDefaultRowHeight) {
             const int old = FDefaultRowHeight;
+            Int64 total = 0;
+            for (std::size_t row = 0; row < FRowInfos.size(); ++row) {
+                const TRowInfo& info = FRowInfos[row];
+                total += RowMarks[row] == 0 && info.Height == old ? rowHeight : std::max(info.Height, 0);
+            }
+            need(total <= kMaxSheetPixels);
             const double unitHeight = FUnitType == utPixel        ? rowHeight
                                       : FUnitType == utMillimeter ? PixelToYmm(rowHeight)
                                                                   : PixelToYInch(rowHeight);
@@ -644,8 +671,10 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
             CalTotalWH(1, 0);
         }
         if (!r.Int32(colWidth)) return;
+        need(SanePixels(colWidth));
         FDefaultColWidth = colWidth;
         if (!r.F64(d)) return;
+        need(SaneUnits(d));
         SetRTFLineSpace(d);
         if (!r.Bool(f)) return;
         FShowGroupFooter = f;
@@ -679,6 +708,7 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
         reachedCurrency = true;
         FCurrencySymbol = t;
         if (!r.Int32(i)) return;
+        need(SanePixels(i));
         FCurrencyCellWidth = i;
         if (!r.Int32(i)) return;
         FCurrencyDigits = i;
@@ -689,8 +719,10 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
         if (!r.Int32(i)) return;
         FTitleColor = i;
         if (!r.Int32(i)) return;
+        need(SanePixels(i));
         FTitleHeight = i;
         if (!r.Int32(i)) return;
+        need(SanePixels(i));
         FTitleWidth = i;
         ChangeTitleWH();
         if (!r.Int32(i)) return;
@@ -718,12 +750,16 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
         if (!r.Uint8(b)) return;
         FUnitType = EnumFrom(b, utInch);
         if (!r.F64(d)) return;
+        need(SaneUnits(d));
         FPhyLeftMargin = d;
         if (!r.F64(d)) return;
+        need(SaneUnits(d));
         FPhyRightMargin = d;
         if (!r.F64(d)) return;
+        need(SaneUnits(d));
         FPhyTopMargin = d;
         if (!r.F64(d)) return;
+        need(SaneUnits(d));
         FPhyBottomMargin = d;
     };
     body();

@@ -17,6 +17,15 @@ namespace kiv {
 
 class TPicture;
 
+// The largest size, margin or space in pixels a record may hold, and the
+// largest physical size (millimetres or inches) or spacing: far beyond any
+// real grid, small enough that sums of them and conversions stay in range.
+// A value beyond them is damage.
+constexpr std::int32_t kMaxRecordPixels = 1 << 20;
+constexpr double kMaxRecordUnits = 1e7;
+inline bool SanePixels(std::int64_t Value) { return Value >= -kMaxRecordPixels && Value <= kMaxRecordPixels; }
+inline bool SaneUnits(double Value) { return Value >= -kMaxRecordUnits && Value <= kMaxRecordUnits; }
+
 // A stored ordinal as an enumerator; one beyond Last (damage) reads as the
 // first enumerator.
 template <class E>
