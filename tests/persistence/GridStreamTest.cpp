@@ -14,6 +14,7 @@
 #include "model/StreamUtils.h"
 #include "persistence/ZStreams.h"
 #include "platform/core/Strings.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/windows/Dialogs.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/persistence/ByteBuilder.h"
@@ -539,6 +540,35 @@ TEST_F(GridStreamTest, PrintSettingsAndObjectRecordsComeBackUnchanged) {
     bad.into(s);
     EXPECT_THROW(other.LoadFromStream(&s), EReadError);
     EXPECT_EQ(other.GetObjectRecords().size(), 2u);
+}
+
+TEST_F(GridStreamTest, PicturesRichTextUnitsAndHiddenRowsRoundTrip) {
+    fill(*grid);
+    TBitmap bitmap;
+    bitmap.SetSize(4, 3);
+    TPicture picture;
+    picture.SetGraphic(&bitmap);
+    grid->Cells(6, 1)->SetGraphic(&picture);
+    grid->GetBackGround()->SetGraphic(&bitmap);
+    TMemoryStream rich;
+    rich.WriteBuffer("{\\rtf1 x}", 9);
+    rich.SetPosition(0);
+    grid->Cells(7, 2)->LoadRichTextFromStream(&rich);
+    grid->SetUnitType(utMillimeter);
+    grid->SetRowVisible(8, false);
+    const std::vector<Byte> first = saved(*grid);
+    TKivGrid other(nullptr);
+    TMemoryStream s;
+    ByteBuilder{first}.into(s);
+    other.LoadFromStream(&s);
+    EXPECT_EQ(firstDifference(saved(other), first), -1);
+    ASSERT_NE(other.Cells(6, 1)->GetGraphic()->GetGraphic(), nullptr);
+    EXPECT_EQ(other.Cells(6, 1)->GetGraphic()->GetWidth(), 4);
+    EXPECT_EQ(other.GetBackGround()->GetHeight(), 3);
+    ASSERT_NE(other.Cells(7, 2)->PeekRichText(), nullptr);
+    EXPECT_EQ(other.Cells(7, 2)->PeekRichText()->GetSize(), 9);
+    EXPECT_EQ(other.GetUnitType(), utMillimeter);
+    EXPECT_EQ(other.GetRowVisible(8), grid->GetRowVisible(8));
 }
 
 }  // namespace
