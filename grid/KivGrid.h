@@ -68,6 +68,16 @@ class TInplaceRichEdit;
 class TBaseRichEdit;
 class TKivGridDataLink;
 class TProgressBar;
+class TField;
+
+// An OLE object ("OleD") or chart ("ChtD") record of a loaded grid stream,
+// kept as its bytes until objects on cells exist: saving writes it back
+// unchanged.  Content is the record after its tag: the int32 payload size,
+// the payload, then the tail (fixed flag, offsets, name, size, anchor).
+struct TObjectRecordHolder {
+    bool Chart = false;
+    std::vector<Byte> Content;
+};
 
 // ---- Events ----
 using TGridEvent = std::function<void(TObject* Sender, int Row, int Col)>;
@@ -76,6 +86,8 @@ using TSetCursorEvent =
     std::function<void(TObject* Sender, int Row, int Col, const TRect& R, int X, int Y, TCursor& ACursor)>;
 using TGridBeforeEvent = std::function<void(TObject* Sender, int Row, int Col, bool& CanSelect)>;
 using TTextEvent = std::function<void(TObject* Sender, int Row, int Col, WideString& Text)>;
+// Saving the grid stream visits position Pos of Count (Rows * Cols - 1).
+using TSaveProgressEvent = std::function<void(TObject* Sender, int Count, int Pos)>;
 using TChangeEvent = std::function<void(TObject* Sender, int Index)>;
 // Asked whether a position may be edited; the handler may change ReadOnly.
 using TReadOnlyEvent = std::function<void(TObject* Sender, int Row, int Col, bool& ReadOnly)>;
@@ -971,6 +983,52 @@ public:
                       TProgressBar* ProgressBar, bool Flag2, int Mode, const WideString& Text);
     int ImportFromExcel(const WideString& FileName, int Sheet, int Row, int Col, int RowCount, int ColCount,
                         TProgressBar* ProgressBar);
+    // ---- The grid stream (persistence/KivGridStream.cpp) ----
+    // Rewrites Stream from its start with the whole grid (version 14), plain
+    // or compressed; WithBody false keeps only the title and footer rows.
+    void SaveToStream(TStream* Stream, bool Compress, bool WithBody);
+    // Replaces the grid by a grid stream of any version, read from the
+    // stream's start.  Damage raises EReadError or the decompression error
+    // and leaves the grid as it was; a wrong magic shows a message.
+    void LoadFromStream(TStream* Stream);
+    TSaveProgressEvent OnSaveProgress;
+    // The OLE objects and charts a loaded stream carried, in list order.
+    const std::vector<std::unique_ptr<TObjectRecordHolder>>& GetObjectRecords() const {
+        return FObjectRecords;
+    }
+    // ---- The designer round trip (designer/KivDesign.cpp) ----
+    // Opens the grid designer modally on a copy of this grid (or, with
+    // Internal false, on the existing file FileName); true when it closes
+    // with OK.  Internal: the designed grid replaces this one.
+    bool DesignCells(bool Internal, const WideString& FileName);
+    // ---- Grid files (persistence/KivGridFiles.cpp) ----
+    // Always compressed; the file is replaced only once it is complete, so a
+    // failed save raises and leaves the old file and no temporary file.
+    void SaveToFile(const WideString& FileName, bool WithBody);
+    // A missing file changes nothing and shows nothing.
+    void LoadFromFile(const WideString& FileName);
+
+    // The control's 3-D look flag, kept for the stream.
+    bool GetCtl3D() const { return FCtl3D; }
+    void SetCtl3D(bool Value) { FCtl3D = Value; }
+    // ---- The cell record of a position (persistence/CellRecord.cpp) ----
+    // The position's cell object's record, or one built from its column and
+    // the grid's answers for the position.
+    void SaveCellToStream(int Row, int Col, TStream* Stream);
+    // True when the grid stream saves the position.  Cell: its object or nullptr.
+    bool CellChanged(TCellInfo* Cell, int Row, int Col);
+    // True while LoadFromStream reads a grid stream.
+    bool GetStreamLoading() const { return FStreamLoading; }
+    // ---- Data-binding queries (unbound answers until binding exists) ----
+    // The cell type and check state of a position without a cell object.
+    TCellType GetCellType(int Row, int Col) const;
+    bool GetCellChecked(int Row, int Col) const;
+    // The master data set's field shown at a position; nullptr when none.
+    TField* MasterDBField(int Row, int Col) const;
+    // A body cell of the bound data set.
+    bool IsBodyDBCell(int Row, int Col) const;
+    // The bound data set's record count when it is active, else 0.
+    int DataSetRecordCount() const;
     void LoadCellsFromStream(TStream* Stream, int Row, int Col, bool Flag, bool Flag2);
     void SaveCellsToStream(int Top, int Left, int Bottom, int Right, TStream* Stream);
     void SaveSelectionToStream(TStream* Stream);
@@ -1462,6 +1520,14 @@ private:
     TBorderStyle FBorderStyle = bsSingle;
     TScrollStyle FScrollBars = ssBoth;
     std::unique_ptr<TCellList> FCellList;
+    bool FStreamLoading = false;
+    bool FCtl3D = true;
+    std::vector<std::unique_ptr<TObjectRecordHolder>> FObjectRecords;
+    // The grid stream reader's steps (persistence/KivGridStream.cpp).
+    void readGridStream(TMemoryStream& Data, int Version);
+    void readGridProperties(TStream& Block, int Version, std::vector<Byte>& RowMarks);
+    void readStreamRecords(TMemoryStream& Data, int Version);
+    void finishStreamLoad();
     int FOriginX = 10, FOriginY = 10;
     int FTotalWidth = 0, FTotalHeight = 0;
     int FTopSpace = 10, FLeftSpace = 10, FRightSpace = 10, FBottomSpace = 10;

@@ -93,9 +93,15 @@ void TCustomKivGrid::CopyStructure(int SrcRow, int SrcCol, int RowCount, int Col
 // ---- Ownership ----
 
 // Nothing is placed on cells until embedded content exists.
-void TCustomKivGrid::ClearOleObject() { FOleObjects->Clear(); }
+void TCustomKivGrid::ClearOleObject() {
+    FOleObjects->Clear();
+    std::erase_if(FObjectRecords, [](const auto& held) { return !held->Chart; });
+}
 void TCustomKivGrid::ClearUserControl() { FUserControls->Clear(); }
-void TCustomKivGrid::ClearChart() { FCharts->Clear(); }
+void TCustomKivGrid::ClearChart() {
+    FCharts->Clear();
+    std::erase_if(FObjectRecords, [](const auto& held) { return held->Chart; });
+}
 
 // ---- Called by the rows, columns and batching work ----
 
@@ -125,6 +131,14 @@ int TCustomKivGrid::ImportFromExcel(const WideString&, int, int, int, int, int, 
 void TCustomKivGrid::LoadCellsFromStream(TStream*, int, int, bool, bool) {}
 void TCustomKivGrid::SaveCellsToStream(int, int, int, int, TStream*) {}
 void TCustomKivGrid::SaveSelectionToStream(TStream*) {}
+
+// ---- Data-binding queries ----
+// Unbound answers; the data binding completes them.
+TCellType TCustomKivGrid::GetCellType(int Row, int Col) const { return GetDefaultCellType(Row, Col); }
+bool TCustomKivGrid::GetCellChecked(int, int) const { return false; }
+TField* TCustomKivGrid::MasterDBField(int, int) const { return nullptr; }
+bool TCustomKivGrid::IsBodyDBCell(int, int) const { return false; }
+int TCustomKivGrid::DataSetRecordCount() const { return 0; }
 
 // ---- Called by the cell painters ----
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "model/Containers.h"
+#include "platform/core/Streams.h"
 #include "platform/core/Types.h"
 
 namespace kiv {
@@ -25,6 +26,18 @@ public:
     // list arrives empty.  Answers the number of page columns across the
     // sheet.
     virtual int GetPagesRect(TObjList* PageList) = 0;
+};
+
+// The print settings a print component keeps in the grid stream: the grid
+// writes SaveToStream's output as its "PrnD" record (the tag is part of it;
+// nothing when it is empty) and hands the record back to LoadFromStream,
+// telling the component the stream's version first and restoring it after.
+class TKivPrintSettings {
+public:
+    virtual ~TKivPrintSettings() = default;
+    virtual void SaveToStream(TStream* Stream) = 0;
+    virtual void LoadFromStream(TStream* Stream) = 0;
+    virtual void SetVersion(int Version) = 0;
 };
 
 // Appends a copy of Page to a page list in the form the grid frees.

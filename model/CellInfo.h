@@ -504,6 +504,18 @@ public:
     // Clipboard text becomes the text of a cell that is not ctRichEdit.
     void PasteFromClipboard();
 
+    // ---- The cell record (persistence/CellRecord.cpp) ----
+    // Empties Stream, writes the record from its start, leaves it at 0.
+    void SaveToStream(TStream* Stream);
+    // Read one record from Stream's position.  The grid stream's reader keeps
+    // a "Cel_" cell without an attribute record; ApplySizes lets the record's
+    // column width and row height size the grid.  A record may end at any
+    // field from Transparent on; a wrong tag applies nothing.
+    void InternalLoadFromStream2(TStream* Stream, bool ApplySizes);
+    void LoadFromStream(TStream* Stream, bool ApplySizes);
+    // Text, LeftText and RightText alone.
+    void CopyTextFromStream(TStream* Stream);
+
     // ---- Editor and repaint ----
     // Closes the grid's in-place editor when it is open on this cell.
     void HideEditor();

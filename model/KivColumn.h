@@ -29,6 +29,7 @@ class TKivColumnTitle;
 class TField;
 class TCanvas;
 class TCellData;
+class TStream;
 struct TCellRec;
 
 // A custom filter condition of a column; a stored value outside
@@ -311,6 +312,14 @@ public:
     // The 32-bit value the column record stream keeps; no behaviour here.
     int GetStreamValue() const { return FStreamValue; }
     void SetStreamValue(int Value) { FStreamValue = Value; }
+
+    // ---- The column record (persistence/ColumnRecord.cpp) ----
+    // Appends int32 S and the S content bytes at Stream's position.
+    void SaveToStream(TStream* Stream);
+    // Reads int32 S and S bytes from Stream's position and applies them;
+    // Stream always ends S + 4 bytes on.  A record may end at any field from
+    // FilterType on; the fields after its end keep their values.
+    void LoadFromStream(TStream* Stream);
 
     const std::shared_ptr<IColumnAdapter>& GetColumnAdapter() const { return FColumnAdapter; }
     void SetColumnAdapter(std::shared_ptr<IColumnAdapter> Adapter);

@@ -1559,7 +1559,7 @@ private:
         if (Index < 0 || Index >= GetCount()) Error(u"List index out of bounds (%d)", Index);
     }
     void replace(int a, int b, std::u16string_view s) {
-        TCustomEdit::ReplaceMode mode;
+        TCustomMemo::ReplaceMode mode;
         mode.Undoable = false;
         mode.Limit = false;
         if (!FMemo->HandleAllocated()) {

@@ -1,0 +1,56 @@
+// Sections: the designer form, the grid's round trip through it.
+#include "designer/KivDesign.h"
+
+#include <memory>
+
+#include "platform/core/Files.h"
+#include "platform/core/Streams.h"
+
+namespace kiv {
+
+// ---- The designer form ----
+
+TfrmDesign::TfrmDesign(TComponent* AOwner) : TForm(AOwner) {
+    SetBounds(0, 0, 800, 600);
+    FGrid = new TKivGrid(this);
+    FGrid->SetParent(this);
+    FGrid->SetAlign(alClient);
+    OnShow = [this](TObject*) {
+        if (OnDesignerShow) OnDesignerShow(*this);
+    };
+}
+
+TfrmDesign::~TfrmDesign() = default;
+
+// ---- The grid's round trip ----
+
+bool TCustomKivGrid::DesignCells(bool Internal, const WideString& FileName) {
+    if (FEditorMode) HideEditor();
+    auto designer = std::make_unique<TfrmDesign>(Application);
+    designer->SetInternalDesign(Internal);
+    designer->SetFileName(FileName);
+    TKivGrid* work = designer->GetGrid();
+    work->SetDesignerGrid(true);
+    work->SetImages(GetImages());
+    // The copies travel through memory streams rather than temporary files.
+    if (!Internal && FileExists(FileName)) {
+        work->LoadFromFile(FileName);
+    } else {
+        TMemoryStream copy;
+        SaveToStream(&copy, false, DataSetRecordCount() == 0);
+        work->Clear();
+        work->LoadFromStream(&copy);
+        work->UpdateFormula(false);
+    }
+    if (designer->ShowModal() != mrOk) return false;
+    // Mended: the result comes back also when this grid has no window, so
+    // OK never reports a change that was not made.
+    if (Internal) {
+        TMemoryStream result;
+        work->SaveToStream(&result, false, work->DataSetRecordCount() == 0);
+        LoadFromStream(&result);
+    }
+    return true;
+}
+
+}  // namespace kiv

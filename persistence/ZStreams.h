@@ -1,0 +1,110 @@
+// The package's zlib streams and the two whole-stream routines of grid files.
+//
+// TCompressionStream deflates what is written to it into a destination
+// stream; TDecompressionStream inflates a source stream as it is read.  Both
+// speak zlib's RFC 1950 format.  CompressStream replaces a stream's content
+// by int32 N (the plain length) and one level-9 zlib stream of the N bytes;
+// DecompressStream does the reverse and refuses any N the data cannot hold.
+#pragma once
+
+#include <memory>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Streams.h"
+
+namespace kiv {
+
+class ECompressionError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EDecompressionError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// zlib levels: none, fastest, default, best.
+enum class TCompressionLevel { clNone = 0, clFastest = 1, clDefault = 6, clMax = 9 };
+
+class TCompressionStream : public TStream {
+public:
+    // Writes the compressed bytes at Dest's position; Dest is not owned.
+    explicit TCompressionStream(TStream& Dest, TCompressionLevel Level = TCompressionLevel::clMax);
+    // Finishes the zlib stream when Finish has not run (errors are lost then;
+    // call Finish to see them).
+    ~TCompressionStream() override;
+    TCompressionStream(const TCompressionStream&) = delete;
+    TCompressionStream& operator=(const TCompressionStream&) = delete;
+
+    Int64 Write(const void* buffer, Int64 count) override;
+    // Reading is not possible: raises ECompressionError.
+    Int64 Read(void* buffer, Int64 count) override;
+    // Only the position query (0 from the current position) is allowed.
+    Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+    // Flushes the last block and ends the zlib stream; later writes raise.
+    void Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> FState;
+};
+
+// A compression stream whose deflating runs on a worker thread, so that
+// producing the plain bytes and compressing them overlap.  Writes are
+// gathered into chunks and queued (a few at most, so memory stays bounded).
+// Dest (not owned) is written only by the worker until Finish returns;
+// Finish waits for it and raises what it raised.
+class TBackgroundCompressionStream : public TStream {
+public:
+    TBackgroundCompressionStream(TStream& Dest, TCompressionLevel Level);
+    // Stops and joins the worker when Finish has not run (the output is then
+    // incomplete).
+    ~TBackgroundCompressionStream() override;
+    TBackgroundCompressionStream(const TBackgroundCompressionStream&) = delete;
+    TBackgroundCompressionStream& operator=(const TBackgroundCompressionStream&) = delete;
+
+    Int64 Write(const void* buffer, Int64 count) override;
+    Int64 Read(void* buffer, Int64 count) override;
+    // Only the position query (plain bytes written so far) is allowed.
+    Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+    void Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> FState;
+};
+
+class TDecompressionStream : public TStream {
+public:
+    // Reads compressed bytes from Source's position on; Source is not owned.
+    explicit TDecompressionStream(TStream& Source);
+    ~TDecompressionStream() override;
+    TDecompressionStream(const TDecompressionStream&) = delete;
+    TDecompressionStream& operator=(const TDecompressionStream&) = delete;
+
+    // Answers fewer bytes than asked only at the end of the zlib stream;
+    // corrupt or cut data raises EDecompressionError.
+    Int64 Read(void* buffer, Int64 count) override;
+    // Writing is not possible: raises EDecompressionError.
+    Int64 Write(const void* buffer, Int64 count) override;
+    // Only the position query is allowed.
+    Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+    // True once the zlib stream's end has been read.
+    bool AtEnd() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> FState;
+};
+
+// Replaces Stream's whole content by int32 N and the level-9 zlib stream of
+// its N bytes; Stream ends at position 0.
+void CompressStream(TStream& Stream);
+// Replaces Stream's whole content (int32 N, then a zlib stream) by the N
+// plain bytes, position 0.  Refuses (EDecompressionError) an N the data could
+// not expand to, a zlib stream that gives more or fewer than N bytes or does
+// not end; a stream shorter than 4 bytes raises the read error.  On a refusal
+// Stream is unchanged.
+void DecompressStream(TStream& Stream);
+
+}  // namespace kiv

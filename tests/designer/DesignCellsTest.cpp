@@ -1,0 +1,93 @@
+// DesignCells: the grid goes to the designer as a copy and comes back only
+// when the designer closes with OK and edits this grid (Internal).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "designer/KivDesign.h"
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "platform/core/Files.h"
+#include "platform/core/Strings.h"
+#include "tests/grid/GridTestUtil.h"
+
+namespace kiv {
+namespace {
+
+std::vector<Byte> saved(TCustomKivGrid& grid) {
+    TMemoryStream s;
+    grid.SaveToStream(&s, false, true);
+    return s.Bytes();
+}
+
+class DesignCellsTest : public test::GridTest<> {
+protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        grid->SetCols(3);
+        grid->SetRows(4);
+        grid->Cells(1, 1)->SetText(u"mine");
+    }
+    void TearDown() override {
+        TfrmDesign::OnDesignerShow = nullptr;
+        GridTest::TearDown();
+    }
+    // The designer shows, records what it got, edits its grid and closes.
+    void designerDoes(TModalResult result) {
+        TfrmDesign::OnDesignerShow = [this, result](TfrmDesign& d) {
+            seenText = d.GetGrid()->Cells(1, 1)->GetText();
+            seenInternal = d.GetInternalDesign();
+            seenDesignerFlag = d.GetGrid()->GetDesignerGrid();
+            d.GetGrid()->Cells(1, 0)->SetText(u"designed");
+            designedBytes = saved(*d.GetGrid());
+            d.SetModalResult(result);
+        };
+    }
+    WideString seenText;
+    bool seenInternal = false, seenDesignerFlag = false;
+    std::vector<Byte> designedBytes;
+};
+
+TEST_F(DesignCellsTest, CancelLeavesTheGridByteIdentical) {
+    const std::vector<Byte> before = saved(*grid);
+    designerDoes(mrCancel);
+    EXPECT_FALSE(grid->DesignCells(true, u""));
+    EXPECT_EQ(seenText, u"mine");
+    EXPECT_TRUE(seenInternal);
+    EXPECT_TRUE(seenDesignerFlag);
+    EXPECT_EQ(saved(*grid), before);
+}
+
+TEST_F(DesignCellsTest, InternalOkTakesTheDesignersGridEvenWithoutAWindow) {
+    ASSERT_FALSE(grid->HandleAllocated());
+    designerDoes(mrOk);
+    EXPECT_TRUE(grid->DesignCells(true, u""));
+    EXPECT_EQ(grid->Cells(1, 0)->GetText(), u"designed");
+    EXPECT_EQ(saved(*grid), designedBytes);
+}
+
+TEST_F(DesignCellsTest, FileDesignLoadsAnExistingFileOrCopiesAMissingOne) {
+    char pattern[] = "/tmp/kivdesignXXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    const WideString file = AnsiToWide(dir + "/a.kld");
+    TKivGrid other(nullptr);
+    other.SetCols(2);
+    other.SetRows(2);
+    other.Cells(1, 1)->SetText(u"from file");
+    other.SaveToFile(file, true);
+
+    const std::vector<Byte> before = saved(*grid);
+    designerDoes(mrOk);
+    EXPECT_TRUE(grid->DesignCells(false, file));
+    EXPECT_EQ(seenText, u"from file");
+    EXPECT_FALSE(seenInternal);
+    EXPECT_EQ(saved(*grid), before);
+
+    EXPECT_TRUE(grid->DesignCells(false, AnsiToWide(dir + "/missing.kld")));
+    EXPECT_EQ(seenText, u"mine");
+    EXPECT_EQ(saved(*grid), before);
+    DeleteFile(file);
+    rmdir(dir.c_str());
+}
+
+}  // namespace
+}  // namespace kiv
