@@ -350,29 +350,49 @@ TEST_F(IniFileTest, OnlyRegularFilesAreReadOrWritten) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is not replaced";
 }
 
+namespace {
+
+// The best of three timings of a run, so a busy machine does not decide a
+// scaling check.
+double bestSeconds(const std::function<void()>& run) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+}  // namespace
+
 TEST_F(IniFileTest, ReadingEverySectionIsLinear) {
     // Every lookup once walked the sections before it: 10,000 sections took
-    // 1.6 s to read, 40,000 took 21 s.  Linear, 20,000 take well under a
-    // second, also under the sanitizers.
-    constexpr int kSections = 20000;
-    std::string text;
-    for (int i = 0; i < kSections; ++i)
-        text += "[Section" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
-    writeFile(native, text);
-    const auto start = std::chrono::steady_clock::now();
-    TIniFile ini(file);
-    TStringList sections, values;
-    ini.ReadSections(&sections);
-    ASSERT_EQ(sections.GetCount(), kSections);
-    Int64 sum = 0;
-    for (int i = 0; i < sections.GetCount(); ++i) {
-        ini.ReadSectionValues(sections.Get(i), &values);
-        ASSERT_EQ(values.GetCount(), 1);
-        sum += ini.ReadInteger(sections.Get(i), u"KEY", 0);
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(sum, Int64{kSections} * (kSections - 1) / 2);
-    EXPECT_LT(seconds, 3.0);
+    // 1.6 s to read, 40,000 took 21 s.  Four times the sections must cost
+    // well under the sixteen times a quadratic read would.
+    const auto readAll = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "[Section" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
+        writeFile(native, text);
+        return bestSeconds([&] {
+            TIniFile ini(file);
+            TStringList sections, values;
+            ini.ReadSections(&sections);
+            ASSERT_EQ(sections.GetCount(), count);
+            Int64 sum = 0;
+            for (int i = 0; i < sections.GetCount(); ++i) {
+                ini.ReadSectionValues(sections.Get(i), &values);
+                ASSERT_EQ(values.GetCount(), 1);
+                sum += ini.ReadInteger(sections.Get(i), u"KEY", 0);
+            }
+            EXPECT_EQ(sum, Int64{count} * (count - 1) / 2);
+        });
+    };
+    const double small = readAll(2500);
+    const double large = readAll(10000);
+    EXPECT_LT(large, 8 * small + 0.05) << small << " s for 2,500 sections, " << large << " s for 10,000";
 }
 
 // ---- The registry ----
@@ -481,25 +501,31 @@ TEST_F(RegistryTest, DeleteKeyTakesItsSubkeys) {
 }
 
 TEST_F(RegistryTest, ListingManySubkeysIsLinear) {
-    // 4,000 subkeys took 2.3 s when each name was looked for among those already listed.
-    constexpr int kKeys = 4000;
-    std::string text;
-    for (int i = 0; i < kKeys; ++i) {
-        text += "[HKEY_CURRENT_USER\\Software\\Many\\K" + std::to_string(i) + "]\nv=dword:1\n";
-        text += "[HKEY_CURRENT_USER\\Software\\Many\\k" + std::to_string(i) + "\\Child]\n";  // the same key
-    }
-    ForceDirectories(dir.File("config/kivlib"));
-    writeFile(dir.NativeFile("config/kivlib/registry.ini"), text);
-    const auto start = std::chrono::steady_clock::now();
-    TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(u"Software\\Many", false));
-    TStringList names;
-    reg.GetKeyNames(&names);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_EQ(names.GetCount(), kKeys) << "each subkey once, whatever its case";
-    EXPECT_EQ(names.Get(0), u"K0");
-    EXPECT_EQ(names.Get(kKeys - 1), WideString(u"K").append(IntToStr(kKeys - 1))) << "in file order";
-    EXPECT_LT(seconds, 2.0);
+    // 4,000 subkeys took 2.3 s when each name was looked for among those
+    // already listed; four times the subkeys must cost well under sixteen
+    // times as much.
+    const auto listAll = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += "[HKEY_CURRENT_USER\\Software\\Many\\K" + std::to_string(i) + "]\nv=dword:1\n";
+            text +=
+                "[HKEY_CURRENT_USER\\Software\\Many\\k" + std::to_string(i) + "\\Child]\n";  // the same key
+        }
+        ForceDirectories(dir.File("config/kivlib"));
+        writeFile(dir.NativeFile("config/kivlib/registry.ini"), text);
+        return bestSeconds([&] {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(u"Software\\Many", false));
+            TStringList names;
+            reg.GetKeyNames(&names);
+            ASSERT_EQ(names.GetCount(), count) << "each subkey once, whatever its case";
+            EXPECT_EQ(names.Get(0), u"K0");
+            EXPECT_EQ(names.Get(count - 1), WideString(u"K").append(IntToStr(count - 1))) << "in file order";
+        });
+    };
+    const double small = listAll(1000);
+    const double large = listAll(4000);
+    EXPECT_LT(large, 8 * small + 0.05) << small << " s for 1,000 subkeys, " << large << " s for 4,000";
 }
 
 TEST_F(RegistryTest, RegistryIniFileServesALayout) {
