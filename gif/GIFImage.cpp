@@ -15,6 +15,8 @@ TGIFCompression GIFImageDefaultCompression = gcLZW;
 TColorReduction GIFImageDefaultColorReduction = rmNetscape;
 int GIFImageDefaultColorReductionBits = 8;
 TDitherMode GIFImageDefaultDitherMode = dmNearest;
+TGIFDrawOptions GIFImageDefaultDrawOptions{goAsync, goTransparent, goAnimate, goLoop, goDither, goAutoDither};
+bool DoAutoDither = false;
 
 // ---- Helpers ----
 
@@ -350,6 +352,16 @@ void TGIFSubImage::Clear() {
     FreePalette();
 }
 
+void TGIFSubImage::FreeBitmap() {
+    FBitmap.reset();
+    FreeMask();
+}
+
+void TGIFSubImage::FreeMask() {
+    FMask.reset();
+    FNeedMask = true;
+}
+
 void TGIFSubImage::SetTransparency(bool transparent, Byte index) {
     if (!FGraphicControlExtension) {
         if (!transparent) {
@@ -629,7 +641,8 @@ TGIFImage::TGIFImage()
       FCompression(GIFImageDefaultCompression),
       FColorReduction(GIFImageDefaultColorReduction),
       FReductionBits(GIFImageDefaultColorReductionBits),
-      FDitherMode(GIFImageDefaultDitherMode) {
+      FDitherMode(GIFImageDefaultDitherMode),
+      FDrawOptions(GIFImageDefaultDrawOptions) {
     NewImage();
 }
 

@@ -20,7 +20,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +39,7 @@ namespace kiv {
 class TGIFImage;
 class TGIFSubImage;
 class TBitmap;
+class TCanvas;
 class TPersistent;
 
 // How a true-colour picture is given at most 256 colours (gif/raster/GIFColorReduction.h).
@@ -57,6 +60,51 @@ enum TDitherMode { dmNearest, dmFloydSteinberg, dmStucki, dmSierra, dmJaJuNI, dm
 
 // The stages of a long operation's progress reports.
 enum TProgressStage { psStarting, psRunning, psEnding };
+
+// How a picture draws and animates.
+enum TGIFDrawOption {
+    goAsync,
+    goTransparent,
+    goAnimate,
+    goLoop,
+    goLoopContinously,
+    goValidateCanvas,
+    goDirectDraw,
+    goClearOnLoop,
+    goTile,
+    goDither,
+    goAutoDither
+};
+
+// A set of draw options: bit n stands for option n.
+class TGIFDrawOptions {
+public:
+    constexpr TGIFDrawOptions() = default;
+    constexpr TGIFDrawOptions(std::initializer_list<TGIFDrawOption> options) {
+        for (TGIFDrawOption o : options) FBits |= bit(o);
+    }
+    constexpr bool Contains(TGIFDrawOption o) const { return (FBits & bit(o)) != 0; }
+    constexpr TGIFDrawOptions& Include(TGIFDrawOption o) {
+        FBits |= bit(o);
+        return *this;
+    }
+    constexpr TGIFDrawOptions& Exclude(TGIFDrawOption o) {
+        FBits = static_cast<std::uint16_t>(FBits & ~bit(o));
+        return *this;
+    }
+    friend constexpr bool operator==(TGIFDrawOptions, TGIFDrawOptions) = default;
+
+private:
+    static constexpr std::uint16_t bit(TGIFDrawOption o) {
+        return static_cast<std::uint16_t>(1u << static_cast<unsigned>(o));
+    }
+    std::uint16_t FBits = 0;
+};
+
+// What new pictures draw with.
+extern TGIFDrawOptions GIFImageDefaultDrawOptions;
+// True when the screen has 8 or fewer bits per pixel (ours has 32).
+extern bool DoAutoDither;
 
 // ---- Versions and helpers ----
 
@@ -619,19 +667,41 @@ public:
     // frame previous at the same place on the logical screen.
     void Merge(TGIFSubImage* previous);
 
-    // ---- Cached renderings ----
-    // The bitmap a conversion made this frame from, kept for rendering; the
-    // palette made from the colour map.  Nothing renders from them yet: the
-    // conversion stores its bitmap and every change of pixels or colours
-    // drops both.
+    // ---- Rendering (gif/raster/GIFFrameRender.cpp) ----
+    // The frame as an 8-bit bitmap with the frame's palette (dithered into
+    // the web palette when the picture's DoDither is on), built once and
+    // cached; a bitmap a conversion made the frame from serves as it is.  A
+    // transparent frame gets its mask with it.  Null for an empty frame.
+    // Reports "Rendering..." progress to the picture, every 32 rows.
+    TBitmap* GetBitmap();
     bool HasBitmap() const { return FBitmap != nullptr; }
+    // True renders, false drops the cache.
+    void SetHasBitmap(bool value);
+    // The cache as it stands (null when nothing is rendered).
     TBitmap* Bitmap() const { return FBitmap.get(); }
-    void SetBitmap(std::shared_ptr<TBitmap> bitmap) { FBitmap = std::move(bitmap); }
-    void FreeBitmap() { FBitmap.reset(); }
+    // Drops the rendering and the mask that goes with it.
+    void FreeBitmap();
+    // The monochrome mask: index 1 (white) marks transparent pixels.  None
+    // when the frame is opaque or no pixel uses the transparent index.
+    TBitmap* Mask() const { return FMask.get(); }
+    // Renders first when a mask is due; answers whether there is one.
+    bool HasMask();
+    void FreeMask();
+    // The frame's palette: the cached bitmap's, else the cached one, else
+    // the web palette (dithering) or the active colour table's colours.
+    const std::vector<TColor>& GetPalette();
+    // A different palette drops a rendering made with another one.
+    void SetPalette(std::vector<TColor> palette);
     bool HasPalette() const { return !FPalette.empty(); }
-    const std::vector<TColor>& Palette() const { return FPalette; }
-    void SetPalette(std::vector<TColor> palette) { FPalette = std::move(palette); }
     void FreePalette() { FPalette.clear(); }
+    // The frame's rectangle on the logical screen mapped into rect.
+    TRect ScaleRect(const TRect& rect) const;
+    // Draws scaled into ScaleRect(rect), or with tile into rect itself.
+    void Draw(TCanvas& canvas, const TRect& rect, bool transparent, bool tile);
+    // Stretches the frame into rect; with tile, unscaled copies at every tile
+    // position (stepping by the picture's size from the frame's offset).  A
+    // transparent draw leaves the pixels under the mask as they were.
+    void StretchDraw(TCanvas& canvas, const TRect& rect, bool transparent, bool tile);
 
     TGIFVersion GetVersion() const override;
     // Rebuilds PackedFields for writing.
@@ -659,9 +729,13 @@ private:
     void convertRows(TBitmap& bitmap);
     void transparencyFromMask(const TBitmap& mask);
 
+    void render(bool dither);
+
     // Shared so that this header needs no TBitmap definition: the deleter is
     // made where a bitmap is stored.
     std::shared_ptr<TBitmap> FBitmap;
+    std::shared_ptr<TBitmap> FMask;
+    bool FNeedMask = true;  // set whenever the mask is dropped; a rendering clears it
     std::vector<TColor> FPalette;
     TGIFLocalColorMap FColorMap;
     TImageDescriptor FImageDescriptor;
@@ -759,6 +833,15 @@ public:
     // the colours in use, most used first (GIFColorMapOptimizer.cpp).
     void OptimizeColorMap();
 
+    // ---- Drawing ----
+    TGIFDrawOptions GetDrawOptions() const { return FDrawOptions; }
+    void SetDrawOptions(TGIFDrawOptions value) { FDrawOptions = value; }
+    // Whether frames render dithered into the web palette: goDither, and with
+    // goAutoDither only on a screen of 8 bits or fewer.
+    bool DoDither() const {
+        return FDrawOptions.Contains(goDither) && (!FDrawOptions.Contains(goAutoDither) || DoAutoDither);
+    }
+
     // ---- Painters ----
     // The animation painters come with rendering; until then there are none
     // to stop, and the lock only orders colour-map rewrites against them.
@@ -776,6 +859,7 @@ private:
     TColorReduction FColorReduction;
     int FReductionBits;
     TDitherMode FDitherMode;
+    TGIFDrawOptions FDrawOptions;
     std::recursive_mutex FPainterLock;
     Int64 FLoadPixels = 0;
 };
