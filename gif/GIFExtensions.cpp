@@ -216,7 +216,10 @@ void TGIFGraphicControlExtension::SetTransparent(bool value) {
     } else {
         FRec.PackedFields &= static_cast<Byte>(~0x01);
     }
-    if (FSubImage) FSubImage->FTransparent = value;
+    if (FSubImage) {
+        FSubImage->FTransparent = value;
+        FSubImage->FreeMask();  // the mask follows the flag
+    }
 }
 
 void TGIFGraphicControlExtension::SetTransparentColorIndex(Byte index) {
@@ -227,6 +230,7 @@ void TGIFGraphicControlExtension::SetTransparentColorIndex(Byte index) {
             index = 0;
         }
     }
+    if (FSubImage && index != FRec.TransparentColorIndex) FSubImage->FreeMask();
     FRec.TransparentColorIndex = index;
 }
 

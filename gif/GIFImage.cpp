@@ -411,7 +411,9 @@ void TGIFSubImage::SetBounds(int index, int value) {
 TRect TGIFSubImage::GetBoundsRect() const { return Rect(Left(), Top(), Left() + Width(), Top() + Height()); }
 
 void TGIFSubImage::SetBoundsRect(const TRect& rect) {
-    DoSetBounds(rect.Left, rect.Top, rect.Right - rect.Left + 1, rect.Bottom - rect.Top + 1);
+    // The rectangle's own extent (right and bottom exclusive), so setting
+    // what GetBoundsRect answered leaves the frame as it was.
+    DoSetBounds(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
 }
 
 void TGIFSubImage::DoSetBounds(int left, int top, int width, int height) {
@@ -425,7 +427,10 @@ void TGIFSubImage::DoSetBounds(int left, int top, int width, int height) {
     FImageDescriptor.Top = t;
     FImageDescriptor.Width = w;
     FImageDescriptor.Height = h;
-    if (resized) NewImage();
+    if (resized) {
+        FreeBitmap();  // a rendering of the old size
+        NewImage();
+    }
     if (!FImage) return;
     bool exceeded = false;
     if (FImage->GetWidth() < left + width) {
@@ -584,6 +589,7 @@ void TGIFSubImage::fitColorMap() {
 }
 
 void TGIFSubImage::Decompress(TStream& stream) {
+    FreeBitmap();
     FData.resize(static_cast<size_t>(Width()) * static_cast<size_t>(Height()));
     Byte fill =
         FTransparent && FGraphicControlExtension ? FGraphicControlExtension->GetTransparentColorIndex() : 0;

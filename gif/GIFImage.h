@@ -618,7 +618,7 @@ public:
     int Width() const { return FImageDescriptor.Width; }
     int Height() const { return FImageDescriptor.Height; }
     TRect GetBoundsRect() const;
-    // Takes Left, Top and a size one larger than the rectangle's extent.
+    // Takes Left, Top and the rectangle's extent: the inverse of GetBoundsRect.
     void SetBoundsRect(const TRect& rect);
     TRect ClientRect() const { return Rect(0, 0, Width(), Height()); }
     // Stores the bounds; a new size gives fresh zero pixels.  A frame reaching

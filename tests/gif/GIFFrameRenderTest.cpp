@@ -66,6 +66,26 @@ TEST(GIFFrameRender, RendersIndexesWithTheFramePaletteOnce) {
     EXPECT_FALSE(f.HasBitmap());
 }
 
+TEST(GIFFrameRender, ChangesDropTheCachesThatNoLongerHold) {
+    Picture p(4, 2);
+    TGIFSubImage& f = p.AddFrame(Rect(0, 0, 2, 1), {kRed, kGreen}, {0, 1});
+    f.GetBitmap();
+    f.DoSetBounds(2, 1, 2, 1);  // moved only: the rendering holds
+    EXPECT_TRUE(f.HasBitmap());
+    f.DoSetBounds(0, 0, 3, 1);  // resized: a rendering of the old size would not
+    EXPECT_FALSE(f.HasBitmap());
+    EXPECT_EQ(f.GetBitmap()->GetWidth(), 3);
+    EXPECT_FALSE(f.HasMask());
+    f.Data()[1] = 1;
+    f.SetTransparency(true, 1);  // now a pixel uses the transparent index
+    ASSERT_TRUE(f.HasMask());
+    EXPECT_EQ(f.Mask()->GetPixels(1, 0), clWhite);
+    f.GraphicControlExtension()->SetTransparentColorIndex(0);
+    ASSERT_TRUE(f.HasMask());
+    EXPECT_EQ(f.Mask()->GetPixels(1, 0), clBlack);
+    EXPECT_EQ(f.Mask()->GetPixels(0, 0), clWhite);
+}
+
 TEST(GIFFrameRender, EmptyFrameHasNoBitmap) {
     TGIFImage image;
     TGIFSubImage frame(&image);
