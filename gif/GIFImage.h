@@ -842,6 +842,15 @@ public:
         return FDrawOptions.Contains(goDither) && (!FDrawOptions.Contains(goAutoDither) || DoAutoDither);
     }
 
+    // Percent of the frames' own pace painters play at, 0..1000 (values
+    // outside are clamped); 0 freezes an asynchronous painter.
+    int GetAnimationSpeed() const { return FAnimationSpeed; }
+    void SetAnimationSpeed(int value) { FAnimationSpeed = value < 0 ? 0 : value > 1000 ? 1000 : value; }
+    // What painters restore the background with; clNone: the picture's own
+    // background colour.
+    TColor GetDrawBackgroundColor() const { return FDrawBackgroundColor; }
+    void SetDrawBackgroundColor(TColor value) { FDrawBackgroundColor = value; }
+
     // ---- Painters ----
     // The animation painters come with rendering; until then there are none
     // to stop, and the lock only orders colour-map rewrites against them.
@@ -860,6 +869,8 @@ private:
     int FReductionBits;
     TDitherMode FDitherMode;
     TGIFDrawOptions FDrawOptions;
+    int FAnimationSpeed = 100;
+    TColor FDrawBackgroundColor = clNone;
     std::recursive_mutex FPainterLock;
     Int64 FLoadPixels = 0;
 };
