@@ -181,6 +181,7 @@ TGIFGraphicControlExtension::~TGIFGraphicControlExtension() {
     if (FSubImage && FSubImage->FGraphicControlExtension == this) {
         if (GetTransparent()) FSubImage->FTransparent = false;
         FSubImage->FGraphicControlExtension = nullptr;
+        FSubImage->FreeMask();
     }
 }
 

@@ -101,6 +101,21 @@ private:
     std::uint16_t FBits = 0;
 };
 
+// The passes of TGIFImage::Optimize.
+enum TGIFOptimizeOption { ooCrop, ooMerge, ooCleanup, ooColorMap, ooReduceColors };
+
+class TGIFOptimizeOptions {
+public:
+    constexpr TGIFOptimizeOptions() = default;
+    constexpr TGIFOptimizeOptions(std::initializer_list<TGIFOptimizeOption> options) {
+        for (TGIFOptimizeOption o : options) FBits |= static_cast<std::uint8_t>(1u << o);
+    }
+    constexpr bool Contains(TGIFOptimizeOption o) const { return (FBits & (1u << o)) != 0; }
+
+private:
+    std::uint8_t FBits = 0;
+};
+
 // What new pictures draw with.
 extern TGIFDrawOptions GIFImageDefaultDrawOptions;
 // True when the screen has 8 or fewer bits per pixel (ours has 32).
@@ -832,6 +847,19 @@ public:
     // Merges the global and every local colour map into one global map of
     // the colours in use, most used first (GIFColorMapOptimizer.cpp).
     void OptimizeColorMap();
+    // Makes the file smaller without changing what the animation shows
+    // (GIFOptimize.cpp), in this order: ooColorMap sorts each colour table
+    // by use; ooCleanup drops transparency no pixel uses and a disposal the
+    // next opaque frame covers entirely; ooMerge makes pixels transparent
+    // that repeat the frame shown before; ooCrop trims transparent borders
+    // (frames that clear their area on disposal stay whole) and deletes
+    // frames left empty, their delay going to the frame before; ooCleanup
+    // then drops comments, texts, unknown application blocks, needless
+    // looping and control extensions, and empty frames.  No pass reduces
+    // colours; without ooCleanup, ooReduceColors with rmPalette raises
+    // "Invalid reduction method".  Reports "Optimizing..." progress.
+    void Optimize(TGIFOptimizeOptions options, TColorReduction colorReduction, TDitherMode ditherMode,
+                  int reductionBits);
 
     // ---- Drawing ----
     TGIFDrawOptions GetDrawOptions() const { return FDrawOptions; }
