@@ -6,6 +6,9 @@
 //   --dither dmNAME     error diffusion of the reduction (dmNearest)
 //   --bits N            bits per pixel of the quantizing reductions, 3..8 (8)
 //   --colormap          merge and sort the colour maps before saving
+//   --optimize          crop, merge and clean up the frames and sort their
+//                       colour tables before saving (the animation shows the
+//                       same)
 // gifcopy --play DIR IN plays the first pass of IN's animation (transparent,
 // at speed 1000, on the caller's thread) onto a white bitmap of the
 // picture's size and writes the bitmap after each frame as
@@ -58,9 +61,11 @@ bool isGif(const char* fileName) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: gifcopy [--reduction rmNAME] [--dither dmNAME] [--bits N] [--colormap] IN OUT.gif\n"
-                 "       gifcopy --play DIR IN\n");
+    std::fprintf(
+        stderr,
+        "usage: gifcopy [--reduction rmNAME] [--dither dmNAME] [--bits N] [--colormap] [--optimize] IN "
+        "OUT.gif\n"
+        "       gifcopy --play DIR IN\n");
     return 2;
 }
 
@@ -112,6 +117,7 @@ int main(int argc, char** argv) {
     kiv::TDitherMode dither = kiv::dmNearest;
     int bits = 8;
     bool colormap = false;
+    bool optimize = false;
     const char* files[2] = {};
     int fileCount = 0;
     for (int i = 1; i < argc; ++i) {
@@ -136,6 +142,8 @@ int main(int argc, char** argv) {
             long value = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || value < -1000 || value > 1000) return usage();
             bits = static_cast<int>(value);
+        } else if (arg == "--optimize") {
+            optimize = true;
         } else if (arg == "--colormap") {
             colormap = true;
         } else if (arg.rfind("--", 0) == 0 || fileCount == 2) {
@@ -169,6 +177,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (colormap) picture.OptimizeColorMap();
+        if (optimize)
+            picture.Optimize({kiv::ooCrop, kiv::ooMerge, kiv::ooCleanup, kiv::ooColorMap}, kiv::rmNone,
+                             kiv::dmNearest, 8);
         picture.SaveToFile(kiv::Utf8ToUtf16(files[1]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gifcopy: %s\n", e.what());

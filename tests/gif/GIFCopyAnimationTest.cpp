@@ -1,4 +1,5 @@
-// gifcopy --play: one pass of an animation written as a PNG per frame.
+// gifcopy on animations: --optimize shrinks the file, --play writes one
+// pass of the animation as a PNG per frame.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -24,7 +25,41 @@ TColor PngPixel(const std::string& file, int x) {
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
-TEST(GIFCopyPlay, WritesTheCanvasAfterEveryFrameOfTheFirstPass) {
+std::string RunGifcopy(const std::string& arguments) {
+    const int raw = std::system((std::string("'") + KIV_GIFCOPY + "' " + arguments + " 2>/dev/null").c_str());
+    return WIFEXITED(raw) ? std::to_string(WEXITSTATUS(raw)) : "signal";
+}
+
+TEST(GIFCopyAnimation, OptimizeRemovesARepeatedFrameAndKeepsItsTime) {
+    test::TempDir dir;
+    const std::string in = dir.NativeFile("in.gif"), out = dir.NativeFile("out.gif");
+    {
+        TGIFImage picture;
+        picture.SetWidth(2);
+        picture.SetHeight(1);
+        picture.ColorMap().Add(TGIFColor{255, 0, 0});
+        picture.ColorMap().Add(TGIFColor{0, 255, 0});
+        for (int i = 0; i < 3; ++i) {
+            auto frame = std::make_unique<TGIFSubImage>(&picture);
+            frame->DoSetBounds(0, 0, 2, 1);
+            frame->Data() = {0, static_cast<Byte>(i == 0 ? 0 : 1)};
+            frame->Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(frame.get()));
+            frame->GraphicControlExtension()->SetDelay(10);
+            frame->Extensions().Add(std::make_unique<TGIFCommentExtension>(frame.get()));
+            picture.Add(std::move(frame));
+        }
+        picture.SaveToFile(Utf8ToUtf16(in));
+    }
+    ASSERT_EQ(RunGifcopy("--optimize '" + in + "' '" + out + "'"), "0");
+    TGIFImage result;
+    result.LoadFromFile(Utf8ToUtf16(out));
+    ASSERT_EQ(result.Images().Count(), 2);
+    EXPECT_EQ(result.Images().Items(1)->GraphicControlExtension()->GetDelay(), 20);
+    EXPECT_EQ(result.Images().Items(1)->Width(), 1);  // only the changed pixel
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(result.Images().Items(i)->Extensions().Count(), 1);  // no comments
+}
+
+TEST(GIFCopyAnimation, PlayWritesTheCanvasAfterEveryFrameOfTheFirstPass) {
     test::TempDir dir;
     const std::string in = dir.NativeFile("anim.gif"), out = dir.NativeFile("frames");
     std::filesystem::create_directory(out);
