@@ -652,9 +652,48 @@ TGIFImage::TGIFImage()
     NewImage();
 }
 
-TGIFImage::~TGIFImage() { FImages->Clear(); }
+TGIFImage::~TGIFImage() {
+    PaintStop();
+    FImages->Clear();
+}
+
+void TGIFImage::PaintStop() {
+    std::vector<std::unique_ptr<TGIFPainterBase>> stopping;
+    {
+        std::lock_guard lock(FPainterLock);
+        for (auto it = FPainters.rbegin(); it != FPainters.rend(); ++it) (*it)->Stop();
+        stopping = std::move(FPainters);
+        FPainters.clear();
+        FDrawPainter = nullptr;
+    }
+    // Freed outside the lock: each waits for its thread, which may first
+    // need this thread to run a Synchronize call.
+    stopping.clear();
+}
+
+void TGIFImage::StopDraw() {
+    std::unique_ptr<TGIFPainterBase> stopping;
+    {
+        std::lock_guard lock(FPainterLock);
+        if (!FDrawPainter) return;
+        FDrawPainter->Stop();
+        for (auto it = FPainters.begin(); it != FPainters.end(); ++it) {
+            if (it->get() != FDrawPainter) continue;
+            stopping = std::move(*it);
+            FPainters.erase(it);
+            break;
+        }
+        FDrawPainter = nullptr;
+    }
+}
+
+int TGIFImage::PainterCount() {
+    std::lock_guard lock(FPainterLock);
+    return static_cast<int>(FPainters.size());
+}
 
 void TGIFImage::Clear() {
+    PaintStop();
     FImages->Clear();
     FHeader->ColorMap().Clear();
     FHeader->SetWidth(0);

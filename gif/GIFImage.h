@@ -31,6 +31,7 @@
 
 #include "gif/GIFCodec.h"
 #include "platform/core/Streams.h"
+#include "platform/core/Threads.h"
 #include "platform/core/Types.h"
 #include "platform/graphics/Colors.h"
 
@@ -769,6 +770,14 @@ public:
 
 // ---- Picture ----
 
+// What the picture needs of its animation painters (gif/raster/GIFPainter.h).
+class TGIFPainterBase : public TThread {
+public:
+    TGIFPainterBase() : TThread(true) {}
+    // Ends the animation as soon as the painter looks; wakes a waiting one.
+    virtual void Stop() = 0;
+};
+
 using TGIFWarning = std::function<void(TObject* Sender, TGIFSeverity Severity, const WideString& Message)>;
 using TGIFProgressEvent = std::function<void(TObject* Sender, TProgressStage Stage, int PercentDone,
                                              bool RedrawNow, const TRect& R, const WideString& Msg)>;
@@ -880,9 +889,23 @@ public:
     void SetDrawBackgroundColor(TColor value) { FDrawBackgroundColor = value; }
 
     // ---- Painters ----
-    // The animation painters come with rendering; until then there are none
-    // to stop, and the lock only orders colour-map rewrites against them.
-    void PaintStop() {}
+    // Draws the picture into rect (gif/raster/GIFPicture.cpp).  One frame,
+    // or no goAnimate: the first frame, transparent and tiled as the draw
+    // options say.  An animation: a painter plays it on canvas at rect, on
+    // its own thread with goAsync (a second Draw at the same place leaves it
+    // playing), else at once on this thread.  Empty pictures, empty
+    // rectangles and a Draw from inside a Draw (a paint handler) draw nothing.
+    void Draw(TCanvas& canvas, const TRect& rect);
+    // Starts a painter with these options and answers it while it plays on
+    // its own thread (the picture owns it); a synchronous one plays to its
+    // end first and null is answered.  Nothing for an empty picture or rect.
+    TGIFPainterBase* Paint(TCanvas& canvas, const TRect& rect, TGIFDrawOptions options);
+    // Stops every painter and waits for its thread to end, serving the
+    // Synchronize calls it waits on meanwhile; no thread is killed.
+    void PaintStop();
+    // Stops the painter Draw started.
+    void StopDraw();
+    int PainterCount();
     std::recursive_mutex& PainterLock() { return FPainterLock; }
 
     // Counts the pixels a load allocates against GIFMaxPicturePixels; raises
@@ -897,6 +920,11 @@ private:
     int FReductionBits;
     TDitherMode FDitherMode;
     TGIFDrawOptions FDrawOptions;
+    std::vector<std::unique_ptr<TGIFPainterBase>> FPainters;  // under FPainterLock
+    TGIFPainterBase* FDrawPainter = nullptr;
+    TCanvas* FDrawCanvas = nullptr;
+    TRect FDrawRect{};
+    bool FDrawing = false;
     int FAnimationSpeed = 100;
     TColor FDrawBackgroundColor = clNone;
     std::recursive_mutex FPainterLock;

@@ -41,8 +41,7 @@ Int64 mulDiv(Int64 a, Int64 b, Int64 c) {
 // ---- Construction ----
 
 TGIFPainter::TGIFPainter(TGIFImage* image, TCanvas* canvas, const TRect& rect, TGIFDrawOptions options)
-    : TThread(true),
-      FImage(image),
+    : FImage(image),
       FCanvas(canvas),
       FRect(rect),
       FDrawOptions(options),

@@ -21,7 +21,7 @@ extern int GIFDefaultDelay;
 extern int GIFMinimumDelay;
 extern int GIFMaximumDelay;
 
-class TGIFPainter : public TThread {
+class TGIFPainter : public TGIFPainterBase {
 public:
     // Created suspended; the picture, canvas and rectangle must outlive it.
     // The paint events are copied from nothing: assign them before Start.
@@ -33,7 +33,7 @@ public:
     // by calling Execute.
     void Start();
     // Ends the animation: a waiting asynchronous painter wakes at once.
-    void Stop();
+    void Stop() override;
     // Starts again from the first frame when the current wait ends.
     void Restart();
     int GetAnimationSpeed() const { return FAnimationSpeed; }

@@ -1,0 +1,60 @@
+// The picture drawn: Draw shows a still picture through its first frame and
+// plays an animation through a painter; Paint starts painters, which the
+// picture owns until PaintStop, StopDraw, Clear or its destruction stops
+// and frees them (gif/GIFImage.cpp), finished ones when the next starts.
+#include <algorithm>
+
+#include "gif/GIFImage.h"
+#include "gif/raster/GIFPainter.h"
+
+namespace kiv {
+
+TGIFPainterBase* TGIFImage::Paint(TCanvas& canvas, const TRect& rect, TGIFDrawOptions options) {
+    if (Empty() || rect.Left >= rect.Right || rect.Top >= rect.Bottom) return nullptr;
+    if (FImages->Count() == 1) options.Exclude(goAsync).Exclude(goAnimate);
+    auto painter = std::make_unique<TGIFPainter>(this, &canvas, rect, options);
+    if (!options.Contains(goAsync)) {
+        painter->Execute();
+        return nullptr;
+    }
+    std::vector<std::unique_ptr<TGIFPainterBase>> finished;
+    TGIFPainter* started = painter.get();
+    {
+        std::lock_guard lock(FPainterLock);
+        auto ended = std::stable_partition(FPainters.begin(), FPainters.end(), [&](const auto& p) {
+            return !p->Finished() || p.get() == FDrawPainter;
+        });
+        std::move(ended, FPainters.end(), std::back_inserter(finished));
+        FPainters.erase(ended, FPainters.end());
+        FPainters.push_back(std::move(painter));
+    }
+    started->Start();
+    return started;
+}
+
+void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) {
+    if (FDrawing || Empty() || rect.Left >= rect.Right || rect.Top >= rect.Bottom) return;
+    FDrawing = true;
+    struct TDrawing {
+        bool& Flag;
+        ~TDrawing() { Flag = false; }
+    } drawing{FDrawing};
+    if (FImages->Count() == 1 || !FDrawOptions.Contains(goAnimate)) {
+        FImages->Items(0)->Draw(canvas, rect, FDrawOptions.Contains(goTransparent),
+                                FDrawOptions.Contains(goTile));
+        return;
+    }
+    {
+        std::lock_guard lock(FPainterLock);
+        // Painting here already: a repaint must not restart the animation.
+        if (FDrawPainter && FDrawCanvas == &canvas && FDrawRect == rect && !FDrawPainter->Finished()) return;
+    }
+    StopDraw();
+    TGIFPainterBase* painter = Paint(canvas, rect, FDrawOptions);
+    std::lock_guard lock(FPainterLock);
+    FDrawPainter = painter;
+    FDrawCanvas = &canvas;
+    FDrawRect = rect;
+}
+
+}  // namespace kiv
