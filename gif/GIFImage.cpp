@@ -687,6 +687,65 @@ void TGIFImage::StopDraw() {
     }
 }
 
+void TGIFImage::Pack() {
+    FBitmap.reset();
+    for (int i = 0; i < FImages->Count(); ++i) {
+        FImages->Items(i)->FreeBitmap();
+        FImages->Items(i)->FreePalette();
+    }
+    // A lone frame's own colour table serves as the global one.
+    if (ColorMap().Count() == 0 && FImages->Count() == 1) {
+        TGIFSubImage* frame = FImages->Items(0);
+        ColorMap().Assign(frame->ColorMap());
+        frame->ColorMap().Clear();
+    }
+}
+
+void TGIFImage::Assign(const TGIFImage& source) {
+    if (&source == this) return;
+    // The source's handlers hear of the copy; this picture keeps its own.
+    const TGIFWarning ownWarning = OnWarning;
+    const TGIFProgressEvent ownProgress = OnProgress;
+    struct TRestore {
+        TGIFImage& Image;
+        const TGIFWarning& Warning;
+        const TGIFProgressEvent& Progress;
+        ~TRestore() {
+            Image.OnWarning = Warning;
+            Image.OnProgress = Progress;
+        }
+    } restore{*this, ownWarning, ownProgress};
+    Clear();
+    OnWarning = source.OnWarning;
+    OnProgress = source.OnProgress;
+    Progress(this, psStarting, 0, false, TRect{}, u"Copying...");
+    bool done = false;
+    try {
+        TMemoryStream header;
+        const_cast<TGIFHeader&>(*source.FHeader).SaveToStream(header);
+        header.SetPosition(0);
+        FHeader->LoadFromStream(header);
+        FHeader->ColorMap().Assign(source.FHeader->ColorMap());  // unpadded, as the source holds it
+        FDrawBackgroundColor = source.FDrawBackgroundColor;
+        FDrawOptions = source.FDrawOptions;
+        FColorReduction = source.FColorReduction;
+        FDitherMode = source.FDitherMode;
+        const int count = source.FImages->Count();
+        for (int i = 0; i < count; ++i) {
+            auto frame = std::make_unique<TGIFSubImage>(this);
+            frame->Assign(*source.FImages->Items(i));
+            Add(std::move(frame));
+            Progress(this, psRunning, static_cast<int>(Int64{i + 1} * 100 / count), false, TRect{},
+                     u"Copying...");
+        }
+        done = true;
+    } catch (...) {
+        Progress(this, psEnding, 0, false, TRect{}, u"Copying...");
+        throw;
+    }
+    Progress(this, psEnding, done ? 100 : 0, false, TRect{}, u"Copying...");
+}
+
 int TGIFImage::PainterCount() {
     std::lock_guard lock(FPainterLock);
     return static_cast<int>(FPainters.size());
@@ -694,6 +753,7 @@ int TGIFImage::PainterCount() {
 
 void TGIFImage::Clear() {
     PaintStop();
+    FBitmap.reset();
     FImages->Clear();
     FHeader->ColorMap().Clear();
     FHeader->SetWidth(0);
@@ -702,6 +762,7 @@ void TGIFImage::Clear() {
 }
 
 int TGIFImage::Add(std::unique_ptr<TGIFSubImage> frame) {
+    FBitmap.reset();
     if (!frame) GIFError(gifmsg::sUnsupportedClass);
     return FImages->Add(std::move(frame));
 }
@@ -762,7 +823,9 @@ void TGIFImage::SetWidth(int value) {
         const TGIFSubImage* f = FImages->Items(i);
         if (f->Left() + f->Width() > value) GIFError(gifmsg::sBadWidth);
     }
-    if (value != FHeader->GetWidth()) FHeader->SetWidth(value);
+    if (value == FHeader->GetWidth()) return;
+    FHeader->SetWidth(value);
+    FBitmap.reset();
 }
 
 void TGIFImage::SetHeight(int value) {
@@ -770,7 +833,9 @@ void TGIFImage::SetHeight(int value) {
         const TGIFSubImage* f = FImages->Items(i);
         if (f->Top() + f->Height() > value) GIFError(gifmsg::sBadHeight);
     }
-    if (value != FHeader->GetHeight()) FHeader->SetHeight(value);
+    if (value == FHeader->GetHeight()) return;
+    FHeader->SetHeight(value);
+    FBitmap.reset();
 }
 
 TGIFVersion TGIFImage::Version() const {

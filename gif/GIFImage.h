@@ -908,6 +908,21 @@ public:
     int PainterCount();
     std::recursive_mutex& PainterLock() { return FPainterLock; }
 
+    // ---- The picture as one bitmap (gif/raster/GIFPicture.cpp) ----
+    // Built once, owned by the picture until it changes: the first frame's
+    // rendering when that frame fills the logical screen, else the first
+    // frame drawn at its place on a bitmap of the screen's size.  Null for
+    // an empty picture.
+    TBitmap* GetBitmap();
+    void FreeBitmap() { FBitmap.reset(); }
+    // Drops every cached rendering and palette; a lone frame's colour table
+    // becomes the global one.
+    void Pack();
+    // Copies another picture: header, frames and drawing settings (not the
+    // speed, reduction bits or compression).  The source's OnWarning and
+    // OnProgress hear of the copy ("Copying..."); this picture's own stay.
+    void Assign(const TGIFImage& source);
+
     // Counts the pixels a load allocates against GIFMaxPicturePixels; raises
     // "Invalid image dimensions" beyond it.  Used by frames while loading.
     void ReserveLoadPixels(Int64 pixels);
@@ -921,6 +936,7 @@ private:
     TDitherMode FDitherMode;
     TGIFDrawOptions FDrawOptions;
     std::vector<std::unique_ptr<TGIFPainterBase>> FPainters;  // under FPainterLock
+    std::shared_ptr<TBitmap> FBitmap;
     TGIFPainterBase* FDrawPainter = nullptr;
     TCanvas* FDrawCanvas = nullptr;
     TRect FDrawRect{};

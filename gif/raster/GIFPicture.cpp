@@ -1,4 +1,4 @@
-// The picture drawn: Draw shows a still picture through its first frame and
+// The picture as one bitmap (GetBitmap), and drawn: Draw shows a still picture through its first frame and
 // plays an animation through a painter; Paint starts painters, which the
 // picture owns until PaintStop, StopDraw, Clear or its destruction stops
 // and frees them (gif/GIFImage.cpp), finished ones when the next starts.
@@ -8,6 +8,22 @@
 #include "gif/raster/GIFPainter.h"
 
 namespace kiv {
+
+TBitmap* TGIFImage::GetBitmap() {
+    if (FBitmap) return FBitmap.get();
+    if (Empty()) return nullptr;
+    auto bitmap = std::make_shared<TBitmap>();
+    TGIFSubImage* first = FImages->Items(0);
+    if (first->Width() == GetWidth() && first->Height() == GetHeight() && first->GetBitmap()) {
+        bitmap->Assign(first->GetBitmap());
+    } else {
+        bitmap->SetPixelFormat(pf24bit);
+        bitmap->SetSize(GetWidth(), GetHeight());
+        first->Draw(*bitmap->Canvas(), Rect(0, 0, GetWidth(), GetHeight()), false, false);
+    }
+    FBitmap = std::move(bitmap);
+    return FBitmap.get();
+}
 
 TGIFPainterBase* TGIFImage::Paint(TCanvas& canvas, const TRect& rect, TGIFDrawOptions options) {
     if (Empty() || rect.Left >= rect.Right || rect.Top >= rect.Bottom) return nullptr;

@@ -130,5 +130,76 @@ TEST_F(GIFPictureDraw, FreeingOrClearingThePictureStopsItsWaitingPainters) {
     }
 }
 
+// ---- The picture as one bitmap, Pack, Assign ----
+
+TEST(GIFPicture, BitmapShowsTheFirstFrameOnTheLogicalScreen) {
+    TGIFImage picture;
+    Build(picture, 2);
+    TBitmap* full = picture.GetBitmap();
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->GetPixels(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(picture.GetBitmap(), full);  // built once
+    picture.SetWidth(3);                   // the screen grows: a new one
+    TBitmap* wider = picture.GetBitmap();
+    EXPECT_EQ(wider->GetWidth(), 3);
+    EXPECT_EQ(wider->GetHeight(), 1);
+    EXPECT_EQ(wider->GetPixels(0, 0), RGB(255, 0, 0));
+    TGIFImage empty;
+    EXPECT_EQ(empty.GetBitmap(), nullptr);
+}
+
+TEST(GIFPicture, PackMovesALoneFramesTableToTheScreen) {
+    TGIFImage picture;
+    picture.SetWidth(2);
+    picture.SetHeight(1);
+    auto frame = std::make_unique<TGIFSubImage>(&picture);
+    frame->DoSetBounds(0, 0, 2, 1);
+    frame->ColorMap().Add(TGIFColor{1, 2, 3});
+    frame->ColorMap().Add(TGIFColor{4, 5, 6});
+    frame->Data() = {1, 0};
+    TGIFSubImage* f = frame.get();
+    picture.Add(std::move(frame));
+    f->GetBitmap();
+    picture.Pack();
+    EXPECT_FALSE(f->HasBitmap());
+    EXPECT_EQ(f->ColorMap().Count(), 0);
+    ASSERT_EQ(picture.ColorMap().Count(), 2);
+    EXPECT_EQ(f->GetBitmap()->GetPixels(0, 0), RGB(4, 5, 6));
+}
+
+TEST(GIFPicture, AssignCopiesFramesAndSettingsAndKeepsTheTargetsHandlers) {
+    TGIFImage source;
+    Build(source, 3);
+    source.SetDrawOptions({goTransparent, goTile});
+    source.SetDrawBackgroundColor(clBlue);
+    source.SetAnimationSpeed(300);
+    std::vector<TProgressStage> sourceHeard;
+    source.OnProgress = [&](TObject*, TProgressStage stage, int, bool, const TRect&,
+                            const WideString& message) {
+        if (message == u"Copying...") sourceHeard.push_back(stage);
+    };
+    TGIFImage target;
+    int targetWarnings = 0, targetProgress = 0;
+    target.OnWarning = [&](TObject*, TGIFSeverity, const WideString&) { ++targetWarnings; };
+    target.OnProgress = [&](TObject*, TProgressStage, int, bool, const TRect&, const WideString&) {
+        ++targetProgress;
+    };
+    target.Assign(source);
+    ASSERT_EQ(target.Images().Count(), 3);
+    EXPECT_EQ(target.Images().Items(2)->Data(), source.Images().Items(2)->Data());
+    EXPECT_EQ(target.GetWidth(), 1);
+    EXPECT_EQ(target.ColorMap().Count(), 3);
+    EXPECT_TRUE(target.GetDrawOptions() == (TGIFDrawOptions{goTransparent, goTile}));
+    EXPECT_EQ(target.GetDrawBackgroundColor(), clBlue);
+    EXPECT_EQ(target.GetAnimationSpeed(), 100);  // not copied
+    EXPECT_EQ(sourceHeard,
+              (std::vector<TProgressStage>{psStarting, psRunning, psRunning, psRunning, psEnding}));
+    EXPECT_EQ(targetProgress, 0);
+    ASSERT_TRUE(target.OnWarning);  // still its own
+    ASSERT_TRUE(target.OnProgress);
+    target.Warning(&target, gsWarning, u"x");
+    EXPECT_EQ(targetWarnings, 1);
+}
+
 }  // namespace
 }  // namespace kiv
