@@ -908,7 +908,7 @@ public:
     int PainterCount();
     std::recursive_mutex& PainterLock() { return FPainterLock; }
 
-    // ---- The picture as one bitmap (gif/raster/GIFPicture.cpp) ----
+    // ---- Copies and the picture as one bitmap (gif/raster/GIFPicture.cpp) ----
     // Built once, owned by the picture until it changes: the first frame's
     // rendering when that frame fills the logical screen, else the first
     // frame drawn at its place on a bitmap of the screen's size.  Null for

@@ -1,7 +1,8 @@
-// The picture as one bitmap (GetBitmap), and drawn: Draw shows a still picture through its first frame and
-// plays an animation through a painter; Paint starts painters, which the
-// picture owns until PaintStop, StopDraw, Clear or its destruction stops
-// and frees them (gif/GIFImage.cpp), finished ones when the next starts.
+// The picture copied (Assign: frames copy through the frame conversion of
+// GIFFrameConvert.cpp), as one bitmap (GetBitmap), and drawn: Draw shows a still picture through its first
+// frame and plays an animation through a painter; Paint starts painters, which the picture owns until
+// PaintStop, StopDraw, Clear or its destruction stops and frees them (gif/GIFImage.cpp), finished ones when
+// the next starts.
 #include <algorithm>
 
 #include "gif/GIFImage.h"
@@ -23,6 +24,51 @@ TBitmap* TGIFImage::GetBitmap() {
     }
     FBitmap = std::move(bitmap);
     return FBitmap.get();
+}
+
+void TGIFImage::Assign(const TGIFImage& source) {
+    if (&source == this) return;
+    // The source's handlers hear of the copy; this picture keeps its own.
+    const TGIFWarning ownWarning = OnWarning;
+    const TGIFProgressEvent ownProgress = OnProgress;
+    struct TRestore {
+        TGIFImage& Image;
+        const TGIFWarning& Warning;
+        const TGIFProgressEvent& Progress;
+        ~TRestore() {
+            Image.OnWarning = Warning;
+            Image.OnProgress = Progress;
+        }
+    } restore{*this, ownWarning, ownProgress};
+    Clear();
+    OnWarning = source.OnWarning;
+    OnProgress = source.OnProgress;
+    Progress(this, psStarting, 0, false, TRect{}, u"Copying...");
+    bool done = false;
+    try {
+        TMemoryStream header;
+        const_cast<TGIFHeader&>(*source.FHeader).SaveToStream(header);
+        header.SetPosition(0);
+        FHeader->LoadFromStream(header);
+        FHeader->ColorMap().Assign(source.FHeader->ColorMap());  // unpadded, as the source holds it
+        FDrawBackgroundColor = source.FDrawBackgroundColor;
+        FDrawOptions = source.FDrawOptions;
+        FColorReduction = source.FColorReduction;
+        FDitherMode = source.FDitherMode;
+        const int count = source.FImages->Count();
+        for (int i = 0; i < count; ++i) {
+            auto frame = std::make_unique<TGIFSubImage>(this);
+            frame->Assign(*source.FImages->Items(i));
+            Add(std::move(frame));
+            Progress(this, psRunning, static_cast<int>(Int64{i + 1} * 100 / count), false, TRect{},
+                     u"Copying...");
+        }
+        done = true;
+    } catch (...) {
+        Progress(this, psEnding, 0, false, TRect{}, u"Copying...");
+        throw;
+    }
+    Progress(this, psEnding, done ? 100 : 0, false, TRect{}, u"Copying...");
 }
 
 TGIFPainterBase* TGIFImage::Paint(TCanvas& canvas, const TRect& rect, TGIFDrawOptions options) {
