@@ -15,7 +15,7 @@ namespace {
 
 using namespace giftest;
 
-struct FrameSpec {
+struct FrameSetup {
     int Left;
     std::vector<Byte> Pixels;  // one row; indexes into red, green, blue, black
     int Delay = 5;
@@ -24,12 +24,12 @@ struct FrameSpec {
 };
 
 // A picture one pixel high.
-void Build(TGIFImage& image, int width, const std::vector<FrameSpec>& specs) {
+void Build(TGIFImage& image, int width, const std::vector<FrameSetup>& setups) {
     image.SetWidth(width);
     image.SetHeight(1);
     for (TGIFColor c : {TGIFColor{255, 0, 0}, TGIFColor{0, 255, 0}, TGIFColor{0, 0, 255}, TGIFColor{0, 0, 0}})
         image.ColorMap().Add(c);
-    for (const FrameSpec& s : specs) {
+    for (const FrameSetup& s : setups) {
         auto frame = std::make_unique<TGIFSubImage>(&image);
         frame->DoSetBounds(s.Left, 0, static_cast<int>(s.Pixels.size()), 1);
         std::copy(s.Pixels.begin(), s.Pixels.end(), frame->Data().begin());
@@ -77,7 +77,7 @@ const TGIFOptimizeOptions kAll{ooCrop, ooMerge, ooCleanup, ooColorMap};
 TEST(GIFOptimize, TheAnimationShowsTheSamePixelsAtEveryMoment) {
     struct Case {
         const char* Name;
-        std::vector<FrameSpec> Frames;
+        std::vector<FrameSetup> Frames;
         int FramesAfter;
     };
     const Case cases[] = {

@@ -19,7 +19,7 @@ using namespace giftest;
 
 const TGIFColor kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
 
-struct FrameSpec {
+struct FrameSetup {
     TRect Bounds;
     std::vector<Byte> Pixels;  // indexes into red, green, blue, black
     int Delay = 0;
@@ -33,11 +33,11 @@ protected:
     void SetUp() override { Clock::SetManual(1000); }
     void TearDown() override { Clock::SetReal(); }
 
-    void Build(int width, int height, const std::vector<FrameSpec>& specs) {
+    void Build(int width, int height, const std::vector<FrameSetup>& setups) {
         Image.SetWidth(width);
         Image.SetHeight(height);
         for (TGIFColor c : {kRed, kGreen, kBlue, kBlack}) Image.ColorMap().Add(c);
-        for (const FrameSpec& s : specs) {
+        for (const FrameSetup& s : setups) {
             auto frame = std::make_unique<TGIFSubImage>(&Image);
             if (s.Loops >= 0) {
                 auto loop = std::make_unique<TGIFAppExtNSLoop>(frame.get());
@@ -146,7 +146,7 @@ TEST_F(GIFPainterTest, PassesFollowTheLoopExtensionAndTheOptions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Image.Clear();
-        FrameSpec middle{Rect(0, 0, 1, 1), {1}, 1};
+        FrameSetup middle{Rect(0, 0, 1, 1), {1}, 1};
         middle.Loops = c.Loops;
         if (c.EmptyMiddle) middle.Bounds = Rect(0, 0, 0, 0);
         Build(1, 1, {{Rect(0, 0, 1, 1), {0}, 1}, middle, {Rect(0, 0, 1, 1), {2}, 1}});
@@ -160,7 +160,7 @@ TEST_F(GIFPainterTest, PassesFollowTheLoopExtensionAndTheOptions) {
 }
 
 TEST_F(GIFPainterTest, LoopContinuouslyRunsUntilStoppedAndAHandlerPicksTheNextFrame) {
-    FrameSpec middle{Rect(0, 0, 1, 1), {1}, 1};
+    FrameSetup middle{Rect(0, 0, 1, 1), {1}, 1};
     middle.Loops = 1;
     Build(1, 1, {{Rect(0, 0, 1, 1), {0}, 1}, middle, {Rect(0, 0, 1, 1), {2}, 1}});
     auto dest = SolidBitmap24(1, 1, clWhite);
@@ -211,7 +211,7 @@ TEST_F(GIFPainterTest, DisposalLeavesThePixelsEachMethodPromises) {
         SCOPED_TRACE(c.Name);
         Image.Clear();
         Image.SetDrawBackgroundColor(clWhite);
-        FrameSpec middle{Rect(1, 0, 3, 1), {1, 1}, 1, c.Disposal};
+        FrameSetup middle{Rect(1, 0, 3, 1), {1, 1}, 1, c.Disposal};
         if (c.TransparentMiddle) {
             middle.Pixels = {3, 1};
             middle.Transparent = 3;
