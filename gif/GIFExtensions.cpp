@@ -235,12 +235,12 @@ void TGIFGraphicControlExtension::SetTransparentColorIndex(Byte index) {
     FRec.TransparentColorIndex = index;
 }
 
-LongWord TGIFGraphicControlExtension::GetTransparentColor() {
+TColor TGIFGraphicControlExtension::GetTransparentColor() {
     if (!FSubImage) GIFError(gifmsg::sNoColorTable);
     return FSubImage->ActiveColorMap().GetColors(FRec.TransparentColorIndex);
 }
 
-void TGIFGraphicControlExtension::SetTransparentColor(LongWord color) {
+void TGIFGraphicControlExtension::SetTransparentColor(TColor color) {
     if (!FSubImage) GIFError(gifmsg::sNoColorTable);
     FRec.TransparentColorIndex =
         static_cast<Byte>(FSubImage->ActiveColorMap().AddUnique(RGBToGIFColor(color)));
@@ -344,22 +344,22 @@ void TGIFTextExtension::SetColorIndex(int index, int value) {
     if (index == 2) FRec.TextBGColorIndex = static_cast<Byte>(value);
 }
 
-LongWord TGIFTextExtension::GetForegroundColor() {
+TColor TGIFTextExtension::GetForegroundColor() {
     if (!FSubImage) GIFError(gifmsg::sNoColorTable);
     return FSubImage->ActiveColorMap().GetColors(FRec.TextFGColorIndex);
 }
 
-void TGIFTextExtension::SetForegroundColor(LongWord color) {
+void TGIFTextExtension::SetForegroundColor(TColor color) {
     if (!FSubImage) GIFError(gifmsg::sNoColorTable);
     FRec.TextFGColorIndex = static_cast<Byte>(FSubImage->ActiveColorMap().AddUnique(RGBToGIFColor(color)));
 }
 
-LongWord TGIFTextExtension::GetBackgroundColor() {
+TColor TGIFTextExtension::GetBackgroundColor() {
     if (!FSubImage) GIFError(gifmsg::sNoColorTable);
     return FSubImage->ActiveColorMap().GetColors(FRec.TextBGColorIndex);
 }
 
-void TGIFTextExtension::SetBackgroundColor(LongWord color) {
+void TGIFTextExtension::SetBackgroundColor(TColor color) {
     if (!FSubImage) GIFError(gifmsg::sNoColorTable);
     FRec.TextBGColorIndex = static_cast<Byte>(FSubImage->ActiveColorMap().AddUnique(RGBToGIFColor(color)));
 }

@@ -131,7 +131,7 @@ int TGIFColorMap::IndexOf(TGIFColor color) const {
     return -1;
 }
 
-LongWord TGIFColorMap::GetColors(int index) {
+TColor TGIFColorMap::GetColors(int index) {
     if (index < 0 || index >= FCount) {
         Warning(gsWarning, WideString(gifmsg::sBadColorIndex));
         if (FCount == 0) GIFError(gifmsg::sEmptyColorMap);
@@ -140,7 +140,7 @@ LongWord TGIFColorMap::GetColors(int index) {
     return GIFColorToRGB(FData[static_cast<size_t>(index)]);
 }
 
-void TGIFColorMap::SetColors(int index, LongWord color) {
+void TGIFColorMap::SetColors(int index, TColor color) {
     if (index < 0 || index >= FCount) GIFError(gifmsg::sBadColorIndex);
     FData[static_cast<size_t>(index)] = RGBToGIFColor(color);
     Changed();
@@ -316,9 +316,9 @@ void TGIFHeader::SetBackgroundColorIndex(Byte index) {
     FDescriptor.BackgroundColorIndex = index;
 }
 
-LongWord TGIFHeader::GetBackgroundColor() { return FColorMap.GetColors(FDescriptor.BackgroundColorIndex); }
+TColor TGIFHeader::GetBackgroundColor() { return FColorMap.GetColors(FDescriptor.BackgroundColorIndex); }
 
-void TGIFHeader::SetBackgroundColor(LongWord color) {
+void TGIFHeader::SetBackgroundColor(TColor color) {
     FDescriptor.BackgroundColorIndex = static_cast<Byte>(FColorMap.AddUnique(RGBToGIFColor(color)));
 }
 

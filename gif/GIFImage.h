@@ -236,8 +236,10 @@ struct TGIFColor {
 };
 
 // Framework colour values (red in the low byte) to and from map entries.
-inline LongWord GIFColorToRGB(TGIFColor c) { return c.Red | (c.Green << 8) | (LongWord{c.Blue} << 16); }
-inline TGIFColor RGBToGIFColor(LongWord rgb) {
+inline TColor GIFColorToRGB(TGIFColor c) {
+    return static_cast<TColor>(c.Red | (c.Green << 8) | (c.Blue << 16));
+}
+inline TGIFColor RGBToGIFColor(TColor rgb) {
     return TGIFColor{static_cast<Byte>(rgb), static_cast<Byte>(rgb >> 8), static_cast<Byte>(rgb >> 16)};
 }
 
@@ -253,8 +255,8 @@ public:
     // Searches from the last entry down while the map is not optimized (a
     // later duplicate wins), from the first up once it is sorted by use.
     int IndexOf(TGIFColor color) const;
-    LongWord GetColors(int index);
-    void SetColors(int index, LongWord color);
+    TColor GetColors(int index);
+    void SetColors(int index, TColor color);
     int Count() const { return FCount; }
     int Capacity() const { return FCapacity; }
     bool GetOptimized() const { return FOptimized; }
@@ -371,8 +373,8 @@ public:
     Byte GetBackgroundColorIndex() const { return FDescriptor.BackgroundColorIndex; }
     // An index outside a non-empty map warns "Invalid color index" and stores 0.
     void SetBackgroundColorIndex(Byte index);
-    LongWord GetBackgroundColor();
-    void SetBackgroundColor(LongWord color);
+    TColor GetBackgroundColor();
+    void SetBackgroundColor(TColor color);
     int BitsPerPixel() const { return FColorMap.BitsPerPixel(); }
     int ColorResolution() const { return BitsPerPixel() - 1; }
 
@@ -456,8 +458,8 @@ public:
     Byte GetTransparentColorIndex() const { return FRec.TransparentColorIndex; }
     // An index outside a non-empty active colour map warns and stores 0.
     void SetTransparentColorIndex(Byte index);
-    LongWord GetTransparentColor();
-    void SetTransparentColor(LongWord color);
+    TColor GetTransparentColor();
+    void SetTransparentColor(TColor color);
     Word GetDelay() const { return FRec.DelayTime; }
     void SetDelay(Word value) { FRec.DelayTime = value; }
     bool GetUserInput() const { return (FRec.PackedFields & 0x02) != 0; }
@@ -499,10 +501,10 @@ public:
     // 1 foreground, 2 background.
     int GetColorIndex(int index) const;
     void SetColorIndex(int index, int value);
-    LongWord GetForegroundColor();
-    void SetForegroundColor(LongWord color);
-    LongWord GetBackgroundColor();
-    void SetBackgroundColor(LongWord color);
+    TColor GetForegroundColor();
+    void SetForegroundColor(TColor color);
+    TColor GetBackgroundColor();
+    void SetBackgroundColor(TColor color);
     std::vector<AnsiString>& Text() { return FText; }
 
 private:
@@ -823,8 +825,8 @@ public:
     int BitsPerPixel() const;
     Byte GetBackgroundColorIndex() const { return FHeader->GetBackgroundColorIndex(); }
     void SetBackgroundColorIndex(Byte index) { FHeader->SetBackgroundColorIndex(index); }
-    LongWord GetBackgroundColor() { return FHeader->GetBackgroundColor(); }
-    void SetBackgroundColor(LongWord color) { FHeader->SetBackgroundColor(color); }
+    TColor GetBackgroundColor() { return FHeader->GetBackgroundColor(); }
+    void SetBackgroundColor(TColor color) { FHeader->SetBackgroundColor(color); }
     Byte AspectRatio() const { return FHeader->GetAspectRatio(); }
     TGIFGlobalColorMap& ColorMap() { return FHeader->ColorMap(); }
     // Some frame's graphic control extension has its transparent flag set.

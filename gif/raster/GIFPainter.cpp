@@ -51,7 +51,7 @@ TGIFPainter::TGIFPainter(TGIFImage* image, TCanvas* canvas, const TRect& rect, T
     if (image->GetDrawBackgroundColor() != clNone) {
         FBackgroundColor = image->GetDrawBackgroundColor();
     } else if (image->ColorMap().Count() > 0) {
-        FBackgroundColor = static_cast<TColor>(image->GetBackgroundColor());
+        FBackgroundColor = image->GetBackgroundColor();
     } else {
         FBackgroundColor = clWindow;
     }
