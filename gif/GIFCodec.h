@@ -69,6 +69,8 @@ inline constexpr std::u16string_view sEmptyImage = u"Image is empty";
 inline constexpr std::u16string_view sGIFImageFile = u"GIF Image";
 inline constexpr std::u16string_view sProgressLoading = u"Loading...";
 inline constexpr std::u16string_view sProgressSaving = u"Saving...";
+inline constexpr std::u16string_view sProgressOptimizing = u"Optimizing...";
+inline constexpr std::u16string_view sInvalidReduction = u"Invalid reduction method";
 }  // namespace gifmsg
 
 // ---- Limits ----

@@ -181,6 +181,7 @@ TGIFGraphicControlExtension::~TGIFGraphicControlExtension() {
     if (FSubImage && FSubImage->FGraphicControlExtension == this) {
         if (GetTransparent()) FSubImage->FTransparent = false;
         FSubImage->FGraphicControlExtension = nullptr;
+        FSubImage->FreeMask();
     }
 }
 
@@ -216,7 +217,10 @@ void TGIFGraphicControlExtension::SetTransparent(bool value) {
     } else {
         FRec.PackedFields &= static_cast<Byte>(~0x01);
     }
-    if (FSubImage) FSubImage->FTransparent = value;
+    if (FSubImage) {
+        FSubImage->FTransparent = value;
+        FSubImage->FreeMask();  // the mask follows the flag
+    }
 }
 
 void TGIFGraphicControlExtension::SetTransparentColorIndex(Byte index) {
@@ -227,15 +231,16 @@ void TGIFGraphicControlExtension::SetTransparentColorIndex(Byte index) {
             index = 0;
         }
     }
+    if (FSubImage && index != FRec.TransparentColorIndex) FSubImage->FreeMask();
     FRec.TransparentColorIndex = index;
 }
 
-LongWord TGIFGraphicControlExtension::GetTransparentColor() {
+TColor TGIFGraphicControlExtension::GetTransparentColor() {
     if (!FSubImage) GIFError(gifmsg::sNoColorTable);
     return FSubImage->ActiveColorMap().GetColors(FRec.TransparentColorIndex);
 }
 
-void TGIFGraphicControlExtension::SetTransparentColor(LongWord color) {
+void TGIFGraphicControlExtension::SetTransparentColor(TColor color) {
     if (!FSubImage) GIFError(gifmsg::sNoColorTable);
     FRec.TransparentColorIndex =
         static_cast<Byte>(FSubImage->ActiveColorMap().AddUnique(RGBToGIFColor(color)));
@@ -339,22 +344,22 @@ void TGIFTextExtension::SetColorIndex(int index, int value) {
     if (index == 2) FRec.TextBGColorIndex = static_cast<Byte>(value);
 }
 
-LongWord TGIFTextExtension::GetForegroundColor() {
+TColor TGIFTextExtension::GetForegroundColor() {
     if (!FSubImage) GIFError(gifmsg::sNoColorTable);
     return FSubImage->ActiveColorMap().GetColors(FRec.TextFGColorIndex);
 }
 
-void TGIFTextExtension::SetForegroundColor(LongWord color) {
+void TGIFTextExtension::SetForegroundColor(TColor color) {
     if (!FSubImage) GIFError(gifmsg::sNoColorTable);
     FRec.TextFGColorIndex = static_cast<Byte>(FSubImage->ActiveColorMap().AddUnique(RGBToGIFColor(color)));
 }
 
-LongWord TGIFTextExtension::GetBackgroundColor() {
+TColor TGIFTextExtension::GetBackgroundColor() {
     if (!FSubImage) GIFError(gifmsg::sNoColorTable);
     return FSubImage->ActiveColorMap().GetColors(FRec.TextBGColorIndex);
 }
 
-void TGIFTextExtension::SetBackgroundColor(LongWord color) {
+void TGIFTextExtension::SetBackgroundColor(TColor color) {
     if (!FSubImage) GIFError(gifmsg::sNoColorTable);
     FRec.TextBGColorIndex = static_cast<Byte>(FSubImage->ActiveColorMap().AddUnique(RGBToGIFColor(color)));
 }

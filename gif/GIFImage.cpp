@@ -15,6 +15,8 @@ TGIFCompression GIFImageDefaultCompression = gcLZW;
 TColorReduction GIFImageDefaultColorReduction = rmNetscape;
 int GIFImageDefaultColorReductionBits = 8;
 TDitherMode GIFImageDefaultDitherMode = dmNearest;
+TGIFDrawOptions GIFImageDefaultDrawOptions{goAsync, goTransparent, goAnimate, goLoop, goDither, goAutoDither};
+bool DoAutoDither = false;
 
 // ---- Helpers ----
 
@@ -129,7 +131,7 @@ int TGIFColorMap::IndexOf(TGIFColor color) const {
     return -1;
 }
 
-LongWord TGIFColorMap::GetColors(int index) {
+TColor TGIFColorMap::GetColors(int index) {
     if (index < 0 || index >= FCount) {
         Warning(gsWarning, WideString(gifmsg::sBadColorIndex));
         if (FCount == 0) GIFError(gifmsg::sEmptyColorMap);
@@ -138,7 +140,7 @@ LongWord TGIFColorMap::GetColors(int index) {
     return GIFColorToRGB(FData[static_cast<size_t>(index)]);
 }
 
-void TGIFColorMap::SetColors(int index, LongWord color) {
+void TGIFColorMap::SetColors(int index, TColor color) {
     if (index < 0 || index >= FCount) GIFError(gifmsg::sBadColorIndex);
     FData[static_cast<size_t>(index)] = RGBToGIFColor(color);
     Changed();
@@ -314,9 +316,9 @@ void TGIFHeader::SetBackgroundColorIndex(Byte index) {
     FDescriptor.BackgroundColorIndex = index;
 }
 
-LongWord TGIFHeader::GetBackgroundColor() { return FColorMap.GetColors(FDescriptor.BackgroundColorIndex); }
+TColor TGIFHeader::GetBackgroundColor() { return FColorMap.GetColors(FDescriptor.BackgroundColorIndex); }
 
-void TGIFHeader::SetBackgroundColor(LongWord color) {
+void TGIFHeader::SetBackgroundColor(TColor color) {
     FDescriptor.BackgroundColorIndex = static_cast<Byte>(FColorMap.AddUnique(RGBToGIFColor(color)));
 }
 
@@ -348,6 +350,16 @@ void TGIFSubImage::Clear() {
     FGraphicControlExtension = nullptr;
     FreeBitmap();
     FreePalette();
+}
+
+void TGIFSubImage::FreeBitmap() {
+    FBitmap.reset();
+    FreeMask();
+}
+
+void TGIFSubImage::FreeMask() {
+    FMask.reset();
+    FNeedMask = true;
 }
 
 void TGIFSubImage::SetTransparency(bool transparent, Byte index) {
@@ -399,7 +411,9 @@ void TGIFSubImage::SetBounds(int index, int value) {
 TRect TGIFSubImage::GetBoundsRect() const { return Rect(Left(), Top(), Left() + Width(), Top() + Height()); }
 
 void TGIFSubImage::SetBoundsRect(const TRect& rect) {
-    DoSetBounds(rect.Left, rect.Top, rect.Right - rect.Left + 1, rect.Bottom - rect.Top + 1);
+    // The rectangle's own extent (right and bottom exclusive), so setting
+    // what GetBoundsRect answered leaves the frame as it was.
+    DoSetBounds(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
 }
 
 void TGIFSubImage::DoSetBounds(int left, int top, int width, int height) {
@@ -413,7 +427,10 @@ void TGIFSubImage::DoSetBounds(int left, int top, int width, int height) {
     FImageDescriptor.Top = t;
     FImageDescriptor.Width = w;
     FImageDescriptor.Height = h;
-    if (resized) NewImage();
+    if (resized) {
+        FreeBitmap();  // a rendering of the old size
+        NewImage();
+    }
     if (!FImage) return;
     bool exceeded = false;
     if (FImage->GetWidth() < left + width) {
@@ -572,6 +589,7 @@ void TGIFSubImage::fitColorMap() {
 }
 
 void TGIFSubImage::Decompress(TStream& stream) {
+    FreeBitmap();
     FData.resize(static_cast<size_t>(Width()) * static_cast<size_t>(Height()));
     Byte fill =
         FTransparent && FGraphicControlExtension ? FGraphicControlExtension->GetTransparentColorIndex() : 0;
@@ -629,13 +647,68 @@ TGIFImage::TGIFImage()
       FCompression(GIFImageDefaultCompression),
       FColorReduction(GIFImageDefaultColorReduction),
       FReductionBits(GIFImageDefaultColorReductionBits),
-      FDitherMode(GIFImageDefaultDitherMode) {
+      FDitherMode(GIFImageDefaultDitherMode),
+      FDrawOptions(GIFImageDefaultDrawOptions) {
     NewImage();
 }
 
-TGIFImage::~TGIFImage() { FImages->Clear(); }
+TGIFImage::~TGIFImage() {
+    PaintStop();
+    FImages->Clear();
+}
+
+void TGIFImage::PaintStop() {
+    std::vector<std::unique_ptr<TGIFPainterBase>> stopping;
+    {
+        std::lock_guard lock(FPainterLock);
+        for (auto it = FPainters.rbegin(); it != FPainters.rend(); ++it) (*it)->Stop();
+        stopping = std::move(FPainters);
+        FPainters.clear();
+        FDrawPainter = nullptr;
+    }
+    // Freed outside the lock: each waits for its thread, which may first
+    // need this thread to run a Synchronize call.
+    stopping.clear();
+}
+
+void TGIFImage::StopDraw() {
+    std::unique_ptr<TGIFPainterBase> stopping;
+    {
+        std::lock_guard lock(FPainterLock);
+        if (!FDrawPainter) return;
+        FDrawPainter->Stop();
+        for (auto it = FPainters.begin(); it != FPainters.end(); ++it) {
+            if (it->get() != FDrawPainter) continue;
+            stopping = std::move(*it);
+            FPainters.erase(it);
+            break;
+        }
+        FDrawPainter = nullptr;
+    }
+}
+
+void TGIFImage::Pack() {
+    FBitmap.reset();
+    for (int i = 0; i < FImages->Count(); ++i) {
+        FImages->Items(i)->FreeBitmap();
+        FImages->Items(i)->FreePalette();
+    }
+    // A lone frame's own colour table serves as the global one.
+    if (ColorMap().Count() == 0 && FImages->Count() == 1) {
+        TGIFSubImage* frame = FImages->Items(0);
+        ColorMap().Assign(frame->ColorMap());
+        frame->ColorMap().Clear();
+    }
+}
+
+int TGIFImage::PainterCount() {
+    std::lock_guard lock(FPainterLock);
+    return static_cast<int>(FPainters.size());
+}
 
 void TGIFImage::Clear() {
+    PaintStop();
+    FBitmap.reset();
     FImages->Clear();
     FHeader->ColorMap().Clear();
     FHeader->SetWidth(0);
@@ -644,6 +717,7 @@ void TGIFImage::Clear() {
 }
 
 int TGIFImage::Add(std::unique_ptr<TGIFSubImage> frame) {
+    FBitmap.reset();
     if (!frame) GIFError(gifmsg::sUnsupportedClass);
     return FImages->Add(std::move(frame));
 }
@@ -704,7 +778,9 @@ void TGIFImage::SetWidth(int value) {
         const TGIFSubImage* f = FImages->Items(i);
         if (f->Left() + f->Width() > value) GIFError(gifmsg::sBadWidth);
     }
-    if (value != FHeader->GetWidth()) FHeader->SetWidth(value);
+    if (value == FHeader->GetWidth()) return;
+    FHeader->SetWidth(value);
+    FBitmap.reset();
 }
 
 void TGIFImage::SetHeight(int value) {
@@ -712,7 +788,9 @@ void TGIFImage::SetHeight(int value) {
         const TGIFSubImage* f = FImages->Items(i);
         if (f->Top() + f->Height() > value) GIFError(gifmsg::sBadHeight);
     }
-    if (value != FHeader->GetHeight()) FHeader->SetHeight(value);
+    if (value == FHeader->GetHeight()) return;
+    FHeader->SetHeight(value);
+    FBitmap.reset();
 }
 
 TGIFVersion TGIFImage::Version() const {

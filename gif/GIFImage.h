@@ -20,7 +20,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +31,7 @@
 
 #include "gif/GIFCodec.h"
 #include "platform/core/Streams.h"
+#include "platform/core/Threads.h"
 #include "platform/core/Types.h"
 #include "platform/graphics/Colors.h"
 
@@ -37,6 +40,7 @@ namespace kiv {
 class TGIFImage;
 class TGIFSubImage;
 class TBitmap;
+class TCanvas;
 class TPersistent;
 
 // How a true-colour picture is given at most 256 colours (gif/raster/GIFColorReduction.h).
@@ -57,6 +61,66 @@ enum TDitherMode { dmNearest, dmFloydSteinberg, dmStucki, dmSierra, dmJaJuNI, dm
 
 // The stages of a long operation's progress reports.
 enum TProgressStage { psStarting, psRunning, psEnding };
+
+// How a picture draws and animates.
+enum TGIFDrawOption {
+    goAsync,
+    goTransparent,
+    goAnimate,
+    goLoop,
+    goLoopContinously,
+    goValidateCanvas,
+    goDirectDraw,
+    goClearOnLoop,
+    goTile,
+    goDither,
+    goAutoDither
+};
+
+// A set of draw options: bit n stands for option n.
+class TGIFDrawOptions {
+public:
+    constexpr TGIFDrawOptions() = default;
+    constexpr TGIFDrawOptions(std::initializer_list<TGIFDrawOption> options) {
+        for (TGIFDrawOption o : options) FBits |= bit(o);
+    }
+    constexpr bool Contains(TGIFDrawOption o) const { return (FBits & bit(o)) != 0; }
+    constexpr TGIFDrawOptions& Include(TGIFDrawOption o) {
+        FBits |= bit(o);
+        return *this;
+    }
+    constexpr TGIFDrawOptions& Exclude(TGIFDrawOption o) {
+        FBits = static_cast<std::uint16_t>(FBits & ~bit(o));
+        return *this;
+    }
+    friend constexpr bool operator==(TGIFDrawOptions, TGIFDrawOptions) = default;
+
+private:
+    static constexpr std::uint16_t bit(TGIFDrawOption o) {
+        return static_cast<std::uint16_t>(1u << static_cast<unsigned>(o));
+    }
+    std::uint16_t FBits = 0;
+};
+
+// The passes of TGIFImage::Optimize.
+enum TGIFOptimizeOption { ooCrop, ooMerge, ooCleanup, ooColorMap, ooReduceColors };
+
+class TGIFOptimizeOptions {
+public:
+    constexpr TGIFOptimizeOptions() = default;
+    constexpr TGIFOptimizeOptions(std::initializer_list<TGIFOptimizeOption> options) {
+        for (TGIFOptimizeOption o : options) FBits |= static_cast<std::uint8_t>(1u << o);
+    }
+    constexpr bool Contains(TGIFOptimizeOption o) const { return (FBits & (1u << o)) != 0; }
+
+private:
+    std::uint8_t FBits = 0;
+};
+
+// What new pictures draw with.
+extern TGIFDrawOptions GIFImageDefaultDrawOptions;
+// True when the screen has 8 or fewer bits per pixel (ours has 32).
+extern bool DoAutoDither;
 
 // ---- Versions and helpers ----
 
@@ -172,8 +236,10 @@ struct TGIFColor {
 };
 
 // Framework colour values (red in the low byte) to and from map entries.
-inline LongWord GIFColorToRGB(TGIFColor c) { return c.Red | (c.Green << 8) | (LongWord{c.Blue} << 16); }
-inline TGIFColor RGBToGIFColor(LongWord rgb) {
+inline TColor GIFColorToRGB(TGIFColor c) {
+    return static_cast<TColor>(c.Red | (c.Green << 8) | (c.Blue << 16));
+}
+inline TGIFColor RGBToGIFColor(TColor rgb) {
     return TGIFColor{static_cast<Byte>(rgb), static_cast<Byte>(rgb >> 8), static_cast<Byte>(rgb >> 16)};
 }
 
@@ -189,8 +255,8 @@ public:
     // Searches from the last entry down while the map is not optimized (a
     // later duplicate wins), from the first up once it is sorted by use.
     int IndexOf(TGIFColor color) const;
-    LongWord GetColors(int index);
-    void SetColors(int index, LongWord color);
+    TColor GetColors(int index);
+    void SetColors(int index, TColor color);
     int Count() const { return FCount; }
     int Capacity() const { return FCapacity; }
     bool GetOptimized() const { return FOptimized; }
@@ -307,8 +373,8 @@ public:
     Byte GetBackgroundColorIndex() const { return FDescriptor.BackgroundColorIndex; }
     // An index outside a non-empty map warns "Invalid color index" and stores 0.
     void SetBackgroundColorIndex(Byte index);
-    LongWord GetBackgroundColor();
-    void SetBackgroundColor(LongWord color);
+    TColor GetBackgroundColor();
+    void SetBackgroundColor(TColor color);
     int BitsPerPixel() const { return FColorMap.BitsPerPixel(); }
     int ColorResolution() const { return BitsPerPixel() - 1; }
 
@@ -392,8 +458,8 @@ public:
     Byte GetTransparentColorIndex() const { return FRec.TransparentColorIndex; }
     // An index outside a non-empty active colour map warns and stores 0.
     void SetTransparentColorIndex(Byte index);
-    LongWord GetTransparentColor();
-    void SetTransparentColor(LongWord color);
+    TColor GetTransparentColor();
+    void SetTransparentColor(TColor color);
     Word GetDelay() const { return FRec.DelayTime; }
     void SetDelay(Word value) { FRec.DelayTime = value; }
     bool GetUserInput() const { return (FRec.PackedFields & 0x02) != 0; }
@@ -435,10 +501,10 @@ public:
     // 1 foreground, 2 background.
     int GetColorIndex(int index) const;
     void SetColorIndex(int index, int value);
-    LongWord GetForegroundColor();
-    void SetForegroundColor(LongWord color);
-    LongWord GetBackgroundColor();
-    void SetBackgroundColor(LongWord color);
+    TColor GetForegroundColor();
+    void SetForegroundColor(TColor color);
+    TColor GetBackgroundColor();
+    void SetBackgroundColor(TColor color);
     std::vector<AnsiString>& Text() { return FText; }
 
 private:
@@ -570,7 +636,7 @@ public:
     int Width() const { return FImageDescriptor.Width; }
     int Height() const { return FImageDescriptor.Height; }
     TRect GetBoundsRect() const;
-    // Takes Left, Top and a size one larger than the rectangle's extent.
+    // Takes Left, Top and the rectangle's extent: the inverse of GetBoundsRect.
     void SetBoundsRect(const TRect& rect);
     TRect ClientRect() const { return Rect(0, 0, Width(), Height()); }
     // Stores the bounds; a new size gives fresh zero pixels.  A frame reaching
@@ -619,19 +685,41 @@ public:
     // frame previous at the same place on the logical screen.
     void Merge(TGIFSubImage* previous);
 
-    // ---- Cached renderings ----
-    // The bitmap a conversion made this frame from, kept for rendering; the
-    // palette made from the colour map.  Nothing renders from them yet: the
-    // conversion stores its bitmap and every change of pixels or colours
-    // drops both.
+    // ---- Rendering (gif/raster/GIFFrameRender.cpp) ----
+    // The frame as an 8-bit bitmap with the frame's palette (dithered into
+    // the web palette when the picture's DoDither is on), built once and
+    // cached; a bitmap a conversion made the frame from serves as it is.  A
+    // transparent frame gets its mask with it.  Null for an empty frame.
+    // Reports "Rendering..." progress to the picture, every 32 rows.
+    TBitmap* GetBitmap();
     bool HasBitmap() const { return FBitmap != nullptr; }
+    // True renders, false drops the cache.
+    void SetHasBitmap(bool value);
+    // The cache as it stands (null when nothing is rendered).
     TBitmap* Bitmap() const { return FBitmap.get(); }
-    void SetBitmap(std::shared_ptr<TBitmap> bitmap) { FBitmap = std::move(bitmap); }
-    void FreeBitmap() { FBitmap.reset(); }
+    // Drops the rendering and the mask that goes with it.
+    void FreeBitmap();
+    // The monochrome mask: index 1 (white) marks transparent pixels.  None
+    // when the frame is opaque or no pixel uses the transparent index.
+    TBitmap* Mask() const { return FMask.get(); }
+    // Renders first when a mask is due; answers whether there is one.
+    bool HasMask();
+    void FreeMask();
+    // The frame's palette: the cached bitmap's, else the cached one, else
+    // the web palette (dithering) or the active colour table's colours.
+    const std::vector<TColor>& GetPalette();
+    // A different palette drops a rendering made with another one.
+    void SetPalette(std::vector<TColor> palette);
     bool HasPalette() const { return !FPalette.empty(); }
-    const std::vector<TColor>& Palette() const { return FPalette; }
-    void SetPalette(std::vector<TColor> palette) { FPalette = std::move(palette); }
     void FreePalette() { FPalette.clear(); }
+    // The frame's rectangle on the logical screen mapped into rect.
+    TRect ScaleRect(const TRect& rect) const;
+    // Draws scaled into ScaleRect(rect), or with tile into rect itself.
+    void Draw(TCanvas& canvas, const TRect& rect, bool transparent, bool tile);
+    // Stretches the frame into rect; with tile, unscaled copies at every tile
+    // position (stepping by the picture's size from the frame's offset).  A
+    // transparent draw leaves the pixels under the mask as they were.
+    void StretchDraw(TCanvas& canvas, const TRect& rect, bool transparent, bool tile);
 
     TGIFVersion GetVersion() const override;
     // Rebuilds PackedFields for writing.
@@ -659,9 +747,13 @@ private:
     void convertRows(TBitmap& bitmap);
     void transparencyFromMask(const TBitmap& mask);
 
+    void render(bool dither);
+
     // Shared so that this header needs no TBitmap definition: the deleter is
     // made where a bitmap is stored.
     std::shared_ptr<TBitmap> FBitmap;
+    std::shared_ptr<TBitmap> FMask;
+    bool FNeedMask = true;  // set whenever the mask is dropped; a rendering clears it
     std::vector<TColor> FPalette;
     TGIFLocalColorMap FColorMap;
     TImageDescriptor FImageDescriptor;
@@ -679,6 +771,14 @@ public:
 };
 
 // ---- Picture ----
+
+// What the picture needs of its animation painters (gif/raster/GIFPainter.h).
+class TGIFPainterBase : public TThread {
+public:
+    TGIFPainterBase() : TThread(true) {}
+    // Ends the animation as soon as the painter looks; wakes a waiting one.
+    virtual void Stop() = 0;
+};
 
 using TGIFWarning = std::function<void(TObject* Sender, TGIFSeverity Severity, const WideString& Message)>;
 using TGIFProgressEvent = std::function<void(TObject* Sender, TProgressStage Stage, int PercentDone,
@@ -725,8 +825,8 @@ public:
     int BitsPerPixel() const;
     Byte GetBackgroundColorIndex() const { return FHeader->GetBackgroundColorIndex(); }
     void SetBackgroundColorIndex(Byte index) { FHeader->SetBackgroundColorIndex(index); }
-    LongWord GetBackgroundColor() { return FHeader->GetBackgroundColor(); }
-    void SetBackgroundColor(LongWord color) { FHeader->SetBackgroundColor(color); }
+    TColor GetBackgroundColor() { return FHeader->GetBackgroundColor(); }
+    void SetBackgroundColor(TColor color) { FHeader->SetBackgroundColor(color); }
     Byte AspectRatio() const { return FHeader->GetAspectRatio(); }
     TGIFGlobalColorMap& ColorMap() { return FHeader->ColorMap(); }
     // Some frame's graphic control extension has its transparent flag set.
@@ -758,12 +858,72 @@ public:
     // Merges the global and every local colour map into one global map of
     // the colours in use, most used first (GIFColorMapOptimizer.cpp).
     void OptimizeColorMap();
+    // Makes the file smaller without changing what the animation shows
+    // (GIFOptimize.cpp), in this order: ooColorMap sorts each colour table
+    // by use; ooCleanup drops transparency no pixel uses and a disposal the
+    // next opaque frame covers entirely; ooMerge makes pixels transparent
+    // that repeat the frame shown before; ooCrop trims transparent borders
+    // (frames that clear their area on disposal stay whole) and deletes
+    // frames left empty, their delay going to the frame before; ooCleanup
+    // then drops comments, texts, unknown application blocks, needless
+    // looping and control extensions, and empty frames.  No pass reduces
+    // colours; without ooCleanup, ooReduceColors with rmPalette raises
+    // "Invalid reduction method".  Reports "Optimizing..." progress.
+    void Optimize(TGIFOptimizeOptions options, TColorReduction colorReduction, TDitherMode ditherMode,
+                  int reductionBits);
+
+    // ---- Drawing ----
+    TGIFDrawOptions GetDrawOptions() const { return FDrawOptions; }
+    void SetDrawOptions(TGIFDrawOptions value) { FDrawOptions = value; }
+    // Whether frames render dithered into the web palette: goDither, and with
+    // goAutoDither only on a screen of 8 bits or fewer.
+    bool DoDither() const {
+        return FDrawOptions.Contains(goDither) && (!FDrawOptions.Contains(goAutoDither) || DoAutoDither);
+    }
+
+    // Percent of the frames' own pace painters play at, 0..1000 (values
+    // outside are clamped); 0 freezes an asynchronous painter.
+    int GetAnimationSpeed() const { return FAnimationSpeed; }
+    void SetAnimationSpeed(int value) { FAnimationSpeed = value < 0 ? 0 : value > 1000 ? 1000 : value; }
+    // What painters restore the background with; clNone: the picture's own
+    // background colour.
+    TColor GetDrawBackgroundColor() const { return FDrawBackgroundColor; }
+    void SetDrawBackgroundColor(TColor value) { FDrawBackgroundColor = value; }
 
     // ---- Painters ----
-    // The animation painters come with rendering; until then there are none
-    // to stop, and the lock only orders colour-map rewrites against them.
-    void PaintStop() {}
+    // Draws the picture into rect (gif/raster/GIFPicture.cpp).  One frame,
+    // or no goAnimate: the first frame, transparent and tiled as the draw
+    // options say.  An animation: a painter plays it on canvas at rect, on
+    // its own thread with goAsync (a second Draw at the same place leaves it
+    // playing), else at once on this thread.  Empty pictures, empty
+    // rectangles and a Draw from inside a Draw (a paint handler) draw nothing.
+    void Draw(TCanvas& canvas, const TRect& rect);
+    // Starts a painter with these options and answers it while it plays on
+    // its own thread (the picture owns it); a synchronous one plays to its
+    // end first and null is answered.  Nothing for an empty picture or rect.
+    TGIFPainterBase* Paint(TCanvas& canvas, const TRect& rect, TGIFDrawOptions options);
+    // Stops every painter and waits for its thread to end, serving the
+    // Synchronize calls it waits on meanwhile; no thread is killed.
+    void PaintStop();
+    // Stops the painter Draw started.
+    void StopDraw();
+    int PainterCount();
     std::recursive_mutex& PainterLock() { return FPainterLock; }
+
+    // ---- Copies and the picture as one bitmap (gif/raster/GIFPicture.cpp) ----
+    // Built once, owned by the picture until it changes: the first frame's
+    // rendering when that frame fills the logical screen, else the first
+    // frame drawn at its place on a bitmap of the screen's size.  Null for
+    // an empty picture.
+    TBitmap* GetBitmap();
+    void FreeBitmap() { FBitmap.reset(); }
+    // Drops every cached rendering and palette; a lone frame's colour table
+    // becomes the global one.
+    void Pack();
+    // Copies another picture: header, frames and drawing settings (not the
+    // speed, reduction bits or compression).  The source's OnWarning and
+    // OnProgress hear of the copy ("Copying..."); this picture's own stay.
+    void Assign(const TGIFImage& source);
 
     // Counts the pixels a load allocates against GIFMaxPicturePixels; raises
     // "Invalid image dimensions" beyond it.  Used by frames while loading.
@@ -776,6 +936,15 @@ private:
     TColorReduction FColorReduction;
     int FReductionBits;
     TDitherMode FDitherMode;
+    TGIFDrawOptions FDrawOptions;
+    std::vector<std::unique_ptr<TGIFPainterBase>> FPainters;  // under FPainterLock
+    std::shared_ptr<TBitmap> FBitmap;
+    TGIFPainterBase* FDrawPainter = nullptr;
+    TCanvas* FDrawCanvas = nullptr;
+    TRect FDrawRect{};
+    bool FDrawing = false;
+    int FAnimationSpeed = 100;
+    TColor FDrawBackgroundColor = clNone;
     std::recursive_mutex FPainterLock;
     Int64 FLoadPixels = 0;
 };

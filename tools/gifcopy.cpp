@@ -6,6 +6,13 @@
 //   --dither dmNAME     error diffusion of the reduction (dmNearest)
 //   --bits N            bits per pixel of the quantizing reductions, 3..8 (8)
 //   --colormap          merge and sort the colour maps before saving
+//   --optimize          crop, merge and clean up the frames and sort their
+//                       colour tables before saving (the animation shows the
+//                       same)
+// gifcopy --play DIR IN plays the first pass of IN's animation (transparent,
+// at speed 1000, on the caller's thread) onto a white bitmap of the
+// picture's size and writes the bitmap after each frame as
+// DIR/frame-NNN.png.
 // Warnings (what the reader had to repair or skip) go to standard error.
 // Bad input ends with the error message and exit status 1; so does input
 // that holds no frame with pixels, which would copy to nothing useful: OUT
@@ -17,6 +24,7 @@
 #include <string>
 
 #include "gif/GIFImage.h"
+#include "gif/raster/GIFPainter.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Graphic.h"
 
@@ -54,17 +62,62 @@ bool isGif(const char* fileName) {
 
 int usage() {
     std::fprintf(
-        stderr, "usage: gifcopy [--reduction rmNAME] [--dither dmNAME] [--bits N] [--colormap] IN OUT.gif\n");
+        stderr,
+        "usage: gifcopy [--reduction rmNAME] [--dither dmNAME] [--bits N] [--colormap] [--optimize] IN "
+        "OUT.gif\n"
+        "       gifcopy --play DIR IN\n");
     return 2;
+}
+
+void warn(kiv::TObject*, kiv::TGIFSeverity, const kiv::WideString& message) {
+    std::fprintf(stderr, "gifcopy: warning: %s\n", kiv::Utf16ToUtf8(message).c_str());
+}
+
+// One pass of the animation, the canvas written out after every frame.
+int play(const std::string& dir, const char* input) {
+    try {
+        kiv::TGIFImage picture;
+        picture.OnWarning = warn;
+        picture.LoadFromFile(kiv::Utf8ToUtf16(input));
+        if (!hasPixels(picture)) {
+            std::fprintf(stderr, "gifcopy: %s holds no image; nothing written\n", input);
+            return 1;
+        }
+        picture.SetAnimationSpeed(1000);
+        kiv::TBitmap canvas;
+        canvas.SetPixelFormat(kiv::pf24bit);
+        canvas.SetSize(picture.GetWidth(), picture.GetHeight());
+        canvas.Canvas()->GetBrush()->SetColor(kiv::clWhite);
+        canvas.Canvas()->FillRect(kiv::Rect(0, 0, picture.GetWidth(), picture.GetHeight()));
+        kiv::TGIFPainter painter(&picture, canvas.Canvas(),
+                                 kiv::Rect(0, 0, picture.GetWidth(), picture.GetHeight()),
+                                 {kiv::goTransparent, kiv::goAnimate});
+        int written = 0;
+        painter.OnAfterFrame = [&](kiv::TObject*) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%03d.png", written++);
+            canvas.SavePngToFile(kiv::Utf8ToUtf16(dir + name));
+        };
+        painter.Execute();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gifcopy: %s\n", e.what());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--play") == 0) {
+        if (argc != 4) return usage();
+        return play(argv[2], argv[3]);
+    }
     kiv::TColorReduction reduction = kiv::rmNetscape;
     kiv::TDitherMode dither = kiv::dmNearest;
     int bits = 8;
     bool colormap = false;
+    bool optimize = false;
     const char* files[2] = {};
     int fileCount = 0;
     for (int i = 1; i < argc; ++i) {
@@ -89,6 +142,8 @@ int main(int argc, char** argv) {
             long value = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || value < -1000 || value > 1000) return usage();
             bits = static_cast<int>(value);
+        } else if (arg == "--optimize") {
+            optimize = true;
         } else if (arg == "--colormap") {
             colormap = true;
         } else if (arg.rfind("--", 0) == 0 || fileCount == 2) {
@@ -101,9 +156,7 @@ int main(int argc, char** argv) {
 
     try {
         kiv::TGIFImage picture;
-        picture.OnWarning = [](kiv::TObject*, kiv::TGIFSeverity, const kiv::WideString& message) {
-            std::fprintf(stderr, "gifcopy: warning: %s\n", kiv::Utf16ToUtf8(message).c_str());
-        };
+        picture.OnWarning = warn;
         picture.SetColorReduction(reduction);
         picture.SetDitherMode(dither);
         picture.SetReductionBits(bits);
@@ -124,6 +177,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (colormap) picture.OptimizeColorMap();
+        if (optimize)
+            picture.Optimize({kiv::ooCrop, kiv::ooMerge, kiv::ooCleanup, kiv::ooColorMap}, kiv::rmNone,
+                             kiv::dmNearest, 8);
         picture.SaveToFile(kiv::Utf8ToUtf16(files[1]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gifcopy: %s\n", e.what());

@@ -115,6 +115,9 @@ public:
     TDitherEngine& operator=(const TDitherEngine&) = delete;
     virtual int Dither(int red, int green, int blue, int& outRed, int& outGreen, int& outBlue);
     virtual void NextLine();
+    // Passes a pixel the picture leaves out (a transparent one): the column
+    // moves on, no error is taken or spread.
+    void Skip() { FColumn += FDirection; }
     int Direction() const { return FDirection; }
     int Column() const { return FColumn; }
     int Width() const { return FWidth; }

@@ -1,13 +1,27 @@
 #include "platform/core/Clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace kiv {
 
 namespace {
 std::atomic<bool> manual{false};
 std::atomic<Int64> manualNow{0};
+
+// The monitor behind every clock-aware wait.  A function-local static, so a
+// thread started during static initialisation finds it built.
+struct Monitor {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+};
+Monitor& monitor() {
+    static Monitor m;
+    return m;
+}
 
 Int64 realMs() {
     using namespace std::chrono;
@@ -24,10 +38,37 @@ void SetManual(Int64 startMs) {
     manualNow = startMs;
     manual = true;
 }
-void SetReal() { manual = false; }
+void SetReal() {
+    Notify([] { manual = false; });
+}
 bool IsManual() { return manual; }
 void Advance(Int64 ms) {
-    if (ms > 0) manualNow += ms;
+    if (ms > 0) Notify([ms] { manualNow += ms; });
+}
+
+void Notify(const std::function<void()>& change) {
+    Monitor& m = monitor();
+    {
+        std::lock_guard lock(m.Mutex);
+        change();
+    }
+    m.Changed.notify_all();
+}
+
+bool WaitUntil(Int64 deadlineMs, const std::function<bool()>& ready) {
+    Monitor& m = monitor();
+    std::unique_lock lock(m.Mutex);
+    for (;;) {
+        if (ready()) return true;
+        if (deadlineMs >= 0 && GetTickCount64() >= deadlineMs) return false;
+        if (manual || deadlineMs < 0) {
+            // Manual time moves only through Advance, which wakes us.
+            m.Changed.wait(lock);
+        } else {
+            const Int64 left = deadlineMs - GetTickCount64();
+            m.Changed.wait_for(lock, std::chrono::milliseconds(std::max<Int64>(left, 1)));
+        }
+    }
 }
 }  // namespace Clock
 

@@ -3,6 +3,8 @@
 // deterministic.
 #pragma once
 
+#include <functional>
+
 #include "platform/core/Types.h"
 
 namespace kiv {
@@ -18,8 +20,20 @@ void SetManual(Int64 startMs = 0);
 // Back to real time.
 void SetReal();
 bool IsManual();
-// Moves manual time forward (no effect in real mode).
+// Moves manual time forward (no effect in real mode) and wakes every thread
+// that waits on the clock, so a wait whose deadline has passed ends.
 void Advance(Int64 ms);
+
+// ---- Waiting on the clock ----
+// Every wait of the platform's threads goes through one monitor, so a manual
+// clock ends them exactly when a test advances it past their deadline.
+// Runs `change` under the monitor's lock, then wakes every waiter.  `change`
+// must not wait on the clock itself.
+void Notify(const std::function<void()>& change);
+// Blocks until `ready` (evaluated under the monitor's lock) answers true or
+// the clock reaches `deadlineMs` (GetTickCount64 time; below 0: no
+// deadline).  Answers what `ready` answered last.
+bool WaitUntil(Int64 deadlineMs, const std::function<bool()>& ready);
 }  // namespace Clock
 
 }  // namespace kiv

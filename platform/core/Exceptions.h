@@ -58,6 +58,7 @@ KIV_EXCEPTION(EFilerError, EStreamError)
 KIV_EXCEPTION(EOutOfMemory, Exception)
 KIV_EXCEPTION(EIniFileException, Exception)
 KIV_EXCEPTION(ERegistryException, Exception)
+KIV_EXCEPTION(EThread, Exception)
 
 #undef KIV_EXCEPTION
 

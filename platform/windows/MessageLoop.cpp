@@ -4,13 +4,16 @@
 // PeekMessage looks, in order, at the posted queue, the quit flag, the input
 // queue (raw input is turned into a message when it is reached, so capture
 // and focus taken by earlier messages apply), the timers that are due and the
-// windows that need painting.  DefWindowProc gives the system's default
+// windows that need painting.  Before looking, the GUI thread runs the calls
+// other threads handed it through Synchronize; a queued call wakes a loop
+// that sleeps in WaitMessage.  DefWindowProc gives the system's default
 // answers, including the scroll-bar presses that start bar tracking.
 #include <algorithm>
 #include <thread>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Threads.h"
 #include "platform/windows/Cursors.h"
 #include "platform/windows/Presenter.h"
 #include "platform/windows/Timers.h"
@@ -113,6 +116,21 @@ void wakePresenter() {
     if (auto* p = GetPresenter()) p->Wake();
 }
 
+// A Synchronize call from another thread wakes the loop as a posted message does.
+void wakeForSynchronize() {
+    auto& st = State();
+    {
+        std::lock_guard lock(st.QueueMutex);  // so a WaitMessage between its check and its sleep hears it
+    }
+    st.QueueSignal.notify_all();
+    wakePresenter();
+}
+
+[[maybe_unused]] const bool synchronizeWakeInstalled = [] {
+    SetWakeMainThread(wakeForSynchronize);
+    return true;
+}();
+
 bool takePaint(MSG& msg, HWND filter, UINT msgMin, UINT msgMax) {
     if (!inRange(WM_PAINT, msgMin, msgMax)) return false;
     HWND found = nullptr;
@@ -196,6 +214,7 @@ UINT RegisterWindowMessage(std::u16string_view name) {
 
 bool PeekMessage(MSG& msg, HWND hwnd, UINT msgMin, UINT msgMax, UINT removeFlags) {
     const bool remove = (removeFlags & PM_REMOVE) != 0;
+    CheckSynchronize();
     auto& st = State();
     TPresenter* presenter = GetPresenter();
     if (presenter) presenter->Poll();
@@ -232,7 +251,7 @@ void WaitMessage() {
         return;
     }
     std::unique_lock lock(st.QueueMutex);
-    if (!st.Posted.empty() || st.QuitPosted) return;
+    if (!st.Posted.empty() || st.QuitPosted || SynchronizePending()) return;
     if (auto* presenter = GetPresenter()) {
         // Display events, timers and posted messages all end the wait.
         lock.unlock();

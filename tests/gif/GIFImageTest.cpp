@@ -342,10 +342,15 @@ TEST(GIFFrame, BoundsGrowThePicture) {
     EXPECT_EQ(picture.GetWidth(), 6);
     EXPECT_EQ(warned.Messages, (std::vector<WideString>{WideString(gifmsg::sBadWidth),
                                                         WideString(gifmsg::sScreenSizeExceeded)}));
-    // The setter form of BoundsRect takes one pixel more each way.
+    // Setting what BoundsRect answers changes nothing (no pixel more each way).
+    frame->Data()[0] = 7;
     frame->SetBoundsRect(frame->GetBoundsRect());
-    EXPECT_EQ(frame->GetBoundsRect(), Rect(2, 0, 7, 4));
-    EXPECT_EQ(frame->DataSize(), 20u);
+    EXPECT_EQ(frame->GetBoundsRect(), Rect(2, 0, 6, 3));
+    EXPECT_EQ(frame->DataSize(), 12u);
+    EXPECT_EQ(frame->Data()[0], 7);  // same size: the pixels stay
+    frame->SetBoundsRect(Rect(1, 1, 4, 3));
+    EXPECT_EQ(frame->GetBoundsRect(), Rect(1, 1, 4, 3));
+    EXPECT_EQ(frame->DataSize(), 6u);
 }
 
 TEST(GIFFrame, TransparentFrameFillsWithTheTransparentIndex) {
