@@ -7,6 +7,7 @@
 //   ---- Grid link ----     SetKivGrid, Notification (free notification both ways)
 //   ---- Settings ----      band and margin setters (copy, pagination stale)
 //   ---- Neighbours ----    the flat indexes of a cell's four neighbours
+//   ---- Cell queries ----  attributes of a cell on paper (KivPrintCells.cpp)
 //   ---- Record ----        SaveToStream / LoadFromStream / SetVersion, files
 //
 // The record ("PrnD" record), little-endian, no length prefix:
@@ -23,6 +24,7 @@
 #include <memory>
 
 #include "grid/KivPageSource.h"
+#include "model/CellData.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Types.h"
@@ -31,6 +33,70 @@
 namespace kiv {
 
 class TCustomKivGrid;
+class TCellInfo;
+
+// The override record the cell queries take; any TCellData will do.
+class TPrintCellData : public TCellData {};
+
+// The cell queries on paper whose last fallback is the column's value:
+// X(result type, query name, TCellData member and cell/column getter).
+#define KIV_PRINT_COLUMN_QUERIES(X)                            \
+    X(TColor, CellBackColor, BackColor)                        \
+    X(TColor, CellBiasColor, BiasColor)                        \
+    X(TBiasDirection, CellBiasDirection, BiasDirection)        \
+    X(TPenStyle, CellBiasStyle, BiasStyle)                     \
+    X(int, CellBiasWidth, BiasWidth)                           \
+    X(TBrushStyle, CellBrushStyle, BrushStyle)                 \
+    X(int, CellDigits, Digits)                                 \
+    X(TAlignment, CellHorAlignment, Alignment)                 \
+    X(TVerAlignment, CellVerAlignment, VerAlignment)           \
+    X(TAlignment, CellGraphicHorAlign, GraphicHorAlignment)    \
+    X(TVerAlignment, CellGraphicVerAlign, GraphicVerAlignment) \
+    X(Word, CellGraphicLMargin, GraphicLMargin)                \
+    X(Word, CellGraphicTMargin, GraphicTMargin)                \
+    X(Word, CellGraphicRMargin, GraphicRMargin)                \
+    X(Word, CellGraphicBMargin, GraphicBMargin)                \
+    X(Word, CellTextLMargin, TextLMargin)                      \
+    X(Word, CellTextTMargin, TextTMargin)                      \
+    X(Word, CellTextRMargin, TextRMargin)                      \
+    X(Word, CellTextBMargin, TextBMargin)                      \
+    X(bool, CellStretch, Stretch)                              \
+    X(bool, CellStretchFine, StretchFine)                      \
+    X(bool, CellTileGraphic, TileGraphic)                      \
+    X(bool, CellTransparent, Transparent)                      \
+    X(TColor, CellTransparentColor, TransparentColor)          \
+    X(bool, CellThousandSeparators, ThousandSeparators)        \
+    X(bool, CellTrimZero, TrimZero)                            \
+    X(bool, CellShrinkToFit, ShrinkToFit)                      \
+    X(bool, CellVerticalText, VerticalText)                    \
+    X(int, CellVerticalTextSpace, VerticalTextSpace)           \
+    X(bool, CellWordWrap, WordWrap)                            \
+    X(int, CellFontAngle, FontAngle)                           \
+    X(bool, CellPrintable, Printable)                          \
+    X(bool, CellPrintCurrencyLine, PrintCurrencyLine)          \
+    X(bool, CellShowCurrencyLine, ShowCurrencyLine)
+
+// The cell queries whose last fallback is a fixed value (a position
+// without a cell object has no frames and all its grid lines):
+// X(result type, query name, member and cell getter, fixed value).
+#define KIV_PRINT_FIXED_QUERIES(X)                                \
+    X(bool, CellCtl3D, Ctl3D, false)                              \
+    X(bool, CellLeftFrame, LeftFrame, false)                      \
+    X(bool, CellTopFrame, TopFrame, false)                        \
+    X(bool, CellRightFrame, RightFrame, false)                    \
+    X(bool, CellBottomFrame, BottomFrame, false)                  \
+    X(TColor, CellLeftFrameColor, LeftFrameColor, 0)              \
+    X(TColor, CellTopFrameColor, TopFrameColor, 0)                \
+    X(TColor, CellRightFrameColor, RightFrameColor, 0)            \
+    X(TColor, CellBottomFrameColor, BottomFrameColor, 0)          \
+    X(TPenStyle, CellLeftFrameStyle, LeftFrameStyle, psSolid)     \
+    X(TPenStyle, CellTopFrameStyle, TopFrameStyle, psSolid)       \
+    X(TPenStyle, CellRightFrameStyle, RightFrameStyle, psSolid)   \
+    X(TPenStyle, CellBottomFrameStyle, BottomFrameStyle, psSolid) \
+    X(int, CellLeftFrameWidth, LeftFrameWidth, 1)                 \
+    X(int, CellTopFrameWidth, TopFrameWidth, 1)                   \
+    X(int, CellRightFrameWidth, RightFrameWidth, 1)               \
+    X(int, CellBottomFrameWidth, BottomFrameWidth, 1)
 
 enum TPrinterOrientation { poPortrait, poLandscape };
 enum TPrintPages { pgAll, pgOdd, pgEven };
@@ -146,6 +212,32 @@ public:
     int BottomCellIndex(int Row, int Col) const { return neighbourIndex(Row, Col, 1, 0); }
     int TopCellIndex(int Row, int Col) const { return neighbourIndex(Row, Col, -1, 0); }
 
+    // ---- Cell attributes on paper ----
+    // Each query resolves one attribute of (Row, Col): the override record
+    // while the grid's OnGetCellData is assigned (without a record passed in,
+    // the query record is cleared and the event filled it), then the cell
+    // object, then the column or the fixed value.  A record passed in is
+    // never written; no query creates a cell object.  They need a linked
+    // grid (Exception without one).
+#define KIV_PRINT_DECLARE_QUERY(Type, Query, ...) Type Query(int Row, int Col, TCellData* CellData = nullptr);
+    KIV_PRINT_COLUMN_QUERIES(KIV_PRINT_DECLARE_QUERY)
+    KIV_PRINT_FIXED_QUERIES(KIV_PRINT_DECLARE_QUERY)
+#undef KIV_PRINT_DECLARE_QUERY
+    // Grid lines: inside a merged area only the area's own edges have them,
+    // whatever the override says; otherwise the rule above, fixed value on.
+    bool CellLeftLine(int Row, int Col, TCellData* CellData = nullptr);
+    bool CellTopLine(int Row, int Col, TCellData* CellData = nullptr);
+    bool CellRightLine(int Row, int Col, TCellData* CellData = nullptr);
+    bool CellBottomLine(int Row, int Col, TCellData* CellData = nullptr);
+    // The background for the cell painters: the override's BackColor, else
+    // the cell's back colour through OnDrawCellColor on data rows, else the
+    // position's back colour.
+    TColor GetCellDrawColor(int Row, int Col, TCellData* CellData = nullptr);
+    // A screen length scaled by the grid's print zoom (truncated).
+    int ZoomValue(int Value) const;
+    // A scaled pen width, never below 1.
+    static int Delta(double Value);
+
     // The pagination is stale: the next print or preview recomputes it.
     bool GetNeedPaginate() const { return FNeedPaginate; }
 
@@ -172,6 +264,14 @@ protected:
 
 private:
     int neighbourIndex(int Row, int Col, int RowStep, int ColStep) const;
+    // The grid the cell queries read; raises Exception when none is linked.
+    TCustomKivGrid& linkedGrid() const;
+    // The override record of a query: nullptr while OnGetCellData is not
+    // assigned; the record passed in; else Scratch cleared and filled by the event.
+    TCellData* overrideFor(int Row, int Col, TCellData* CellData, TCellData& Scratch);
+    // False when a cell object at (Row, Col) belongs to a merged area whose
+    // edge on that side it is not on.
+    bool onMergeEdge(int Row, int Col, int Side) const;
 
     TCustomKivGrid* FKivGrid = nullptr;
     int FPageSize = 9;
@@ -202,6 +302,12 @@ private:
     int FPrintZoom = 100;
     bool FPrintGridLine = true;
     bool FAutoFillPageFooter = false;
+
+    // Scratch override records, reused for every cell: one for the cell
+    // being drawn, one for draw colours, one for queries made without a record.
+    TCellData FDrawRecord;
+    TCellData FColorRecord;
+    TCellData FQueryRecord;
 
     bool FNeedPaginate = true;
     int FVersion = PrintRecordVersion;
