@@ -8,6 +8,7 @@
 //   ---- Settings ----      band and margin setters (copy, pagination stale)
 //   ---- Neighbours ----    the flat indexes of a cell's four neighbours
 //   ---- Cell queries ----  attributes of a cell on paper (KivPrintCells.cpp)
+//   ---- Fonts ----         zoomed fonts, override fonts, text boxes (KivPrintText.cpp)
 //   ---- Record ----        SaveToStream / LoadFromStream / SetVersion, files
 //
 // The record ("PrnD" record), little-endian, no length prefix:
@@ -34,6 +35,8 @@ namespace kiv {
 
 class TCustomKivGrid;
 class TCellInfo;
+class TCanvas;
+class TFont;
 
 // The override record the cell queries take; any TCellData will do.
 class TPrintCellData : public TCellData {};
@@ -238,6 +241,22 @@ public:
     // A scaled pen width, never below 1.
     static int Delta(double Value);
 
+    // ---- Print fonts and text boxes ----
+    // A new font handle like Font at Zoom percent of its height (halves away
+    // from zero); the caller selects and deletes it.  Every face here is
+    // scalable, so the character set is always the font's own.
+    static HFONT CreateZoomFont(TCanvas* Canvas, const TFont* Font, int Zoom);
+    // The canvas font becomes Font with the record's assigned font members
+    // over it, at the screen height of its size (unless printing), zoomed
+    // by the grid's print zoom.
+    void AssignFont(TCanvas* Canvas, const TFont* Font, TCellData* CellData);
+    // The box Text occupies inside the cell rectangle R (R becomes it):
+    // lines stacked, each turned by Angle degrees when it is not a multiple
+    // of 360, placed by the two alignments; a centred box larger than the
+    // cell starts at the cell's edge.
+    static void GetTextRect(TCanvas* Canvas, const WideString& Text, TRect& R, TAlignment HorzAlign,
+                            TVerAlignment VertAlign, int Angle);
+
     // The pagination is stale: the next print or preview recomputes it.
     bool GetNeedPaginate() const { return FNeedPaginate; }
 
@@ -310,6 +329,8 @@ private:
     TCellData FQueryRecord;
 
     bool FNeedPaginate = true;
+    bool FPrinting = false;
+    double FScaleY = 1.0;
     int FVersion = PrintRecordVersion;
 };
 
