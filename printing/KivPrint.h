@@ -129,6 +129,14 @@ public:
     explicit TKivPrint(TComponent* AOwner);
     ~TKivPrint() override;
 
+    // ---- Printing ----
+    // Print now and open the preview; they do nothing until pagination,
+    // page drawing and the preview are built.
+    virtual void PrintReport() { _PrintReport(); }
+    virtual void ShowReport() { _ShowReport(); }
+    void _PrintReport() {}
+    void _ShowReport() {}
+
     // ---- Grid link ----
     TCustomKivGrid* GetKivGrid() const { return FKivGrid; }
     void SetKivGrid(TCustomKivGrid* Value);
