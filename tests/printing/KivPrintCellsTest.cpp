@@ -160,6 +160,22 @@ TEST_F(KivPrintCellsTest, DrawColourWithoutACellObjectIsThePositionsBackColour) 
     grid->OnDrawCellColor = nullptr;
 }
 
+TEST_F(KivPrintCellsTest, GroupRowsDoNotRaiseOnDrawCellColor) {
+    grid->Cells(2, 1)->SetBackColor(0x0000AA);
+    grid->Cells(3, 1)->SetBackColor(0x0000AA);
+    grid->GroupRowInfo(2)->RowType = 1;  // group header
+    grid->GroupRowInfo(3)->RowType = 2;  // group footer
+    int raised = 0;
+    grid->OnDrawCellColor = [&raised](TObject*, int, int, TColor& color) {
+        ++raised;
+        color = 0x111111;
+    };
+    EXPECT_EQ(print->GetCellDrawColor(2, 1), 0x0000AA);
+    EXPECT_EQ(print->GetCellDrawColor(3, 1), 0x0000AA);
+    EXPECT_EQ(raised, 0);
+    grid->OnDrawCellColor = nullptr;
+}
+
 TEST_F(KivPrintCellsTest, ZoomValueTruncatesAndDeltaIsNeverBelowOne) {
     struct Case {
         const char* name;
