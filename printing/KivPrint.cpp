@@ -1,7 +1,8 @@
 // TKivPrint: construction, the grid link, the settings setters and the
 // "PrnD" record (layout in KivPrint.h).
 //
-//   ---- Construction ----  constructor, destructor, GetSettings
+//   ---- Construction ----  constructor, destructor
+//   ---- Printer ----       SetPrinter, GetSettings
 //   ---- Grid link ----     SetKivGrid, Notification, GetPagesRect
 //   ---- Settings ----      band and margin setters, SetPrintZoom
 //   ---- Neighbours ----    RightCellIndex and the other three
@@ -37,24 +38,52 @@ bool readBool(TStream& Stream) { return Stream.ReadValue<Byte>() != 0; }
 
 TKivPrint::TKivPrint(TComponent* AOwner) : TComponent(AOwner) {
     FReportTitle.GetFont().SetStyle(fsBold);
-    TPrinter* printer = Printer();
-    if (printer->PrinterCount() > 0) {
-        // The default printer with its driver's defaults, and its paper.
-        printer->SetPrinterIndex(-1);
-        WideString device, driver, port;
-        HGLOBAL devMode = nullptr;
-        printer->GetPrinter(device, driver, port, devMode);
-        printer->SetPrinter(device, driver, port, nullptr);
-        TSize paper;
-        FPageSize = GetPaperSize(paper);
-        FPageWidth = paper.cx / 10;
-        FPageHeight = paper.cy / 10;
+    // The default printer with its driver's defaults, and its paper.
+    if (Printer()->PrinterCount() > 0) {
+        SetPrinter(-1);
+        GetSettings();
     }
 }
 
 // The grid is unlinked before anything the component owns goes, so it can
 // never reach a half-destroyed print component.
 TKivPrint::~TKivPrint() { SetKivGrid(nullptr); }
+
+// ---- Printer ----
+
+void TKivPrint::SetPrinter(int Index) {
+    TPrinter* printer = Printer();
+    printer->SetPrinterIndex(Index);
+    WideString device, driver, port;
+    HGLOBAL devMode = nullptr;
+    printer->GetPrinter(device, driver, port, devMode);
+    printer->SetPrinter(device, driver, port, nullptr);
+}
+
+void TKivPrint::GetSettings() {
+    TPrinter* printer = Printer();
+    if (printer->PrinterCount() == 0) return;
+    WideString device, driver, port;
+    HGLOBAL devMode = nullptr;
+    printer->GetPrinter(device, driver, port, devMode);
+    // A driver may hand its device mode out only when asked again.
+    if (!devMode) printer->GetPrinter(device, driver, port, devMode);
+    if (!devMode) return;
+    const auto* mode = static_cast<const DEVMODE*>(GlobalLock(devMode));
+    if (!mode) return;
+    const int paperCode = mode->dmPaperSize;
+    const Word source = static_cast<Word>(mode->dmDefaultSource);
+    const bool portrait = mode->dmOrientation == 1;
+    GlobalUnlock(devMode);
+    HDC dc = ConvertDC();
+    FPageSize = paperCode;
+    FPageWidth =
+        static_cast<int>(RoundHalfAway(static_cast<Extended>(PrinterWidth()) / HPointsPerInch(dc) * 25.4L));
+    FPageHeight =
+        static_cast<int>(RoundHalfAway(static_cast<Extended>(PrinterHeight()) / VPointsPerInch(dc) * 25.4L));
+    PaperSource = source;
+    FOrientation = portrait ? poPortrait : poLandscape;
+}
 
 // ---- Grid link ----
 

@@ -4,6 +4,7 @@
 // and in files of its own.
 //
 //   ---- Construction ----  defaults; the default printer's paper when there is one
+//   ---- Printer ----       SetPrinter, GetSettings
 //   ---- Grid link ----     SetKivGrid, Notification (free notification both ways)
 //   ---- Settings ----      band and margin setters (copy, pagination stale)
 //   ---- Neighbours ----    the flat indexes of a cell's four neighbours
@@ -136,6 +137,14 @@ public:
     virtual void ShowReport() { _ShowReport(); }
     void _PrintReport() {}
     void _ShowReport() {}
+
+    // ---- Printer ----
+    // Selects printer Index (-1: the default) with its driver's default
+    // device mode.
+    void SetPrinter(int Index);
+    // Reads the current printer's paper code, size in millimetres, source
+    // and orientation; without a device mode nothing changes.
+    void GetSettings();
 
     // ---- Grid link ----
     TCustomKivGrid* GetKivGrid() const { return FKivGrid; }

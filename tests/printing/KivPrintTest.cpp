@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/core/Files.h"
+#include "platform/print/PrintUnits.h"
 #include "platform/print/Printers.h"
 #include "printing/KivPrint.h"
 #include "tests/grid/GridTestUtil.h"
@@ -115,7 +116,7 @@ TEST_F(KivPrintTest, DefaultsMatchThePublishedTableAtThePdfPrinter) {
     EXPECT_TRUE(print.Collate);
     EXPECT_TRUE(print.PrintRange.empty());
     EXPECT_EQ(print.PrintPages, pgAll);
-    EXPECT_EQ(print.PaperSource, 0);
+    EXPECT_EQ(print.PaperSource, DMBIN_AUTO);  // read back from the printer
     EXPECT_TRUE(print.GetNeedPaginate());
     EXPECT_EQ(recordOf(print), defaultRecord());
 }
@@ -126,6 +127,22 @@ TEST_F(KivPrintTest, WithoutPrintersThePaperKeepsCodeNineAndNoSize) {
     EXPECT_EQ(print.GetPageSize(), 9);
     EXPECT_EQ(print.GetPageWidth(), 0);
     EXPECT_EQ(print.GetPageHeight(), 0);
+    EXPECT_EQ(print.PaperSource, 0);
+    print.GetSettings();  // nothing to read
+    EXPECT_EQ(print.GetPageWidth(), 0);
+}
+
+TEST_F(KivPrintTest, GetSettingsReadsLandscapePaperBack) {
+    TKivPrint print(nullptr);
+    SetPrinterPaper(DMPAPER_A4, 65535, DMORIENT_LANDSCAPE);
+    print.GetSettings();
+    EXPECT_EQ(print.GetOrientation(), poLandscape);
+    EXPECT_EQ(print.GetPageWidth(), 297);
+    EXPECT_EQ(print.GetPageHeight(), 210);
+    print.SetPrinter(-1);  // the driver's defaults again
+    print.GetSettings();
+    EXPECT_EQ(print.GetOrientation(), poPortrait);
+    EXPECT_EQ(print.GetPageWidth(), 210);
 }
 
 // ---- Settings ----
