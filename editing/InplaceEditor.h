@@ -3,8 +3,7 @@
 // key whether the caret moves inside the text or the grid navigates),
 // filters typed and pasted characters by the cell's value type, and keeps its
 // window and formatting rectangle on the cell.  The list editor
-// (editing/InplaceEditorList.h) and the spin editor derive from it; the spin
-// editor's buttons and steps come later, until then it edits as plain text.
+// (editing/InplaceEditorList.h) and, through it, the spin editor derive from it.
 #pragma once
 
 #include "grid/GridTypes.h"
@@ -101,13 +100,6 @@ private:
     int FLeftMargin = 0, FRightMargin = 0;
     bool FWordWrap = false;
     TAlignment FAlignment = taLeftJustify;
-};
-
-// The text editor of spin cells; its buttons and steps come with the spin
-// editor.
-class TInplaceSpinEditor : public TInplaceEditor {
-public:
-    using TInplaceEditor::TInplaceEditor;
 };
 
 }  // namespace kiv

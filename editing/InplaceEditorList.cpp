@@ -9,6 +9,7 @@
 //   ---- Messages ----            WndProc (drop-down keys), Dispatch (focus loss)
 //   ---- Keys and mouse ----      KeyDown (Ctrl+Enter, Up/Down steps), KeyUp
 //                                 (completion), KeyPress, button tracking, DblClick
+//   ---- TInplaceSpinEditor ----  value by type, steps, keys, held buttons on a timer
 //
 // A choice reaches the cell as a live update under the grid's
 // change-notification flag: OnSetText, the cell text, OnChange and
@@ -16,6 +17,7 @@
 #include "editing/InplaceEditorList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "grid/GridFlags.h"
 #include "model/CellData.h"
@@ -195,8 +197,6 @@ TRect TInplaceEditorList::ButtonRect() {
     if (GetBiDiMode() != bdLeftToRight) return Rect(0, 0, FButtonWidth, GetHeight());
     return Rect(GetWidth() - FButtonWidth + 1, 0, GetWidth(), GetHeight());
 }
-
-bool TInplaceEditorList::OverButton(TPoint P) { return ButtonRect().Contains(P); }
 
 void TInplaceEditorList::BoundsChanged() {
     TInplaceEditor::BoundsChanged();
@@ -529,6 +529,140 @@ void TInplaceEditorList::DblClick() {
     } else if (c && (c->GetCellType() == ctButton || c->GetCellType() == ctCombo)) {
         DoEditButtonClick();
     }
+}
+
+// ---- TInplaceSpinEditor ----
+
+TInplaceSpinEditor::TInplaceSpinEditor(TComponent* AOwner)
+    : TInplaceEditorList(AOwner), FSpinWidth(GetSystemMetrics(SM_CXVSCROLL)), FTimer(new TTimer(this)) {
+    FTimer->SetEnabled(false);
+    FTimer->SetOnTimer([this](TObject* Sender) { Timer(Sender); });
+}
+
+TRect TInplaceSpinEditor::ButtonRect() {
+    if (GetBiDiMode() != bdLeftToRight) return Rect(0, 0, FSpinWidth, GetHeight());
+    return Rect(GetWidth() - FSpinWidth, 0, GetWidth(), GetHeight());
+}
+
+void TInplaceSpinEditor::UpdateContents() {
+    TInplaceEditorList::UpdateContents();
+    if (TCustomKivGrid* grid = GetGrid(); grid && !grid->ErrorRowCol(GetRow(), GetCol()))
+        FIncrement = grid->Cells(GetRow(), GetCol())->GetIncrement();
+}
+
+void TInplaceSpinEditor::BoundsChanged() {
+    TInplaceEditor::BoundsChanged();
+    if (!HandleAllocated()) return;
+    TRect r;
+    SendMessage(GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    if (GetBiDiMode() != bdLeftToRight)
+        r.Left += FSpinWidth - 2;
+    else
+        r.Right -= FSpinWidth;
+    SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+    SendMessage(GetHandle(), EM_SCROLLCARET_USER, 0, 0);
+}
+
+bool TInplaceSpinEditor::integerType() {
+    TCustomKivGrid* grid = GetGrid();
+    if (!grid || grid->ErrorRowCol(GetRow(), GetCol())) return false;
+    const TValueType type = grid->Cells(GetRow(), GetCol())->GetValueType();
+    return type == vtWord || type == vtInteger || type == vtNegInt;
+}
+
+Extended TInplaceSpinEditor::GetValue() {
+    const WideString text = GetText();
+    if (integerType()) return StrToIntDef(text, 0);
+    return StrToFloatDef(text, 0);
+}
+
+void TInplaceSpinEditor::SetValue(Extended Value) {
+    if (integerType())
+        SetText(IntToStr(static_cast<Int64>(std::nearbyint(Value))));
+    else
+        SetText(FloatToStr(Value));
+}
+
+void TInplaceSpinEditor::step(bool Up) {
+    const WideString before = GetText();
+    {
+        RaisedFlag changing(FChanging);
+        SetValue(Up ? GetValue() + FIncrement : GetValue() - FIncrement);
+    }
+    if (SameText(GetText(), before)) return;
+    SetModified(true);
+    // The text write above is silent (a multi-line edit's WM_SETTEXT): one
+    // EN_CHANGE after it gives the grid its live update and, reflected
+    // back, runs Change once.
+    if (HandleAllocated())
+        NotifyParent(WM_COMMAND, MAKEWPARAM(GetWindowLong(GetHandle(), GWL_ID), EN_CHANGE),
+                     reinterpret_cast<LPARAM>(GetHandle()));
+    else
+        Change();
+}
+
+void TInplaceSpinEditor::Change() {
+    if (!FChanging) TInplaceEditorList::Change();
+}
+
+void TInplaceSpinEditor::KeyDown(Word& Key, TShiftState Shift) {
+    TCustomKivGrid* grid = GetGrid();
+    if ((Key == VK_UP || Key == VK_DOWN) && grid && !grid->ErrorRowCol(GetRow(), GetCol()) &&
+        !grid->CellReadOnly(grid->Cells(GetRow(), GetCol()))) {
+        step(Key == VK_UP);
+        Key = 0;
+        return;
+    }
+    TInplaceEditorList::KeyDown(Key, Shift);
+}
+
+void TInplaceSpinEditor::trackSpin(int X, int Y) {
+    const TRect r = ButtonRect();
+    const bool pressed = r.Contains(Point(X, Y));
+    if (pressed) FUp = Y <= r.Height() / 2;
+    if (pressed == FSpinPressed) return;
+    FSpinPressed = pressed;
+    if (HandleAllocated()) InvalidateRect(GetHandle(), &r, false);
+}
+
+void TInplaceSpinEditor::stopSpin() {
+    FTimer->SetEnabled(false);
+    if (!FSpinTracking) return;
+    trackSpin(-1, -1);
+    FSpinTracking = false;
+    ReleaseCapture();
+}
+
+void TInplaceSpinEditor::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TInplaceEditorList::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft || !ButtonRect().Contains(Point(X, Y))) return;
+    FSpinTracking = true;
+    trackSpin(X, Y);
+    step(FUp);
+    FTimer->SetInterval(400);
+    FTimer->SetEnabled(FSpinPressed);
+}
+
+void TInplaceSpinEditor::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TInplaceEditorList::MouseUp(Button, Shift, X, Y);
+    stopSpin();
+}
+
+void TInplaceSpinEditor::Timer(TObject*) {
+    // The pointer may leave the buttons: the held button keeps stepping.
+    FTimer->SetInterval(100);
+    try {
+        if (FSpinPressed) step(FUp);
+    } catch (...) {
+        FTimer->SetEnabled(false);
+        throw;
+    }
+    if ((GetKeyState(VK_LBUTTON) & 0x8000) == 0) stopSpin();
+}
+
+void TInplaceSpinEditor::Dispatch(TMessage& Message) {
+    if (Message.Msg == WM_CANCELMODE) stopSpin();
+    TInplaceEditorList::Dispatch(Message);
 }
 
 }  // namespace kiv

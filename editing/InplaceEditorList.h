@@ -12,6 +12,7 @@
 #include "grid/KivGrid.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/MonthCal.h"
+#include "platform/windows/Timers.h"
 
 namespace kiv {
 
@@ -99,8 +100,8 @@ public:
     virtual void CloseUp(bool Accept);
     // A hook before the list drops: the items may be changed here.
     virtual void DoGetPickListItems() {}
-    TRect ButtonRect();
-    bool OverButton(TPoint P);
+    virtual TRect ButtonRect();
+    bool OverButton(TPoint P) { return ButtonRect().Contains(P); }
     void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
     void WndProc(TMessage& Message) override;
@@ -139,6 +140,51 @@ private:
     bool FPressed = false;
     bool FDblClickAllowed = true;
     WideString FPrevText;
+};
+
+// The editor of spin cells: two stacked arrow buttons at its right edge.
+// Up and Down, or a click on a button, add or subtract Increment; a held
+// button steps at once, after 400 ms and then every 100 ms until the left
+// mouse button is up, wherever the pointer goes.
+class TInplaceSpinEditor : public TInplaceEditorList {
+public:
+    explicit TInplaceSpinEditor(TComponent* AOwner);
+
+    Extended GetIncrement() const { return FIncrement; }
+    void SetIncrement(Extended Value) { FIncrement = Value; }
+    // The text as a number by the cell's value type (0 when it is none):
+    // integer types read and write whole numbers (halves to even), others
+    // the general float text.
+    Extended GetValue();
+    void SetValue(Extended Value);
+    void ButtonUp() { step(true); }
+    void ButtonDown() { step(false); }
+    TRect ButtonRect() override;
+    void UpdateContents() override;
+    void BoundsChanged() override;
+    TTimer* GetRepeatTimer() const { return FTimer; }
+
+protected:
+    void Change() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Dispatch(TMessage& Message) override;
+
+private:
+    void step(bool Up);
+    void trackSpin(int X, int Y);
+    void stopSpin();
+    void Timer(TObject* Sender);
+    bool integerType();
+
+    int FSpinWidth;
+    bool FSpinTracking = false;
+    bool FSpinPressed = false;
+    bool FUp = false;
+    bool FChanging = false;
+    Extended FIncrement = 1;
+    TTimer* FTimer;
 };
 
 }  // namespace kiv

@@ -299,5 +299,83 @@ TEST_F(InplaceEditorListTest, ButtonReleaseOnAButtonCellFiresOnButtonClick) {
     EXPECT_EQ(log, (Log{"ButtonClick(1,1)"}));
 }
 
+// ---- The spin editor ----
+
+class InplaceSpinEditorTest : public InplaceEditorListTest {
+protected:
+    TInplaceSpinEditor* openSpin(const WideString& Text, TValueType Type, Extended Increment) {
+        TCellInfo* cell = grid->Cells(2, 1);
+        cell->SetCellType(ctSpinEdit);
+        cell->SetValueType(Type);
+        cell->SetIncrement(Increment);
+        cell->SetText(Text);
+        grid->SetFocusCell(2, 1);
+        TestInput::KeyPress(VK_F2);
+        EXPECT_TRUE(grid->GetEditorMode());
+        return dynamic_cast<TInplaceSpinEditor*>(grid->GetInplaceEditor());
+    }
+};
+
+TEST_F(InplaceSpinEditorTest, UpStepsByTheIncrementByValueType) {
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        TValueType type;
+        Extended increment;
+        Word key;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"integer, half up to even", u"3", vtInteger, 0.5, VK_UP, u"4"},
+        {"integer, half down to even", u"2", vtInteger, 0.5, VK_UP, u"2"},
+        {"float keeps the half", u"3", vtFloat, 0.5, VK_UP, u"3.5"},
+        {"float 1.5 + 0.5", u"1.5", vtFloat, 0.5, VK_UP, u"2"},
+        {"not a number counts as 0", u"abc", vtInteger, 1, VK_UP, u"1"},
+        {"down", u"7", vtInteger, 1, VK_DOWN, u"6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TInplaceSpinEditor* spin = openSpin(c.text, c.type, c.increment);
+        ASSERT_NE(spin, nullptr);
+        int changes = 0;
+        grid->OnChange = [&changes](TObject*, int, int) { ++changes; };
+        TestInput::KeyPress(c.key);
+        EXPECT_EQ(spin->GetText(), c.expected);
+        EXPECT_EQ(changes, spin->GetText() == WideString(c.text) ? 0 : 1) << "one OnChange per step";
+        EXPECT_EQ(grid->GetRealRow(), 2) << "the focus stays";
+        grid->OnChange = nullptr;
+        grid->HideEditor();
+    }
+}
+
+TEST_F(InplaceSpinEditorTest, AHeldButtonRepeatsUntilTheLeftButtonIsUp) {
+    TInplaceSpinEditor* spin = openSpin(u"0", vtInteger, 1);
+    ASSERT_NE(spin, nullptr);
+    const TRect button = spin->ButtonRect();
+    TestInput::MouseDown(spin->GetHandle(), Point(button.Left + 3, button.Top + 2));
+    EXPECT_EQ(spin->GetText(), u"1") << "a step at once";
+    TestInput::AdvanceTime(399);
+    EXPECT_EQ(spin->GetText(), u"1");
+    TestInput::AdvanceTime(1);
+    EXPECT_EQ(spin->GetText(), u"2") << "after 400 ms";
+    TestInput::MouseMove(spin->GetHandle(), Point(2, 2));
+    TestInput::AdvanceTime(100);
+    EXPECT_EQ(spin->GetText(), u"3") << "every 100 ms, wherever the pointer goes";
+    TestInput::AdvanceTime(100);
+    EXPECT_EQ(spin->GetText(), u"4");
+    TestInput::MouseUp(spin->GetHandle(), Point(2, 2));
+    TestInput::AdvanceTime(500);
+    EXPECT_EQ(spin->GetText(), u"4");
+    EXPECT_FALSE(spin->GetRepeatTimer()->GetEnabled());
+}
+
+TEST_F(InplaceSpinEditorTest, TheLowerHalfStepsDown) {
+    TInplaceSpinEditor* spin = openSpin(u"5", vtInteger, 1);
+    ASSERT_NE(spin, nullptr);
+    const TRect button = spin->ButtonRect();
+    TestInput::Click(spin->GetHandle(), Point(button.Left + 3, button.Bottom - 2));
+    EXPECT_EQ(spin->GetText(), u"4");
+}
+
 }  // namespace
 }  // namespace kiv
