@@ -186,6 +186,8 @@ void TInplaceEditorList::UpdateContents() {
     if (comboWithItems()) {
         TPopupEditListbox* list = GetPickList();
         list->SetCell(GetRow(), GetCol());
+        // The list serves this cell from now on, dropped or not (type-ahead, Up and Down).
+        list->SetItems(cellItems());
         FActiveList = list;
     } else if (TCellInfo* c = focusCell(); c && c->GetCellType() == ctDate) {
         FActiveList = GetCalendar();

@@ -259,6 +259,26 @@ TEST_F(InplaceEditorListTest, PickingADayWritesItAsYearMonthDay) {
     EXPECT_EQ(log, (Log{"SetText(2,2)", "UpdateData(2,2)"}));
 }
 
+TEST_F(InplaceEditorListTest, ListTypeAheadRestartsAfterAPauseAndStopsAt32) {
+    openCombo(u"", {u"apple", u"banana", u"cherry"});
+    TPopupEditListbox* list = editor()->GetPickList();
+    const auto type = [list](WideChar ch) {
+        WideChar key = ch;
+        list->KeyPress(key);
+    };
+    type(u'b');
+    EXPECT_EQ(list->GetItemIndex(), 1);
+    TestInput::AdvanceTime(2000);
+    type(u'a');
+    EXPECT_EQ(list->GetSearchText(), u"ba") << "2,000 ms is no pause yet";
+    TestInput::AdvanceTime(2001);
+    type(u'c');
+    EXPECT_EQ(list->GetSearchText(), u"c");
+    EXPECT_EQ(list->GetItemIndex(), 2);
+    for (int i = 0; i < 40; ++i) type(u'x');
+    EXPECT_EQ(list->GetSearchText().size(), 32u);
+}
+
 // ---- Completion ----
 
 TEST_F(InplaceEditorListTest, TypingCompletesFromAnItemThatBeginsWithTheText) {
