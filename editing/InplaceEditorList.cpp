@@ -7,6 +7,7 @@
 //                                 ButtonRect, BoundsChanged
 //   ---- Drop-down ----           DropDown, CloseUp, commitChoice, ListMouseUp
 //   ---- Messages ----            WndProc (drop-down keys), Dispatch (focus loss)
+//   ---- Painting ----            the button, then the text beside it
 //   ---- Keys and mouse ----      KeyDown (Ctrl+Enter, Up/Down steps), KeyUp
 //                                 (completion), KeyPress, button tracking, DblClick
 //   ---- TInplaceSpinEditor ----  value by type, steps, keys, held buttons on a timer
@@ -20,6 +21,7 @@
 #include <cmath>
 
 #include "grid/GridFlags.h"
+#include "grid/KivResources.h"
 #include "model/CellData.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -27,6 +29,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/graphics/RasterOps.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
@@ -362,6 +365,50 @@ void TInplaceEditorList::DoDropDownKeys(Word& Key, TShiftState Shift) {
 void TInplaceEditorList::DoEditButtonClick() {
     TCustomKivGrid* grid = GetGrid();
     if (grid && grid->OnButtonClick) grid->OnButtonClick(grid, GetRow(), GetCol());
+}
+
+// ---- Painting ----
+
+void TInplaceEditorList::PaintWindow(HDC DC) {
+    // The text first, then the button over its end of the client area.
+    TInplaceEditor::PaintWindow(DC);
+    if (FEditStyle == esSimple) return;
+    TRect r = ButtonRect();
+    r.Left += 1;
+    r.Top += 1;
+    r.Right -= 1;
+    r.Bottom -= 1;
+    DC->GetBrush()->SetStyle(bsSolid);
+    DC->GetBrush()->SetColor(clBtnFace);
+    DC->FillRect(r);
+    const TColor light = FPressed ? clBtnShadow : clSilver;
+    const TColor dark = FPressed ? clSilver : clBtnShadow;
+    DC->GetPen()->SetColor(light);
+    DC->MoveTo(r.Left, r.Bottom - 1);
+    DC->LineTo(r.Left, r.Top);
+    DC->LineTo(r.Right - 1, r.Top);
+    DC->GetPen()->SetColor(dark);
+    DC->LineTo(r.Right - 1, r.Bottom - 1);
+    DC->LineTo(r.Left - 1, r.Bottom - 1);
+    const int shift = FPressed ? 1 : 0;
+    if (FEditStyle == esPickList) {
+        r.Top -= 1;
+        if (!FArrow) {
+            FArrow = LoadResourceBitmap("DownArrow");
+            if (FArrow) {
+                FArrow->SetTransparentColor(clFuchsia);
+                FArrow->SetTransparent(true);
+            }
+        }
+        if (FArrow)
+            DC->Draw(r.Left + (r.Width() - 7) / 2 + 1 + shift, r.Top + (r.Height() - 4) / 2 + 1 + shift,
+                     FArrow.get());
+    } else {
+        const int side = std::max(1, FButtonWidth / 8);
+        const int cx = r.Left + r.Width() / 2 - 1 + shift;
+        const int cy = r.Top + r.Height() / 2 - 1 + shift;
+        for (int dx : {-2 * side, 0, 2 * side}) PatBlt(DC, cx + dx, cy, side, side, BLACKNESS);
+    }
 }
 
 // ---- Keys and mouse ----

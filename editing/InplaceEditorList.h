@@ -8,10 +8,13 @@
 // OnButtonClick from the button or Ctrl+Enter.
 #pragma once
 
+#include <memory>
+
 #include "editing/InplaceEditor.h"
 #include "grid/KivGrid.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/MonthCal.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/windows/Timers.h"
 
 namespace kiv {
@@ -110,6 +113,8 @@ public:
 protected:
     virtual void DoDropDownKeys(Word& Key, TShiftState Shift);
     virtual void DoEditButtonClick();
+    // The button (face, frame, arrow glyph or ellipsis dots), then the text beside it.
+    void PaintWindow(HDC DC) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(WideChar& Key) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
@@ -140,6 +145,7 @@ private:
     bool FPressed = false;
     bool FDblClickAllowed = true;
     WideString FPrevText;
+    std::unique_ptr<TBitmap> FArrow;  // the drop-down glyph, loaded on first paint
 };
 
 // The editor of spin cells: two stacked arrow buttons at its right edge.

@@ -11,6 +11,8 @@
 #include "model/CellInfo.h"
 #include "platform/core/Classes.h"
 #include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Colors.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
@@ -289,6 +291,41 @@ TEST_F(InplaceEditorListTest, TypingCompletesFromAnItemThatBeginsWithTheText) {
     EXPECT_EQ(editor()->GetSelLength(), 2);
     TestInput::KeyPress(VK_BACK);
     EXPECT_EQ(editor()->GetText(), u"b") << "Backspace does not complete again";
+}
+
+// ---- The button's pixels ----
+
+TEST_F(InplaceEditorListTest, ButtonPaintsAFaceFrameAndGlyphBesideTheText) {
+    struct Case {
+        const char* name;
+        TCellType type;
+        bool blackAtCentre;  // the middle dot, or the arrow glyph, at the centre less one
+    };
+    const Case cases[] = {{"ellipsis", ctButton, true}, {"pick list", ctDate, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->Cells(1, 1)->SetCellType(c.type);
+        grid->SetFocusCell(1, 1);
+        TestInput::KeyPress(VK_F2);
+        ASSERT_TRUE(grid->GetEditorMode());
+        TBitmap bmp;
+        bmp.SetSize(editor()->GetWidth(), editor()->GetHeight());
+        editor()->PaintTo(bmp.Canvas(), 0, 0);
+        TCanvas* canvas = bmp.Canvas();
+        TRect r = editor()->ButtonRect();
+        r.Left += 1;
+        r.Top += 1;
+        r.Right -= 1;
+        r.Bottom -= 1;
+        EXPECT_EQ(canvas->GetPixel(r.Left, r.Top + 3), ColorToRGB(clSilver)) << "light left edge";
+        EXPECT_EQ(canvas->GetPixel(r.Right - 1, r.Top + 3), ColorToRGB(clBtnShadow)) << "dark right edge";
+        EXPECT_EQ(canvas->GetPixel(r.Left + 2, r.Top + 2), ColorToRGB(clBtnFace));
+        const TColor centre = canvas->GetPixel(r.Left + r.Width() / 2 - 1, r.Top + r.Height() / 2 - 1);
+        EXPECT_EQ(centre == clBlack, c.blackAtCentre);
+        EXPECT_EQ(canvas->GetPixel(editor()->GetWidth() / 2, 3), ColorToRGB(editor()->GetColor()))
+            << "the text area keeps its colour";
+        grid->HideEditor();
+    }
 }
 
 // ---- Button cells ----
