@@ -612,6 +612,34 @@ void TInplaceSpinEditor::BoundsChanged() {
     SendMessage(GetHandle(), EM_SCROLLCARET_USER, 0, 0);
 }
 
+void TInplaceSpinEditor::PaintWindow(HDC DC) {
+    TInplaceEditor::PaintWindow(DC);
+    const TRect b = ButtonRect();
+    const int half = b.Height() / 2;
+    for (int i = 0; i < 2; ++i) {
+        const bool upper = i == 0;
+        const bool pressed = FSpinPressed && FUp == upper;
+        TRect r = Rect(b.Left + 1, b.Top + i * half + 1, b.Right - 1, b.Top + (i + 1) * half - 1);
+        if (r.Width() <= 0 || r.Height() <= 0) continue;
+        DC->GetBrush()->SetStyle(bsSolid);
+        DC->GetBrush()->SetColor(clBtnFace);
+        DC->FillRect(r);
+        DC->GetPen()->SetColor(pressed ? clBtnShadow : clSilver);
+        DC->MoveTo(r.Left, r.Bottom - 1);
+        DC->LineTo(r.Left, r.Top);
+        DC->LineTo(r.Right - 1, r.Top);
+        DC->GetPen()->SetColor(pressed ? clSilver : clBtnShadow);
+        DC->LineTo(r.Right - 1, r.Bottom - 1);
+        DC->LineTo(r.Left - 1, r.Bottom - 1);
+        const int cx = r.Left + r.Width() / 2, cy = r.Top + r.Height() / 2;
+        const int tip = upper ? cy - 1 : cy + 1, base = upper ? cy + 1 : cy - 1;
+        const TPoint arrow[3] = {Point(cx, tip), Point(cx + 2, base), Point(cx - 2, base)};
+        DC->GetPen()->SetColor(clBlack);
+        DC->GetBrush()->SetColor(clBlack);
+        DC->Polygon(arrow);
+    }
+}
+
 bool TInplaceSpinEditor::integerType() {
     TCustomKivGrid* grid = GetGrid();
     if (!grid || grid->ErrorRowCol(GetRow(), GetCol())) return false;

@@ -171,6 +171,8 @@ public:
     TTimer* GetRepeatTimer() const { return FTimer; }
 
 protected:
+    // Two stacked halves, each a face, frame and black arrow, beside the text.
+    void PaintWindow(HDC DC) override;
     void Change() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

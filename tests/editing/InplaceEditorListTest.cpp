@@ -426,6 +426,24 @@ TEST_F(InplaceSpinEditorTest, AHeldButtonRepeatsUntilTheLeftButtonIsUp) {
     EXPECT_FALSE(spin->GetRepeatTimer()->GetEnabled());
 }
 
+TEST_F(InplaceSpinEditorTest, PaintsTwoHalvesWithArrows) {
+    TInplaceSpinEditor* spin = openSpin(u"1", vtInteger, 1);
+    ASSERT_NE(spin, nullptr);
+    TBitmap bmp;
+    bmp.SetSize(spin->GetWidth(), spin->GetHeight());
+    spin->PaintTo(bmp.Canvas(), 0, 0);
+    TCanvas* canvas = bmp.Canvas();
+    const TRect b = spin->ButtonRect();
+    const int half = b.Height() / 2;
+    const int cx = b.Left + 1 + (b.Width() - 2) / 2;
+    const int upperCy = b.Top + 1 + (half - 2) / 2;
+    const int lowerCy = b.Top + half + 1 + (half - 2) / 2;
+    EXPECT_EQ(canvas->GetPixel(cx, upperCy - 1), clBlack) << "the up arrow's tip";
+    EXPECT_EQ(canvas->GetPixel(cx, lowerCy + 1), clBlack) << "the down arrow's tip";
+    EXPECT_EQ(canvas->GetPixel(b.Left + 1, b.Top + 3), ColorToRGB(clSilver));
+    EXPECT_EQ(canvas->GetPixel(b.Left + 3, b.Top + 2), ColorToRGB(clBtnFace));
+}
+
 TEST_F(InplaceSpinEditorTest, TheLowerHalfStepsDown) {
     TInplaceSpinEditor* spin = openSpin(u"5", vtInteger, 1);
     ASSERT_NE(spin, nullptr);
