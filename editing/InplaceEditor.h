@@ -2,9 +2,8 @@
 // masked edit that shares the keyboard with the grid (KeyDown decides key by
 // key whether the caret moves inside the text or the grid navigates),
 // filters typed and pasted characters by the cell's value type, and keeps its
-// window and formatting rectangle on the cell.  The list editor and the spin
-// editor derive from it; their list, button and steps come with the drop-down
-// editors, until then both edit as plain text.
+// window and formatting rectangle on the cell.  The list editor
+// (editing/InplaceEditorList.h) and, through it, the spin editor derive from it.
 #pragma once
 
 #include "grid/GridTypes.h"
@@ -101,20 +100,6 @@ private:
     int FLeftMargin = 0, FRightMargin = 0;
     bool FWordWrap = false;
     TAlignment FAlignment = taLeftJustify;
-};
-
-// The text editor of list cells; its drop-down list comes with the
-// drop-down editors.
-class TInplaceEditorList : public TInplaceEditor {
-public:
-    using TInplaceEditor::TInplaceEditor;
-};
-
-// The text editor of spin cells; its buttons and steps come with the spin
-// editor.
-class TInplaceSpinEditor : public TInplaceEditor {
-public:
-    using TInplaceEditor::TInplaceEditor;
 };
 
 }  // namespace kiv

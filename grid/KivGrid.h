@@ -827,6 +827,18 @@ public:
     // editing completes them; until then a plain raised button).
     void PaintButton(TCanvas* Canvas, const TRect& R, TEditStyle EditStyle, bool Pressed);
     void PaintSpinButton(TCanvas* Canvas, const TRect& R, bool UpPressed, bool DownPressed);
+
+    // ---- Cell buttons (KivGridCellButtons.cpp) ----
+    // The button of a cell at R: scroll-bar wide at its right (left when
+    // right to left), inside the top grid line; the spin strip is one pixel wider.
+    TRect CellButtonRect(const TRect& R) const;
+    TRect CellSpinButtonRect(const TRect& R) const;
+    bool OverCellButton(const TRect& R, TPoint P) const;
+    // OverUp on the strip's upper half, its middle row included; OverDown below.
+    void OverCellSpinButton(const TRect& R, TPoint P, bool& OverUp, bool& OverDown) const;
+    // Whether a cell may be edited: never a check box or radio cell; a cell
+    // without an object is made when editing could open on it.
+    bool CellCanEdit(int ARow, int ACol);
     bool GetSpinUpPressed() const { return FSpinUpPressed; }
     bool GetSpinDownPressed() const { return FSpinDownPressed; }
     TDrawCellEvent OnDrawCell;
@@ -1151,6 +1163,9 @@ public:
     // The editor's rectangle: the cell's, its top-left raised to 0 and moved in a pixel.
     TRect CellEditRect(int ACol, int ARow);
     TInplaceEditor* CreateEditor();
+    // The text editor's button for a cell: ctButton ellipsis, ctCombo and
+    // ctDate pick list, anything else (or no cell) simple.
+    TEditStyle GetEditStyle(int ACol, int ARow);
     TInplaceEditor* CreateSpinEditor();
     TInplaceEditor* GetInplaceEditor() const { return FEditor; }
     // Commits the open editor and hides it, editing going on.
@@ -1185,6 +1200,8 @@ public:
         bool FOld;
     };
     TGridEvent OnShowEditor;
+    // The button of a ctButton cell (or of a combo cell without items) was clicked.
+    TGridEvent OnButtonClick;
     TGridEvent OnAfterEdit;
 
     // ---- Selection and focus drawing ----
@@ -1723,6 +1740,7 @@ private:
     void finishCommit(TCellInfo* Cell, int ARow, int ACol, const WideString& Text);
     void commitText(int ACol, int ARow, const WideString& Value, bool Memo);
     friend class TInplaceEditor;
+    friend class TInplaceEditorList;
     // Repaints the cells of one screen region of a selection change.
     bool repaintSelectionRegion(TCanvas* Canvas, const TGridRegion& Region, const TGridRegion& Area,
                                 const TGridRegion* Keep, bool Selected, bool All);

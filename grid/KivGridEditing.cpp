@@ -15,7 +15,7 @@
 // editors with the drop-down and memo editors (SetMemoText is built).
 #include <algorithm>
 
-#include "editing/InplaceEditor.h"
+#include "editing/InplaceEditorList.h"
 #include "grid/GridFlags.h"
 #include "grid/KivGrid.h"
 #include "grid/KivTitlePanel.h"
@@ -208,6 +208,20 @@ void TCustomKivGrid::setupEditor(int Row, int Col, bool& CaretAtMouse) {
 }
 
 TInplaceEditor* TCustomKivGrid::CreateEditor() { return new TInplaceEditorList(this); }
+
+TEditStyle TCustomKivGrid::GetEditStyle(int ACol, int ARow) {
+    // Lookup fields give a pick list once cells are bound to data.
+    if (ErrorRowCol(ARow, ACol)) return esSimple;
+    switch (Cells(ARow, ACol)->GetCellType()) {
+        case ctButton:
+            return esEllipsis;
+        case ctCombo:
+        case ctDate:
+            return esPickList;
+        default:
+            return esSimple;
+    }
+}
 
 TInplaceEditor* TCustomKivGrid::CreateSpinEditor() { return new TInplaceSpinEditor(this); }
 
