@@ -125,7 +125,7 @@ enum TBandType {
 // version of the enclosing stream.
 constexpr int PrintRecordVersion = 14;
 
-class TKivPrint : public TComponent, public TKivPageSource {
+class TKivPrint : public TComponent, public TKivPageSource, public TKivPrintSettings {
 public:
     explicit TKivPrint(TComponent* AOwner);
     ~TKivPrint() override;
@@ -287,8 +287,11 @@ public:
     void LoadFromStream(TStream& Stream);
     // The version of the stream the next record is read from (the grid
     // stream's); the band unit's DataVersion follows it.
-    void SetVersion(int Version);
+    void SetVersion(int Version) override;
     int GetVersion() const { return FVersion; }
+    // The grid stream writes and reads the record through these.
+    void SaveToStream(TStream* Stream) override { SaveToStream(*Stream); }
+    void LoadFromStream(TStream* Stream) override { LoadFromStream(*Stream); }
     // Writes the record as a whole file by replace-by-rename: on failure it
     // raises EFCreateError and the old file stays.
     void SaveToFile(const WideString& FileName) const;

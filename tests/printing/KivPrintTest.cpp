@@ -313,6 +313,24 @@ TEST_F(KivPrintGridTest, LinkingGoesBothWaysAndPassesTheZoom) {
     EXPECT_EQ(grid->GetPrintLink(), nullptr);
 }
 
+// The grid stream carries the linked component's settings as its "PrnD"
+// record, and a grid loading it hands them to its own component.
+TEST_F(KivPrintGridTest, TheGridStreamCarriesTheLinkedSettings) {
+    changeEverything(*print);
+    print->SetKivGrid(grid.get());
+    TMemoryStream stream;
+    grid->SaveToStream(&stream, false, true);
+
+    TKivGrid other(nullptr);
+    TKivPrint target(nullptr);
+    target.SetKivGrid(&other);
+    stream.SetPosition(0);
+    other.LoadFromStream(&stream);
+    target.SetDirectToPrinter(print->GetDirectToPrinter());
+    EXPECT_EQ(recordOf(target), recordOf(*print));
+    target.SetKivGrid(nullptr);
+}
+
 TEST_F(KivPrintGridTest, AFreedGridLeavesNoGrid) {
     print->SetKivGrid(grid.get());
     grid.reset();
