@@ -44,11 +44,7 @@ void TCustomKivGrid::OnSpinTimer(TObject*) {}
 
 // ---- Data operations ----
 
-// Sorting, moving and filtering rows come with the data operations; until
-// then Sort only marks the column on the column titles.
-void TCustomKivGrid::Sort(int Col, bool Ascending) {
-    if (FColTitlePanel) FColTitlePanel->SortCol(Col, Ascending);
-}
+// Moving and filtering rows come with the data operations.
 void TCustomKivGrid::MoveCol(int, int, int) {}
 void TCustomKivGrid::MoveRow(int, int, int) {}
 void TCustomKivGrid::DoFilter() {}
