@@ -78,6 +78,8 @@ using TSetCursorEvent =
 using TGridBeforeEvent = std::function<void(TObject* Sender, int Row, int Col, bool& CanSelect)>;
 using TTextEvent = std::function<void(TObject* Sender, int Row, int Col, WideString& Text)>;
 using TChangeEvent = std::function<void(TObject* Sender, int Index)>;
+// Asked before the filters apply; CanFilter false vetoes.
+using TFilterEvent = std::function<void(TObject* Sender, bool& CanFilter)>;
 // Refines the order of two rows by their key texts, always in ascending
 // sense; Result comes in holding the built-in answer.
 using TOnCompareFunc = std::function<void(TObject* Sender, int Col, const WideString& Data1,
@@ -451,6 +453,8 @@ public:
     void SetSortEndRow(int Value);
     int GetFilterBeginRow() const { return FFilterBeginRow; }
     int GetFilterEndRow() const { return FFilterEndRow; }
+    void SetFilterBeginRow(int Value);
+    void SetFilterEndRow(int Value);
     int GetUpdateCount() const { return FUpdateCount; }
 
     // ---- Cell frames and lines ----
@@ -1706,6 +1710,14 @@ public:
     void SetActiveRecNo(int RecNo);
     TOnCompareFunc OnSortCompareFunc;
     TChangeEvent OnSorted;
+    // The auto-filter (grid/KivGridFilter.cpp).  GetSortData fills List with
+    // one record per row of the filter range for column Col, sorted, and
+    // answers whether every key converted to a number.  ResetFilter clears
+    // every column filter (true when one was set).
+    bool GetSortData(int Col, bool Asc, std::vector<TSortData>& List);
+    bool ResetFilter();
+    TFilterEvent OnBeforeFilter;
+    TNotifyEvent OnFiltered;
     virtual void MoveCol(int From, int Count, int To);
     virtual void MoveRow(int From, int Count, int To);
     virtual void DoFilter();

@@ -44,10 +44,9 @@ void TCustomKivGrid::OnSpinTimer(TObject*) {}
 
 // ---- Data operations ----
 
-// Moving and filtering rows come with the data operations.
+// Moving rows and columns comes with the data operations.
 void TCustomKivGrid::MoveCol(int, int, int) {}
 void TCustomKivGrid::MoveRow(int, int, int) {}
-void TCustomKivGrid::DoFilter() {}
 
 // ---- Formulas ----
 
@@ -102,7 +101,6 @@ void TCustomKivGrid::SetGroupedFalse() { FGrouped = false; }
 bool TCustomKivGrid::DataLinkActive() const { return false; }
 bool TCustomKivGrid::DataSetHasRecords() const { return false; }
 void TCustomKivGrid::InternalDataChanged(TKivGridDataLink*, int, int) {}
-bool TCustomKivGrid::CanShowHidden() const { return !FGrouped; }
 
 void TCustomKivGrid::EndUpdateOle() {}
 void TCustomKivGrid::EndUpdateUserControl() {}
