@@ -364,7 +364,7 @@ void BuildInvoice(TKivGrid& grid) {
 }
 
 // A small spreadsheet: column letters with their numbers, row numbers,
-// filter buttons and a whole column selected.  Written as sheet.png.
+// filter buttons, the rows sorted by their totals and that column selected.  Written as sheet.png.
 bool WriteSheet(const std::string& outDir) {
     static const WideString kRegions[] = {u"华东", u"华北", u"华南", u"西南", u"东北", u"西北"};
     auto form = std::make_unique<TForm>(nullptr);
@@ -398,6 +398,10 @@ bool WriteSheet(const std::string& outDir) {
     }
     grid->SetColWidth(0, 100);
     grid->EndUpdate();
+    // The regions by their totals, largest first, the arrow on the title.
+    grid->SetSortBeginRow(1);
+    grid->SetSortEndRow(6);
+    grid->Sort(4, false);
     grid->SelectCells(0, 4, grid->GetRows() - 1, 4);
 
     form->Show();

@@ -1715,6 +1715,9 @@ public:
     // answers whether every key converted to a number.  ResetFilter clears
     // every column filter (true when one was set).
     bool GetSortData(int Col, bool Asc, std::vector<TSortData>& List);
+    // The key a sort or filter reads from a drawn cell: its text, or for a
+    // formula cell the value it calculated (a total sorts by its sum).
+    static WideString KeyText(const TCellInfo* Cell);
     bool ResetFilter();
     TFilterEvent OnBeforeFilter;
     TNotifyEvent OnFiltered;

@@ -40,7 +40,7 @@ namespace {
 // merge, the field text or OnGetText where there is no cell.
 WideString filterText(TCustomKivGrid& Grid, int Row, int Col) {
     if (const TCellInfo* cell = Grid.PeekCell(Row, Col))
-        return cell->GetNeedDraw() ? cell->GetText() : WideString();
+        return cell->GetNeedDraw() ? TCustomKivGrid::KeyText(cell) : WideString();
     WideString text;
     if (Grid.DataLinkActive() && Grid.DataSetHasRecords()) text = Grid.GetCellText(Row, Col);
     if (Grid.OnGetText) Grid.OnGetText(&Grid, Row, Col, text);

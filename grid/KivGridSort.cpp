@@ -104,6 +104,13 @@ bool TCustomKivGrid::FindErrorMerge() {
 
 // ---- Order ----
 
+WideString TCustomKivGrid::KeyText(const TCellInfo* Cell) {
+    WideString text = Cell->GetText();
+    if (Cell->GetFormulaListIndex() >= 0 && Cell->GetCellType() != ctRichEdit && kiv::IsFormulaText(text))
+        return VarToStr(Cell->GetFormulaValue());
+    return text;
+}
+
 namespace {
 
 // One key in ascending sense.
@@ -238,7 +245,7 @@ bool TCustomKivGrid::Sort(int Col, bool Ascending) {
             if (bound) text = GetCellText(r, Col);
             if (OnGetText) OnGetText(this, r, Col, text);
         } else if (cell->GetNeedDraw()) {
-            text = cell->GetText();
+            text = KeyText(cell);
         } else {
             continue;
         }

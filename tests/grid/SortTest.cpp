@@ -364,5 +364,18 @@ TEST_F(SortTest, OnlyReferencesToTheMovedRowAreRewritten) {
     EXPECT_EQ(Utf16ToUtf8(grid->PeekCell(0, 2)->GetText()), "=B1+B3+SUM(A1:B1)+SUM(B2:B3)");
 }
 
+TEST_F(SortTest, FormulaCellsSortByTheirValues) {
+    grid->SetRows(3);
+    column(0, {"5", "30", "7"});
+    for (int r = 0; r < 3; ++r) {
+        const std::string n = std::to_string(r + 1);
+        grid->Cells(r, 1)->SetText(Utf8ToUtf16("=A" + n + "*2"));
+    }
+    ASSERT_TRUE(grid->Sort(1, false));
+    EXPECT_EQ(texts(0), (std::vector<std::string>{"30", "7", "5"}));
+    EXPECT_EQ(texts(1), (std::vector<std::string>{"=A1*2", "=A2*2", "=A3*2"}));
+    EXPECT_EQ(value(0, 1), "60");
+}
+
 }  // namespace
 }  // namespace kiv
