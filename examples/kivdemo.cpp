@@ -383,6 +383,7 @@ bool WriteSheet(const std::string& outDir) {
     TKivGridOptions options = grid->GetOptions();
     options.Include(kgoShowFilter);
     options.Include(kgoShowColIndex);
+    options.Include(kgoSorting);
     grid->SetOptions(options);
     const WideString headers[] = {u"地区 Region", u"一月 Jan", u"二月 Feb", u"三月 Mar", u"合计 Total"};
     for (int c = 0; c < 5; ++c) Put(*grid, 0, c, headers[c], taCenter, true)->SetBackColor(clBtnFace);
