@@ -364,7 +364,7 @@ void BuildInvoice(TKivGrid& grid) {
 }
 
 // A small spreadsheet: column letters with their numbers, row numbers,
-// filter buttons and a whole column selected.  Written as sheet.png.
+// filter buttons, the rows sorted by their totals and that column selected.  Written as sheet.png.
 bool WriteSheet(const std::string& outDir) {
     static const WideString kRegions[] = {u"华东", u"华北", u"华南", u"西南", u"东北", u"西北"};
     auto form = std::make_unique<TForm>(nullptr);
@@ -383,6 +383,7 @@ bool WriteSheet(const std::string& outDir) {
     TKivGridOptions options = grid->GetOptions();
     options.Include(kgoShowFilter);
     options.Include(kgoShowColIndex);
+    options.Include(kgoSorting);
     grid->SetOptions(options);
     const WideString headers[] = {u"地区 Region", u"一月 Jan", u"二月 Feb", u"三月 Mar", u"合计 Total"};
     for (int c = 0; c < 5; ++c) Put(*grid, 0, c, headers[c], taCenter, true)->SetBackColor(clBtnFace);
@@ -398,6 +399,10 @@ bool WriteSheet(const std::string& outDir) {
     }
     grid->SetColWidth(0, 100);
     grid->EndUpdate();
+    // The regions by their totals, largest first, the arrow on the title.
+    grid->SetSortBeginRow(1);
+    grid->SetSortEndRow(6);
+    grid->Sort(4, false);
     grid->SelectCells(0, 4, grid->GetRows() - 1, 4);
 
     form->Show();

@@ -34,6 +34,7 @@
 
 #include "dataops/Fatexp.h"
 #include "dataops/FormulaScanner.h"
+#include "grid/SortData.h"
 #include "grid/FormulaIndex.h"
 #include "grid/GridTypes.h"
 #include "grid/KivTitlePanel.h"
@@ -89,6 +90,12 @@ using TTextEvent = std::function<void(TObject* Sender, int Row, int Col, WideStr
 // Saving the grid stream visits position Pos of Count (Rows * Cols - 1).
 using TSaveProgressEvent = std::function<void(TObject* Sender, int Count, int Pos)>;
 using TChangeEvent = std::function<void(TObject* Sender, int Index)>;
+// Asked before the filters apply; CanFilter false vetoes.
+using TFilterEvent = std::function<void(TObject* Sender, bool& CanFilter)>;
+// Refines the order of two rows by their key texts, always in ascending
+// sense; Result comes in holding the built-in answer.
+using TOnCompareFunc = std::function<void(TObject* Sender, int Col, const WideString& Data1,
+                                          const WideString& Data2, int& Result)>;
 // Asked whether a position may be edited; the handler may change ReadOnly.
 using TReadOnlyEvent = std::function<void(TObject* Sender, int Row, int Col, bool& ReadOnly)>;
 using TGetCellDataEvent = std::function<void(TObject* Sender, int Row, int Col, TCellData* CellData)>;
@@ -452,8 +459,14 @@ public:
     bool GetSortingColASC() const { return FSortingColASC; }
     int GetSortBeginRow() const { return FSortBeginRow; }
     int GetSortEndRow() const { return FSortEndRow; }
+    // Clamped into 0..RowCount-1; a negative end row is stored as -1 (the
+    // last row).
+    void SetSortBeginRow(int Value);
+    void SetSortEndRow(int Value);
     int GetFilterBeginRow() const { return FFilterBeginRow; }
     int GetFilterEndRow() const { return FFilterEndRow; }
+    void SetFilterBeginRow(int Value);
+    void SetFilterEndRow(int Value);
     int GetUpdateCount() const { return FUpdateCount; }
 
     // ---- Cell frames and lines ----
@@ -1412,6 +1425,11 @@ private:
     bool fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool EvaluateReferences,
                    TSlotFill& Fill);
     TCompiledFormula* compiledFor(TCellInfo* Cell, std::u16string_view Body);
+    // A moved formula's references to row From (labels, and ranges lying
+    // wholly in that row) rewritten to row To; the others stay as written.
+    WideString rewriteRowReferences(const WideString& Body, int From, int To) const;
+    // The dependant index built again from every formula as it now reads.
+    void rebuildFormulaRefs();
     WideString rewriteReferences(const WideString& Body, int Index, int Count, int Kind,
                                  bool ClampRows) const;
     void trace(std::string_view Event) const;
@@ -1606,6 +1624,7 @@ private:
     std::unique_ptr<TBitmap> FSortDownBitmap;
     std::unique_ptr<TBitmap> FSortUpBitmap;
     int FSortBeginRow = 0, FSortEndRow = -1;
+    bool FSorting = false;
     std::unique_ptr<TObjList> FColumnList;
     int FFilterBeginRow = 0, FFilterEndRow = -1;
     std::unique_ptr<TObjList> FPagesList;
@@ -1756,9 +1775,36 @@ public:
     // Set on the grid designer's own working grid (size tips always show).
     bool GetDesignerGrid() const { return FDesignerGrid; }
     void SetDesignerGrid(bool Value) { FDesignerGrid = Value; }
-    // Data operations the title bands start; the data-operation work
-    // completes them.  Sort marks the sorted column on the column titles.
-    virtual void Sort(int Col, bool Ascending);
+    // Data operations the title bands start.  Sort (grid/KivGridSort.cpp)
+    // reorders the rows SortBeginRow..SortEndRow by column Col, merged blocks
+    // as units and formulas following their rows; false when nothing was
+    // done (bad column, a sort running, uneven merges).
+    virtual bool Sort(int Col, bool Ascending);
+    // The sort's pieces: QS partitions down to ranges of 16, the insertion
+    // pass finishes; both stay inside L..R whatever Compare answers.
+    void QuickSort(std::vector<TSortData*>& List, int L, int R, std::span<const bool> Numeric);
+    void QS(std::vector<TSortData*>& List, int L, int R, std::span<const bool> Numeric);
+    void QSInsertionSort(std::vector<TSortData*>& List, int L, int R, std::span<const bool> Numeric);
+    int Compare(const TSortData* Item1, const TSortData* Item2, std::span<const bool> Numeric);
+    // True when the merges in or across the sort range are not uniform blocks.
+    bool FindErrorMerge();
+    bool GetSorting() const { return FSorting; }
+    // Bound mode: the focused row and moving the data set to a record.
+    int GetActiveRow() const;
+    void SetActiveRecNo(int RecNo);
+    TOnCompareFunc OnSortCompareFunc;
+    TChangeEvent OnSorted;
+    // The auto-filter (grid/KivGridFilter.cpp).  GetSortData fills List with
+    // one record per row of the filter range for column Col, sorted, and
+    // answers whether every key converted to a number.  ResetFilter clears
+    // every column filter (true when one was set).
+    bool GetSortData(int Col, bool Asc, std::vector<TSortData>& List);
+    // The key a sort or filter reads from a drawn cell: its text, or for a
+    // formula cell the value it calculated (a total sorts by its sum).
+    static WideString KeyText(const TCellInfo* Cell);
+    bool ResetFilter();
+    TFilterEvent OnBeforeFilter;
+    TNotifyEvent OnFiltered;
     virtual void MoveCol(int From, int Count, int To);
     virtual void MoveRow(int From, int Count, int To);
     virtual void DoFilter();

@@ -12,7 +12,8 @@
 //                                     FormulaCellList (the dependant index)
 //   ---- Recalculation ----           UpdateFormulaFromCell (depth first on
 //                                     an explicit stack), UpdateFormula
-//   ---- Rows and columns moved ----  ResetFormula
+//   ---- Rows and columns moved ----  ResetFormula, and a sorted row's
+//                                     own references (rewriteRowReferences)
 //   ---- Names ----                   CellByName, ColumnByName
 //
 // A referenced cell reaches the evaluator as a value (a number at full
@@ -707,15 +708,43 @@ void TCustomKivGrid::ResetFormula(int Index, int Count, int Kind, bool ClampRows
         const WideString rewritten = u"=" + rewriteReferences(body, Index, Count, Kind, ClampRows);
         if (rewritten != text) cell->SetStoredText(rewritten);
     }
-    // The cells have moved, so every key of the dependant index is stale:
-    // it is built again from the formulas as they now read.
+    // The cells have moved, so every key of the dependant index is stale.
+    rebuildFormulaRefs();
+    if (recalc && Recalc) UpdateFormula(false);
+}
+
+void TCustomKivGrid::rebuildFormulaRefs() {
     FFormulaRefs->clear();
     if (FFormulaCellHoles > 0) packFormulaCells();
     for (int i = 0; i < FFormulaCells->GetCount(); ++i) {
         auto* cell = static_cast<TCellInfo*>(FFormulaCells->Get(i));
         AddFormulaCellList(cell->GetRow(), cell->GetCol(), cell->GetStoredText());
     }
-    if (recalc && Recalc) UpdateFormula(false);
+}
+
+// A sorted row takes its own references along: "=B5*C5" moving from row 5
+// to row 2 reads row 2.  References to other rows, and ranges reaching
+// beyond the moved row, keep naming the cells they named.
+WideString TCustomKivGrid::rewriteRowReferences(const WideString& Body, int From, int To) const {
+    const TFormulaScan scan = ScanFormula(Body);
+    WideString result;
+    result.reserve(Body.size() + 4);
+    std::size_t at = 0;
+    const auto relabel = [&](const TFormulaLabel& label) {
+        result.append(Body, at, label.Start - at);
+        result += GetCellLabel(To, label.Col);
+        at = label.Start + label.Length;
+    };
+    for (const TFormulaPiece& piece : scan.Pieces) {
+        if (piece.Kind == TFormulaPieceKind::Label && piece.Row == From) {
+            relabel(TFormulaLabel{piece.Start, piece.Length, piece.Row, piece.Col});
+        } else if (piece.Kind == TFormulaPieceKind::Range && piece.Top == From && piece.Bottom == From) {
+            for (int k = 0; k < piece.PartCount; ++k)
+                relabel(scan.Parts[static_cast<std::size_t>(piece.FirstPart + k)]);
+        }
+    }
+    result.append(Body, at, Body.size() - at);
+    return result;
 }
 
 // ---- Names ----

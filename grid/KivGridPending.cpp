@@ -44,14 +44,9 @@ void TCustomKivGrid::OnSpinTimer(TObject*) {}
 
 // ---- Data operations ----
 
-// Sorting, moving and filtering rows come with the data operations; until
-// then Sort only marks the column on the column titles.
-void TCustomKivGrid::Sort(int Col, bool Ascending) {
-    if (FColTitlePanel) FColTitlePanel->SortCol(Col, Ascending);
-}
+// Moving rows and columns comes with the data operations.
 void TCustomKivGrid::MoveCol(int, int, int) {}
 void TCustomKivGrid::MoveRow(int, int, int) {}
-void TCustomKivGrid::DoFilter() {}
 
 // ---- Formulas ----
 
@@ -112,7 +107,6 @@ void TCustomKivGrid::SetGroupedFalse() { FGrouped = false; }
 bool TCustomKivGrid::DataLinkActive() const { return false; }
 bool TCustomKivGrid::DataSetHasRecords() const { return false; }
 void TCustomKivGrid::InternalDataChanged(TKivGridDataLink*, int, int) {}
-bool TCustomKivGrid::CanShowHidden() const { return !FGrouped; }
 
 void TCustomKivGrid::EndUpdateOle() {}
 void TCustomKivGrid::EndUpdateUserControl() {}

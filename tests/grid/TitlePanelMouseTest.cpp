@@ -25,9 +25,9 @@ namespace {
 class RecordingGrid : public TKivGrid {
 public:
     using TKivGrid::TKivGrid;
-    void Sort(int Col, bool Ascending) override {
+    bool Sort(int Col, bool Ascending) override {
         calls.push_back("Sort(" + std::to_string(Col) + "," + (Ascending ? "asc" : "desc") + ")");
-        TKivGrid::Sort(Col, Ascending);
+        return TKivGrid::Sort(Col, Ascending);
     }
     void MoveCol(int From, int Count, int To) override {
         calls.push_back("MoveCol(" + std::to_string(From) + "," + std::to_string(Count) + "," +

@@ -1,0 +1,31 @@
+// The records a sort orders: one per sortable row, carrying its key (as text
+// and as a number), the direction, the key column, the row it was taken from
+// and a copy of that row's record.  Grouping fills Keys with several keys; a
+// plain sort leaves it empty and uses Text/Value.
+#pragma once
+
+#include <vector>
+
+#include "grid/GridTypes.h"
+#include "platform/core/Types.h"
+
+namespace kiv {
+
+struct TSortValue {
+    WideString Text;
+    Extended Value = 0;
+    bool Asc = true;
+    int Col = 0;
+};
+
+struct TSortData {
+    std::vector<TSortValue> Keys;
+    WideString Text;
+    Extended Value = 0;
+    bool Asc = true;
+    int Col = 0;
+    int Row = 0;
+    TRowInfo RowInfo;
+};
+
+}  // namespace kiv
