@@ -1530,7 +1530,8 @@ private:
     std::unique_ptr<TPicture> FScroll16Bitmap;
     std::unique_ptr<TPicture> FScroll18Bitmap;
     std::unique_ptr<TCellData> FCellData[3];
-    TZezaHint* FHintWindow = nullptr;       // comes with the shared controls
+    TZezaHint* FHintWindow = nullptr;  // made on the first cell hint; the grid owns it as a component
+    int FHintRow = -1, FHintCol = -1;  // the cell whose hint shows
     TKivFindDialog* FFindDialog = nullptr;  // comes with the shared dialogs
     int FSortingColIndex = -1;
     bool FSortingColASC = true;
@@ -1814,6 +1815,8 @@ public:
     // screen point and shows it, a shown one keeps its place.
     void CheckHintPanel();
     THintWindow* GetHintPanel() const { return FHintPanel.get(); }
+    // The cell hints' window, nullptr until the first hint shows.
+    TZezaHint* GetHintWindow() const { return FHintWindow; }
     void SetSizeTipText(const WideString& Text);
     void ShowSizeTip(TPoint P, const WideString& Text);
     void HideSizeTip();
@@ -1854,6 +1857,8 @@ private:
     void releaseOnCell(TShiftState Shift, TPoint P, int Row, int Col);
     void openHyperlink(int Row, int Col);
     TCursor cellCursor(TPoint P);
+    // Cancels or shows the cell hint for the pointer at P (client coordinates).
+    void updateCellHint(TPoint P);
     bool wheelLine(bool Down, bool Handled, TPoint MousePos);
     bool FPanning = false;
     TPoint FPanOrigin{0, 0};  // scroll positions at the press (X horizontal, Y vertical)

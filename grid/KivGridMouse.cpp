@@ -12,11 +12,13 @@
 //   ---- Release ----    MouseUp -> applied size, end of drag, pressed cell, hyperlink
 //   ---- Wheel ----      DoMouseWheelDown, DoMouseWheelUp: one line per notch
 //   ---- Cursor ----     WMSetCursor
+//   ---- Cell hint ----  updateCellHint: the hint window over the cell under the pointer
 //   ---- Size tip ----   CheckHintPanel, SetSizeTipText, ShowSizeTip, HideSizeTip
 #include <algorithm>
 #include <cstdlib>
 #include <cwctype>
 
+#include "controls/KivHint.h"
 #include "editing/InplaceEditor.h"
 #include "grid/GridFlags.h"
 #include "grid/KivGrid.h"
@@ -472,8 +474,10 @@ void TCustomKivGrid::WMSetCursor(TMessage& Message) {
     else if ((FState == gsNormal || FState == gsSelection) && FGridType != gtInvoice &&
              FOptions.Contains(kgoRowSizing) && ToMoveRow(p, index))
         cursor = crVSplit;
-    else if (reinterpret_cast<HWND>(Message.WParam) == GetHandle())
+    else if (reinterpret_cast<HWND>(Message.WParam) == GetHandle()) {
+        updateCellHint(p);
         cursor = cellCursor(p);
+    }
     if (cursor == crDefault) {
         TCustomControl::Dispatch(Message);
         return;
@@ -502,6 +506,43 @@ TCursor TCustomKivGrid::cellCursor(TPoint P) {
         if (data.IsAssigned(TCellDataMember::Cursor)) cursor = data.GetCursor();
     }
     return cursor;
+}
+
+// ---- Cell hint ----
+
+void TCustomKivGrid::updateCellHint(TPoint P) {
+    int row = -1, col = -1;
+    const TCellInfo* cell = HintCellFromPoint(P, row, col);
+    // With the hint symbol (and no quick hints) a hint belongs to the 7 x 7
+    // corner at its cell's top-right, not to the whole cell.
+    const bool cornerOnly = FOptions.Contains(kgoShowHintSymbol) && !FOptions.Contains(kgoQuickShowHint);
+    auto inCorner = [&](int Row, int Col) {
+        if (ErrorRowCol(Row, Col)) return false;
+        const TRect r = cellObjectRect(Row, Col);
+        return P.X >= r.Right - 7 && P.X < r.Right && P.Y >= r.Top && P.Y < r.Top + 7;
+    };
+    if (FHintWindow && FHintRow >= 0) {
+        const bool leftCell = row != FHintRow || col != FHintCol;
+        if ((GetShowHint() && leftCell) || (cornerOnly && !inCorner(FHintRow, FHintCol))) {
+            FHintWindow->CancelHint();
+            FHintRow = FHintCol = -1;
+        }
+    }
+    if (ErrorRowCol(row, col) || (row == FHintRow && col == FHintCol)) return;
+    if (cornerOnly && !inCorner(row, col)) return;
+    WideString text = cell ? cell->GetHint() : WideString();
+    if (text.empty())
+        if (const TKivColumn* column = GetColumns(col)) text = column->GetHint();
+    if (OnGetCellData) {
+        TCellData data;
+        OnGetCellData(this, row, col, &data);
+        if (data.IsAssigned(TCellDataMember::Hint)) text = data.GetHint();
+    }
+    if (text.empty()) return;
+    if (!FHintWindow) FHintWindow = new TZezaHint(this);
+    FHintWindow->ActivateHintPos(text, ClientToScreen(P), Application->GetHintHidePause());
+    FHintRow = row;
+    FHintCol = col;
 }
 
 // ---- Size tip ----

@@ -76,6 +76,8 @@ protected:
     void Paint() override;
     // UDN_DELTAPOS came back: OnChanging decides.
     virtual bool CanChange();
+    // The control's own Click (OnClick) stays reachable beside the arrow one.
+    using TCustomControl::Click;
     virtual void Click(TUDBtnType Button);
 
 private:

@@ -183,6 +183,9 @@ public:
     WideString GetExeName() const;
     int GetHintPause() const { return FHintPause; }
     void SetHintPause(int Value) { FHintPause = Value; }
+    // How long a hint stays before it hides itself, in milliseconds.
+    int GetHintHidePause() const { return FHintHidePause; }
+    void SetHintHidePause(int Value) { FHintHidePause = Value; }
     bool GetShowHint() const { return FShowHint; }
     void SetShowHint(bool Value) { FShowHint = Value; }
     // The reading order every control follows unless it sets its own.
@@ -209,6 +212,7 @@ private:
     HWND FHandle = nullptr;
     WideString FTitle;
     int FHintPause = 500;
+    int FHintHidePause = 2500;
     bool FShowHint = true;
     bool FTerminated = false;
     TBiDiMode FBiDiMode = bdLeftToRight;

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "controls/KivHint.h"
 #include "editing/InplaceEditor.h"
+#include "model/CellData.h"
 #include "model/CellInfo.h"
+#include "model/KivColumn.h"
+#include "platform/core/Strings.h"
 #include "platform/windows/Cursors.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/Input.h"
@@ -206,6 +210,66 @@ TEST_F(MouseTest, CursorFollowsTheCellAndOnSetCursor) {
     grid->OnSetCursor = [](TObject*, int, int, const TRect&, int, int, TCursor& c) { c = crCross; };
     TestInput::MouseMove(h, inside(2, 2));
     EXPECT_EQ(GetCursor(), Screen->GetCursors(crCross));
+}
+
+// ---- Cell hints ----
+
+// The hint the grid shows now, or "" when none shows.
+std::u16string shownHint(TCustomKivGrid* Grid) {
+    TZezaHint* hint = Grid->GetHintWindow();
+    return hint && hint->IsHintShowing() ? std::u16string(hint->GetText()) : std::u16string();
+}
+
+TEST_F(MouseTest, CellHintsShowOverTheirCellAndGoWhenThePointerLeaves) {
+    grid->SetShowHint(true);
+    grid->SetOptions(grid->GetOptions().Exclude(kgoShowHintSymbol));
+    grid->Cells(1, 1)->SetHint(u"单价含税");
+    grid->GetColumns(3)->SetHint(u"column hint");
+    grid->OnGetCellData = [](TObject*, int Row, int Col, TCellData* Data) {
+        if (Row == 4 && Col == 4) Data->SetHint(u"from the event");
+    };
+    const HWND h = grid->GetHandle();
+    struct Case {
+        const char* name;
+        int row, col;
+        const char16_t* shown;  // nullptr: no hint
+    };
+    const Case cases[] = {
+        {"the cell's own hint", 1, 1, u"单价含税"},
+        {"a cell without one", 2, 2, nullptr},
+        {"the column's hint", 5, 3, u"column hint"},
+        {"the event's hint", 4, 4, u"from the event"},
+    };
+    for (const Case& c : cases) {
+        TestInput::MouseMove(h, inside(c.row, c.col));
+        TestInput::Pump();
+        EXPECT_EQ(Utf16ToUtf8(shownHint(grid.get())), Utf16ToUtf8(c.shown ? c.shown : u"")) << c.name;
+    }
+}
+
+TEST_F(MouseTest, WithTheHintSymbolOnlyTheCornerShowsTheHint) {
+    grid->SetShowHint(true);
+    grid->SetOptions(grid->GetOptions().Include(kgoShowHintSymbol).Exclude(kgoQuickShowHint));
+    grid->Cells(1, 1)->SetHint(u"corner");
+    const HWND h = grid->GetHandle();
+    const TRect r = grid->GetCellRect(1, 1);
+    TestInput::MouseMove(h, inside(1, 1));
+    EXPECT_EQ(shownHint(grid.get()), u"") << "the middle of the cell";
+    TestInput::MouseMove(h, {r.Right - 3, r.Top + 2});
+    EXPECT_EQ(shownHint(grid.get()), u"corner") << "the corner";
+    TestInput::MouseMove(h, {r.Right - 20, r.Top + 2});
+    EXPECT_EQ(shownHint(grid.get()), u"") << "out of the corner again";
+}
+
+TEST_F(MouseTest, ATimedHintHidesItself) {
+    grid->SetShowHint(true);
+    grid->SetOptions(grid->GetOptions().Include(kgoQuickShowHint));
+    grid->Cells(1, 1)->SetHint(u"brief");
+    TestInput::MouseMove(grid->GetHandle(), inside(1, 1));
+    ASSERT_EQ(shownHint(grid.get()), u"brief");
+    TestInput::AdvanceTime(Application->GetHintHidePause() + 10);
+    TestInput::Pump();
+    EXPECT_EQ(shownHint(grid.get()), u"");
 }
 
 }  // namespace
