@@ -24,6 +24,11 @@
 #endif
 #endif
 
+// Characters no warmed-up font covers still send pango to fontconfig for a
+// fallback, and what fontconfig and cairo cache then reads as their leaks
+// (the stacks end inside them); they are not the reader's or the layout's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcairo.so\n"; }
+
 namespace {
 
 using namespace kiv;

@@ -373,6 +373,9 @@ void RtfReader::finishPn(const GroupState& pn) {
 void RtfReader::closeGroup() {
     flushBytes();
     FSkipChars = 0;
+    // What follows a closed group is never the first word of the group
+    // around it ("{}\object" is no object group).
+    FGroupStart = false;
     if (FStack.empty()) {
         FDone = true;
         return;

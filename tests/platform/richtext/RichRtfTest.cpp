@@ -173,6 +173,17 @@ TEST(RtfRead, LinksAndObjects) {
     EXPECT_TRUE(noObjects.GetCharFormat(1, 3).dwEffects & CFE_LINK) << "the link survives as a field";
 }
 
+// A control word after a closed group is not the first word of the group
+// around it: "{}\object" is text followed by an unknown word, not an object
+// group swallowing the rest of the document.
+TEST(RtfRead, AWordAfterAnEmptyGroupStartsNoObject) {
+    TRichDocument d = read("{\\rtf1 a{}\\object b\\par c}");
+    EXPECT_EQ(d.ObjectCount(), 0);
+    EXPECT_EQ(d.GetText(), u"ab\rc");
+    TRichDocument again = read(WriteRtf(d, 0, d.GetLength()));
+    EXPECT_EQ(again.GetText(), d.GetText());
+}
+
 TEST(RtfRead, BadStreamsAreRefused) {
     struct Case {
         const char* name;
