@@ -343,22 +343,26 @@ void TCheckBox::Dispatch(TMessage& Message) {
     }
 }
 
-void TCheckBox::Paint() {
+void TButtonControl::paintBoxButton(unsigned State, TAlignment Alignment) {
     TCanvas* c = GetCanvas();
     const TRect client = GetClientRect();
     c->GetBrush()->SetStyle(bsSolid);
     c->GetBrush()->SetColor(FColor);
     c->FillRect(client);
     TRect box, caption;
-    boxLayout(client, FAlignment, box, caption);
+    boxLayout(client, Alignment, box, caption);
+    if (FPressed) State |= DFCS_PUSHED;
+    if (!FEnabled) State |= DFCS_INACTIVE;
+    DrawFrameControl(c, box, DFC_BUTTON, State);
+    drawCaption(c, caption, DT_LEFT);
+    if (Focused() && !FText.empty()) c->DrawFocusRect(captionFocusRect(c, FText, caption));
+}
+
+void TCheckBox::Paint() {
     unsigned state = DFCS_BUTTONCHECK;
     if (FState == cbChecked) state |= DFCS_CHECKED;
     if (FState == cbGrayed) state |= DFCS_CHECKED | DFCS_BUTTON3STATE;
-    if (FPressed) state |= DFCS_PUSHED;
-    if (!FEnabled) state |= DFCS_INACTIVE;
-    DrawFrameControl(c, box, DFC_BUTTON, state);
-    drawCaption(c, caption, DT_LEFT);
-    if (Focused() && !FText.empty()) c->DrawFocusRect(captionFocusRect(c, FText, caption));
+    paintBoxButton(state, FAlignment);
 }
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
@@ -401,22 +405,7 @@ void TRadioButton::Dispatch(TMessage& Message) {
     }
 }
 
-void TRadioButton::Paint() {
-    TCanvas* c = GetCanvas();
-    const TRect client = GetClientRect();
-    c->GetBrush()->SetStyle(bsSolid);
-    c->GetBrush()->SetColor(FColor);
-    c->FillRect(client);
-    TRect box, caption;
-    boxLayout(client, FAlignment, box, caption);
-    unsigned state = DFCS_BUTTONRADIO;
-    if (FChecked) state |= DFCS_CHECKED;
-    if (FPressed) state |= DFCS_PUSHED;
-    if (!FEnabled) state |= DFCS_INACTIVE;
-    DrawFrameControl(c, box, DFC_BUTTON, state);
-    drawCaption(c, caption, DT_LEFT);
-    if (Focused() && !FText.empty()) c->DrawFocusRect(captionFocusRect(c, FText, caption));
-}
+void TRadioButton::Paint() { paintBoxButton(DFCS_BUTTONRADIO | (FChecked ? DFCS_CHECKED : 0), FAlignment); }
 
 // ---- TGroupBox ----
 

@@ -42,6 +42,10 @@ protected:
     void setPressed(bool Value);
     // Caption in r, greyed when disabled; DT_ flags for alignment.
     void drawCaption(TCanvas* c, TRect r, unsigned format);
+    // A check box or radio button face: the box drawn with the given
+    // DFCS_ kind and check bits (pressed and disabled added here), the
+    // caption beside it, and the focus rectangle.
+    void paintBoxButton(unsigned State, TAlignment Alignment);
     bool FPressed = false;
     bool FSpaceDown = false;
 };
