@@ -544,7 +544,9 @@ private:
                 ClipRegion(r);
                 return;
             case EMR_SAVEDC:
-                if (FSaved.size() < 1024) {
+                // Each saved level keeps the canvas's clip as an image of the
+                // page, so a file of nested saves is held to 64 of them.
+                if (FSaved.size() < 64) {
                     FSaved.push_back(FState);
                     SaveDC(&FCanvas);
                 }
