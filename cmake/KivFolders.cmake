@@ -37,6 +37,9 @@ function(kiv_add_test_folder dir)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # Test code needs no -O3: at -O1 the test files compile in about half
+    # the time, and the library they test keeps its release flags.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
     # One ctest entry per executable: the tests are quick, and starting a
     # sanitizer process per test case would cost more than the tests.
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
