@@ -7,6 +7,7 @@
 // list; keys, typing and the mouse; the message table with the CB_
 // messages; painting.
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/StringListMessages.h"
 
 #include <algorithm>
 
@@ -25,8 +26,6 @@ namespace {
 
 // Characters typed within this time make one prefix on the list styles.
 constexpr LongWord kPrefixTimeout = 1000;
-
-Int64 indexArg(WPARAM wParam) { return static_cast<std::intptr_t>(wParam); }
 
 bool hasPrefix(std::u16string_view text, std::u16string_view prefix) {
     if (prefix.size() > text.size()) return false;
@@ -849,21 +848,11 @@ void TCustomComboBox::DefaultHandler(TMessage& Message) {
 }
 
 int TCustomComboBox::findString(WPARAM start, const char16_t* text, bool exact) const {
-    const int count = FItems->GetCount();
-    if (count == 0) return static_cast<int>(CB_ERR);
-    const std::u16string_view wanted = text ? std::u16string_view(text) : std::u16string_view();
-    Int64 from = indexArg(start);
-    if (from < 0 || from >= count) from = -1;
-    for (int n = 1; n <= count; ++n) {
-        const int i = static_cast<int>((from + n) % count);
-        const WideString item = FItems->Get(i);
-        if (exact ? WideUpperCase(item) == WideUpperCase(wanted) : hasPrefix(item, wanted)) return i;
-    }
-    return static_cast<int>(CB_ERR);
+    return FindListString(*FItems, start, text, exact);
 }
 
 LRESULT TCustomComboBox::comboMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
-    const Int64 index = indexArg(wParam);
+    const Int64 index = MessageIndexArg(wParam);
     const int count = FItems->GetCount();
     const bool valid = index >= 0 && index < count;
     switch (msg) {
@@ -913,35 +902,18 @@ LRESULT TCustomComboBox::comboMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
         // ---- CB_ messages ----
         case CB_GETCOUNT:
             return count;
-        case CB_ADDSTRING: {
-            const auto* text = LParamToPtr<const char16_t>(lParam);
-            return FItems->Add(text ? WideString(text) : WideString());
-        }
-        case CB_INSERTSTRING: {
-            if (index > count || index < -1) return CB_ERR;
-            const int where = index == -1 ? count : static_cast<int>(index);
-            const auto* text = LParamToPtr<const char16_t>(lParam);
-            FItems->Insert(where, text ? WideString(text) : WideString());
-            return where;
-        }
+        case CB_ADDSTRING:
+            return AnswerStringListRequest(*FItems, TStringListRequest::Add, wParam, lParam);
+        case CB_INSERTSTRING:
+            return AnswerStringListRequest(*FItems, TStringListRequest::Insert, wParam, lParam);
         case CB_DELETESTRING:
-            if (!valid) return CB_ERR;
-            FItems->Delete(static_cast<int>(index));
-            return FItems->GetCount();
+            return AnswerStringListRequest(*FItems, TStringListRequest::Delete, wParam, lParam);
         case CB_RESETCONTENT:
-            FItems->Clear();
-            return 0;
-        case CB_GETLBTEXT: {
-            if (!valid) return CB_ERR;
-            const WideString text = FItems->Get(static_cast<int>(index));
-            if (auto* buffer = LParamToPtr<char16_t>(lParam)) {
-                std::copy(text.begin(), text.end(), buffer);
-                buffer[text.size()] = 0;
-            }
-            return static_cast<LRESULT>(text.size());
-        }
+            return AnswerStringListRequest(*FItems, TStringListRequest::Reset, wParam, lParam);
+        case CB_GETLBTEXT:
+            return AnswerStringListRequest(*FItems, TStringListRequest::GetText, wParam, lParam);
         case CB_GETLBTEXTLEN:
-            return valid ? static_cast<LRESULT>(FItems->Get(static_cast<int>(index)).size()) : CB_ERR;
+            return AnswerStringListRequest(*FItems, TStringListRequest::GetTextLength, wParam, lParam);
         case CB_GETCURSEL:
             return FItemIndex;
         case CB_SETCURSEL:

@@ -7,6 +7,7 @@
 // window procedure (LB_ messages, keys, mouse, wheel, scrolling); painting,
 // standard and owner-drawn.
 #include "platform/controls/ListBox.h"
+#include "platform/controls/StringListMessages.h"
 
 #include <algorithm>
 
@@ -21,15 +22,6 @@ namespace {
 
 // Rows the wheel scrolls for one notch.
 constexpr int kWheelLines = 3;
-
-// An index argument of a message: WParam as a signed number, so that -1
-// arrives as -1 whatever the width it was packed in.
-Int64 indexArg(WPARAM wParam) { return static_cast<std::intptr_t>(wParam); }
-
-bool startsWithText(std::u16string_view text, std::u16string_view prefix) {
-    if (prefix.size() > text.size()) return false;
-    return WideUpperCase(text.substr(0, prefix.size())) == WideUpperCase(prefix);
-}
 
 }  // namespace
 
@@ -491,58 +483,29 @@ LRESULT TCustomListBox::classMessage(UINT msg, WPARAM wParam, LPARAM lParam, boo
 // ---- LB_ messages ----
 
 int TCustomListBox::findString(WPARAM start, const char16_t* text, bool exact) const {
-    const int count = GetCount();
-    if (count == 0) return static_cast<int>(LB_ERR);
-    const std::u16string_view wanted = text ? std::u16string_view(text) : std::u16string_view();
-    // The search begins after `start` and wraps; -1 (also as 0xFFFF) or an
-    // index out of range begins at the first item.
-    Int64 from = indexArg(start);
-    if (start == 0xFFFF || from < 0 || from >= count) from = -1;
-    for (int n = 1; n <= count; ++n) {
-        const int i = static_cast<int>((from + n) % count);
-        const WideString& item = FList[static_cast<size_t>(i)].Text;
-        if (exact ? WideUpperCase(item) == WideUpperCase(wanted) : startsWithText(item, wanted)) return i;
-    }
-    return static_cast<int>(LB_ERR);
+    return FindListString(*FItems, start, text, exact);
 }
 
 LRESULT TCustomListBox::listMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
-    const Int64 index = indexArg(wParam);
+    const Int64 index = MessageIndexArg(wParam);
     const int count = GetCount();
     const bool valid = index >= 0 && index < count;
     const size_t at = valid ? static_cast<size_t>(index) : 0;
     switch (msg) {
         case LB_GETCOUNT:
             return count;
-        case LB_ADDSTRING: {
-            const auto* text = LParamToPtr<const char16_t>(lParam);
-            return FItems->Add(text ? WideString(text) : WideString());
-        }
-        case LB_INSERTSTRING: {
-            if (index > count || index < -1) return LB_ERR;
-            const int where = index == -1 ? count : static_cast<int>(index);
-            const auto* text = LParamToPtr<const char16_t>(lParam);
-            FItems->Insert(where, text ? WideString(text) : WideString());
-            return where;
-        }
+        case LB_ADDSTRING:
+            return AnswerStringListRequest(*FItems, TStringListRequest::Add, wParam, lParam);
+        case LB_INSERTSTRING:
+            return AnswerStringListRequest(*FItems, TStringListRequest::Insert, wParam, lParam);
         case LB_DELETESTRING:
-            if (!valid) return LB_ERR;
-            FItems->Delete(static_cast<int>(index));
-            return GetCount();
+            return AnswerStringListRequest(*FItems, TStringListRequest::Delete, wParam, lParam);
         case LB_RESETCONTENT:
-            FItems->Clear();
-            return 0;
-        case LB_GETTEXT: {
-            if (!valid) return LB_ERR;
-            const WideString& text = FList[at].Text;
-            if (auto* buffer = LParamToPtr<char16_t>(lParam)) {
-                std::copy(text.begin(), text.end(), buffer);
-                buffer[text.size()] = 0;
-            }
-            return static_cast<LRESULT>(text.size());
-        }
+            return AnswerStringListRequest(*FItems, TStringListRequest::Reset, wParam, lParam);
+        case LB_GETTEXT:
+            return AnswerStringListRequest(*FItems, TStringListRequest::GetText, wParam, lParam);
         case LB_GETTEXTLEN:
-            return valid ? static_cast<LRESULT>(FList[at].Text.size()) : LB_ERR;
+            return AnswerStringListRequest(*FItems, TStringListRequest::GetTextLength, wParam, lParam);
         case LB_GETCURSEL:
             return FItemIndex;
         case LB_SETCURSEL:
