@@ -17,6 +17,7 @@ std::atomic<Int64> manualNow{0};
 struct Monitor {
     std::mutex Mutex;
     std::condition_variable Changed;
+    int TimedWaiters = 0;  // threads blocked in a wait with a deadline
 };
 Monitor& monitor() {
     static Monitor m;
@@ -61,14 +62,24 @@ bool WaitUntil(Int64 deadlineMs, const std::function<bool()>& ready) {
     for (;;) {
         if (ready()) return true;
         if (deadlineMs >= 0 && GetTickCount64() >= deadlineMs) return false;
-        if (manual || deadlineMs < 0) {
-            // Manual time moves only through Advance, which wakes us.
+        if (deadlineMs < 0) {
             m.Changed.wait(lock);
+        } else if (manual) {
+            // Manual time moves only through Advance, which wakes us.
+            ++m.TimedWaiters;
+            m.Changed.wait(lock);
+            --m.TimedWaiters;
         } else {
             const Int64 left = deadlineMs - GetTickCount64();
             m.Changed.wait_for(lock, std::chrono::milliseconds(std::max<Int64>(left, 1)));
         }
     }
+}
+
+int TimedWaiters() {
+    Monitor& m = monitor();
+    std::lock_guard lock(m.Mutex);
+    return m.TimedWaiters;
 }
 }  // namespace Clock
 

@@ -34,6 +34,10 @@ void Notify(const std::function<void()>& change);
 // the clock reaches `deadlineMs` (GetTickCount64 time; below 0: no
 // deadline).  Answers what `ready` answered last.
 bool WaitUntil(Int64 deadlineMs, const std::function<bool()>& ready);
+// How many threads block now in a wait with a deadline on the manual clock:
+// a test advances the clock once the thread it drives has begun its wait,
+// however slowly that thread was scheduled.
+int TimedWaiters();
 }  // namespace Clock
 
 }  // namespace kiv

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <numbers>
 
@@ -221,14 +222,14 @@ TEST(Builtins, ConversionsRaiseForTextThatIsNoNumber) {
 
 TEST(Builtins, LargeArgumentsStayCheap) {
     // Each would loop for a very long time (or recurse deeply) if computed
-    // the naive way.
-    const auto start = std::chrono::steady_clock::now();
+    // the naive way.  Processor time, so a busy machine does not decide.
+    const std::clock_t start = std::clock();
     for (const char16_t* text : {u"FACT(2E9)", u"FACTDOUBLE(2E9)", u"COMBIN(2E9,1E9)", u"GCD(999999999989,2)",
                                  u"LCM(2147483647,2147483629)", u"1E9!", u"COMBIN(1E300,1E299)"}) {
         SCOPED_TRACE(testing::Utf8(text));
         (void)EvalText(text);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::clock() - start, CLOCKS_PER_SEC);
     EXPECT_TRUE(SameValue(EvalText(u"LCM(2147483647,2147483629)"), Variant(4611685975477714963.0)));
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -352,15 +353,23 @@ TEST_F(IniFileTest, OnlyRegularFilesAreReadOrWritten) {
 
 namespace {
 
-// The best of three timings of a run, so a busy machine does not decide a
-// scaling check.
+// This thread's processor time in seconds: a scaling check must not depend on
+// how busy the machine is, and time spent waiting for a processor is not the
+// code's.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The best of three timings of a run, so that a cache or page-fault hiccup
+// does not decide a scaling check either.
 double bestSeconds(const std::function<void()>& run) {
     double best = 1e9;
     for (int i = 0; i < 3; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         run();
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, threadSeconds() - start);
     }
     return best;
 }

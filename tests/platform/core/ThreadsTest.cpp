@@ -38,6 +38,17 @@ private:
 // has not ended.
 void letOthersRun() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
+// Waits (in real time, however slowly the machine schedules) until `count`
+// threads block in a timed wait on the manual clock, so that advancing the
+// clock afterwards counts from their deadlines.
+void untilTimedWaiters(int count) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Clock::TimedWaiters() < count) {
+        ASSERT_LT(std::chrono::steady_clock::now(), limit) << "no thread began its wait";
+        std::this_thread::yield();
+    }
+}
+
 class ThreadsManualClockTest : public ::testing::Test {
 protected:
     void SetUp() override { Clock::SetManual(5000); }
@@ -215,10 +226,11 @@ TEST_F(ThreadsManualClockTest, TimedWaitEndsWhenTheClockPassesItsDeadline) {
     TEvent event;
     std::atomic<int> result{-1};
     std::thread waiter([&] { result = event.WaitFor(100); });
-    letOthersRun();
+    untilTimedWaiters(1);
     Clock::Advance(60);
     letOthersRun();
     EXPECT_EQ(result, -1);  // real time passing does not end it
+    untilTimedWaiters(1);
     Clock::Advance(40);
     waiter.join();
     EXPECT_EQ(result, wrTimeout);
