@@ -41,8 +41,8 @@ int ScreenLogPixels() {
 }
 
 int Extent(std::int32_t from, std::int32_t to) {
-    return static_cast<int>(std::clamp<long long>(static_cast<long long>(to) - from, 0,
-                                                  std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(static_cast<long long>(to) - from, 0, std::numeric_limits<int>::max()));
 }
 
 // The header's millimetres across its device (0.01 mm units), from the
@@ -165,7 +165,8 @@ int TMetafileEn::GetWidth() const {
     if (FImage->FInch != 0) return MulDiv(FImage->FWidth, ScreenLogPixels(), 2540);
     TEmfHeader h;
     if (!GetEnhMetaFileHeader(FImage->FHandle, h)) return FImage->FTempWidth;
-    return std::max(0, MulDiv(FImage->FWidth, h.Device.cx, HundredthsAcross(h.Millimeters.cx, h.Micrometers.cx)));
+    return std::max(
+        0, MulDiv(FImage->FWidth, h.Device.cx, HundredthsAcross(h.Millimeters.cx, h.Micrometers.cx)));
 }
 
 int TMetafileEn::GetHeight() const {
@@ -173,8 +174,8 @@ int TMetafileEn::GetHeight() const {
     if (FImage->FInch != 0) return MulDiv(FImage->FHeight, ScreenLogPixels(), 2540);
     TEmfHeader h;
     if (!GetEnhMetaFileHeader(FImage->FHandle, h)) return FImage->FTempHeight;
-    return std::max(0,
-                    MulDiv(FImage->FHeight, h.Device.cy, HundredthsAcross(h.Millimeters.cy, h.Micrometers.cy)));
+    return std::max(
+        0, MulDiv(FImage->FHeight, h.Device.cy, HundredthsAcross(h.Millimeters.cy, h.Micrometers.cy)));
 }
 
 void TMetafileEn::SetWidth(int Value) {
@@ -410,7 +411,8 @@ void TMetafileEn::WriteWMFStream(TStream& Stream) const {
     const int bottom = MulDiv(FImage->FHeight, inch, 2540);
     if (right < 0 || bottom < 0 || right > 32767 || bottom > 32767)
         throw EInvalidGraphicOperation("The metafile is too large for a placeable metafile");
-    const std::vector<Byte> file = GetPlaceableMetaFileBits(FImage->FHandle, static_cast<std::uint16_t>(inch));
+    const std::vector<Byte> file =
+        GetPlaceableMetaFileBits(FImage->FHandle, static_cast<std::uint16_t>(inch));
     if (file.size() <= kPlaceableHeaderSize) throw EOutOfResources("Out of system resources");
     std::array<Byte, kPlaceableHeaderSize> header{};
     const auto put32 = [&](int o, std::uint32_t v) {
@@ -428,7 +430,8 @@ void TMetafileEn::WriteWMFStream(TStream& Stream) const {
     const auto box = [&](int offset) { return static_cast<std::int16_t>(U16(own + offset)); };
     const bool same = U16(own + 14) == inch && box(10) - box(6) == right && box(12) - box(8) == bottom;
     Stream.WriteBuffer(same ? own : header.data(), kPlaceableHeaderSize);
-    Stream.WriteBuffer(file.data() + kPlaceableHeaderSize, static_cast<Int64>(file.size()) - kPlaceableHeaderSize);
+    Stream.WriteBuffer(file.data() + kPlaceableHeaderSize,
+                       static_cast<Int64>(file.size()) - kPlaceableHeaderSize);
 }
 
 void TMetafileEn::SaveToStream(TStream& Stream) {
@@ -470,7 +473,8 @@ void TMetafileEn::SaveToClipboardFormat(UINT& AFormat, std::vector<Byte>& AData,
     if (!FImage) return;
     AFormat = CF_ENHMETAFILE;
     AData.assign(GetEnhMetaFileBits(FImage->FHandle, 0, nullptr), 0);
-    if (!AData.empty()) GetEnhMetaFileBits(FImage->FHandle, static_cast<unsigned>(AData.size()), AData.data());
+    if (!AData.empty())
+        GetEnhMetaFileBits(FImage->FHandle, static_cast<unsigned>(AData.size()), AData.data());
     APalette = nullptr;
 }
 

@@ -173,7 +173,8 @@ std::vector<std::uint32_t> EmfPaletteEntries(std::span<const Byte> data) {
     const std::uint64_t count = b.U32(offset + 8), at = b.U32(offset + 12);
     if (count == 0 || at < 16 || at > size - 4 || count > (size - 4 - at) / 4) return entries;
     entries.reserve(static_cast<size_t>(count));
-    for (std::uint64_t i = 0; i < count; ++i) entries.push_back(b.U32(offset + static_cast<size_t>(at + 4 * i)));
+    for (std::uint64_t i = 0; i < count; ++i)
+        entries.push_back(b.U32(offset + static_cast<size_t>(at + 4 * i)));
     return entries;
 }
 
@@ -990,9 +991,9 @@ std::vector<Byte> TEmfWriter::Finish() {
     }
     put(0, EMR_HEADER);
     put(4, size);
-    const std::int32_t head[] = {
-        0, 0, std::max(FWidth - 1, 0), std::max(FHeight - 1, 0), FFrame.Left, FFrame.Top, FFrame.Right,
-        FFrame.Bottom};
+    const TRect bounds{0, 0, std::max(FWidth - 1, 0), std::max(FHeight - 1, 0)};  // inclusive
+    const std::int32_t head[] = {bounds.Left, bounds.Top, bounds.Right, bounds.Bottom,
+                                 FFrame.Left, FFrame.Top, FFrame.Right, FFrame.Bottom};
     for (int i = 0; i < 8; ++i) put(8 + 4 * i, static_cast<std::uint32_t>(head[i]));
     put(40, EMF_SIGNATURE);
     put(44, 0x10000);

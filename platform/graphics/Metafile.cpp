@@ -267,8 +267,9 @@ TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, const WideString& Created
 TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, HDC ReferenceDevice, int MMWidth, int MMHeight,
                                  const WideString& CreatedBy, const WideString& Description)
     : FMetafile(AMetafile), FHasReference(true), FFrame{std::max(MMWidth, 0), std::max(MMHeight, 0)} {
-    for (int index : {HORZSIZE, VERTSIZE, HORZRES, VERTRES, BITSPIXEL, PLANES, NUMCOLORS, RASTERCAPS, LOGPIXELSX,
-                      LOGPIXELSY, PHYSICALWIDTH, PHYSICALHEIGHT, PHYSICALOFFSETX, PHYSICALOFFSETY})
+    for (int index :
+         {HORZSIZE, VERTSIZE, HORZRES, VERTRES, BITSPIXEL, PLANES, NUMCOLORS, RASTERCAPS, LOGPIXELSX,
+          LOGPIXELSY, PHYSICALWIDTH, PHYSICALHEIGHT, PHYSICALOFFSETX, PHYSICALOFFSETY})
         FReferenceCaps.emplace_back(index, GetDeviceCaps(ReferenceDevice, index));
     const int horzRes = std::max(GetDeviceCaps(ReferenceDevice, HORZRES), 1);
     const int vertRes = std::max(GetDeviceCaps(ReferenceDevice, VERTRES), 1);
@@ -276,8 +277,8 @@ TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, HDC ReferenceDevice, int 
     const int vertSize = std::max(GetDeviceCaps(ReferenceDevice, VERTSIZE), 1);
     // The frame in the device's pixels, as the reference device counts them.
     const auto pixels = [](int mm, int res, int size) {
-        return static_cast<int>(std::min<long long>(
-            (static_cast<long long>(mm) * res + size * 50LL) / (size * 100LL), 1 << 20));
+        return static_cast<int>(
+            std::min<long long>((static_cast<long long>(mm) * res + size * 50LL) / (size * 100LL), 1 << 20));
     };
     const int width = pixels(FFrame.cx, horzRes, horzSize);
     const int height = pixels(FFrame.cy, vertRes, vertSize);

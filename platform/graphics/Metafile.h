@@ -143,7 +143,7 @@ private:
     int FRecordHeight = 0;
     bool FFinished = false;
     bool FHasReference = false;
-    TSize FFrame;  // 0.01 mm, with a reference device
+    TSize FFrame;                                     // 0.01 mm, with a reference device
     std::vector<std::pair<int, int>> FReferenceCaps;  // index, value
 };
 

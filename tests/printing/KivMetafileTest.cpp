@@ -2,8 +2,6 @@
 // sizes in 0.01 mm, recording against the screen and a printer, EMF and
 // placeable WMF streams, form data, the clipboard, palettes, and reads that
 // fail leaving the picture as it was.
-#include "printing/KivMetafile.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include "platform/graphics/DeviceCaps.h"
 #include "platform/graphics/Wmf.h"
 #include "platform/print/Printers.h"
+#include "printing/KivMetafile.h"
 
 namespace kiv {
 namespace {
@@ -37,7 +36,8 @@ void LoadBytes(TMetafileEn& m, const std::vector<Byte>& bytes) {
 }
 
 std::uint32_t U32At(const std::vector<Byte>& b, size_t o) {
-    return static_cast<std::uint32_t>(b[o] | b[o + 1] << 8 | b[o + 2] << 16 | static_cast<std::uint32_t>(b[o + 3]) << 24);
+    return static_cast<std::uint32_t>(b[o] | b[o + 1] << 8 | b[o + 2] << 16 |
+                                      static_cast<std::uint32_t>(b[o + 3]) << 24);
 }
 void PutU32(std::vector<Byte>& b, size_t o, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[o + i] = static_cast<Byte>(v >> (8 * i));
@@ -92,8 +92,8 @@ TEST(MetafileEn, RecordingOnTheScreenKeepsThePixelSizeAndDrawsAsDrawnDirectly) {
     TImageCanvas direct(40, 30), played(40, 30);
     DrawShapes(direct);
     played.StretchDraw(TRect{0, 0, 40, 30}, &m);
-    for (TPoint p : {TPoint{4, 4}, TPoint{19, 13}, TPoint{20, 14}, TPoint{3, 4}, TPoint{10, 25}, TPoint{39, 25},
-                     TPoint{10, 24}})
+    for (TPoint p : {TPoint{4, 4}, TPoint{19, 13}, TPoint{20, 14}, TPoint{3, 4}, TPoint{10, 25},
+                     TPoint{39, 25}, TPoint{10, 24}})
         EXPECT_EQ(played.GetPixel(p.X, p.Y), direct.GetPixel(p.X, p.Y)) << p.X << "," << p.Y;
 }
 
@@ -261,8 +261,8 @@ TEST(MetafileEn, WmfExtensionSavesAPlaceableFileThatReadsBackAndSavesUnchanged) 
     const std::vector<Byte> wmf = read(wmfFile);
     ASSERT_GT(wmf.size(), 22u);
     EXPECT_EQ(U32At(wmf, 0), WMF_PLACEABLE_KEY);
-    EXPECT_EQ(wmf[14] | wmf[15] << 8, 96);                      // Inch
-    EXPECT_EQ(wmf[10] | wmf[11] << 8, 40);                      // Box.Right
+    EXPECT_EQ(wmf[14] | wmf[15] << 8, 96);  // Inch
+    EXPECT_EQ(wmf[10] | wmf[11] << 8, 40);  // Box.Right
     EXPECT_EQ(U32At(read(emfFile), 40), EMF_SIGNATURE);
 
     TMetafileEn back;

@@ -264,13 +264,16 @@ TEST(Emf, ExtremeSizesAreHeldWithoutOverflow) {
     // picture's: the text still shows, without rendering a glyph of a
     // million pixels.
     TEmfBuilder mapped(TRect{0, 0, 529, 529});
-    mapped.Record(17, {8});                // SETMAPMODE MM_ANISOTROPIC
-    mapped.Record(9, {1, 1});              // SETWINDOWEXTEX
-    mapped.Record(11, {100000, 100000});   // SETVIEWPORTEXTEX
-    mapped.Record(82, {1, -11, 0, 0, 0, 400, 0, 0, 'A' | 'r' << 16, 'i' | 'a' << 16, 'l', 0, 0, 0, 0, 0, 0, 0,
-                       0, 0, 0, 0, 0, 0});  // EXTCREATEFONTINDIRECTW "Arial"
-    mapped.Record(37, {1});                 // SELECTOBJECT
-    const std::int32_t one = 0x3F800000;    // 1.0f
+    mapped.Record(17, {8});               // SETMAPMODE MM_ANISOTROPIC
+    mapped.Record(9, {1, 1});             // SETWINDOWEXTEX
+    mapped.Record(11, {100000, 100000});  // SETVIEWPORTEXTEX
+    // clang-format off
+    mapped.Record(82, {1, -11, 0, 0, 0, 400, 0, 0,                         // EXTCREATEFONTINDIRECTW
+                       'A' | 'r' << 16, 'i' | 'a' << 16, 'l', 0, 0, 0, 0, 0,  // face "Arial"
+                       0, 0, 0, 0, 0, 0, 0, 0});
+    // clang-format on
+    mapped.Record(37, {1});                                                            // SELECTOBJECT
+    const std::int32_t one = 0x3F800000;                                               // 1.0f
     mapped.Record(84, {0, 0, 0, 0, 1, one, one, 0, 0, 1, 76, 0, 0, 0, 0, 0, 0, 'W'});  // EXTTEXTOUTW
     TMetafile text;
     load(mapped.Finish(), text);
