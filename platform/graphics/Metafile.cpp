@@ -381,7 +381,9 @@ HENHMETAFILE CopyEnhMetaFile(const TMetafile& source) {
 }
 
 bool IsEnhMetaFile(HENHMETAFILE handle) {
-    const TGdiObject* object = handle;
+    // The handle may be stale: it is looked up as an address (its one base
+    // is at its start) before anything is read through it.
+    const auto* object = static_cast<const TGdiObject*>(static_cast<const void*>(handle));
     return object && IsGdiObject(object) && dynamic_cast<const TEnhMetaFile*>(object);
 }
 
