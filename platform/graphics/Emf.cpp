@@ -130,6 +130,7 @@ TEmfHeader ReadEmfHeader(std::span<const Byte> data) {
     h.Records = records;
     h.Handles = b.U16(56);
     h.Device = TSize{b.I32(72), b.I32(76)};
+    h.Millimeters = TSize{b.I32(80), b.I32(84)};
     // The header's own size ends before a description or pixel format it holds.
     std::uint32_t fixed = headerSize;
     const std::uint32_t chars = b.U32(60), descOffset = b.U32(64);
@@ -139,7 +140,10 @@ TEmfHeader ReadEmfHeader(std::span<const Byte> data) {
     if (fixed >= kHeaderSize && b.I32(100) > 0 && b.I32(104) > 0)
         h.Micrometers = TSize{b.I32(100), b.I32(104)};
     else
-        h.Micrometers = TSize{b.I32(80) * 1000, b.I32(84) * 1000};
+        // Millimetres beyond what micrometres can hold in an int are no
+        // device's; they are refused below with the other sizes.
+        h.Micrometers = TSize{b.I32(80) > 0 && b.I32(80) <= 2000000 ? b.I32(80) * 1000 : 0,
+                              b.I32(84) > 0 && b.I32(84) <= 2000000 ? b.I32(84) * 1000 : 0};
     if (chars > 0 && descOffset >= 88 && chars <= (headerSize - std::min(descOffset, headerSize)) / 2) {
         WideString* target = &h.CreatedBy;
         for (std::uint32_t i = 0; i < chars; ++i) {
@@ -154,6 +158,24 @@ TEmfHeader ReadEmfHeader(std::span<const Byte> data) {
     }
     if (h.Device.cx <= 0 || h.Device.cy <= 0 || h.Micrometers.cx <= 0 || h.Micrometers.cy <= 0) Invalid();
     return h;
+}
+
+std::vector<std::uint32_t> EmfPaletteEntries(std::span<const Byte> data) {
+    ReadEmfHeader(data);  // the chain checked up to its EMR_EOF
+    const TBytes b{data};
+    size_t offset = 0;
+    while (b.U32(offset) != EMR_EOF) offset += b.U32(offset + 4);
+    // EMR_EOF: type, size, nPalEntries, offPalEntries (from the record's
+    // start), the entries, nSizeLast.
+    const std::uint64_t size = b.U32(offset + 4);
+    std::vector<std::uint32_t> entries;
+    if (size < 20) return entries;
+    const std::uint64_t count = b.U32(offset + 8), at = b.U32(offset + 12);
+    if (count == 0 || at < 16 || at > size - 4 || count > (size - 4 - at) / 4) return entries;
+    entries.reserve(static_cast<size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i)
+        entries.push_back(b.U32(offset + static_cast<size_t>(at + 4 * i)));
+    return entries;
 }
 
 // ---- The player ----
@@ -188,8 +210,8 @@ public:
         : FData(data), FCanvas(canvas), FHeader(ReadEmfHeader(data)), FRect(rect) {
         FObjects.resize(FHeader.Handles);
         // 0.01 mm per reference pixel, and target pixels per 0.01 mm.
-        const double frameW = std::max(1, FHeader.Frame.Right - FHeader.Frame.Left);
-        const double frameH = std::max(1, FHeader.Frame.Bottom - FHeader.Frame.Top);
+        const double frameW = std::max(1.0, static_cast<double>(FHeader.Frame.Right) - FHeader.Frame.Left);
+        const double frameH = std::max(1.0, static_cast<double>(FHeader.Frame.Bottom) - FHeader.Frame.Top);
         FMmX = FHeader.Micrometers.cx / 10.0 / FHeader.Device.cx;
         FMmY = FHeader.Micrometers.cy / 10.0 / FHeader.Device.cy;
         FScaleX = rect.Width() / frameW;
@@ -293,8 +315,12 @@ private:
             made = CreateBrushIndirect(o.LogBrush);
         } else if (o.What == TPlayObject::Font) {
             LOGFONT lf = o.LogFont;
-            lf.lfHeight = lf.lfHeight < 0 ? -MapLength(lf.lfHeight, FMulY) : MapLength(lf.lfHeight, FMulY);
-            lf.lfWidth = MapLength(lf.lfWidth, FMulX);
+            // A glyph is rendered whole before it is clipped, so a font far
+            // taller or wider than the picture is held to twice its size.
+            const int largest = std::max(64, 2 * std::max(FRect.Width(), FRect.Height()));
+            const int height = std::min(MapLength(lf.lfHeight, FMulY), largest);
+            lf.lfHeight = lf.lfHeight < 0 ? -height : height;
+            lf.lfWidth = std::min(MapLength(lf.lfWidth, FMulX), largest);
             made = CreateFontIndirect(lf);
         }
         if (made) FMade.push_back(made);
@@ -937,6 +963,13 @@ void TEmfWriter::TextOut(const TTextRun& run) {
     if (run.Clipped) Simple(EMR_RESTOREDC, static_cast<std::uint32_t>(-1));
 }
 
+void TEmfWriter::SetReference(TSize devicePixels, TSize millimetres, const TRect& frame) {
+    FHasReference = true;
+    FDevice = TSize{std::max(devicePixels.cx, 1), std::max(devicePixels.cy, 1)};
+    FMillimeters = TSize{std::max(millimetres.cx, 1), std::max(millimetres.cy, 1)};
+    FFrame = frame;
+}
+
 std::vector<Byte> TEmfWriter::Finish() {
     Begin(EMR_EOF);
     U32(0);
@@ -949,12 +982,18 @@ std::vector<Byte> TEmfWriter::Finish() {
     const std::uint32_t chars =
         static_cast<std::uint32_t>(FData[60] | FData[61] << 8 | FData[62] << 16 | FData[63] << 24);
     const std::uint32_t size = static_cast<std::uint32_t>(kHeaderSize + (chars * 2 + 3) / 4 * 4);
-    const int mmWidth = static_cast<int>(std::lround(FWidth * 2540.0 / ScreenPixelsPerInch));
-    const int mmHeight = static_cast<int>(std::lround(FHeight * 2540.0 / ScreenPixelsPerInch));
+    if (!FHasReference) {
+        FDevice = TSize{ScreenWidth, ScreenHeight};
+        FMillimeters = TSize{static_cast<int>(std::lround(ScreenWidth * 25.4 / ScreenPixelsPerInch)),
+                             static_cast<int>(std::lround(ScreenHeight * 25.4 / ScreenPixelsPerInch))};
+        FFrame = TRect{0, 0, static_cast<int>(std::lround(FWidth * 2540.0 / ScreenPixelsPerInch)),
+                       static_cast<int>(std::lround(FHeight * 2540.0 / ScreenPixelsPerInch))};
+    }
     put(0, EMR_HEADER);
     put(4, size);
-    const std::int32_t head[] = {0,       0,       std::max(FWidth - 1, 0), std::max(FHeight - 1, 0), 0, 0,
-                                 mmWidth, mmHeight};
+    const TRect bounds{0, 0, std::max(FWidth - 1, 0), std::max(FHeight - 1, 0)};  // inclusive
+    const std::int32_t head[] = {bounds.Left, bounds.Top, bounds.Right, bounds.Bottom,
+                                 FFrame.Left, FFrame.Top, FFrame.Right, FFrame.Bottom};
     for (int i = 0; i < 8; ++i) put(8 + 4 * i, static_cast<std::uint32_t>(head[i]));
     put(40, EMF_SIGNATURE);
     put(44, 0x10000);
@@ -962,12 +1001,16 @@ std::vector<Byte> TEmfWriter::Finish() {
     put(52, FRecords);
     put(56, 3);  // handles: index 0 and the two the records use
     put(68, 0);
-    put(72, ScreenWidth);
-    put(76, ScreenHeight);
-    put(80, static_cast<std::uint32_t>(std::lround(ScreenWidth * 25.4 / ScreenPixelsPerInch)));
-    put(84, static_cast<std::uint32_t>(std::lround(ScreenHeight * 25.4 / ScreenPixelsPerInch)));
-    put(100, static_cast<std::uint32_t>(std::lround(ScreenWidth * 25400.0 / ScreenPixelsPerInch)));
-    put(104, static_cast<std::uint32_t>(std::lround(ScreenHeight * 25400.0 / ScreenPixelsPerInch)));
+    put(72, static_cast<std::uint32_t>(FDevice.cx));
+    put(76, static_cast<std::uint32_t>(FDevice.cy));
+    put(80, static_cast<std::uint32_t>(FMillimeters.cx));
+    put(84, static_cast<std::uint32_t>(FMillimeters.cy));
+    // Micrometres from the device's own pixel pitch where the millimetres are
+    // whole numbers of the screen's; a printer's are its millimetres exactly.
+    const double umX = FHasReference ? FMillimeters.cx * 1000.0 : FDevice.cx * 25400.0 / ScreenPixelsPerInch;
+    const double umY = FHasReference ? FMillimeters.cy * 1000.0 : FDevice.cy * 25400.0 / ScreenPixelsPerInch;
+    put(100, static_cast<std::uint32_t>(std::lround(umX)));
+    put(104, static_cast<std::uint32_t>(std::lround(umY)));
     return std::move(FData);
 }
 

@@ -30,6 +30,7 @@ struct TEmfHeader {
     TRect Frame;        // 0.01 mm
     TSize Device;       // reference device in pixels
     TSize Micrometers;  // reference device in micrometres
+    TSize Millimeters;  // the same in whole millimetres, as the header has them
     std::uint32_t Bytes = 0;
     std::uint32_t Records = 0;
     std::uint16_t Handles = 0;
@@ -42,6 +43,10 @@ struct TEmfHeader {
 // EMR_EOF); EInvalidGraphic "Invalid metafile" otherwise.
 TEmfHeader ReadEmfHeader(std::span<const Byte> data);
 
+// The palette entries (0x00BBGGRR with the flags in the top byte) that the
+// EMR_EOF record of a checked EMF carries; none when they would run past it.
+std::vector<std::uint32_t> EmfPaletteEntries(std::span<const Byte> data);
+
 // Draws a checked EMF so that its frame fills rect on the canvas.
 void PlayEmf(std::span<const Byte> data, TCanvas& canvas, const TRect& rect);
 
@@ -50,6 +55,10 @@ public:
     // A picture of width x height reference pixels; the description is
     // written when either text is given.
     TEmfWriter(int width, int height, const WideString& createdBy, const WideString& description);
+
+    // The device recorded against when it is not the 96 dpi screen: its size
+    // in pixels and in millimetres, and the picture's frame in 0.01 mm.
+    void SetReference(TSize devicePixels, TSize millimetres, const TRect& frame);
 
     void FillRects(std::span<const TRect> rects, std::uint32_t colour) override;
     void PutImage(int x, int y, cairo_surface_t* image) override;
@@ -72,6 +81,10 @@ private:
     std::uint32_t FRecords = 0;
     int FWidth;
     int FHeight;
+    bool FHasReference = false;
+    TSize FDevice;
+    TSize FMillimeters;
+    TRect FFrame;
 };
 
 }  // namespace kiv

@@ -8,6 +8,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
+#include "platform/core/Streams.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/DeviceCaps.h"
 #include "platform/graphics/Emf.h"
@@ -108,6 +109,7 @@ WideString TMetafile::GetDescription() const {
     return FContent ? FContent->Header.Description : WideString();
 }
 std::vector<Byte> TMetafile::EmfBytes() const { return FContent ? FContent->Emf : std::vector<Byte>(); }
+const TEmfHeader* TMetafile::GetHeader() const { return FContent ? &FContent->Header : nullptr; }
 
 void TMetafile::Assign(const TPersistent* Source) {
     if (Source == this) return;
@@ -183,8 +185,13 @@ void TMetafile::LoadFromStream(TStream& Stream) {
         throw;
     }
     const TEmfHeader& h = content->Header;
-    const int mmWidth = std::clamp(h.Frame.Right - h.Frame.Left, 0, 10000000);
-    const int mmHeight = std::clamp(h.Frame.Bottom - h.Frame.Top, 0, 10000000);
+    // A file may give any frame: its extent is taken in 64 bits, then held
+    // to 100 m a side.
+    const auto extent = [](std::int32_t from, std::int32_t to) {
+        return static_cast<int>(std::clamp<long long>(static_cast<long long>(to) - from, 0, 10000000));
+    };
+    const int mmWidth = extent(h.Frame.Left, h.Frame.Right);
+    const int mmHeight = extent(h.Frame.Top, h.Frame.Bottom);
     FMMWidth = mmWidth;
     FMMHeight = mmHeight;
     FWidth = PixelsOfMM(mmWidth);
@@ -253,14 +260,58 @@ TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, const WideString& Created
     : FMetafile(AMetafile) {
     const int width = AMetafile ? std::max(AMetafile->GetWidth(), 0) : 0;
     const int height = AMetafile ? std::max(AMetafile->GetHeight(), 0) : 0;
+    FWriter = std::make_unique<TEmfWriter>(width, height, CreatedBy, Description);
+    start(width, height);
+}
+
+TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, HDC ReferenceDevice, int MMWidth, int MMHeight,
+                                 const WideString& CreatedBy, const WideString& Description)
+    : FMetafile(AMetafile), FHasReference(true), FFrame{std::max(MMWidth, 0), std::max(MMHeight, 0)} {
+    for (int index :
+         {HORZSIZE, VERTSIZE, HORZRES, VERTRES, BITSPIXEL, PLANES, NUMCOLORS, RASTERCAPS, LOGPIXELSX,
+          LOGPIXELSY, PHYSICALWIDTH, PHYSICALHEIGHT, PHYSICALOFFSETX, PHYSICALOFFSETY})
+        FReferenceCaps.emplace_back(index, GetDeviceCaps(ReferenceDevice, index));
+    const int horzRes = std::max(GetDeviceCaps(ReferenceDevice, HORZRES), 1);
+    const int vertRes = std::max(GetDeviceCaps(ReferenceDevice, VERTRES), 1);
+    const int horzSize = std::max(GetDeviceCaps(ReferenceDevice, HORZSIZE), 1);
+    const int vertSize = std::max(GetDeviceCaps(ReferenceDevice, VERTSIZE), 1);
+    // The frame in the device's pixels, as the reference device counts them.
+    const auto pixels = [](int mm, int res, int size) {
+        return static_cast<int>(
+            std::min<long long>((static_cast<long long>(mm) * res + size * 50LL) / (size * 100LL), 1 << 20));
+    };
+    const int width = pixels(FFrame.cx, horzRes, horzSize);
+    const int height = pixels(FFrame.cy, vertRes, vertSize);
+    FWriter = std::make_unique<TEmfWriter>(width, height, CreatedBy, Description);
+    FWriter->SetReference(TSize{horzRes, vertRes}, TSize{horzSize, vertSize},
+                          TRect{0, 0, FFrame.cx, FFrame.cy});
+    start(width, height);
+    GetFont()->SetPixelsPerInch(GetDeviceCaps(ReferenceDevice, LOGPIXELSY));
+}
+
+void TMetafileCanvas::start(int width, int height) {
+    FRecordWidth = width;
+    FRecordHeight = height;
     const cairo_rectangle_t extents{0, 0, static_cast<double>(width), static_cast<double>(height)};
     FRecording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-    FWriter = std::make_unique<TEmfWriter>(width, height, CreatedBy, Description);
     SetVectorTarget(FRecording, width, height);
     SetRecorder(FWriter.get());
 }
 
-TMetafileCanvas::~TMetafileCanvas() {
+bool TMetafileCanvas::DeviceCaps(int index, int& value) const {
+    for (const auto& [known, answer] : FReferenceCaps)
+        if (known == index) {
+            value = answer;
+            return true;
+        }
+    return false;
+}
+
+TMetafileCanvas::~TMetafileCanvas() { Finish(); }
+
+void TMetafileCanvas::Finish() {
+    if (FFinished) return;
+    FFinished = true;
     SetTarget(nullptr);
     SetRecorder(nullptr);
     if (FMetafile && cairo_surface_status(FRecording) == CAIRO_STATUS_SUCCESS) {
@@ -271,13 +322,124 @@ TMetafileCanvas::~TMetafileCanvas() {
         } catch (const Exception&) {
             // The writer's own file always reads back; nothing to do here.
         }
-        content->Width = FMetafile->GetWidth();
-        content->Height = FMetafile->GetHeight();
+        content->Width = FRecordWidth;
+        content->Height = FRecordHeight;
         content->Recording = FRecording;  // takes our reference
+        FRecording = nullptr;
+        if (FHasReference) {
+            FMetafile->FMMWidth = FFrame.cx;
+            FMetafile->FMMHeight = FFrame.cy;
+            FMetafile->FWidth = PixelsOfMM(FFrame.cx);
+            FMetafile->FHeight = PixelsOfMM(FFrame.cy);
+        }
         FMetafile->setContent(std::move(content));
         return;
     }
     cairo_surface_destroy(FRecording);
+    FRecording = nullptr;
+}
+
+// ---- Palettes ----
+
+HPALETTE CreatePalette(std::span<const PALETTEENTRY> entries) {
+    auto* palette = new TGdiPalette(std::vector<PALETTEENTRY>(entries.begin(), entries.end()));
+    palette->CallerOwned = true;
+    return palette;
+}
+
+unsigned GetPaletteEntries(HPALETTE palette, unsigned start, unsigned count, PALETTEENTRY* entries) {
+    if (!IsGdiObject(palette)) return 0;
+    const size_t size = palette->Entries.size();
+    if (!entries) return static_cast<unsigned>(size);
+    if (start >= size) return 0;
+    const size_t n = std::min<size_t>(count, size - start);
+    std::copy_n(palette->Entries.begin() + static_cast<std::ptrdiff_t>(start), n, entries);
+    return static_cast<unsigned>(n);
+}
+
+// ---- Enhanced-metafile handles ----
+
+HENHMETAFILE SetEnhMetaFileBits(std::span<const Byte> bits) {
+    TMemoryStream stream;
+    stream.WriteBuffer(bits.data(), static_cast<Int64>(bits.size()));
+    stream.SetPosition(0);
+    if (!TMetafile::TestEMF(stream)) return nullptr;
+    auto handle = std::make_unique<TEnhMetaFile>();
+    try {
+        handle->Picture.LoadFromStream(stream);
+    } catch (const Exception&) {
+        return nullptr;
+    }
+    return handle.release();
+}
+
+HENHMETAFILE CopyEnhMetaFile(const TMetafile& source) {
+    if (source.GetEmpty()) return nullptr;
+    auto* handle = new TEnhMetaFile;
+    handle->Picture.Assign(&source);
+    return handle;
+}
+
+bool IsEnhMetaFile(HENHMETAFILE handle) {
+    // The handle may be stale: it is looked up as an address (its one base
+    // is at its start) before anything is read through it.
+    const auto* object = static_cast<const TGdiObject*>(static_cast<const void*>(handle));
+    return object && IsGdiObject(object) && dynamic_cast<const TEnhMetaFile*>(object);
+}
+
+HENHMETAFILE CopyEnhMetaFile(HENHMETAFILE source) {
+    return IsEnhMetaFile(source) ? CopyEnhMetaFile(source->Picture) : nullptr;
+}
+
+bool DeleteEnhMetaFile(HENHMETAFILE handle) {
+    if (!IsEnhMetaFile(handle)) return false;
+    delete handle;
+    return true;
+}
+
+unsigned GetEnhMetaFileBits(HENHMETAFILE handle, unsigned size, Byte* buffer) {
+    if (!IsEnhMetaFile(handle)) return 0;
+    const TEmfHeader* header = handle->Picture.GetHeader();
+    if (!header) return 0;
+    if (!buffer) return header->Bytes;
+    if (size < header->Bytes) return 0;
+    const std::vector<Byte> bytes = handle->Picture.EmfBytes();
+    std::copy(bytes.begin(), bytes.end(), buffer);
+    return static_cast<unsigned>(bytes.size());
+}
+
+bool GetEnhMetaFileHeader(HENHMETAFILE handle, TEmfHeader& header) {
+    if (!IsEnhMetaFile(handle) || !handle->Picture.GetHeader()) return false;
+    header = *handle->Picture.GetHeader();
+    return true;
+}
+
+unsigned GetEnhMetaFilePaletteEntries(HENHMETAFILE handle, unsigned count, PALETTEENTRY* entries) {
+    if (!IsEnhMetaFile(handle) || handle->Picture.GetEmpty()) return 0;
+    const std::vector<std::uint32_t> found = EmfPaletteEntries(handle->Picture.EmfBytes());
+    if (!entries) return static_cast<unsigned>(found.size());
+    const size_t n = std::min<size_t>(count, found.size());
+    for (size_t i = 0; i < n; ++i)
+        entries[i] = PALETTEENTRY{static_cast<Byte>(found[i]), static_cast<Byte>(found[i] >> 8),
+                                  static_cast<Byte>(found[i] >> 16), static_cast<Byte>(found[i] >> 24)};
+    return static_cast<unsigned>(n);
+}
+
+bool PlayEnhMetaFile(HDC dc, HENHMETAFILE handle, const TRect& rect) {
+    if (!dc || !IsEnhMetaFile(handle)) return false;
+    handle->Picture.Draw(*dc, rect);
+    return true;
+}
+
+std::vector<Byte> GetPlaceableMetaFileBits(HENHMETAFILE handle, std::uint16_t inch) {
+    if (!IsEnhMetaFile(handle)) return {};
+    TMetafile copy;
+    copy.Assign(&handle->Picture);
+    copy.SetEnhanced(false);
+    copy.SetInch(inch);
+    TMemoryStream stream;
+    copy.SaveToStream(stream);
+    return std::vector<Byte>(stream.Memory(), stream.Memory() + stream.GetSize());
 }
 
 }  // namespace kiv

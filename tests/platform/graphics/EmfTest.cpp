@@ -236,6 +236,55 @@ TEST(Emf, DamagedFilesAreRefusedAndThePictureKept) {
     EXPECT_EQ(hundred.GetPosition(), 0);
 }
 
+TEST(Emf, ExtremeSizesAreHeldWithoutOverflow) {
+    const auto load = [](const std::vector<Byte>& bytes, TMetafile& m) {
+        TMemoryStream s;
+        s.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+        s.SetPosition(0);
+        m.LoadFromStream(s);
+    };
+    // A frame from the far left to the far right: its extent is held to 100 m.
+    TEmfBuilder wide(TRect{-2147483647, 0, 2147483647, 100});
+    wide.Record(43, {0, 0, 1, 1});
+    TMetafile m;
+    load(wide.Finish(), m);
+    EXPECT_EQ(m.GetMMWidth(), 10000000);
+    auto small = test::MakeCanvas(8, 8);
+    small->StretchDraw(TRect{0, 0, 8, 8}, &m);
+
+    // Without the micrometre fields, millimetres no device has are refused.
+    TEmfBuilder huge(TRect{0, 0, 100, 100});
+    huge.Put(100, 0);
+    huge.Put(104, 0);
+    huge.Put(80, 2490654);
+    TMetafile refused;
+    EXPECT_THROW(load(huge.Finish(), refused), EInvalidGraphic);
+
+    // A font mapped a hundred thousand times its size is held to twice the
+    // picture's: the text still shows, without rendering a glyph of a
+    // million pixels.
+    TEmfBuilder mapped(TRect{0, 0, 529, 529});
+    mapped.Record(17, {8});               // SETMAPMODE MM_ANISOTROPIC
+    mapped.Record(9, {1, 1});             // SETWINDOWEXTEX
+    mapped.Record(11, {100000, 100000});  // SETVIEWPORTEXTEX
+    // clang-format off
+    mapped.Record(82, {1, -11, 0, 0, 0, 400, 0, 0,                         // EXTCREATEFONTINDIRECTW
+                       'A' | 'r' << 16, 'i' | 'a' << 16, 'l', 0, 0, 0, 0, 0,  // face "Arial"
+                       0, 0, 0, 0, 0, 0, 0, 0});
+    // clang-format on
+    mapped.Record(37, {1});                                                            // SELECTOBJECT
+    const std::int32_t one = 0x3F800000;                                               // 1.0f
+    mapped.Record(84, {0, 0, 0, 0, 1, one, one, 0, 0, 1, 76, 0, 0, 0, 0, 0, 0, 'W'});  // EXTTEXTOUTW
+    TMetafile text;
+    load(mapped.Finish(), text);
+    auto canvas = test::MakeCanvas(32, 32);
+    canvas->StretchDraw(TRect{0, 0, 32, 32}, &text);
+    int inked = 0;
+    for (int x = 0; x < 32; ++x)
+        for (int y = 0; y < 32; ++y) inked += test::PixelAt(*canvas, x, y) != clWhite;
+    EXPECT_GT(inked, 0);
+}
+
 TEST(Emf, PicturesKnowEmfByExtensionAndContent) {
     EXPECT_NE(dynamic_cast<TMetafile*>(TPicture::CreateForExtension(u".EMF").get()), nullptr);
     TMetafile m;
