@@ -1,39 +1,27 @@
 // TCustomKivGrid: the screen-unit conversions and the unit sizes are shown
-// in.  Conversions read the screen's resolution at every call: millimetres
-// are pixels / dpi * 25.4 (the vertical form rounded to whole millimetres),
-// inches pixels / dpi, and the reverse forms round to the nearest pixel.
+// in.  The conversions are the print units' screen conversions (one
+// implementation, reading the screen's resolution at every call): millimetres
+// are pixels / dpi * 25.4 (the vertical form rounded to whole millimetres,
+// ties to even), inches pixels / dpi, and the reverse forms round to the
+// nearest pixel, ties to even.
 #include <cmath>
 
 #include "grid/KivGrid.h"
 #include "model/KivColumn.h"
-#include "platform/graphics/DeviceCaps.h"
-#include "platform/windows/Paint.h"
+#include "platform/print/PrintUnits.h"
 
 namespace kiv {
 
-namespace {
-
-double screenDpi(int Index) {
-    HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, Index);
-    ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
-}
-
-int nearest(double Value) { return static_cast<int>(std::nearbyint(Value)); }
-
-}  // namespace
-
 // ---- Conversions ----
 
-double TCustomKivGrid::PixelToXmm(int Px) const { return Px / screenDpi(LOGPIXELSX) * 25.4; }
-double TCustomKivGrid::PixelToYmm(int Px) const { return std::round(Px / screenDpi(LOGPIXELSY) * 25.4); }
-double TCustomKivGrid::PixelToXInch(int Px) const { return Px / screenDpi(LOGPIXELSX); }
-double TCustomKivGrid::PixelToYInch(int Px) const { return Px / screenDpi(LOGPIXELSY); }
-int TCustomKivGrid::XmmToPixel(double Mm) const { return nearest(screenDpi(LOGPIXELSX) * Mm / 25.4); }
-int TCustomKivGrid::YmmToPixel(double Mm) const { return nearest(screenDpi(LOGPIXELSY) * Mm / 25.4); }
-int TCustomKivGrid::XInchToPixel(double Inch) const { return nearest(screenDpi(LOGPIXELSX) * Inch); }
-int TCustomKivGrid::YInchToPixel(double Inch) const { return nearest(screenDpi(LOGPIXELSY) * Inch); }
+double TCustomKivGrid::PixelToXmm(int Px) const { return kiv::PixelToXmm(Px); }
+double TCustomKivGrid::PixelToYmm(int Px) const { return kiv::PixelToYmm(Px); }
+double TCustomKivGrid::PixelToXInch(int Px) const { return kiv::PixelToXInch(Px); }
+double TCustomKivGrid::PixelToYInch(int Px) const { return kiv::PixelToYInch(Px); }
+int TCustomKivGrid::XmmToPixel(double Mm) const { return kiv::XmmToPixel(Mm); }
+int TCustomKivGrid::YmmToPixel(double Mm) const { return kiv::YmmToPixel(Mm); }
+int TCustomKivGrid::XInchToPixel(double Inch) const { return kiv::XInchToPixel(Inch); }
+int TCustomKivGrid::YInchToPixel(double Inch) const { return kiv::YInchToPixel(Inch); }
 
 // ---- Unit type ----
 

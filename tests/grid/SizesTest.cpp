@@ -12,6 +12,7 @@
 #include "model/KivColumn.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Text.h"
+#include "platform/print/PrintUnits.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -150,6 +151,19 @@ TEST_F(SizesTest, HidingShowingAndSwitchingUnitsGiveBackThePixelSize) {
                                             : c.whileHidden == utInch ? grid->PixelToYInch(25)
                                                                       : grid->PixelToYmm(25));
         expectEdgesConsistent();
+    }
+}
+
+TEST_F(SizesTest, UnitConversionsAreThePrintUnitsOnes) {
+    // 720 pixels at 96 dpi are 190.5 mm: rounded to whole millimetres with
+    // ties to even, as everywhere else in the package.
+    EXPECT_DOUBLE_EQ(grid->PixelToYmm(720), 190.0);
+    for (int px : {0, 1, 37, 240, 719, 720, 721, 100000}) {
+        SCOPED_TRACE(px);
+        EXPECT_EQ(grid->PixelToYmm(px), PixelToYmm(px));
+        EXPECT_EQ(grid->PixelToXmm(px), PixelToXmm(px));
+        EXPECT_EQ(grid->XmmToPixel(px / 3.0), XmmToPixel(px / 3.0));
+        EXPECT_EQ(grid->YInchToPixel(px / 7.0), YInchToPixel(px / 7.0));
     }
 }
 
