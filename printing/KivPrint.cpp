@@ -2,6 +2,7 @@
 // "PrnD" record (layout in KivPrint.h).
 //
 //   ---- Construction ----  constructor, destructor
+//   ---- Printing ----      AsyncPrintReport, the hidden window's WndProc
 //   ---- Printer ----       SetPrinter, GetSettings
 //   ---- Grid link ----     SetKivGrid, Notification, GetPagesRect
 //   ---- Settings ----      band and margin setters, SetPrintZoom
@@ -18,6 +19,7 @@
 #include "platform/core/Files.h"
 #include "platform/print/PrintUnits.h"
 #include "platform/print/Printers.h"
+#include "platform/windows/UtilityWindow.h"
 
 namespace kiv {
 
@@ -43,11 +45,27 @@ TKivPrint::TKivPrint(TComponent* AOwner) : TComponent(AOwner) {
         SetPrinter(-1);
         GetSettings();
     }
+    // Last, so a constructor that fails leaves no window behind.
+    FWindow = AllocateHWnd([this](TMessage& Message) { WndProc(Message); });
 }
 
 // The grid is unlinked before anything the component owns goes, so it can
 // never reach a half-destroyed print component.
-TKivPrint::~TKivPrint() { SetKivGrid(nullptr); }
+TKivPrint::~TKivPrint() {
+    SetKivGrid(nullptr);
+    DeallocateHWnd(FWindow);
+}
+
+// ---- Printing ----
+
+void TKivPrint::AsyncPrintReport() { PostMessage(FWindow, KivPrintMessage, 0, 0); }
+
+void TKivPrint::WndProc(TMessage& Message) {
+    if (Message.Msg == KivPrintMessage)
+        _PrintReport();
+    else if (Message.Msg == KivPreviewMessage)
+        _ShowReport();
+}
 
 // ---- Printer ----
 

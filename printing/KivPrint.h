@@ -4,6 +4,7 @@
 // and in files of its own.
 //
 //   ---- Construction ----  defaults; the default printer's paper when there is one
+//   ---- Printing ----      PrintReport, AsyncPrintReport (through the hidden window), ShowReport
 //   ---- Printer ----       SetPrinter, GetSettings
 //   ---- Grid link ----     SetKivGrid, Notification (free notification both ways)
 //   ---- Settings ----      band and margin setters (copy, pagination stale)
@@ -30,6 +31,7 @@
 #include "platform/core/Classes.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Types.h"
+#include "platform/windows/WinTypes.h"
 #include "printing/ReportObj.h"
 
 namespace kiv {
@@ -121,6 +123,10 @@ enum TBandType {
     btPageFooterRight
 };
 
+// The private messages of the print component's hidden window.
+constexpr UINT KivPrintMessage = 1025;
+constexpr UINT KivPreviewMessage = 1026;
+
 // The version a component reads its record with until it is told the
 // version of the enclosing stream.
 constexpr int PrintRecordVersion = 14;
@@ -134,6 +140,10 @@ public:
     // Print now and open the preview; they do nothing until pagination,
     // page drawing and the preview are built.
     virtual void PrintReport() { _PrintReport(); }
+    // Posts KivPrintMessage (both parameters 0) to the component's hidden
+    // window and returns at once: the job runs when the message loop
+    // delivers it, after the message being handled now.
+    virtual void AsyncPrintReport();
     virtual void ShowReport() { _ShowReport(); }
     void _PrintReport() {}
     void _ShowReport() {}
@@ -260,8 +270,9 @@ public:
 
     // ---- Print fonts and text boxes ----
     // A new font handle like Font at Zoom percent of its height (halves away
-    // from zero); the caller selects and deletes it.  Every face here is
-    // scalable, so the character set is always the font's own.
+    // from zero); the caller selects and deletes it.  Away from zoom 100 a
+    // canvas font that is not TrueType gives character set 255; every face
+    // here is TrueType, so the character set stays the font's own.
     static HFONT CreateZoomFont(TCanvas* Canvas, const TFont* Font, int Zoom);
     // The canvas font becomes Font with the record's assigned font members
     // over it, at the screen height of its size (unless printing), zoomed
@@ -300,6 +311,10 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // The hidden window's messages: KivPrintMessage prints, KivPreviewMessage
+    // previews; every other message is ignored, not even passed on to the
+    // default window procedure.
+    void WndProc(TMessage& Message);
 
 private:
     int neighbourIndex(int Row, int Col, int RowStep, int ColStep) const;
@@ -348,6 +363,8 @@ private:
     TCellData FColorRecord;
     TCellData FQueryRecord;
 
+    // The hidden window the private messages are posted to.
+    HWND FWindow = nullptr;
     bool FNeedPaginate = true;
     bool FPrinting = false;
     double FScaleY = 1.0;

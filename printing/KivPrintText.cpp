@@ -11,6 +11,7 @@
 #include "grid/KivGrid.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/Text.h"
 #include "platform/print/PrintUnits.h"
 #include "printing/KivPrint.h"
 
@@ -41,7 +42,7 @@ std::vector<WideString> splitLines(const WideString& Text) {
 
 // ---- Fonts ----
 
-HFONT TKivPrint::CreateZoomFont(TCanvas* /*Canvas*/, const TFont* Font, int Zoom) {
+HFONT TKivPrint::CreateZoomFont(TCanvas* Canvas, const TFont* Font, int Zoom) {
     LOGFONT lf;
     lf.lfHeight =
         static_cast<std::int32_t>(RoundHalfAway(static_cast<Extended>(Font->GetHeight()) * Zoom / 100));
@@ -58,11 +59,15 @@ HFONT TKivPrint::CreateZoomFont(TCanvas* /*Canvas*/, const TFont* Font, int Zoom
     lf.lfQuality = 1;
     lf.lfPitchAndFamily = 0;
     SetFaceName(lf, Font->GetName() == u"Default" ? DefaultFontName() : Font->GetName());
-    // A raster font cannot be zoomed and would be traded for character set
-    // 255; every face this system draws with is scalable, so the font keeps
-    // its own character set at every zoom.  (The platform's text metrics
-    // carry no TrueType bit to tell the two apart.)
+    // A font that is not TrueType cannot be scaled to any height, so at
+    // another zoom it is traded for the OEM character set.  The text system
+    // reports every face as TrueType, so in practice the font keeps its own.
     lf.lfCharSet = Font->GetCharset();
+    if (Zoom != 100 && Canvas) {
+        TEXTMETRIC metrics;
+        if (GetTextMetrics(Canvas->GetHandle(), metrics) && !(metrics.tmPitchAndFamily & TMPF_TRUETYPE))
+            lf.lfCharSet = OEM_CHARSET;
+    }
     return CreateFontIndirect(lf);
 }
 

@@ -693,7 +693,7 @@ bool GetTextMetrics(HDC dc, TEXTMETRIC& tm) {
     tm.tmItalic = lf.lfItalic;
     tm.tmUnderlined = lf.lfUnderline;
     tm.tmStruckOut = lf.lfStrikeOut;
-    tm.tmPitchAndFamily = lf.lfPitchAndFamily;
+    tm.tmPitchAndFamily = lf.lfPitchAndFamily | TMPF_TRUETYPE;
     tm.tmCharSet = lf.lfCharSet;
     return true;
 }

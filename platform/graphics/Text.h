@@ -52,6 +52,9 @@ struct TEXTMETRIC {
     Byte tmPitchAndFamily = 0;
     Byte tmCharSet = 0;
 };
+// Bits of tmPitchAndFamily: every face the text system draws is an outline
+// (TrueType) font, so GetTextMetrics always sets TMPF_TRUETYPE.
+constexpr Byte TMPF_TRUETYPE = 0x04;
 bool GetTextMetrics(HDC dc, TEXTMETRIC& metrics);
 
 // ---- DrawText ----

@@ -3,7 +3,10 @@
 // merged-area line rule; the draw colour; zoom scaling and pen widths.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
@@ -77,6 +80,131 @@ TEST_F(KivPrintCellsTest, OverrideThenCellThenColumnOrFixedValue) {
         EXPECT_EQ(print->CellBackColor(1, col), c.back);
         EXPECT_EQ(print->CellLeftFrameWidth(1, col), c.frameWidth);
         EXPECT_EQ(print->CellWordWrap(1, col), c.wordWrap);
+    }
+    grid->OnGetCellData = nullptr;
+}
+
+// ---- Every query, one table ----
+
+// Slot k of an attribute type: two-valued types alternate, the alignments
+// cycle through their three values, everything else takes 1, 2 or 3 (inside
+// the clamped frame widths).  The table below gives the column slot k0, the
+// cell k0 + 1, the override k0 + 2 and the other column k0 + 3, so each
+// source differs from the ones it must win against; a second run at k0 + 1
+// separates the two-valued attributes from their fixed fallbacks.
+template <class T>
+T slotValue(int k) {
+    if constexpr (std::is_same_v<T, bool>)
+        return (k & 1) != 0;
+    else if constexpr (std::is_same_v<T, TBiasDirection>)
+        return static_cast<T>(k & 1);
+    else if constexpr (std::is_same_v<T, TAlignment> || std::is_same_v<T, TVerAlignment>)
+        return static_cast<T>(k % 3);
+    else
+        return static_cast<T>(1 + k % 3);
+}
+
+struct QueryCase {
+    const char* name;
+    bool columnFallback;  // without a cell object: the column's value, else `fixed`
+    long long fixed;
+    long long (*value)(int slot);
+    std::function<long long(TKivPrint&, int, int, TCellData*)> query;
+    std::function<void(TCellInfo&, int)> setCell;
+    std::function<void(TKivColumn&, int)> setColumn;
+    std::function<void(TCellData&, int)> setRecord;
+    TCellDataMember member;
+    long long (*readRecord)(const TCellData&);
+};
+
+#define KIV_TEST_QUERY_CASE(Type, Query, Member, HasColumn, Fixed, SetColumn)                              \
+    QueryCase{                                                                                             \
+        #Query,                                                                                            \
+        HasColumn,                                                                                         \
+        static_cast<long long>(Fixed),                                                                     \
+        [](int k) { return static_cast<long long>(slotValue<Type>(k)); },                                  \
+        [](TKivPrint& p, int r, int c, TCellData* d) { return static_cast<long long>(p.Query(r, c, d)); }, \
+        [](TCellInfo& cell, int k) { cell.Set##Member(slotValue<Type>(k)); },                              \
+        SetColumn,                                                                                         \
+        [](TCellData& d, int k) { d.Set##Member(slotValue<Type>(k)); },                                    \
+        TCellDataMember::Member,                                                                           \
+        [](const TCellData& d) { return static_cast<long long>(d.Get##Member()); }},
+#define KIV_TEST_COLUMN_CASE(Type, Query, Member)     \
+    KIV_TEST_QUERY_CASE(Type, Query, Member, true, 0, \
+                        [](TKivColumn& col, int k) { col.Set##Member(slotValue<Type>(k)); })
+#define KIV_TEST_FIXED_CASE(Type, Query, Member, Fixed) \
+    KIV_TEST_QUERY_CASE(Type, Query, Member, false, Fixed, nullptr)
+#define KIV_TEST_LINE_QUERIES(X)            \
+    X(bool, CellLeftLine, LeftLine, true)   \
+    X(bool, CellTopLine, TopLine, true)     \
+    X(bool, CellRightLine, RightLine, true) \
+    X(bool, CellBottomLine, BottomLine, true)
+
+std::vector<QueryCase> allQueries() {
+    return {KIV_PRINT_COLUMN_QUERIES(KIV_TEST_COLUMN_CASE) KIV_PRINT_FIXED_QUERIES(KIV_TEST_FIXED_CASE)
+                KIV_TEST_LINE_QUERIES(KIV_TEST_FIXED_CASE)};
+}
+
+#undef KIV_TEST_LINE_QUERIES
+#undef KIV_TEST_FIXED_CASE
+#undef KIV_TEST_COLUMN_CASE
+#undef KIV_TEST_QUERY_CASE
+
+// Query x {no event, event without the bit, event with the bit} x {cell
+// object, none}, and a record passed in, for all 55 queries.  Each query has
+// its own row (rows apart, so the frame setters' pushes into neighbours stay
+// off the positions read): its cell object in column 1, no cell object in
+// column 3.
+TEST_F(KivPrintCellsTest, EveryQueryFollowsOneRuleOfPrecedence) {
+    const std::vector<QueryCase> cases = allQueries();
+    ASSERT_EQ(cases.size(), 55u);
+    grid->SetCols(5);
+    grid->SetRows(static_cast<int>(2 * cases.size() + 2));
+    const char* const eventNames[] = {"no event", "event without the bit", "event with the bit"};
+
+    for (int k0 : {0, 1}) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const QueryCase& q = cases[i];
+            const int row = static_cast<int>(2 * i + 1);
+            if (q.setColumn) {
+                q.setColumn(*grid->GetColumns(1), k0);
+                q.setColumn(*grid->GetColumns(3), k0 + 3);
+            }
+            q.setCell(*grid->Cells(row, 1), k0 + 1);
+        }
+        const int cellsBefore = cellObjects();
+        for (Event event : {Event::none, Event::withoutBit, Event::withBit}) {
+            grid->OnGetCellData = nullptr;
+            if (event == Event::withoutBit) grid->OnGetCellData = [](TObject*, int, int, TCellData*) {};
+            if (event == Event::withBit)
+                grid->OnGetCellData = [&cases, k0](TObject*, int row, int, TCellData* data) {
+                    cases[static_cast<size_t>(row / 2)].setRecord(*data, k0 + 2);
+                };
+            for (size_t i = 0; i < cases.size(); ++i) {
+                const QueryCase& q = cases[i];
+                const int row = static_cast<int>(2 * i + 1);
+                ASSERT_EQ(grid->PeekCell(row, 3), nullptr) << q.name;
+                SCOPED_TRACE(testing::Message()
+                             << q.name << ", " << eventNames[static_cast<int>(event)] << ", slot " << k0);
+                const long long over = q.value(k0 + 2);
+                const long long cell = q.value(k0 + 1);
+                const long long none = q.columnFallback ? q.value(k0 + 3) : q.fixed;
+                const bool overrides = event == Event::withBit;
+                EXPECT_EQ(q.query(*print, row, 1, nullptr), overrides ? over : cell) << "cell object";
+                EXPECT_EQ(q.query(*print, row, 3, nullptr), overrides ? over : none) << "no cell object";
+
+                // A record passed in counts only while the event is assigned,
+                // and then as it is: the event does not refill it.
+                TPrintCellData passed;
+                q.setRecord(passed, k0 + 2);
+                const bool used = event != Event::none;
+                EXPECT_EQ(q.query(*print, row, 1, &passed), used ? over : cell) << "record passed in";
+                EXPECT_EQ(q.query(*print, row, 3, &passed), used ? over : none) << "record passed in";
+                EXPECT_TRUE(passed.IsAssigned(q.member) && q.readRecord(passed) == over)
+                    << "the record passed in is unchanged";
+            }
+        }
+        EXPECT_EQ(cellObjects(), cellsBefore) << "the queries created cell objects";
     }
     grid->OnGetCellData = nullptr;
 }

@@ -3,6 +3,7 @@
 // round trips by version, foreign tags, damaged records, files).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "platform/core/Files.h"
 #include "platform/print/PrintUnits.h"
 #include "platform/print/Printers.h"
+#include "platform/windows/Window.h"
 #include "printing/KivPrint.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/printing/RecordBytes.h"
@@ -143,6 +145,35 @@ TEST_F(KivPrintTest, GetSettingsReadsLandscapePaperBack) {
     print.GetSettings();
     EXPECT_EQ(print.GetOrientation(), poPortrait);
     EXPECT_EQ(print.GetPageWidth(), 210);
+}
+
+// ---- Printing ----
+
+// The print job starts from the message loop: AsyncPrintReport only posts
+// the print message to the component's hidden window, which handles its two
+// messages and lets nothing else through to the default procedure.
+TEST_F(KivPrintTest, AsyncPrintReportPostsThePrintMessageToAHiddenWindow) {
+    WindowSystem::Reset();  // no message queued by an earlier test
+    const int windows = WindowSystem::WindowCount();
+    auto print = std::make_unique<TKivPrint>(nullptr);
+    EXPECT_EQ(WindowSystem::WindowCount(), windows + 1);
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(msg, nullptr, KivPrintMessage, KivPreviewMessage, PM_NOREMOVE));
+    print->AsyncPrintReport();
+    ASSERT_TRUE(PeekMessage(msg, nullptr, KivPrintMessage, KivPreviewMessage, PM_REMOVE));
+    EXPECT_EQ(msg.message, KivPrintMessage);
+    EXPECT_EQ(msg.wParam, 0u);
+    EXPECT_EQ(msg.lParam, 0);
+    const HWND hidden = msg.hwnd;
+    ASSERT_TRUE(IsWindow(hidden));
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    EXPECT_EQ(DispatchMessage(msg), 0);  // the job itself comes with pagination
+    EXPECT_EQ(SendMessage(hidden, KivPreviewMessage, 0, 0), 0);
+    SendMessage(hidden, WM_SETTEXT, 0, PtrToLParam(u"ignored"));
+    EXPECT_EQ(GetWindowText(hidden), u"");
+    print.reset();
+    EXPECT_FALSE(IsWindow(hidden));
+    EXPECT_EQ(WindowSystem::WindowCount(), windows);
 }
 
 // ---- Settings ----
@@ -329,6 +360,20 @@ TEST_F(KivPrintGridTest, TheGridStreamCarriesTheLinkedSettings) {
     target.SetDirectToPrinter(print->GetDirectToPrinter());
     EXPECT_EQ(recordOf(target), recordOf(*print));
     target.SetKivGrid(nullptr);
+}
+
+TEST_F(KivPrintGridTest, AGridWithoutAPrintComponentWritesNoPrintSettings) {
+    auto hasRecord = [this] {
+        TMemoryStream stream;
+        grid->SaveToStream(&stream, false, true);
+        const Bytes bytes = stream.Bytes();
+        const Bytes tag{'P', 'r', 'n', 'D'};
+        return std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()) != bytes.end();
+    };
+    print->SetKivGrid(grid.get());
+    EXPECT_TRUE(hasRecord());
+    print->SetKivGrid(nullptr);
+    EXPECT_FALSE(hasRecord());
 }
 
 TEST_F(KivPrintGridTest, AFreedGridLeavesNoGrid) {

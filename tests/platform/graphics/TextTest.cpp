@@ -75,6 +75,7 @@ TEST(TextFonts, MetricsOfTheBundledFonts) {
         EXPECT_EQ(tm.tmDescent, c.descent);
         EXPECT_EQ(tm.tmInternalLeading, c.internalLeading);
         EXPECT_GT(tm.tmAveCharWidth, 0);
+        EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_TRUETYPE);  // every face is scalable
         EXPECT_EQ(canvas->TextHeight(u"Invoice"), c.tmHeight);
         EXPECT_EQ(canvas->TextWidth(u"Invoice"), c.invoiceWidth);
     }
