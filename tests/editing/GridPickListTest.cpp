@@ -336,6 +336,25 @@ TEST_F(GridPickListTest, KeysOnTheGridsList) {
     EXPECT_EQ(grid->GetRealRow(), 2) << "a closed list leaves Down to the grid";
 }
 
+TEST_F(GridPickListTest, TheShownListTakesTypedLettersAndTheWheel) {
+    TCellInfo* cell = combo(1, 1, u"apple",
+                            {u"apple", u"banana", u"cherry", u"damson", u"elder", u"fig", u"grape", u"hazel",
+                             u"iris", u"juniper"});
+    grid->SetFocusCell(1, 1);
+    TestInput::KeyPress(VK_DOWN, ssAlt);
+    ASSERT_TRUE(grid->GetPickListOpen());
+    TestInput::TypeText(u"ch");
+    EXPECT_EQ(list()->GetItemIndex(), 2) << "type-ahead inside the list";
+    EXPECT_FALSE(grid->GetEditorMode()) << "typing does not open the editor";
+    EXPECT_EQ(cell->GetText(), u"apple");
+    const TRect other = grid->CellRect(4, 3);
+    TestInput::Wheel(gridWnd(), Point(other.Left + 5, other.Top + 5), -WHEEL_DELTA);
+    EXPECT_EQ(list()->GetTopIndex(), 1) << "the wheel scrolls the list a line";
+    EXPECT_EQ(grid->GetRealRow(), 1);
+    TestInput::KeyPress(VK_RETURN);
+    EXPECT_EQ(cell->GetText(), u"cherry");
+}
+
 TEST_F(GridPickListTest, AcceptingWithNothingSelectedLeavesTheText) {
     TCellInfo* cell = combo(1, 1, u"zzz", {u"a", u"b"});
     TestInput::Click(gridWnd(), buttonPoint(1, 1));
