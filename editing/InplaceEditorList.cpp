@@ -21,7 +21,6 @@
 #include <cmath>
 
 #include "grid/GridFlags.h"
-#include "grid/KivResources.h"
 #include "model/CellData.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -102,7 +101,10 @@ void TPopupEditListbox::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TPopupEditListbox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomListBox::MouseUp(Button, Shift, X, Y);
-    if (FEditor) FEditor->ListMouseUp(this, Button, Shift, X, Y);
+    if (FEditor)
+        FEditor->ListMouseUp(this, Button, Shift, X, Y);
+    else if (FGrid)
+        FGrid->ListMouseUp(this, Button, Shift, X, Y);
 }
 
 // ---- TPopupMonthCalendar ----
@@ -129,7 +131,13 @@ void TPopupMonthCalendar::Dispatch(TMessage& Message) {
     TMonthCalendar::Dispatch(Message);
     if (Message.Msg != CN_NOTIFY) return;
     const auto* hdr = LParamToPtr<NMHDR>(Message.LParam);
-    if (hdr && hdr->code == MCN_SELECT && FEditor) FEditor->CloseUp(true);
+    if (!hdr || hdr->code != MCN_SELECT) return;
+    if (FEditor) {
+        FEditor->CloseUp(true);
+    } else if (FGrid) {
+        if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE, 0, 0);
+        FGrid->CommitPopupDate(FRow, FCol, DateToStr(GetDate()));
+    }
 }
 
 // ---- Construction ----
@@ -393,16 +401,9 @@ void TInplaceEditorList::PaintWindow(HDC DC) {
     const int shift = FPressed ? 1 : 0;
     if (FEditStyle == esPickList) {
         r.Top -= 1;
-        if (!FArrow) {
-            FArrow = LoadResourceBitmap("DownArrow");
-            if (FArrow) {
-                FArrow->SetTransparentColor(clFuchsia);
-                FArrow->SetTransparent(true);
-            }
-        }
-        if (FArrow)
-            DC->Draw(r.Left + (r.Width() - 7) / 2 + 1 + shift, r.Top + (r.Height() - 4) / 2 + 1 + shift,
-                     FArrow.get());
+        // The grid's glyph, magenta drawn transparent.
+        if (TBitmap* arrow = GetGrid() ? GetGrid()->GetButtonArrow() : nullptr)
+            DC->Draw(r.Left + (r.Width() - 7) / 2 + 1 + shift, r.Top + (r.Height() - 4) / 2 + 1 + shift, arrow);
     } else {
         const int side = std::max(1, FButtonWidth / 8);
         const int cx = r.Left + r.Width() / 2 - 1 + shift;
@@ -571,6 +572,10 @@ void TInplaceEditorList::DblClick() {
         DoGetPickListItems();
         TPopupEditListbox* list = GetPickList();
         list->SetItems(cellItems());
+        // The item after the editor's text (the first when the text is none).
+        const int index = list->GetItemIndex();
+        if (index < 0 || !SameText(list->GetItems()->Get(index), GetText()))
+            list->SetItemIndex(list->GetItems()->IndexOf(GetText()));
         const int next = list->GetItemIndex() + 1 >= list->GetCount() ? 0 : list->GetItemIndex() + 1;
         list->SetItemIndex(next);
         commitChoice(list->GetItems()->Get(next));

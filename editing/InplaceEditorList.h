@@ -8,13 +8,11 @@
 // OnButtonClick from the button or Ctrl+Enter.
 #pragma once
 
-#include <memory>
 
 #include "editing/InplaceEditor.h"
 #include "grid/KivGrid.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/MonthCal.h"
-#include "platform/graphics/Bitmap.h"
 #include "platform/windows/Timers.h"
 
 namespace kiv {
@@ -62,6 +60,8 @@ public:
     explicit TPopupMonthCalendar(TComponent* AOwner);
 
     void SetOwnerEditor(TInplaceEditorList* Editor) { FEditor = Editor; }
+    // The grid whose own calendar this is (no owning editor).
+    void SetGrid(TCustomKivGrid* Grid) { FGrid = Grid; }
     void SetCell(int Row, int Col) {
         FRow = Row;
         FCol = Col;
@@ -75,6 +75,7 @@ protected:
 
 private:
     TInplaceEditorList* FEditor = nullptr;
+    TCustomKivGrid* FGrid = nullptr;
     int FRow = -1, FCol = -1;
 };
 
@@ -145,7 +146,6 @@ private:
     bool FPressed = false;
     bool FDblClickAllowed = true;
     WideString FPrevText;
-    std::unique_ptr<TBitmap> FArrow;  // the drop-down glyph, loaded on first paint
 };
 
 // The editor of spin cells: two stacked arrow buttons at its right edge.

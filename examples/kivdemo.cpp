@@ -21,6 +21,7 @@
 #include "model/ChineseMoney.h"
 #include "model/KivColumn.h"
 #include "model/Utils.h"
+#include "platform/core/Classes.h"
 #include "platform/core/Currency.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Canvas.h"
@@ -239,7 +240,7 @@ constexpr int kColWidths[invoiceCols] = {40, 230, 80, 56, 84, 156};
 constexpr int rowTitle = 0, rowBuyer = 1, rowHeader = 2, rowFirstItem = 3;
 constexpr int itemCount = static_cast<int>(sizeof(kItems) / sizeof(kItems[0]));
 constexpr int rowTotal = rowFirstItem + itemCount, rowWords = rowTotal + 1, rowRemark = rowWords + 1;
-constexpr int rowIssuer = rowRemark + 1, invoiceRows = rowIssuer + 1;
+constexpr int rowIssuer = rowRemark + 1, rowDelivery = rowIssuer + 1, invoiceRows = rowDelivery + 1;
 
 // A cell with its text, alignment and (optionally) bold font.
 TCellInfo* Put(TKivGrid& grid, int row, int col, const WideString& text, TAlignment align = taLeftJustify,
@@ -282,6 +283,8 @@ void BuildInvoice(TKivGrid& grid) {
     grid.SetRows(invoiceRows);
     TKivGridOptions options = grid.GetOptions();
     options.Include(kgoShadow);
+    // The delivery row's pick list and date cells show their buttons.
+    options.Include(kgoAlwaysShowButton);
     grid.SetOptions(options);
     for (int c = 0; c < invoiceCols; ++c) grid.SetColWidth(c, kColWidths[c]);
     for (int r = 0; r < invoiceRows; ++r) grid.SetRowHeight(r, 26);
@@ -360,6 +363,17 @@ void BuildInvoice(TKivGrid& grid) {
     seal->SetGraphicHorAlignment(taLeftJustify);
     seal->SetTransparent(true);
     seal->SetTransparentColor(clWhite);
+
+    // Delivery: a way picked from a list and a date picked from a calendar.
+    Put(grid, rowDelivery, colNo, u"交货方式 Delivery")->SetCols(2);
+    TCellInfo* way = Put(grid, rowDelivery, colModel, u"快递 Courier");
+    way->SetCellType(ctCombo);
+    TStringList ways;
+    for (const char16_t* item : {u"快递 Courier", u"物流 Freight", u"自提 Pickup"}) ways.Add(item);
+    way->SetItems(&ways);
+    way->SetCols(2);
+    Put(grid, rowDelivery, colPrice, u"交货日期 Date", taRightJustify);
+    Put(grid, rowDelivery, colAmount, u"2026-12-19")->SetCellType(ctDate);
     grid.EndUpdate();
 }
 

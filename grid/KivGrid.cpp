@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "dataops/Fatexp.h"
+#include "editing/HintPanel.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/StartUp.h"
@@ -93,6 +94,10 @@ TCustomKivGrid::TCustomKivGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     trace("+CellData");
 
     FButtonArrow = LoadResourceBitmap("DownArrow");
+    if (FButtonArrow) {
+        FButtonArrow->SetTransparentColor(clFuchsia);
+        FButtonArrow->SetTransparent(true);
+    }
     trace("+ButtonArrow");
     FIncludeHiddenData = false;
     // Column names index the columns themselves (not owned).

@@ -65,6 +65,9 @@ class TWScroll;
 class TKivFindDialog;
 class TInplaceEditor;
 class TInplaceMemo;
+class TPopupEditListbox;
+class TPopupMonthCalendar;
+class THintPanel;
 class TInplaceRichEdit;
 class TBaseRichEdit;
 class TKivGridDataLink;
@@ -854,6 +857,46 @@ public:
     bool CellCanEdit(int ARow, int ACol);
     bool GetSpinUpPressed() const { return FSpinUpPressed; }
     bool GetSpinDownPressed() const { return FSpinDownPressed; }
+
+    // ---- The grid's own pick list, calendar and spin steps (KivGridPickList.cpp) ----
+    // With kgoAlwaysShowButton a cell's button works without an editor: a
+    // combo cell drops its items under the cell in the grid's pick list, a
+    // date cell drops the grid's calendar, a spin cell steps its number.
+    // The pick list (made on first use, hidden) pointed at the cell's merge master.
+    TPopupEditListbox* GetPickList(int ARow, int ACol);
+    // Loads the cell's items into the pick list; answers the list now in use or nullptr.
+    TWinControl* InitPopupList(int ARow, int ACol);
+    // Shows the list in use under its cell (above it near the screen's bottom).
+    void DropDownPopupList();
+    // Hides the shown list; with Accept its selected item becomes the cell's
+    // text (nothing selected leaves the text).
+    void CloseUp(bool Accept);
+    void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Alt+Down drops, Alt+Up accepts, Enter accepts and Esc cancels a shown list.
+    void DoDropDownKeys(Word& Key, TShiftState Shift);
+    // Keys while the pick list is open: Up and Down step through its items.
+    void DoPopupListKeyDown(Word& Key, TShiftState Shift);
+    TPopupMonthCalendar* CreatePopupCalendar();
+    TPopupMonthCalendar* GetPopupCalendar() const { return FPopupCalendar; }
+    bool GetPopupCalendarShown() const { return FPopupCalendarShown; }
+    // Hides the grid's calendar, taking nothing.
+    void HidePopupCalendar();
+    // The day picked in the grid's calendar for (Row, Col), committed as an
+    // edit of the cell: OnSetText, recalculation, OnUpdateData, OnAfterEdit.
+    void CommitPopupDate(int Row, int Col, const WideString& Text);
+    TWinControl* GetActivePopupList() const { return FActivePopupList; }
+    TEditStyle GetSelfEditStyle(int ACol, int ARow);
+    bool GetClosedByEnter() const { return FClosedByEnter; }
+    // A spin cell's number: integer value types read and write whole
+    // numbers (halves to even), others the shortest float text; a text that
+    // is no number counts 0.
+    Extended GetCellValue(TCellInfo* Cell);
+    void SetCellValue(TCellInfo* Cell, Extended Value);
+    void IncCellText(TCellInfo* Cell);
+    void DecCellText(TCellInfo* Cell);
+    int GetSpinRow() const { return FSpinRow; }
+    int GetSpinCol() const { return FSpinCol; }
+    bool GetSpinning() const { return FSpinning; }
     TDrawCellEvent OnDrawCell;
     TDrawCellColorEvent OnDrawCellColor;
     TGetAlignmentEvent OnGetAlignment;
@@ -1236,6 +1279,8 @@ public:
     void SetMovingOnCol(int Value);
     // The in-place rich editor while it is open and shown, else nullptr.
     TInplaceRichEdit* GetRichEdit() const;
+    // The memo editor, nullptr until a memo cell was first edited.
+    TInplaceMemo* GetMemoEditor() const { return FMemoEditor; }
     // The handler given to the in-place rich editor.
     void RichEditSelectionChange(TObject* Sender);
     TNotifyEvent OnRichEditSelectionChange;
@@ -1350,6 +1395,8 @@ protected:
     void Resize() override;
     void CreateParams(TCreateParams& Params) override;
     void Dispatch(TMessage& Message) override;
+    // Keys for the grid's shown pick list go through DoDropDownKeys, then to the list.
+    void WndProc(TMessage& Message) override;
     // Drops the print link when its component is freed.
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CMShowingChanged(TMessage& Message);
@@ -1716,6 +1763,23 @@ private:
     void paintCellBias(TCellPaintJob& Job);
     WideString paintCellText(TCellPaintJob& Job, bool& Suppressed);
     bool FSpinUpPressed = false, FSpinDownPressed = false;
+    // ---- The grid's pick list, calendar and spin state ----
+    TPopupEditListbox* FPickList = nullptr;        // owned as a component of the grid
+    TPopupMonthCalendar* FPopupCalendar = nullptr;  // owned as a component of the grid
+    TWinControl* FActivePopupList = nullptr;
+    bool FListShown = false;
+    bool FClosedByEnter = false;
+    bool FPopupCalendarShown = false;
+    TEditStyle FListEditStyle = esSimple;
+    bool FSpinning = false, FSpinUp = true;
+    int FSpinRow = -1, FSpinCol = -1;
+    // The cell button pressed by the mouse (mouse steps 9 and release 2).
+    bool FButtonPressed = false;
+    int FButtonRow = -1, FButtonCol = -1;
+    // The pressed button painted on the grid's canvas.
+    void paintPressedButton(int Row, int Col, bool Pressed, bool Up, bool Down);
+    bool pressCellButton(TPoint P, int Row, int Col);
+    bool releaseCellButton(TPoint P);
     // ---- Selection drawing state ----
     TPoint FMovingLinePoint{-1, -1};
     TPoint FTrackingPoint{-1, -1};
@@ -1755,12 +1819,16 @@ private:
     TCellInfo* editableFocusCell(int& Row, int& Col);
     // Cell setup of the text editor; CaretAtMouse when the caret goes under the pointer.
     void setupEditor(int Row, int Col, bool& CaretAtMouse);
+    // The memo editor's share of UpdateEdit: made once, set up per cell.
+    void updateMemo(int Row, int Col);
+    void setupMemo(int Row, int Col, bool& CaretAtMouse);
     void parkEditor();
     // The end of a final commit shared by SetEditText and SetMemoText.
     void finishCommit(TCellInfo* Cell, int ARow, int ACol, const WideString& Text);
     void commitText(int ACol, int ARow, const WideString& Value, bool Memo);
     friend class TInplaceEditor;
     friend class TInplaceEditorList;
+    friend class TInplaceMemo;
     // Repaints the cells of one screen region of a selection change.
     bool repaintSelectionRegion(TCanvas* Canvas, const TGridRegion& Region, const TGridRegion& Area,
                                 const TGridRegion* Keep, bool Selected, bool All);
@@ -1814,7 +1882,7 @@ public:
     // text (width + 20, height + 4); ShowSizeTip places a hidden tip at a
     // screen point and shows it, a shown one keeps its place.
     void CheckHintPanel();
-    THintWindow* GetHintPanel() const { return FHintPanel.get(); }
+    THintPanel* GetHintPanel() const { return FHintPanel.get(); }
     // The cell hints' window, nullptr until the first hint shows.
     TZezaHint* GetHintWindow() const { return FHintWindow; }
     void SetSizeTipText(const WideString& Text);
@@ -1860,6 +1928,7 @@ private:
     // Cancels or shows the cell hint for the pointer at P (client coordinates).
     void updateCellHint(TPoint P);
     bool wheelLine(bool Down, bool Handled, TPoint MousePos);
+    bool wheelList(bool Down);
     bool FPanning = false;
     TPoint FPanOrigin{0, 0};  // scroll positions at the press (X horizontal, Y vertical)
     TPoint FPanPoint{0, 0};
@@ -1868,7 +1937,7 @@ private:
     int FLastDragRow = -1, FLastDragCol = -1;
     TPoint FDragStartPoint{-1, -1};
     bool FTimerBusy = false;
-    std::unique_ptr<THintWindow> FHintPanel;
+    std::unique_ptr<THintPanel> FHintPanel;
     bool FMouseIsDown = false;
     bool FDesignerGrid = false;
 };

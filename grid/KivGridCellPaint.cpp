@@ -571,17 +571,22 @@ void TCustomKivGrid::paintCellBias(TCellPaintJob& Job) {
 
 void TCustomKivGrid::paintCellButtons(TCellPaintJob& Job) {
     if (!FOptions.Contains(kgoAlwaysShowButton)) return;
+    // A button held by the mouse stays pressed through a repaint.
+    const bool pressed = FButtonPressed && Job.Row == FButtonRow && Job.Col == FButtonCol;
     switch (Job.Type) {
         case ctCombo:
         case ctDate:
-            PaintButton(Job.Canvas, Job.R0, esPickList, false);
+            PaintButton(Job.Canvas, Job.R0, esPickList, pressed);
             break;
         case ctButton:
-            PaintButton(Job.Canvas, Job.R0, esEllipsis, false);
+            PaintButton(Job.Canvas, Job.R0, esEllipsis, pressed);
             break;
-        case ctSpinEdit:
-            PaintSpinButton(Job.Canvas, Job.R0, FSpinUpPressed, FSpinDownPressed);
+        case ctSpinEdit: {
+            // Only the held spin cell shows a pressed half.
+            const bool held = Job.Row == FSpinRow && Job.Col == FSpinCol;
+            PaintSpinButton(Job.Canvas, Job.R0, held && FSpinUpPressed, held && FSpinDownPressed);
             break;
+        }
         default:
             break;
     }

@@ -11,11 +11,12 @@
 //   ---- Closing ----     HideEditor, Cancel, restoreEditorText
 //   ---- Editor as cells see it ---- EditorOnCell, EditorVisible, Get/SetEditorText, ...
 //
-// Only the text editor opens here: memo and rich-text cells get their
-// editors with the drop-down and memo editors (SetMemoText is built).
+// The text editor (list or spin editor) opens on text cells and the memo
+// editor on memo cells; rich-text cells open theirs with the rich-text engine.
 #include <algorithm>
 
 #include "editing/InplaceEditorList.h"
+#include "editing/InplaceMemo.h"
 #include "grid/GridFlags.h"
 #include "grid/KivGrid.h"
 #include "grid/KivTitlePanel.h"
@@ -42,6 +43,7 @@ bool opensTextEditor(TCellType Type) {
         case ctDate:
         case ctSpinEdit:
         case ctHyperLink:
+        case ctMemo:
             return true;
         default:
             return false;
@@ -95,7 +97,7 @@ void TCustomKivGrid::InternalShowEditor() {
     FEditorMode = true;
     FSavedText = cell->GetText();
     FFieldText.clear();
-    FEditControlType = ectEdit;
+    FEditControlType = cell->GetCellType() == ctMemo ? ectMemo : ectEdit;
     {
         RaisedFlag preparing(FPreparing);
         UpdateEdit();
@@ -117,10 +119,21 @@ void TCustomKivGrid::Edit() {
 
 void TCustomKivGrid::ShowEditorChar(WideChar Ch) {
     ShowEditor();
-    if (!FEditorMode || !FEditor) return;
-    FTypedOpen = true;
+    if (!FEditorMode) return;
     int row = FRealRow, col = FRealCol;
     GetRealRowCol(row, col);
+    if (FEditControlType == ectMemo) {
+        if (!FMemoEditor) return;
+        FTypedOpen = true;
+        // The memo keeps its text: the character goes at its end.
+        FMemoEditor->SetSelStart(static_cast<int>(FMemoEditor->GetText().size()));
+        FMemoEditor->SetSelLength(0);
+        PostMessage(FMemoEditor->GetHandle(), WM_CHAR, Ch, 0);
+        if (OnChange) OnChange(this, row, col);
+        return;
+    }
+    if (!FEditor) return;
+    FTypedOpen = true;
     if (const TCellInfo* cell = PeekCell(row, col);
         cell && cell->GetCellType() == ctCombo && !cell->GetDirectInput())
         return;
@@ -134,10 +147,14 @@ void TCustomKivGrid::ShowEditorChar(WideChar Ch) {
 
 void TCustomKivGrid::UpdateEdit() {
     if (ErrorRowCol(FRealRow, FRealCol) || FUpdatingEdit || !CanEditShow()) return;
-    if (FEditControlType != ectEdit) return;
+    if (FEditControlType == ectRichEdit) return;
     RaisedFlag updating(FUpdatingEdit);
     int row = FRealRow, col = FRealCol;
     GetRealRowCol(row, col);
+    if (FEditControlType == ectMemo) {
+        updateMemo(row, col);
+        return;
+    }
     const bool spin = Cells(row, col)->GetCellType() == ctSpinEdit;
     if (FEditor && spin != (dynamic_cast<TInplaceSpinEditor*>(FEditor) != nullptr)) {
         delete FEditor;
@@ -207,6 +224,61 @@ void TCustomKivGrid::setupEditor(int Row, int Col, bool& CaretAtMouse) {
     SendMessage(FEditor->GetHandle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(left, right));
 }
 
+void TCustomKivGrid::updateMemo(int Row, int Col) {
+    bool caretAtMouse = false;
+    if (!FMemoEditor) {
+        FMemoEditor = new TInplaceMemo(this);
+        FMemoEditor->SetGrid(this);
+        FMemoEditor->SetParent(this);
+        setupMemo(Row, Col, caretAtMouse);
+    } else if (FMemoEditor->GetRow() != Row || FMemoEditor->GetCol() != Col) {
+        HideEdit();
+        if (CanEditShow()) setupMemo(Row, Col, caretAtMouse);
+    }
+    if (!CanEditShow()) return;
+    const TRect rect = CellEditRect(Col, Row);
+    if (!FMemoEditor->IsShown() || !FMemoEditor->PosEqual(rect)) FMemoEditor->Move(rect);
+    if (caretAtMouse) {
+        TPoint p;
+        GetCursorPos(p);
+        kiv::ScreenToClient(FMemoEditor->GetHandle(), p);
+        const LRESULT at = SendMessage(FMemoEditor->GetHandle(), EM_CHARFROMPOS, 0, MAKELPARAM(p.X, p.Y));
+        FMemoEditor->SetSelStart(LOWORD(at));
+    }
+}
+
+void TCustomKivGrid::setupMemo(int Row, int Col, bool& CaretAtMouse) {
+    TCellInfo* cell = Cells(Row, Col);
+    TInplaceMemo* memo = FMemoEditor;
+    memo->SetCell(Row, Col);
+    const bool readOnly = CellReadOnly(cell);
+    memo->SetReadOnly(readOnly);
+    memo->SetEnabled(!readOnly);
+    memo->GetFont()->Assign(cell->PeekFont() ? *cell->GetFont() : *GetFont());
+    memo->SetCharCase(cell->GetCharCase());
+    memo->SetWordWrap(cell->GetWordWrap());
+    memo->SetDirectInput(cell->GetDirectInput());
+    memo->UpdateContents();
+    memo->SetHideSelection(false);
+    memo->SetScrollBars(cell->GetWordWrap() ? ssVertical : ssBoth);
+    TColor colour = cell->GetBackColor();
+    if (Row < static_cast<int>(FRowInfos.size()) && FRowInfos[static_cast<std::size_t>(Row)].RowType == 0 &&
+        OnDrawCellColor)
+        OnDrawCellColor(this, Row, Col, colour);
+    memo->SetColor(colour);
+    if (FOptions.Contains(kgoSelAllOnEdit))
+        memo->SelectAll();
+    else if (cell->GetWordWrap() || cell->GetVerticalText() || cell->GetAutoHeight())
+        memo->SetSelStart(static_cast<int>(memo->GetText().size()));
+    else
+        CaretAtMouse = true;
+    memo->SetAlignment(cell->GetAlignment());
+    // Margins narrower than the editor's own inset stay at 0 pixels: a
+    // negative value would become a huge unsigned margin.
+    const int left = std::max(0, cell->GetTextLMargin() - 3), right = std::max(0, cell->GetTextRMargin() - 4);
+    SendMessage(memo->GetHandle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(left, right));
+}
+
 TInplaceEditor* TCustomKivGrid::CreateEditor() { return new TInplaceEditorList(this); }
 
 TEditStyle TCustomKivGrid::GetEditStyle(int ACol, int ARow) {
@@ -262,7 +334,12 @@ TRect TCustomKivGrid::CellEditRect(int ACol, int ARow) {
 // ---- Commit ----
 
 void TCustomKivGrid::UpdateText() {
-    if (!FEditor || FEditor->GetRow() == -1 || FEditor->GetCol() == -1) return;
+    if (FEditControlType == ectMemo) {
+        if (!FMemoEditor || FMemoEditor->GetRow() == -1 || FMemoEditor->GetCol() == -1) return;
+        SetMemoText(FMemoEditor->GetCol(), FMemoEditor->GetRow(), FMemoEditor->GetText(), false);
+        return;
+    }
+    if (FEditControlType != ectEdit || !FEditor || FEditor->GetRow() == -1 || FEditor->GetCol() == -1) return;
     SetEditText(FEditor->GetCol(), FEditor->GetRow(), FEditor->GetText(), false);
 }
 
@@ -367,13 +444,19 @@ void TCustomKivGrid::UpdateRoundCell(TCanvas* ACanvas, int ARow, int ACol) {
 // ---- Closing ----
 
 void TCustomKivGrid::parkEditor() {
+    if (FEditControlType == ectMemo) {
+        if (!FMemoEditor) return;
+        FMemoEditor->SetCell(-1, -1);
+        FMemoEditor->HideEditor();
+        return;
+    }
     if (!FEditor) return;
     FEditor->SetCell(-1, -1);
     FEditor->HideEditor();
 }
 
 void TCustomKivGrid::HideEdit() {
-    if (FEditControlType != ectEdit || !FEditor) return;
+    if (FEditControlType == ectEdit ? !FEditor : FEditControlType == ectMemo ? !FMemoEditor : true) return;
     try {
         UpdateText();
     } catch (...) {
@@ -406,7 +489,9 @@ void TCustomKivGrid::HideEditor() {
 }
 
 void TCustomKivGrid::restoreEditorText() {
-    if (FEditorMode && FEditControlType == ectEdit && FEditor) FEditor->SetText(FSavedText);
+    if (!FEditorMode) return;
+    if (FEditControlType == ectEdit && FEditor) FEditor->SetText(FSavedText);
+    if (FEditControlType == ectMemo && FMemoEditor) FMemoEditor->SetText(FSavedText);
 }
 
 void TCustomKivGrid::Cancel() {
@@ -418,21 +503,33 @@ void TCustomKivGrid::Cancel() {
 // ---- Editor as cells see it ----
 
 bool TCustomKivGrid::EditorOnCell(TEditControlType Kind, int Row, int Col) const {
-    return FEditorMode && Kind == FEditControlType && Kind == ectEdit && FEditor &&
-           FEditor->GetRow() == Row && FEditor->GetCol() == Col;
+    if (!FEditorMode || Kind != FEditControlType) return false;
+    if (Kind == ectEdit) return FEditor && FEditor->GetRow() == Row && FEditor->GetCol() == Col;
+    if (Kind == ectMemo) return FMemoEditor && FMemoEditor->GetRow() == Row && FMemoEditor->GetCol() == Col;
+    return false;
 }
 
 bool TCustomKivGrid::EditorVisible(TEditControlType Kind) const {
-    return Kind == ectEdit && FEditor && FEditor->IsShown();
+    if (Kind == ectEdit) return FEditor && FEditor->IsShown();
+    if (Kind == ectMemo) return FMemoEditor && FMemoEditor->IsShown();
+    return false;
 }
 
 WideString TCustomKivGrid::GetEditorText(TEditControlType Kind) const {
-    return Kind == ectEdit && FEditor ? FEditor->GetText() : WideString();
+    if (Kind == ectEdit && FEditor) return FEditor->GetText();
+    if (Kind == ectMemo && FMemoEditor) return FMemoEditor->GetText();
+    return WideString();
 }
 
 void TCustomKivGrid::SetEditorText(TEditControlType Kind, const WideString& Text) {
-    if (Kind != ectEdit || !FEditor) return;
-    FEditor->SetText(Text);
+    if (Kind == ectEdit && FEditor) {
+        FEditor->SetText(Text);
+    } else if (Kind == ectMemo && FMemoEditor) {
+        NotificationGuard guard(*this);
+        FMemoEditor->SetText(Text);
+    } else {
+        return;
+    }
     FSavedText = Text;
 }
 
@@ -448,6 +545,7 @@ void TCustomKivGrid::SetEditorPasswordChar(char Value) {
 
 void TCustomKivGrid::SetEditorMaxLength(TEditControlType Kind, int Value) {
     if (Kind == ectEdit && FEditor) FEditor->SetMaxLength(Value);
+    if (Kind == ectMemo && FMemoEditor) FMemoEditor->SetMaxLength(Value);
 }
 
 }  // namespace kiv

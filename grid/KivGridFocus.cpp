@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "editing/InplaceEditor.h"
+#include "editing/InplaceMemo.h"
 #include "grid/GridFlags.h"
 #include "grid/KivGrid.h"
 #include "grid/KivTitlePanel.h"
@@ -85,7 +86,8 @@ bool TCustomKivGrid::IsSelectionActive() const {
     if (!HandleAllocated()) return false;
     const HWND focus = GetFocus();
     return focus == const_cast<TCustomKivGrid*>(this)->GetHandle() ||
-           (FEditor && FEditor->HandleAllocated() && focus == FEditor->GetHandle());
+           (FEditor && FEditor->HandleAllocated() && focus == FEditor->GetHandle()) ||
+           (FMemoEditor && FMemoEditor->HandleAllocated() && focus == FMemoEditor->GetHandle());
 }
 
 // ---- Moving the focus ----

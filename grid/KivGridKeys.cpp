@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "editing/InplaceEditor.h"
+#include "editing/InplaceMemo.h"
 #include "grid/GridFlags.h"
 #include "grid/KivGrid.h"
 #include "grid/KivTitlePanel.h"
@@ -56,6 +57,7 @@ bool TCustomKivGrid::dispatchKeys(TMessage& Message) {
             // A press in a just-opened editor soon after this one makes a double click.
             TCustomControl::Dispatch(Message);
             if (FEditor) FEditor->SetLastClickTime(GetMessageTime());
+            if (FMemoEditor) FMemoEditor->SetLastClickTime(GetMessageTime());
             return true;
         default:
             return false;
@@ -64,8 +66,12 @@ bool TCustomKivGrid::dispatchKeys(TMessage& Message) {
 
 void TCustomKivGrid::WMCommand(TMessage& Message) {
     TCustomControl::Dispatch(Message);
-    if (FDestroying || FNotifyGuard || !FEditor || !FEditor->HandleAllocated()) return;
-    if (reinterpret_cast<HWND>(Message.LParam) != FEditor->GetHandle() || !FEditor->IsShown()) return;
+    if (FDestroying || FNotifyGuard) return;
+    const HWND from = reinterpret_cast<HWND>(Message.LParam);
+    const bool text = FEditor && FEditor->HandleAllocated() && from == FEditor->GetHandle() && FEditor->IsShown();
+    const bool memo =
+        FMemoEditor && FMemoEditor->HandleAllocated() && from == FMemoEditor->GetHandle() && FMemoEditor->IsShown();
+    if (!text && !memo) return;
     if (HIWORD(Message.WParam) != EN_CHANGE) return;
     RaisedFlag notifying(FChangeNotifying);
     UpdateText();
@@ -82,7 +88,9 @@ void TCustomKivGrid::WMSetFocus(TMessage& Message) {
     TCustomControl::Dispatch(Message);
     if (FDestroying) return;
     if (FEditorMode && !(FEditor && FEditor->HandleAllocated() &&
-                         reinterpret_cast<HWND>(Message.WParam) == FEditor->GetHandle()))
+                         reinterpret_cast<HWND>(Message.WParam) == FEditor->GetHandle()) &&
+        !(FMemoEditor && FMemoEditor->HandleAllocated() &&
+          reinterpret_cast<HWND>(Message.WParam) == FMemoEditor->GetHandle()))
         UpdateEdit();
     if (FSelTop != -1) {
         Invalidate();
@@ -99,7 +107,9 @@ void TCustomKivGrid::WMKillFocus(TMessage& Message) {
         if (const TWinControl* active = form->GetActiveControl(); active && active->GetParent() == this)
             RestoreFocus();
     if (FEditorMode && !(FEditor && FEditor->HandleAllocated() &&
-                         reinterpret_cast<HWND>(Message.WParam) == FEditor->GetHandle()))
+                         reinterpret_cast<HWND>(Message.WParam) == FEditor->GetHandle()) &&
+        !(FMemoEditor && FMemoEditor->HandleAllocated() &&
+          reinterpret_cast<HWND>(Message.WParam) == FMemoEditor->GetHandle()))
         HideEditor();
     if (FSelTop != -1)
         Invalidate();
@@ -110,7 +120,10 @@ void TCustomKivGrid::WMKillFocus(TMessage& Message) {
 // ---- Key table ----
 
 void TCustomKivGrid::KeyDown(Word& Key, TShiftState Shift) {
-    if (GetPickListOpen()) return;
+    if (GetPickListOpen()) {
+        DoPopupListKeyDown(Key, Shift);
+        return;
+    }
     TCustomControl::KeyDown(Key, Shift);
     RaisedFlag keys(FKeyHandling);
     RaisedFlag moving(FFocusMoving);
@@ -385,6 +398,8 @@ void TCustomKivGrid::KeyPress(WideChar& Key) {
     }
     TCellInfo* cell = hasFocusCell() ? PeekCell(FRealRow, FRealCol) : nullptr;
     const bool keepsEnter = cell && (cell->GetCellType() == ctRichEdit || cell->GetCellType() == ctMemo);
+    // An open memo or rich editor types the line break itself.
+    if (FEditorMode && keepsEnter) return;
     if (FMoveDirEnter == mdNone) {
         if (FEditorMode) {
             if (!keepsEnter) HideEditor();

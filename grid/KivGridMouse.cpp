@@ -19,7 +19,8 @@
 #include <cwctype>
 
 #include "controls/KivHint.h"
-#include "editing/InplaceEditor.h"
+#include "editing/HintPanel.h"
+#include "editing/InplaceEditorList.h"
 #include "grid/GridFlags.h"
 #include "grid/KivGrid.h"
 #include "grid/KivTitlePanel.h"
@@ -95,6 +96,9 @@ bool TCustomKivGrid::onTitleBand(TPoint P) const {
 
 void TCustomKivGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     const TPoint p{X, Y};
+    // A press anywhere closes the grid's calendar and pick list, taking nothing.
+    HidePopupCalendar();
+    CloseUp(false);
     // The title bands did their own work with the press: only the events run.
     if (onTitleBand(p)) {
         TCustomControl::MouseDown(Button, Shift, X, Y);
@@ -140,6 +144,8 @@ void TCustomKivGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
         }
     }
     InternalClearSelection();
+    FButtonPressed = false;
+    FSpinUpPressed = FSpinDownPressed = false;
     int row = -1, col = -1;
     InternalCellFromPoint(p, row, col);
     if (ErrorRowCol(row, col)) {
@@ -147,6 +153,11 @@ void TCustomKivGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
         return;
     }
     GetRealRowCol(row, col);
+    // A press on a cell's own button only presses it (KivGridPickList.cpp).
+    if (Button == mbLeft && !formula && pressCellButton(p, row, col)) {
+        FMousePressed = false;
+        return;
+    }
     FPressedIndex = row * FCols + col;
     cellPress(Button, Shift, p, row, col, formula);
 }
@@ -347,6 +358,8 @@ void TCustomKivGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
     HideSizeTip();
     FPanning = false;
     if (HandleAllocated()) GetCanvas()->GetPen()->SetMode(pmCopy);
+    // A press on a cell button ends with its release: no OnMouseUp.
+    if (releaseCellButton(p)) return;
     const int shadow = ShadowWidth();
     if (FState == gsColSizing || FState == gsRowSizing) {
         const TPoint line = FMovingLinePoint;
@@ -445,12 +458,29 @@ bool TCustomKivGrid::wheelLine(bool Down, bool Handled, TPoint MousePos) {
     return true;
 }
 
+bool TCustomKivGrid::wheelList(bool Down) {
+    // A shown drop-down takes the wheel: the grid's pick list, else the editor's list.
+    TWinControl* list = nullptr;
+    if (GetPickListOpen() && FPickList->HandleAllocated())
+        list = FPickList;
+    else if (auto* editor = dynamic_cast<TInplaceEditorList*>(FEditor);
+             editor && editor->GetListVisible() && editor->GetActiveList())
+        list = editor->GetActiveList();
+    if (!list) return false;
+    SendMessage(list->GetHandle(), WM_VSCROLL, Down ? SB_LINEDOWN : SB_LINEUP, 0);
+    return true;
+}
+
 bool TCustomKivGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
-    return wheelLine(true, TCustomControl::DoMouseWheelDown(Shift, MousePos), MousePos);
+    const bool handled = TCustomControl::DoMouseWheelDown(Shift, MousePos);
+    if (wheelList(true)) return true;
+    return wheelLine(true, handled, MousePos);
 }
 
 bool TCustomKivGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
-    return wheelLine(false, TCustomControl::DoMouseWheelUp(Shift, MousePos), MousePos);
+    const bool handled = TCustomControl::DoMouseWheelUp(Shift, MousePos);
+    if (wheelList(false)) return true;
+    return wheelLine(false, handled, MousePos);
 }
 
 // ---- Cursor ----
@@ -548,29 +578,17 @@ void TCustomKivGrid::updateCellHint(TPoint P) {
 // ---- Size tip ----
 
 void TCustomKivGrid::CheckHintPanel() {
-    if (FHintPanel) return;
-    FHintPanel = std::make_unique<THintWindow>(nullptr);
-    FHintPanel->GetFont()->SetName(u"Tahoma");
+    if (!FHintPanel) FHintPanel = std::make_unique<THintPanel>(nullptr);
 }
 
 void TCustomKivGrid::SetSizeTipText(const WideString& Text) {
     CheckHintPanel();
-    FHintPanel->SetText(Text);
-    TImageCanvas measure(1, 1);
-    measure.SetFont(FHintPanel->GetFont());
-    const TSize size = measure.TextExtent(Text);
-    FHintPanel->SetBounds(FHintPanel->GetLeft(), FHintPanel->GetTop(), size.cx + 20, size.cy + 4);
-    if (FHintPanel->GetVisible()) FHintPanel->Invalidate();
+    FHintPanel->SetTipText(Text);
 }
 
 void TCustomKivGrid::ShowSizeTip(TPoint P, const WideString& Text) {
     CheckHintPanel();
-    if (!Text.empty()) SetSizeTipText(Text);
-    if (FHintPanel->GetVisible()) return;
-    // A popup: its bounds are screen coordinates, and showing it never
-    // takes the activation.
-    FHintPanel->SetBounds(P.X, P.Y, FHintPanel->GetWidth(), FHintPanel->GetHeight());
-    FHintPanel->Show();
+    FHintPanel->ShowAt(P, Text);
 }
 
 void TCustomKivGrid::HideSizeTip() {

@@ -40,7 +40,6 @@ void TCustomKivGrid::UpdateControlPos() {}
 
 
 void TCustomKivGrid::SelectRow() {}
-void TCustomKivGrid::OnSpinTimer(TObject*) {}
 
 // ---- Data operations ----
 
@@ -112,8 +111,6 @@ void TCustomKivGrid::EndUpdateOle() {}
 void TCustomKivGrid::EndUpdateUserControl() {}
 void TCustomKivGrid::EndUpdateChart() {}
 
-bool TCustomKivGrid::GetPickListOpen() const { return false; }
-void TCustomKivGrid::DoPopupListKeyUp(Word&, TShiftState) {}
 
 // The spreadsheet exchange and the cell-block streams come with persistence.
 int TCustomKivGrid::ExportToExcel(const WideString&, const WideString&, TFont*, bool, TProgressBar*, bool, int,
@@ -133,45 +130,5 @@ bool TCustomKivGrid::GetCellChecked(int, int) const { return false; }
 TField* TCustomKivGrid::MasterDBField(int, int) const { return nullptr; }
 bool TCustomKivGrid::IsBodyDBCell(int, int) const { return false; }
 int TCustomKivGrid::DataSetRecordCount() const { return 0; }
-
-// ---- Called by the cell painters ----
-
-
-namespace {
-
-// The button strip at the right of a cell: scroll-bar wide, inside the grid lines.
-TRect buttonStrip(const TRect& R) {
-    constexpr int width = 17;
-    return Rect(std::max(R.Left + 1, R.Right - width), R.Top + 1, R.Right, R.Bottom);
-}
-
-}  // namespace
-
-// Plain raised buttons until in-place editing paints its own.
-void TCustomKivGrid::PaintButton(TCanvas* Canvas, const TRect& R, TEditStyle EditStyle, bool Pressed) {
-    if (!Canvas || EditStyle == esSimple) return;
-    TRect strip = buttonStrip(R);
-    if (strip.Right <= strip.Left || strip.Bottom <= strip.Top) return;
-    if (EditStyle == esPickList) {
-        DrawFrameControl(Canvas, strip, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (Pressed ? DFCS_PUSHED : 0u));
-        return;
-    }
-    DrawFrameControl(Canvas, strip, DFC_BUTTON, DFCS_BUTTONPUSH | (Pressed ? DFCS_PUSHED : 0u));
-    // The ellipsis: three dots across the middle.
-    const int y = (strip.Top + strip.Bottom) / 2;
-    const int x = (strip.Left + strip.Right) / 2 - 4;
-    for (int i = 0; i < 3; ++i) Canvas->SetPixel(x + i * 3 + 1, y, clBlack);
-}
-
-void TCustomKivGrid::PaintSpinButton(TCanvas* Canvas, const TRect& R, bool UpPressed, bool DownPressed) {
-    if (!Canvas) return;
-    const TRect strip = buttonStrip(R);
-    if (strip.Right <= strip.Left || strip.Bottom - strip.Top < 2) return;
-    const int middle = (strip.Top + strip.Bottom) / 2;
-    TRect up = Rect(strip.Left, strip.Top, strip.Right, middle);
-    TRect down = Rect(strip.Left, middle, strip.Right, strip.Bottom);
-    DrawFrameControl(Canvas, up, DFC_SCROLL, DFCS_SCROLLUP | (UpPressed ? DFCS_PUSHED : 0u));
-    DrawFrameControl(Canvas, down, DFC_SCROLL, DFCS_SCROLLDOWN | (DownPressed ? DFCS_PUSHED : 0u));
-}
 
 }  // namespace kiv

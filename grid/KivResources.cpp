@@ -126,13 +126,13 @@ std::unique_ptr<TBitmap> makeDragArrow(bool Down) {
 // ---- Cell buttons ----
 
 // "DownArrow": the 7 x 4 glyph of drop-down buttons, a black triangle
-// pointing down on the button face.
+// pointing down on magenta, the colour drawn transparent.
 std::unique_ptr<TBitmap> makeDownArrow() {
     auto bmp = std::make_unique<TBitmap>();
     bmp->SetPixelFormat(pf4bit);
     bmp->SetSize(7, 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 7; ++x) bmp->SetPixels(x, y, x >= y && x < 7 - y ? clBlack : clBtnFace);
+        for (int x = 0; x < 7; ++x) bmp->SetPixels(x, y, x >= y && x < 7 - y ? clBlack : clFuchsia);
     return bmp;
 }
 

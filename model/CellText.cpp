@@ -74,10 +74,13 @@ void fireChange(TCustomKivGrid* Grid, int Row, int Col) {
     if (Grid->OnUpdateData) Grid->OnUpdateData(Grid, Row, Col);
 }
 
-// The text editor standing on the cell shows Text, and so does the grid's
-// saved copy of the editor text.
+// The text or memo editor standing on the cell shows Text, and so does the
+// grid's saved copy of the editor text.
 void keepTextEditorInStep(TCustomKivGrid* Grid, int Row, int Col, const WideString& Text) {
-    if (Grid->EditorOnCell(ectEdit, Row, Col)) Grid->SetEditorText(ectEdit, Text);
+    if (Grid->EditorOnCell(ectEdit, Row, Col))
+        Grid->SetEditorText(ectEdit, Text);
+    else if (Grid->EditorOnCell(ectMemo, Row, Col))
+        Grid->SetEditorText(ectMemo, Text);
 }
 
 // Runs Access on the cell's field: a bound cell's field at the current

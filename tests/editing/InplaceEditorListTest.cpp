@@ -356,6 +356,38 @@ TEST_F(InplaceEditorListTest, ButtonReleaseOnAButtonCellFiresOnButtonClick) {
     EXPECT_EQ(log, (Log{"ButtonClick(1,1)"}));
 }
 
+TEST_F(InplaceEditorListTest, DoubleClickInTheTextAdvancesOnTheButtonDoesNothing) {
+    openCombo(u"a", {u"a", u"b", u"c"});
+    listen();
+    const TPoint text = Point(4, editor()->GetHeight() / 2);
+    for (const char16_t* expected : {u"b", u"c", u"a"}) {
+        TestInput::DoubleClick(editor()->GetHandle(), text);
+        EXPECT_EQ(editor()->GetText(), expected) << "the next item, wrapping";
+        EXPECT_EQ(grid->Cells(1, 1)->GetText(), expected);
+        TestInput::AdvanceTime(600);
+    }
+    log.clear();
+    const TRect button = editor()->ButtonRect();
+    TestInput::DoubleClick(editor()->GetHandle(), Point(button.Left + 3, button.Top + 3));
+    TestInput::AdvanceTime(600);
+    EXPECT_EQ(editor()->GetText(), u"a");
+    EXPECT_EQ(log, Log{}) << "nothing is committed";
+}
+
+TEST_F(InplaceEditorListTest, TheEditorsListOpensAboveNearTheScreenBottom) {
+    form->SetBounds(0, Screen->GetHeight() - 240, 600, 240);
+    grid->SetRowHeight(0, 150);
+    TestInput::Pump();
+    openCombo(u"a", {u"a", u"b", u"c", u"d", u"e", u"f", u"g"});
+    const TPoint top = editor()->ClientToScreen(Point(0, 0));
+    ASSERT_GT(top.Y + editor()->GetHeight() + 7 * 11 + 4, Screen->GetHeight()) << "the cell must lie low enough";
+    editor()->DropDown();
+    ASSERT_TRUE(editor()->GetListVisible());
+    TRect r;
+    GetWindowRect(editor()->GetPickList()->GetHandle(), r);
+    EXPECT_EQ(r.Bottom, top.Y);
+}
+
 // ---- The spin editor ----
 
 class InplaceSpinEditorTest : public InplaceEditorListTest {
@@ -442,6 +474,17 @@ TEST_F(InplaceSpinEditorTest, PaintsTwoHalvesWithArrows) {
     EXPECT_EQ(canvas->GetPixel(cx, lowerCy + 1), clBlack) << "the down arrow's tip";
     EXPECT_EQ(canvas->GetPixel(b.Left + 1, b.Top + 3), ColorToRGB(clSilver));
     EXPECT_EQ(canvas->GetPixel(b.Left + 3, b.Top + 2), ColorToRGB(clBtnFace));
+}
+
+TEST_F(InplaceSpinEditorTest, UpInAReadOnlySpinCellMovesTheFocus) {
+    grid->SetOptions(grid->GetOptions().Include(kgoAlwaysShowEditor));
+    TInplaceSpinEditor* spin = openSpin(u"5", vtInteger, 1);
+    ASSERT_NE(spin, nullptr);
+    grid->OnGetReadOnly = [](TObject*, int, int, bool& ReadOnly) { ReadOnly = true; };
+    TestInput::KeyPress(VK_UP);
+    EXPECT_EQ(grid->Cells(2, 1)->GetText(), u"5");
+    EXPECT_EQ(grid->GetRealRow(), 1) << "the grid moved up";
+    grid->OnGetReadOnly = nullptr;
 }
 
 TEST_F(InplaceSpinEditorTest, TheLowerHalfStepsDown) {

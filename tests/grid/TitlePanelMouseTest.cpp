@@ -12,6 +12,7 @@
 
 #include "dataops/FilterDialogs.h"
 #include "model/KivColumn.h"
+#include "editing/HintPanel.h"
 #include "platform/controls/Menus.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
@@ -187,7 +188,7 @@ TEST_F(TitlePanelMouseTest, SizeTipShowsTheWidthWhileDraggingAndHidesAtTheReleas
     options({kgoColSizing, kgoShowSizeInfo});
     const TPoint from = colDivider(0);
     TestInput::MouseDown(colBand(), from);
-    THintWindow* tip = grid->GetHintPanel();
+    THintPanel* tip = grid->GetHintPanel();
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(tip->GetVisible());
     EXPECT_EQ(tip->GetText(), grid->WidthInfo(60));
@@ -223,7 +224,7 @@ TEST_F(TitlePanelMouseTest, SizeTipShowsOnlyWithTheOptionOrOnTheDesignerGrid) {
         grid->SetDesignerGrid(c.designer);
         TestInput::MouseDown(rowBand(), rowDivider(1));
         ASSERT_EQ(grid->GetState(), gsRowSizing);
-        THintWindow* tip = grid->GetHintPanel();
+        THintPanel* tip = grid->GetHintPanel();
         EXPECT_EQ(tip != nullptr && tip->GetVisible(), c.shows);
         if (c.shows) {
             EXPECT_EQ(tip->GetText(), grid->HeightInfo(18));

@@ -1,7 +1,8 @@
 // The invoice example in a real window: started under a private Xvfb, it
 // must show the invoice grid, move the grid's focus mark to the cell that is
 // clicked and on with an arrow key, show typed digits in the cell after
-// Enter, leave the cell as it was after Esc, and end when its window is closed.
+// Enter, leave the cell as it was after Esc, drop its delivery pick list and
+// take a clicked item, and end when its window is closed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -131,6 +132,56 @@ TEST_F(GridWindow, ShowsTheInvoiceFocusesClickedCellsAndEditsInPlace) {
         afterEsc = grab();
         return changed(before, afterEsc, x - 190, y2 - 8, x + 20, y2 + 8) == 0;
     })) << "Esc did not leave the cell as it was";
+
+    closeAndExpectExit();
+}
+
+// The delivery row below the invoice: its pick-list cell's button drops the
+// cell's items under it, and a click on an item writes it into the cell.
+TEST_F(GridWindow, TheDeliveryPickListDropsAndAClickPicksAnItem) {
+    start(KIV_KIVDEMO, kTitle);
+    Shot before;
+    int left = 0, top = 0, bottom = 0;
+    ASSERT_TRUE(testx11::Eventually([&] {
+        before = grab();
+        return count(before, kMaroon) > 200 && findHeader(before, left, top, bottom);
+    })) << "the window does not show the invoice grid";
+
+    // Below the header: the items (26 + 26 + 40 + 26 + 26), the total (26),
+    // the words (30), the remark (40) and the issuer (56), then the delivery
+    // row.  Its pick-list button is a run of button-face pixels at the right
+    // end of the merged model and quantity cells (x 270 to 406 from the left).
+    const int rowTop = bottom + 1 + 296, rowBottom = rowTop + 26;
+    int buttonX = -1, buttonY = -1;
+    for (int y = rowTop + 2; y < rowBottom - 2 && buttonX < 0; ++y)
+        for (int x = left + 300, run = 0; x < left + 420; ++x) {
+            run = before.At(x, y) == kFace ? run + 1 : 0;
+            if (run == 12) {
+                buttonX = x - 6;
+                buttonY = y + 2;
+                break;
+            }
+        }
+    ASSERT_GE(buttonX, 0) << "no pick-list button in the delivery row";
+
+    // The list drops under the row: the pixels there change.
+    const int listX = left + 290;
+    click(buttonX, buttonY);
+    Shot dropped;
+    ASSERT_TRUE(testx11::Eventually([&] {
+        dropped = grab();
+        return changed(before, dropped, listX, rowBottom + 4, listX + 60, rowBottom + 36) > 50;
+    })) << "the pick list did not drop under the cell";
+
+    // The third item ("自提 Pickup", rows of 13 pixels) is picked: the list
+    // goes and the cell shows another text.
+    click(listX + 10, rowBottom + 2 + 2 * 13 + 6);
+    Shot picked;
+    EXPECT_TRUE(testx11::Eventually([&] {
+        picked = grab();
+        return changed(before, picked, listX, rowBottom + 4, listX + 60, rowBottom + 36) == 0 &&
+               changed(before, picked, left + 272, rowTop + 3, left + 380, rowBottom - 3) > 20;
+    })) << "the picked item does not show in the cell";
 
     closeAndExpectExit();
 }

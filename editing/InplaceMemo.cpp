@@ -1,0 +1,262 @@
+// TBaseMemo and TInplaceMemo, the memo editor.
+//
+//   ---- Construction ----   the grid's memo: no 3-D frame, no tab stop, no border
+//   ---- Placement ----      internalMove, UpdatePos, HideEditor, Invalidate
+//   ---- Contents ----       UpdateContents, EditCanModify
+//   ---- Messages ----       WndProc (focus report, double click), Dispatch
+//                            (dialog code, paste, cut and clear gates)
+//   ---- Keys and mouse ---- KeyDown (the routing table without Up, Down,
+//                            PgUp, PgDn), KeyPress, KeyUp, MouseDown, DblClick
+#include "editing/InplaceMemo.h"
+
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/Paint.h"
+#include "platform/windows/Window.h"
+
+namespace kiv {
+
+// ---- Construction ----
+
+TBaseMemo::TBaseMemo(TComponent* AOwner) : TCustomMemo(AOwner) {
+    SetParentCtl3D(false);
+    SetCtl3D(false);
+    SetTabStop(false);
+    SetDoubleBuffered(false);
+}
+
+TInplaceMemo::TInplaceMemo(TComponent* AOwner) : TBaseMemo(AOwner) { SetBorderStyle(bsNone); }
+
+// ---- Placement ----
+
+void TInplaceMemo::internalMove(const TRect& Loc, bool Redraw) {
+    if (Loc.Right <= Loc.Left || Loc.Bottom <= Loc.Top) {
+        HideEditor();
+        return;
+    }
+    HWND wnd = GetHandle();
+    if (!IsWindowVisible(wnd)) Redraw = true;
+    FRepaintCell = false;
+    Invalidate();
+    SetWindowPos(wnd, nullptr, Loc.Left, Loc.Top, Loc.Width(), Loc.Height(), SWP_SHOWWINDOW);
+    BoundsChanged();
+    FRepaintCell = true;
+    if (Redraw) Invalidate();
+    if (FGrid && FGrid->HandleAllocated() && GetFocus() == FGrid->GetHandle()) kiv::SetFocus(wnd);
+}
+
+void TInplaceMemo::UpdatePos(const TRect& Loc) {
+    if (!FGrid || PosEqual(Loc)) return;
+    SetWindowPos(GetHandle(), nullptr, Loc.Left, Loc.Top, Loc.Width(), Loc.Height(), SWP_SHOWWINDOW);
+}
+
+bool TInplaceMemo::PosEqual(const TRect& Loc) {
+    if (!FGrid || !HandleAllocated() || !FGrid->HandleAllocated()) return false;
+    TRect r;
+    GetWindowRect(GetHandle(), r);
+    MapWindowPoints(nullptr, FGrid->GetHandle(), r);
+    return r == Loc;
+}
+
+bool TInplaceMemo::IsShown() const {
+    return HandleAllocated() && IsWindowVisible(const_cast<TInplaceMemo*>(this)->GetHandle());
+}
+
+void TInplaceMemo::BoundsChanged() {
+    if (HandleAllocated()) SendMessage(GetHandle(), EM_SCROLLCARET_USER, 0, 0);
+}
+
+void TInplaceMemo::HideEditor() {
+    if (!HandleAllocated() || !IsWindowVisible(GetHandle())) return;
+    HWND wnd = GetHandle();
+    const bool hadFocus = GetFocus() == wnd;
+    FRepaintCell = false;
+    Invalidate();
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOREDRAW);
+    FRepaintCell = true;
+    Invalidate();
+    if (hadFocus && FGrid && FGrid->HandleAllocated() && IsWindowEnabled(FGrid->GetHandle()) &&
+        IsWindowVisible(FGrid->GetHandle()))
+        kiv::SetFocus(FGrid->GetHandle());
+}
+
+void TInplaceMemo::Invalidate() {
+    if (!HandleAllocated()) return;
+    ValidateRect(GetHandle(), nullptr);
+    InvalidateRect(GetHandle(), nullptr, true);
+    if (!FRepaintCell || !FGrid || !FGrid->HandleAllocated()) return;
+    try {
+        if (TCellInfo* c = cell()) FGrid->DrawCell(FGrid->GetCanvas(), c, 0, 0, false, false);
+    } catch (const std::exception&) {
+    }
+}
+
+void TInplaceMemo::Deselect() { SendMessage(GetHandle(), EM_SETSEL, 0x7FFFFFFF, static_cast<LPARAM>(-1)); }
+
+void TInplaceMemo::SetFocus() {
+    if (!CanFocus() || !HandleAllocated() || !IsWindowEnabled(GetHandle()) || !IsWindowVisible(GetHandle()))
+        return;
+    kiv::SetFocus(GetHandle());
+}
+
+// ---- Contents ----
+
+TCellInfo* TInplaceMemo::cell() {
+    if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return nullptr;
+    return FGrid->Cells(FRow, FCol);
+}
+
+void TInplaceMemo::UpdateContents() {
+    TCellInfo* c = cell();
+    if (!c || !FGrid) return;
+    TCustomKivGrid::NotificationGuard guard(*FGrid);
+    SetText(FGrid->GetEditText(c, c->GetText()));
+}
+
+bool TInplaceMemo::EditCanModify() {
+    if (FGrid && !FGrid->ErrorRowCol(FRow, FCol))
+        if (TCellInfo* c = FGrid->PeekCell(FRow, FCol); c && FGrid->CellReadOnly(c)) return false;
+    return GetMaxLength() >= 0;
+}
+
+// ---- Messages ----
+
+void TInplaceMemo::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_SETFOCUS) {
+        // The grid stays the form's focused control while its memo types.
+        TCustomForm* form = GetParentForm(this);
+        if (!form || !FGrid || form->SetFocusedControl(FGrid)) Dispatch(Message);
+        return;
+    }
+    if (Message.Msg == WM_LBUTTONDOWN && FLastClickTime != 0) {
+        if (GetMessageTime() - FLastClickTime < GetDoubleClickTime()) Message.Msg = WM_LBUTTONDBLCLK;
+        FLastClickTime = 0;
+    }
+    TBaseMemo::WndProc(Message);
+}
+
+void TInplaceMemo::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case WM_GETDLGCODE:
+            TBaseMemo::Dispatch(Message);
+            Message.Result |= DLGC_WANTTAB;
+            return;
+        case WM_PASTE:
+        case WM_CUT:
+        case WM_CLEAR:
+            // No character filter: a memo takes any text, when it may.
+            if (FDirectInput) TBaseMemo::Dispatch(Message);
+            return;
+        case CM_SHOWINGCHANGED:
+            return;
+        default:
+            TBaseMemo::Dispatch(Message);
+    }
+}
+
+// ---- Keys and mouse ----
+
+void TInplaceMemo::sendToGrid(Word& Key, TShiftState Shift) {
+    if (FGrid) FGrid->KeyDown(Key, Shift);
+    Key = 0;
+}
+
+void TInplaceMemo::parentKeyDown(Word& Key, TShiftState Shift) {
+    if (FGrid && FGrid->OnKeyDown) FGrid->OnKeyDown(FGrid, Key, Shift);
+}
+
+bool TInplaceMemo::atLeftEdge() {
+    const int length = static_cast<int>(GetText().size());
+    const int start = GetSelStart(), end = start + GetSelLength();
+    return GetCaretIndex() == 0 && start == 0 && (end == 0 || end == length);
+}
+
+bool TInplaceMemo::atRightEdge() {
+    const int length = static_cast<int>(GetText().size());
+    const int start = GetSelStart(), end = start + GetSelLength();
+    return GetCaretIndex() == length && (start == 0 || start == end) && end == length;
+}
+
+void TInplaceMemo::KeyDown(Word& Key, TShiftState Shift) {
+    const bool forward = FGrid && FGrid->GetOptions().Contains(kgoAlwaysShowEditor);
+    const bool typed = FGrid && FGrid->GetTypedOpen();
+    const bool ctrl = (Shift & ssCtrl) != 0;
+    // Up, Down, PgUp and PgDn are not here: they move the caret between lines.
+    switch (Key) {
+        case VK_LEFT:
+            if ((forward && (ctrl || atLeftEdge())) || typed) sendToGrid(Key, Shift);
+            break;
+        case VK_RIGHT:
+            if ((forward && (ctrl || atRightEdge())) || typed) sendToGrid(Key, Shift);
+            break;
+        case VK_HOME:
+            if (forward && (ctrl || atLeftEdge())) sendToGrid(Key, Shift);
+            break;
+        case VK_END:
+            if (forward && (ctrl || atRightEdge())) sendToGrid(Key, Shift);
+            break;
+        case VK_ESCAPE:
+            sendToGrid(Key, Shift);
+            break;
+        case VK_TAB:
+            if ((Shift & ssAlt) == 0) sendToGrid(Key, Shift);
+            break;
+        case VK_INSERT:
+            if (Shift == 0)
+                sendToGrid(Key, Shift);
+            else if (Shift == ssShift && !EditCanModify())
+                Key = 0;
+            break;
+        case VK_DELETE:
+            if (ctrl)
+                sendToGrid(Key, Shift);
+            else if (!EditCanModify())
+                Key = 0;
+            break;
+        case VK_F2:
+            parentKeyDown(Key, Shift);
+            if (Key == VK_F2) {
+                Deselect();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    if (Key == 0) return;
+    parentKeyDown(Key, Shift);
+    if (Key != 0) TBaseMemo::KeyDown(Key, Shift);
+}
+
+void TInplaceMemo::KeyPress(WideChar& Key) {
+    if (FGrid) FGrid->KeyPress(Key);
+    if (Key == 9 || Key == 27) Key = 0;
+    if ((Key == 8 || Key == 22 || Key == 24 || Key >= 32) && !EditCanModify()) Key = 0;
+    if (!FDirectInput) Key = 0;
+    // Enter goes on to the memo: a line break.
+    if (Key != 0) TBaseMemo::KeyPress(Key);
+}
+
+void TInplaceMemo::KeyUp(Word& Key, TShiftState Shift) {
+    TBaseMemo::KeyUp(Key, Shift);
+    if (FGrid) FGrid->KeyUp(Key, Shift);
+}
+
+void TInplaceMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FGrid) FGrid->SetTypedOpen(false);
+    TBaseMemo::MouseDown(Button, Shift, X, Y);
+}
+
+void TInplaceMemo::DblClick() {
+    TBaseMemo::DblClick();
+    if (FGrid) FGrid->DblClick();
+}
+
+bool TInplaceMemo::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    return FGrid ? FGrid->DoMouseWheel(Shift, WheelDelta, MousePos) : false;
+}
+
+}  // namespace kiv
