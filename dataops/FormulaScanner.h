@@ -130,7 +130,7 @@ private:
 };
 
 struct TFormulaScan {
-    TFormulaPieceList Pieces;  // in text order
+    TFormulaPieceList Pieces;           // in text order
     std::vector<TFormulaLabel> Parts;   // the labels of the ranges, in text order
     // A range that cannot be read (no delimiter on a side, a character other
     // than letters, digits and ":", a part that is no label): the formula is

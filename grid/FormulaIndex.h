@@ -199,9 +199,7 @@ public:
             if (FKeys[i] == kFree) return nullptr;
         }
     }
-    const TFormulaRefList* Find(TCellKey Key) const {
-        return const_cast<TFormulaRefIndex*>(this)->Find(Key);
-    }
+    const TFormulaRefList* Find(TCellKey Key) const { return const_cast<TFormulaRefIndex*>(this)->Find(Key); }
     // The list of Key, made empty when there is none.
     TFormulaRefList& Get(TCellKey Key) {
         if ((FCount + 1) * 4 > FKeys.size() * 3) grow();
