@@ -518,19 +518,44 @@ void ApplyOperation(WideChar op, Variant& l, Variant& r, Variant& Result) {
 
 }  // namespace
 
+// The explicit stacks of one calculation: `Frames` holds the nodes whose
+// children are being calculated, `Values` the results not yet used.
+struct TExpCalcFrame {
+    TExpNode* node;
+    size_t next;  // the child to calculate next
+    size_t base;  // where its operands start in `Values`
+};
+
+struct TExpCalcStacks {
+    std::vector<TExpCalcFrame> Frames;
+    std::vector<Variant> Values;
+};
+
 void TExpNode::Calculate(Variant& Result) {
-    // A post-order walk with explicit stacks: `frames` holds the nodes whose
-    // children are being calculated, `values` the results not yet used, so
-    // the operands of the node on top are the values from its frame's base.
-    struct Frame {
-        TExpNode* node;
-        size_t next;  // the child to calculate next
-        size_t base;  // where its operands start in `values`
-    };
-    std::vector<Frame> frames;
-    std::vector<Variant> values;
-    frames.reserve(16);
-    values.reserve(16);
+    // A post-order walk with explicit stacks: the operands of the node on top
+    // are the values from its frame's base.  The stacks are the evaluator's
+    // for this nesting level, emptied again on the way out.
+    TExpCalcStacks own;
+    TExpCalcStacks* stacks = &own;
+    VIziDiderazizi* evaluator = FEvaluator;
+    if (evaluator) {
+        if (evaluator->FCalcStacks.size() <= evaluator->FCalcDepth)
+            evaluator->FCalcStacks.push_back(std::make_unique<TExpCalcStacks>());
+        stacks = evaluator->FCalcStacks[evaluator->FCalcDepth].get();
+        ++evaluator->FCalcDepth;
+    }
+    struct Release {
+        VIziDiderazizi* evaluator;
+        TExpCalcStacks* stacks;
+        ~Release() {
+            stacks->Frames.clear();
+            stacks->Values.clear();
+            if (evaluator) --evaluator->FCalcDepth;
+        }
+    } release{evaluator, stacks};
+    using Frame = TExpCalcFrame;
+    std::vector<Frame>& frames = stacks->Frames;
+    std::vector<Variant>& values = stacks->Values;
     // A slot that is a whole argument of a call gives all its values, any
     // other one its first (0 when it has none, or outside a program's run).
     const TExpSlots* slots = FEvaluator ? FEvaluator->FSlots : nullptr;

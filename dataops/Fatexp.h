@@ -37,6 +37,7 @@ namespace kiv {
 
 class VIziDiderazizi;
 class TFunction;
+struct TExpCalcStacks;
 
 // ttReference is a slot of a TExpProgram, answered with values at each run.
 enum TTokenType {
@@ -302,6 +303,11 @@ private:
     int FCallDepth = 0;  // user function calls on the stack now
     int FCallCount = 0;  // user function calls since the outermost Compile began
     const TExpSlots* FSlots = nullptr;  // of the program being run
+    // The work stacks of the calculations running now, one per nesting level
+    // (a name answered while calculating may calculate again); kept, so a
+    // calculation allocates nothing once they have grown.
+    std::vector<std::unique_ptr<TExpCalcStacks>> FCalcStacks;
+    std::size_t FCalcDepth = 0;
 };
 
 }  // namespace kiv

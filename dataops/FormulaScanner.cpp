@@ -59,8 +59,11 @@ bool readPart(std::u16string_view part, int& row, int& col) {
 
 TFormulaScan ScanFormula(std::u16string_view Body) {
     TFormulaScan scan;
-    scan.Pieces.reserve(4);
     const std::size_t n = Body.size();
+    if (n > UINT32_MAX) {
+        scan.Malformed = true;
+        return scan;
+    }
     // Most formulas hold no quote, colon or "Above": then every character is
     // free and the map is not needed.
     const bool plain = Body.find_first_of(u"\":") == std::u16string_view::npos &&
@@ -77,8 +80,8 @@ TFormulaScan ScanFormula(std::u16string_view Body) {
                   owner.begin() + static_cast<std::ptrdiff_t>(end), Owner::Quote);
         TFormulaPiece piece;
         piece.Kind = TFormulaPieceKind::Quoted;
-        piece.Start = i;
-        piece.Length = end - i;
+        piece.Start = static_cast<std::uint32_t>(i);
+        piece.Length = static_cast<std::uint32_t>(end - i);
         scan.Pieces.push_back(piece);
         i = end - 1;
     }
@@ -109,8 +112,8 @@ TFormulaScan ScanFormula(std::u16string_view Body) {
         if (!before || !after) continue;
         TFormulaPiece piece;
         piece.Kind = TFormulaPieceKind::Above;
-        piece.Start = at;
-        piece.Length = kAbove.size();
+        piece.Start = static_cast<std::uint32_t>(at);
+        piece.Length = static_cast<std::uint32_t>(kAbove.size());
         std::size_t a = 0, b = 0;
         piece.Bounded = segmentAround(at, end, a, b) && a == at && b == end;
         piece.Alone = piece.Bounded && alone(a, b);
@@ -131,8 +134,8 @@ TFormulaScan ScanFormula(std::u16string_view Body) {
         for (std::size_t k = a; valid && k < b; ++k) valid = owner[k] == Owner::Free;
         TFormulaPiece piece;
         piece.Kind = TFormulaPieceKind::Range;
-        piece.Start = a;
-        piece.Length = b - a;
+        piece.Start = static_cast<std::uint32_t>(a);
+        piece.Length = static_cast<std::uint32_t>(b - a);
         piece.FirstPart = static_cast<int>(scan.Parts.size());
         piece.Top = piece.Left = INT_MAX;
         piece.Bottom = piece.Right = INT_MIN;
@@ -177,8 +180,8 @@ TFormulaScan ScanFormula(std::u16string_view Body) {
         if (piece.Col < 0 || piece.Row < 0) return;
         piece.Row -= 1;
         piece.Kind = TFormulaPieceKind::Label;
-        piece.Start = from;
-        piece.Length = to - from;
+        piece.Start = static_cast<std::uint32_t>(from);
+        piece.Length = static_cast<std::uint32_t>(to - from);
         scan.Pieces.push_back(piece);
     };
     for (std::size_t i = 0; i <= n; ++i) {
@@ -210,14 +213,15 @@ std::u16string_view QuotedText(std::u16string_view Body, const TFormulaPiece& Pi
 
 // ---- Compiling ----
 
-std::shared_ptr<const TExpProgram> TFormulaProgramCache::Get(const WideString& Text,
+std::shared_ptr<const TExpProgram> TFormulaProgramCache::Get(std::u16string_view Text,
                                                              VIziDiderazizi* Evaluator) {
     const auto found = FPrograms.find(Text);
     if (found != FPrograms.end()) return found->second;
+    WideString text(Text);
     auto program = std::make_shared<TExpProgram>();
-    program->Compile(Evaluator, Text);
+    program->Compile(Evaluator, text);
     if (FPrograms.size() >= MaxPrograms) FPrograms.clear();
-    FPrograms.emplace(Text, program);
+    FPrograms.emplace(std::move(text), program);
     return program;
 }
 
@@ -231,7 +235,9 @@ std::unique_ptr<TCompiledFormula> CompileFormula(std::u16string_view Body, VIziD
         if (piece.Kind == TFormulaPieceKind::Quoted) compiled->HasQuoted = true;
     if (scan.Malformed || scan.EmptyCall) return compiled;
 
-    WideString text;
+    WideString own;
+    WideString& text = Cache ? Cache->Scratch() : own;
+    text.clear();
     text.reserve(Body.size() + 8);
     std::size_t at = 0;
     const auto copyFree = [&](std::size_t to) {

@@ -15,7 +15,10 @@
 // which the ANSI form of a formula reads as "*".
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -40,11 +43,17 @@ struct TFormulaLabel {
 
 enum class TFormulaPieceKind { Quoted, Label, Range, Above };
 
+// Positions inside a body are 32-bit: a longer body is refused by the
+// scanner (it names no cell and compiles to nothing).
 struct TFormulaPiece {
     TFormulaPieceKind Kind = TFormulaPieceKind::Label;
-    std::size_t Start = 0;   // in the body
-    std::size_t Length = 0;  // Quoted: with its quotes; Range: the whole range text
-    int Row = 0;             // Label
+    // Range and Above: the only argument between "(" and ")".
+    bool Alone = false;
+    // Above: stands alone between "(", ")" or ",", so it can become a range.
+    bool Bounded = false;
+    std::uint32_t Start = 0;   // in the body
+    std::uint32_t Length = 0;  // Quoted: with its quotes; Range: the whole range text
+    int Row = 0;               // Label
     int Col = 0;
     int Top = 0;  // Range: the block its parts span
     int Left = 0;
@@ -52,14 +61,76 @@ struct TFormulaPiece {
     int Right = 0;
     int FirstPart = 0;  // Range: its labels in TFormulaScan::Parts
     int PartCount = 0;
-    // Range and Above: the only argument between "(" and ")".
-    bool Alone = false;
-    // Above: stands alone between "(", ")" or ",", so it can become a range.
-    bool Bounded = false;
+};
+
+// The pieces of one body, in text order.  Most formulas name one or two
+// cells: those pieces are held in place, so a compiled formula is one
+// allocation.
+class TFormulaPieceList {
+public:
+    TFormulaPieceList() = default;
+    TFormulaPieceList(const TFormulaPieceList& Other) { append(Other.begin(), Other.end()); }
+    TFormulaPieceList& operator=(const TFormulaPieceList& Other) {
+        if (this != &Other) {
+            clear();
+            append(Other.begin(), Other.end());
+        }
+        return *this;
+    }
+    TFormulaPieceList(TFormulaPieceList&& Other) noexcept { take(Other); }
+    TFormulaPieceList& operator=(TFormulaPieceList&& Other) noexcept {
+        if (this != &Other) {
+            FHeap.reset();
+            take(Other);
+        }
+        return *this;
+    }
+
+    bool empty() const { return FSize == 0; }
+    std::size_t size() const { return FSize; }
+    TFormulaPiece* begin() { return data(); }
+    TFormulaPiece* end() { return data() + FSize; }
+    const TFormulaPiece* begin() const { return data(); }
+    const TFormulaPiece* end() const { return data() + FSize; }
+    TFormulaPiece& operator[](std::size_t Index) { return data()[Index]; }
+    const TFormulaPiece& operator[](std::size_t Index) const { return data()[Index]; }
+    void push_back(const TFormulaPiece& Piece) {
+        if (FSize == FCapacity) grow();
+        data()[FSize++] = Piece;
+    }
+    void clear() { FSize = 0; }
+
+private:
+    static constexpr std::size_t kInPlace = 2;
+    TFormulaPiece* data() { return FHeap ? FHeap.get() : FInPlace; }
+    const TFormulaPiece* data() const { return FHeap ? FHeap.get() : FInPlace; }
+    void append(const TFormulaPiece* From, const TFormulaPiece* To) {
+        for (; From != To; ++From) push_back(*From);
+    }
+    void grow() {
+        const std::size_t capacity = FCapacity * 2;
+        auto heap = std::make_unique<TFormulaPiece[]>(capacity);
+        std::copy(data(), data() + FSize, heap.get());
+        FHeap = std::move(heap);
+        FCapacity = capacity;
+    }
+    void take(TFormulaPieceList& Other) {
+        FSize = Other.FSize;
+        FCapacity = Other.FCapacity;
+        FHeap = std::move(Other.FHeap);
+        if (!FHeap) std::copy(Other.FInPlace, Other.FInPlace + FSize, FInPlace);
+        Other.FSize = 0;
+        Other.FCapacity = kInPlace;
+    }
+
+    std::size_t FSize = 0;
+    std::size_t FCapacity = kInPlace;
+    std::unique_ptr<TFormulaPiece[]> FHeap;
+    TFormulaPiece FInPlace[kInPlace];
 };
 
 struct TFormulaScan {
-    std::vector<TFormulaPiece> Pieces;  // in text order
+    TFormulaPieceList Pieces;           // in text order
     std::vector<TFormulaLabel> Parts;   // the labels of the ranges, in text order
     // A range that cannot be read (no delimiter on a side, a character other
     // than letters, digits and ":", a part that is no label): the formula is
@@ -82,10 +153,21 @@ std::u16string_view QuotedText(std::u16string_view Body, const TFormulaPiece& Pi
 class TFormulaProgramCache {
 public:
     static constexpr std::size_t MaxPrograms = 4096;
-    std::shared_ptr<const TExpProgram> Get(const WideString& Text, VIziDiderazizi* Evaluator);
+    std::shared_ptr<const TExpProgram> Get(std::u16string_view Text, VIziDiderazizi* Evaluator);
+    // Where CompileFormula writes a program's text before looking it up, so
+    // that a formula of a known shape costs no allocation for it.
+    WideString& Scratch() { return FScratch; }
 
 private:
-    std::unordered_map<WideString, std::shared_ptr<const TExpProgram>> FPrograms;
+    // Looked up by a view of the text, without making a string of it.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view Text) const noexcept {
+            return std::hash<std::u16string_view>()(Text);
+        }
+    };
+    std::unordered_map<WideString, std::shared_ptr<const TExpProgram>, Hash, std::equal_to<>> FPrograms;
+    WideString FScratch;
 };
 
 // A formula body compiled once: its scan and the program that calculates it

@@ -25,6 +25,81 @@ struct TFormulaRef {
     friend bool operator==(const TFormulaRef&, const TFormulaRef&) = default;
 };
 
+// The formula cells that read one cell, in registration order.  Most cells
+// are read by one or two formulas: those are held in place, without an
+// allocation of their own.
+class TFormulaRefList {
+public:
+    TFormulaRefList() = default;
+    TFormulaRefList(const TFormulaRefList&) = delete;
+    TFormulaRefList& operator=(const TFormulaRefList&) = delete;
+    TFormulaRefList(TFormulaRefList&& Other) noexcept { take(Other); }
+    TFormulaRefList& operator=(TFormulaRefList&& Other) noexcept {
+        if (this != &Other) {
+            release();
+            take(Other);
+        }
+        return *this;
+    }
+    ~TFormulaRefList() { release(); }
+
+    bool empty() const { return FSize == 0; }
+    std::size_t size() const { return FSize; }
+    TFormulaRef* begin() { return data(); }
+    TFormulaRef* end() { return data() + FSize; }
+    const TFormulaRef* begin() const { return data(); }
+    const TFormulaRef* end() const { return data() + FSize; }
+    TFormulaRef& operator[](std::size_t Index) { return data()[Index]; }
+    const TFormulaRef& operator[](std::size_t Index) const { return data()[Index]; }
+    const TFormulaRef& back() const { return data()[FSize - 1]; }
+    void push_back(TFormulaRef Ref) {
+        if (FSize == FCapacity) grow();
+        data()[FSize++] = Ref;
+    }
+    // Removes the entry at Index; the later ones move up.
+    void erase(std::size_t Index) {
+        TFormulaRef* items = data();
+        std::copy(items + Index + 1, items + FSize, items + Index);
+        --FSize;
+    }
+
+private:
+    static constexpr std::uint32_t kInPlace = 2;
+    bool inPlace() const { return FCapacity == kInPlace; }
+    TFormulaRef* data() { return inPlace() ? FInPlace : FHeap; }
+    const TFormulaRef* data() const { return inPlace() ? FInPlace : FHeap; }
+    void grow() {
+        const std::uint32_t capacity = FCapacity * 2;
+        TFormulaRef* heap = new TFormulaRef[capacity];
+        std::copy(data(), data() + FSize, heap);
+        release();
+        FHeap = heap;
+        FCapacity = capacity;
+    }
+    void release() {
+        if (!inPlace()) delete[] FHeap;
+        FCapacity = kInPlace;
+    }
+    void take(TFormulaRefList& Other) {
+        FSize = Other.FSize;
+        FCapacity = Other.FCapacity;
+        if (Other.inPlace()) {
+            std::copy(Other.FInPlace, Other.FInPlace + FSize, FInPlace);
+        } else {
+            FHeap = Other.FHeap;
+            Other.FCapacity = kInPlace;
+        }
+        Other.FSize = 0;
+    }
+
+    std::uint32_t FSize = 0;
+    std::uint32_t FCapacity = kInPlace;
+    union {
+        TFormulaRef FInPlace[kInPlace];
+        TFormulaRef* FHeap;
+    };
+};
+
 // A set of keys with linear probing; the all-ones key marks a free slot and
 // is never stored.  Erasing shifts the following run back, so no tombstones.
 class TCellKeySet {
@@ -117,18 +192,16 @@ class TFormulaRefIndex {
 public:
     bool empty() const { return FCount == 0; }
     std::size_t size() const { return FCount; }
-    std::vector<TFormulaRef>* Find(TCellKey Key) {
+    TFormulaRefList* Find(TCellKey Key) {
         if (FKeys.empty()) return nullptr;
         for (std::size_t i = home(Key);; i = (i + 1) & FMask) {
             if (FKeys[i] == Key) return &FLists[i];
             if (FKeys[i] == kFree) return nullptr;
         }
     }
-    const std::vector<TFormulaRef>* Find(TCellKey Key) const {
-        return const_cast<TFormulaRefIndex*>(this)->Find(Key);
-    }
+    const TFormulaRefList* Find(TCellKey Key) const { return const_cast<TFormulaRefIndex*>(this)->Find(Key); }
     // The list of Key, made empty when there is none.
-    std::vector<TFormulaRef>& Get(TCellKey Key) {
+    TFormulaRefList& Get(TCellKey Key) {
         if ((FCount + 1) * 4 > FKeys.size() * 3) grow();
         std::size_t i = home(Key);
         for (; FKeys[i] != Key; i = (i + 1) & FMask) {
@@ -155,7 +228,7 @@ private:
     }
     void grow() {
         std::vector<TCellKey> oldKeys(FKeys.empty() ? 16 : FKeys.size() * 2, kFree);
-        std::vector<std::vector<TFormulaRef>> oldLists(oldKeys.size());
+        std::vector<TFormulaRefList> oldLists(oldKeys.size());
         oldKeys.swap(FKeys);
         oldLists.swap(FLists);
         FMask = FKeys.size() - 1;
@@ -167,7 +240,7 @@ private:
     }
 
     std::vector<TCellKey> FKeys;
-    std::vector<std::vector<TFormulaRef>> FLists;
+    std::vector<TFormulaRefList> FLists;
     std::size_t FMask = 0;
     int FShift = 64;
     std::size_t FCount = 0;

@@ -139,7 +139,7 @@ bool TCustomKivGrid::abovePlace(const TFormulaPiece&, int Row, int, int& Top, in
 void TCustomKivGrid::visitSlots(
     const TCompiledFormula& Formula, int Row, int Col, bool RangesFirst,
     const std::function<void(int Slot, int Row, int Col, TCellInfo* Cell)>& Visit) {
-    const std::vector<TFormulaPiece>& pieces = Formula.Scan.Pieces;
+    const TFormulaPieceList& pieces = Formula.Scan.Pieces;
     for (int pass = RangesFirst ? 0 : 1; pass < 2; ++pass) {
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const TFormulaPiece& piece = pieces[i];
@@ -181,7 +181,7 @@ bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col
     Fill.AllNumeric = true;
     Fill.HasText = false;
     Fill.EmptyArguments = false;
-    const std::vector<TFormulaPiece>& pieces = Formula.Scan.Pieces;
+    const TFormulaPieceList& pieces = Formula.Scan.Pieces;
     Fill.Values.reserve(pieces.size());
     Fill.Offsets.reserve(pieces.size() + 1);
     WideString scratch;
@@ -447,7 +447,7 @@ void TCustomKivGrid::AddFormulaCellList(int Row, int Col, const WideString& Text
     GetFormulaCellList(PeekCell(Row, Col), Text, refs);
     const TFormulaRef self{Row, Col};
     for (const TFormulaRef& ref : refs) {
-        std::vector<TFormulaRef>& dependants = FFormulaRefs->Get(CellKey(ref.Row, ref.Col));
+        TFormulaRefList& dependants = FFormulaRefs->Get(CellKey(ref.Row, ref.Col));
         // A formula registers all its references in one call and the text
         // protocol unregisters before it registers again, so the cell can
         // only be listed already as the last entry (a cell read twice).
@@ -461,13 +461,13 @@ void TCustomKivGrid::DeleteFormulaCellList(int Row, int Col, const WideString& T
     GetFormulaCellList(PeekCell(Row, Col), Text, refs);
     const TFormulaRef self{Row, Col};
     for (const TFormulaRef& ref : refs) {
-        std::vector<TFormulaRef>* found = FFormulaRefs->Find(CellKey(ref.Row, ref.Col));
+        TFormulaRefList* found = FFormulaRefs->Find(CellKey(ref.Row, ref.Col));
         if (!found) continue;
-        std::vector<TFormulaRef>& dependants = *found;
+        TFormulaRefList& dependants = *found;
         for (std::size_t i = dependants.size(); i-- > 0;) {
             const TFormulaRef entry = dependants[i];
             if (entry == self) {
-                dependants.erase(dependants.begin() + static_cast<std::ptrdiff_t>(i));
+                dependants.erase(i);
                 if (!Purge) break;
                 continue;
             }
@@ -480,7 +480,7 @@ void TCustomKivGrid::DeleteFormulaCellList(int Row, int Col, const WideString& T
                 GetFormulaCellList(other, other->GetText(), otherRefs);
                 reads = std::find(otherRefs.begin(), otherRefs.end(), ref) != otherRefs.end();
             }
-            if (!reads) dependants.erase(dependants.begin() + static_cast<std::ptrdiff_t>(i));
+            if (!reads) dependants.erase(i);
         }
     }
 }
@@ -504,7 +504,7 @@ void TCustomKivGrid::UpdateFormulaFromCell(int Row, int Col) {
     const auto enter = [this, &frames, &walked](int r, int c) {
         const TCellKey key = CellKey(r, c);
         if (FUpdatingCells->count(key)) return;  // its dependants are being recalculated
-        const std::vector<TFormulaRef>* found = FFormulaRefs->Find(key);
+        const TFormulaRefList* found = FFormulaRefs->Find(key);
         if (!found || found->empty() || !walked.insert(key)) return;
         FUpdatingCells->insert(key);
         frames.push_back({key, found->size()});
@@ -513,7 +513,7 @@ void TCustomKivGrid::UpdateFormulaFromCell(int Row, int Col) {
         enter(Row, Col);
         while (!frames.empty()) {
             Frame& top = frames.back();
-            std::vector<TFormulaRef>* dependants = FFormulaRefs->Find(top.Key);
+            TFormulaRefList* dependants = FFormulaRefs->Find(top.Key);
             if (dependants) top.Next = std::min(top.Next, dependants->size());
             if (!dependants || top.Next == 0) {
                 FUpdatingCells->erase(top.Key);
@@ -525,7 +525,7 @@ void TCustomKivGrid::UpdateFormulaFromCell(int Row, int Col) {
             if (ErrorRowCol(entry.Row, entry.Col)) continue;
             TCellInfo* cell = PeekCell(entry.Row, entry.Col);
             if (!cell || !isFormulaCell(cell, cell->GetText())) {
-                dependants->erase(dependants->begin() + static_cast<std::ptrdiff_t>(i));  // stale
+                dependants->erase(i);  // stale
                 continue;
             }
             const TCellKey key = CellKey(entry.Row, entry.Col);

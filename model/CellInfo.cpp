@@ -27,7 +27,7 @@ TCellInfo::~TCellInfo() {
     if (FRecord && !FRecord->Name.empty()) {
         // Only the cell that holds the name takes it out of the index.
         void* holder = nullptr;
-        const WideString key = WideUpperCase(FRecord->Name);
+        const WideString key = WideUpperCase(FRecord->Name.str());
         if (FGrid->GetCellNames()->Find(key, holder) && holder == this) FGrid->GetCellNames()->Delete(key);
     }
     // Freeing the companions notifies nobody.

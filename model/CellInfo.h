@@ -51,6 +51,44 @@ struct TRecBits {
     constexpr std::uint32_t Mask() const { return ((std::uint64_t{1} << Width) - 1) << Shift; }
 };
 
+// A text attribute of the record.  Most cells never set one, and a formula
+// cell gets its record for the formula value alone, so an empty text takes
+// one pointer instead of a whole string.  It reads as the WideString it holds.
+class TRecText {
+public:
+    TRecText() = default;
+    explicit TRecText(const WideString& Value) { *this = Value; }
+    TRecText(const TRecText& Other) { *this = Other.str(); }
+    TRecText(TRecText&&) noexcept = default;
+    TRecText& operator=(const TRecText& Other) {
+        if (this != &Other) *this = Other.str();
+        return *this;
+    }
+    TRecText& operator=(TRecText&&) noexcept = default;
+    TRecText& operator=(const WideString& Value) {
+        if (Value.empty())
+            FText.reset();
+        else if (FText)
+            *FText = Value;
+        else
+            FText = std::make_unique<WideString>(Value);
+        return *this;
+    }
+
+    const WideString& str() const { return FText ? *FText : emptyText(); }
+    operator const WideString&() const { return str(); }
+    bool empty() const { return !FText || FText->empty(); }
+    void clear() { FText.reset(); }
+    friend bool operator==(const TRecText& A, const WideString& B) { return A.str() == B; }
+
+private:
+    static const WideString& emptyText() {
+        static const WideString empty;
+        return empty;
+    }
+    std::unique_ptr<WideString> FText;
+};
+
 // The record, fields in their reference order.  Flags, enumerations, bytes
 // and the 16-bit margins are packed into 32-bit words (see CellRecBits); the
 // record is an in-memory layout only, never copied into a stream as a block.
@@ -82,15 +120,15 @@ struct TCellRec {
     std::int32_t ImageIndex = 0;
     Extended Increment = 0;
     Variant FormulaValue;
-    WideString LeftText;
-    WideString RightText;
-    WideString Name;
-    WideString Mask;
-    WideString Tag;
-    WideString Hint;
-    WideString ValueChecked;
-    WideString ValueUnChecked;
-    WideString FieldName;
+    TRecText LeftText;
+    TRecText RightText;
+    TRecText Name;
+    TRecText Mask;
+    TRecText Tag;
+    TRecText Hint;
+    TRecText ValueChecked;
+    TRecText ValueUnChecked;
+    TRecText FieldName;
     std::int32_t FontAngle = 0;
     std::int32_t VerticalTextSpace = 0;
     std::int32_t TabNextRow = 0;

@@ -110,10 +110,6 @@ WideString IncFormulaRow(const WideString& Formula, int Offset) {
 
 // ---- Formula text ----
 
-bool IsFormulaText(std::u16string_view Text) {
-    return Text.size() >= 2 && Text[0] == u'=' && Text[1] != u'=';
-}
-
 WideString ConvertCellText(const WideString& Text) {
     if (Text.size() < 2 || Text[0] != u'\'') return Text;
     std::size_t i = 1;

@@ -48,7 +48,9 @@ WideString IncFormulaRow(const WideString& Formula, int Offset);
 // ---- Formula text ----
 
 // At least two characters, the first "=" and the second not "=".
-bool IsFormulaText(std::u16string_view Text);
+inline bool IsFormulaText(std::u16string_view Text) {
+    return Text.size() >= 2 && Text[0] == u'=' && Text[1] != u'=';
+}
 // The text a cell shows for its stored text: an apostrophe that escapes a
 // leading "=" is dropped ("'=A1" shows "=A1", "''=A1" shows "'=A1").
 WideString ConvertCellText(const WideString& Text);

@@ -355,7 +355,7 @@ TEST_F(FormulaTest, IncrementalRecalculationEqualsAFullOne) {
 
 std::vector<std::string> dependantsOf(const TCustomKivGrid& grid, int row, int col) {
     std::vector<std::string> out;
-    const std::vector<TFormulaRef>* found = grid.GetFormulaRefs().Find(CellKey(row, col));
+    const TFormulaRefList* found = grid.GetFormulaRefs().Find(CellKey(row, col));
     if (!found) return out;
     for (const TFormulaRef& ref : *found) out.push_back(Utf16ToUtf8(GetCellLabel(ref.Row, ref.Col)));
     return out;
@@ -380,6 +380,20 @@ TEST_F(FormulaTest, PurgeDropsDependantsThatNoLongerRead) {
     grid->AddFormulaCellList(0, 1, u"=A1");
     grid->DeleteFormulaCellList(0, 1, u"=A1", true);
     EXPECT_TRUE(dependantsOf(*grid, 0, 0).empty());
+}
+
+// Past the two entries a cell's list holds in place, the list keeps its
+// order through growing and removing, and every reader is recalculated.
+TEST_F(FormulaTest, ManyReadersKeepTheirOrder) {
+    for (const char16_t* label : {u"B1", u"C1", u"D1", u"E1", u"F1"}) set(label, u"=A1*2");
+    EXPECT_EQ(dependantsOf(*grid, 0, 0), (std::vector<std::string>{"B1", "C1", "D1", "E1", "F1"}));
+    set(u"D1", u"7");
+    set(u"B1", u"=A2");
+    EXPECT_EQ(dependantsOf(*grid, 0, 0), (std::vector<std::string>{"C1", "E1", "F1"}));
+    set(u"A1", u"4");
+    EXPECT_EQ(value(u"C1"), "8");
+    EXPECT_EQ(value(u"E1"), "8");
+    EXPECT_EQ(value(u"F1"), "8");
 }
 
 TEST_F(FormulaTest, PropagationDropsStaleEntries) {
