@@ -20,7 +20,8 @@ constexpr char kMagic[4] = {'K', 'F', 'R', 'M'};
 
 // A component or property name as stored: ASCII, at most 255 bytes.
 std::string storedName(const WideString& Name) {
-    if (Name.size() > 255 || !IsValidIdent(Name)) throw EFilerError(WideString(u"Invalid property name ").append(Name));
+    if (Name.size() > 255 || !IsValidIdent(Name))
+        throw EFilerError(WideString(u"Invalid property name ").append(Name));
     return Utf16ToUtf8(Name);
 }
 
@@ -30,8 +31,8 @@ void writeName(TStream& Stream, const std::string& Name) {
 }
 
 void writeInt32(TStream& Stream, std::int32_t Value) {
-    const Byte bytes[4] = {static_cast<Byte>(Value), static_cast<Byte>(Value >> 8), static_cast<Byte>(Value >> 16),
-                           static_cast<Byte>(Value >> 24)};
+    const Byte bytes[4] = {static_cast<Byte>(Value), static_cast<Byte>(Value >> 8),
+                           static_cast<Byte>(Value >> 16), static_cast<Byte>(Value >> 24)};
     Stream.WriteBuffer(bytes, 4);
 }
 
@@ -51,7 +52,8 @@ public:
         if (Left() < 4) invalidStream();
         const Byte* p = FBytes.data() + FAt;
         FAt += 4;
-        return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+        return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
+                                         (static_cast<std::uint32_t>(p[3]) << 24));
     }
     std::string Name() {
         if (Left() < 1) invalidStream();
@@ -96,8 +98,8 @@ void TWriter::writeComponent(TComponent* Component) {
     // nothing half-written for this component.
     FProperties.clear();
     Component->DefineProperties(this);
-    const std::string name = Component == FRoot && Component->GetName().empty() ? std::string()
-                                                                                 : storedName(Component->GetName());
+    const std::string name =
+        Component == FRoot && Component->GetName().empty() ? std::string() : storedName(Component->GetName());
     writeName(*FStream, name);
     writeInt32(*FStream, static_cast<std::int32_t>(FProperties.size()));
     for (const auto& property : FProperties) {

@@ -60,8 +60,8 @@ public:
     // Components without a name are left out: a reader could not find them.
     void WriteRootComponent(TComponent* Root);
 
-    void DefineBinaryProperty(const WideString& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
-                              bool HasData) override;
+    void DefineBinaryProperty(const WideString& Name, const TStreamProc& ReadData,
+                              const TStreamProc& WriteData, bool HasData) override;
 
 private:
     void writeComponent(TComponent* Component);
@@ -84,8 +84,8 @@ public:
     // loading the same way and then propagates.
     void ReadRootComponent(TComponent* Root);
 
-    void DefineBinaryProperty(const WideString& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
-                              bool HasData) override;
+    void DefineBinaryProperty(const WideString& Name, const TStreamProc& ReadData,
+                              const TStreamProc& WriteData, bool HasData) override;
 
 private:
     struct Definition {

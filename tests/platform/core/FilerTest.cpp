@@ -93,10 +93,10 @@ TEST(Filer, BinaryPropertyIsItsNameSizeAndBytes) {
     auto* unnamed = new TBlobHolder(&root);  // cannot be found again: not written
     unnamed->Blob = "lost";
     const std::vector<Byte> bytes = written(root);
-    const Byte expected[] = {'K', 'F', 'R', 'M', 1, 0, 0, 0,                   // one component
-                             0,                                                // the root, unnamed
-                             1, 0, 0, 0,                                       // one property
-                             4, 'B', 'l', 'o', 'b', 3, 0, 0, 0, 1, 0, 2};     // "Blob", 3 bytes
+    const Byte expected[] = {'K', 'F', 'R', 'M', 1,   0, 0, 0,               // one component
+                             0,                                              // the root, unnamed
+                             1,   0,   0,   0,                               // one property
+                             4,   'B', 'l', 'o', 'b', 3, 0, 0, 0, 1, 0, 2};  // "Blob", 3 bytes
     EXPECT_EQ(bytes, std::vector<Byte>(std::begin(expected), std::end(expected)));
 }
 
@@ -116,8 +116,8 @@ TEST(Filer, ReadBackOntoNewComponentsThenLoadedForAllOnceEverythingIsRead) {
     EXPECT_EQ(target.root.Blob, "root");
     EXPECT_EQ(target.a->Blob, std::string(1000, 'a'));
     EXPECT_EQ(target.b->Blob, "kept");
-    EXPECT_EQ(target.log, (std::vector<std::string>{"read Form1", "read GridA", "loaded Form1", "loaded GridA",
-                                                     "loaded GridB"}));
+    EXPECT_EQ(target.log, (std::vector<std::string>{"read Form1", "read GridA", "loaded Form1",
+                                                    "loaded GridA", "loaded GridB"}));
     for (TComponent* c : {static_cast<TComponent*>(&target.root), static_cast<TComponent*>(target.a),
                           static_cast<TComponent*>(target.b)})
         EXPECT_EQ(c->GetComponentState() & (csLoading | csReading), 0u);
@@ -181,6 +181,7 @@ TEST(Filer, ReaderErrorStillEndsEveryComponentsLoadingThenPropagates) {
     Form target;
     target.a->RaiseOnRead = true;
     EXPECT_THROW(readInto(target.root, bytes), EReadError);
-    EXPECT_EQ(target.log, (std::vector<std::string>{"read Form1", "loaded Form1", "loaded GridA", "loaded GridB"}));
+    EXPECT_EQ(target.log,
+              (std::vector<std::string>{"read Form1", "loaded Form1", "loaded GridA", "loaded GridB"}));
     EXPECT_EQ(target.b->GetComponentState() & csLoading, 0u);
 }
