@@ -5,6 +5,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Streams.h"
+#include "platform/data/DB.h"
 
 namespace kiv {
 
@@ -40,6 +41,9 @@ bool TCustomKivGrid::DesignCells(bool Internal, const WideString& FileName) {
         SaveToStream(&copy, false, DataSetRecordCount() == 0);
         work->Clear();
         work->LoadFromStream(&copy);
+        if (FDataSource && FDataSource->GetDataSet()) work->SetDataSource(FDataSource);
+        if (FMasterDataSource && FMasterDataSource->GetDataSet())
+            work->SetMasterDataSource(FMasterDataSource);
         work->UpdateFormula(false);
     }
     if (designer->ShowModal() != mrOk) return false;
@@ -48,7 +52,7 @@ bool TCustomKivGrid::DesignCells(bool Internal, const WideString& FileName) {
     if (Internal) {
         TMemoryStream result;
         work->SaveToStream(&result, false, work->DataSetRecordCount() == 0);
-        LoadFromStream(&result);
+        loadDetached(&result);
     }
     return true;
 }

@@ -336,6 +336,8 @@ TCustomKivGrid::~TCustomKivGrid() {
     trace("-PenBrush");
     FPen.reset();
     FDrawBrush.reset();
+    // A "GridCells" value still waiting for Loaded, and its temporary file.
+    releasePendingForm();
     trace("-MergeList");
     FMergeList.reset();
     trace("-EvaluatingCells");

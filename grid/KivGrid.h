@@ -73,6 +73,7 @@ class TBaseRichEdit;
 class TKivGridDataLink;
 class TProgressBar;
 class TField;
+class TDataSource;
 
 // An OLE object ("OleD") or chart ("ChtD") record of a loaded grid stream,
 // kept as its bytes until objects on cells exist: saving writes it back
@@ -1064,6 +1065,29 @@ public:
     const std::vector<std::unique_ptr<TObjectRecordHolder>>& GetObjectRecords() const {
         return FObjectRecords;
     }
+    // ---- The form property (persistence/KivGridForm.cpp) ----
+    // Declares "GridCells", the whole grid as a compressed grid stream,
+    // stored for every grid.
+    void DefineProperties(TFiler* Filer) override;
+    // The form reader's value of "GridCells": kept in a temporary file until
+    // Loaded applies it.
+    void ReadBinaryData(TStream* Stream);
+    // SaveToStream(Stream, true, WithBody), without the body rows when the
+    // bound data set is active and has records.
+    void WriteBinaryData(TStream* Stream);
+    // After a form is read: the scroll-bar skin, the title panels and the
+    // pending "GridCells" value, whose errors are swallowed.
+    void Loaded() override;
+    // The temporary file holding a read "GridCells" value until Loaded;
+    // empty when none is pending.
+    const WideString& GetPendingFormFile() const { return FPendingFormFile; }
+    // ---- Data sources (the binding comes later; kept and asked only) ----
+    TDataSource* GetDataSource() const { return FDataSource; }
+    void SetDataSource(TDataSource* Value);
+    TDataSource* GetMasterDataSource() const { return FMasterDataSource; }
+    void SetMasterDataSource(TDataSource* Value);
+    // The grid's scroll-bar skin; nullptr until the grid first skins a window.
+    TWScroll* GetScrollSkin() const { return FScrollSkin; }
     // ---- The designer round trip (designer/KivDesign.cpp) ----
     // Opens the grid designer modally on a copy of this grid (or, with
     // Internal false, on the existing file FileName); true when it closes
@@ -1604,6 +1628,9 @@ private:
     TScrollStyle FScrollBars = ssBoth;
     std::unique_ptr<TCellList> FCellList;
     bool FStreamLoading = false;
+    // The stream loader's row marks while it reads block 1: rows with a mark
+    // keep their stored height when SetDefaultRowHeight runs.
+    const std::vector<Byte>* FLoadRowMarks = nullptr;
     bool FCtl3D = true;
     std::vector<std::unique_ptr<TObjectRecordHolder>> FObjectRecords;
     // The grid stream reader's steps (persistence/KivGridStream.cpp).
@@ -1611,6 +1638,11 @@ private:
     void readGridProperties(TStream& Block, int Version, std::vector<Byte>& RowMarks);
     void readStreamRecords(TMemoryStream& Data, int Version);
     void finishStreamLoad();
+    // Frees the pending "GridCells" value and deletes its temporary file.
+    void releasePendingForm();
+    // Loads a grid stream with the data source detached, so that a bound
+    // grid's refusal to load does not apply (forms and the designer).
+    void loadDetached(TStream* Stream);
     int FOriginX = 10, FOriginY = 10;
     int FTotalWidth = 0, FTotalHeight = 0;
     int FTopSpace = 10, FLeftSpace = 10, FRightSpace = 10, FBottomSpace = 10;
@@ -1679,6 +1711,11 @@ private:
     int FDefaultColWidth = 60, FDefaultRowHeight = 18;
     TKivGridDataLink* FDataLink = nullptr;  // come with data binding
     TKivGridDataLink* FMasterDataLink = nullptr;
+    TDataSource* FDataSource = nullptr;  // not owned; cleared when it is freed
+    TDataSource* FMasterDataSource = nullptr;
+    // A "GridCells" value read from a form, waiting for Loaded.
+    std::unique_ptr<TFileStream> FPendingForm;
+    WideString FPendingFormFile;
     int FTitleRows = 0, FFooterRows = 0;
     double FRTFLineSpace = 0.0;
     int FRTFLineSpaceTwips = 0;  // RTFLineSpace in twips

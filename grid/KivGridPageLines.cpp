@@ -12,6 +12,7 @@
 
 #include "grid/KivGrid.h"
 #include "grid/KivPageSource.h"
+#include "platform/data/DB.h"
 
 namespace kiv {
 
@@ -72,6 +73,8 @@ void TCustomKivGrid::SetPrintLink(TComponent* Value) {
 void TCustomKivGrid::Notification(TComponent* AComponent, TOperation Operation) {
     TCustomControl::Notification(AComponent, Operation);
     if (Operation != opRemove || !AComponent) return;
+    if (AComponent == FDataSource) FDataSource = nullptr;
+    if (AComponent == FMasterDataSource) FMasterDataSource = nullptr;
     // An image list freed before the grid must not be drawn from afterwards.
     if (AComponent == FImages) {
         FImages = nullptr;

@@ -7,6 +7,7 @@
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
+#include "platform/data/DB.h"
 #include "platform/graphics/DrawParts.h"
 #include "platform/windows/Paint.h"
 
@@ -129,6 +130,27 @@ TCellType TCustomKivGrid::GetCellType(int Row, int Col) const { return GetDefaul
 bool TCustomKivGrid::GetCellChecked(int, int) const { return false; }
 TField* TCustomKivGrid::MasterDBField(int, int) const { return nullptr; }
 bool TCustomKivGrid::IsBodyDBCell(int, int) const { return false; }
-int TCustomKivGrid::DataSetRecordCount() const { return 0; }
+int TCustomKivGrid::DataSetRecordCount() const {
+    TDataSet* const data = FDataSource ? FDataSource->GetDataSet() : nullptr;
+    return data != nullptr && data->GetActive() ? data->GetRecordCount() : 0;
+}
+
+// The data sources are kept, and heard of when freed, so that the grid
+// stream, the form property and the designer can ask about the bound data
+// set; the binding itself (data links, fields, rows) comes later.
+void TCustomKivGrid::SetDataSource(TDataSource* Value) {
+    if (Value == FDataSource) return;
+    if (FDataSource && FDataSource != FMasterDataSource) FDataSource->RemoveFreeNotification(this);
+    FDataSource = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+void TCustomKivGrid::SetMasterDataSource(TDataSource* Value) {
+    if (Value == FMasterDataSource) return;
+    if (FMasterDataSource && FMasterDataSource != FDataSource)
+        FMasterDataSource->RemoveFreeNotification(this);
+    FMasterDataSource = Value;
+    if (Value) Value->FreeNotification(this);
+}
 
 }  // namespace kiv

@@ -278,7 +278,10 @@ void TCustomKivGrid::SetDefaultRowHeight(int Value) {
     const double unitHeight = unitY(Value);
     bool changed = false;
     BeginUpdate();
-    for (TRowInfo& row : FRowInfos) {
+    for (std::size_t index = 0; index < FRowInfos.size(); ++index) {
+        // While a grid stream loads, only rows it stored no record of follow.
+        if (FLoadRowMarks && (index >= FLoadRowMarks->size() || (*FLoadRowMarks)[index] != 0)) continue;
+        TRowInfo& row = FRowInfos[index];
         if (row.Height == old) {
             row.Height = row.SavedHeight = Value;
             row.UnitHeight = row.SavedUnitHeight = unitHeight;

@@ -142,6 +142,25 @@ bool readBlockFont(TRecordReader& r, TFont& font) {
     return true;
 }
 
+// The print settings of the grid being loaded, while its scratch grid reads
+// the stream: the scratch grid has none of its own, so it checks each
+// "PrnD" record against these and puts them back as they were.
+thread_local TKivPrintSettings* tCheckedPrintSettings = nullptr;
+
+// Loads one "PrnD" record at the stream's version; the settings' own version
+// is restored also after an error.
+void loadPrintSettings(TKivPrintSettings& Settings, TMemoryStream& Record, int Version) {
+    Record.SetPosition(0);
+    Settings.SetVersion(Version);
+    try {
+        Settings.LoadFromStream(&Record);
+    } catch (...) {
+        Settings.SetVersion(kCurrentVersion);
+        throw;
+    }
+    Settings.SetVersion(kCurrentVersion);
+}
+
 // Restores StreamVersion and clears the loading flag on every path.
 class TStreamVersionScope {
 public:
@@ -390,6 +409,10 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
     {
         TKivGrid scratch(nullptr);
         scratch.FChangeGuard = true;
+        tCheckedPrintSettings = dynamic_cast<TKivPrintSettings*>(FPrintLink);
+        struct Reset {
+            ~Reset() { tCheckedPrintSettings = nullptr; }
+        } reset;
         data.SetPosition(8);
         scratch.readGridStream(data, version);
     }
@@ -651,6 +674,7 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
         if (!r.Int32(rowHeight)) return;
         need(SanePixels(rowHeight));
         if (rowHeight >= 1 && rowHeight != FDefaultRowHeight) {
+            // The sum of the heights the rows will have, checked first.
             const int old = FDefaultRowHeight;
             Int64 total = 0;
             for (std::size_t row = 0; row < FRowInfos.size(); ++row) {
@@ -658,17 +682,12 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
                 total += RowMarks[row] == 0 && info.Height == old ? rowHeight : std::max(info.Height, 0);
             }
             need(total <= kMaxSheetPixels);
-            const double unitHeight = FUnitType == utPixel        ? rowHeight
-                                      : FUnitType == utMillimeter ? PixelToYmm(rowHeight)
-                                                                  : PixelToYInch(rowHeight);
-            for (std::size_t row = 0; row < FRowInfos.size(); ++row) {
-                TRowInfo& info = FRowInfos[row];
-                if (RowMarks[row] != 0 || info.Height != old) continue;
-                info.Height = info.SavedHeight = rowHeight;
-                info.UnitHeight = info.SavedUnitHeight = unitHeight;
-            }
-            FDefaultRowHeight = rowHeight;
-            CalTotalWH(1, 0);
+            FLoadRowMarks = &RowMarks;
+            struct Reset {
+                const std::vector<Byte>*& marks;
+                ~Reset() { marks = nullptr; }
+            } reset{FLoadRowMarks};
+            SetDefaultRowHeight(rowHeight);
         }
         if (!r.Int32(colWidth)) return;
         need(SanePixels(colWidth));
@@ -824,15 +843,16 @@ void TCustomKivGrid::readStreamRecords(TMemoryStream& Data, int Version) {
             Cells(row, col)->InternalLoadFromStream2(&record, false);
         } else if (kind == "PrnD") {
             if (auto* settings = dynamic_cast<TKivPrintSettings*>(FPrintLink)) {
-                record.SetPosition(0);
-                settings->SetVersion(Version);
-                try {
-                    settings->LoadFromStream(&record);
-                } catch (...) {
-                    settings->SetVersion(kCurrentVersion);
-                    throw;
-                }
-                settings->SetVersion(kCurrentVersion);
+                loadPrintSettings(*settings, record, Version);
+            } else if (TKivPrintSettings* checked = tCheckedPrintSettings) {
+                // Mended: a damaged print record raises here, before the
+                // grid is touched, instead of halfway through its load.
+                // The settings load a record whole or not at all; a good
+                // one is undone by loading what they held before.
+                TMemoryStream before;
+                checked->SaveToStream(&before);
+                loadPrintSettings(*checked, record, Version);
+                if (before.GetSize() > 0) loadPrintSettings(*checked, before, kCurrentVersion);
             }
         } else if (kind == "OleD" || kind == "ChtD") {
             // Kept whole; the payload size must fit the record.

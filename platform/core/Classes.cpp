@@ -89,6 +89,8 @@ void TPersistent::Assign(const TPersistent* Source) {
 
 void TPersistent::AssignTo(TPersistent* Dest) const { Dest->AssignError(this); }
 
+void TPersistent::DefineProperties(TFiler*) {}
+
 void TPersistent::AssignError(const TPersistent* Source) const {
     WideString sourceName = Source ? Source->ClassName() : WideString(u"nil");
     throw EConvertError(Format(u"Cannot assign a %s to a %s", {sourceName, ClassName()}));

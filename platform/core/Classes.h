@@ -22,6 +22,8 @@ namespace kiv {
 
 // ---- Persistent objects ----
 
+class TFiler;
+
 class TPersistent : public TObject {
 public:
     // Copies Source into this object.  The base hands the work to
@@ -30,6 +32,9 @@ public:
     virtual void Assign(const TPersistent* Source);
     // The class name without the namespace, as messages show it.
     WideString ClassName() const;
+    // Declares the object's own stored properties to a form reader or writer
+    // (Filer.h); the base declares none.
+    virtual void DefineProperties(TFiler* Filer);
 
 protected:
     // Copies this object into Dest; the base raises the assign error.

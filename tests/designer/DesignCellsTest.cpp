@@ -8,6 +8,8 @@
 #include "model/CellInfo.h"
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
+#include "platform/data/MemoryDataSet.h"
+#include "platform/windows/Dialogs.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -87,6 +89,43 @@ TEST_F(DesignCellsTest, FileDesignLoadsAnExistingFileOrCopiesAMissingOne) {
     EXPECT_EQ(saved(*grid), before);
     DeleteFile(file);
     rmdir(dir.c_str());
+}
+
+// A grid bound to a data set with records hands over only its title and
+// footer rows and its data source; the designed grid comes back although the
+// binding would refuse a plain load.
+TEST_F(DesignCellsTest, BoundGridTravelsWithoutItsBodyAndTakesTheResultBack) {
+    MessageBoxService::Reset();
+    TMemoryDataSet data;
+    data.AddFieldDef(u"Name", ftWideString, 20);
+    data.Open();
+    data.AppendRecord({Variant(u"r")});
+    TDataSource source(nullptr);
+    source.SetDataSet(&data);
+    grid->SetTitleRows(1);
+    grid->Cells(0, 0)->SetText(u"title");
+    grid->SetDataSource(&source);
+    grid->SetMasterDataSource(&source);
+    TDataSource *seenSource = nullptr, *seenMaster = nullptr;
+    int seenRows = 0;
+    TfrmDesign::OnDesignerShow = [&](TfrmDesign& d) {
+        seenSource = d.GetGrid()->GetDataSource();
+        seenMaster = d.GetGrid()->GetMasterDataSource();
+        seenRows = d.GetGrid()->GetRows();
+        d.GetGrid()->Cells(0, 1)->SetText(u"designed");
+        d.SetModalResult(mrOk);
+    };
+    EXPECT_TRUE(grid->DesignCells(true, u""));
+    EXPECT_EQ(seenSource, &source);
+    EXPECT_EQ(seenMaster, &source);
+    EXPECT_EQ(seenRows, 1);
+    EXPECT_EQ(grid->GetRows(), 1);
+    EXPECT_EQ(grid->Cells(0, 0)->GetText(), u"title");
+    EXPECT_EQ(grid->Cells(0, 1)->GetText(), u"designed");
+    EXPECT_EQ(grid->GetDataSource(), &source);
+    EXPECT_TRUE(MessageBoxService::Records().empty());
+    grid->SetDataSource(nullptr);
+    grid->SetMasterDataSource(nullptr);
 }
 
 }  // namespace

@@ -108,6 +108,48 @@ TEST_F(GridStreamTest, SaveLoadSaveGivesTheSameBytes) {
     expectBoxes(0);
 }
 
+// What a user sees of a grid, one line per item, independent of the stream:
+// the sheet, the rows and columns, and every cell's text and look.
+std::vector<std::string> dump(TCustomKivGrid& g) {
+    std::vector<std::string> out;
+    auto add = [&](std::string key, const std::string& value) { out.push_back(key.append("=").append(value)); };
+    auto n = [](long long v) { return std::to_string(v); };
+    add("size", n(g.GetRows()) + "x" + n(g.GetCols()));
+    add("bands", n(g.GetTitleRows()) + "/" + n(g.GetFooterRows()));
+    add("colors", n(g.GetLineColor()) + "/" + n(g.GetFocusColor()) + "/" + n(g.GetBackColor()));
+    add("currency", Utf16ToUtf8(g.GetCurrencySymbol()));
+    add("unit", n(g.GetUnitType()));
+    for (int row = 0; row < g.GetRows(); ++row)
+        add("row" + n(row), n(g.GetRowHeight(row)) + (g.GetRowVisible(row) ? "" : " hidden"));
+    for (int col = 0; col < g.GetCols(); ++col) {
+        TKivColumn* c = g.GetColumns(col);
+        add("col" + n(col), n(g.GetColWidth(col)) + " " + Utf16ToUtf8(c->GetName()) + " " + Utf16ToUtf8(c->GetHint()));
+    }
+    for (int row = 0; row < g.GetRows(); ++row)
+        for (int col = 0; col < g.GetCols(); ++col) {
+            TCellInfo* cell = g.Cells(row, col);
+            TFont* font = cell->GetFont();
+            add("cell" + n(row) + "," + n(col),
+                Utf16ToUtf8(cell->GetText()) + "|" + Utf16ToUtf8(cell->GetName()) + "|" + n(cell->GetRows()) + "x" +
+                    n(cell->GetCols()) + "|" + Utf16ToUtf8(font->GetName()) + " " + n(font->GetSize()) + " " +
+                    n(font->GetStyle()) + "|" + n(cell->GetBackColor()) + "|" + n(cell->GetLeftFrame()) + "|" +
+                    n(cell->GetAlignment()) + "|" + n(cell->GetCellType()));
+        }
+    return out;
+}
+
+TEST_F(GridStreamTest, LoadedGridEqualsTheSavedOneByItsDump) {
+    fill(*grid);
+    grid->Cells(6, 2)->SetAlignment(taRightJustify);
+    grid->SetRowVisible(7, false);
+    const std::vector<std::string> before = dump(*grid);
+    TMemoryStream s;
+    grid->SaveToStream(&s, true, true);
+    TKivGrid other(nullptr);
+    other.LoadFromStream(&s);
+    EXPECT_EQ(dump(other), before);
+}
+
 void put32(std::vector<Byte>& bytes, std::size_t at, std::int32_t v) {
     std::memcpy(bytes.data() + at, &v, 4);
 }
@@ -542,6 +584,53 @@ TEST_F(GridStreamTest, PrintSettingsAndObjectRecordsComeBackUnchanged) {
     EXPECT_EQ(other.GetObjectRecords().size(), 2u);
 }
 
+// A print record the settings refuse is damage found before anything
+// changes: neither the grid nor the settings take any part of the stream.
+TEST_F(GridStreamTest, DamagedPrintRecordLeavesGridAndSettingsAsTheyWere) {
+    class StrictPrint : public FakePrint {
+    public:
+        void LoadFromStream(TStream* Stream) override {
+            std::string got(static_cast<std::size_t>(Stream->GetSize()), 0);
+            Stream->ReadBuffer(got.data(), Stream->GetSize());
+            if (got != "PrnDsettings") throw EReadError(u"bad print record");
+            loaded = got;
+            ++loads;
+        }
+        int loads = 0;
+    };
+    TKivGrid source(nullptr);
+    fill(source);
+    FakePrint print;
+    source.SetPrintLink(&print);
+    const std::vector<Byte> good = saved(source);
+    source.SetPrintLink(nullptr);
+    const std::string text(good.begin(), good.end());
+    const std::size_t at = text.find("PrnDsettings");
+    ASSERT_NE(at, std::string::npos);
+    std::vector<Byte> bad = good;
+    bad[at + 4] = 'X';
+
+    fill(*grid);
+    grid->Cells(7, 4)->SetText(u"mine");
+    StrictPrint strict;
+    grid->SetPrintLink(&strict);
+    const std::vector<Byte> before = saved(*grid);
+    TMemoryStream s;
+    ByteBuilder{bad}.into(s);
+    EXPECT_THROW(grid->LoadFromStream(&s), EReadError);
+    EXPECT_EQ(firstDifference(saved(*grid), before), -1);
+    EXPECT_EQ(strict.loads, 0);
+    EXPECT_EQ(strict.version, 14);
+
+    // A sound one is checked on the side first, undone, then taken.
+    ByteBuilder{good}.into(s);
+    grid->LoadFromStream(&s);
+    EXPECT_EQ(firstDifference(saved(*grid), good), -1);
+    EXPECT_EQ(strict.loaded, "PrnDsettings");
+    EXPECT_EQ(strict.loads, 3);
+    grid->SetPrintLink(nullptr);
+}
+
 TEST_F(GridStreamTest, PicturesRichTextUnitsAndHiddenRowsRoundTrip) {
     fill(*grid);
     TBitmap bitmap;
@@ -569,6 +658,65 @@ TEST_F(GridStreamTest, PicturesRichTextUnitsAndHiddenRowsRoundTrip) {
     EXPECT_EQ(other.Cells(7, 2)->PeekRichText()->GetSize(), 9);
     EXPECT_EQ(other.GetUnitType(), utMillimeter);
     EXPECT_EQ(other.GetRowVisible(8), grid->GetRowVisible(8));
+}
+
+}  // namespace
+}  // namespace kiv
+
+namespace kiv {
+namespace {
+
+// Row heights need the grid's window.
+class GridStreamRowsTest : public test::GridTest<> {
+protected:
+    GridStreamRowsTest() : GridTest(test::GridHost::TopLevel) {}
+};
+
+// The stored default row height reaches only the rows the stream has no
+// record of: a row stored at the loading grid's old default keeps it.
+TEST_F(GridStreamRowsTest, StoredDefaultHeightSparesRowsWithARecord) {
+    grid->SetCols(2);
+    grid->SetRows(4);
+    const int oldDefault = grid->GetDefaultRowHeight();
+    grid->SetDefaultRowHeight(oldDefault + 7);
+    grid->SetRowHeight(2, oldDefault);  // differs from the new default: a "RowD" record
+    TMemoryStream s;
+    grid->SaveToStream(&s, false, true);
+
+    TKivGrid other(nullptr);
+    ASSERT_EQ(other.GetDefaultRowHeight(), oldDefault);
+    other.LoadFromStream(&s);
+    EXPECT_EQ(other.GetDefaultRowHeight(), oldDefault + 7);
+    const int expected[] = {oldDefault + 7, oldDefault + 7, oldDefault, oldDefault + 7};
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(other.GetRowHeight(row), expected[row]) << row;
+}
+
+}  // namespace
+}  // namespace kiv
+
+namespace kiv {
+namespace {
+
+// Names follow the model's own rules while a stream loads: a name given twice
+// ends with the later cell, without a message.
+TEST_F(GridStreamTest, DuplicateCellNameIsTakenOverSilently) {
+    auto streamWithName = [](int Row, int Col) {
+        TKivGrid g(nullptr);
+        g.SetCols(3);
+        g.SetRows(3);
+        g.Cells(Row, Col)->SetName(u"Dup");
+        return saved(g);
+    };
+    const std::vector<Byte> first = streamWithName(1, 1), second = streamWithName(2, 2);
+    // The first stream, then the records of the second after their block 1.
+    std::vector<Byte> both(first.begin(), first.end() - 7);
+    both.insert(both.end(), second.begin() + 12 + int32At(second, 8), second.end());
+    TMemoryStream s;
+    ByteBuilder{both}.into(s);
+    grid->LoadFromStream(&s);
+    EXPECT_EQ(grid->Cells(2, 2)->GetName(), u"Dup");
+    EXPECT_EQ(grid->Cells(1, 1)->GetName(), u"");
+    expectBoxes(0);
 }
 
 }  // namespace
