@@ -6,8 +6,10 @@
 // with the same test, into plain arrays of heights and bottoms.  The grid's
 // result is checked against it, and clearing the filter must give every row
 // its height back.
-// Last line: "filter ratio: X", the grid's time over the yardstick's.
-#include <chrono>
+// Times are the thread's own CPU time.  Last line: "filter ratio: X", the
+// grid's time over the yardstick's.
+#include <time.h>
+
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -24,11 +26,18 @@ using namespace kiv;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The time this thread ran, so that other work on a shared machine does not
+// land in either side of the ratio.
+struct Clock {
+    using time_point = double;
+    static double now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+};
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return Clock::now() - start; }
 
 }  // namespace
 

@@ -7,9 +7,11 @@
 // (key, row) pairs, and the order applied to plain copies of the three
 // columns' cell pointers.  The grid's result is checked: keys in order,
 // every row there once, each row's cells still together.
-// Last line: "sort ratio: X", the grid's time over the yardstick's.
+// Times are the thread's own CPU time.  Last line: "sort ratio: X", the grid's
+// time over the yardstick's.
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -27,11 +29,18 @@ using namespace kiv;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The time this thread ran, so that other work on a shared machine does not
+// land in either side of the ratio.
+struct Clock {
+    using time_point = double;
+    static double now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+};
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return Clock::now() - start; }
 
 Extended keyOf(const TCellInfo* Cell) {
     Extended value = 0;
