@@ -124,8 +124,8 @@ int compareKey(std::u16string_view Text1, Extended Value1, std::u16string_view T
 
 // Compare for records of one key with no handler to ask: the same answers,
 // without the calls around them (a sort of many rows makes millions).
+template <bool Numeric>
 struct TPlainCompare {
-    bool Numeric;
     int operator()(const TSortData* Item1, const TSortData* Item2) const {
         const int d = Item1->RowType - Item2->RowType;
         if (d != 0) return d;
@@ -234,21 +234,25 @@ bool TCustomKivGrid::plainOrder(const std::vector<TSortData*>& List, int L, int 
 
 void TCustomKivGrid::QS(std::vector<TSortData*>& List, int L, int R, std::span<const bool> Numeric) {
     if (L < 0 || R >= static_cast<int>(List.size())) return;
-    if (plainOrder(List, L, R))
-        partitionPass(List, L, R, TPlainCompare{!Numeric.empty() && Numeric[0]});
-    else
+    if (!plainOrder(List, L, R))
         partitionPass(List, L, R,
                       [&](const TSortData* a, const TSortData* b) { return Compare(a, b, Numeric); });
+    else if (!Numeric.empty() && Numeric[0])
+        partitionPass(List, L, R, TPlainCompare<true>{});
+    else
+        partitionPass(List, L, R, TPlainCompare<false>{});
 }
 
 void TCustomKivGrid::QSInsertionSort(std::vector<TSortData*>& List, int L, int R,
                                      std::span<const bool> Numeric) {
     if (L < 0 || R >= static_cast<int>(List.size()) || R <= L) return;
-    if (plainOrder(List, L, R))
-        insertionPass(List, L, R, TPlainCompare{!Numeric.empty() && Numeric[0]});
-    else
+    if (!plainOrder(List, L, R))
         insertionPass(List, L, R,
                       [&](const TSortData* a, const TSortData* b) { return Compare(a, b, Numeric); });
+    else if (!Numeric.empty() && Numeric[0])
+        insertionPass(List, L, R, TPlainCompare<true>{});
+    else
+        insertionPass(List, L, R, TPlainCompare<false>{});
 }
 
 void TCustomKivGrid::QuickSort(std::vector<TSortData*>& List, int L, int R, std::span<const bool> Numeric) {
