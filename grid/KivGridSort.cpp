@@ -328,13 +328,13 @@ bool TCustomKivGrid::Sort(int Col, bool Ascending) {
     // Keys: one record per drawn (or missing) cell of the column.  A plain
     // cell's key is a view of its stored text, so a column costs no copy per
     // row; made keys (a formula's value, OnGetText's, a field's) are kept
-    // here.  With a handler to ask every key is kept, as the handler may
-    // change cells while it is asked.
+    // here.  With a handler that may change cells while the keys are read or
+    // compared, every key is kept.
     const std::size_t expected = static_cast<std::size_t>(std::max(range.End - range.Begin + 1, 0));
     TScratchVector<TSortData> records;
     records.reserve(expected);
     std::deque<WideString> madeKeys;
-    const bool keepAll = static_cast<bool>(OnSortCompareFunc);
+    const bool keepAll = OnSortCompareFunc || OnGetText;
     bool numeric = true;
     for (int r = range.Begin; r <= range.End; ++r) {
         const TCellInfo* cell = PeekCell(r, Col);
