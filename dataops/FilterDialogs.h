@@ -2,89 +2,75 @@
 // (two conditions joined by "and" or "or", compared as text or as numbers)
 // and the top-10 filter (the largest or smallest items or percent).
 //
-// Each is a form shown modally; the caller loads its fields, runs ShowModal
-// and, after OK (mrOk), reads them back.  The fields are plain value holders
-// named after the dialog's controls; the dialogs' own layout comes with the
-// data-operation work.
+// Each is a form assembled from the platform's dialog controls and shown
+// modally; the caller loads the controls, runs ShowModal and, after OK
+// (mrOk), reads them back.  The dialogs only collect values: copying them
+// into a column is the caller's job.  Captions, items and the font come from
+// the message table in FormCreate, which the constructor runs once the
+// controls exist.
 #pragma once
 
-#include <vector>
-
+#include "platform/controls/ButtonControls.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/Edit.h"
+#include "platform/controls/Label.h"
+#include "platform/controls/Shapes.h"
+#include "platform/controls/UpDown.h"
 #include "platform/windows/Forms.h"
 
 namespace kiv {
 
-// ---- Field holders ----
+// Sets a dialog's font from two message-table entries: an empty name keeps
+// the form's face, a size that is not a number gives 8, and the charset is
+// GB2312 (134) for "宋体", the default (1) for any other face.
+void ApplyFilterDialogFont(TFont* Font, const WideString& Name, const WideString& Size);
 
-// A drop-down list: its items and the index chosen (-1 none).
-class TFilterChoice {
-public:
-    explicit TFilterChoice(std::vector<WideString> AItems = {}) : FItems(std::move(AItems)) {}
-    int GetItemIndex() const { return FItemIndex; }
-    // An index outside the items chooses nothing (-1).
-    void SetItemIndex(int Value);
-    const std::vector<WideString>& GetItems() const { return FItems; }
+// ---- Custom filter ----
 
-private:
-    std::vector<WideString> FItems;
-    int FItemIndex = -1;
-};
-
-// A text box.
-class TFilterText {
-public:
-    const WideString& GetText() const { return FText; }
-    void SetText(const WideString& Value) { FText = Value; }
-
-private:
-    WideString FText;
-};
-
-// A check box or a radio button.
-class TFilterCheck {
-public:
-    bool GetChecked() const { return FChecked; }
-    void SetChecked(bool Value) { FChecked = Value; }
-
-private:
-    bool FChecked = false;
-};
-
-// An up-down counter that never goes below its minimum.
-class TFilterCounter {
-public:
-    explicit TFilterCounter(int AMin) : FMin(AMin), FPosition(AMin) {}
-    int GetPosition() const { return FPosition; }
-    void SetPosition(int Value);
-    int GetMin() const { return FMin; }
-
-private:
-    int FMin, FPosition;
-};
-
-// ---- Dialogs ----
-
+// The controls are owned by the form (as its components).
 class TfrmCustomFilter : public TForm {
 public:
     explicit TfrmCustomFilter(TComponent* AOwner);
-    // The two conditions (an index of the condition list: 0 the empty item,
-    // then the twelve operators, as the column stores them), their values
-    // and how they join.
-    TFilterChoice cbbOption1, cbbOption2;
-    TFilterText edtValue1, edtValue2;
-    TFilterCheck rdbAnd, rdbOR;
+
+    TLabel* lblShowRows;
+    TBevel* bvlTop;
+    // The two conditions: item 0 is empty (no condition), then the twelve
+    // operators, so an item's index is the condition the column stores.
+    TComboBox* cbbOption1;
+    TEdit* edtValue1;
+    TRadioButton* rdbAnd;
+    TRadioButton* rdbOR;
+    TComboBox* cbbOption2;
+    TEdit* edtValue2;
     // Compare as numbers rather than as text.
-    TFilterCheck chbNumber;
+    TCheckBox* chbNumber;
+    TButton* btnOK;
+    TButton* btnCancel;
+
+private:
+    void FormCreate(TObject* Sender);
 };
+
+// ---- Top 10 ----
 
 class TfrmFilterTop10 : public TForm {
 public:
     explicit TfrmFilterTop10(TComponent* AOwner);
+
+    TLabel* lblShow;
+    TBevel* bvlTop;
     // 0 "最大" (the largest), 1 "最小" (the smallest).
-    TFilterChoice cbbOption;
-    TFilterCounter udValue;
+    TComboBox* cbbOption;
+    // The count or percentage, stepped by udValue (never below 0).
+    TEdit* edtValue;
+    TUpDown* udValue;
     // 0 "项" (items), 1 "百分比" (percent).
-    TFilterChoice cbbRange;
+    TComboBox* cbbRange;
+    TButton* btnOK;
+    TButton* btnCancel;
+
+private:
+    void FormCreate(TObject* Sender);
 };
 
 }  // namespace kiv

@@ -25,6 +25,7 @@
 // made and freed, GetRepaintCounts counts whole-grid and one-cell repaints.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -1501,6 +1502,15 @@ private:
     WideString rewriteRowReferences(const WideString& Body, int From, int To) const;
     // The dependant index built again from every formula as it now reads.
     void rebuildFormulaRefs();
+    // A sort key read in place: a plain cell's stored text, or nullptr when
+    // the key must be made (a formula's value, an editor's or a field's text).
+    static const WideString* plainKeyText(const TCellInfo* Cell);
+    // Whether List[L..R] may be ordered without Compare's calls: no
+    // handler, and a single key in every record.
+    bool plainOrder(const std::vector<TSortData*>& List, int L, int R) const;
+    // Puts the content first found in row Begin + RowAt[p] at row Begin + p:
+    // row records whole, cells told their new row.
+    void applyRowOrder(int Begin, const std::vector<int>& RowAt);
     WideString rewriteReferences(const WideString& Body, int Index, int Count, int Kind,
                                  bool ClampRows) const;
     void trace(std::string_view Event) const;
@@ -1902,9 +1912,10 @@ public:
     TChangeEvent OnSorted;
     // The auto-filter (grid/KivGridFilter.cpp).  GetSortData fills List with
     // one record per row of the filter range for column Col, sorted, and
-    // answers whether every key converted to a number.  ResetFilter clears
-    // every column filter (true when one was set).
-    bool GetSortData(int Col, bool Asc, std::vector<TSortData>& List);
+    // answers whether every key converted to a number; the key texts are
+    // kept in Texts, which must outlive List.  ResetFilter clears every
+    // column filter (true when one was set).
+    bool GetSortData(int Col, bool Asc, std::vector<TSortData>& List, std::deque<WideString>& Texts);
     // The key a sort or filter reads from a drawn cell: its text, or for a
     // formula cell the value it calculated (a total sorts by its sum).
     static WideString KeyText(const TCellInfo* Cell);

@@ -49,18 +49,20 @@ WideString filterText(TCustomKivGrid& Grid, int Row, int Col) {
 
 }  // namespace
 
-bool TCustomKivGrid::GetSortData(int Col, bool Asc, std::vector<TSortData>& List) {
+bool TCustomKivGrid::GetSortData(int Col, bool Asc, std::vector<TSortData>& List,
+                                 std::deque<WideString>& Texts) {
     List.clear();
+    Texts.clear();
     const int end = FFilterEndRow == -1 ? FRows - 1 : FFilterEndRow;
     bool numeric = true;
     for (int r = FFilterBeginRow; r <= end; ++r) {
         TSortData& record = List.emplace_back();
-        record.Text = filterText(*this, r, Col);
+        record.Text = Texts.emplace_back(filterText(*this, r, Col));  // a deque keeps its texts in place
         if (numeric && !record.Text.empty() && !TryStrToFloat(record.Text, record.Value)) numeric = false;
         record.Asc = Asc;
         record.Col = Col;
         record.Row = r;
-        record.RowInfo.RowType = 0;  // row types take no part in this order
+        record.RowType = 0;  // row types take no part in this order
     }
     std::vector<TSortData*> order(List.size());
     for (std::size_t i = 0; i < List.size(); ++i) order[i] = &List[i];
@@ -92,6 +94,7 @@ void TCustomKivGrid::DoFilter() {
         TKivColumn* column;
         int col;
         std::vector<TSortData> top10Data;
+        std::deque<WideString> top10Texts;  // the texts top10Data shows
         bool top10Numeric = false;
         const TSortData* threshold = nullptr;
     };
@@ -109,9 +112,10 @@ void TCustomKivGrid::DoFilter() {
         for (int c = 0; c < FCols; ++c) {
             TKivColumn* column = GetColumns(c);
             if (!column || column->GetFilterType() == TFilterType::ftAll) continue;
-            Active& entry = active.emplace_back(Active{column, c, {}, false, nullptr});
+            Active& entry = active.emplace_back(Active{column, c, {}, {}, false, nullptr});
             if (column->GetFilterType() == TFilterType::ftTop10) {
-                entry.top10Numeric = GetSortData(c, !column->GetTop10Top(), entry.top10Data);
+                entry.top10Numeric =
+                    GetSortData(c, !column->GetTop10Top(), entry.top10Data, entry.top10Texts);
                 int n = Top10Count(column->GetTop10Count(), column->GetTop10ByCount(), end - begin + 1);
                 n = std::min(n, static_cast<int>(entry.top10Data.size()));
                 // A count below 1 has no threshold record: no row passes.

@@ -16,6 +16,7 @@
 // rows carry nothing of their own and CalMergeCell re-covers them under
 // whichever block lands on them.
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "model/Containers.h"
 #include "model/Messages.h"
 #include "model/Utils.h"
+#include "platform/core/ScratchMemory.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/windows/Cursors.h"
@@ -114,59 +116,51 @@ WideString TCustomKivGrid::KeyText(const TCellInfo* Cell) {
 namespace {
 
 // One key in ascending sense.
-int compareKey(const WideString& Text1, Extended Value1, const WideString& Text2, Extended Value2,
+int compareKey(std::u16string_view Text1, Extended Value1, std::u16string_view Text2, Extended Value2,
                bool Numeric) {
     if (Numeric) return Value1 < Value2 ? -1 : (Value1 > Value2 ? 1 : 0);
     return AnsiCompareStr(Text1, Text2);
 }
 
-}  // namespace
-
-int TCustomKivGrid::Compare(const TSortData* Item1, const TSortData* Item2, std::span<const bool> Numeric) {
-    // Data rows before group headers before group footers, whatever the direction.
-    const int d = Item1->RowInfo.RowType - Item2->RowInfo.RowType;
-    if (d != 0) return d;
-    const auto one = [&](const WideString& t1, Extended v1, const WideString& t2, Extended v2, bool asc,
-                         bool numeric, int col) {
-        int result = compareKey(t1, v1, t2, v2, numeric);
-        if (OnSortCompareFunc) OnSortCompareFunc(this, col, t1, t2, result);
-        return asc ? result : -result;
-    };
-    if (Item1->Keys.empty())
-        return one(Item1->Text, Item1->Value, Item2->Text, Item2->Value, Item1->Asc,
-                   !Numeric.empty() && Numeric[0], Item1->Col);
-    const std::size_t keys = std::min(Item1->Keys.size(), Item2->Keys.size());
-    for (std::size_t i = 0; i < keys; ++i) {
-        const TSortValue& k1 = Item1->Keys[i];
-        const TSortValue& k2 = Item2->Keys[i];
-        const int result =
-            one(k1.Text, k1.Value, k2.Text, k2.Value, k1.Asc, i < Numeric.size() && Numeric[i], k1.Col);
-        if (result != 0) return result;
+// Compare for records of one key with no handler to ask: the same answers,
+// without the calls around them (a sort of many rows makes millions).
+template <bool Numeric>
+struct TPlainCompare {
+    int operator()(const TSortData* Item1, const TSortData* Item2) const {
+        const int d = Item1->RowType - Item2->RowType;
+        if (d != 0) return d;
+        const int result = compareKey(Item1->Text, Item1->Value, Item2->Text, Item2->Value, Numeric);
+        return Item1->Asc ? result : -result;
     }
-    return 0;
-}
+};
 
 // Partitions down to ranges of 16 or fewer, the larger part kept on an
-// explicit stack.  Every scan is bounded by L..R: a comparison handler that
-// answers at random cannot walk an index out of the list.
-void TCustomKivGrid::QS(std::vector<TSortData*>& List, int L, int R, std::span<const bool> Numeric) {
-    if (L < 0 || R >= static_cast<int>(List.size())) return;
+// explicit stack.  Every scan is bounded by lo..hi: a comparison handler
+// that answers at random cannot walk an index out of the list.
+template <class TCompare>
+void partitionPass(std::vector<TSortData*>& List, int L, int R, const TCompare& Cmp) {
     std::vector<std::pair<int, int>> stack{{L, R}};
     while (!stack.empty()) {
         auto [lo, hi] = stack.back();
         stack.pop_back();
         while (hi - lo > 15) {
             const int m = lo + (hi - lo) / 2;
-            if (Compare(List[lo], List[m], Numeric) > 0) std::swap(List[lo], List[m]);
-            if (Compare(List[lo], List[hi], Numeric) > 0) std::swap(List[lo], List[hi]);
-            if (Compare(List[m], List[hi], Numeric) > 0) std::swap(List[m], List[hi]);
+            if (Cmp(List[lo], List[m]) > 0) std::swap(List[lo], List[m]);
+            if (Cmp(List[lo], List[hi]) > 0) std::swap(List[lo], List[hi]);
+            if (Cmp(List[m], List[hi]) > 0) std::swap(List[m], List[hi]);
             TSortData* pivot = List[m];
             int i = lo - 1, j = hi + 1;
             for (;;) {
-                do --j;
-                while (j > lo && Compare(List[j], pivot, Numeric) > 0);
-                do ++i;
-                while (i < hi && Compare(List[i], pivot, Numeric) < 0);
+                // The records lie anywhere: ask for the ones a few steps
+                // ahead of each scan while comparing the current ones.
+                do {
+                    --j;
+                    if (j - 8 > lo) __builtin_prefetch(List[j - 8]);
+                } while (j > lo && Cmp(List[j], pivot) > 0);
+                do {
+                    ++i;
+                    if (i + 8 < hi) __builtin_prefetch(List[i + 8]);
+                } while (i < hi && Cmp(List[i], pivot) < 0);
                 if (j <= i) break;
                 std::swap(List[i], List[j]);
             }
@@ -184,24 +178,81 @@ void TCustomKivGrid::QS(std::vector<TSortData*>& List, int L, int R, std::span<c
     }
 }
 
-void TCustomKivGrid::QSInsertionSort(std::vector<TSortData*>& List, int L, int R,
-                                     std::span<const bool> Numeric) {
-    if (L < 0 || R >= static_cast<int>(List.size()) || R <= L) return;
+template <class TCompare>
+void insertionPass(std::vector<TSortData*>& List, int L, int R, const TCompare& Cmp) {
     // The sentinel: the least of the first sixteen (from L, not from 0).
     int least = L;
     for (int i = L + 1; i <= std::min(L + 15, R); ++i)
-        if (Compare(List[i], List[least], Numeric) < 0) least = i;
+        if (Cmp(List[i], List[least]) < 0) least = i;
     std::swap(List[L], List[least]);
     for (int i = L + 2; i <= R; ++i) {
         TSortData* held = List[i];
         int j = i;
         // The j > L + 1 bound holds even when the handler contradicts the sentinel.
-        while (j > L + 1 && Compare(held, List[j - 1], Numeric) < 0) {
+        while (j > L + 1 && Cmp(held, List[j - 1]) < 0) {
             List[j] = List[j - 1];
             --j;
         }
         List[j] = held;
     }
+}
+
+}  // namespace
+
+int TCustomKivGrid::Compare(const TSortData* Item1, const TSortData* Item2, std::span<const bool> Numeric) {
+    // Data rows before group headers before group footers, whatever the direction.
+    const int d = Item1->RowType - Item2->RowType;
+    if (d != 0) return d;
+    const auto one = [&](std::u16string_view t1, Extended v1, std::u16string_view t2, Extended v2, bool asc,
+                         bool numeric, int col) {
+        int result = compareKey(t1, v1, t2, v2, numeric);
+        if (OnSortCompareFunc) OnSortCompareFunc(this, col, WideString(t1), WideString(t2), result);
+        return asc ? result : -result;
+    };
+    if (Item1->Keys.empty())
+        return one(Item1->Text, Item1->Value, Item2->Text, Item2->Value, Item1->Asc,
+                   !Numeric.empty() && Numeric[0], Item1->Col);
+    const std::size_t keys = std::min(Item1->Keys.size(), Item2->Keys.size());
+    for (std::size_t i = 0; i < keys; ++i) {
+        const TSortValue& k1 = Item1->Keys[i];
+        const TSortValue& k2 = Item2->Keys[i];
+        const int result =
+            one(k1.Text, k1.Value, k2.Text, k2.Value, k1.Asc, i < Numeric.size() && Numeric[i], k1.Col);
+        if (result != 0) return result;
+    }
+    return 0;
+}
+
+// Both passes take the plain comparison when it answers as Compare would:
+// no handler, and one key per record.
+bool TCustomKivGrid::plainOrder(const std::vector<TSortData*>& List, int L, int R) const {
+    if (OnSortCompareFunc) return false;
+    for (int i = L; i <= R; ++i)
+        if (!List[static_cast<std::size_t>(i)]->Keys.empty()) return false;
+    return true;
+}
+
+void TCustomKivGrid::QS(std::vector<TSortData*>& List, int L, int R, std::span<const bool> Numeric) {
+    if (L < 0 || R >= static_cast<int>(List.size())) return;
+    if (!plainOrder(List, L, R))
+        partitionPass(List, L, R,
+                      [&](const TSortData* a, const TSortData* b) { return Compare(a, b, Numeric); });
+    else if (!Numeric.empty() && Numeric[0])
+        partitionPass(List, L, R, TPlainCompare<true>{});
+    else
+        partitionPass(List, L, R, TPlainCompare<false>{});
+}
+
+void TCustomKivGrid::QSInsertionSort(std::vector<TSortData*>& List, int L, int R,
+                                     std::span<const bool> Numeric) {
+    if (L < 0 || R >= static_cast<int>(List.size()) || R <= L) return;
+    if (!plainOrder(List, L, R))
+        insertionPass(List, L, R,
+                      [&](const TSortData* a, const TSortData* b) { return Compare(a, b, Numeric); });
+    else if (!Numeric.empty() && Numeric[0])
+        insertionPass(List, L, R, TPlainCompare<true>{});
+    else
+        insertionPass(List, L, R, TPlainCompare<false>{});
 }
 
 void TCustomKivGrid::QuickSort(std::vector<TSortData*>& List, int L, int R, std::span<const bool> Numeric) {
@@ -210,6 +261,46 @@ void TCustomKivGrid::QuickSort(std::vector<TSortData*>& List, int L, int R, std:
 }
 
 // ---- Sort ----
+
+const WideString* TCustomKivGrid::plainKeyText(const TCellInfo* Cell) {
+    const WideString* stored = Cell->PeekText();
+    if (stored && Cell->GetFormulaListIndex() >= 0 && Cell->GetCellType() != ctRichEdit &&
+        kiv::IsFormulaText(*stored))
+        return nullptr;
+    return stored;
+}
+
+void TCustomKivGrid::applyRowOrder(int Begin, const std::vector<int>& RowAt) {
+    const std::size_t span = RowAt.size(), cols = static_cast<std::size_t>(FCols);
+    // The range as it stands, copied aside; then every place takes the row
+    // that belongs there.
+    const auto firstRow = FRowInfos.begin() + Begin;
+    const TScratchVector<TRowInfo> rows(firstRow, firstRow + static_cast<std::ptrdiff_t>(span));
+    TScratchVector<TCellInfo*> cells(span * cols);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        cells[i] = FCellList->Get(Begin * FCols + static_cast<int>(i));
+    TScratchVector<int> placeOf(span);
+    for (std::size_t p = 0; p < span; ++p) {
+        const std::size_t from = static_cast<std::size_t>(RowAt[p]);
+        placeOf[from] = static_cast<int>(p);
+        const int row = Begin + static_cast<int>(p);
+        FRowInfos[static_cast<std::size_t>(row)] = rows[from];
+        for (std::size_t c = 0; c < cols; ++c)
+            FCellList->Put(row * FCols + static_cast<int>(c), cells[from * cols + c]);
+    }
+    // The moved cells learn their row once all stand in place (their frame
+    // lines are settled against their new neighbours).  Visited by the row
+    // they came from, which is near the order they lie in memory.
+    for (std::size_t q = 0; q < span; ++q) {
+        const int p = placeOf[q];
+        if (p == static_cast<int>(q)) continue;
+        for (std::size_t c = 0; c < cols; ++c)
+            if (TCellInfo* cell = cells[q * cols + c]) {
+                cell->SetRow(Begin + p);
+                ResetCellFrame(cell);
+            }
+    }
+}
 
 bool TCustomKivGrid::Sort(int Col, bool Ascending) {
     if (ErrorCol(Col) || FSorting) return false;
@@ -234,28 +325,39 @@ bool TCustomKivGrid::Sort(int Col, bool Ascending) {
     const TSortRange range = sortRange(FSortBeginRow, FSortEndRow, FRows, bound, FTitleRows, FFooterRows);
     if (bound) numberDataRows();
 
-    // Keys: one record per drawn (or missing) cell of the column.
-    std::vector<TSortData> records;
-    records.reserve(static_cast<std::size_t>(std::max(range.End - range.Begin + 1, 0)));
+    // Keys: one record per drawn (or missing) cell of the column.  A plain
+    // cell's key is a view of its stored text, so a column costs no copy per
+    // row; made keys (a formula's value, OnGetText's, a field's) are kept
+    // here.  With a handler that may change cells while the keys are read or
+    // compared, every key is kept.
+    const std::size_t expected = static_cast<std::size_t>(std::max(range.End - range.Begin + 1, 0));
+    TScratchVector<TSortData> records;
+    records.reserve(expected);
+    std::deque<WideString> madeKeys;
+    const bool keepAll = OnSortCompareFunc || OnGetText;
     bool numeric = true;
     for (int r = range.Begin; r <= range.End; ++r) {
         const TCellInfo* cell = PeekCell(r, Col);
+        const WideString* stored = nullptr;
         WideString text;
         if (!cell) {
             if (bound) text = GetCellText(r, Col);
             if (OnGetText) OnGetText(this, r, Col, text);
-        } else if (cell->GetNeedDraw()) {
-            text = KeyText(cell);
-        } else {
+        } else if (!cell->GetNeedDraw()) {
             continue;
+        } else if (keepAll || !(stored = plainKeyText(cell))) {
+            text = KeyText(cell);
         }
         TSortData& record = records.emplace_back();
-        if (numeric && !text.empty() && !TryStrToFloat(text, record.Value)) numeric = false;
-        record.Text = std::move(text);
+        if (stored)
+            record.Text = *stored;
+        else if (!text.empty())
+            record.Text = madeKeys.emplace_back(std::move(text));  // a deque keeps its texts in place
+        if (numeric && !record.Text.empty() && !TryStrToFloat(record.Text, record.Value)) numeric = false;
         record.Asc = Ascending;
         record.Col = Col;
         record.Row = r;
-        record.RowInfo = FRowInfos[static_cast<std::size_t>(r)];
+        record.RowType = FRowInfos[static_cast<std::size_t>(r)].RowType;
     }
     const TCellInfo* first = PeekCell(range.Begin, Col);
     const int height = first ? std::max(first->GetRows(), 1) : 1;
@@ -267,58 +369,56 @@ bool TCustomKivGrid::Sort(int Col, bool Ascending) {
 
     BeginUpdate();
     try {
-        // placeOf[row - Begin]: where the content first found in row stands
-        // now; rowAt[place - Begin]: whose content stands at place.
+        // The exchange is worked out on row numbers first: rowAt[place -
+        // Begin] is whose content (by the row it was first found in) stands
+        // at place.  Each record in turn swaps the content at its target with
+        // its own, wherever that is now; when every row of the range is a
+        // record of one row, record i simply lands at place i.
         const int span = std::max(range.End - range.Begin + 1, 0);
-        std::vector<int> placeOf(static_cast<std::size_t>(span)), rowAt(static_cast<std::size_t>(span));
-        for (int i = 0; i < span; ++i)
-            placeOf[static_cast<std::size_t>(i)] = rowAt[static_cast<std::size_t>(i)] = i;
+        std::vector<int> rowAt(static_cast<std::size_t>(span));
         bool moved = false;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const int t = static_cast<int>(i) * height;
-            const int s = placeOf[static_cast<std::size_t>(list[i]->Row - range.Begin)];
-            if (t == s || t >= span) continue;
-            moved = true;
-            const int rowT = range.Begin + t, rowS = range.Begin + s;
-            // Whole records change places, record numbers with them.
-            std::swap(FRowInfos[static_cast<std::size_t>(rowT)], FRowInfos[static_cast<std::size_t>(rowS)]);
-            for (int c = 0; c < FCols; ++c) {
-                TCellInfo* cellT = FCellList->Get(rowT * FCols + c);
-                TCellInfo* cellS = FCellList->Get(rowS * FCols + c);
-                FCellList->Put(rowT * FCols + c, cellS);
-                FCellList->Put(rowS * FCols + c, cellT);
-                if (cellS) {
-                    cellS->SetRow(rowT);
-                    ResetCellFrame(cellS);
-                }
-                if (cellT) {
-                    cellT->SetRow(rowS);
-                    ResetCellFrame(cellT);
-                }
+        if (height == 1 && static_cast<int>(list.size()) == span) {
+            for (int i = 0; i < span; ++i) {
+                rowAt[static_cast<std::size_t>(i)] = list[static_cast<std::size_t>(i)]->Row - range.Begin;
+                moved = moved || rowAt[static_cast<std::size_t>(i)] != i;
             }
-            const int whoAtT = rowAt[static_cast<std::size_t>(t)];
-            rowAt[static_cast<std::size_t>(t)] = rowAt[static_cast<std::size_t>(s)];
-            rowAt[static_cast<std::size_t>(s)] = whoAtT;
-            placeOf[static_cast<std::size_t>(rowAt[static_cast<std::size_t>(t)])] = t;
-            placeOf[static_cast<std::size_t>(whoAtT)] = s;
+        } else {
+            std::vector<int> placeOf(static_cast<std::size_t>(span));
+            for (int i = 0; i < span; ++i)
+                placeOf[static_cast<std::size_t>(i)] = rowAt[static_cast<std::size_t>(i)] = i;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const int t = static_cast<int>(i) * height;
+                const int s = placeOf[static_cast<std::size_t>(list[i]->Row - range.Begin)];
+                if (t == s || t >= span) continue;
+                moved = true;
+                const int whoAtT = rowAt[static_cast<std::size_t>(t)];
+                rowAt[static_cast<std::size_t>(t)] = rowAt[static_cast<std::size_t>(s)];
+                rowAt[static_cast<std::size_t>(s)] = whoAtT;
+                placeOf[static_cast<std::size_t>(rowAt[static_cast<std::size_t>(t)])] = t;
+                placeOf[static_cast<std::size_t>(whoAtT)] = s;
+            }
         }
+        // Then every row lands once: whole records (record numbers with
+        // them) and the row's cells, which learn their new row.
+        if (moved) applyRowOrder(range.Begin, rowAt);
 
         if (moved) {
             // Formulas follow their rows: references to the row a formula
-            // came from now name the row it stands in.
-            for (int p = 0; p < span; ++p) {
-                const int from = range.Begin + rowAt[static_cast<std::size_t>(p)], to = range.Begin + p;
+            // came from now name the row it stands in.  The grid's list of
+            // formula cells names them; a sheet without formulas skips this.
+            for (int i = 0; i < FFormulaCells->GetCount(); ++i) {
+                auto* cell = static_cast<TCellInfo*>(FFormulaCells->Get(i));
+                if (!cell) continue;  // a hole left by a removed formula
+                const int to = cell->GetRow();
+                if (to < range.Begin || to > range.End) continue;
+                const int from = range.Begin + rowAt[static_cast<std::size_t>(to - range.Begin)];
                 if (from == to) continue;
-                for (int c = 0; c < FCols; ++c) {
-                    TCellInfo* cell = FCellList->Get(to * FCols + c);
-                    if (!cell || cell->GetFormulaListIndex() < 0) continue;
-                    const WideString& text = cell->GetStoredText();
-                    if (cell->GetCellType() == ctRichEdit || !IsFormulaText(text)) continue;
-                    const WideString rewritten = u"=" + rewriteRowReferences(text.substr(1), from, to);
-                    if (rewritten != text) cell->SetStoredText(rewritten);
-                }
+                const WideString& text = cell->GetStoredText();
+                if (cell->GetCellType() == ctRichEdit || !IsFormulaText(text)) continue;
+                const WideString rewritten = u"=" + rewriteRowReferences(text.substr(1), from, to);
+                if (rewritten != text) cell->SetStoredText(rewritten);
             }
-            rebuildFormulaRefs();
+            if (FFormulaCells->GetCount() > 0) rebuildFormulaRefs();
         }
 
         CalTotalWH(1, 0);

@@ -452,31 +452,33 @@ bool TInnerPanel::GetCustomFilter(TKivColumn* Column, int Kind) {
     if (Kind == ftCustom) {
         auto dialog = std::make_unique<TfrmCustomFilter>(this);
         if (Column->GetFilterType() == ftCustom) {
-            dialog->cbbOption1.SetItemIndex(Column->GetFilterCondition1());
-            dialog->cbbOption2.SetItemIndex(Column->GetFilterCondition2());
-            dialog->edtValue1.SetText(Column->GetFilterValue1());
-            dialog->edtValue2.SetText(Column->GetFilterValue2());
-            dialog->rdbAnd.SetChecked(Column->GetFilterAnd());
-            dialog->rdbOR.SetChecked(!Column->GetFilterAnd());
-            dialog->chbNumber.SetChecked(Column->GetFilterNumeric());
+            dialog->cbbOption1->SetItemIndex(conditionOf(Column->GetFilterCondition1()));
+            dialog->cbbOption2->SetItemIndex(conditionOf(Column->GetFilterCondition2()));
+            dialog->edtValue1->SetText(Column->GetFilterValue1());
+            dialog->edtValue2->SetText(Column->GetFilterValue2());
+            dialog->rdbAnd->SetChecked(Column->GetFilterAnd());
+            dialog->rdbOR->SetChecked(!Column->GetFilterAnd());
+            dialog->chbNumber->SetChecked(Column->GetFilterNumeric());
         }
         // The dialog runs a message loop: the column may be gone when it ends.
         if (dialog->ShowModal() != mrOk || columns->IndexOf(Column) < 0) return false;
-        Column->SetCustomFilter(conditionOf(dialog->cbbOption1.GetItemIndex()), dialog->edtValue1.GetText(),
-                                dialog->rdbAnd.GetChecked(), conditionOf(dialog->cbbOption2.GetItemIndex()),
-                                dialog->edtValue2.GetText(), dialog->chbNumber.GetChecked());
+        Column->SetCustomFilter(conditionOf(dialog->cbbOption1->GetItemIndex()), dialog->edtValue1->GetText(),
+                                dialog->rdbAnd->GetChecked(), conditionOf(dialog->cbbOption2->GetItemIndex()),
+                                dialog->edtValue2->GetText(), dialog->chbNumber->GetChecked());
         return true;
     }
     if (Kind == ftTop10) {
         auto dialog = std::make_unique<TfrmFilterTop10>(this);
         if (Column->GetFilterType() == ftTop10) {
-            dialog->cbbOption.SetItemIndex(Column->GetTop10Top() ? 0 : 1);
-            dialog->udValue.SetPosition(Column->GetTop10Count());
-            dialog->cbbRange.SetItemIndex(Column->GetTop10ByCount() ? 0 : 1);
+            dialog->cbbOption->SetItemIndex(Column->GetTop10Top() ? 0 : 1);
+            dialog->udValue->SetPosition(Column->GetTop10Count());
+            dialog->cbbRange->SetItemIndex(Column->GetTop10ByCount() ? 0 : 1);
         }
         if (dialog->ShowModal() != mrOk || columns->IndexOf(Column) < 0) return false;
-        Column->SetTop10Filter(dialog->cbbOption.GetItemIndex() == 0, dialog->udValue.GetPosition(),
-                               dialog->cbbRange.GetItemIndex() == 0);
+        // The position as the edit shows it, so a typed number counts; a
+        // text that is no number leaves the last stepped position.
+        const int value = static_cast<int>(dialog->udValue->Perform(UDM_GETPOS32, 0, 0));
+        Column->SetTop10Filter(dialog->cbbOption->GetItemIndex() == 0, value, dialog->cbbRange->GetItemIndex() == 0);
         return true;
     }
     return false;

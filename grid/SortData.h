@@ -1,12 +1,16 @@
 // The records a sort orders: one per sortable row, carrying its key (as text
 // and as a number), the direction, the key column, the row it was taken from
-// and a copy of that row's record.  Grouping fills Keys with several keys; a
+// and that row's type.  Grouping points Keys at several keys it keeps; a
 // plain sort leaves it empty and uses Text/Value.
+//
+// A record is one cache line (a sort of a million rows reads them at random
+// and makes them all at once), so its texts are views: of a cell's stored
+// text, or of a text the one who fills the records keeps while they live.
 #pragma once
 
-#include <vector>
+#include <span>
+#include <string_view>
 
-#include "grid/GridTypes.h"
 #include "platform/core/Types.h"
 
 namespace kiv {
@@ -19,13 +23,13 @@ struct TSortValue {
 };
 
 struct TSortData {
-    std::vector<TSortValue> Keys;
-    WideString Text;
     Extended Value = 0;
-    bool Asc = true;
+    std::u16string_view Text;
     int Col = 0;
     int Row = 0;
-    TRowInfo RowInfo;
+    int RowType = 0;  // of the row taken from: data rows sort before group rows
+    bool Asc = true;
+    std::span<const TSortValue> Keys;
 };
 
 }  // namespace kiv

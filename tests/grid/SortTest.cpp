@@ -103,6 +103,22 @@ TEST_F(SortTest, MissingCellsTakeTheirKeyFromOnGetText) {
     EXPECT_EQ(texts(1), (std::vector<std::string>{"third", "second", "first"}));
 }
 
+// A text handler that rewrites a cell whose key was already read: the sort
+// keeps the keys as they were read (and, under the sanitizers, reads no
+// freed text).
+TEST_F(SortTest, KeysStandWhenOnGetTextRewritesACell) {
+    grid->SetRows(3);
+    // Texts longer than a string keeps inline, so the first one's buffer goes.
+    column(0, {"b, a key held on the heap", "a, a key held on the heap"});
+    column(1, {"row 0", "row 1", "row 2"});
+    grid->OnGetText = [this](TObject*, int Row, int, WideString& Text) {
+        grid->PeekCell(0, 0)->SetText(u"a text long enough to need a new buffer");
+        Text = Row == 2 ? u"c, the key of the row without a cell" : u"";
+    };
+    ASSERT_TRUE(grid->Sort(0, true));
+    EXPECT_EQ(texts(1), (std::vector<std::string>{"row 1", "row 0", "row 2"}));
+}
+
 // ---- Range ----
 
 TEST_F(SortTest, RangeSettersClamp) {

@@ -102,18 +102,39 @@ protected:
         return out;
     }
 
-    // Answers the next modal filter dialog of type Dialog: Fill sets its
-    // fields, then it closes with Result.
+    // Answers the next modal filter dialog of type Dialog as a user would:
+    // Act works its controls (and usually clicks a button); a dialog still
+    // open after it closes with Result.
     template <class Dialog>
-    void answerDialog(std::function<void(Dialog&)> Fill, TModalResult Result) {
-        Application->OnIdle = [Fill, Result](TObject*, bool&) {
+    void answerDialog(std::function<void(Dialog&)> Act, TModalResult Result = mrNone) {
+        Application->OnIdle = [Act, Result, busy = false](TObject*, bool&) mutable {
+            if (busy) return;  // the input below runs the loop again
+            busy = true;
             for (int i = 0; i < Screen->GetFormCount(); ++i) {
                 auto* d = dynamic_cast<Dialog*>(Screen->GetForms(i));
                 if (!d || !(d->GetFormState() & fsModal) || d->GetModalResult() != mrNone) continue;
-                if (Fill) Fill(*d);
-                d->SetModalResult(Result);
+                if (Act) Act(*d);
+                if (d->GetModalResult() == mrNone) d->SetModalResult(Result);
             }
+            busy = false;
         };
+    }
+    // Drops a list box down and chooses an item with the keyboard.
+    static void chooseItem(TComboBox* Box, int Index) {
+        TestInput::Click(Box->GetHandle(), TPoint{10, Box->GetHeight() / 2});
+        TestInput::KeyPress(VK_HOME);
+        for (int i = 0; i < Index; ++i) TestInput::KeyPress(VK_DOWN);
+        TestInput::KeyPress(VK_RETURN);
+    }
+    // Clicks into an edit, selects what is there and types Text over it.
+    static void typeInto(TEdit* Edit, std::u16string_view Text) {
+        TestInput::Click(Edit->GetHandle(), TPoint{4, Edit->GetHeight() / 2});
+        TestInput::KeyPress(VK_HOME);
+        TestInput::KeyPress(VK_END, ssShift);
+        TestInput::TypeText(Text);
+    }
+    static void clickControl(TWinControl* Control) {
+        TestInput::Click(Control->GetHandle(), TPoint{8, Control->GetHeight() / 2});
     }
 
     // Presses the filter button of a column and chooses the menu item with
@@ -612,12 +633,11 @@ TEST_F(TitlePanelMouseTest, PlainFilterKindsApplyAtOnce) {
 
 TEST_F(TitlePanelMouseTest, CancelledCustomFilterChangesNothing) {
     options({kgoShowFilter});
-    answerDialog<TfrmCustomFilter>(
-        [](TfrmCustomFilter& d) {
-            d.cbbOption1.SetItemIndex(fcEquals);
-            d.edtValue1.SetText(u"5");
-        },
-        mrCancel);
+    answerDialog<TfrmCustomFilter>([](TfrmCustomFilter& d) {
+        chooseItem(d.cbbOption1, fcEquals);
+        typeInto(d.edtValue1, u"5");
+        clickControl(d.btnCancel);
+    });
     chooseFilter(1, ftCustom);
     const TKivColumn* column = grid->GetColumns(1);
     EXPECT_EQ(column->GetFilterType(), ftAll);
@@ -628,17 +648,15 @@ TEST_F(TitlePanelMouseTest, CancelledCustomFilterChangesNothing) {
 
 TEST_F(TitlePanelMouseTest, CustomFilterOkWritesTheColumnAndFilters) {
     options({kgoShowFilter});
-    answerDialog<TfrmCustomFilter>(
-        [](TfrmCustomFilter& d) {
-            d.cbbOption1.SetItemIndex(fcIsGreaterThan);
-            d.edtValue1.SetText(u"5");
-            d.rdbAnd.SetChecked(false);
-            d.rdbOR.SetChecked(true);
-            d.cbbOption2.SetItemIndex(fcContains);
-            d.edtValue2.SetText(u"七");
-            d.chbNumber.SetChecked(true);
-        },
-        mrOk);
+    answerDialog<TfrmCustomFilter>([](TfrmCustomFilter& d) {
+        chooseItem(d.cbbOption1, fcIsGreaterThan);
+        typeInto(d.edtValue1, u"5");
+        clickControl(d.rdbOR);
+        chooseItem(d.cbbOption2, fcContains);
+        typeInto(d.edtValue2, u"七");
+        clickControl(d.chbNumber);
+        clickControl(d.btnOK);
+    });
     chooseFilter(1, ftCustom);
     const TKivColumn* column = grid->GetColumns(1);
     EXPECT_EQ(column->GetFilterType(), ftCustom);
@@ -652,43 +670,62 @@ TEST_F(TitlePanelMouseTest, CustomFilterOkWritesTheColumnAndFilters) {
 
     // Opened again, the dialog starts from the column's filter.
     WideString shown;
-    bool orShown = false;
-    answerDialog<TfrmCustomFilter>(
-        [&](TfrmCustomFilter& d) {
-            shown = d.edtValue2.GetText();
-            orShown = d.rdbOR.GetChecked() && !d.rdbAnd.GetChecked();
-            EXPECT_EQ(d.cbbOption1.GetItemIndex(), fcIsGreaterThan);
-        },
-        mrCancel);
+    bool orShown = false, numberShown = false;
+    int conditionShown = -1;
+    answerDialog<TfrmCustomFilter>([&](TfrmCustomFilter& d) {
+        shown = d.edtValue2->GetText();
+        orShown = d.rdbOR->GetChecked() && !d.rdbAnd->GetChecked();
+        numberShown = d.chbNumber->GetChecked();
+        conditionShown = d.cbbOption1->GetItemIndex();
+        TestInput::KeyPress(VK_ESCAPE);  // the cancel button
+    });
     chooseFilter(1, ftCustom);
     EXPECT_EQ(shown, u"七");
     EXPECT_TRUE(orShown);
+    EXPECT_TRUE(numberShown);
+    EXPECT_EQ(conditionShown, fcIsGreaterThan);
+    EXPECT_EQ(column->GetFilterValue2(), u"七") << "cancelled: the column keeps its filter";
 }
 
 TEST_F(TitlePanelMouseTest, TopTenFilterOkWritesTheColumnAndFilters) {
     options({kgoShowFilter});
-    answerDialog<TfrmFilterTop10>(
-        [](TfrmFilterTop10& d) {
-            EXPECT_EQ(d.udValue.GetPosition(), 10) << "a column without a top-10 filter starts at 10";
-            d.cbbOption.SetItemIndex(1);
-            d.udValue.SetPosition(25);
-            d.cbbRange.SetItemIndex(1);
-        },
-        mrOk);
+    int startedAt = -1;
+    answerDialog<TfrmFilterTop10>([&](TfrmFilterTop10& d) {
+        startedAt = d.udValue->GetPosition();
+        chooseItem(d.cbbOption, 1);
+        typeInto(d.edtValue, u"25");
+        chooseItem(d.cbbRange, 1);
+        clickControl(d.btnOK);
+    });
     chooseFilter(3, ftTop10);
+    EXPECT_EQ(startedAt, 10) << "a column without a top-10 filter starts at 10";
     const TKivColumn* column = grid->GetColumns(3);
     EXPECT_EQ(column->GetFilterType(), ftTop10);
     EXPECT_FALSE(column->GetTop10Top());
-    EXPECT_EQ(column->GetTop10Count(), 25);
+    EXPECT_EQ(column->GetTop10Count(), 25) << "the typed number, not the last stepped one";
     EXPECT_FALSE(column->GetTop10ByCount());
     EXPECT_EQ(grid->calls, Calls{"DoFilter"});
+
+    // Opened again: the column's settings, and the up-down steps from them.
+    answerDialog<TfrmFilterTop10>([](TfrmFilterTop10& d) {
+        EXPECT_EQ(d.cbbOption->GetItemIndex(), 1);
+        EXPECT_EQ(d.edtValue->GetText(), u"25");
+        EXPECT_EQ(d.cbbRange->GetItemIndex(), 1);
+        TestInput::Click(d.udValue->GetHandle(), TPoint{d.udValue->GetWidth() / 2, 3});
+        TestInput::KeyPress(VK_RETURN);  // the default button
+    });
+    chooseFilter(3, ftTop10);
+    EXPECT_EQ(column->GetTop10Count(), 26);
 }
 
 // The column the menu was opened for is deleted while its dialog is open:
 // the OK changes nothing and filters nothing.
 TEST_F(TitlePanelMouseTest, ColumnDeletedWhileTheDialogIsOpenIsLeftAlone) {
     options({kgoShowFilter});
-    answerDialog<TfrmFilterTop10>([this](TfrmFilterTop10&) { grid->DeleteCol(5); }, mrOk);
+    answerDialog<TfrmFilterTop10>([this](TfrmFilterTop10& d) {
+        grid->DeleteCol(5);
+        clickControl(d.btnOK);
+    });
     chooseFilter(5, ftTop10);
     EXPECT_EQ(grid->GetCols(), 5);
     EXPECT_EQ(grid->calls, Calls{});
