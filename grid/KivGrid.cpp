@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "dataops/Fatexp.h"
+#include "gif/GIFImage.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/StartUp.h"
@@ -57,6 +58,8 @@ void TCustomKivGrid::trace(std::string_view Event) const {
 
 TCustomKivGrid::TCustomKivGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     RozaviviInitialize();
+    // GIF pictures join TPicture and the clipboard with the first grid.
+    GIFImageInitialize();
 
     FSpinTimer = new TTimer(this);
     FSpinTimer->SetInterval(100);
@@ -365,6 +368,7 @@ TCustomKivGrid::~TCustomKivGrid() {
     FExpression = nullptr;
     FRowTitlePanel = FColTitlePanel = nullptr;
     trace("-Components");
+    GIFImageFinalize();
     RozaviviFinalize();
 }
 
