@@ -291,9 +291,11 @@ void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) {
         if (!direct) {
             // Its first frame, running its Synchronize calls meanwhile; a
             // frozen painter (speed 0) shows what lies under it until then.
+            // FDrawPainter changes on this thread only: a handler that stops
+            // the painter from a paint event ends the wait too.
             WaitServingSynchronize(-1, [painter, this] {
-                return painter->Started() || painter->Finished() || painter->Terminated() ||
-                       FAnimationSpeed == 0;
+                return FDrawPainter != painter || painter->Started() || painter->Finished() ||
+                       painter->Terminated() || FAnimationSpeed == 0;
             });
         }
     }

@@ -295,5 +295,26 @@ TEST_F(GIFPictureBitmapDraw, PainterWhoseCanvasWentAwayStopsWithoutPainting) {
     EXPECT_TRUE(painter->Terminated());
 }
 
+TEST_F(GIFPictureBitmapDraw, TruncatedPicturesDrawWhatTheyHave) {
+    const Bytes whole = Fixture89a();
+    for (size_t cut : {size_t{40}, whole.size() / 2, whole.size() - 30, whole.size() - 1}) {
+        SCOPED_TRACE(cut);
+        TGIFImage picture;
+        picture.OnWarning = [](TObject*, TGIFSeverity, const WideString&) {};
+        TMemoryStream stream;
+        Fill(stream, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+        try {
+            picture.LoadFromStream(stream);
+        } catch (const Exception&) {
+            // refused: the picture stays empty and draws nothing
+        }
+        auto dest = SolidBitmap24(2, 2, clWhite);
+        EXPECT_NO_THROW(picture.Draw(*dest->Canvas(), Rect(0, 0, 2, 2)));  // asynchronous
+        picture.SetDrawOptions({goAnimate, goTransparent, goLoop});
+        EXPECT_NO_THROW(picture.Draw(*dest->Canvas(), Rect(0, 0, 2, 2)));  // plays through at once
+        picture.PaintStop();
+    }
+}
+
 }  // namespace
 }  // namespace kiv
