@@ -16,7 +16,11 @@ TColorReduction GIFImageDefaultColorReduction = rmNetscape;
 int GIFImageDefaultColorReductionBits = 8;
 TDitherMode GIFImageDefaultDitherMode = dmNearest;
 TGIFDrawOptions GIFImageDefaultDrawOptions{goAsync, goTransparent, goAnimate, goLoop, goDither, goAutoDither};
+int GIFImageDefaultAnimationSpeed = 100;
+bool GIFImageRenderOnLoad = false;
 bool DoAutoDither = false;
+bool PaletteDevice = false;
+UINT CF_GIF = 0;
 
 // ---- Helpers ----
 
@@ -551,6 +555,7 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
     fitScreen();
     Decompress(stream);
     fitColorMap();
+    if (GIFImageRenderOnLoad) GetBitmap();
 }
 
 void TGIFSubImage::fitScreen() {
@@ -648,7 +653,8 @@ TGIFImage::TGIFImage()
       FColorReduction(GIFImageDefaultColorReduction),
       FReductionBits(GIFImageDefaultColorReductionBits),
       FDitherMode(GIFImageDefaultDitherMode),
-      FDrawOptions(GIFImageDefaultDrawOptions) {
+      FDrawOptions(GIFImageDefaultDrawOptions),
+      FAnimationSpeed(std::clamp(GIFImageDefaultAnimationSpeed, 0, 1000)) {
     NewImage();
 }
 
@@ -669,26 +675,58 @@ void TGIFImage::PaintStop() {
     // Freed outside the lock: each waits for its thread, which may first
     // need this thread to run a Synchronize call.
     stopping.clear();
+    FBitmap.reset();
 }
 
 void TGIFImage::StopDraw() {
     std::unique_ptr<TGIFPainterBase> stopping;
     {
         std::lock_guard lock(FPainterLock);
-        if (!FDrawPainter) return;
-        FDrawPainter->Stop();
-        for (auto it = FPainters.begin(); it != FPainters.end(); ++it) {
-            if (it->get() != FDrawPainter) continue;
-            stopping = std::move(*it);
-            FPainters.erase(it);
-            break;
+        if (FDrawPainter) {
+            FDrawPainter->Stop();
+            for (auto it = FPainters.begin(); it != FPainters.end(); ++it) {
+                if (it->get() != FDrawPainter) continue;
+                stopping = std::move(*it);
+                FPainters.erase(it);
+                break;
+            }
+            FDrawPainter = nullptr;
         }
-        FDrawPainter = nullptr;
     }
+    stopping.reset();  // joins the thread, serving its Synchronize calls
+    FBitmap.reset();
+}
+
+TGIFPainterBase* TGIFImage::DrawPainter() {
+    std::lock_guard lock(FPainterLock);
+    return FDrawPainter;
+}
+
+void TGIFImage::PaintStart() {
+    std::lock_guard lock(FPainterLock);
+    for (auto& painter : FPainters)
+        if (!painter->Finished()) painter->Start();
+}
+
+void TGIFImage::PaintPause() {
+    std::lock_guard lock(FPainterLock);
+    for (auto& painter : FPainters)
+        if (!painter->Finished()) painter->Suspend();
+}
+
+void TGIFImage::PaintRestart() {
+    std::lock_guard lock(FPainterLock);
+    for (auto& painter : FPainters) painter->Restart();
+}
+
+void TGIFImage::FreeBitmap() {
+    if (DrawPainter()) StopDraw();
+    FBitmap.reset();
 }
 
 void TGIFImage::Pack() {
-    FBitmap.reset();
+    FreeBitmap();
+    SetPalette({});
     for (int i = 0; i < FImages->Count(); ++i) {
         FImages->Items(i)->FreeBitmap();
         FImages->Items(i)->FreePalette();
@@ -700,6 +738,24 @@ void TGIFImage::Pack() {
         frame->ColorMap().Clear();
     }
 }
+
+void TGIFImage::SetDrawOptions(TGIFDrawOptions value) {
+    if (value == FDrawOptions) return;
+    if (DrawPainter()) StopDraw();
+    FDrawOptions = value;
+    Pack();
+    Changed(this);
+}
+
+void TGIFImage::SetAnimationSpeed(int value) {
+    value = std::clamp(value, 0, 1000);
+    if (value == FAnimationSpeed) return;
+    FAnimationSpeed = value;
+    std::lock_guard lock(FPainterLock);
+    if (FDrawPainter) FDrawPainter->SetAnimationSpeed(value);
+}
+
+void TGIFImage::Changed(TObject* sender) { TGraphic::Changed(sender); }
 
 int TGIFImage::PainterCount() {
     std::lock_guard lock(FPainterLock);
@@ -714,63 +770,76 @@ void TGIFImage::Clear() {
     FHeader->SetWidth(0);
     FHeader->SetHeight(0);
     FHeader->Prepare();
+    SetPalette({});
 }
 
 int TGIFImage::Add(std::unique_ptr<TGIFSubImage> frame) {
-    FBitmap.reset();
     if (!frame) GIFError(gifmsg::sUnsupportedClass);
-    return FImages->Add(std::move(frame));
+    FreeBitmap();
+    const int index = FImages->Add(std::move(frame));
+    Changed(this);
+    return index;
 }
 
 void TGIFImage::LoadFromStream(TStream& stream) {
+    Progress(this, psStarting, 0, false, TRect{}, WideString(gifmsg::sProgressLoading));
     // A failed load must leave the picture as it was (a cell's picture, say,
     // must not turn into half a file), so a picture with content keeps a
     // saved copy of itself to restore from.
     std::unique_ptr<TMemoryStream> before;
-    if (!Empty()) {
-        before = std::make_unique<TMemoryStream>();
-        SaveToStream(*before);
-    }
-    Clear();
-    Int64 start = stream.GetPosition();
-    FLoadPixels = 0;
+    bool done = false;
     try {
-        FHeader->LoadFromStream(stream);
-        FImages->LoadFromStream(stream, this);
-        TGIFTrailer trailer(this);
-        trailer.LoadFromStream(stream);
-    } catch (...) {
-        stream.SetPosition(start);
-        Clear();
-        if (before) {
-            before->SetPosition(0);
-            FHeader->LoadFromStream(*before);
-            FImages->LoadFromStream(*before, this);
+        if (!Empty()) {
+            before = std::make_unique<TMemoryStream>();
+            encode(*before);
         }
+        Clear();
+        Int64 start = stream.GetPosition();
+        FLoadPixels = 0;
+        try {
+            FHeader->LoadFromStream(stream);
+            FImages->LoadFromStream(stream, this);
+            TGIFTrailer trailer(this);
+            trailer.LoadFromStream(stream);
+        } catch (...) {
+            stream.SetPosition(start);
+            Clear();
+            if (before) {
+                before->SetPosition(0);
+                FHeader->LoadFromStream(*before);
+                FImages->LoadFromStream(*before, this);
+            }
+            throw;
+        }
+        done = true;
+    } catch (...) {
+        Progress(this, psEnding, 0, false, TRect{}, WideString(gifmsg::sProgressLoading));
         throw;
     }
+    Progress(this, psEnding, done ? 100 : 0, false, TRect{}, WideString(gifmsg::sProgressLoading));
+}
+
+void TGIFImage::encode(TStream& stream) {
+    FHeader->SaveToStream(stream);
+    FImages->SaveToStream(stream);
+    TGIFTrailer trailer(this);
+    trailer.SaveToStream(stream);
 }
 
 void TGIFImage::SaveToStream(TStream& stream) {
-    // Encoded whole before any byte reaches the stream: a frame that cannot be
-    // encoded ("Color not in color table") raises with the stream untouched.
-    TMemoryStream encoded;
-    FHeader->SaveToStream(encoded);
-    FImages->SaveToStream(encoded);
-    TGIFTrailer trailer(this);
-    trailer.SaveToStream(encoded);
-    stream.WriteBuffer(encoded.Memory(), encoded.GetSize());
-}
-
-void TGIFImage::LoadFromFile(const WideString& fileName) {
-    TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
-    LoadFromStream(stream);
-}
-
-void TGIFImage::SaveToFile(const WideString& fileName) {
-    TMemoryStream encoded;
-    SaveToStream(encoded);
-    WriteFileAtomically(fileName, encoded.Memory(), encoded.Bytes().size());
+    Progress(this, psStarting, 0, false, TRect{}, WideString(gifmsg::sProgressSaving));
+    try {
+        // Encoded whole before any byte reaches the stream: a frame that
+        // cannot be encoded ("Color not in color table") raises with the
+        // stream untouched.
+        TMemoryStream encoded;
+        encode(encoded);
+        stream.WriteBuffer(encoded.Memory(), encoded.GetSize());
+    } catch (...) {
+        Progress(this, psEnding, 0, false, TRect{}, WideString(gifmsg::sProgressSaving));
+        throw;
+    }
+    Progress(this, psEnding, 100, false, TRect{}, WideString(gifmsg::sProgressSaving));
 }
 
 void TGIFImage::SetWidth(int value) {
@@ -780,7 +849,8 @@ void TGIFImage::SetWidth(int value) {
     }
     if (value == FHeader->GetWidth()) return;
     FHeader->SetWidth(value);
-    FBitmap.reset();
+    FreeBitmap();
+    Changed(this);
 }
 
 void TGIFImage::SetHeight(int value) {
@@ -790,7 +860,8 @@ void TGIFImage::SetHeight(int value) {
     }
     if (value == FHeader->GetHeight()) return;
     FHeader->SetHeight(value);
-    FBitmap.reset();
+    FreeBitmap();
+    Changed(this);
 }
 
 TGIFVersion TGIFImage::Version() const {

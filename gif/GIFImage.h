@@ -13,10 +13,9 @@
 // Colour work is split by what it needs.  Optimizing colour maps
 // (GIFColorMapOptimizer.cpp) and the frame editing Crop and Merge
 // (GIFFrameEdit.cpp) work on palette indexes alone; turning bitmaps and other
-// pictures into frames needs the graphics layer and lives in gif/raster/
-// (bitmap access, colour reduction, frame conversion).  This header only
-// names TBitmap and TPersistent, so the reader and writer build without the
-// graphics layer.
+// pictures into frames, rendering, drawing and the painters need the
+// graphics layer and live in gif/raster/.  The picture is a TGraphic that
+// TPicture knows as "gif" once GIFImageInitialize ran (the grid runs it).
 #pragma once
 
 #include <array>
@@ -34,6 +33,7 @@
 #include "platform/core/Threads.h"
 #include "platform/core/Types.h"
 #include "platform/graphics/Colors.h"
+#include "platform/graphics/Graphic.h"
 
 namespace kiv {
 
@@ -41,7 +41,6 @@ class TGIFImage;
 class TGIFSubImage;
 class TBitmap;
 class TCanvas;
-class TPersistent;
 
 // How a true-colour picture is given at most 256 colours (gif/raster/GIFColorReduction.h).
 enum TColorReduction {
@@ -119,8 +118,27 @@ private:
 
 // What new pictures draw with.
 extern TGIFDrawOptions GIFImageDefaultDrawOptions;
-// True when the screen has 8 or fewer bits per pixel (ours has 32).
+// The speed new pictures play at, percent.
+extern int GIFImageDefaultAnimationSpeed;
+// When set, every frame renders its bitmap as soon as it is loaded.
+extern bool GIFImageRenderOnLoad;
+// True when the screen has 8 or fewer bits per pixel (ours has 32); set by
+// GIFImageInitialize, as is PaletteDevice.
 extern bool DoAutoDither;
+extern bool PaletteDevice;
+// The clipboard format "GIF Image", registered by GIFImageInitialize.
+extern UINT CF_GIF;
+
+// Start-up of the GIF unit: registers the picture with TPicture as "gif"
+// ("GIF Image", recognised by its signature) and for the clipboard format
+// "GIF Image", and reads the screen's depth.  The grid runs it when it makes
+// its first grid (a static initialiser could be dropped by the linker).
+// Calls nest; only the first start-up and the last shut-down act.
+void GIFImageInitialize();
+void GIFImageFinalize();
+// Whether the bytes at the stream's position begin "GIF" (any case); the
+// position is kept.
+bool IsGIFStream(TStream& stream);
 
 // ---- Versions and helpers ----
 
@@ -778,6 +796,13 @@ public:
     TGIFPainterBase() : TThread(true) {}
     // Ends the animation as soon as the painter looks; wakes a waiting one.
     virtual void Stop() = 0;
+    // Starts again from the first frame when the current wait ends.
+    virtual void Restart() = 0;
+    virtual void SetAnimationSpeed(int value) = 0;
+    // Whether a frame was painted since the (re)start.
+    virtual bool Started() const = 0;
+    // Whether the painter plays on a thread of its own.
+    virtual bool Async() const = 0;
 };
 
 using TGIFWarning = std::function<void(TObject* Sender, TGIFSeverity Severity, const WideString& Message)>;
@@ -790,34 +815,37 @@ extern TColorReduction GIFImageDefaultColorReduction;
 extern int GIFImageDefaultColorReductionBits;
 extern TDitherMode GIFImageDefaultDitherMode;
 
-class TGIFImage : public TObject {
+class TGIFImage : public TGraphic {
 public:
     TGIFImage();
     ~TGIFImage() override;
-    TGIFImage(const TGIFImage&) = delete;
-    TGIFImage& operator=(const TGIFImage&) = delete;
 
     void Clear();
     void NewImage() { Clear(); }
     // Takes the frame; answers its index.
     int Add(std::unique_ptr<TGIFSubImage> frame);
+    // A frame converted from a graphic (a TBitmap, a TPicture's graphic...);
+    // other sources raise "Object type not supported for operation".
+    int Add(const TPersistent* source);
 
     // Header, frames, trailer.  On failure the stream goes back to where it
-    // was and the picture keeps what was read.
-    void LoadFromStream(TStream& stream);
+    // was and the picture is left as it was before the load.
+    void LoadFromStream(TStream& stream) override;
     // The whole file is encoded before anything is written: a picture that
-    // cannot be encoded raises with the stream untouched, and SaveToFile
-    // replaces the file through WriteFileAtomically.
-    void SaveToStream(TStream& stream);
-    void LoadFromFile(const WideString& fileName);
-    void SaveToFile(const WideString& fileName);
+    // cannot be encoded raises with the stream untouched (and SaveToFile,
+    // inherited, leaves the file as it was).
+    void SaveToStream(TStream& stream) override;
+    std::unique_ptr<TGraphic> NewGraphic() const override { return std::make_unique<TGIFImage>(); }
 
     bool Empty() const { return FImages->Count() == 0; }
-    int GetWidth() const { return FHeader->GetWidth(); }
-    int GetHeight() const { return FHeader->GetHeight(); }
+    bool GetEmpty() const override { return Empty(); }
+    int GetWidth() const override { return FHeader->GetWidth(); }
+    int GetHeight() const override { return FHeader->GetHeight(); }
     // Every frame must fit: else "Image width (height) too small for contained frames".
-    void SetWidth(int value);
-    void SetHeight(int value);
+    void SetWidth(int value) override;
+    void SetHeight(int value) override;
+    // Only the same object.
+    bool Equals(const TGraphic* graphic) const { return graphic == this; }
     // The highest version of the header and the frames.
     TGIFVersion Version() const;
     // The maxima over the header and all frames.
@@ -845,6 +873,9 @@ public:
     virtual void Progress(TObject* sender, TProgressStage stage, int percentDone, bool redrawNow,
                           const TRect& rect, const WideString& message);
     TGIFProgressEvent OnProgress;
+    // Marks the picture modified and raises OnChange (frames call it when a
+    // palette change drops their rendering).
+    void Changed(TObject* sender) override;
 
     // ---- Colours ----
     // How true-colour bitmaps become frames (see TGIFSubImage::Assign).
@@ -871,10 +902,19 @@ public:
     // "Invalid reduction method".  Reports "Optimizing..." progress.
     void Optimize(TGIFOptimizeOptions options, TColorReduction colorReduction, TDitherMode ditherMode,
                   int reductionBits);
+    // The picture's palette: the cached bitmap's, else the cached one, else
+    // the web palette (when dithering) or the global colour table's colours
+    // (both cached), else the first frame's.  Empty when there is none.  A
+    // call from inside a call raises "No global or local color table defined".
+    std::vector<TColor> GetPalette();
+    // A different palette drops a rendering made with another one.
+    void SetPalette(std::vector<TColor> value);
 
     // ---- Drawing ----
     TGIFDrawOptions GetDrawOptions() const { return FDrawOptions; }
-    void SetDrawOptions(TGIFDrawOptions value) { FDrawOptions = value; }
+    // A change stops the painter Draw started, drops the renderings (Pack)
+    // and raises OnChange.
+    void SetDrawOptions(TGIFDrawOptions value);
     // Whether frames render dithered into the web palette: goDither, and with
     // goAutoDither only on a screen of 8 bits or fewer.
     bool DoDither() const {
@@ -882,9 +922,10 @@ public:
     }
 
     // Percent of the frames' own pace painters play at, 0..1000 (values
-    // outside are clamped); 0 freezes an asynchronous painter.
+    // outside are clamped); 0 freezes an asynchronous painter.  A change
+    // reaches the painter Draw started.
     int GetAnimationSpeed() const { return FAnimationSpeed; }
-    void SetAnimationSpeed(int value) { FAnimationSpeed = value < 0 ? 0 : value > 1000 ? 1000 : value; }
+    void SetAnimationSpeed(int value);
     // What painters restore the background with; clNone: the picture's own
     // background colour.
     TColor GetDrawBackgroundColor() const { return FDrawBackgroundColor; }
@@ -893,22 +934,39 @@ public:
     // ---- Painters ----
     // Draws the picture into rect (gif/raster/GIFPicture.cpp).  One frame,
     // or no goAnimate: the first frame, transparent and tiled as the draw
-    // options say.  An animation: a painter plays it on canvas at rect, on
-    // its own thread with goAsync (a second Draw at the same place leaves it
-    // playing), else at once on this thread.  Empty pictures, empty
-    // rectangles and a Draw from inside a Draw (a paint handler) draw nothing.
-    void Draw(TCanvas& canvas, const TRect& rect);
+    // options say.  An animation plays through a painter: with goDirectDraw
+    // on canvas at rect, else on the picture's bitmap, which this and later
+    // calls show in rect (the painter keeps it current and raises OnChange
+    // after every frame).  A second Draw at the same place leaves the
+    // painter playing.  Empty pictures, empty rectangles and a Draw from
+    // inside a Draw (a paint handler) draw nothing.
+    void Draw(TCanvas& canvas, const TRect& rect) override;
     // Starts a painter with these options and answers it while it plays on
     // its own thread (the picture owns it); a synchronous one plays to its
     // end first and null is answered.  Nothing for an empty picture or rect.
+    // The five paint events are copied into the painter.
     TGIFPainterBase* Paint(TCanvas& canvas, const TRect& rect, TGIFDrawOptions options);
+    // Start (and resume), pause and restart every listed painter.
+    void PaintStart();
+    void PaintPause();
+    void PaintResume() { PaintStart(); }
+    void PaintRestart();
     // Stops every painter and waits for its thread to end, serving the
-    // Synchronize calls it waits on meanwhile; no thread is killed.
+    // Synchronize calls it waits on meanwhile; no thread is killed.  Drops
+    // the cached bitmap.
     void PaintStop();
-    // Stops the painter Draw started.
+    // Stops the painter Draw started and drops the cached bitmap.
     void StopDraw();
     int PainterCount();
     std::recursive_mutex& PainterLock() { return FPainterLock; }
+    // The painter Draw started (null when none).
+    TGIFPainterBase* DrawPainter();
+    // Copied into every painter the picture creates.
+    TNotifyEvent OnPaintStart;
+    TNotifyEvent OnBeforeFrame;
+    TNotifyEvent OnAfterFrame;
+    TNotifyEvent OnLoopPass;
+    TNotifyEvent OnPaintEnd;
 
     // ---- Copies and the picture as one bitmap (gif/raster/GIFPicture.cpp) ----
     // Built once, owned by the picture until it changes: the first frame's
@@ -916,7 +974,8 @@ public:
     // frame drawn at its place on a bitmap of the screen's size.  Null for
     // an empty picture.
     TBitmap* GetBitmap();
-    void FreeBitmap() { FBitmap.reset(); }
+    // Stops the painter Draw started, then drops the cached bitmap.
+    void FreeBitmap();
     // Drops every cached rendering and palette; a lone frame's colour table
     // becomes the global one.
     void Pack();
@@ -924,12 +983,40 @@ public:
     // speed, reduction bits or compression).  The source's OnWarning and
     // OnProgress hear of the copy ("Copying..."); this picture's own stay.
     void Assign(const TGIFImage& source);
+    // A GIF picture as above; null clears; a frame, or any graphic a frame
+    // can be made from, becomes the only frame; others go to the source's
+    // AssignTo (or raise EConvertError).
+    void Assign(const TPersistent* source) override;
+
+    // ---- Clipboard (gif/raster/GIFPicture.cpp) ----
+    // CF_GIF: a GIF file; CF_BITMAP: a bitmap that becomes one frame.
+    void LoadFromClipboardFormat(UINT format, const std::vector<Byte>& data) override;
+    // Answers the picture's bitmap as CF_BITMAP and puts the GIF file on the
+    // clipboard as CF_GIF.  Nothing for an empty picture.
+    void SaveToClipboardFormat(UINT& format, std::vector<Byte>& data) override;
 
     // Counts the pixels a load allocates against GIFMaxPicturePixels; raises
     // "Invalid image dimensions" beyond it.  Used by frames while loading.
     void ReserveLoadPixels(Int64 pixels);
 
+protected:
+    // A TBitmap gets a copy of the picture's bitmap.
+    void AssignTo(TPersistent* dest) const override;
+
 private:
+    friend class TGIFPainter;
+    // Header, frames and trailer, without progress reports.
+    void encode(TStream& stream);
+    // The cached bitmap sized to the logical screen, without drawing.
+    TBitmap* newBitmap();
+    // A painter painted a frame on the cached bitmap.
+    void bitmapPainted();
+    void drawCachedBitmap(TCanvas& canvas, const TRect& rect);
+    // A painter for these options: a synchronous one plays at once and null
+    // is answered; an asynchronous one is listed, not yet started.  onBitmap:
+    // it plays on the picture's bitmap and reports every frame.
+    TGIFPainterBase* internalPaint(TCanvas& canvas, const TRect& rect, TGIFDrawOptions options, bool onBitmap);
+
     std::unique_ptr<TGIFImageList> FImages;
     std::unique_ptr<TGIFHeader> FHeader;
     TGIFCompression FCompression;
@@ -939,11 +1026,14 @@ private:
     TGIFDrawOptions FDrawOptions;
     std::vector<std::unique_ptr<TGIFPainterBase>> FPainters;  // under FPainterLock
     std::shared_ptr<TBitmap> FBitmap;
+    std::vector<TColor> FGlobalPalette;
     TGIFPainterBase* FDrawPainter = nullptr;
     TCanvas* FDrawCanvas = nullptr;
     TRect FDrawRect{};
     bool FDrawing = false;
-    int FAnimationSpeed = 100;
+    bool FDrawBitmap = false;  // FBitmap is the one a painter plays on
+    bool FGettingPalette = false;
+    int FAnimationSpeed;
     TColor FDrawBackgroundColor = clNone;
     std::recursive_mutex FPainterLock;
     Int64 FLoadPixels = 0;

@@ -19,6 +19,7 @@
 
 #include "dataops/Fatexp.h"
 #include "editing/HintPanel.h"
+#include "gif/GIFImage.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/StartUp.h"
@@ -58,6 +59,8 @@ void TCustomKivGrid::trace(std::string_view Event) const {
 
 TCustomKivGrid::TCustomKivGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     RozaviviInitialize();
+    // GIF pictures join TPicture and the clipboard with the first grid.
+    GIFImageInitialize();
 
     FSpinTimer = new TTimer(this);
     FSpinTimer->SetInterval(100);
@@ -372,6 +375,7 @@ TCustomKivGrid::~TCustomKivGrid() {
     FExpression = nullptr;
     FRowTitlePanel = FColTitlePanel = nullptr;
     trace("-Components");
+    GIFImageFinalize();
     RozaviviFinalize();
 }
 

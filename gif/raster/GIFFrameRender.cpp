@@ -58,7 +58,10 @@ const std::vector<TColor>& TGIFSubImage::GetPalette() {
 void TGIFSubImage::SetPalette(std::vector<TColor> palette) {
     if (palette == FPalette) return;
     FPalette = std::move(palette);
-    if (FBitmap && FBitmap->GetPalette() != FPalette) FreeBitmap();
+    if (FBitmap && FBitmap->GetPalette() != FPalette) {
+        FreeBitmap();
+        if (FImage) FImage->Changed(this);
+    }
 }
 
 // ---- Rendering ----

@@ -197,11 +197,17 @@ void TGIFPainter::run() {
                 }
 
                 doSynchronize([this] {
+                    // A canvas that went away is not painted on: the painter ends.
+                    if (FDrawOptions.Contains(goValidateCanvas) && GetObjectType(FCanvas) != OBJ_DC) {
+                        Terminate();
+                        return;
+                    }
                     if (FBackupBuffer) {
                         doPaintFrame();
                     } else {
                         doPaint();
                     }
+                    if (NotifyPicture && FStarted) FImage->bitmapPainted();
                 });
                 FOldDisposal = FDisposal;
                 if (Terminated()) break;

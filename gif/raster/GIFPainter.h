@@ -35,19 +35,19 @@ public:
     // Ends the animation: a waiting asynchronous painter wakes at once.
     void Stop() override;
     // Starts again from the first frame when the current wait ends.
-    void Restart();
+    void Restart() override;
     int GetAnimationSpeed() const { return FAnimationSpeed; }
     // Clamped to 0..1000; a change ends an asynchronous painter's wait.
-    void SetAnimationSpeed(int value);
+    void SetAnimationSpeed(int value) override;
     int GetActiveImage() const { return FActiveImage; }
     // Accepted for an existing frame only; from an event handler it decides
     // the next frame.
     void SetActiveImage(int value);
     TDisposalMethod Disposal() const { return FDisposal; }
     TDisposalMethod OldDisposal() const { return FOldDisposal; }
-    bool Started() const { return FStarted; }
+    bool Started() const override { return FStarted; }
     TGIFDrawOptions DrawOptions() const { return FDrawOptions; }
-    bool Async() const { return FDrawOptions.Contains(goAsync); }
+    bool Async() const override { return FDrawOptions.Contains(goAsync); }
     // A failure Execute caught (null when none).  A synchronous painter
     // raises it again from Execute after cleaning up; an asynchronous one
     // passes its message to the picture's Warning.
@@ -57,6 +57,10 @@ public:
 
     // The animation loop (public: the picture runs a synchronous painter).
     void Execute() override;
+
+    // Set when the painter plays on the picture's own bitmap: the picture
+    // then hears of every painted frame (and raises its OnChange).
+    bool NotifyPicture = false;
 
     // Fired on the GUI thread, with this painter as Sender.
     TNotifyEvent OnPaintStart;
@@ -89,7 +93,7 @@ private:
     std::unique_ptr<TBitmap> FFrameBuffer;
     std::unique_ptr<TBitmap> FBackground;
     std::atomic<bool> FRestart{false};
-    bool FStarted = false;
+    std::atomic<bool> FStarted{false};
     std::unique_ptr<TEvent> FEvent;
     std::exception_ptr FPaintException;
 };

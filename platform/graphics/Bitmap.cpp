@@ -711,6 +711,25 @@ void TBitmap::LoadFromStream(TStream& Stream) {
     Changed(this);
 }
 
+// ---- Clipboard ----
+
+void TBitmap::LoadFromClipboardFormat(UINT Format, const std::vector<Byte>& Data) {
+    if (Format != CF_BITMAP) TGraphic::LoadFromClipboardFormat(Format, Data);
+    TMemoryStream stream;
+    const std::vector<Byte> block = Data.empty() ? Clipboard().GetData(Format) : Data;
+    if (block.empty()) throw EInvalidGraphic("Unsupported clipboard format");
+    stream.WriteBuffer(block.data(), static_cast<Int64>(block.size()));
+    stream.SetPosition(0);
+    LoadFromStream(stream);
+}
+
+void TBitmap::SaveToClipboardFormat(UINT& Format, std::vector<Byte>& Data) {
+    TMemoryStream stream;
+    SaveToStream(stream);
+    Format = CF_BITMAP;
+    Data = stream.Bytes();
+}
+
 // ---- BMP writing ----
 
 void TBitmap::SaveToStream(TStream& Stream) {

@@ -85,6 +85,9 @@ public:
     void SaveToStream(TStream& Stream) override;
     void SavePngToStream(TStream& Stream);
     void SavePngToFile(const WideString& FileName);
+    // CF_BITMAP: the block is the bitmap as a BMP file.
+    void LoadFromClipboardFormat(UINT Format, const std::vector<Byte>& Data) override;
+    void SaveToClipboardFormat(UINT& Format, std::vector<Byte>& Data) override;
 
     // ---- Pixel format and colour table ----
     TPixelFormat GetPixelFormat() const { return FPixelFormat; }

@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/graphics/Raster.h"
@@ -649,6 +651,28 @@ private:
 
 // ---- TCanvas: construction and state ----
 
+namespace {
+
+// Every canvas alive, so GetObjectType can tell a device context that went
+// away (a painter on another thread holds canvases it does not own).
+struct TLiveCanvases {
+    std::mutex Lock;
+    std::unordered_set<const TCanvas*> Set;
+};
+
+TLiveCanvases& liveCanvases() {
+    static TLiveCanvases* live = new TLiveCanvases;  // never freed: canvases may outlive statics
+    return *live;
+}
+
+}  // namespace
+
+Cardinal GetObjectType(HDC dc) {
+    TLiveCanvases& live = liveCanvases();
+    std::lock_guard guard(live.Lock);
+    return dc && live.Set.count(dc) ? OBJ_DC : 0;
+}
+
 TCanvas::TCanvas(cairo_surface_t* target)
     : FTarget(target),
       FPen(std::make_unique<TPen>()),
@@ -658,9 +682,17 @@ TCanvas::TCanvas(cairo_surface_t* target)
     FBrush->OnChange = [this](TObject* s) { BrushChanged(s); };
     FFont->OnChange = [this](TObject* s) { FontChanged(s); };
     if (FTarget) cairo_surface_reference(FTarget);
+    TLiveCanvases& live = liveCanvases();
+    std::lock_guard guard(live.Lock);
+    live.Set.insert(this);
 }
 
 TCanvas::~TCanvas() {
+    {
+        TLiveCanvases& live = liveCanvases();
+        std::lock_guard guard(live.Lock);
+        live.Set.erase(this);
+    }
     if (FTarget) cairo_surface_destroy(FTarget);
 }
 

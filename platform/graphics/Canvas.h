@@ -323,6 +323,9 @@ private:
 // Each answers what its Windows namesake answers (the previous value, or
 // false / 0 on a null dc).
 
+// OBJ_DC for a canvas that exists, 0 for one that was freed (or null).
+constexpr Cardinal OBJ_DC = 3;
+Cardinal GetObjectType(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // pens, brushes and fonts; regions: SelectClipRgn
 int SetBkMode(HDC dc, int mode);
 int GetBkMode(HDC dc);

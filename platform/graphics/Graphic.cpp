@@ -46,6 +46,14 @@ void TGraphic::SaveToFile(const WideString& FileName) {
     WriteFileAtomically(FileName, encoded.Memory(), encoded.Bytes().size());
 }
 
+void TGraphic::LoadFromClipboardFormat(UINT, const std::vector<Byte>&) {
+    throw EInvalidGraphic("Unsupported clipboard format");
+}
+
+void TGraphic::SaveToClipboardFormat(UINT&, std::vector<Byte>&) {
+    throw EInvalidGraphic("Unsupported clipboard format");
+}
+
 // ---- Format registry ----
 
 namespace {
@@ -90,6 +98,7 @@ bool probeIcon(TStream& s) {
 struct TRegistry {
     std::mutex Lock;
     std::vector<TFileFormat> Formats;
+    std::vector<std::pair<UINT, TGraphicFactory>> ClipboardFormats;
 
     TRegistry() {
         auto bmp = [] { return std::unique_ptr<TGraphic>(std::make_unique<TBitmap>()); };
@@ -102,6 +111,7 @@ struct TRegistry {
         auto metafile = [] { return std::unique_ptr<TGraphic>(std::make_unique<TMetafile>()); };
         Formats.push_back({u"emf", u"Enhanced Metafiles", metafile, TMetafile::TestEMF});
         Formats.push_back({u"wmf", u"Metafiles", metafile, TMetafile::TestWMF});
+        ClipboardFormats.emplace_back(CF_BITMAP, bmp);
     }
 };
 
@@ -166,6 +176,30 @@ WideString TPicture::GraphicFilter() {
         each += u"|" + f.Description + u" (" + pattern + u")|" + pattern;
     }
     return u"All (" + all + u")|" + all + each;
+}
+
+void TPicture::RegisterClipboardFormat(UINT Format, TGraphicFactory Factory) {
+    TRegistry& r = registry();
+    std::lock_guard guard(r.Lock);
+    for (auto& [format, factory] : r.ClipboardFormats) {
+        if (format != Format) continue;
+        factory = std::move(Factory);
+        return;
+    }
+    r.ClipboardFormats.emplace_back(Format, std::move(Factory));
+}
+
+void TPicture::UnregisterClipboardFormat(UINT Format) {
+    TRegistry& r = registry();
+    std::lock_guard guard(r.Lock);
+    std::erase_if(r.ClipboardFormats, [&](auto& f) { return f.first == Format; });
+}
+
+bool TPicture::SupportsClipboardFormat(UINT Format) {
+    TRegistry& r = registry();
+    std::lock_guard guard(r.Lock);
+    return std::any_of(r.ClipboardFormats.begin(), r.ClipboardFormats.end(),
+                       [&](auto& f) { return f.first == Format; });
 }
 
 // ---- TPicture ----
@@ -242,6 +276,24 @@ void TPicture::LoadFromStream(TStream& Stream) {
 
 void TPicture::SaveToStream(TStream& Stream) {
     if (FGraphic) FGraphic->SaveToStream(Stream);
+}
+
+void TPicture::LoadFromClipboardFormat(UINT Format, const std::vector<Byte>& Data) {
+    TGraphicFactory factory;
+    {
+        TRegistry& r = registry();
+        std::lock_guard guard(r.Lock);
+        for (auto& f : r.ClipboardFormats)
+            if (f.first == Format) factory = f.second;
+    }
+    if (!factory) throw EInvalidGraphic("Unsupported clipboard format");
+    std::unique_ptr<TGraphic> graphic = factory();
+    graphic->LoadFromClipboardFormat(Format, Data);
+    TakeGraphic(std::move(graphic));
+}
+
+void TPicture::SaveToClipboardFormat(UINT& Format, std::vector<Byte>& Data) {
+    if (FGraphic) FGraphic->SaveToClipboardFormat(Format, Data);
 }
 
 }  // namespace kiv

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/Classes.h"
+#include "platform/core/Clipboard.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Types.h"
 
@@ -57,6 +58,14 @@ public:
 
     // A new, empty graphic of the same class (the picture copies through it).
     virtual std::unique_ptr<TGraphic> NewGraphic() const = 0;
+
+    // The graphic on the clipboard: Data is the block of Format (empty Data
+    // is fetched from the clipboard for Format).  A class that knows none of
+    // the formats raises EInvalidGraphic "Unsupported clipboard format";
+    // saving fills Format and Data and may put further formats on the
+    // clipboard itself.
+    virtual void LoadFromClipboardFormat(UINT Format, const std::vector<Byte>& Data);
+    virtual void SaveToClipboardFormat(UINT& Format, std::vector<Byte>& Data);
 
     TNotifyEvent OnChange;
 
@@ -121,6 +130,20 @@ public:
     static std::unique_ptr<TGraphic> CreateForStream(TStream& Stream);
     // "All (*.bmp;*.jpg;...)|*.bmp;*.jpg;...|Bitmaps (*.bmp)|*.bmp|..." for file dialogs.
     static WideString GraphicFilter();
+
+    // ---- Clipboard formats (process-wide) ----
+    // A class for the graphics of a clipboard format; CF_BITMAP is TBitmap's
+    // from the start.  Registering a format again replaces the entry.
+    static void RegisterClipboardFormat(UINT Format, TGraphicFactory Factory);
+    static void UnregisterClipboardFormat(UINT Format);
+    static bool SupportsClipboardFormat(UINT Format);
+    // A graphic of the format's class loads the data (empty: the clipboard's
+    // block of Format) and becomes the picture's; an unregistered format
+    // raises EInvalidGraphic "Unsupported clipboard format" with the picture
+    // unchanged.
+    void LoadFromClipboardFormat(UINT Format, const std::vector<Byte>& Data = {});
+    // The held graphic's data; nothing when the picture is empty.
+    void SaveToClipboardFormat(UINT& Format, std::vector<Byte>& Data);
 
 protected:
     void Changed(TObject* Sender);

@@ -85,6 +85,7 @@ std::string Colors(TBitmap& b) {
              : c == RGB(0, 0, 255)     ? 'B'
              : c == RGB(255, 255, 0)   ? 'Y'
              : c == RGB(255, 255, 255) ? 'W'
+             : c == RGB(0, 0, 0)       ? 'K'
                                        : '?';
     }
     return s;
@@ -233,20 +234,25 @@ TEST_F(GIFPainterTest, TiledDisposalRestoresEveryTile) {
     struct Case {
         const char* Name;
         TGIFDrawOptions Options;
+        TColor DrawBackground;
         std::string AfterLast;
     };
     const Case cases[] = {
-        {"opaque: the background colour", {goAnimate, goTile}, "BWBW"},
-        {"transparent: what lay under", {goAnimate, goTile, goTransparent}, "BYBY"},
+        {"opaque: the background colour", {goAnimate, goTile}, clWhite, "BWBW"},
+        // clNone is not a colour to fill with: the painter's own background
+        // colour, here the picture's background index 3 (black).
+        {"opaque, no colour given: the picture's background", {goAnimate, goTile}, clNone, "BKBK"},
+        {"transparent: what lay under", {goAnimate, goTile, goTransparent}, clWhite, "BYBY"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Image.Clear();
-        Image.SetDrawBackgroundColor(clWhite);
+        Image.SetDrawBackgroundColor(c.DrawBackground);
         Build(2, 1,
               {{Rect(0, 0, 2, 1), {0, 0}, 1},
                {Rect(1, 0, 2, 1), {1}, 1, dmBackground},
                {Rect(0, 0, 1, 1), {2}, 1}});
+        Image.SetBackgroundColorIndex(3);
         auto dest = SolidBitmap24(4, 1, RGB(255, 255, 0));
         TGIFPainter painter(&Image, dest->Canvas(), Rect(0, 0, 4, 1), c.Options);
         std::vector<std::string> after;

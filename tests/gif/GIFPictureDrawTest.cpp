@@ -77,6 +77,9 @@ TEST_F(GIFPictureDraw, OneFrameDrawsWithoutAPainterAndANestedDrawDoesNothing) {
 TEST_F(GIFPictureDraw, SecondDrawAtThePlaceLeavesTheAnimationPlaying) {
     TGIFImage picture;
     Build(picture, 3);
+    // Drawn straight on the canvas (the picture's own bitmap is the other
+    // way, GIFPictureGraphicTest.cpp).
+    picture.SetDrawOptions(picture.GetDrawOptions().Include(goDirectDraw));
     auto dest = SolidBitmap24(1, 1, clWhite);
     picture.Draw(*dest->Canvas(), Rect(0, 0, 1, 1));
     ASSERT_EQ(picture.PainterCount(), 1);

@@ -232,6 +232,42 @@ TEST(Picture, FormatsRegisteredFromOutsideJoinBothLookups) {
     EXPECT_EQ(TPicture::CreateForExtension(u"kvp"), nullptr);
 }
 
+TEST(Picture, ClipboardFormatsPickTheClassAndUnknownOnesLeaveThePicture) {
+    TBitmap source(2, 1);
+    source.Canvas()->SetPixel(1, 0, clRed);
+    UINT format = 0;
+    std::vector<Byte> data;
+    TPicture p;
+    p.Assign(&source);
+    p.SaveToClipboardFormat(format, data);
+    EXPECT_EQ(format, CF_BITMAP);
+    EXPECT_TRUE(TPicture::SupportsClipboardFormat(CF_BITMAP));
+    Clipboard().SetData(CF_BITMAP, data);
+    TPicture q;
+    q.LoadFromClipboardFormat(CF_BITMAP);  // the clipboard's block
+    ASSERT_NE(dynamic_cast<TBitmap*>(q.GetGraphic()), nullptr);
+    EXPECT_EQ(q.GetBitmap()->GetPixels(1, 0), clRed);
+
+    const UINT own = RegisterClipboardFormat(u"Kivlib test picture");
+    EXPECT_FALSE(TPicture::SupportsClipboardFormat(own));
+    EXPECT_THROW(q.LoadFromClipboardFormat(own, {1, 2, 3}), EInvalidGraphic);
+    EXPECT_EQ(q.GetWidth(), 2) << "unchanged";
+    TPicture::RegisterClipboardFormat(own, [] { return std::make_unique<TBitmap>(); });
+    EXPECT_TRUE(TPicture::SupportsClipboardFormat(own));
+    EXPECT_THROW(q.LoadFromClipboardFormat(own, {1, 2, 3}), EInvalidGraphic) << "a bitmap knows CF_BITMAP only";
+    TPicture::UnregisterClipboardFormat(own);
+    EXPECT_FALSE(TPicture::SupportsClipboardFormat(own));
+}
+
+TEST(Picture, ObjectTypeTellsALiveCanvasFromAFreedOne) {
+    auto bitmap = std::make_unique<TBitmap>(1, 1);
+    TCanvas* canvas = bitmap->Canvas();
+    EXPECT_EQ(GetObjectType(canvas), OBJ_DC);
+    bitmap.reset();
+    EXPECT_EQ(GetObjectType(canvas), 0u);
+    EXPECT_EQ(GetObjectType(nullptr), 0u);
+}
+
 TEST(Picture, ChangesOfTheGraphicReachOnChange) {
     TPicture p;
     int changes = 0;
