@@ -282,7 +282,7 @@ TEST_F(GIFPainterTest, AsynchronousPainterShowsTheNextFrameWhenTheClockPassesThe
     painter->Start();
     ServeUntil([&] { return frames == 1; });
     EXPECT_EQ(dest->GetPixels(0, 0), RGB(255, 0, 0));
-    ServeAWhile();  // it renders frame 2 ahead and starts its wait
+    ServeUntil([] { return Clock::TimedWaiters() >= 1; });  // it renders frame 2 ahead and starts its wait
     Clock::Advance(119);
     ServeAWhile();
     EXPECT_EQ(frames, 1);
@@ -308,11 +308,11 @@ TEST_F(GIFPainterTest, SpeedZeroFreezesAnAsynchronousPainterUntilTheSpeedChanges
     EXPECT_EQ(frames, 0);             // not even the first frame
     painter->SetAnimationSpeed(100);  // wakes it: the frame at once
     ServeUntil([&] { return frames == 1; });
-    ServeAWhile();
+    ServeUntil([] { return Clock::TimedWaiters() >= 1; });
     Clock::Advance(120);
     ServeUntil([&] { return frames == 2; });
     // Loop count 0: endless.  Freeing it while it waits stops and joins it.
-    ServeAWhile();
+    ServeUntil([] { return Clock::TimedWaiters() >= 1; });
     Clock::Advance(120);
     ServeUntil([&] { return frames == 3; });
     painter.reset();

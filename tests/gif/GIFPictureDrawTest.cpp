@@ -84,7 +84,7 @@ TEST_F(GIFPictureDraw, SecondDrawAtThePlaceLeavesTheAnimationPlaying) {
     picture.Draw(*dest->Canvas(), Rect(0, 0, 1, 1));
     ASSERT_EQ(picture.PainterCount(), 1);
     ServeUntil([&] { return picture.Images().Items(1)->HasBitmap(); });  // rendered ahead
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));          // it settles into its wait
+    ServeUntil([] { return Clock::TimedWaiters() >= 1; });  // it settles into its wait
     EXPECT_EQ(dest->GetPixels(0, 0), RGB(255, 0, 0));
     Clock::Advance(120);
     ServeUntil([&] { return dest->GetPixels(0, 0) == RGB(0, 255, 0); });

@@ -265,7 +265,7 @@ TEST_F(GIFPictureBitmapDraw, AnimationPlaysOnThePicturesBitmapAndReportsEachFram
     EXPECT_EQ(dest->GetPixels(3, 3), RGB(255, 0, 0)) << "Draw waits for the first frame";
     EXPECT_EQ(changes, 0) << "not while Draw shows it";
     ServeUntil([&] { return picture.Images().Items(1)->HasBitmap(); });  // rendered ahead
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));          // it settles into its wait
+    ServeUntil([] { return Clock::TimedWaiters() >= 1; });  // it settles into its wait
     Clock::Advance(120);
     ServeUntil([&] { return changes == 1; });
     EXPECT_EQ(dest->GetPixels(0, 0), RGB(255, 0, 0)) << "the destination waits for its repaint";
@@ -285,7 +285,7 @@ TEST_F(GIFPictureBitmapDraw, PainterWhoseCanvasWentAwayStopsWithoutPainting) {
         picture.Paint(*dest->Canvas(), Rect(0, 0, 1, 1), {goAsync, goAnimate, goLoop, goValidateCanvas});
     ASSERT_NE(painter, nullptr);
     ServeUntil([&] { return picture.Images().Items(1)->HasBitmap(); });  // rendered ahead
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));          // it settles into its wait
+    ServeUntil([] { return Clock::TimedWaiters() >= 1; });  // it settles into its wait
     EXPECT_EQ(GetObjectType(dest->Canvas()), OBJ_DC);
     TCanvas* gone = dest->Canvas();
     dest.reset();

@@ -89,12 +89,17 @@ TEST_F(GifPicturesTest, AnimatedGifInACellShowsTheSecondFrameAfterTheFirstDelay)
     const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
     EXPECT_EQ(pixel(x, y), RGB(255, 0, 0));
 
-    // The clock moves in small steps, each with a little real time for the
-    // painter's thread to reach its wait.
+    // The clock moves in small steps, each once the painter's thread has
+    // reached its timed wait (it may render or wait for this thread first).
+    const auto untilPainterWaits = [] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Clock::TimedWaiters() < 1 && std::chrono::steady_clock::now() < limit)
+            if (!CheckSynchronize()) std::this_thread::yield();
+    };
     const Int64 start = GetTickCount64();
     Int64 shown = -1;
     for (int step = 0; step < 40 && shown < 0; ++step) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        untilPainterWaits();
         Clock::Advance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
         Pump();
