@@ -44,13 +44,8 @@ void TCustomKivGrid::OnSpinTimer(TObject*) {}
 
 // ---- Data operations ----
 
-// Moving rows and columns comes with the data operations.
-void TCustomKivGrid::MoveCol(int, int, int) {}
-void TCustomKivGrid::MoveRow(int, int, int) {}
 
 // ---- Formulas ----
-
-void TCustomKivGrid::ReGroup() {}
 
 // Data binding completes it with the bound field's text.
 WideString TCustomKivGrid::GetCellText(int Row, int Col) {
@@ -101,7 +96,6 @@ void TCustomKivGrid::ClearChart() {
 // ---- Called by the rows, columns and batching work ----
 
 void TCustomKivGrid::ShowBlob() {}
-void TCustomKivGrid::SetGroupedFalse() { FGrouped = false; }
 
 // Data binding comes later: no data set is ever bound.
 bool TCustomKivGrid::DataLinkActive() const { return false; }
