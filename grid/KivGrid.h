@@ -559,6 +559,29 @@ public:
     bool CellIsReadOnly(int Row, int Col) const;
     // False where the group rule hides a cell's text (see GroupHidesText).
     bool CellTextCanDraw(int Row, int Col) const;
+    // ---- Group nodes (grid/KivGridNodes.cpp) ----
+    // A header's state bit 0: its node is open.
+    bool Expanded(int Row) const;
+    void SetRowState(int Row, bool Expanded);
+    // Open or close one node; inner nodes keep their states.  Nothing on a
+    // row that is no header, a node already so, or an ungrouped grid.
+    void ExpandNode(int Row);
+    void CloseNode(int Row);
+    void ExpandAllNode();
+    void CloseAllNode();
+    // Shows (Show) a node's rows, a closed inner node's staying hidden; the
+    // rows the node spans after its header.
+    int InternalExpandNode(int Row, bool Show);
+    // Recomputes the group-end marks of a node and its inner nodes; the rows
+    // it spans after its header.
+    int SetExpandNode(int Row);
+    // Toggles the node of the focused row.
+    void ClickGroupHeader();
+    // A click in the 9 x 9 node box of the focused header (press and release
+    // both inside) toggles its node; a double click on the node cell does
+    // too, unless it lands on a column border (AutoWidth).
+    void Click() override;
+    void DblClick() override;
 
     // ---- Merged cells ----
     // The list of merge masters is kept by the cells' span setters; a master
@@ -1088,8 +1111,9 @@ public:
     bool CalAutoHeight_Col(int Col);
     // The least width column Col may take.
     int GetMinColsW(int Col) const;
-    // After a column width change: total width, scroll range, view region, pages.
-    void CalWidth();
+    // After a column width change from Col on: total width, scroll range,
+    // view region, pages, and outside a batch the repaint from there.
+    void CalWidth(int Col);
     // Whether the grid counts as visible for batching and repaints.
     bool IsGridVisible() const { return GetVisible(); }
     void UpdateFormulaFromCell(int Row, int Col);
@@ -1460,6 +1484,15 @@ private:
     // The spec of the current grouping from the grouped columns 0, 1, ...;
     // column Col (when grouped) takes direction Asc.  Empty when none is grouped.
     WideString groupSpec(int Col, bool Asc) const;
+    bool isGroupHeader(int Row) const;
+    void showGroupRow(int Row);
+    void hideGroupRow(int Row);
+    void setNodePicture(int Row, bool Open);
+    int nodeEnd(int Row) const;
+    int topNodeOf(int Row) const;
+    void setAllNodes(bool Open);
+    bool onNodeCell() const;
+    void afterSizesChanged(bool Columns, int From);
     // A formula body whose cell moved from row From to To while the rows
     // after End moved by Diff: its own row's references follow it, those
     // after End follow the shift, the rest keep their positions.

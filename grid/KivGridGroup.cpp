@@ -16,8 +16,7 @@
 // data rows in their new order, header and footer rows between them (old
 // group rows recycled first, new ones made after), so no row is inserted
 // one at a time and no formula is rewritten more than once.  The grand
-// footer stands just after the group range; the range itself holds the
-// headers, data rows and group footers.
+// footer closes the group range.
 #include <algorithm>
 #include <memory>
 
@@ -95,10 +94,9 @@ struct TRunRow {
 
 void TCustomKivGrid::groupRange(int& Begin, int& End) const {
     if (FGrouped && FGroupEndRow >= FGroupBeginRow) {
-        // A regroup works on the outline it built, its grand footer included.
+        // A regroup works on the outline it built.
         Begin = FGroupBeginRow;
-        End = FGroupEndRow;
-        if (End + 1 < FRows && FRowInfos[static_cast<std::size_t>(End + 1)].RowType == 3) ++End;
+        End = std::min(FGroupEndRow, FRows - 1);
         return;
     }
     Begin = FSortBeginRow;
@@ -326,7 +324,6 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
     }
     if (dataUnits > 0)
         for (int k = levelCount - 1; k >= 0; --k) closeGroup(k);
-    const int rangeRows = static_cast<int>(run.size());
     if (FShowGroupFooter && dataUnits > 0) {
         TRunRow grand;
         grand.Type = 3;
@@ -435,7 +432,7 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
     }
 
     // Collapsed to the top-level headers.
-    for (int j = 0; j < rangeRows; ++j) {
+    for (int j = 0; j < newCount; ++j) {
         TRowInfo& info = FRowInfos[static_cast<std::size_t>(begin + j)];
         if (info.RowType == 1 && info.Level == 1) {
             info.Visible = true;
@@ -449,7 +446,7 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
     }
 
     FGroupBeginRow = begin;
-    FGroupEndRow = begin + rangeRows - 1;
+    FGroupEndRow = begin + newCount - 1;
     rebuildFormulaRefs();
     CalTotalWH(1, begin);
     CalMergeCell();

@@ -20,26 +20,12 @@ void TCustomKivGrid::ColumnTitleFontChange(TObject*) {}
 
 // ---- Sizes and scrolling ----
 
-void TCustomKivGrid::CalWidth() {
-    SetWidthHeight();
-    CalViewRegion();
-    if (FShowPagesLine) GetPages();
-}
-
-void TCustomKivGrid::CalHeight(int) {
-    SetWidthHeight();
-    CalViewRegion();
-    if (FShowPagesLine) GetPages();
-}
-
-
 void TCustomKivGrid::UpdateControlPos() {}
 
 
 // ---- Interaction ----
 
 
-void TCustomKivGrid::SelectRow() {}
 void TCustomKivGrid::OnSpinTimer(TObject*) {}
 
 // ---- Data operations ----

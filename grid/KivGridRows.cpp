@@ -688,11 +688,11 @@ bool TCustomKivGrid::ErrorRowCol(int Row, int Col) const { return ErrorRow(Row) 
 int TCustomKivGrid::RealRows() const {
     if (!FGrouped) return FRows;
     // Only a bound grid stamps record numbers; without them the data rows count.
-    if (!FRowsNumbered)
-        return static_cast<int>(std::count_if(FRowInfos.begin(), FRowInfos.end(),
-                                              [](const TRowInfo& row) { return row.RowType == 0; }));
-    return static_cast<int>(
+    const auto stamped = static_cast<int>(
         std::count_if(FRowInfos.begin(), FRowInfos.end(), [](const TRowInfo& row) { return row.RecNo > 0; }));
+    if (stamped > 0) return stamped;
+    return static_cast<int>(
+        std::count_if(FRowInfos.begin(), FRowInfos.end(), [](const TRowInfo& row) { return row.RowType == 0; }));
 }
 
 // ---- Emptying ----
