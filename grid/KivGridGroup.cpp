@@ -78,6 +78,31 @@ struct TOpenGroup {
     std::vector<Extended> Sums;
 };
 
+// A key or footer text as a number: whole numbers of up to 18 digits are
+// read directly (exactly what the general conversion gives), anything else
+// goes through TryStrToFloat.  Grouping reads every row's key and footer
+// cells, so the common case must be cheap.
+bool readNumber(std::u16string_view Text, Extended& Value) {
+    const bool negative = !Text.empty() && Text[0] == u'-';
+    const std::u16string_view digits = Text.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > 18) return TryStrToFloat(Text, Value);
+    std::int64_t n = 0;
+    for (const char16_t c : digits) {
+        if (c < u'0' || c > u'9') return TryStrToFloat(Text, Value);
+        n = n * 10 + (c - u'0');
+    }
+    Value = static_cast<Extended>(negative ? -n : n);
+    return true;
+}
+
+// A footer cell's text as a number, 0 when it is none.
+Extended footerValue(const TCellInfo* Cell) {
+    if (!Cell) return 0;
+    Extended value = 0;
+    if (const WideString* text = Cell->PeekText()) return readNumber(*text, value) ? value : 0;
+    return readNumber(Cell->GetText(), value) ? value : 0;
+}
+
 // One row of the new run: where it comes from and what it becomes.
 struct TRunRow {
     int Source = -1;  // old row (data rows and recycled group rows), -1 for a new row
@@ -222,21 +247,30 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
         for (std::size_t i = 0; i < records.size(); ++i) {
             texts[k][i] = keyText(records[i].Row, columns[k]);
             if (records[i].RowInfo.RowType != 0 || !columnNumeric[k]) continue;
-            if (!texts[k][i].empty() && !TryStrToFloat(texts[k][i], values[k][i])) columnNumeric[k] = false;
+            if (!texts[k][i].empty() && !readNumber(texts[k][i], values[k][i])) columnNumeric[k] = false;
         }
     std::vector<bool> numeric;
+    std::vector<std::size_t> keyOf(columns.size());  // where column k's key stands in Keys
     for (std::size_t k = 0; k < columns.size(); ++k) {
-        const bool isLevel = static_cast<int>(k) < levelCount;
-        const bool asc = isLevel ? levels[k].Asc : Asc;
+        keyOf[k] = numeric.size();
         numeric.push_back(columnNumeric[k]);
-        for (std::size_t i = 0; i < records.size(); ++i)
-            records[i].Keys.push_back(TSortValue{texts[k][i], values[k][i], asc, columns[k]});
-        if (isLevel && columnNumeric[k]) {
-            numeric.push_back(false);
-            for (std::size_t i = 0; i < records.size(); ++i)
-                records[i].Keys.push_back(TSortValue{texts[k][i], 0, true, columns[k]});
+        if (static_cast<int>(k) < levelCount && columnNumeric[k]) numeric.push_back(false);
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::vector<TSortValue>& keys = records[i].Keys;
+        keys.reserve(numeric.size());
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const bool isLevel = static_cast<int>(k) < levelCount;
+            const bool asc = isLevel ? levels[k].Asc : Asc;
+            if (isLevel && columnNumeric[k]) {
+                keys.push_back(TSortValue{texts[k][i], values[k][i], asc, columns[k]});
+                keys.push_back(TSortValue{std::move(texts[k][i]), 0, true, columns[k]});
+            } else {
+                keys.push_back(TSortValue{std::move(texts[k][i]), values[k][i], asc, columns[k]});
+            }
         }
     }
+    texts.clear();
     std::vector<TSortData*> list(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) list[i] = &records[i];
     const std::unique_ptr<bool[]> numericFlags(new bool[numeric.size() + 1]);
@@ -262,7 +296,7 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
     TOpenGroup all;
     all.Sums.assign(footerCols.size(), 0);
     const auto levelText = [&](const TSortData* record, int level) -> const WideString& {
-        return texts[static_cast<std::size_t>(level)][static_cast<std::size_t>(record - records.data())];
+        return record->Keys[keyOf[static_cast<std::size_t>(level)]].Text;
     };
     const auto closeGroup = [&](int level) {
         const TOpenGroup& group = open[static_cast<std::size_t>(level)];
@@ -307,8 +341,7 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
             data.Source = source;
             run.push_back(data);
             for (std::size_t f = 0; f < footerCols.size(); ++f) {
-                const TCellInfo* cell = PeekCell(source, footerCols[f]);
-                const Extended v = cell ? StrToFloatDef(cell->GetText(), 0.0) : 0.0;
+                const Extended v = footerValue(PeekCell(source, footerCols[f]));
                 for (TOpenGroup& group : open) group.Sums[f] += v;
                 all.Sums[f] += v;
             }
@@ -398,10 +431,10 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
     if (FRealRow >= FRows) setFocusCell(FRows - 1, FRealCol);
     if (FSelTop >= FRows || FSelBottom >= FRows) ClearSelection();
 
-    // Headers and footers: emptied, then filled.
+    // Header and footer rows emptied; the dependant index rebuilt from the
+    // moved formulas (the footers add their own as they are written).
     for (int j = 0; j < newCount; ++j) {
-        const TRunRow& row = run[static_cast<std::size_t>(j)];
-        if (row.Type == 0) continue;
+        if (run[static_cast<std::size_t>(j)].Type == 0) continue;
         const int r = begin + j;
         for (int c = 0; c < FCols; ++c) {
             TCellInfo* cell = PeekCell(r, c);
@@ -411,13 +444,21 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
             if (cell->GetCellType() == ctRichEdit) cell->SetRichText(WideString());
             if (cell->PeekGraphic()) cell->GetGraphic()->SetGraphic(nullptr);
         }
+    }
+    rebuildFormulaRefs();
+    const std::unique_ptr<TBitmap> closedNode = LoadResourceBitmap("GroupClose");
+    for (int j = 0; j < newCount; ++j) {
+        const TRunRow& row = run[static_cast<std::size_t>(j)];
+        if (row.Type == 0) continue;
+        const int r = begin + j;
         if (row.Type == 1) {
             const int k = row.Level - 1;
             TCellInfo* cell = Cells(r, k);
-            const WideString& key = texts[static_cast<std::size_t>(k)][static_cast<std::size_t>(row.Key)];
+            const WideString& key =
+                records[static_cast<std::size_t>(row.Key)].Keys[keyOf[static_cast<std::size_t>(k)]].Text;
             cell->SetStoredText(key);
             if (cell->GetCellType() == ctRichEdit) cell->SetRichText(key);
-            cell->GetGraphic()->TakeGraphic(LoadResourceBitmap("GroupClose"));
+            cell->GetGraphic()->SetGraphic(closedNode.get());
             cell->SetGraphicHorAlignment(taLeftJustify);
             cell->SetTextLMargin(18);
             if (FCols - k > 1) cell->SetCols(FCols - k);
@@ -447,7 +488,6 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
 
     FGroupBeginRow = begin;
     FGroupEndRow = begin + newCount - 1;
-    rebuildFormulaRefs();
     CalTotalWH(1, begin);
     CalMergeCell();
     CalHeight(begin);
