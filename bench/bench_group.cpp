@@ -2,8 +2,8 @@
 // in random order, with Sum footers on two columns, and sorts an identical
 // grid by the same column.  Prints both times (processor time) and the CancelGroup time, then,
 // last, the ratio of the Group time to the Sort time.
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <random>
 

@@ -47,7 +47,8 @@ bool ParseGroupSpec(const WideString& Spec, int Cols, std::vector<TGroupLevel>& 
         std::size_t w = 0;
         for (;;) {
             const std::size_t colon = item.find(u':', w);
-            words.push_back(item.substr(w, colon == std::u16string_view::npos ? std::u16string_view::npos : colon - w));
+            words.push_back(
+                item.substr(w, colon == std::u16string_view::npos ? std::u16string_view::npos : colon - w));
             if (colon == std::u16string_view::npos) break;
             w = colon + 1;
         }
@@ -276,7 +277,8 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
     const std::unique_ptr<bool[]> numericFlags(new bool[numeric.size() + 1]);
     for (std::size_t k = 0; k < numeric.size(); ++k) numericFlags[k] = numeric[k];
     if (!list.empty())
-        QuickSort(list, 0, static_cast<int>(list.size()) - 1, std::span<const bool>(numericFlags.get(), numeric.size()));
+        QuickSort(list, 0, static_cast<int>(list.size()) - 1,
+                  std::span<const bool>(numericFlags.get(), numeric.size()));
 
     // The old group rows sort last: they are handed out again as headers and footers.
     std::vector<int> spare;
@@ -407,7 +409,9 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
         const WideString& text = cell->GetStoredText();
         if (!IsFormulaText(text)) continue;
         const int from = cell->GetRow();
-        const int to = from < begin ? from : from > end ? from + diff : newPlace[static_cast<std::size_t>(from - begin)];
+        const int to = from < begin ? from
+                       : from > end ? from + diff
+                                    : newPlace[static_cast<std::size_t>(from - begin)];
         if (to < 0) continue;  // a recycled group row: emptied below
         const WideString rewritten =
             WideString(1, u'=').append(rewriteGroupedReferences(text.substr(1), from, to, end, diff));
@@ -418,12 +422,15 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
     const int tailFrom = (end + 1) * FCols, tailCount = (FRows - end - 1) * FCols;
     if (diff > 0) {
         growCellList(FCellList->GetCount() + diff * FCols);
-        for (int i = tailCount - 1; i >= 0; --i) FCellList->Put(tailFrom + diff * FCols + i, FCellList->Get(tailFrom + i));
+        for (int i = tailCount - 1; i >= 0; --i)
+            FCellList->Put(tailFrom + diff * FCols + i, FCellList->Get(tailFrom + i));
     } else if (diff < 0) {
-        for (int i = 0; i < tailCount; ++i) FCellList->Put(tailFrom + diff * FCols + i, FCellList->Get(tailFrom + i));
+        for (int i = 0; i < tailCount; ++i)
+            FCellList->Put(tailFrom + diff * FCols + i, FCellList->Get(tailFrom + i));
         FCellList->SetCount(FCellList->GetCount() + diff * FCols);
     }
-    for (std::size_t i = 0; i < slots.size(); ++i) FCellList->Put(begin * FCols + static_cast<int>(i), slots[i]);
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        FCellList->Put(begin * FCols + static_cast<int>(i), slots[i]);
     FRows += diff;
     for (int r = begin; r < FRows; ++r)
         for (int c = 0; c < FCols; ++c)
@@ -552,7 +559,8 @@ WideString TCustomKivGrid::rewriteGroupedReferences(const WideString& Body, int 
 
 // ---- Footers ----
 
-void TCustomKivGrid::SetFooterFormula(int Row, int Col, int FirstRow, int LastRow, const TFooterFormulaData& Data) {
+void TCustomKivGrid::SetFooterFormula(int Row, int Col, int FirstRow, int LastRow,
+                                      const TFooterFormulaData& Data) {
     if (ErrorRowCol(Row, Col)) return;
     const TRowInfo& info = FRowInfos[static_cast<std::size_t>(Row)];
     if (info.RowType == 2 && Col <= info.Level - 1) return;
@@ -642,7 +650,8 @@ void TCustomKivGrid::CancelGroup() {
     if (lowestGroupRow >= 0) {
         std::vector<int> newPlace(static_cast<std::size_t>(lowestGroupRow - begin + 1), -1);
         for (int r = begin, to = begin; r <= lowestGroupRow; ++r)
-            if (FRowInfos[static_cast<std::size_t>(r)].RowType == 0) newPlace[static_cast<std::size_t>(r - begin)] = to++;
+            if (FRowInfos[static_cast<std::size_t>(r)].RowType == 0)
+                newPlace[static_cast<std::size_t>(r - begin)] = to++;
         const int removed = static_cast<int>(std::count(newPlace.begin(), newPlace.end(), -1));
         // Formulas follow their rows; references below the removed rows move up.
         for (int i = 0; i < FFormulaCells->GetCount(); ++i) {
@@ -651,7 +660,7 @@ void TCustomKivGrid::CancelGroup() {
             const WideString& text = cell->GetStoredText();
             if (!IsFormulaText(text)) continue;
             const int from = cell->GetRow();
-            const int to = from < begin                ? from
+            const int to = from < begin            ? from
                            : from > lowestGroupRow ? from - removed
                                                    : newPlace[static_cast<std::size_t>(from - begin)];
             if (to < 0) continue;  // a group row: freed below
@@ -679,7 +688,8 @@ void TCustomKivGrid::CancelGroup() {
         FRowInfos.erase(FRowInfos.begin() + begin, FRowInfos.begin() + lowestGroupRow + 1);
         FRowInfos.insert(FRowInfos.begin() + begin, infos.begin(), infos.end());
         const int tailFrom = (lowestGroupRow + 1) * FCols, tailCount = (FRows - lowestGroupRow - 1) * FCols;
-        for (std::size_t i = 0; i < slots.size(); ++i) FCellList->Put(begin * FCols + static_cast<int>(i), slots[i]);
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            FCellList->Put(begin * FCols + static_cast<int>(i), slots[i]);
         for (int i = 0; i < tailCount; ++i)
             FCellList->Put(begin * FCols + static_cast<int>(slots.size()) + i, FCellList->Get(tailFrom + i));
         FCellList->SetCount(FCellList->GetCount() - removed * FCols);

@@ -203,7 +203,8 @@ bool TCustomKivGrid::MoveCol(int From, int Count, int To) {
         std::vector<TCellInfo*> row(static_cast<std::size_t>(last - first + 1));
         for (int r = 0; r < FRows; ++r) {
             const int base = r * FCols;
-            for (int c = first; c <= last; ++c) row[static_cast<std::size_t>(c - first)] = FCellList->Get(base + c);
+            for (int c = first; c <= last; ++c)
+                row[static_cast<std::size_t>(c - first)] = FCellList->Get(base + c);
             std::rotate(row.begin(), row.begin() + (middle - first), row.end());
             for (int c = first; c <= last; ++c) {
                 TCellInfo* cell = row[static_cast<std::size_t>(c - first)];
@@ -212,7 +213,8 @@ bool TCustomKivGrid::MoveCol(int From, int Count, int To) {
             }
         }
         std::vector<void*> columns(static_cast<std::size_t>(last - first + 1));
-        for (int c = first; c <= last; ++c) columns[static_cast<std::size_t>(c - first)] = FColumnList->Get(c);
+        for (int c = first; c <= last; ++c)
+            columns[static_cast<std::size_t>(c - first)] = FColumnList->Get(c);
         std::rotate(columns.begin(), columns.begin() + (middle - first), columns.end());
         for (int c = first; c <= last; ++c) {
             FColumnList->Put(c, columns[static_cast<std::size_t>(c - first)]);
@@ -282,7 +284,8 @@ bool TCustomKivGrid::MoveRow(int From, int Count, int To) {
         std::vector<TCellInfo*> slots(static_cast<std::size_t>(last - first + 1) * FCols);
         for (std::size_t i = 0; i < slots.size(); ++i)
             slots[i] = FCellList->Get(first * FCols + static_cast<int>(i));
-        std::rotate(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(middle - first) * FCols, slots.end());
+        std::rotate(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(middle - first) * FCols,
+                    slots.end());
         for (std::size_t i = 0; i < slots.size(); ++i) {
             const int index = first * FCols + static_cast<int>(i);
             FCellList->Put(index, slots[i]);

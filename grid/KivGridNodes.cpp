@@ -17,8 +17,8 @@
 #include "model/KivColumn.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
-#include "platform/windows/Window.h"
 #include "platform/windows/Paint.h"
+#include "platform/windows/Window.h"
 
 namespace kiv {
 
@@ -273,8 +273,10 @@ void TCustomKivGrid::afterSizesChanged(bool Columns, int From) {
     if (FUpdateCount == 0 && HandleAllocated() && IsWindowVisible(GetHandle())) {
         UpdateTitlePanelSize();
         TRect r = GetClientRect();
-        if (Columns && !ErrorCol(From)) r.Left = std::max(r.Left, GetCellRect(std::max(FTopRow, 0), From).Left);
-        if (!Columns && !ErrorRow(From)) r.Top = std::max(r.Top, GetCellRect(From, std::max(FLeftCol, 0)).Top);
+        if (Columns && !ErrorCol(From))
+            r.Left = std::max(r.Left, GetCellRect(std::max(FTopRow, 0), From).Left);
+        if (!Columns && !ErrorRow(From))
+            r.Top = std::max(r.Top, GetCellRect(From, std::max(FLeftCol, 0)).Top);
         UpdatePanelRect(Columns ? 2 : 1, r);
         SendMessage(GetHandle(), WM_SETREDRAW, 1, 0);
         kiv::InvalidateRect(GetHandle(), &r, false);

@@ -109,7 +109,8 @@ public:
     }
     std::string shown() const {
         std::string out;
-        for (int r = 0; r < grid->GetRows(); ++r) out += grid->GetRowInfos()[static_cast<std::size_t>(r)].Height > 0 ? '1' : '0';
+        for (int r = 0; r < grid->GetRows(); ++r)
+            out += grid->GetRowInfos()[static_cast<std::size_t>(r)].Height > 0 ? '1' : '0';
         return out;
     }
     // The data rows as "product/region/amount", sorted.
@@ -179,6 +180,30 @@ TEST_F(GroupTest, GroupBuildsACollapsedOutline) {
     expectSound();
 }
 
+TEST_F(GroupTest, GroupingDropsTheFilterButtons) {
+    sales();
+    TKivGridOptions options = grid->GetOptions();
+    grid->SetOptions(options.Include(kgoShowFilter));
+    ASSERT_TRUE(grid->Group(u"1", -1, true));
+    EXPECT_FALSE(grid->GetOptions().Contains(kgoShowFilter));
+}
+
+TEST_F(GroupTest, SelectRowTakesTheWholeFocusedRow) {
+    sales();
+    grid->SelectRow();
+    EXPECT_EQ(grid->GetSelection().FirstRow, -1) << "only with kgoRowSelect";
+    TKivGridOptions options = grid->GetOptions();
+    grid->SetOptions(options.Include(kgoRowSelect));
+    grid->MergeCells(3, 1, 4, 2);
+    grid->SetRow(3);
+    grid->SelectRow();
+    const TGridRegion selection = grid->GetSelection();
+    EXPECT_EQ(selection.FirstRow, 3);
+    EXPECT_EQ(selection.LastRow, 4) << "widened to the whole merge";
+    EXPECT_EQ(selection.FirstCol, 0);
+    EXPECT_EQ(selection.LastCol, 2);
+}
+
 TEST_F(GroupTest, RowQueriesFollowTheOutline) {
     sales();
     ASSERT_TRUE(grid->Group(u"1", -1, true));
@@ -232,9 +257,8 @@ TEST_F(GroupTest, RefusalsChangeNothing) {
         int rows;
     };
     const Case cases[] = {
-        {"bad column text", u"x", 5},        {"column out of range", u"99", 5},
-        {"repeated column", u"1;1", 5},      {"empty spec", u"", 5},
-        {"second item bad", u"1;x", 5},      {"too few rows", u"1", 1},
+        {"bad column text", u"x", 5}, {"column out of range", u"99", 5}, {"repeated column", u"1;1", 5},
+        {"empty spec", u"", 5},       {"second item bad", u"1;x", 5},    {"too few rows", u"1", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,7 +420,8 @@ TEST_F(GroupTest, CancelGroupGivesTheDataRowsBack) {
 
 TEST_F(GroupTest, FormulasFollowTheirRowsThroughGroupAndCancel) {
     sales();
-    for (int r = 0; r < 5; ++r) grid->Cells(r, 1)->SetText(WideString(u"=C").append(IntToStr(r + 1)).append(u"*2"));
+    for (int r = 0; r < 5; ++r)
+        grid->Cells(r, 1)->SetText(WideString(u"=C").append(IntToStr(r + 1)).append(u"*2"));
     ASSERT_TRUE(grid->Group(u"0", -1, true));  // by product: every row its own group
     for (int r = 0; r < grid->GetRows(); ++r) {
         if (grid->GetRowInfos()[static_cast<std::size_t>(r)].RowType != 0) continue;

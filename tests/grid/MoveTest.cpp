@@ -152,7 +152,8 @@ TEST_F(MoveTest, BadArgumentsChangeNothing) {
         SCOPED_TRACE(c.name);
         bool fired = false;
         grid->OnColMoved = grid->OnRowMoved = [&](TObject*, int) { fired = true; };
-        const bool result = c.columns ? grid->MoveCol(c.from, c.count, c.to) : grid->MoveRow(c.from, c.count, c.to);
+        const bool result =
+            c.columns ? grid->MoveCol(c.from, c.count, c.to) : grid->MoveRow(c.from, c.count, c.to);
         EXPECT_EQ(result, c.expected);
         EXPECT_FALSE(fired);
         EXPECT_EQ(rowTexts(0), "ABCDE");
