@@ -468,7 +468,12 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
             cell->GetGraphic()->SetGraphic(closedNode.get());
             cell->SetGraphicHorAlignment(taLeftJustify);
             cell->SetTextLMargin(18);
-            if (FCols - k > 1) cell->SetCols(FCols - k);
+            if (FCols - k > 1) {
+                // The span is applied with every other merge by CalMergeCell below.
+                cell->CheckNil();
+                cell->PeekRecord()->Cols = FCols - k;
+                AddMergeCell(cell);
+            }
         } else {
             TFooterFormulaData data;
             for (std::size_t f = 0; f < footerCols.size(); ++f) {
