@@ -7,11 +7,13 @@
 // small spreadsheet with its title bands, and canvas.png, a sampler of the
 // canvas (pen styles, frames, fills, clipped, wrapped,
 // Chinese and rotated text, the standard parts), and chart.png, a chart
-// with a bar series, a line series, a title and a legend.  With --window and a
+// with a bar series, a line series, a title and a legend, and grouped.png,
+// sales lines grouped by region with Sum footers and one node opened.  With --window and a
 // display the invoice form opens in a window instead, where the grid is
 // worked as a person would: a click focuses a cell, the arrow keys move on,
 // typing edits the cell in place, Enter commits and Esc restores.
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -430,6 +432,64 @@ bool WriteSheet(const std::string& outDir) {
     return true;
 }
 
+// Sales lines grouped by region: the region column in front, a header per
+// region, Sum footers under the amounts and quantities, a grand total, and
+// the first region opened.  Written as grouped.png.
+bool WriteGrouped(const std::string& outDir) {
+    struct Line {
+        const char16_t* region;
+        const char16_t* product;
+        int quantity;
+        int amount;
+    };
+    static const Line kLines[] = {
+        {u"华东 East", u"钢笔 Pen", 12, 360},   {u"华北 North", u"墨水 Ink", 30, 270},
+        {u"华东 East", u"笔记本 Notebook", 8, 96}, {u"华南 South", u"钢笔 Pen", 5, 150},
+        {u"华北 North", u"铅笔 Pencil", 40, 80}, {u"华东 East", u"墨水 Ink", 14, 126},
+        {u"华南 South", u"笔记本 Notebook", 20, 240}, {u"华北 North", u"钢笔 Pen", 7, 210},
+    };
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsSingleForm);
+    form->SetCaption(u"Kivlib 分组 — grouped");
+    form->SetClientWidth(460);
+    form->SetClientHeight(250);
+    auto* grid = new TKivGrid(form.get());  // owned by the form
+    grid->SetParent(form.get());
+    grid->SetAlign(alClient);
+    grid->HandleNeeded();
+    grid->BeginUpdate();
+    grid->SetGridType(gtExcel);
+    const int lines = static_cast<int>(std::size(kLines));
+    grid->SetRows(lines);
+    grid->SetCols(4);
+    for (int r = 0; r < lines; ++r) {
+        Put(*grid, r, 0, kLines[r].product);
+        Put(*grid, r, 1, kLines[r].region);
+        Put(*grid, r, 2, IntToStr(kLines[r].quantity), taRightJustify);
+        Put(*grid, r, 3, IntToStr(kLines[r].amount), taRightJustify);
+    }
+    grid->SetColWidth(0, 130);
+    grid->SetColWidth(1, 130);
+    grid->EndUpdate();
+    grid->GetColumns(2)->SetFormulaType(TFormulaType::ftSum);
+    grid->GetColumns(3)->SetFormulaType(TFormulaType::ftSum);
+    if (!grid->Group(u"1", 3, false)) {
+        std::fprintf(stderr, "kivdemo: grouping failed\n");
+        return false;
+    }
+    grid->ExpandNode(grid->GetGroupBeginRow());
+
+    form->Show();
+    Application->ProcessMessages();
+    const std::string file = outDir + "/grouped.png";
+    if (!SaveWindowToPng(form->GetHandle(), file)) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
+    return true;
+}
+
 bool WriteCanvasSampler(const std::string& outDir) {
     TImageCanvas canvas(640, 360, clWhite);
     DrawLines(canvas);
@@ -511,5 +571,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kivdemo: wrote %s\n", file.c_str());
-    return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) ? 0 : 1;
+    return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) && WriteGrouped(outDir) ? 0
+                                                                                                  : 1;
 }

@@ -543,6 +543,51 @@ public:
                                                                     : nullptr;
     }
 
+    // ---- Row grouping (grid/KivGridGroup.cpp) ----
+    // Groups the sort range by the spec's columns ("col[:ASC|DESC[:True|False]]"
+    // items joined by ";", outermost level first); Col/Asc sort the rows inside
+    // the groups.  False, with nothing changed, for too few rows, an empty or
+    // bad spec, a sort or grouping already running or uneven merges (after a
+    // message).
+    bool Group(const WideString& Spec, int Col, bool Asc);
+    // Removes every group row; the data rows stay in grouped order, all shown.
+    void CancelGroup();
+    void SetShowGroupFooter(bool Value);
+    // One footer cell of Col over data rows FirstRow..LastRow, by the
+    // column's footer formula type: Sum, Min and Max as live formulas, Count
+    // and Avg as fixed values.
+    void SetFooterFormula(int Row, int Col, int FirstRow, int LastRow, const TFooterFormulaData& Data);
+    // The row's type (0 data, 1 header, 2 footer, 3 grand footer; 0 for a bad
+    // row); State the header's state word, Level its level - 1 (-1 when not
+    // grouped or no level).
+    int RowType(int Row, int& State, int& Level) const;
+    bool CellIsReadOnly(int Row, int Col) const;
+    // False where the group rule hides a cell's text (see GroupHidesText).
+    bool CellTextCanDraw(int Row, int Col) const;
+    // ---- Group nodes (grid/KivGridNodes.cpp) ----
+    // A header's state bit 0: its node is open.
+    bool Expanded(int Row) const;
+    void SetRowState(int Row, bool Expanded);
+    // Open or close one node; inner nodes keep their states.  Nothing on a
+    // row that is no header, a node already so, or an ungrouped grid.
+    void ExpandNode(int Row);
+    void CloseNode(int Row);
+    void ExpandAllNode();
+    void CloseAllNode();
+    // Shows (Show) a node's rows, a closed inner node's staying hidden; the
+    // rows the node spans after its header.
+    int InternalExpandNode(int Row, bool Show);
+    // Recomputes the group-end marks of a node and its inner nodes; the rows
+    // it spans after its header.
+    int SetExpandNode(int Row);
+    // Toggles the node of the focused row.
+    void ClickGroupHeader();
+    // A click in the 9 x 9 node box of the focused header (press and release
+    // both inside) toggles its node; a double click on the node cell does
+    // too, unless it lands on a column border (AutoWidth).
+    void Click() override;
+    void DblClick() override;
+
     // ---- Merged cells ----
     // The list of merge masters is kept by the cells' span setters; a master
     // is listed exactly while it spans more than one cell.
@@ -1134,8 +1179,9 @@ public:
     bool CalAutoHeight_Col(int Col);
     // The least width column Col may take.
     int GetMinColsW(int Col) const;
-    // After a column width change: total width, scroll range, view region, pages.
-    void CalWidth();
+    // After a column width change from Col on: total width, scroll range,
+    // view region, pages, and outside a batch the repaint from there.
+    void CalWidth(int Col);
     // Whether the grid counts as visible for batching and repaints.
     bool IsGridVisible() const { return GetVisible(); }
     void UpdateFormulaFromCell(int Row, int Col);
@@ -1500,6 +1546,30 @@ private:
     // A moved formula's references to row From (labels, and ranges lying
     // wholly in that row) rewritten to row To; the others stay as written.
     WideString rewriteRowReferences(const WideString& Body, int From, int To) const;
+    // A formula body after Count columns (rows) at From moved to To.
+    WideString rewriteMovedReferences(const WideString& Body, int From, int Count, int To, bool Columns) const;
+    void rewriteFormulasAfterMove(int From, int Count, int To, bool Columns);
+    void resetMergeAtEdge(int Edge, bool Horizontal);
+    // The rows a grouping works on: the outline (with its grand footer) on a
+    // grouped grid, else the sort range.
+    void groupRange(int& Begin, int& End) const;
+    // The spec of the current grouping from the grouped columns 0, 1, ...;
+    // column Col (when grouped) takes direction Asc.  Empty when none is grouped.
+    WideString groupSpec(int Col, bool Asc) const;
+    bool isGroupHeader(int Row) const;
+    void showGroupRow(int Row);
+    void hideGroupRow(int Row);
+    void setNodePicture(int Row, bool Open);
+    int nodeEnd(int Row) const;
+    int topNodeOf(int Row) const;
+    void setAllNodes(bool Open);
+    bool onNodeCell() const;
+    void afterSizesChanged(bool Columns, int From);
+    // A formula body whose cell moved from row From to To while the rows
+    // after End moved by Diff: its own row's references follow it, those
+    // after End follow the shift, the rest keep their positions.
+    WideString rewriteGroupedReferences(const WideString& Body, int From, int To, int End, int Diff) const;
+    void scrollToStart(TScrollBarKind Kind);
     // The dependant index built again from every formula as it now reads.
     void rebuildFormulaRefs();
     // A sort key read in place: a plain cell's stored text, or nullptr when
@@ -1922,8 +1992,20 @@ public:
     bool ResetFilter();
     TFilterEvent OnBeforeFilter;
     TNotifyEvent OnFiltered;
-    virtual void MoveCol(int From, int Count, int To);
-    virtual void MoveRow(int From, int Count, int To);
+    // Moves the block of Count columns (rows) at From so that its first lands
+    // on To (towards the start) or its last lands on To (towards the end),
+    // with cells, column objects or row records, merges and formula
+    // references (grid/KivGridMove.cpp).  False, with nothing changed, for a
+    // bad block or target and on a grouped grid; From = To is a success.
+    virtual bool MoveCol(int From, int Count, int To);
+    virtual bool MoveRow(int From, int Count, int To);
+    // Cut every merge straddling the edge before column (row) Col (Row): the
+    // cells from the edge to the merge's end are released.
+    void ResetColOfMergeCell(int Col, int Count);
+    void ResetRowOfMergeCell(int Row, int Count);
+    // Fired after a move with its From.
+    TChangeEvent OnColMoved;
+    TChangeEvent OnRowMoved;
     virtual void DoFilter();
     // The size tip shown while a border is dragged: made on first use, a
     // popup that never takes the activation.  SetSizeTipText sizes it to the

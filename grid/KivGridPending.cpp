@@ -21,36 +21,17 @@ void TCustomKivGrid::ColumnTitleFontChange(TObject*) {}
 
 // ---- Sizes and scrolling ----
 
-void TCustomKivGrid::CalWidth() {
-    SetWidthHeight();
-    CalViewRegion();
-    if (FShowPagesLine) GetPages();
-}
-
-void TCustomKivGrid::CalHeight(int) {
-    SetWidthHeight();
-    CalViewRegion();
-    if (FShowPagesLine) GetPages();
-}
-
-
 void TCustomKivGrid::UpdateControlPos() {}
 
 
 // ---- Interaction ----
 
 
-void TCustomKivGrid::SelectRow() {}
 
 // ---- Data operations ----
 
-// Moving rows and columns comes with the data operations.
-void TCustomKivGrid::MoveCol(int, int, int) {}
-void TCustomKivGrid::MoveRow(int, int, int) {}
 
 // ---- Formulas ----
-
-void TCustomKivGrid::ReGroup() {}
 
 // Data binding completes it with the bound field's text.
 WideString TCustomKivGrid::GetCellText(int Row, int Col) {
@@ -101,7 +82,6 @@ void TCustomKivGrid::ClearChart() {
 // ---- Called by the rows, columns and batching work ----
 
 void TCustomKivGrid::ShowBlob() {}
-void TCustomKivGrid::SetGroupedFalse() { FGrouped = false; }
 
 // Data binding comes later: no data set is ever bound.
 bool TCustomKivGrid::DataLinkActive() const { return false; }

@@ -687,8 +687,12 @@ bool TCustomKivGrid::ErrorRowCol(int Row, int Col) const { return ErrorRow(Row) 
 
 int TCustomKivGrid::RealRows() const {
     if (!FGrouped) return FRows;
-    return static_cast<int>(
+    // Only a bound grid stamps record numbers; without them the data rows count.
+    const auto stamped = static_cast<int>(
         std::count_if(FRowInfos.begin(), FRowInfos.end(), [](const TRowInfo& row) { return row.RecNo > 0; }));
+    if (stamped > 0) return stamped;
+    return static_cast<int>(
+        std::count_if(FRowInfos.begin(), FRowInfos.end(), [](const TRowInfo& row) { return row.RowType == 0; }));
 }
 
 // ---- Emptying ----

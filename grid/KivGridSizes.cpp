@@ -267,7 +267,7 @@ void TCustomKivGrid::SetDefaultColWidth(int Value) {
         }
     }
     CalTotalWH(2, 0);
-    CalWidth();
+    CalWidth(0);
     EndUpdate();
     FDefaultColWidth = Value;
 }

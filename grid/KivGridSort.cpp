@@ -304,6 +304,11 @@ void TCustomKivGrid::applyRowOrder(int Begin, const std::vector<int>& RowAt) {
 
 bool TCustomKivGrid::Sort(int Col, bool Ascending) {
     if (ErrorCol(Col) || FSorting) return false;
+    // A grouped grid is grouped again, Col taking the new direction.
+    if (FGrouped) {
+        const WideString spec = groupSpec(Col, Ascending);
+        if (!spec.empty()) return Group(spec, Col, Ascending);
+    }
     FSorting = true;
     const TCursor savedCursor = Screen ? Screen->GetCursor() : crDefault;
     if (Screen) Screen->SetCursor(crAppStart);

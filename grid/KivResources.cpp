@@ -123,6 +123,20 @@ std::unique_ptr<TBitmap> makeDragArrow(bool Down) {
     return bmp;
 }
 
+// ---- Group nodes ----
+
+// 9 x 9 node boxes of group headers: a grey square on white with a black
+// "+" ("GroupClose", the node is closed and opens) or "-" ("GroupExpand",
+// the node is open and closes).
+constexpr std::array<std::string_view, 9> GroupClosePicture = {
+    "ggggggggg", "gwwwwwwwg", "gwwwkwwwg", "gwwwkwwwg", "gwkkkkkwg",
+    "gwwwkwwwg", "gwwwkwwwg", "gwwwwwwwg", "ggggggggg",
+};
+constexpr std::array<std::string_view, 9> GroupExpandPicture = {
+    "ggggggggg", "gwwwwwwwg", "gwwwwwwwg", "gwwwwwwwg", "gwkkkkkwg",
+    "gwwwwwwwg", "gwwwwwwwg", "gwwwwwwwg", "ggggggggg",
+};
+
 // ---- Cell buttons ----
 
 // "DownArrow": the 7 x 4 glyph of drop-down buttons, a black triangle
@@ -148,6 +162,8 @@ std::unique_ptr<TBitmap> LoadResourceBitmap(std::string_view Name) {
     if (Name == "FilteredDown") return fromLetters(FilteredDownPicture, pf4bit);
     if (Name == "ArrowDown") return makeDragArrow(true);
     if (Name == "ArrowRight") return makeDragArrow(false);
+    if (Name == "GroupClose") return fromLetters(GroupClosePicture, pf8bit);
+    if (Name == "GroupExpand") return fromLetters(GroupExpandPicture, pf8bit);
     return nullptr;
 }
 

@@ -12,7 +12,8 @@ namespace kiv {
 // A new bitmap of the named resource ("FilterUp", "FilterDown",
 // "FilteredUp", "FilteredDown": 15 x 12, 16 colours; "SortDown", "SortUp":
 // 10 x 9, 256 colours; "ArrowDown", "ArrowRight": 13 x 13, 256 colours,
-// white where transparent; "DownArrow": 7 x 4).  nullptr for an unknown name.
+// white where transparent; "DownArrow": 7 x 4; "GroupClose", "GroupExpand":
+// 9 x 9 node boxes with "+" and "-", 256 colours).  nullptr for an unknown name.
 std::unique_ptr<TBitmap> LoadResourceBitmap(std::string_view Name);
 
 }  // namespace kiv

@@ -32,4 +32,22 @@ struct TSortData {
     std::span<const TSortValue> Keys;
 };
 
+// One level of a group spec: its column, direction and whether its groups
+// get footer rows.
+struct TGroupLevel {
+    int Col = 0;
+    bool Asc = true;
+    bool Footer = true;
+};
+
+// The summary of a group's data rows that fixed footer values are made from.
+struct TFooterFormulaData {
+    int Count = 0;
+    Extended Sum = 0;
+};
+
+// Reads a group spec (Cols: the grid's column count); false for an empty
+// spec, an item whose column is no integer or no column, or a repeated column.
+bool ParseGroupSpec(const WideString& Spec, int Cols, std::vector<TGroupLevel>& Levels);
+
 }  // namespace kiv

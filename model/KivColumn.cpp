@@ -577,7 +577,7 @@ void TKivColumn::InternalSetWidth(int Pixels) {
     FWidth = FSavedWidth = Pixels;
     FGrid->CalTotalWH(2, FColIndex);
     const bool rowsChanged = FWidth == 0 && FGrid->CalAutoHeight_Col(FColIndex);
-    FGrid->CalWidth();
+    FGrid->CalWidth(FColIndex);
     if (rowsChanged && FGrid->GetUpdateCount() == 0 && FGrid->IsGridVisible()) {
         FGrid->UpdateTitlePanelSize();
         FGrid->UpdatePanel(1);
@@ -601,7 +601,7 @@ void TKivColumn::SetVisible(bool Value) {
     if (FGrid->GetUnitType() != utPixel) FPhyWidth = Value ? FSavedPhyWidth : 0;
     FGrid->CalTotalWH(2, FColIndex);
     const bool rowsChanged = !Value && FGrid->CalAutoHeight_Col(FColIndex);
-    FGrid->CalWidth();
+    FGrid->CalWidth(FColIndex);
     if (FGrid->GetUpdateCount() == 0 && FGrid->IsGridVisible()) {
         FGrid->UpdateTitlePanelSize();
         if (rowsChanged) {

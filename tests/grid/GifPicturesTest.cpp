@@ -11,6 +11,7 @@
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/core/Files.h"
+#include "platform/core/Threads.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/windows/Paint.h"
 #include "tests/grid/GridTestUtil.h"

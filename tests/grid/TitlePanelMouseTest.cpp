@@ -30,13 +30,15 @@ public:
         calls.push_back("Sort(" + std::to_string(Col) + "," + (Ascending ? "asc" : "desc") + ")");
         return TKivGrid::Sort(Col, Ascending);
     }
-    void MoveCol(int From, int Count, int To) override {
+    bool MoveCol(int From, int Count, int To) override {
         calls.push_back("MoveCol(" + std::to_string(From) + "," + std::to_string(Count) + "," +
                         std::to_string(To) + ")");
+        return true;
     }
-    void MoveRow(int From, int Count, int To) override {
+    bool MoveRow(int From, int Count, int To) override {
         calls.push_back("MoveRow(" + std::to_string(From) + "," + std::to_string(Count) + "," +
                         std::to_string(To) + ")");
+        return true;
     }
     void DoFilter() override { calls.push_back("DoFilter"); }
     std::vector<std::string> calls;

@@ -1,0 +1,749 @@
+// TCustomKivGrid: row grouping.  Group turns the rows of the sort range into
+// an outline: a header row above every run of equal keys, footer rows with
+// summary formulas below, a grand footer after the whole range, the grouped
+// columns in front and everything collapsed to the top-level headers.
+//
+//   ---- Spec ----          ParseGroupSpec: "col[:ASC|DESC[:True|False]];..."
+//   ---- Group ----         refusals, column moves, undoing an earlier
+//                           outline, keys and order (QuickSort/Compare), the
+//                           outline built in one pass, footers, collapse
+//   ---- Footers ----       SetFooterFormula
+//   ---- Other members ---- ReGroup, SetShowGroupFooter, CancelGroup,
+//                           SetGroupedFalse, RowType, CellIsReadOnly,
+//                           CellTextCanDraw
+//
+// The outline is built as one new run of rows that replaces the old range:
+// data rows in their new order, header and footer rows between them (old
+// group rows recycled first, new ones made after), so no row is inserted
+// one at a time and no formula is rewritten more than once.  The grand
+// footer closes the group range.
+#include <algorithm>
+#include <memory>
+
+#include "grid/KivGrid.h"
+#include "grid/KivResources.h"
+#include "model/CellInfo.h"
+#include "model/KivColumn.h"
+#include "model/Messages.h"
+#include "model/Utils.h"
+#include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
+#include "platform/windows/Cursors.h"
+#include "platform/windows/Forms.h"
+
+namespace kiv {
+
+// ---- Spec ----
+
+bool ParseGroupSpec(const WideString& Spec, int Cols, std::vector<TGroupLevel>& Levels) {
+    Levels.clear();
+    if (Spec.empty()) return false;
+    std::size_t at = 0;
+    while (at <= Spec.size()) {
+        std::size_t end = Spec.find(u';', at);
+        if (end == WideString::npos) end = Spec.size();
+        const std::u16string_view item(Spec.data() + at, end - at);
+        std::vector<std::u16string_view> words;
+        std::size_t w = 0;
+        for (;;) {
+            const std::size_t colon = item.find(u':', w);
+            words.push_back(
+                item.substr(w, colon == std::u16string_view::npos ? std::u16string_view::npos : colon - w));
+            if (colon == std::u16string_view::npos) break;
+            w = colon + 1;
+        }
+        TGroupLevel level;
+        Integer col = -1;
+        if (!TryStrToInt(words[0], col) || col < 0 || col >= Cols) return false;
+        level.Col = col;
+        if (words.size() > 1) level.Asc = SameText(words[1], u"ASC");
+        if (words.size() > 2) level.Footer = SameText(words[2], u"True");
+        for (const TGroupLevel& other : Levels)
+            if (other.Col == level.Col) return false;
+        Levels.push_back(level);
+        at = end + 1;
+    }
+    return !Levels.empty();
+}
+
+// ---- Group ----
+
+namespace {
+
+// The footer sums of one open group: the data rows counted, and per column
+// the sum of the texts read as numbers.
+struct TOpenGroup {
+    int FirstData = -1;  // index in the new run
+    int LastData = -1;
+    int Count = 0;
+    std::vector<Extended> Sums;
+};
+
+// A key or footer text as a number: whole numbers of up to 18 digits are
+// read directly (exactly what the general conversion gives), anything else
+// goes through TryStrToFloat.  Grouping reads every row's key and footer
+// cells, so the common case must be cheap.
+bool readNumber(std::u16string_view Text, Extended& Value) {
+    const bool negative = !Text.empty() && Text[0] == u'-';
+    const std::u16string_view digits = Text.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > 18) return TryStrToFloat(Text, Value);
+    std::int64_t n = 0;
+    for (const char16_t c : digits) {
+        if (c < u'0' || c > u'9') return TryStrToFloat(Text, Value);
+        n = n * 10 + (c - u'0');
+    }
+    Value = static_cast<Extended>(negative ? -n : n);
+    return true;
+}
+
+// A footer cell's text as a number, 0 when it is none.
+Extended footerValue(const TCellInfo* Cell) {
+    if (!Cell) return 0;
+    Extended value = 0;
+    if (const WideString* text = Cell->PeekText()) return readNumber(*text, value) ? value : 0;
+    return readNumber(Cell->GetText(), value) ? value : 0;
+}
+
+// One row of the new run: where it comes from and what it becomes.
+struct TRunRow {
+    int Source = -1;  // old row (data rows and recycled group rows), -1 for a new row
+    int Type = 0;
+    int Level = 0;
+    int Key = -1;  // headers: the sort record whose key text it shows
+    // Footers: the data rows summarised (run indexes) and their sums.
+    int First = -1, Last = -1;
+    int Count = 0;
+    std::vector<Extended> Sums;
+};
+
+}  // namespace
+
+void TCustomKivGrid::groupRange(int& Begin, int& End) const {
+    if (FGrouped && FGroupEndRow >= FGroupBeginRow) {
+        // A regroup works on the outline it built.
+        Begin = FGroupBeginRow;
+        End = std::min(FGroupEndRow, FRows - 1);
+        return;
+    }
+    Begin = FSortBeginRow;
+    End = FSortEndRow == -1 ? FRows - 1 : std::min(FSortEndRow, FRows - 1);
+    if (DataLinkActive() && DataSetHasRecords()) {
+        Begin = std::max(Begin, FTitleRows);
+        End = std::min(End, FRows - FFooterRows - 1);
+    }
+}
+
+bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
+    // Every refusal comes before anything changes.
+    if (FRows <= 1 || Spec.empty() || FSorting) return false;
+    int begin = 0, end = -1;
+    groupRange(begin, end);
+    if (end - begin + 1 < 2) return false;
+    if (FindErrorMerge()) {
+        MessageBox(LoadResString(SNeedIdentMergeCell), LoadResString(SErrorCaption), 48);
+        return false;
+    }
+    std::vector<TGroupLevel> levels;
+    if (!ParseGroupSpec(Spec, FCols, levels)) return false;
+
+    // Columns: tagged with their index, then brought to the front in level order.
+    SetGroupedFalse();
+    for (const TGroupLevel& level : levels) GetColumns(level.Col)->SetGroupIndex(level.Col);
+    const bool sortValid = !ErrorCol(Col) && std::none_of(levels.begin(), levels.end(),
+                                                          [&](const TGroupLevel& l) { return l.Col == Col; });
+    if (sortValid) GetColumns(Col)->SetGroupIndex(Col);
+    const int levelCount = static_cast<int>(levels.size());
+    for (int i = 0; i < levelCount; ++i) {
+        for (int j = 0; j < FCols; ++j) {
+            if (GetColumns(j)->GetGroupIndex() != levels[static_cast<std::size_t>(i)].Col) continue;
+            if (j != i) MoveCol(j, 1, i);
+            break;
+        }
+        GetColumns(i)->SetGrouped(true);
+    }
+    int sortCol = -1;
+    if (sortValid)
+        for (int j = 0; j < FCols; ++j)
+            if (GetColumns(j)->GetGroupIndex() == Col) sortCol = j;
+
+    FSorting = true;
+    const TCursor savedCursor = Screen ? Screen->GetCursor() : crDefault;
+    if (Screen) Screen->SetCursor(crAppStart);
+    BeginUpdate();
+    struct Restore {
+        TCustomKivGrid* grid;
+        TCursor cursor;
+        ~Restore() {
+            grid->FSorting = false;
+            if (Screen) Screen->SetCursor(cursor);
+            grid->EndUpdate();
+        }
+    } restore{this, savedCursor};
+    HideEditor();
+    if (ResetFilter()) DoFilter();
+
+    // An earlier outline: header merges taken apart, every row shown with
+    // no level, an old grand footer counting as a footer.
+    for (int r = begin; r <= end; ++r) {
+        TRowInfo& info = FRowInfos[static_cast<std::size_t>(r)];
+        if (info.RowType == 1)
+            for (int c = 0; c < FCols; ++c)
+                if (TCellInfo* cell = PeekCell(r, c); cell && cell->GetNeedDraw() && cell->GetCols() > 1)
+                    cell->SetCols(1);
+        if (info.RowType == 3) info.RowType = 2;
+        info.Visible = true;
+        info.Height = info.SavedHeight;
+        info.UnitHeight = info.SavedUnitHeight;
+        info.Level = 0;
+        info.Expanded = 0;
+        info.GroupLine = 0;
+    }
+    const bool bound = DataLinkActive() && DataSetHasRecords();
+    if (bound) numberDataRows();
+
+    // Keys: one record per block of rows (a merged block moves whole), one
+    // key per level (a numeric level also keys on its text, so that 1 and
+    // 1.0 stay apart but each stays one contiguous group) and the sort column.
+    std::vector<int> keyCols;
+    std::vector<int> keyLevel;  // the level a key belongs to, -1 for tie-break and sort keys
+    for (int i = 0; i < levelCount; ++i) {
+        keyCols.push_back(i);
+        keyLevel.push_back(i);
+    }
+    std::vector<TSortData> records;
+    std::vector<int> heights;
+    records.reserve(static_cast<std::size_t>(end - begin + 1));
+    for (int r = begin; r <= end;) {
+        const TCellInfo* lead = PeekCell(r, 0);
+        if (lead && !lead->GetNeedDraw()) {
+            ++r;
+            continue;
+        }
+        const int height = std::clamp(lead ? lead->GetRows() : 1, 1, end - r + 1);
+        TSortData& record = records.emplace_back();
+        record.Row = r;
+        record.RowInfo = FRowInfos[static_cast<std::size_t>(r)];
+        heights.push_back(height);
+        r += height;
+    }
+    const auto keyText = [&](int Row, int C) {
+        const TCellInfo* cell = PeekCell(Row, C);
+        WideString text;
+        if (!cell) {
+            if (bound) text = GetCellText(Row, C);
+            if (OnGetText) OnGetText(this, Row, C, text);
+        } else {
+            text = KeyText(cell);
+        }
+        return text;
+    };
+    // Each key column compares as numbers when every data row's text converts.
+    std::vector<int> columns;  // group columns, then the sort column
+    for (int i = 0; i < levelCount; ++i) columns.push_back(i);
+    if (sortCol >= 0) columns.push_back(sortCol);
+    std::vector<bool> columnNumeric(columns.size(), true);
+    std::vector<std::vector<WideString>> texts(columns.size(), std::vector<WideString>(records.size()));
+    std::vector<std::vector<Extended>> values(columns.size(), std::vector<Extended>(records.size(), 0));
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            texts[k][i] = keyText(records[i].Row, columns[k]);
+            if (records[i].RowInfo.RowType != 0 || !columnNumeric[k]) continue;
+            if (!texts[k][i].empty() && !readNumber(texts[k][i], values[k][i])) columnNumeric[k] = false;
+        }
+    std::vector<bool> numeric;
+    std::vector<std::size_t> keyOf(columns.size());  // where column k's key stands in Keys
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        keyOf[k] = numeric.size();
+        numeric.push_back(columnNumeric[k]);
+        if (static_cast<int>(k) < levelCount && columnNumeric[k]) numeric.push_back(false);
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::vector<TSortValue>& keys = records[i].Keys;
+        keys.reserve(numeric.size());
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const bool isLevel = static_cast<int>(k) < levelCount;
+            const bool asc = isLevel ? levels[k].Asc : Asc;
+            if (isLevel && columnNumeric[k]) {
+                keys.push_back(TSortValue{texts[k][i], values[k][i], asc, columns[k]});
+                keys.push_back(TSortValue{std::move(texts[k][i]), 0, true, columns[k]});
+            } else {
+                keys.push_back(TSortValue{std::move(texts[k][i]), values[k][i], asc, columns[k]});
+            }
+        }
+    }
+    texts.clear();
+    std::vector<TSortData*> list(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) list[i] = &records[i];
+    const std::unique_ptr<bool[]> numericFlags(new bool[numeric.size() + 1]);
+    for (std::size_t k = 0; k < numeric.size(); ++k) numericFlags[k] = numeric[k];
+    if (!list.empty())
+        QuickSort(list, 0, static_cast<int>(list.size()) - 1,
+                  std::span<const bool>(numericFlags.get(), numeric.size()));
+
+    // The old group rows sort last: they are handed out again as headers and footers.
+    std::vector<int> spare;
+    std::size_t dataUnits = list.size();
+    while (dataUnits > 0 && list[dataUnits - 1]->RowInfo.RowType != 0) {
+        --dataUnits;
+        spare.push_back(list[dataUnits]->Row);
+    }
+
+    // The new run, in one pass over the ordered data.
+    std::vector<int> footerCols;
+    for (int c = 0; c < FCols; ++c)
+        if (GetColumns(c)->GetFormulaType() != TFormulaType::ftNone) footerCols.push_back(c);
+    std::vector<TRunRow> run;
+    run.reserve(static_cast<std::size_t>(end - begin + 1) + 16);
+    std::vector<TOpenGroup> open(static_cast<std::size_t>(levelCount));
+    TOpenGroup all;
+    all.Sums.assign(footerCols.size(), 0);
+    const auto levelText = [&](const TSortData* record, int level) -> const WideString& {
+        return record->Keys[keyOf[static_cast<std::size_t>(level)]].Text;
+    };
+    const auto closeGroup = [&](int level) {
+        const TOpenGroup& group = open[static_cast<std::size_t>(level)];
+        if (!levels[static_cast<std::size_t>(level)].Footer) return;
+        TRunRow footer;
+        footer.Type = 2;
+        footer.Level = level + 1;
+        footer.First = group.FirstData;
+        footer.Last = group.LastData;
+        footer.Count = group.Count;
+        footer.Sums = group.Sums;
+        run.push_back(std::move(footer));
+    };
+    for (std::size_t u = 0; u < dataUnits; ++u) {
+        const TSortData* record = list[u];
+        int breakLevel = u == 0 ? 0 : levelCount;
+        if (u > 0)
+            for (int k = 0; k < levelCount; ++k)
+                if (levelText(record, k) != levelText(list[u - 1], k)) {
+                    breakLevel = k;
+                    break;
+                }
+        if (breakLevel < levelCount) {
+            if (u > 0)
+                for (int k = levelCount - 1; k >= breakLevel; --k) closeGroup(k);
+            for (int k = breakLevel; k < levelCount; ++k) {
+                TRunRow header;
+                header.Type = 1;
+                header.Level = k + 1;
+                header.Key = static_cast<int>(record - records.data());
+                run.push_back(header);
+                TOpenGroup& group = open[static_cast<std::size_t>(k)];
+                group = TOpenGroup{};
+                group.Sums.assign(footerCols.size(), 0);
+            }
+        }
+        const int height = heights[static_cast<std::size_t>(record - records.data())];
+        for (int h = 0; h < height; ++h) {
+            const int source = record->Row + h;
+            const int index = static_cast<int>(run.size());
+            TRunRow data;
+            data.Source = source;
+            run.push_back(data);
+            for (std::size_t f = 0; f < footerCols.size(); ++f) {
+                const Extended v = footerValue(PeekCell(source, footerCols[f]));
+                for (TOpenGroup& group : open) group.Sums[f] += v;
+                all.Sums[f] += v;
+            }
+            for (TOpenGroup& group : open) {
+                if (group.FirstData < 0) group.FirstData = index;
+                group.LastData = index;
+                ++group.Count;
+            }
+            if (all.FirstData < 0) all.FirstData = index;
+            all.LastData = index;
+            ++all.Count;
+        }
+    }
+    if (dataUnits > 0)
+        for (int k = levelCount - 1; k >= 0; --k) closeGroup(k);
+    if (FShowGroupFooter && dataUnits > 0) {
+        TRunRow grand;
+        grand.Type = 3;
+        grand.Level = 0;
+        grand.First = all.FirstData;
+        grand.Last = all.LastData;
+        grand.Count = all.Count;
+        grand.Sums = all.Sums;
+        run.push_back(std::move(grand));
+    }
+
+    // Old group rows: recycled in turn, the rest freed.
+    for (TRunRow& row : run) {
+        if (row.Type == 0 || spare.empty()) continue;
+        row.Source = spare.back();
+        spare.pop_back();
+    }
+    for (const int row : spare)
+        for (int c = 0; c < FCols; ++c) DeleteItem2(row * FCols + c);
+
+    // The new run replaces the old range: row records and cell slots.
+    RestoreDraw();
+    const int oldCount = end - begin + 1, newCount = static_cast<int>(run.size());
+    const int diff = newCount - oldCount;
+    std::vector<int> newPlace(static_cast<std::size_t>(oldCount), -1);
+    std::vector<TRowInfo> infos(static_cast<std::size_t>(newCount));
+    std::vector<TCellInfo*> slots(static_cast<std::size_t>(newCount) * FCols, nullptr);
+    const TRowInfo fresh = defaultRowRecord(FDefaultRowHeight);
+    for (int j = 0; j < newCount; ++j) {
+        const TRunRow& row = run[static_cast<std::size_t>(j)];
+        TRowInfo info = row.Source >= 0 ? FRowInfos[static_cast<std::size_t>(row.Source)] : fresh;
+        if (row.Source >= 0) {
+            newPlace[static_cast<std::size_t>(row.Source - begin)] = begin + j;
+            for (int c = 0; c < FCols; ++c)
+                slots[static_cast<std::size_t>(j) * FCols + c] = FCellList->Get(row.Source * FCols + c);
+        }
+        info.RowType = row.Type;
+        info.Level = row.Level;
+        info.Expanded = 0;
+        info.GroupLine = 0;
+        if (row.Type != 0) info.RecNo = 0;
+        infos[static_cast<std::size_t>(j)] = info;
+    }
+    // Formulas follow their rows; references below the range follow the shift.
+    for (int i = 0; i < FFormulaCells->GetCount(); ++i) {
+        auto* cell = static_cast<TCellInfo*>(FFormulaCells->Get(i));
+        if (!cell || cell->GetCellType() == ctRichEdit) continue;
+        const WideString& text = cell->GetStoredText();
+        if (!IsFormulaText(text)) continue;
+        const int from = cell->GetRow();
+        const int to = from < begin ? from
+                       : from > end ? from + diff
+                                    : newPlace[static_cast<std::size_t>(from - begin)];
+        if (to < 0) continue;  // a recycled group row: emptied below
+        const WideString rewritten =
+            WideString(1, u'=').append(rewriteGroupedReferences(text.substr(1), from, to, end, diff));
+        if (rewritten != text) cell->SetStoredText(rewritten);
+    }
+    FRowInfos.erase(FRowInfos.begin() + begin, FRowInfos.begin() + end + 1);
+    FRowInfos.insert(FRowInfos.begin() + begin, infos.begin(), infos.end());
+    const int tailFrom = (end + 1) * FCols, tailCount = (FRows - end - 1) * FCols;
+    if (diff > 0) {
+        growCellList(FCellList->GetCount() + diff * FCols);
+        for (int i = tailCount - 1; i >= 0; --i)
+            FCellList->Put(tailFrom + diff * FCols + i, FCellList->Get(tailFrom + i));
+    } else if (diff < 0) {
+        for (int i = 0; i < tailCount; ++i)
+            FCellList->Put(tailFrom + diff * FCols + i, FCellList->Get(tailFrom + i));
+        FCellList->SetCount(FCellList->GetCount() + diff * FCols);
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        FCellList->Put(begin * FCols + static_cast<int>(i), slots[i]);
+    FRows += diff;
+    for (int r = begin; r < FRows; ++r)
+        for (int c = 0; c < FCols; ++c)
+            if (TCellInfo* cell = FCellList->Get(r * FCols + c)) cell->SetRow(r);
+    if (FRealRow >= FRows) setFocusCell(FRows - 1, FRealCol);
+    if (FSelTop >= FRows || FSelBottom >= FRows) ClearSelection();
+
+    // Header and footer rows emptied; the dependant index rebuilt from the
+    // moved formulas (the footers add their own as they are written).
+    for (int j = 0; j < newCount; ++j) {
+        if (run[static_cast<std::size_t>(j)].Type == 0) continue;
+        const int r = begin + j;
+        for (int c = 0; c < FCols; ++c) {
+            TCellInfo* cell = PeekCell(r, c);
+            if (!cell) continue;
+            if (cell->GetFormulaListIndex() >= 0) DeleteFormulaCell(cell);
+            cell->SetStoredText(WideString());
+            if (cell->GetCellType() == ctRichEdit) cell->SetRichText(WideString());
+            if (cell->PeekGraphic()) cell->GetGraphic()->SetGraphic(nullptr);
+        }
+    }
+    rebuildFormulaRefs();
+    const std::unique_ptr<TBitmap> closedNode = LoadResourceBitmap("GroupClose");
+    for (int j = 0; j < newCount; ++j) {
+        const TRunRow& row = run[static_cast<std::size_t>(j)];
+        if (row.Type == 0) continue;
+        const int r = begin + j;
+        if (row.Type == 1) {
+            const int k = row.Level - 1;
+            TCellInfo* cell = Cells(r, k);
+            const WideString& key =
+                records[static_cast<std::size_t>(row.Key)].Keys[keyOf[static_cast<std::size_t>(k)]].Text;
+            cell->SetStoredText(key);
+            if (cell->GetCellType() == ctRichEdit) cell->SetRichText(key);
+            cell->GetGraphic()->SetGraphic(closedNode.get());
+            cell->SetGraphicHorAlignment(taLeftJustify);
+            cell->SetTextLMargin(18);
+            if (FCols - k > 1) {
+                // The span is applied with every other merge by CalMergeCell below.
+                cell->CheckNil();
+                cell->PeekRecord()->Cols = FCols - k;
+                AddMergeCell(cell);
+            }
+        } else {
+            TFooterFormulaData data;
+            for (std::size_t f = 0; f < footerCols.size(); ++f) {
+                data.Count = row.Count;
+                data.Sum = row.Sums[f];
+                SetFooterFormula(r, footerCols[f], begin + row.First, begin + row.Last, data);
+            }
+        }
+    }
+
+    // Collapsed to the top-level headers.
+    for (int j = 0; j < newCount; ++j) {
+        TRowInfo& info = FRowInfos[static_cast<std::size_t>(begin + j)];
+        if (info.RowType == 1 && info.Level == 1) {
+            info.Visible = true;
+            info.Height = info.SavedHeight;
+            info.UnitHeight = info.SavedUnitHeight;
+        } else {
+            info.Visible = false;
+            info.Height = 0;
+            info.UnitHeight = 0;
+        }
+    }
+
+    FGroupBeginRow = begin;
+    FGroupEndRow = begin + newCount - 1;
+    CalTotalWH(1, begin);
+    CalMergeCell();
+    CalHeight(begin);
+    if (bound) {
+        SetActiveRecNo(FRowInfos[static_cast<std::size_t>(std::max(GetActiveRow(), 0))].RecNo);
+        FRowsNumbered = true;
+    }
+    if (FShowPagesLine) GetPages();
+    FSortingColIndex = sortCol >= 0 ? sortCol : Col;
+    FSortingColASC = Asc;
+    if (FColTitlePanel) FColTitlePanel->SortCol(FSortingColIndex, Asc);
+    if (OnSorted) OnSorted(this, FSortingColIndex);
+
+    // Final state: the columns carry the levels, filtering is off.
+    SetGroupedFalse();
+    for (int i = 0; i < levelCount; ++i) {
+        TKivColumn* column = GetColumns(i);
+        column->SetGrouped(true);
+        column->SetGroupAscending(levels[static_cast<std::size_t>(i)].Asc);
+        column->SetGroupOption(levels[static_cast<std::size_t>(i)].Footer);
+        column->SetGroupIndex(i);
+    }
+    FGrouped = true;
+    if (FOptions.Contains(kgoShowFilter)) {
+        TKivGridOptions options = FOptions;
+        options.Exclude(kgoShowFilter);
+        SetOptions(options);
+    }
+    return true;
+}
+
+WideString TCustomKivGrid::rewriteGroupedReferences(const WideString& Body, int From, int To, int End,
+                                                    int Diff) const {
+    const TFormulaScan scan = ScanFormula(Body);
+    const auto shifted = [&](int row) { return row > End ? row + Diff : row; };
+    WideString result;
+    result.reserve(Body.size() + 4);
+    std::size_t at = 0;
+    const auto put = [&](std::size_t start, std::size_t length, int row, int col) {
+        result.append(Body, at, start - at);
+        result += GetCellLabel(row, col);
+        at = start + length;
+    };
+    for (const TFormulaPiece& piece : scan.Pieces) {
+        if (piece.Kind == TFormulaPieceKind::Label) {
+            if (piece.Row < 0) continue;
+            const int row = piece.Row == From ? To : shifted(piece.Row);
+            if (row != piece.Row) put(piece.Start, piece.Length, row, piece.Col);
+        } else if (piece.Kind == TFormulaPieceKind::Range) {
+            const bool own = piece.Top == From && piece.Bottom == From;
+            for (int k = 0; k < piece.PartCount; ++k) {
+                const TFormulaLabel& part = scan.Parts[static_cast<std::size_t>(piece.FirstPart + k)];
+                if (part.Row < 0) continue;
+                const int row = own ? To : shifted(part.Row);
+                if (row != part.Row) put(part.Start, part.Length, row, part.Col);
+            }
+        }
+    }
+    result.append(Body, at, Body.size() - at);
+    return result;
+}
+
+// ---- Footers ----
+
+void TCustomKivGrid::SetFooterFormula(int Row, int Col, int FirstRow, int LastRow,
+                                      const TFooterFormulaData& Data) {
+    if (ErrorRowCol(Row, Col)) return;
+    const TRowInfo& info = FRowInfos[static_cast<std::size_t>(Row)];
+    if (info.RowType == 2 && Col <= info.Level - 1) return;
+    const TKivColumn* column = GetColumns(Col);
+    WideString text;
+    const auto range = [&](const char16_t* name) {
+        return WideString(name)
+            .append(u"(")
+            .append(GetCellLabel(FirstRow, Col))
+            .append(u":")
+            .append(GetCellLabel(LastRow, Col))
+            .append(u")");
+    };
+    switch (column->GetFormulaType()) {
+        case TFormulaType::ftNone:
+            return;
+        case TFormulaType::ftSum:
+            text = range(u"=Sum");
+            break;
+        case TFormulaType::ftCount:
+            text = IntToStr(Data.Count);
+            break;
+        case TFormulaType::ftMin:
+            text = range(u"=Min");
+            break;
+        case TFormulaType::ftMax:
+            text = range(u"=Max");
+            break;
+        case TFormulaType::ftAvg:
+            text = Data.Count > 0 ? FloatToStr(Data.Sum / Data.Count) : WideString(u"0");
+            break;
+    }
+    TCellInfo* cell = Cells(Row, Col);
+    if (cell->GetFormulaListIndex() >= 0) DeleteFormulaCell(cell);
+    cell->SetStoredText(text);
+    if (IsFormulaText(text) && cell->GetCellType() != ctRichEdit) {
+        AddFormulaCell(cell);
+        AddFormulaCellList(Row, Col, text);
+    }
+    cell->SetIsNumber(true);
+}
+
+// ---- Other members ----
+
+WideString TCustomKivGrid::groupSpec(int Col, bool Asc) const {
+    WideString spec;
+    for (int c = 0; c < FCols; ++c) {
+        const TKivColumn* column = GetColumns(c);
+        if (!column || !column->GetGrouped()) break;
+        const bool asc = c == Col ? Asc : column->GetGroupAscending();
+        spec += IntToStr(c);
+        spec += asc ? (column->GetGroupOption() ? u":ASC:True;" : u":ASC:False;")
+                    : (column->GetGroupOption() ? u":DESC:True;" : u":DESC:False;");
+    }
+    if (!spec.empty()) spec.pop_back();
+    return spec;
+}
+
+void TCustomKivGrid::ReGroup() {
+    if (!FGrouped) return;
+    const WideString spec = groupSpec(-1, true);
+    if (!spec.empty()) Group(spec, FSortingColIndex, FSortingColASC);
+}
+
+void TCustomKivGrid::SetShowGroupFooter(bool Value) {
+    if (Value == FShowGroupFooter) return;
+    FShowGroupFooter = Value;
+    ReGroup();
+}
+
+void TCustomKivGrid::CancelGroup() {
+    if (!FGrouped) return;
+    ++FUpdateCount;
+    const int begin = FGroupBeginRow, last = std::min(FGroupEndRow + 1, FRows - 1);
+    // Group rows go; data rows are shown again, in their grouped order.
+    int firstGroupRow = -1;
+    std::vector<TRowInfo> infos;
+    std::vector<TCellInfo*> slots;
+    infos.reserve(static_cast<std::size_t>(last - begin + 1));
+    slots.reserve(static_cast<std::size_t>(last - begin + 1) * FCols);
+    int lowestGroupRow = -1;
+    for (int r = last; r >= begin; --r)
+        if (FRowInfos[static_cast<std::size_t>(r)].RowType != 0) {
+            lowestGroupRow = r;
+            break;
+        }
+    if (lowestGroupRow >= 0) {
+        std::vector<int> newPlace(static_cast<std::size_t>(lowestGroupRow - begin + 1), -1);
+        for (int r = begin, to = begin; r <= lowestGroupRow; ++r)
+            if (FRowInfos[static_cast<std::size_t>(r)].RowType == 0)
+                newPlace[static_cast<std::size_t>(r - begin)] = to++;
+        const int removed = static_cast<int>(std::count(newPlace.begin(), newPlace.end(), -1));
+        // Formulas follow their rows; references below the removed rows move up.
+        for (int i = 0; i < FFormulaCells->GetCount(); ++i) {
+            auto* cell = static_cast<TCellInfo*>(FFormulaCells->Get(i));
+            if (!cell || cell->GetCellType() == ctRichEdit) continue;
+            const WideString& text = cell->GetStoredText();
+            if (!IsFormulaText(text)) continue;
+            const int from = cell->GetRow();
+            const int to = from < begin            ? from
+                           : from > lowestGroupRow ? from - removed
+                                                   : newPlace[static_cast<std::size_t>(from - begin)];
+            if (to < 0) continue;  // a group row: freed below
+            const WideString rewritten = WideString(1, u'=').append(
+                rewriteGroupedReferences(text.substr(1), from, to, lowestGroupRow, -removed));
+            if (rewritten != text) cell->SetStoredText(rewritten);
+        }
+        for (int r = begin; r <= lowestGroupRow; ++r) {
+            TRowInfo info = FRowInfos[static_cast<std::size_t>(r)];
+            if (info.RowType != 0) {
+                if (firstGroupRow < 0) firstGroupRow = r;
+                for (int c = 0; c < FCols; ++c) DeleteItem2(r * FCols + c);
+                continue;
+            }
+            info.GroupLine = 0;
+            info.Level = 0;
+            info.Expanded = 0;
+            info.Visible = true;
+            info.Height = info.SavedHeight;
+            info.UnitHeight = info.SavedUnitHeight;
+            infos.push_back(info);
+            for (int c = 0; c < FCols; ++c) slots.push_back(FCellList->Get(r * FCols + c));
+        }
+        RestoreDraw();
+        FRowInfos.erase(FRowInfos.begin() + begin, FRowInfos.begin() + lowestGroupRow + 1);
+        FRowInfos.insert(FRowInfos.begin() + begin, infos.begin(), infos.end());
+        const int tailFrom = (lowestGroupRow + 1) * FCols, tailCount = (FRows - lowestGroupRow - 1) * FCols;
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            FCellList->Put(begin * FCols + static_cast<int>(i), slots[i]);
+        for (int i = 0; i < tailCount; ++i)
+            FCellList->Put(begin * FCols + static_cast<int>(slots.size()) + i, FCellList->Get(tailFrom + i));
+        FCellList->SetCount(FCellList->GetCount() - removed * FCols);
+        FRows -= removed;
+        for (int r = begin; r < FRows; ++r)
+            for (int c = 0; c < FCols; ++c)
+                if (TCellInfo* cell = FCellList->Get(r * FCols + c)) cell->SetRow(r);
+        if (FRealRow >= FRows) setFocusCell(FRows - 1, FRealCol);
+        if (FSelTop >= FRows || FSelBottom >= FRows) ClearSelection();
+        rebuildFormulaRefs();
+        CalMergeCell();
+    }
+    SetGroupedFalse();
+    FGroupBeginRow = 0;
+    FGroupEndRow = -1;
+    LowerUpdateCount();
+    if (firstGroupRow >= 0) {
+        CalTotalWH(1, firstGroupRow);
+        CalHeight(firstGroupRow);
+    }
+    UpdateFormula(false);
+}
+
+void TCustomKivGrid::SetGroupedFalse() {
+    FGrouped = false;
+    for (int c = 0; c < FCols; ++c)
+        if (TKivColumn* column = GetColumns(c)) {
+            column->SetGrouped(false);
+            column->SetGroupIndex(-1);
+        }
+}
+
+int TCustomKivGrid::RowType(int Row, int& State, int& Level) const {
+    State = 0;
+    Level = -1;
+    if (Row < 0 || Row >= FRows) return 0;
+    const TRowInfo& info = FRowInfos[static_cast<std::size_t>(Row)];
+    if (info.RowType == 1) State = info.Expanded;
+    if (FGrouped && info.Level > 0) Level = info.Level - 1;
+    return info.RowType;
+}
+
+bool TCustomKivGrid::CellIsReadOnly(int Row, int Col) const {
+    if (Row < 0 || Row >= FRows) return false;
+    if (FRowInfos[static_cast<std::size_t>(Row)].RowType != 0) return true;
+    const TKivColumn* column = GetColumns(Col);
+    return column && column->GetGrouped() && Row >= FGroupBeginRow && Row <= FGroupEndRow;
+}
+
+bool TCustomKivGrid::CellTextCanDraw(int Row, int Col) const { return !GroupHidesText(Row, Col); }
+
+}  // namespace kiv
