@@ -222,7 +222,7 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
         const int height = std::clamp(lead ? lead->GetRows() : 1, 1, end - r + 1);
         TSortData& record = records.emplace_back();
         record.Row = r;
-        record.RowInfo = FRowInfos[static_cast<std::size_t>(r)];
+        record.RowType = FRowInfos[static_cast<std::size_t>(r)].RowType;
         heights.push_back(height);
         r += height;
     }
@@ -247,7 +247,7 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
     for (std::size_t k = 0; k < columns.size(); ++k)
         for (std::size_t i = 0; i < records.size(); ++i) {
             texts[k][i] = keyText(records[i].Row, columns[k]);
-            if (records[i].RowInfo.RowType != 0 || !columnNumeric[k]) continue;
+            if (records[i].RowType != 0 || !columnNumeric[k]) continue;
             if (!texts[k][i].empty() && !readNumber(texts[k][i], values[k][i])) columnNumeric[k] = false;
         }
     std::vector<bool> numeric;
@@ -257,8 +257,10 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
         numeric.push_back(columnNumeric[k]);
         if (static_cast<int>(k) < levelCount && columnNumeric[k]) numeric.push_back(false);
     }
+    // The records view their keys; the keys live here while the records do.
+    std::vector<std::vector<TSortValue>> keyStore(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
-        std::vector<TSortValue>& keys = records[i].Keys;
+        std::vector<TSortValue>& keys = keyStore[i];
         keys.reserve(numeric.size());
         for (std::size_t k = 0; k < columns.size(); ++k) {
             const bool isLevel = static_cast<int>(k) < levelCount;
@@ -271,6 +273,7 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
             }
         }
     }
+    for (std::size_t i = 0; i < records.size(); ++i) records[i].Keys = keyStore[i];
     texts.clear();
     std::vector<TSortData*> list(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) list[i] = &records[i];
@@ -283,7 +286,7 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
     // The old group rows sort last: they are handed out again as headers and footers.
     std::vector<int> spare;
     std::size_t dataUnits = list.size();
-    while (dataUnits > 0 && list[dataUnits - 1]->RowInfo.RowType != 0) {
+    while (dataUnits > 0 && list[dataUnits - 1]->RowType != 0) {
         --dataUnits;
         spare.push_back(list[dataUnits]->Row);
     }
