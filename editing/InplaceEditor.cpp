@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "editing/CellEditorKeys.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/Utils.h"
@@ -253,26 +254,11 @@ void TInplaceEditor::sendToGrid(Word& Key, TShiftState Shift) {
     Key = 0;
 }
 
-void TInplaceEditor::parentKeyDown(Word& Key, TShiftState Shift) {
-    if (FGrid && FGrid->OnKeyDown) FGrid->OnKeyDown(FGrid, Key, Shift);
-}
-
-bool TInplaceEditor::atLeftEdge() {
-    const int length = static_cast<int>(GetText().size());
-    const int start = GetSelStart(), end = start + GetSelLength();
-    return GetCaretIndex() == 0 && start == 0 && (end == 0 || end == length);
-}
-
-bool TInplaceEditor::atRightEdge() {
-    const int length = static_cast<int>(GetText().size());
-    const int start = GetSelStart(), end = start + GetSelLength();
-    return GetCaretIndex() == length && (start == 0 || start == end) && end == length;
-}
+void TInplaceEditor::parentKeyDown(Word& Key, TShiftState Shift) { GridOnKeyDown(FGrid, Key, Shift); }
 
 void TInplaceEditor::KeyDown(Word& Key, TShiftState Shift) {
     const bool forward = FGrid && FGrid->GetOptions().Contains(kgoAlwaysShowEditor);
     const bool typed = FGrid && FGrid->GetTypedOpen();
-    const bool ctrl = (Shift & ssCtrl) != 0;
     switch (Key) {
         case VK_UP:
         case VK_DOWN:
@@ -293,44 +279,8 @@ void TInplaceEditor::KeyDown(Word& Key, TShiftState Shift) {
             }
             break;
         }
-        case VK_LEFT:
-            if ((forward && (ctrl || atLeftEdge())) || typed) sendToGrid(Key, Shift);
-            break;
-        case VK_RIGHT:
-            if ((forward && (ctrl || atRightEdge())) || typed) sendToGrid(Key, Shift);
-            break;
-        case VK_HOME:
-            if (forward && (ctrl || atLeftEdge())) sendToGrid(Key, Shift);
-            break;
-        case VK_END:
-            if (forward && (ctrl || atRightEdge())) sendToGrid(Key, Shift);
-            break;
-        case VK_ESCAPE:
-            sendToGrid(Key, Shift);
-            break;
-        case VK_TAB:
-            if ((Shift & ssAlt) == 0) sendToGrid(Key, Shift);
-            break;
-        case VK_INSERT:
-            if (Shift == 0)
-                sendToGrid(Key, Shift);
-            else if (Shift == ssShift && !EditCanModify())
-                Key = 0;
-            break;
-        case VK_DELETE:
-            if (ctrl)
-                sendToGrid(Key, Shift);
-            else if (!EditCanModify())
-                Key = 0;
-            break;
-        case VK_F2:
-            parentKeyDown(Key, Shift);
-            if (Key == VK_F2) {
-                Deselect();
-                return;
-            }
-            break;
         default:
+            if (!CellEditorKeyDown(*this, FGrid, Key, Shift, [this] { return EditCanModify(); })) return;
             break;
     }
     if (Key == 0) return;

@@ -9,6 +9,7 @@
 //                            PgUp, PgDn), KeyPress, KeyUp, MouseDown, DblClick
 #include "editing/InplaceMemo.h"
 
+#include "editing/CellEditorKeys.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/windows/Forms.h"
@@ -164,68 +165,11 @@ void TInplaceMemo::sendToGrid(Word& Key, TShiftState Shift) {
     Key = 0;
 }
 
-void TInplaceMemo::parentKeyDown(Word& Key, TShiftState Shift) {
-    if (FGrid && FGrid->OnKeyDown) FGrid->OnKeyDown(FGrid, Key, Shift);
-}
-
-bool TInplaceMemo::atLeftEdge() {
-    const int length = static_cast<int>(GetText().size());
-    const int start = GetSelStart(), end = start + GetSelLength();
-    return GetCaretIndex() == 0 && start == 0 && (end == 0 || end == length);
-}
-
-bool TInplaceMemo::atRightEdge() {
-    const int length = static_cast<int>(GetText().size());
-    const int start = GetSelStart(), end = start + GetSelLength();
-    return GetCaretIndex() == length && (start == 0 || start == end) && end == length;
-}
+void TInplaceMemo::parentKeyDown(Word& Key, TShiftState Shift) { GridOnKeyDown(FGrid, Key, Shift); }
 
 void TInplaceMemo::KeyDown(Word& Key, TShiftState Shift) {
-    const bool forward = FGrid && FGrid->GetOptions().Contains(kgoAlwaysShowEditor);
-    const bool typed = FGrid && FGrid->GetTypedOpen();
-    const bool ctrl = (Shift & ssCtrl) != 0;
-    // Up, Down, PgUp and PgDn are not here: they move the caret between lines.
-    switch (Key) {
-        case VK_LEFT:
-            if ((forward && (ctrl || atLeftEdge())) || typed) sendToGrid(Key, Shift);
-            break;
-        case VK_RIGHT:
-            if ((forward && (ctrl || atRightEdge())) || typed) sendToGrid(Key, Shift);
-            break;
-        case VK_HOME:
-            if (forward && (ctrl || atLeftEdge())) sendToGrid(Key, Shift);
-            break;
-        case VK_END:
-            if (forward && (ctrl || atRightEdge())) sendToGrid(Key, Shift);
-            break;
-        case VK_ESCAPE:
-            sendToGrid(Key, Shift);
-            break;
-        case VK_TAB:
-            if ((Shift & ssAlt) == 0) sendToGrid(Key, Shift);
-            break;
-        case VK_INSERT:
-            if (Shift == 0)
-                sendToGrid(Key, Shift);
-            else if (Shift == ssShift && !EditCanModify())
-                Key = 0;
-            break;
-        case VK_DELETE:
-            if (ctrl)
-                sendToGrid(Key, Shift);
-            else if (!EditCanModify())
-                Key = 0;
-            break;
-        case VK_F2:
-            parentKeyDown(Key, Shift);
-            if (Key == VK_F2) {
-                Deselect();
-                return;
-            }
-            break;
-        default:
-            break;
-    }
+    // Up, Down, PgUp and PgDn are not shared: they move the caret between lines.
+    if (!CellEditorKeyDown(*this, FGrid, Key, Shift, [this] { return EditCanModify(); })) return;
     if (Key == 0) return;
     parentKeyDown(Key, Shift);
     if (Key != 0) TBaseMemo::KeyDown(Key, Shift);

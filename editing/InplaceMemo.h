@@ -72,9 +72,11 @@ protected:
 private:
     void internalMove(const TRect& Loc, bool Redraw);
     void sendToGrid(Word& Key, TShiftState Shift);
+    // The key table shared with the other cell editor (CellEditorKeys.h).
+    template <class Editor, class CanModify>
+    friend bool CellEditorKeyDown(Editor& E, TCustomKivGrid* Grid, Word& Key, TShiftState Shift,
+                                  CanModify&& canModify);
     void parentKeyDown(Word& Key, TShiftState Shift);
-    bool atLeftEdge();
-    bool atRightEdge();
     TCellInfo* cell();
 
     DWORD FLastClickTime = 0;

@@ -1,0 +1,84 @@
+// The keys a cell's one-line editor and its memo editor handle alike.  The
+// arrows, Home and End pass to the grid at the text's edges (or with Ctrl)
+// when the editor always shows, and Left and Right whenever typing opened
+// it; Esc, Tab (without Alt), a plain Insert and Ctrl+Delete go to the grid;
+// Shift+Insert and Delete are dropped in a cell that cannot change; F2, when
+// the grid's OnKeyDown leaves it, drops the selection.
+#pragma once
+
+#include "grid/KivGrid.h"
+#include "platform/windows/Input.h"
+
+namespace kiv {
+
+// The grid's OnKeyDown sees an editor's key as the grid's own.
+inline void GridOnKeyDown(TCustomKivGrid* Grid, Word& Key, TShiftState Shift) {
+    if (Grid && Grid->OnKeyDown) Grid->OnKeyDown(Grid, Key, Shift);
+}
+
+// Handles the shared keys (others are left alone); CanModify answers whether
+// the cell may change.  False when the key is done with: F2 dropped the
+// selection.  The editors befriend it: it hands keys on through their
+// sendToGrid and reads their caret.
+template <class Editor, class CanModify>
+bool CellEditorKeyDown(Editor& E, TCustomKivGrid* Grid, Word& Key, TShiftState Shift, CanModify&& canModify) {
+    // The caret at the text's start (or end) with no selection or the whole
+    // text selected.
+    const auto atLeftEdge = [&E] {
+        const int length = static_cast<int>(E.GetText().size());
+        const int start = E.GetSelStart(), end = start + E.GetSelLength();
+        return E.GetCaretIndex() == 0 && start == 0 && (end == 0 || end == length);
+    };
+    const auto atRightEdge = [&E] {
+        const int length = static_cast<int>(E.GetText().size());
+        const int start = E.GetSelStart(), end = start + E.GetSelLength();
+        return E.GetCaretIndex() == length && (start == 0 || start == end) && end == length;
+    };
+    const bool forward = Grid && Grid->GetOptions().Contains(kgoAlwaysShowEditor);
+    const bool typed = Grid && Grid->GetTypedOpen();
+    const bool ctrl = (Shift & ssCtrl) != 0;
+    switch (Key) {
+        case VK_LEFT:
+            if ((forward && (ctrl || atLeftEdge())) || typed) E.sendToGrid(Key, Shift);
+            break;
+        case VK_RIGHT:
+            if ((forward && (ctrl || atRightEdge())) || typed) E.sendToGrid(Key, Shift);
+            break;
+        case VK_HOME:
+            if (forward && (ctrl || atLeftEdge())) E.sendToGrid(Key, Shift);
+            break;
+        case VK_END:
+            if (forward && (ctrl || atRightEdge())) E.sendToGrid(Key, Shift);
+            break;
+        case VK_ESCAPE:
+            E.sendToGrid(Key, Shift);
+            break;
+        case VK_TAB:
+            if ((Shift & ssAlt) == 0) E.sendToGrid(Key, Shift);
+            break;
+        case VK_INSERT:
+            if (Shift == 0)
+                E.sendToGrid(Key, Shift);
+            else if (Shift == ssShift && !canModify())
+                Key = 0;
+            break;
+        case VK_DELETE:
+            if (ctrl)
+                E.sendToGrid(Key, Shift);
+            else if (!canModify())
+                Key = 0;
+            break;
+        case VK_F2:
+            GridOnKeyDown(Grid, Key, Shift);
+            if (Key == VK_F2) {
+                E.Deselect();
+                return false;
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+}  // namespace kiv
