@@ -24,6 +24,7 @@
 
 #include "dataops/FormulaScanner.h"
 #include "grid/KivGrid.h"
+#include "grid/NumberText.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
@@ -49,21 +50,6 @@ const WideString& textOf(const TCellInfo* Cell, WideString& Scratch) {
     if (const WideString* stored = Cell->PeekText()) return *stored;
     Scratch = Cell->GetText();
     return Scratch;
-}
-
-// A cell's text as a number: whole numbers of up to 15 digits directly
-// (exactly), anything else as StrToFloat reads it.
-bool readNumber(std::u16string_view text, Extended& value) {
-    const bool negative = !text.empty() && text[0] == u'-';
-    const std::u16string_view digits = text.substr(negative ? 1 : 0);
-    if (digits.empty() || digits.size() > 15) return TryStrToFloat(text, value);
-    std::int64_t n = 0;
-    for (const WideChar c : digits) {
-        if (c < u'0' || c > u'9') return TryStrToFloat(text, value);
-        n = n * 10 + (c - u'0');
-    }
-    value = static_cast<Extended>(negative ? -n : n);
-    return true;
 }
 
 // What a position of the sheet contributes.
@@ -199,7 +185,7 @@ bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col
             return;
         }
         Extended number = 0;
-        const bool read = text.find(u',') == WideString::npos ? readNumber(text, number)
+        const bool read = text.find(u',') == WideString::npos ? ReadNumberText(text, number)
                                                               : TryStrToFloat(StripCommas(text), number);
         if (read) {
             Fill.Values.emplace_back(number);

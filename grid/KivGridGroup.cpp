@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "grid/KivGrid.h"
+#include "grid/NumberText.h"
 #include "grid/KivResources.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -79,29 +80,12 @@ struct TOpenGroup {
     std::vector<Extended> Sums;
 };
 
-// A key or footer text as a number: whole numbers of up to 18 digits are
-// read directly (exactly what the general conversion gives), anything else
-// goes through TryStrToFloat.  Grouping reads every row's key and footer
-// cells, so the common case must be cheap.
-bool readNumber(std::u16string_view Text, Extended& Value) {
-    const bool negative = !Text.empty() && Text[0] == u'-';
-    const std::u16string_view digits = Text.substr(negative ? 1 : 0);
-    if (digits.empty() || digits.size() > 18) return TryStrToFloat(Text, Value);
-    std::int64_t n = 0;
-    for (const char16_t c : digits) {
-        if (c < u'0' || c > u'9') return TryStrToFloat(Text, Value);
-        n = n * 10 + (c - u'0');
-    }
-    Value = static_cast<Extended>(negative ? -n : n);
-    return true;
-}
-
 // A footer cell's text as a number, 0 when it is none.
 Extended footerValue(const TCellInfo* Cell) {
     if (!Cell) return 0;
     Extended value = 0;
-    if (const WideString* text = Cell->PeekText()) return readNumber(*text, value) ? value : 0;
-    return readNumber(Cell->GetText(), value) ? value : 0;
+    if (const WideString* text = Cell->PeekText()) return ReadNumberText(*text, value) ? value : 0;
+    return ReadNumberText(Cell->GetText(), value) ? value : 0;
 }
 
 // One row of the new run: where it comes from and what it becomes.
@@ -248,7 +232,7 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
         for (std::size_t i = 0; i < records.size(); ++i) {
             texts[k][i] = keyText(records[i].Row, columns[k]);
             if (records[i].RowType != 0 || !columnNumeric[k]) continue;
-            if (!texts[k][i].empty() && !readNumber(texts[k][i], values[k][i])) columnNumeric[k] = false;
+            if (!texts[k][i].empty() && !ReadNumberText(texts[k][i], values[k][i])) columnNumeric[k] = false;
         }
     std::vector<bool> numeric;
     std::vector<std::size_t> keyOf(columns.size());  // where column k's key stands in Keys
