@@ -479,15 +479,33 @@ void TMetafileEn::SaveToClipboardFormat(UINT& AFormat, std::vector<Byte>& AData,
 }
 
 void TMetafileEn::LoadFromClipboardFormat(UINT, const std::vector<Byte>&, HPALETTE) {
-    const std::vector<Byte> data = Clipboard().GetData(CF_ENHMETAFILE);
-    if (data.empty()) throw EInvalidGraphic("Unsupported clipboard format");
+    loadClipboardBytes(Clipboard().GetData(CF_ENHMETAFILE));
+}
+
+void TMetafileEn::LoadFromClipboardFormat(UINT AFormat, const std::vector<Byte>& AData) {
+    // No bytes given: the clipboard's own CF_ENHMETAFILE.
+    if (AData.empty()) {
+        LoadFromClipboardFormat(AFormat, AData, nullptr);
+        return;
+    }
+    if (AFormat != CF_ENHMETAFILE) throw EInvalidGraphic("Unsupported clipboard format");
+    loadClipboardBytes(AData);
+}
+
+void TMetafileEn::loadClipboardBytes(const std::vector<Byte>& Data) {
+    if (Data.empty()) throw EInvalidGraphic("Unsupported clipboard format");
     auto image = std::make_shared<TMetafileImage>();
-    image->FHandle = SetEnhMetaFileBits(data);
+    image->FHandle = SetEnhMetaFileBits(Data);
     TEmfHeader h;
     if (!GetEnhMetaFileHeader(image->FHandle, h)) InvalidMetafile();
     image->FWidth = Extent(h.Frame.Left, h.Frame.Right);
     image->FHeight = Extent(h.Frame.Top, h.Frame.Bottom);
     TakeImage(std::move(image), true);
+}
+
+void TMetafileEn::SaveToClipboardFormat(UINT& AFormat, std::vector<Byte>& AData) {
+    HPALETTE palette = nullptr;
+    SaveToClipboardFormat(AFormat, AData, palette);
 }
 
 // ---- TMetafileCanvasEn ----

@@ -97,6 +97,10 @@ public:
     // EInvalidGraphic when there is none or it is not a sound EMF, the
     // picture then left as it was.
     void LoadFromClipboardFormat(UINT AFormat, const std::vector<Byte>& AData, HPALETTE APalette);
+    // The graphic's clipboard hooks (TPicture's clipboard goes through them):
+    // the same, without a palette.
+    void LoadFromClipboardFormat(UINT AFormat, const std::vector<Byte>& AData) override;
+    void SaveToClipboardFormat(UINT& AFormat, std::vector<Byte>& AData) override;
 
     // Attaches a new empty image.
     void Clear();
@@ -130,6 +134,8 @@ public:
 private:
     void NewImage();
     void UniqueImage();
+    // Attaches the EMF in Data; EInvalidGraphic when it is none.
+    void loadClipboardBytes(const std::vector<Byte>& Data);
     // Reads into a new image, attached only when the whole read succeeds.
     std::shared_ptr<TMetafileImage> ReadEMFStream(TStream& Stream, Int64 Length) const;
     std::shared_ptr<TMetafileImage> ReadWMFStream(TStream& Stream, Int64 Length) const;

@@ -409,6 +409,27 @@ TEST(MetafileEn, ClipboardCarriesTheEnhancedMetafile) {
     Clipboard().Clear();
 }
 
+TEST(MetafileEn, TheGraphicsClipboardHooksTakeTheGivenBytes) {
+    TMetafileEn m;
+    Record(m);
+    TGraphic& graphic = m;
+    UINT format = 0;
+    std::vector<Byte> data;
+    graphic.SaveToClipboardFormat(format, data);
+    EXPECT_EQ(format, CF_ENHMETAFILE);
+    EXPECT_EQ(data, Saved(m));
+
+    Clipboard().Clear();
+    TMetafileEn other;
+    TGraphic& target = other;
+    other.SetMMWidth(500);
+    EXPECT_THROW(target.LoadFromClipboardFormat(CF_BITMAP, data), EInvalidGraphic);
+    EXPECT_THROW(target.LoadFromClipboardFormat(CF_ENHMETAFILE, std::vector<Byte>(200, 1)), EInvalidGraphic);
+    EXPECT_EQ(other.GetMMWidth(), 500);
+    target.LoadFromClipboardFormat(CF_ENHMETAFILE, data);  // not the (empty) clipboard's
+    EXPECT_EQ(Saved(other), data);
+}
+
 TEST(MetafileEn, AssignWithThePlatformMetafileGoesThroughStreams) {
     TMetafileEn m;
     Record(m, u"Kivlib", u"");

@@ -140,29 +140,33 @@ TEST_F(GridWindow, ShowsTheInvoiceFocusesClickedCellsAndEditsInPlace) {
 // cell's items under it, and a click on an item writes it into the cell.
 TEST_F(GridWindow, TheDeliveryPickListDropsAndAClickPicksAnItem) {
     start(KIV_KIVDEMO, kTitle);
-    Shot before;
-    int left = 0, top = 0, bottom = 0;
-    ASSERT_TRUE(testx11::Eventually([&] {
-        before = grab();
-        return count(before, kMaroon) > 200 && findHeader(before, left, top, bottom);
-    })) << "the window does not show the invoice grid";
-
     // Below the header: the items (26 + 26 + 40 + 26 + 26), the total (26),
     // the words (30), the remark (40) and the issuer (56), then the delivery
     // row.  Its pick-list button is a run of button-face pixels at the right
     // end of the merged model and quantity cells (x 270 to 406 from the left).
-    const int rowTop = bottom + 1 + 296, rowBottom = rowTop + 26;
+    // The window is grabbed until the grid shows whole, button included.
+    Shot before;
+    int left = 0, top = 0, bottom = 0, rowTop = 0, rowBottom = 0;
     int buttonX = -1, buttonY = -1;
-    for (int y = rowTop + 2; y < rowBottom - 2 && buttonX < 0; ++y)
-        for (int x = left + 300, run = 0; x < left + 420; ++x) {
-            run = before.At(x, y) == kFace ? run + 1 : 0;
-            if (run == 12) {
-                buttonX = x - 6;
-                buttonY = y + 2;
-                break;
+    const auto findButton = [&] {
+        rowTop = bottom + 1 + 296;
+        rowBottom = rowTop + 26;
+        buttonX = buttonY = -1;
+        for (int y = rowTop + 2; y < rowBottom - 2 && buttonX < 0; ++y)
+            for (int x = left + 300, run = 0; x < left + 420; ++x) {
+                run = before.At(x, y) == kFace ? run + 1 : 0;
+                if (run == 12) {
+                    buttonX = x - 6;
+                    buttonY = y + 2;
+                    break;
+                }
             }
-        }
-    ASSERT_GE(buttonX, 0) << "no pick-list button in the delivery row";
+        return buttonX >= 0;
+    };
+    ASSERT_TRUE(testx11::Eventually([&] {
+        before = grab();
+        return count(before, kMaroon) > 200 && findHeader(before, left, top, bottom) && findButton();
+    })) << "the window does not show the invoice grid with the delivery row's pick-list button";
 
     // The list drops under the row: the pixels there change.
     const int listX = left + 290;
