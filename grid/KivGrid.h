@@ -544,12 +544,12 @@ public:
     }
 
     // ---- Row grouping (grid/KivGridGroup.cpp) ----
-    // Groups the sort range by the spec's columns ("col[:ASC|DESC[:True|False]]"
+    // Groups the sort range by the columns listed in Columns ("col[:ASC|DESC[:True|False]]"
     // items joined by ";", outermost level first); Col/Asc sort the rows inside
     // the groups.  False, with nothing changed, for too few rows, an empty or
-    // bad spec, a sort or grouping already running or uneven merges (after a
+    // bad column list, a sort or grouping already running or uneven merges (after a
     // message).
-    bool Group(const WideString& Spec, int Col, bool Asc);
+    bool Group(const WideString& Columns, int Col, bool Asc);
     // Removes every group row; the data rows stay in grouped order, all shown.
     void CancelGroup();
     void SetShowGroupFooter(bool Value);
@@ -1553,9 +1553,9 @@ private:
     // The rows a grouping works on: the outline (with its grand footer) on a
     // grouped grid, else the sort range.
     void groupRange(int& Begin, int& End) const;
-    // The spec of the current grouping from the grouped columns 0, 1, ...;
+    // The column list of the current grouping from the grouped columns 0, 1, ...;
     // column Col (when grouped) takes direction Asc.  Empty when none is grouped.
-    WideString groupSpec(int Col, bool Asc) const;
+    WideString groupColumnList(int Col, bool Asc) const;
     bool isGroupHeader(int Row) const;
     void showGroupRow(int Row);
     void hideGroupRow(int Row);

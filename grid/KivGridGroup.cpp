@@ -3,7 +3,7 @@
 // summary formulas below, a grand footer after the whole range, the grouped
 // columns in front and everything collapsed to the top-level headers.
 //
-//   ---- Spec ----          ParseGroupSpec: "col[:ASC|DESC[:True|False]];..."
+//   ---- Column lists ----          ParseGroupColumns: "col[:ASC|DESC[:True|False]];..."
 //   ---- Group ----         refusals, column moves, undoing an earlier
 //                           outline, keys and order (QuickSort/Compare), the
 //                           outline built in one pass, footers, collapse
@@ -34,16 +34,16 @@
 
 namespace kiv {
 
-// ---- Spec ----
+// ---- Column lists ----
 
-bool ParseGroupSpec(const WideString& Spec, int Cols, std::vector<TGroupLevel>& Levels) {
+bool ParseGroupColumns(const WideString& Columns, int Cols, std::vector<TGroupLevel>& Levels) {
     Levels.clear();
-    if (Spec.empty()) return false;
+    if (Columns.empty()) return false;
     std::size_t at = 0;
-    while (at <= Spec.size()) {
-        std::size_t end = Spec.find(u';', at);
-        if (end == WideString::npos) end = Spec.size();
-        const std::u16string_view item(Spec.data() + at, end - at);
+    while (at <= Columns.size()) {
+        std::size_t end = Columns.find(u';', at);
+        if (end == WideString::npos) end = Columns.size();
+        const std::u16string_view item(Columns.data() + at, end - at);
         std::vector<std::u16string_view> words;
         std::size_t w = 0;
         for (;;) {
@@ -117,9 +117,9 @@ void TCustomKivGrid::groupRange(int& Begin, int& End) const {
     }
 }
 
-bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
+bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     // Every refusal comes before anything changes.
-    if (FRows <= 1 || Spec.empty() || FSorting) return false;
+    if (FRows <= 1 || Columns.empty() || FSorting) return false;
     int begin = 0, end = -1;
     groupRange(begin, end);
     if (end - begin + 1 < 2) return false;
@@ -128,7 +128,7 @@ bool TCustomKivGrid::Group(const WideString& Spec, int Col, bool Asc) {
         return false;
     }
     std::vector<TGroupLevel> levels;
-    if (!ParseGroupSpec(Spec, FCols, levels)) return false;
+    if (!ParseGroupColumns(Columns, FCols, levels)) return false;
 
     // Columns: tagged with their index, then brought to the front in level order.
     SetGroupedFalse();
@@ -597,24 +597,24 @@ void TCustomKivGrid::SetFooterFormula(int Row, int Col, int FirstRow, int LastRo
 
 // ---- Other members ----
 
-WideString TCustomKivGrid::groupSpec(int Col, bool Asc) const {
-    WideString spec;
+WideString TCustomKivGrid::groupColumnList(int Col, bool Asc) const {
+    WideString list;
     for (int c = 0; c < FCols; ++c) {
         const TKivColumn* column = GetColumns(c);
         if (!column || !column->GetGrouped()) break;
         const bool asc = c == Col ? Asc : column->GetGroupAscending();
-        spec += IntToStr(c);
-        spec += asc ? (column->GetGroupOption() ? u":ASC:True;" : u":ASC:False;")
+        list += IntToStr(c);
+        list += asc ? (column->GetGroupOption() ? u":ASC:True;" : u":ASC:False;")
                     : (column->GetGroupOption() ? u":DESC:True;" : u":DESC:False;");
     }
-    if (!spec.empty()) spec.pop_back();
-    return spec;
+    if (!list.empty()) list.pop_back();
+    return list;
 }
 
 void TCustomKivGrid::ReGroup() {
     if (!FGrouped) return;
-    const WideString spec = groupSpec(-1, true);
-    if (!spec.empty()) Group(spec, FSortingColIndex, FSortingColASC);
+    const WideString list = groupColumnList(-1, true);
+    if (!list.empty()) Group(list, FSortingColIndex, FSortingColASC);
 }
 
 void TCustomKivGrid::SetShowGroupFooter(bool Value) {

@@ -306,8 +306,8 @@ bool TCustomKivGrid::Sort(int Col, bool Ascending) {
     if (ErrorCol(Col) || FSorting) return false;
     // A grouped grid is grouped again, Col taking the new direction.
     if (FGrouped) {
-        const WideString spec = groupSpec(Col, Ascending);
-        if (!spec.empty()) return Group(spec, Col, Ascending);
+        const WideString list = groupColumnList(Col, Ascending);
+        if (!list.empty()) return Group(list, Col, Ascending);
     }
     FSorting = true;
     const TCursor savedCursor = Screen ? Screen->GetCursor() : crDefault;

@@ -32,7 +32,7 @@ struct TSortData {
     std::span<const TSortValue> Keys;
 };
 
-// One level of a group spec: its column, direction and whether its groups
+// One level of a group column list: its column, direction and whether its groups
 // get footer rows.
 struct TGroupLevel {
     int Col = 0;
@@ -46,8 +46,8 @@ struct TFooterFormulaData {
     Extended Sum = 0;
 };
 
-// Reads a group spec (Cols: the grid's column count); false for an empty
-// spec, an item whose column is no integer or no column, or a repeated column.
-bool ParseGroupSpec(const WideString& Spec, int Cols, std::vector<TGroupLevel>& Levels);
+// Reads a group column list (Cols: the grid's column count); false for an empty
+// list, an item whose column is no integer or no column, or a repeated column.
+bool ParseGroupColumns(const WideString& Columns, int Cols, std::vector<TGroupLevel>& Levels);
 
 }  // namespace kiv

@@ -1,4 +1,4 @@
-// Row grouping and its nodes: the spec grammar, the outline Group builds
+// Row grouping and its nodes: the column-list grammar, the outline Group builds
 // (columns in front, headers, footers, the grand footer, collapsed), the
 // refusals that come before any change, contiguous groups for keys equal as
 // numbers, live and fixed footer values, regrouping (Sort, ShowGroupFooter),
@@ -26,12 +26,12 @@
 namespace kiv {
 namespace {
 
-// ---- The spec grammar ----
+// ---- The column-list grammar ----
 
-TEST(GroupSpec, ParsesLevelsOrRefuses) {
+TEST(GroupColumnList, ParsesLevelsOrRefuses) {
     struct Case {
         const char* name;
-        const char16_t* spec;
+        const char16_t* list;
         bool ok;
         std::string levels;  // "col:A|D:F|N" joined by ";"
     };
@@ -43,13 +43,13 @@ TEST(GroupSpec, ParsesLevelsOrRefuses) {
         {"column no integer", u"x", false, ""},
         {"column outside the grid", u"99", false, ""},
         {"column named twice", u"1;1", false, ""},
-        {"empty spec", u"", false, ""},
+        {"empty list", u"", false, ""},
         {"empty item", u"1;", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<TGroupLevel> levels;
-        EXPECT_EQ(ParseGroupSpec(c.spec, 3, levels), c.ok);
+        EXPECT_EQ(ParseGroupColumns(c.list, 3, levels), c.ok);
         if (!c.ok) continue;
         std::string out;
         for (const TGroupLevel& l : levels) {
@@ -253,12 +253,12 @@ TEST_F(GroupTest, TwoLevelsWithoutOuterFooters) {
 TEST_F(GroupTest, RefusalsChangeNothing) {
     struct Case {
         const char* name;
-        const char16_t* spec;
+        const char16_t* list;
         int rows;
     };
     const Case cases[] = {
         {"bad column text", u"x", 5}, {"column out of range", u"99", 5}, {"repeated column", u"1;1", 5},
-        {"empty spec", u"", 5},       {"second item bad", u"1;x", 5},    {"too few rows", u"1", 1},
+        {"empty list", u"", 5},       {"second item bad", u"1;x", 5},    {"too few rows", u"1", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,7 +267,7 @@ TEST_F(GroupTest, RefusalsChangeNothing) {
         if (c.rows != 5) grid->SetRows(c.rows);
         const std::string before = outline();
         const std::string first = text(0, 0);
-        EXPECT_FALSE(grid->Group(c.spec, -1, true));
+        EXPECT_FALSE(grid->Group(c.list, -1, true));
         EXPECT_FALSE(grid->GetGrouped());
         EXPECT_EQ(outline(), before);
         EXPECT_EQ(text(0, 0), first);
@@ -374,7 +374,7 @@ TEST_F(GroupTest, GrandFooterFollowsShowGroupFooter) {
     expectSound();
 }
 
-TEST_F(GroupTest, ReGroupRebuildsTheSpecFromTheColumns) {
+TEST_F(GroupTest, ReGroupRebuildsTheColumnListFromTheColumns) {
     sales();
     ASSERT_TRUE(grid->Group(u"1:DESC:False", -1, true));
     const std::string before = outline();
