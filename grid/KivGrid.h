@@ -104,6 +104,9 @@ using TOnCompareFunc = std::function<void(TObject* Sender, int Col, const WideSt
 // Asked whether a position may be edited; the handler may change ReadOnly.
 using TReadOnlyEvent = std::function<void(TObject* Sender, int Row, int Col, bool& ReadOnly)>;
 using TGetCellDataEvent = std::function<void(TObject* Sender, int Row, int Col, TCellData* CellData)>;
+// Asked by the print component for every row after row 0: true starts a
+// new page at Row.
+using TGetPageBreakEvent = std::function<void(TObject* Sender, int Row, bool& ToBreak)>;
 // Asked before a column (row) border drag starts; CanChange false vetoes it.
 using TSizeChangeEvent = std::function<void(TObject* Sender, int Index, bool& CanChange)>;
 // Raised while the grid paints: the whole client area (background) or the
@@ -1455,6 +1458,7 @@ public:
     TChangeEvent OnColWidthChanged;
     TChangeEvent OnColVisibleChanged;
     TGetCellDataEvent OnGetCellData;
+    TGetPageBreakEvent OnGetPageBreak;
 
     void Invalidate() override;
 

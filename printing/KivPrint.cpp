@@ -103,6 +103,22 @@ void TKivPrint::GetSettings() {
     FOrientation = portrait ? poPortrait : poLandscape;
 }
 
+void TKivPrint::SettingPrinter() {
+    TPrinter* printer = Printer();
+    if (printer->GetPrinting() || printer->PrinterCount() == 0) return;
+    const int orientation = FOrientation == poLandscape ? 2 : 1;
+    if (FPageSize == 256)
+        SetPrinterCustomPaper(PaperSource, orientation, static_cast<float>(FPageHeight),
+                              static_cast<float>(FPageWidth));
+    else
+        SetPrinterPaper(static_cast<Word>(FPageSize), PaperSource, orientation);
+}
+
+void TKivPrint::PrepareReport() {
+    FNeedPaginate = true;
+    SettingPrinter();
+}
+
 // ---- Grid link ----
 
 void TKivPrint::SetKivGrid(TCustomKivGrid* Value) {
@@ -128,8 +144,6 @@ void TKivPrint::Notification(TComponent* AComponent, TOperation Operation) {
         FNeedPaginate = true;
     }
 }
-
-int TKivPrint::GetPagesRect(TObjList* /*PageList*/) { return 0; }
 
 // ---- Settings ----
 

@@ -24,7 +24,9 @@
 // A record is read whole into a scratch copy before any setting changes.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "grid/KivPageSource.h"
 #include "model/CellData.h"
@@ -40,6 +42,7 @@ class TCustomKivGrid;
 class TCellInfo;
 class TCanvas;
 class TFont;
+class TfrmPrnProgress;
 
 // The override record the cell queries take; any TCellData will do.
 class TPrintCellData : public TCellData {};
@@ -131,22 +134,151 @@ constexpr UINT KivPreviewMessage = 1026;
 // version of the enclosing stream.
 constexpr int PrintRecordVersion = 14;
 
+// Where a sheet of the whole report lies: its data record, its number within
+// the record (from 1) and the record's sheet count.
+struct TPageMapEntry {
+    int Record = 0;
+    int Sheet = 0;
+    int Sheets = 0;
+};
+
+using TPrintTextEvent = std::function<void(TObject* Sender, int PageNo, WideString& Text)>;
+using TPrintPageEvent = std::function<void(TObject* Sender, int PageNo, int PageCount)>;
+using TPrintCellEvent = std::function<void(TObject* Sender, const TRect& CellArea)>;
+using TGetRecordCountEvent = std::function<void(TObject* Sender, int& RecordCount)>;
+using TPrintRecordEvent = std::function<void(TObject* Sender, int RecordIndex)>;
+using TDrawTextBandEvent = std::function<void(TObject* Sender, TBandType BandType, TCanvas* Canvas,
+                                              const WideString& Text, const TRect& Rect, bool& Handled)>;
+
 class TKivPrint : public TComponent, public TKivPageSource, public TKivPrintSettings {
 public:
     explicit TKivPrint(TComponent* AOwner);
     ~TKivPrint() override;
 
     // ---- Printing ----
-    // Print now and open the preview; they do nothing until pagination,
-    // page drawing and the preview are built.
+    // Prints the report on the current printer (KivPrintJob.cpp); the
+    // preview does nothing until it is built.
     virtual void PrintReport() { _PrintReport(); }
     // Posts KivPrintMessage (both parameters 0) to the component's hidden
     // window and returns at once: the job runs when the message loop
     // delivers it, after the message being handled now.
     virtual void AsyncPrintReport();
     virtual void ShowReport() { _ShowReport(); }
-    void _PrintReport() {}
+    // The job: paper into the printer, a title, the document begun, the
+    // pages printed (inside the progress form's loop with ShowProgress) and
+    // the document ended, or aborted when the job failed or was stopped.
+    // An exception before the pages print aborts the begun document and
+    // propagates; Printing and Terminated are cleared on every exit.
+    void _PrintReport();
     void _ShowReport() {}
+    // Prints the selected pages (range, parity, copies, collation); false
+    // when an exception stopped it.  OnPrintFinish and OnPrintReport fire
+    // on every exit.
+    bool InternalPrint(bool Repaginate);
+    // One sheet on the printer canvas, inside the margins (widened to the
+    // printer's physical offsets); nothing outside 1..GetPageCount.
+    void PrintPage(int Page, bool NewPage);
+    // The progress form's callback once its modal loop runs.
+    void BeforeModal(TObject* Sender);
+    // Pushes the paper, source and orientation into the printer (nothing
+    // while it prints or without a printer).
+    void SettingPrinter();
+    // Pagination stale; the paper into the printer unless it prints.
+    void PrepareReport();
+    // The progress form of the running job; nullptr between jobs.
+    TfrmPrnProgress* GetProgressForm() const { return FProgressForm; }
+
+    // ---- Pagination (KivPrintPages.cpp) ----
+    // Sheets of the whole report (all records); repaginates first while
+    // the pagination is stale.
+    int GetPageCount();
+    // The printable area of one page column in grid print coordinates:
+    // the paper less the margins and page gaps, the band heights taken off.
+    TRect GetPrintArea();
+    // Fills List with the page rectangles of the grid as it is now for the
+    // area; answers the column pages, 0 without a grid or when stopped by
+    // Terminated (the pagination then stays stale).
+    int GetKivGridPages(std::vector<TRect>& List, const TRect& Area);
+    // Loads the pages of the record that owns global sheet Sheet and turns
+    // both arguments into the sheet within that record and its count.
+    void InitRecord(int& Sheet, int& Count);
+    // The physical page in screen pixels.
+    int GetPageScreenWidth();
+    int GetPageScreenHeight();
+    // The cells a region of ExtentX x ExtentY at (OffsetX, OffsetY) in grid
+    // print coordinates covers: first row as Left, first column as Top,
+    // last row as Right and last column as Bottom.
+    TRect CalPrintViewRegion(int ExtentX, int ExtentY, int OffsetX, int OffsetY);
+    void Init() { FNeedPaginate = true; }
+    // The factor frame widths are scaled by: a scale above 4 is divided by
+    // 4 while printing straight to the printer.
+    double Line_Scale(double Scale) const;
+    // Band heights in screen pixels at the print zoom; 0 for a band without text.
+    int GetTitleHeight();
+    int GetPageHeaderHeight();
+    int GetFooterHeight();
+    int GetSummayHeight();
+    int GetPageFooterHeight();
+    // The height of Text's lines in Font (each line's height + 2).
+    int GetTextHeight(const WideString& Text, const TFont* Font);
+    int GetHorzPageCount() const { return FHorzPageCount; }
+    int GetVertPageCount() const { return FVertPageCount; }
+    int GetTotalPages() const { return FTotalPages; }
+    int GetCurrentRecord() const { return FCurrentRecord; }
+    // The page rectangles of the loaded record, and the repeated parts
+    // (one per column page for rows, one per row page for columns).
+    const std::vector<TRect>& GetPageList() const { return FPages; }
+    const std::vector<TRect>& GetTitleRowRects() const { return FTitleRowRects; }
+    const std::vector<TRect>& GetFooterRowRects() const { return FFooterRowRects; }
+    const std::vector<TRect>& GetTitleColumnRects() const { return FTitleColumnRects; }
+    const std::vector<TRect>& GetFooterColumnRects() const { return FFooterColumnRects; }
+    // The entry of a global sheet (1-based); nullptr outside the report.
+    const TPageMapEntry* GetPageMapEntry(int Sheet) const;
+    bool GetPrinting() const { return FPrinting; }
+    double GetScaleX() const { return FScaleX; }
+    double GetScaleY() const { return FScaleY; }
+
+    // ---- Page composition (KivPrintPage.cpp) ----
+    // Draws sheet Sheet (1-based) into Rect of Canvas; nothing and no event
+    // for a sheet outside 1..GetPageCount.
+    void DrawPage(int Sheet, TCanvas* Canvas, const TRect& Rect);
+    // Text with the page macros replaced, case-sensitively.
+    void ReplaceText(const WideString& Text, int PageNo, WideString& Result, int OwnerPage, int OwnerPages);
+
+    // ---- Cell regions (KivPrintRegion.cpp) ----
+    // Draws the cells of Page (grid print coordinates) into Area of Canvas,
+    // clipped to the area grown by the line allowance; the clip comes back
+    // on every exit.
+    void CopyRect(TCanvas* Canvas, const TRect& Area, bool DrawBottomLine, int PageIndex, const TRect& Page);
+    // The two passes over the cells of one page rectangle: contents, then
+    // frames.  OriginX/Y is where the page's top-left corner lands.
+    void DrawPrn(TCanvas* Canvas, int PageWidth, bool BlackWhite, double ScaleX, double ScaleY, int OriginX,
+                 int OriginY, int OffsetX, int OffsetY, int PageHeight);
+    // The range DrawPrn last drew: columns as Left and Right, rows as Top
+    // and Bottom; the page rectangle CopyRect last stored.
+    const TRect& GetPrintCellRange() const { return FPrintCellRange; }
+    const TRect& GetCurrentPageRect() const { return FCurrentPageRect; }
+    // The cell painters on paper.  R is the cell's rectangle on the canvas.
+    // For now: the back colour (unless printing without colour), the
+    // display text on one line clipped to the cell, plain grid lines.
+    void DrawCell(TCanvas* Canvas, TCellInfo* Cell, const TRect& R, bool BlackWhite);
+    void DrawEmptyCell(TCanvas* Canvas, int Row, int Col, const TRect& R, bool BlackWhite);
+    void DrawCellFrame(TCanvas* Canvas, TCellInfo* Cell, const TRect& R, bool BlackWhite);
+    void DrawEmptyCellFrame(TCanvas* Canvas, int Row, int Col, const TRect& R, bool BlackWhite);
+    // The grid's column titles over the strip R, for the page starting at
+    // grid print x = PageLeft: captions in plain boxes.
+    void DrawColumnTitles(TCanvas* Canvas, const TRect& R, int PageLeft, int PageRight);
+
+    // ---- Events ----
+    TPrintTextEvent OnPrintText;
+    TPrintPageEvent OnBeforePrintPage;
+    TPrintPageEvent OnAfterPrintPage;
+    TPrintCellEvent OnPrintCell;
+    TGetRecordCountEvent OnGetRecordCount;
+    TPrintRecordEvent OnPrintRecord;
+    TNotifyEvent OnPrintFinish;
+    TDrawTextBandEvent OnDrawTextBand;
+    TNotifyEvent OnPrintReport;
 
     // ---- Printer ----
     // Selects printer Index (-1: the default) with its driver's default
@@ -216,7 +348,9 @@ public:
     int GetPageColumns() const { return FPageColumns; }
     void SetPageColumns(int Value) { FPageColumns = Value; }
     bool GetDirectToPrinter() const { return FDirectToPrinter; }
-    void SetDirectToPrinter(bool Value) { FDirectToPrinter = Value; }
+    void SetDirectToPrinter(bool Value) {
+        if (Value != FDirectToPrinter) FDirectToPrinter = Value;
+    }
     int GetPrintZoom() const { return FPrintZoom; }
     // Stores the zoom and passes it on to the bound grid.
     void SetPrintZoom(int Value);
@@ -317,6 +451,18 @@ protected:
     void WndProc(TMessage& Message);
 
 private:
+    // One pagination of the grid as it is now into List; with Keep the
+    // counts and the repeat lists become the component's.  Answers the
+    // column pages, 0 when stopped.
+    int paginateInto(const TRect& Area, std::vector<TRect>& List, bool Keep);
+    // The band heights summed for the area: measured with Printing cleared.
+    int bandsHeight();
+    void assignPaperFont(TCanvas* Canvas, const TFont* Font);
+    // Draws one band text through OnPrintText, ReplaceText and OnDrawTextBand.
+    void drawBandText(TCanvas* Canvas, TBandType Band, const WideString& Text, const TRect& R, unsigned Format,
+                      int Sheet, int OwnerPage, int OwnerPages);
+    // The sheet of fill rows: a hidden grid standing in for the bound one.
+    void drawFillRows(TCanvas* Canvas, const TRect& Area, const TRect& Source, int Rows, int Index);
     int neighbourIndex(int Row, int Col, int RowStep, int ColStep) const;
     // The grid the cell queries read; raises Exception when none is linked.
     TCustomKivGrid& linkedGrid() const;
@@ -367,7 +513,22 @@ private:
     HWND FWindow = nullptr;
     bool FNeedPaginate = true;
     bool FPrinting = false;
+    double FScaleX = 1.0;
     double FScaleY = 1.0;
+
+    // ---- Pagination state ----
+    std::vector<TRect> FPages;
+    std::vector<TRect> FTitleRowRects, FFooterRowRects, FTitleColumnRects, FFooterColumnRects;
+    int FHorzPageCount = 0;
+    int FVertPageCount = 0;
+    int FTotalPages = 0;
+    int FCurrentRecord = -1;
+    std::vector<TPageMapEntry> FPageMap;  // index: global sheet - 1
+
+    // ---- Drawing state ----
+    TRect FPrintCellRange{};
+    TRect FCurrentPageRect{};
+    TfrmPrnProgress* FProgressForm = nullptr;  // the running job's; owned by the job
     int FVersion = PrintRecordVersion;
 };
 
