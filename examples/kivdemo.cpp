@@ -8,7 +8,9 @@
 // canvas (pen styles, frames, fills, clipped, wrapped,
 // Chinese and rotated text, the standard parts), and chart.png, a chart
 // with a bar series, a line series, a title and a legend, and grouped.png,
-// sales lines grouped by region with Sum footers and one node opened.  With --window and a
+// sales lines grouped by region with Sum footers and one node opened.  The
+// invoice is also printed through the print component to invoice.pdf, with
+// a page footer numbering its pages.  With --window and a
 // display the invoice form opens in a window instead, where the grid is
 // worked as a person would: a click focuses a cell, the arrow keys move on,
 // typing edits the cell in place, Enter commits and Esc restores.
@@ -33,7 +35,11 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Paint.h"
+#include "platform/core/Files.h"
+#include "platform/core/Strings.h"
+#include "platform/print/Printers.h"
 #include "platform/x11/X11Presenter.h"
+#include "printing/KivPrint.h"
 
 using namespace kiv;
 
@@ -218,6 +224,26 @@ void DrawParts(TCanvas& c) {
 }
 
 // ---- The invoice ----
+
+// The invoice on paper: printed by the print component on the default PDF
+// printer into invoice.pdf, "Page n of m" in the page footer.
+bool PrintInvoice(TKivGrid& grid, const std::string& outDir) {
+    const std::string file = outDir + "/invoice.pdf";
+    const WideString fileName = Utf8ToUtf16(file);
+    TKivPrint print(nullptr);
+    print.SetKivGrid(&grid);
+    print.SetShowProgress(false);
+    print.SetDocumentName(u"Invoice");
+    print.GetPageFooter().SetMiddleText(u"Page [PAGE#] of [TOTALPAGES]");
+    Printer()->SetFileName(fileName);
+    print.PrintReport();
+    if (!FileExists(fileName)) {
+        std::fprintf(stderr, "kivdemo: cannot print %s\n", file.c_str());
+        return false;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
+    return true;
+}
 
 struct InvoiceItem {
     const char16_t* Description;
@@ -571,6 +597,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kivdemo: wrote %s\n", file.c_str());
+    if (!PrintInvoice(*grid, outDir)) return 1;
     return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) && WriteGrouped(outDir) ? 0
                                                                                                   : 1;
 }
