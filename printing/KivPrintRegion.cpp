@@ -161,23 +161,20 @@ namespace {
 
 // Grid lines along the right and bottom edges, and along the left and top
 // where the cell opens the printed range, so neighbours share one line.
+// Each line is a filled band of the pen's width centred on the edge, with
+// square ends: one rectangle on paper.
 void gridLines(TCanvas* Canvas, const TRect& R, bool Left, bool Top, bool Right, bool Bottom) {
-    if (Left) {
-        Canvas->MoveTo(R.Left, R.Top);
-        Canvas->LineTo(R.Left, R.Bottom + 1);
-    }
-    if (Top) {
-        Canvas->MoveTo(R.Left, R.Top);
-        Canvas->LineTo(R.Right + 1, R.Top);
-    }
-    if (Right) {
-        Canvas->MoveTo(R.Right, R.Top);
-        Canvas->LineTo(R.Right, R.Bottom + 1);
-    }
-    if (Bottom) {
-        Canvas->MoveTo(R.Left, R.Bottom);
-        Canvas->LineTo(R.Right + 1, R.Bottom);
-    }
+    const int width = std::max(1, Canvas->GetPen()->GetWidth());
+    const int before = width / 2;
+    TBrush* brush = Canvas->GetBrush();
+    brush->SetStyle(bsSolid);
+    brush->SetColor(Canvas->GetPen()->GetColor());
+    auto vertical = [&](int X) { Canvas->FillRect(TRect{X - before, R.Top - before, X - before + width, R.Bottom - before + width}); };
+    auto horizontal = [&](int Y) { Canvas->FillRect(TRect{R.Left - before, Y - before, R.Right - before + width, Y - before + width}); };
+    if (Left) vertical(R.Left);
+    if (Top) horizontal(R.Top);
+    if (Right) vertical(R.Right);
+    if (Bottom) horizontal(R.Bottom);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "platform/core/Files.h"
 #include "platform/print/PrintUnits.h"
@@ -388,10 +389,13 @@ TEST_F(KivPrintGridTest, AFreedComponentUnlinksItsGrid) {
     EXPECT_EQ(grid->GetPrintLink(), nullptr);
 }
 
-TEST_F(KivPrintGridTest, TheComponentIsThePageSourceWithNoPagesYet) {
+TEST_F(KivPrintGridTest, TheComponentIsThePageSource) {
     print->SetKivGrid(grid.get());
     grid->SetShowPagesLine(true);
-    EXPECT_EQ(grid->GetPagesList()->GetCount(), 0);
+    std::vector<TRect> pages;
+    print->GetKivGridPages(pages, print->GetPrintArea());
+    EXPECT_GE(pages.size(), 1u);
+    EXPECT_EQ(grid->GetPagesList()->GetCount(), static_cast<int>(pages.size()));
 }
 
 TEST_F(KivPrintGridTest, NeighbourIndexesStopAtTheGridsEdges) {
