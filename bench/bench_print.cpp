@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -45,7 +45,8 @@ std::string CellText(int Row, int Col) {
             return "Product line " + std::to_string(Row % 997);
         default: {
             char number[32];
-            std::snprintf(number, sizeof number, "%d.%02d", (Row * 37 + Col * 101) % 100000, (Row + Col) % 100);
+            std::snprintf(number, sizeof number, "%d.%02d", (Row * 37 + Col * 101) % 100000,
+                          (Row + Col) % 100);
             return number;
         }
     }
@@ -71,7 +72,9 @@ struct Report {
         Grid->SetCols(kCols);
         Grid->SetRows(Rows);
         for (int c = 0; c < kCols; ++c) Grid->SetColWidth(c, c == 1 || c == 2 ? 96 : 60);
-        Grid->OnGetText = [](TObject*, int Row, int Col, WideString& Text) { Text = Utf8ToUtf16(CellText(Row, Col)); };
+        Grid->OnGetText = [](TObject*, int Row, int Col, WideString& Text) {
+            Text = Utf8ToUtf16(CellText(Row, Col));
+        };
         Print = std::make_unique<TKivPrint>(nullptr);
         Print->SetKivGrid(Grid.get());
         Print->SetShowProgress(false);
@@ -137,7 +140,8 @@ void Direct(Report& R, int Pages, const std::string& File) {
     for (int p = 0; p < Pages && p < static_cast<int>(pages.size()); ++p) {
         if (p > 0) cairo_show_page(cr);
         const TRect page = pages[static_cast<size_t>(p)];
-        const TRect range = print.CalPrintViewRegion(page.Right - page.Left, page.Bottom - page.Top, page.Left, page.Top);
+        const TRect range =
+            print.CalPrintViewRegion(page.Right - page.Left, page.Bottom - page.Top, page.Left, page.Top);
         for (int row = range.Left; row <= range.Right; ++row)
             for (int col = range.Top; col <= range.Bottom; ++col) {
                 const TRect c = grid.GetCellPrintRect(row, col);
@@ -200,8 +204,9 @@ int main(int argc, char** argv) {
     if (tenOnly) {
         PrintAll(smallReport, ten, u"1-10");
         Direct(smallReport, 10, direct);
-        std::printf("%s: %zu bytes\n%s: %zu bytes\n", ten.c_str(), static_cast<size_t>(std::filesystem::file_size(ten)),
-                    direct.c_str(), static_cast<size_t>(std::filesystem::file_size(direct)));
+        std::printf("%s: %zu bytes\n%s: %zu bytes\n", ten.c_str(),
+                    static_cast<size_t>(std::filesystem::file_size(ten)), direct.c_str(),
+                    static_cast<size_t>(std::filesystem::file_size(direct)));
         return 0;
     }
     Report largeReport(100000);

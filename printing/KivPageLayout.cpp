@@ -69,7 +69,8 @@ TPageLayout LayoutPage(const TPageLayoutInput& In) {
     int cellsWidth = 0, cellsHeight = 0;
     sheetSize(In.Pages, cellsWidth, cellsHeight);
     std::vector<TLayoutPage> bandPages;
-    for (size_t k = 0; k < In.BandPages.size(); ++k) bandPages.push_back({static_cast<int>(k), In.BandPages[k]});
+    for (size_t k = 0; k < In.BandPages.size(); ++k)
+        bandPages.push_back({static_cast<int>(k), In.BandPages[k]});
     int bandWidth = 0, unused = 0;
     sheetSize(bandPages, bandWidth, unused);
 
@@ -122,7 +123,8 @@ TPageLayout LayoutPage(const TPageLayoutInput& In) {
                         stripTop + height + out.FillHeight + footerRowHeight};
         s.Body.Area = TRect{left + titleWidth, stripTop + titleHeight, left + width, stripTop + height};
         s.Body.Source = page.Page;
-        if (columnTitles > 0) s.ColumnTitles = TRect{s.Strip.Left, stripTop - columnTitles, s.Strip.Right, stripTop};
+        if (columnTitles > 0)
+            s.ColumnTitles = TRect{s.Strip.Left, stripTop - columnTitles, s.Strip.Right, stripTop};
         if (out.FillHeight > 0) {
             s.Fill.Area = TRect{s.Body.Area.Left, s.Body.Area.Bottom, s.Body.Area.Right,
                                 s.Body.Area.Bottom + out.FillHeight};
@@ -143,14 +145,16 @@ TPageLayout LayoutPage(const TPageLayoutInput& In) {
         }
         if (titleWidth > 0) {
             s.TitleColumns.Area = TRect{left, s.Body.Area.Top, left + titleWidth, s.Body.Area.Bottom};
-            s.TitleColumns.Source = TRect{titleColumn.Left, page.Page.Top, titleColumn.Right, page.Page.Bottom};
+            s.TitleColumns.Source =
+                TRect{titleColumn.Left, page.Page.Top, titleColumn.Right, page.Page.Bottom};
         }
         if (footerRowHeight > 0) {
             s.FooterRows.Area =
                 TRect{s.Body.Area.Left, footerTop, s.Body.Area.Right, footerTop + footerRowHeight};
             s.FooterRows.Source = TRect{page.Page.Left, footerRow.Top, page.Page.Right, footerRow.Bottom};
             if (titleWidth > 0) {
-                s.FooterRowsCorner.Area = TRect{left, footerTop, left + titleWidth, footerTop + footerRowHeight};
+                s.FooterRowsCorner.Area =
+                    TRect{left, footerTop, left + titleWidth, footerTop + footerRowHeight};
                 s.FooterRowsCorner.Source =
                     TRect{titleColumn.Left, footerRow.Top, titleColumn.Right, footerRow.Bottom};
             }
@@ -158,10 +162,12 @@ TPageLayout LayoutPage(const TPageLayoutInput& In) {
         if (footerColumnWidth > 0) {
             const int fl = s.Body.Area.Right, fr = fl + footerColumnWidth;
             s.FooterColumns.Area = TRect{fl, s.Body.Area.Top, fr, s.Body.Area.Bottom};
-            s.FooterColumns.Source = TRect{footerColumn.Left, page.Page.Top, footerColumn.Right, page.Page.Bottom};
+            s.FooterColumns.Source =
+                TRect{footerColumn.Left, page.Page.Top, footerColumn.Right, page.Page.Bottom};
             if (titleHeight > 0) {
                 s.FooterColumnsTop.Area = TRect{fl, stripTop, fr, stripTop + titleHeight};
-                s.FooterColumnsTop.Source = TRect{footerColumn.Left, titleRow.Top, footerColumn.Right, titleRow.Bottom};
+                s.FooterColumnsTop.Source =
+                    TRect{footerColumn.Left, titleRow.Top, footerColumn.Right, titleRow.Bottom};
             }
             if (footerRowHeight > 0) {
                 s.FooterColumnsBottom.Area = TRect{fl, footerTop, fr, footerTop + footerRowHeight};
@@ -179,8 +185,10 @@ TPageLayout LayoutPage(const TPageLayoutInput& In) {
         out.FooterBand = TRect{bandLeft, top, bandRight, top + footer};
     }
     if (summary > 0)
-        out.SummaryBand = TRect{bandLeft, target.Bottom - pageFooter - summary, bandRight, target.Bottom - pageFooter};
-    if (pageFooter > 0) out.PageFooterBand = TRect{bandLeft, target.Bottom - pageFooter + 1, bandRight, target.Bottom};
+        out.SummaryBand =
+            TRect{bandLeft, target.Bottom - pageFooter - summary, bandRight, target.Bottom - pageFooter};
+    if (pageFooter > 0)
+        out.PageFooterBand = TRect{bandLeft, target.Bottom - pageFooter + 1, bandRight, target.Bottom};
     return out;
 }
 

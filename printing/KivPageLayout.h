@@ -15,8 +15,8 @@ namespace kiv {
 
 // One page rectangle of the sheet.
 struct TLayoutPage {
-    int Index = 0;    // in the page list
-    TRect Page{};     // grid print coordinates
+    int Index = 0;  // in the page list
+    TRect Page{};   // grid print coordinates
 };
 
 struct TPageLayoutInput {
@@ -30,10 +30,10 @@ struct TPageLayoutInput {
     std::vector<TLayoutPage> Pages;  // the sheet's page rectangles, left to right
     std::vector<TRect> BandPages;    // the report's first PageColumns page rectangles
     // Repeats (grid print coordinates); empty when not repeated.
-    std::vector<TRect> TitleRowRects;     // per column page
-    std::vector<TRect> FooterRowRects;    // per column page
-    std::vector<TRect> TitleColumnRects;  // per row page
-    std::vector<TRect> FooterColumnRects; // per row page
+    std::vector<TRect> TitleRowRects;      // per column page
+    std::vector<TRect> FooterRowRects;     // per column page
+    std::vector<TRect> TitleColumnRects;   // per row page
+    std::vector<TRect> FooterColumnRects;  // per row page
     // Band heights in screen pixels (0: no band); the report title only on
     // a record's first sheet.
     int Title = 0, Header = 0, ColumnTitles = 0, Footer = 0, Summary = 0, PageFooter = 0;
@@ -53,15 +53,15 @@ struct TLayoutRegion {
 
 struct TLayoutStrip {
     int Index = 0;
-    TRect Strip{};          // the whole strip, repeats and fill included
-    TLayoutRegion Body;     // the page's own cells
-    TRect ColumnTitles{};   // above the strip; empty without column titles
-    TLayoutRegion Fill;     // Source: (page left, 0, page right, fill height)
-    TLayoutRegion Corner;   // title rows x title columns
+    TRect Strip{};         // the whole strip, repeats and fill included
+    TLayoutRegion Body;    // the page's own cells
+    TRect ColumnTitles{};  // above the strip; empty without column titles
+    TLayoutRegion Fill;    // Source: (page left, 0, page right, fill height)
+    TLayoutRegion Corner;  // title rows x title columns
     TLayoutRegion TitleRows;
     TLayoutRegion TitleColumns;
     TLayoutRegion FooterRows;
-    TLayoutRegion FooterRowsCorner;     // under the title columns
+    TLayoutRegion FooterRowsCorner;  // under the title columns
     TLayoutRegion FooterColumns;
     TLayoutRegion FooterColumnsTop;     // above them, beside the title rows
     TLayoutRegion FooterColumnsBottom;  // below them, beside the footer rows

@@ -191,7 +191,8 @@ TPaginationResult TKivPaginator::Paginate(const TPaginationInput& In) {
     previous = 0;
     for (int r = 0; r < rows.BodyCount; ++r) {
         if (stopped()) return result;
-        const bool forced = r > 0 && static_cast<size_t>(r) < In.RowBreaks.size() && In.RowBreaks[static_cast<size_t>(r)];
+        const bool forced =
+            r > 0 && static_cast<size_t>(r) < In.RowBreaks.size() && In.RowBreaks[static_cast<size_t>(r)];
         const int bottom = In.RowBottoms[static_cast<size_t>(r)];
         if (bottom == previous) {
             // A row of no height breaks before the visible row above it.
@@ -220,13 +221,14 @@ TPaginationResult TKivPaginator::Paginate(const TPaginationInput& In) {
     const int printableHeight = totalHeight - rows.Footer;
 
     // ---- Pages ----
-    result.Pages.reserve(static_cast<size_t>(result.HorzPageCount) * static_cast<size_t>(result.VertPageCount));
+    result.Pages.reserve(static_cast<size_t>(result.HorzPageCount) *
+                         static_cast<size_t>(result.VertPageCount));
     for (int r = 0; r < result.VertPageCount; ++r)
         for (int c = 0; c < result.HorzPageCount; ++c)
-            result.Pages.push_back(TRect{result.ColumnBreaks[static_cast<size_t>(c)],
-                                         result.RowBreaks[static_cast<size_t>(r)],
-                                         std::min(result.ColumnBreaks[static_cast<size_t>(c) + 1], printableWidth),
-                                         std::min(result.RowBreaks[static_cast<size_t>(r) + 1], printableHeight)});
+            result.Pages.push_back(
+                TRect{result.ColumnBreaks[static_cast<size_t>(c)], result.RowBreaks[static_cast<size_t>(r)],
+                      std::min(result.ColumnBreaks[static_cast<size_t>(c) + 1], printableWidth),
+                      std::min(result.RowBreaks[static_cast<size_t>(r) + 1], printableHeight)});
     return result;
 }
 

@@ -43,10 +43,10 @@ struct TPaginationResult {
     std::vector<TRect> Pages;       // row of pages by row of pages, left to right
     int HorzPageCount = 0;
     int VertPageCount = 0;
-    int TitleHeight = 0;    // repeated title rows
-    int FooterHeight = 0;   // repeated footer rows
-    int TitleWidth = 0;     // repeated title columns
-    int FooterWidth = 0;    // repeated footer columns
+    int TitleHeight = 0;      // repeated title rows
+    int FooterHeight = 0;     // repeated footer rows
+    int TitleWidth = 0;       // repeated title columns
+    int FooterWidth = 0;      // repeated footer columns
     bool Terminated = false;  // the walk was stopped; the lists are partial
 };
 

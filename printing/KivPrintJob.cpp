@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "grid/KivGrid.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Files.h"
 #include "platform/core/SysUtils.h"
@@ -18,7 +19,6 @@
 #include "platform/windows/Forms.h"
 #include "printing/KivPrint.h"
 #include "printing/PrnProgressForm.h"
-#include "grid/KivGrid.h"
 
 namespace kiv {
 
@@ -153,10 +153,11 @@ void TKivPrint::PrintPage(int Page, bool NewPage) {
     FScaleX = ScalX(dc);
     FScaleY = ScalY(dc);
     auto px = [](Int64 Value) { return static_cast<int>(Value); };
-    const TRect rect{std::max(px(XmmToPrinterPixel(FPageMargins.GetLeft())), PrinterOffsetX()),
-                     std::max(px(YmmToPrinterPixel(FPageMargins.GetTop())), PrinterOffsetY()),
-                     PrinterWidth() - std::max(px(XmmToPrinterPixel(FPageMargins.GetRight())), PrinterOffsetX()),
-                     PrinterHeight() - std::max(px(YmmToPrinterPixel(FPageMargins.GetBottom())), PrinterOffsetY())};
+    const TRect rect{
+        std::max(px(XmmToPrinterPixel(FPageMargins.GetLeft())), PrinterOffsetX()),
+        std::max(px(YmmToPrinterPixel(FPageMargins.GetTop())), PrinterOffsetY()),
+        PrinterWidth() - std::max(px(XmmToPrinterPixel(FPageMargins.GetRight())), PrinterOffsetX()),
+        PrinterHeight() - std::max(px(YmmToPrinterPixel(FPageMargins.GetBottom())), PrinterOffsetY())};
     if (NewPage) printer->NewPage();
     DrawPage(Page, printer->GetCanvas(), rect);
 }

@@ -52,7 +52,8 @@ int scaled(int Value, double Scale) {
 
 // ---- Macros ----
 
-void TKivPrint::ReplaceText(const WideString& Text, int PageNo, WideString& Result, int OwnerPage, int OwnerPages) {
+void TKivPrint::ReplaceText(const WideString& Text, int PageNo, WideString& Result, int OwnerPage,
+                            int OwnerPages) {
     if (Text.empty()) {
         Result.clear();
         return;
@@ -97,8 +98,10 @@ void TKivPrint::DrawPage(int Sheet, TCanvas* Canvas, const TRect& Rect) {
     in.Target = Rect;
     in.ScaleX = FScaleX;
     in.ScaleY = FScaleY;
-    in.Gap = onPrinter ? static_cast<int>(XmmToPrinterPixel(5))
-                       : scaled(static_cast<int>(RoundHalfAway(GetDeviceCaps(nullptr, LOGPIXELSX) * 5 / 25.4L)), FScaleX);
+    in.Gap = onPrinter
+                 ? static_cast<int>(XmmToPrinterPixel(5))
+                 : scaled(static_cast<int>(RoundHalfAway(GetDeviceCaps(nullptr, LOGPIXELSX) * 5 / 25.4L)),
+                          FScaleX);
     in.PageColumns = FPageColumns;
     in.HorzPageCount = FHorzPageCount;
     in.VertPageCount = FVertPageCount;
@@ -106,7 +109,8 @@ void TKivPrint::DrawPage(int Sheet, TCanvas* Canvas, const TRect& Rect) {
     const int total = static_cast<int>(FPages.size());
     for (int i = first; i < std::min(first + FPageColumns, total); ++i)
         in.Pages.push_back({i, FPages[static_cast<size_t>(i)]});
-    for (int i = 0; i < std::min(FPageColumns, total); ++i) in.BandPages.push_back(FPages[static_cast<size_t>(i)]);
+    for (int i = 0; i < std::min(FPageColumns, total); ++i)
+        in.BandPages.push_back(FPages[static_cast<size_t>(i)]);
     if (FTitleRows > 0) in.TitleRowRects = FTitleRowRects;
     if (FFooterRows > 0) in.FooterRowRects = FFooterRowRects;
     if (FTitleColumns > 0) in.TitleColumnRects = FTitleColumnRects;
@@ -166,10 +170,11 @@ void TKivPrint::DrawPage(int Sheet, TCanvas* Canvas, const TRect& Rect) {
             DrawColumnTitles(Canvas, s.ColumnTitles, s.Body.Source.Left, s.Body.Source.Right);
         }
         TSavedClip saved(Canvas);
-        IntersectClipRect(Canvas, s.Strip.Left - d, s.Strip.Top - d, s.Strip.Right + d + 1, s.Strip.Bottom + d + 1);
-        for (const TLayoutRegion* region : {&s.Corner, &s.TitleRows, &s.TitleColumns, &s.FooterRows,
-                                            &s.FooterRowsCorner, &s.FooterColumns, &s.FooterColumnsTop,
-                                            &s.FooterColumnsBottom})
+        IntersectClipRect(Canvas, s.Strip.Left - d, s.Strip.Top - d, s.Strip.Right + d + 1,
+                          s.Strip.Bottom + d + 1);
+        for (const TLayoutRegion* region :
+             {&s.Corner, &s.TitleRows, &s.TitleColumns, &s.FooterRows, &s.FooterRowsCorner, &s.FooterColumns,
+              &s.FooterColumnsTop, &s.FooterColumnsBottom})
             if (region->Present()) CopyRect(Canvas, region->Area, true, s.Index, region->Source);
     }
 

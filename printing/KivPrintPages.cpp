@@ -68,10 +68,12 @@ int TKivPrint::bandsHeight() {
 TRect TKivPrint::GetPrintArea() {
     if (FPageColumns < 1) FPageColumns = 1;
     SettingPrinter();
-    const Int64 width = (PrinterWidth() - XmmToPrinterPixel(FPageMargins.GetLeft() + FPageMargins.GetRight()) -
-                         static_cast<Int64>(FPageColumns - 1) * XmmToPrinterPixel(5)) /
-                        FPageColumns;
-    const Int64 height = PrinterHeight() - YmmToPrinterPixel(FPageMargins.GetTop() + FPageMargins.GetBottom());
+    const Int64 width =
+        (PrinterWidth() - XmmToPrinterPixel(FPageMargins.GetLeft() + FPageMargins.GetRight()) -
+         static_cast<Int64>(FPageColumns - 1) * XmmToPrinterPixel(5)) /
+        FPageColumns;
+    const Int64 height =
+        PrinterHeight() - YmmToPrinterPixel(FPageMargins.GetTop() + FPageMargins.GetBottom());
     const int bands = bandsHeight();
     HDC dc = ConvertDC();
     const double sx = ScalX(dc);
@@ -80,7 +82,8 @@ TRect TKivPrint::GetPrintArea() {
     const Int64 bottom =
         RoundHalfAway(static_cast<Extended>(height - RoundHalfAway(static_cast<Extended>(sy) * bands)) / sy);
     auto clampInt = [](Int64 v) {
-        return static_cast<int>(std::clamp<Int64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        return static_cast<int>(
+            std::clamp<Int64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     };
     return TRect{0, 0, clampInt(right), clampInt(bottom)};
 }
@@ -142,7 +145,8 @@ int TKivPrint::paginateInto(const TRect& Area, std::vector<TRect>& List, bool Ke
                 const TRect& first = List[static_cast<size_t>(c)];
                 const TRect& last = List[static_cast<size_t>((vc - 1) * hc + c)];
                 if (FTitleRows > 0)
-                    FTitleRowRects.push_back(TRect{first.Left, first.Top, first.Right, first.Top + result.TitleHeight});
+                    FTitleRowRects.push_back(
+                        TRect{first.Left, first.Top, first.Right, first.Top + result.TitleHeight});
                 if (FFooterRows > 0)
                     FFooterRowRects.push_back(
                         TRect{last.Left, printableHeight, last.Right, printableHeight + result.FooterHeight});
@@ -203,16 +207,27 @@ int TKivPrint::GetPageCount() {
     FCurrentRecord = -1;
     const bool records = OnGetRecordCount && OnPrintRecord;
     int recordCount = 1;
-    if (records) OnGetRecordCount(this, recordCount);
-    for (int record = 0; record < recordCount; ++record) {
-        if (records) OnPrintRecord(this, record);
-        const TRect area = GetPrintArea();
-        GetKivGridPages(FPages, area);
-        if (FNeedPaginate) break;  // stopped by Terminated
-        const int sheets =
-            static_cast<int>((FPages.size() + static_cast<size_t>(FPageColumns) - 1) / static_cast<size_t>(FPageColumns));
-        FTotalPages += sheets;
-        for (int sheet = 1; sheet <= sheets; ++sheet) FPageMap.push_back(TPageMapEntry{record, sheet, sheets});
+    try {
+        if (records) OnGetRecordCount(this, recordCount);
+        for (int record = 0; record < recordCount; ++record) {
+            if (records) OnPrintRecord(this, record);
+            const TRect area = GetPrintArea();
+            GetKivGridPages(FPages, area);
+            if (FNeedPaginate) break;  // stopped by Terminated
+            const int sheets = static_cast<int>((FPages.size() + static_cast<size_t>(FPageColumns) - 1) /
+                                                static_cast<size_t>(FPageColumns));
+            FTotalPages += sheets;
+            for (int sheet = 1; sheet <= sheets; ++sheet)
+                FPageMap.push_back(TPageMapEntry{record, sheet, sheets});
+        }
+    } catch (...) {
+        // A failed pagination counts no sheets and is tried again next time,
+        // so it never passes for an empty report.
+        FTotalPages = 0;
+        FPageMap.clear();
+        FPages.clear();
+        FNeedPaginate = true;
+        throw;
     }
     return FTotalPages;
 }
@@ -298,7 +313,8 @@ int TKivPrint::GetTitleHeight() {
 
 int TKivPrint::GetPageHeaderHeight() {
     const TPageHeaderParams& h = FPageHeader;
-    if (h.GetText().empty() && h.GetLeftText().empty() && h.GetMiddleText().empty() && h.GetRightText().empty())
+    if (h.GetText().empty() && h.GetLeftText().empty() && h.GetMiddleText().empty() &&
+        h.GetRightText().empty())
         return 0;
     const TFont* detail = &h.GetDetailFont();
     int height = std::max({atLeastOne(GetTextHeight(h.GetLeftText(), detail)),
@@ -318,14 +334,14 @@ bool bandEmpty(const TFooterParams& Band) {
 
 }  // namespace
 
-#define KIV_FOOTER_BAND_HEIGHT(Name, Band, Extra)                                                  \
-    int TKivPrint::Name() {                                                                        \
-        if (bandEmpty(Band)) return 0;                                                             \
-        const TFont* font = &Band.GetFont();                                                       \
-        return std::max({atLeastOne(GetTextHeight(Band.GetLeftText(), font)),                      \
-                         atLeastOne(GetTextHeight(Band.GetMiddleText(), font)),                    \
-                         atLeastOne(GetTextHeight(Band.GetRightText(), font))}) +                  \
-               (Extra);                                                                            \
+#define KIV_FOOTER_BAND_HEIGHT(Name, Band, Extra)                                 \
+    int TKivPrint::Name() {                                                       \
+        if (bandEmpty(Band)) return 0;                                            \
+        const TFont* font = &Band.GetFont();                                      \
+        return std::max({atLeastOne(GetTextHeight(Band.GetLeftText(), font)),     \
+                         atLeastOne(GetTextHeight(Band.GetMiddleText(), font)),   \
+                         atLeastOne(GetTextHeight(Band.GetRightText(), font))}) + \
+               (Extra);                                                           \
     }
 KIV_FOOTER_BAND_HEIGHT(GetFooterHeight, FFooter, 20)
 KIV_FOOTER_BAND_HEIGHT(GetSummayHeight, FSummary, 10)

@@ -44,8 +44,8 @@ void TKivPrint::CopyRect(TCanvas* Canvas, const TRect& Area, bool DrawBottomLine
             Page.Top, Page.Bottom - Page.Top);
 }
 
-void TKivPrint::DrawPrn(TCanvas* Canvas, int PageWidth, bool BlackWhite, double ScaleX, double ScaleY, int OriginX,
-                        int OriginY, int OffsetX, int OffsetY, int PageHeight) {
+void TKivPrint::DrawPrn(TCanvas* Canvas, int PageWidth, bool BlackWhite, double ScaleX, double ScaleY,
+                        int OriginX, int OriginY, int OffsetX, int OffsetY, int PageHeight) {
     if (!FKivGrid || FKivGrid->GetRows() <= 0 || FKivGrid->GetCols() <= 0) return;
     if (PageWidth <= 0 || PageHeight <= 0) return;
     TCustomKivGrid& grid = *FKivGrid;
@@ -60,7 +60,8 @@ void TKivPrint::DrawPrn(TCanvas* Canvas, int PageWidth, bool BlackWhite, double 
     auto canvasRect = [&](int Row, int Col, int Rows, int Cols) {
         const TRect first = grid.GetCellPrintRect(Row, Col);
         const TRect last = grid.GetCellPrintRect(Row + Rows - 1, Col + Cols - 1);
-        return TRect{scaledEdge(first.Left, OffsetX, ScaleX, OriginX), scaledEdge(first.Top, OffsetY, ScaleY, OriginY),
+        return TRect{scaledEdge(first.Left, OffsetX, ScaleX, OriginX),
+                     scaledEdge(first.Top, OffsetY, ScaleY, OriginY),
                      scaledEdge(last.Right, OffsetX, ScaleX, OriginX),
                      scaledEdge(last.Bottom, OffsetY, ScaleY, OriginY)};
     };
@@ -169,8 +170,12 @@ void gridLines(TCanvas* Canvas, const TRect& R, bool Left, bool Top, bool Right,
     TBrush* brush = Canvas->GetBrush();
     brush->SetStyle(bsSolid);
     brush->SetColor(Canvas->GetPen()->GetColor());
-    auto vertical = [&](int X) { Canvas->FillRect(TRect{X - before, R.Top - before, X - before + width, R.Bottom - before + width}); };
-    auto horizontal = [&](int Y) { Canvas->FillRect(TRect{R.Left - before, Y - before, R.Right - before + width, Y - before + width}); };
+    auto vertical = [&](int X) {
+        Canvas->FillRect(TRect{X - before, R.Top - before, X - before + width, R.Bottom - before + width});
+    };
+    auto horizontal = [&](int Y) {
+        Canvas->FillRect(TRect{R.Left - before, Y - before, R.Right - before + width, Y - before + width});
+    };
     if (Left) vertical(R.Left);
     if (Top) horizontal(R.Top);
     if (Right) vertical(R.Right);
@@ -187,8 +192,8 @@ void TKivPrint::DrawEmptyCellFrame(TCanvas* Canvas, int Row, int Col, const TRec
     if (!FPrintGridLine) return;
     Canvas->GetPen()->SetColor(BlackWhite ? clBlack : FKivGrid->GetLineColor());
     const TRect& range = FPrintCellRange;
-    gridLines(Canvas, R, Col == range.Left && CellLeftLine(Row, Col), Row == range.Top && CellTopLine(Row, Col),
-              CellRightLine(Row, Col), CellBottomLine(Row, Col));
+    gridLines(Canvas, R, Col == range.Left && CellLeftLine(Row, Col),
+              Row == range.Top && CellTopLine(Row, Col), CellRightLine(Row, Col), CellBottomLine(Row, Col));
 }
 
 // ---- Titles ----
@@ -209,11 +214,12 @@ void TKivPrint::DrawColumnTitles(TCanvas* Canvas, const TRect& R, int PageLeft, 
                         scaledEdge(cell.Right, PageLeft, FScaleX, R.Left), R.Bottom};
         Canvas->Rectangle(box);
         const TKivColumn* column = grid.GetColumns(col);
-        const WideString caption = column && column->GetTitle() ? column->GetTitle()->GetCaption() : WideString();
+        const WideString caption =
+            column && column->GetTitle() ? column->GetTitle()->GetCaption() : WideString();
         if (caption.empty()) continue;
         const int w = Canvas->TextWidth(caption), h = Canvas->TextHeight(caption);
-        Canvas->TextRect(box, box.Left + std::max(1, (box.Right - box.Left - w) / 2), box.Top + (box.Bottom - box.Top - h) / 2,
-                         caption);
+        Canvas->TextRect(box, box.Left + std::max(1, (box.Right - box.Left - w) / 2),
+                         box.Top + (box.Bottom - box.Top - h) / 2, caption);
     }
     Canvas->GetBrush()->SetStyle(bsSolid);
 }

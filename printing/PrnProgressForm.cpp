@@ -36,7 +36,7 @@ TfrmPrnProgress::TfrmPrnProgress(TComponent* AOwner) : TForm(AOwner) {
     btnCancel->SetModalResult(mrCancel);
     btnCancel->OnClick = [this](TObject* Sender) { btnCancelClick(Sender); };
 
-    if (Screen->GetMonitorCount() == 1) SetPosition(poScreenCenter);
+    if (Screen->GetMonitorCount() == 1) TForm::SetPosition(poScreenCenter);
     SetCaption(LoadResString(SPrepareReport));
     btnCancel->SetCaption(LoadResString(SCancel));
     TFont* font = GetFont();
@@ -62,7 +62,8 @@ void TfrmPrnProgress::SetPosition(int Value) {
     FCurrentPage = Value;
     char numbers[40];
     std::snprintf(numbers, sizeof numbers, " %d/%d", Value, FTotal);
-    lblProgress->SetCaption(LoadResString(SPrintingReport).append(numbers, numbers + std::char_traits<char>::length(numbers)));
+    lblProgress->SetCaption(
+        LoadResString(SPrintingReport).append(numbers, numbers + std::char_traits<char>::length(numbers)));
     lblProgress->Repaint();
     ++FProgressRepaints;
 }

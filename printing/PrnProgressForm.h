@@ -31,7 +31,7 @@ public:
     // "正在打印报表： Value/Total", repainted at once; nothing when Value is
     // the page shown already.
     void SetPosition(int Value);
-    int GetPosition() const { return FCurrentPage; }
+    int GetCurrentPage() const { return FCurrentPage; }
     // Sets the print component's Terminated and closes with mrCancel.
     void btnCancelClick(TObject* Sender);
 

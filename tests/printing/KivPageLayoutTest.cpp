@@ -29,16 +29,16 @@ struct PlaceCase {
 TEST(KivPageLayout, CentringAndTheBandsAboveTheCells) {
     const PlaceCase cases[] = {
         {"nothing set: the target's corner", [](TPageLayoutInput&) {}, 0, 0, 0},
-        {"vertical centring of one row of pages", [](TPageLayoutInput& in) { in.VertAutoCenter = true; }, 450, 0,
-         450},
+        {"vertical centring of one row of pages", [](TPageLayoutInput& in) { in.VertAutoCenter = true; }, 450,
+         0, 450},
         {"no vertical centring with two rows of pages",
          [](TPageLayoutInput& in) {
              in.VertAutoCenter = true;
              in.VertPageCount = 2;
          },
          0, 0, 0},
-        {"horizontal centring of one column page", [](TPageLayoutInput& in) { in.HorzAutoCenter = true; }, 0, 400,
-         0},
+        {"horizontal centring of one column page", [](TPageLayoutInput& in) { in.HorzAutoCenter = true; }, 0,
+         400, 0},
         {"no horizontal centring with two column pages",
          [](TPageLayoutInput& in) {
              in.HorzAutoCenter = true;
@@ -59,8 +59,11 @@ TEST(KivPageLayout, CentringAndTheBandsAboveTheCells) {
              in.PageFooter = 20;
          },
          425, 0, 455},
-        {"the target's own corner", [](TPageLayoutInput& in) { in.Target = TRect{50, 60, 1050, 1060}; }, 60, 50,
-         60},
+        {"the target's own corner",
+         [](TPageLayoutInput& in) {
+             in.Target = TRect{50, 60, 1050, 1060};
+         },
+         60, 50, 60},
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -165,7 +165,8 @@ TEST_F(KivPrintDrawTest, OnPrintCellGetsTheRegionOnceWithColumnsAsLeftAndRight) 
     print->OnPrintCell = [&](TObject*, const TRect& Area) { ranges.push_back(Area); };
     const TRect c = grid->GetCellPrintRect(1, 2);
     const TRect page{c.Left, c.Top, grid->GetInnerPrintWidth(), c.Bottom + 5};
-    print->CopyRect(bitmap.Canvas(), TRect{0, 0, page.Right - page.Left, page.Bottom - page.Top}, true, 0, page);
+    print->CopyRect(bitmap.Canvas(), TRect{0, 0, page.Right - page.Left, page.Bottom - page.Top}, true, 0,
+                    page);
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0], (TRect{2, 1, 3, 2}));
     EXPECT_EQ(print->GetPrintCellRange(), ranges[0]);

@@ -205,6 +205,7 @@ TEST_F(KivPrintJobTest, TheProgressFormRunsTheJobInItsModalLoop) {
             EXPECT_EQ(form->GetFont()->GetName(), u"宋体");
             EXPECT_EQ(form->GetFont()->GetSize(), 9);
             EXPECT_EQ(form->GetFont()->GetCharset(), 134);
+            EXPECT_EQ(form->GetPosition(), poScreenCenter);
             repaintsBefore = form->GetProgressRepaints();
             form->SetPosition(3);
             repaintsAfter = form->GetProgressRepaints();
@@ -213,6 +214,11 @@ TEST_F(KivPrintJobTest, TheProgressFormRunsTheJobInItsModalLoop) {
     print->PrintReport();
     EXPECT_EQ(printed.size(), 10u);
     ASSERT_GE(texts.size(), 3u);
+    // Every page was shown as it printed (the text comes before the page).
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string n = std::to_string(i + 1) + "/10";
+        EXPECT_EQ(texts[i], WideString(u"正在打印报表： ").append(n.begin(), n.end()));
+    }
     EXPECT_EQ(texts[2], u"正在打印报表： 3/10");
     EXPECT_EQ(repaintsBefore, repaintsAfter);
     EXPECT_EQ(print->GetProgressForm(), nullptr);

@@ -69,9 +69,15 @@ TEST_F(KivPrintPagesTest, RepeatsThatDoNotFitAndATooSmallAreaRaiseTheirMessages)
         std::function<void(TKivPrint&)> Set;
         WideString Message;
     };
-    auto wide = [](const char* Text) { return WideString(Text, Text + std::char_traits<char>::length(Text)); };
+    auto wide = [](const char* Text) {
+        return WideString(Text, Text + std::char_traits<char>::length(Text));
+    };
     const Case cases[] = {
-        {"margins that leave no room", [](TKivPrint& p) { p.GetPageMargins().SetTop(200); p.GetPageMargins().SetBottom(200); },
+        {"margins that leave no room",
+         [](TKivPrint& p) {
+             p.GetPageMargins().SetTop(200);
+             p.GetPageMargins().SetBottom(200);
+         },
          u"可打印区域太小"},
         {"title rows as high as a page",
          [this](TKivPrint& p) {
@@ -85,13 +91,18 @@ TEST_F(KivPrintPagesTest, RepeatsThatDoNotFitAndATooSmallAreaRaiseTheirMessages)
         TKivPrint p(nullptr);
         p.SetKivGrid(grid.get());
         c.Set(p);
-        try {
-            p.GetPageCount();
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), c.Message);
+        // Asked again, the pagination fails again rather than answering an
+        // empty report.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                p.GetPageCount();
+                ADD_FAILURE() << "no exception";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), c.Message);
+            }
+            EXPECT_TRUE(p.GetPageList().empty());
+            EXPECT_TRUE(p.GetNeedPaginate());
         }
-        EXPECT_TRUE(p.GetPageList().empty());
     }
 }
 
@@ -159,7 +170,8 @@ TEST_F(KivPrintPagesTest, RegionCellRangeIsFoundOnThePrintRectangles) {
         const TRect c1 = grid->GetCellPrintRect(1, 1);
         const TRect c3 = grid->GetCellPrintRect(3, 2);
         // From the top-left of cell (1, 1) to inside cell (3, 2).
-        const TRect range = print->CalPrintViewRegion(c3.Left + 1 - c1.Left, c3.Top + 1 - c1.Top, c1.Left, c1.Top);
+        const TRect range =
+            print->CalPrintViewRegion(c3.Left + 1 - c1.Left, c3.Top + 1 - c1.Top, c1.Left, c1.Top);
         EXPECT_EQ(range, (TRect{1, 1, 3, 2}));  // rows as Left/Right, columns as Top/Bottom
     }
     print->SetPrintZoom(100);
@@ -191,7 +203,8 @@ TEST_F(KivPrintPagesTest, BandHeightsAreTextHeightsWithTheirPadding) {
     title.GetFont().SetSize(16);
     EXPECT_EQ(print->GetTitleHeight(), lineHeight(title.GetFont(), u"销售报表 Sales") + 10);
     title.SetText(u"one\r\ntwo");
-    EXPECT_EQ(print->GetTitleHeight(), lineHeight(title.GetFont(), u"one") + lineHeight(title.GetFont(), u"two") + 10);
+    EXPECT_EQ(print->GetTitleHeight(),
+              lineHeight(title.GetFont(), u"one") + lineHeight(title.GetFont(), u"two") + 10);
 
     TPageHeaderParams& header = print->GetPageHeader();
     header.SetRightText(u"right");
