@@ -155,6 +155,9 @@ TEST_F(KivPrintTest, GetSettingsReadsLandscapePaperBack) {
 // messages and lets nothing else through to the default procedure.
 TEST_F(KivPrintTest, AsyncPrintReportPostsThePrintMessageToAHiddenWindow) {
     WindowSystem::Reset();  // no message queued by an earlier test
+    // The job runs when the message is dispatched: a printer that keeps its
+    // pages in memory leaves no file behind.
+    Printer()->SetPrinterList({TPrinterInfo{u"Test", TPrinterKind::pkImages, 96, 0, 0}});
     const int windows = WindowSystem::WindowCount();
     auto print = std::make_unique<TKivPrint>(nullptr);
     EXPECT_EQ(WindowSystem::WindowCount(), windows + 1);
@@ -168,7 +171,7 @@ TEST_F(KivPrintTest, AsyncPrintReportPostsThePrintMessageToAHiddenWindow) {
     const HWND hidden = msg.hwnd;
     ASSERT_TRUE(IsWindow(hidden));
     EXPECT_FALSE(IsWindowVisible(hidden));
-    EXPECT_EQ(DispatchMessage(msg), 0);  // the job itself comes with pagination
+    EXPECT_EQ(DispatchMessage(msg), 0);  // a job without a grid prints no page
     EXPECT_EQ(SendMessage(hidden, KivPreviewMessage, 0, 0), 0);
     SendMessage(hidden, WM_SETTEXT, 0, PtrToLParam(u"ignored"));
     EXPECT_EQ(GetWindowText(hidden), u"");
