@@ -13,6 +13,7 @@
 #include "model/KivColumn.h"
 #include "platform/core/Clipboard.h"
 #include "platform/core/Streams.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/TestInput.h"
@@ -232,7 +233,11 @@ TEST_F(RichCellsTest, PaintShowsTheFormattedRuns) {
     cell->SetBackColor(clWhite);
     TCanvas* canvas = grid->GetCanvas();
     canvas->GetFont()->SetColor(clBlue);
+    const int mapMode = 8;  // any mode other than MM_TEXT is remembered
+    SetMapMode(canvas, mapMode);
     grid->DrawCell(canvas, cell, 0, 0, false, false);
+    EXPECT_EQ(GetMapMode(canvas), mapMode) << "the map mode comes back";
+    SetMapMode(canvas, MM_TEXT);
     const TRect r = grid->GetCellRect(1, 1);
     int red = 0, dark = 0, redLeft = r.Right, darkLeft = r.Right;
     for (int y = r.Top + 1; y < r.Bottom; ++y)
@@ -293,6 +298,24 @@ TEST_F(RichCellsTest, EditorLoadsAndCommitsRtf) {
     EXPECT_EQ(cell->GetText(), u"Xplain RED words");
     EXPECT_NE(rtfOf(cell).find("\\b"), std::string::npos) << "the formatting stays";
     EXPECT_FALSE(editor->IsShown());
+}
+
+TEST_F(RichCellsTest, EnterAndArrowsStayInsideTheEditor) {
+    TCellInfo* cell = richCell("{\\rtf1 ab}");
+    grid->SetFocusCell(1, 1);
+    TestInput::KeyPress(VK_F2);
+    ASSERT_TRUE(grid->GetEditorMode());
+    TestInput::KeyPress(VK_RETURN);
+    TestInput::TypeText(u"c");
+    EXPECT_TRUE(grid->GetEditorMode()) << "Enter types a line break";
+    EXPECT_EQ(grid->GetRichEdit()->GetText(), u"ab\r\nc");
+    TestInput::KeyPress(VK_UP);
+    TestInput::KeyPress(VK_DOWN);
+    EXPECT_TRUE(grid->GetEditorMode());
+    EXPECT_EQ(grid->GetRealRow(), 1) << "Up and Down stay inside";
+    TestInput::KeyPress(VK_TAB);
+    EXPECT_EQ(grid->GetRealCol(), 2) << "Tab goes to the grid";
+    EXPECT_EQ(cell->GetText(), u"ab\r\nc");
 }
 
 TEST_F(RichCellsTest, EscPutsTheRtfBack) {
