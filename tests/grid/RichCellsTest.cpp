@@ -345,6 +345,29 @@ TEST_F(RichCellsTest, EscPutsTheRtfBack) {
     EXPECT_EQ(log, Log{}) << ::testing::PrintToString(log);
 }
 
+TEST_F(RichCellsTest, NewContentReachesTheOpenEditorAndEscKeepsIt) {
+    struct Case {
+        const char* name;
+        bool viaStream;
+    };
+    for (const Case& c : {Case{"stream", true}, Case{"text", false}}) {
+        freshGrid();
+        grid->SetFocus();
+        TCellInfo* cell = richCell();
+        grid->SetFocusCell(1, 1);
+        TestInput::KeyPress(VK_F2);
+        ASSERT_NE(grid->GetRichEdit(), nullptr) << c.name;
+        if (c.viaStream)
+            loadRtf(cell, "{\\rtf1 loaded {\\i later}}");
+        else
+            cell->SetText(u"loaded later");
+        EXPECT_EQ(grid->GetRichEdit()->GetText(), u"loaded later") << c.name;
+        TestInput::TypeText(u"x");
+        TestInput::KeyPress(VK_ESCAPE);
+        EXPECT_EQ(cell->GetText(), u"loaded later") << c.name << ": Esc puts back the new content";
+    }
+}
+
 TEST_F(RichCellsTest, LineSpacingReachesTheOpenEditor) {
     grid->SetRTFLineSpace(5);
     richCell();
@@ -366,6 +389,22 @@ TEST_F(RichCellsTest, LineSpacingReachesTheOpenEditor) {
     EXPECT_EQ(spacing().first, 0) << "no spacing: single";
     EXPECT_EQ(editor->GetSelStart(), 3) << "the caret stays";
     EXPECT_EQ(editor->GetSelLength(), 0);
+}
+
+TEST_F(RichCellsTest, AdaptersTakeAndLetGoOfTheEditor) {
+    struct Adapter : IRichEditAdapter {
+        Log* out;
+        const char* name;
+        Adapter(Log* Out, const char* Name) : out(Out), name(Name) {}
+        void AttachRichEdit(TInplaceRichEdit*) override { out->push_back(std::string("attach ") + name); }
+        void DetachRichEdit(TInplaceRichEdit*) override { out->push_back(std::string("detach ") + name); }
+    };
+    {
+        TInplaceRichEdit editor(nullptr);
+        editor.SetRichEditAdapter(std::make_shared<Adapter>(&log, "a"));
+        editor.SetRichEditAdapter(std::make_shared<Adapter>(&log, "b"));
+    }
+    EXPECT_EQ(log, (Log{"attach a", "detach a", "attach b", "detach b"}));
 }
 
 TEST_F(RichCellsTest, SelectionChangesReachTheGridsEvent) {
