@@ -748,6 +748,8 @@ TKivCustomRichEdit::TKivCustomRichEdit(TComponent* AOwner) : TRichEditControl(AO
     SetScrollBars(ssBoth);
     FScreenLogPixels = GetDeviceCaps(nullptr, LOGPIXELSY);
     DefaultConverter = [] { return std::make_unique<TConversion>(); };
+    FRichPopupMenu = new TPopupRichMenu(this);
+    FRichPopupMenu->SetRichEdit(this);
 }
 
 TKivCustomRichEdit::~TKivCustomRichEdit() = default;

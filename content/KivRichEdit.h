@@ -7,15 +7,25 @@
 // The rich-edit library here is always the platform's own at version 3
 // (RichEditVersion), so the paths for the older libraries are not built.
 //
+// There is no OLE runtime here: the control has no object callback and the
+// window answers EM_GETOLEINTERFACE with none, so the object operations take
+// the path of a control without objects (the dialogs return false, closing
+// and host names do nothing, no verb menu).  Object characters read from RTF
+// are kept, selected, copied and saved with the text, never activated.
+//
 // Sections of KivRichEdit.cpp: attributes, paragraph attributes, Lines and
-// conversions, the control (construction, window, notifications, operations).
+// conversions, the control (construction, window, notifications, operations),
+// then KivRichEditFind.cpp: find and replace, printing, the popup menu and
+// the object operations.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "platform/controls/Menus.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/richtext/RichEdit.h"
+#include "platform/windows/FindDialogs.h"
 #include "platform/windows/Input.h"
 
 namespace kiv {
@@ -233,6 +243,25 @@ private:
 
 // ---- The control ----
 
+class TKivCustomRichEdit;
+
+// The built-in right-button menu: undo, cut, copy, paste, delete, select
+// all, superscript, subscript, load, save and insert object, tagged 0 to 10
+// in that order with separators between the groups.
+class TPopupRichMenu : public TPopupMenu {
+public:
+    explicit TPopupRichMenu(TComponent* AOwner);
+    void SetRichEdit(TKivCustomRichEdit* Value) { FRichEdit = Value; }
+    TKivCustomRichEdit* GetRichEdit() const { return FRichEdit; }
+    // Enables each item by its tag for the control's state.
+    void Init();
+    // Runs the clicked item's action.
+    void MenuClick(TObject* Sender);
+
+private:
+    TKivCustomRichEdit* FRichEdit = nullptr;  // not owned
+};
+
 using TRichEditURLClickEvent =
     std::function<void(TObject* Sender, const WideString& URLText, TMouseButton Button)>;
 using TRichEditProtectChangeEx = std::function<void(TObject* Sender, const TMessage& Message, int StartPos,
@@ -242,6 +271,8 @@ using TRichEditProtectChange =
 using TRichEditResizeEvent = std::function<void(TObject* Sender, const TRect& Rect)>;
 using TRichEditSaveClipboard =
     std::function<void(TObject* Sender, int NumObjects, int NumChars, bool& SaveClipboard)>;
+using TRichEditFindErrorEvent = std::function<void(TObject* Sender, const WideString& FindText)>;
+using TRichEditFindCloseEvent = std::function<void(TObject* Sender, TFindDialog* Dialog)>;
 
 class TKivCustomRichEdit : public TRichEditControl {
 public:
@@ -319,7 +350,52 @@ public:
     TUndoName GetRedoName();
     TRichSelectionType GetSelectionType();
 
+    // ---- Find, replace and print (KivRichEditFind.cpp) ----
+    // Searches StartPos .. StartPos + |Length|; the found position or -1.
+    int FindText(const WideString& SearchStr, int StartPos, int Length, TRichSearchTypes Options);
+    // The modeless dialogs, made on first use (each takes the other's find
+    // text), shown and returned.
+    TFindDialog* FindDialog(const WideString& FindStr);
+    TReplaceDialog* ReplaceDialog(const WideString& FindStr, const WideString& ReplaceStr);
+    // One search with a dialog's text and options from the selection on.
+    bool FindEditText(TFindDialog* Dialog, bool AdjustPos, bool Events);
+    bool FindNext();
+    bool GetCanFindNext();
+    TFindDialog* GetLastFindDialog() const { return FLastFindDialog; }
+    // Moves an open dialog off the selected text.
+    void AdjustFindDialogPosition(TFindDialog* Dialog);
+    // The whole text on the process's printer, page by page.
+    virtual void Print(const WideString& Caption);
+    // The render rectangle of a page in twips: PageRect's sides (or the whole
+    // page when PageRect is empty) at the printer's pixels per inch.
+    static TRect PrintRenderRect(const TRect& PageRect, int PageWidth, int PageHeight, int PixelsX,
+                                 int PixelsY);
+    // The printed area in printer pixels; empty: the whole page.
+    TRect GetPageRect() const { return FPageRect; }
+    void SetPageRect(const TRect& Value) { FPageRect = Value; }
+
+    // ---- Menus ----
+    TPopupRichMenu* GetRichPopupMenu() const { return FRichPopupMenu; }
+    // The menu of a context-menu request: the control's own PopupMenu.
+    TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value) { FPopupMenu = Value; }
+
+    // ---- Objects (no OLE runtime: the path without objects) ----
+    bool InsertObjectDialog();
+    bool PasteSpecialDialog();
+    bool ObjectPropertiesDialog();
+    void CloseObjects();
+    void UpdateHostNames();
+    const WideString& GetTitle() const { return FTitle; }
+    void SetTitle(const WideString& Value) { FTitle = Value; }
+    bool GetAutoVerbMenu() const { return FAutoVerbMenu; }
+    void SetAutoVerbMenu(bool Value) { FAutoVerbMenu = Value; }
+    bool GetAllowInPlace() const { return FAllowInPlace; }
+    void SetAllowInPlace(bool Value) { FAllowInPlace = Value; }
+
     // ---- Events ----
+    TRichEditFindErrorEvent OnTextNotFound;
+    TRichEditFindCloseEvent OnCloseFindDialog;
     TNotifyEvent OnSelectionChange;
     TRichEditResizeEvent OnResizeRequest;
     TRichEditProtectChange OnProtectChange;
@@ -338,12 +414,29 @@ protected:
     virtual bool ProtectChange(const TMessage& Message, int StartPos, int EndPos);
     virtual bool SaveClipboard(int NumObjects, int NumChars);
     virtual void URLClick(const WideString& URLText, TMouseButton Button);
+    virtual void TextNotFound(TFindDialog* Dialog);
+    virtual void CloseFindDialog(TFindDialog* Dialog);
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
 private:
     friend class TRichEditStrings;
     void updateTextModes(bool Plain);
     void cnNotify(TMessage& Message);
     void emReplaceSel(TMessage& Message);
+    void setUpFindDialog(TFindDialog* Dialog, const WideString& FindStr);
+    void findDialogFind(TObject* Sender);
+    void findDialogClose(TObject* Sender);
+    void replaceDialogReplace(TObject* Sender);
+
+    TFindDialog* FFindDialog = nullptr;        // owned as components
+    TReplaceDialog* FReplaceDialog = nullptr;
+    TFindDialog* FLastFindDialog = nullptr;    // one of the two
+    TPopupRichMenu* FRichPopupMenu = nullptr;  // owned as a component
+    TPopupMenu* FPopupMenu = nullptr;          // not owned
+    TRect FPageRect{};
+    WideString FTitle;
+    bool FAutoVerbMenu = true;
+    bool FAllowInPlace = true;
 
     std::unique_ptr<TKivTextAttributes> FSelAttributes, FDefAttributes, FWordAttributes;
     std::unique_ptr<TKivParaAttributes> FParagraph;

@@ -381,6 +381,20 @@ void BuildInvoice(TKivGrid& grid) {
             u"within seven days.");
     remark->SetWordWrap(true);
     remark->SetCols(invoiceCols);
+    // The remark is a rich-text cell: one bold red word among plain ones.
+    remark->SetCellType(ctRichEdit);
+    {
+        WideString rtf(u"{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\\fs18 ");
+        // Characters beyond ASCII travel as \uN? escapes.
+        for (char16_t ch : WideString(u"备注 Remarks: 货到付款，七日内无理由退换。Payment on delivery; returns ")) {
+            if (ch < 0x80)
+                rtf.append(1, ch);
+            else
+                rtf.append(u"\\u").append(IntToStr(static_cast<short>(ch))).append(u"?");
+        }
+        rtf.append(u"{\\b\\cf1 accepted} within seven days.}");
+        remark->SetRichText(rtf);
+    }
 
     Put(grid, rowIssuer, colNo, u"开票人 Issuer: 李明  Li Ming")->SetCols(3);
     TCellInfo* seal = Put(grid, rowIssuer, colQuantity, u"销售方（章）Seller's seal", taRightJustify);

@@ -988,6 +988,8 @@ public:
     // pool holds fewer than Limit, else a temporary one the user frees).
     TBaseRichEdit* GetRichEdt(TObjList* Pool, int Limit);
     void ClearRichList(TObjList* Pool);
+    // Gives a control of GetRichEdt back: to its pool, or freed when temporary.
+    void ReleaseRichEdt(TBaseRichEdit* Editor);
     TObjList* GetRichEditPool() const { return FRichEditPool.get(); }
     TObjList* GetRichMeasurePool() const { return FRichMeasurePool.get(); }
     // The RTF source held in Stream, as text.
@@ -1306,6 +1308,9 @@ public:
     // then OnUpdateData and OnAfterEdit when something changed).
     void SetEditText(int ACol, int ARow, const WideString& Value, bool AFlag);
     void SetMemoText(int ACol, int ARow, const WideString& Value, bool AFlag);
+    // The rich-text editor's commit: its RTF becomes the cell's; the end
+    // events fire when the RTF differs from what the editor opened with.
+    void SetRichEditText(int ACol, int ARow);
     // Redraws a cell and the neighbours its frames of 2 pixels or more touch.
     void UpdateRoundCell(TCanvas* ACanvas, int ARow, int ACol);
     // Esc: the saved text back into the editor, then HideEditor.
@@ -1355,6 +1360,10 @@ public:
     TInplaceRichEdit* GetRichEdit() const;
     // The memo editor, nullptr until a memo cell was first edited.
     TInplaceMemo* GetMemoEditor() const { return FMemoEditor; }
+    // The rich-text editor whether or not it is open, and the RTF it had
+    // when it opened (what Esc puts back).
+    TInplaceRichEdit* GetRichEditor() const { return FRichEditor; }
+    TMemoryStream* GetEditUndoStream() const { return FEditUndoStream.get(); }
     // The handler given to the in-place rich editor.
     void RichEditSelectionChange(TObject* Sender);
     TNotifyEvent OnRichEditSelectionChange;
@@ -1882,6 +1891,7 @@ private:
     void paintCellFont(TCellPaintJob& Job);
     void paintCellButtons(TCellPaintJob& Job);
     void paintCellBias(TCellPaintJob& Job);
+    void paintCellRich(TCellPaintJob& Job);
     WideString paintCellText(TCellPaintJob& Job, bool& Suppressed);
     bool FSpinUpPressed = false, FSpinDownPressed = false;
     // ---- The grid's pick list, calendar and spin state ----
@@ -1941,6 +1951,10 @@ private:
     // Cell setup of the text editor; CaretAtMouse when the caret goes under the pointer.
     void setupEditor(int Row, int Col, bool& CaretAtMouse);
     // The memo editor's share of UpdateEdit: made once, set up per cell.
+    // The rich-text editor, made on first use.
+    TInplaceRichEdit* richEditor();
+    void updateRich(int Row, int Col);
+    void setupRich(int Row, int Col);
     void updateMemo(int Row, int Col);
     void setupMemo(int Row, int Col, bool& CaretAtMouse);
     void parkEditor();
@@ -1950,6 +1964,7 @@ private:
     friend class TInplaceEditor;
     friend class TInplaceEditorList;
     friend class TInplaceMemo;
+    friend class TInplaceRichEdit;
     // Repaints the cells of one screen region of a selection change.
     bool repaintSelectionRegion(TCanvas* Canvas, const TGridRegion& Region, const TGridRegion& Area,
                                 const TGridRegion* Keep, bool Selected, bool All);

@@ -9,7 +9,8 @@
 // the focus and selection flags, and the documented differences between the
 // three) and hands it to paintCellCore, which runs the steps in order:
 //   override record -> back colour -> background -> OnDrawCell -> picture
-//   and borders -> hint mark -> bias line or text -> edit buttons.
+//   and borders -> hint mark -> bias line, rich text (paintCellRich) or
+//   text -> edit buttons.
 // Every attribute is read through the override record first (OnGetCellData),
 // then the cell object, else the column.
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "grid/CellTextLayout.h"
 #include "grid/KivGrid.h"
+#include "grid/KivRichEdit.h"
 #include "model/CellInfo.h"
 #include "model/DrawUtils.h"
 #include "model/KivColumn.h"
@@ -25,6 +27,7 @@
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
+#include "platform/graphics/DeviceCaps.h"
 #include "platform/graphics/DrawParts.h"
 #include "platform/graphics/Regions.h"
 #include "platform/graphics/Text.h"
@@ -333,6 +336,11 @@ bool TCustomKivGrid::paintCellCore(TCellPaintJob& Job) {
         paintCellBias(Job);
         return false;
     }
+    // A rich-text cell shows its formatted RTF, without buttons.
+    if (Job.Cell && Job.Type == ctRichEdit && !GroupHidesText(Job.Row, Job.Col)) {
+        paintCellRich(Job);
+        return false;
+    }
 
     const TValueType valueType = Job.Cell ? Job.Cell->GetValueType() : Job.Column->GetValueType();
     const bool shrink = KIV_PAINT_ATTR(Job, ShrinkToFit);
@@ -524,6 +532,46 @@ WideString TCustomKivGrid::paintCellText(TCellPaintJob& Job, bool& Suppressed) {
     if (type == vtCurrency) text = FCurrencySymbol + text;
     AddEmptyCellPassWord(Job.Column, text);
     return text;
+}
+
+// ---- Rich text ----
+
+// A pooled editor lays the cell's RTF out at the cell's width and renders it
+// into the text rectangle in twips at the canvas's resolution.  The editor
+// goes back to its pool, and clip and map mode come back, on every way out;
+// the canvas font colour is black afterwards.
+void TCustomKivGrid::paintCellRich(TCellPaintJob& Job) {
+    TCanvas* canvas = Job.Canvas;
+    const TRect rt = lessMargins(Job.R0, KIV_PAINT_ATTR(Job, TextLMargin), KIV_PAINT_ATTR(Job, TextTMargin),
+                                 KIV_PAINT_ATTR(Job, TextRMargin), KIV_PAINT_ATTR(Job, TextBMargin));
+    struct TAfterRich {
+        TCanvas* Canvas;
+        int MapMode;
+        ~TAfterRich() {
+            SetMapMode(Canvas, MapMode);
+            Canvas->GetFont()->SetColor(clBlack);
+        }
+    } after{canvas, GetMapMode(canvas)};
+    TPooledRichEdit editor(this, false);
+    editor->Clear();
+    editor->SetWidth(Job.R0.Width());
+    editor->SetWordWrap(Job.Cell->GetAutoHeight() || KIV_PAINT_ATTR(Job, WordWrap));
+    editor->SetColor(Job.Back);
+    Job.Cell->AssignToRich(editor.get());
+
+    const int ppiX = std::max(1, GetDeviceCaps(canvas, LOGPIXELSX));
+    const int ppiY = std::max(1, GetDeviceCaps(canvas, LOGPIXELSY));
+    TClipSaver clip(canvas);
+    clipTo(canvas, rt);
+    FORMATRANGE range;
+    range.hdc = range.hdcTarget = canvas;
+    range.rc = Rect(rt.Left * 1440 / ppiX, rt.Top * 1440 / ppiY, rt.Right * 1440 / ppiX, rt.Bottom * 1440 / ppiY);
+    range.rcPage = range.rc;
+    range.chrg = CHARRANGE{0, -1};
+    SetMapMode(canvas, MM_TEXT);
+    const HWND wnd = editor->GetHandle();
+    SendMessage(wnd, EM_FORMATRANGE, 1, reinterpret_cast<LPARAM>(&range));
+    SendMessage(wnd, EM_FORMATRANGE, 0, 0);
 }
 
 // ---- Bias line with its two side texts ----

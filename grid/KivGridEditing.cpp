@@ -11,14 +11,16 @@
 //   ---- Closing ----     HideEditor, Cancel, restoreEditorText
 //   ---- Editor as cells see it ---- EditorOnCell, EditorVisible, Get/SetEditorText, ...
 //
-// The text editor (list or spin editor) opens on text cells and the memo
-// editor on memo cells; rich-text cells open theirs with the rich-text engine.
+// The text editor (list or spin editor) opens on text cells, the memo editor
+// on memo cells and the rich-text editor on rich-text cells; the rich editor
+// commits RTF (SetRichEditText) and Esc puts back the RTF it opened with.
 #include <algorithm>
 
 #include "editing/InplaceEditorList.h"
 #include "editing/InplaceMemo.h"
 #include "grid/GridFlags.h"
 #include "grid/KivGrid.h"
+#include "grid/KivRichEdit.h"
 #include "grid/KivTitlePanel.h"
 #include "model/CellData.h"
 #include "model/CellInfo.h"
@@ -44,6 +46,7 @@ bool opensTextEditor(TCellType Type) {
         case ctSpinEdit:
         case ctHyperLink:
         case ctMemo:
+        case ctRichEdit:
             return true;
         default:
             return false;
@@ -97,7 +100,22 @@ void TCustomKivGrid::InternalShowEditor() {
     FEditorMode = true;
     FSavedText = cell->GetText();
     FFieldText.clear();
-    FEditControlType = cell->GetCellType() == ctMemo ? ectMemo : ectEdit;
+    const TCellType type = cell->GetCellType();
+    FEditControlType = type == ctRichEdit ? ectRichEdit : type == ctMemo ? ectMemo : ectEdit;
+    if (FEditControlType == ectRichEdit) {
+        // What Esc puts back; a cell without RTF saves an empty editor's RTF,
+        // so an unchanged empty cell commits without end events.
+        if (TMemoryStream* rtf = cell->PeekRichText(); rtf && rtf->GetSize() > 0) {
+            FEditUndoStream->Clear();
+            FEditUndoStream->CopyFrom(*rtf, 0);
+            FEditUndoStream->SetPosition(0);
+        } else {
+            TInplaceRichEdit* editor = richEditor();
+            NotificationGuard guard(*this);
+            editor->Clear();
+            SaveRichEditLines(editor, *FEditUndoStream);
+        }
+    }
     {
         RaisedFlag preparing(FPreparing);
         UpdateEdit();
@@ -122,13 +140,14 @@ void TCustomKivGrid::ShowEditorChar(WideChar Ch) {
     if (!FEditorMode) return;
     int row = FRealRow, col = FRealCol;
     GetRealRowCol(row, col);
-    if (FEditControlType == ectMemo) {
-        if (!FMemoEditor) return;
+    if (FEditControlType == ectMemo || FEditControlType == ectRichEdit) {
+        TCustomMemo* editor = FEditControlType == ectMemo ? static_cast<TCustomMemo*>(FMemoEditor) : FRichEditor;
+        if (!editor) return;
         FTypedOpen = true;
-        // The memo keeps its text: the character goes at its end.
-        FMemoEditor->SetSelStart(static_cast<int>(FMemoEditor->GetText().size()));
-        FMemoEditor->SetSelLength(0);
-        PostMessage(FMemoEditor->GetHandle(), WM_CHAR, Ch, 0);
+        // The memo and rich editors keep their text: the character goes at its end.
+        const int end = static_cast<int>(editor->GetText().size());
+        SendMessage(editor->GetHandle(), EM_SETSEL, static_cast<WPARAM>(end), end);
+        PostMessage(editor->GetHandle(), WM_CHAR, Ch, 0);
         if (OnChange) OnChange(this, row, col);
         return;
     }
@@ -147,12 +166,15 @@ void TCustomKivGrid::ShowEditorChar(WideChar Ch) {
 
 void TCustomKivGrid::UpdateEdit() {
     if (ErrorRowCol(FRealRow, FRealCol) || FUpdatingEdit || !CanEditShow()) return;
-    if (FEditControlType == ectRichEdit) return;
     RaisedFlag updating(FUpdatingEdit);
     int row = FRealRow, col = FRealCol;
     GetRealRowCol(row, col);
     if (FEditControlType == ectMemo) {
         updateMemo(row, col);
+        return;
+    }
+    if (FEditControlType == ectRichEdit) {
+        updateRich(row, col);
         return;
     }
     const bool spin = Cells(row, col)->GetCellType() == ctSpinEdit;
@@ -279,6 +301,54 @@ void TCustomKivGrid::setupMemo(int Row, int Col, bool& CaretAtMouse) {
     SendMessage(memo->GetHandle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(left, right));
 }
 
+TInplaceRichEdit* TCustomKivGrid::richEditor() {
+    if (!FRichEditor) {
+        FRichEditor = new TInplaceRichEdit(this);
+        FRichEditor->SetGrid(this);
+        FRichEditor->SetParent(this);
+        FRichEditor->OnSelectionChange = [this](TObject* Sender) { RichEditSelectionChange(Sender); };
+    }
+    return FRichEditor;
+}
+
+void TCustomKivGrid::updateRich(int Row, int Col) {
+    const bool created = !FRichEditor;
+    TInplaceRichEdit* editor = richEditor();
+    if (created) {
+        setupRich(Row, Col);
+    } else if (editor->GetRow() != Row || editor->GetCol() != Col) {
+        HideEdit();
+        if (CanEditShow()) setupRich(Row, Col);
+    }
+    if (!CanEditShow()) return;
+    const TRect rect = CellEditRect(Col, Row);
+    if (!editor->IsShown() || !editor->PosEqual(rect)) editor->Move(rect);
+}
+
+void TCustomKivGrid::setupRich(int Row, int Col) {
+    TCellInfo* cell = Cells(Row, Col);
+    TInplaceRichEdit* editor = FRichEditor;
+    editor->SetCell(Row, Col);
+    const bool readOnly = CellReadOnly(cell);
+    editor->SetReadOnly(readOnly);
+    editor->SetEnabled(!readOnly);
+    editor->SetWordWrap(cell->GetWordWrap());
+    editor->SetDirectInput(cell->GetDirectInput());
+    editor->UpdateContents();
+    editor->SetHideSelection(false);
+    editor->SetScrollBars(cell->GetWordWrap() ? ssVertical : ssBoth);
+    TColor colour = cell->GetBackColor();
+    if (Row < static_cast<int>(FRowInfos.size()) && FRowInfos[static_cast<std::size_t>(Row)].RowType == 0 &&
+        OnDrawCellColor)
+        OnDrawCellColor(this, Row, Col, colour);
+    editor->SetColor(colour);
+    const int end = static_cast<int>(editor->GetText().size());
+    if (FOptions.Contains(kgoSelAllOnEdit))
+        editor->SetSelection(0, end, false);
+    else
+        editor->SetSelection(end, end, false);
+}
+
 TInplaceEditor* TCustomKivGrid::CreateEditor() { return new TInplaceEditorList(this); }
 
 TEditStyle TCustomKivGrid::GetEditStyle(int ACol, int ARow) {
@@ -334,6 +404,11 @@ TRect TCustomKivGrid::CellEditRect(int ACol, int ARow) {
 // ---- Commit ----
 
 void TCustomKivGrid::UpdateText() {
+    if (FEditControlType == ectRichEdit) {
+        if (!FRichEditor || FRichEditor->GetRow() == -1 || FRichEditor->GetCol() == -1) return;
+        SetRichEditText(FRichEditor->GetCol(), FRichEditor->GetRow());
+        return;
+    }
     if (FEditControlType == ectMemo) {
         if (!FMemoEditor || FMemoEditor->GetRow() == -1 || FMemoEditor->GetCol() == -1) return;
         SetMemoText(FMemoEditor->GetCol(), FMemoEditor->GetRow(), FMemoEditor->GetText(), false);
@@ -349,6 +424,25 @@ void TCustomKivGrid::SetEditText(int ACol, int ARow, const WideString& Value, bo
 
 void TCustomKivGrid::SetMemoText(int ACol, int ARow, const WideString& Value, bool) {
     commitText(ACol, ARow, Value, true);
+}
+
+void TCustomKivGrid::SetRichEditText(int ACol, int ARow) {
+    if (ErrorRowCol(ARow, ACol) || FPreparing || !FRichEditor) return;
+    TCellInfo* cell = Cells(ARow, ACol);
+    const int row = FRichEditor->GetRow(), col = FRichEditor->GetCol();
+    if (FChangeNotifying) {
+        if (OnChange) OnChange(this, row, col);
+        return;
+    }
+    if (CellReadOnly(cell)) return;
+    cell->AssignRich(FRichEditor);
+    UpdateRoundCell(GetCanvas(), ARow, ACol);
+    TMemoryStream* rtf = cell->PeekRichText();
+    const bool anyRich = (rtf && rtf->GetSize() > 0) || FEditUndoStream->GetSize() > 0;
+    if (anyRich && GetRichString(rtf) != GetRichString(FEditUndoStream.get())) {
+        if (OnUpdateData) OnUpdateData(this, row, col);
+        if (OnAfterEdit) OnAfterEdit(this, row, col);
+    }
 }
 
 void TCustomKivGrid::commitText(int ACol, int ARow, const WideString& Value, bool) {
@@ -444,6 +538,12 @@ void TCustomKivGrid::UpdateRoundCell(TCanvas* ACanvas, int ARow, int ACol) {
 // ---- Closing ----
 
 void TCustomKivGrid::parkEditor() {
+    if (FEditControlType == ectRichEdit) {
+        if (!FRichEditor) return;
+        FRichEditor->SetCell(-1, -1);
+        FRichEditor->HideEditor();
+        return;
+    }
     if (FEditControlType == ectMemo) {
         if (!FMemoEditor) return;
         FMemoEditor->SetCell(-1, -1);
@@ -456,7 +556,7 @@ void TCustomKivGrid::parkEditor() {
 }
 
 void TCustomKivGrid::HideEdit() {
-    if (FEditControlType == ectEdit ? !FEditor : FEditControlType == ectMemo ? !FMemoEditor : true) return;
+    if (FEditControlType == ectEdit ? !FEditor : FEditControlType == ectMemo ? !FMemoEditor : !FRichEditor) return;
     try {
         UpdateText();
     } catch (...) {
@@ -492,6 +592,7 @@ void TCustomKivGrid::restoreEditorText() {
     if (!FEditorMode) return;
     if (FEditControlType == ectEdit && FEditor) FEditor->SetText(FSavedText);
     if (FEditControlType == ectMemo && FMemoEditor) FMemoEditor->SetText(FSavedText);
+    if (FEditControlType == ectRichEdit && FRichEditor) LoadRichEditLines(FRichEditor, FEditUndoStream.get());
 }
 
 void TCustomKivGrid::Cancel() {
@@ -506,18 +607,19 @@ bool TCustomKivGrid::EditorOnCell(TEditControlType Kind, int Row, int Col) const
     if (!FEditorMode || Kind != FEditControlType) return false;
     if (Kind == ectEdit) return FEditor && FEditor->GetRow() == Row && FEditor->GetCol() == Col;
     if (Kind == ectMemo) return FMemoEditor && FMemoEditor->GetRow() == Row && FMemoEditor->GetCol() == Col;
-    return false;
+    return FRichEditor && FRichEditor->GetRow() == Row && FRichEditor->GetCol() == Col;
 }
 
 bool TCustomKivGrid::EditorVisible(TEditControlType Kind) const {
     if (Kind == ectEdit) return FEditor && FEditor->IsShown();
     if (Kind == ectMemo) return FMemoEditor && FMemoEditor->IsShown();
-    return false;
+    return FRichEditor && FRichEditor->IsShown();
 }
 
 WideString TCustomKivGrid::GetEditorText(TEditControlType Kind) const {
     if (Kind == ectEdit && FEditor) return FEditor->GetText();
     if (Kind == ectMemo && FMemoEditor) return FMemoEditor->GetText();
+    if (Kind == ectRichEdit && FRichEditor) return FRichEditor->GetText();
     return WideString();
 }
 
@@ -546,6 +648,7 @@ void TCustomKivGrid::SetEditorPasswordChar(char Value) {
 void TCustomKivGrid::SetEditorMaxLength(TEditControlType Kind, int Value) {
     if (Kind == ectEdit && FEditor) FEditor->SetMaxLength(Value);
     if (Kind == ectMemo && FMemoEditor) FMemoEditor->SetMaxLength(Value);
+    if (Kind == ectRichEdit && FRichEditor) FRichEditor->SetMaxLength(Value);
 }
 
 }  // namespace kiv

@@ -14,6 +14,7 @@
 #include "editing/InplaceMemo.h"
 #include "grid/GridFlags.h"
 #include "grid/KivGrid.h"
+#include "grid/KivRichEdit.h"
 #include "grid/KivTitlePanel.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -87,7 +88,8 @@ bool TCustomKivGrid::IsSelectionActive() const {
     const HWND focus = GetFocus();
     return focus == const_cast<TCustomKivGrid*>(this)->GetHandle() ||
            (FEditor && FEditor->HandleAllocated() && focus == FEditor->GetHandle()) ||
-           (FMemoEditor && FMemoEditor->HandleAllocated() && focus == FMemoEditor->GetHandle());
+           (FMemoEditor && FMemoEditor->HandleAllocated() && focus == FMemoEditor->GetHandle()) ||
+           (FRichEditor && FRichEditor->HandleAllocated() && focus == FRichEditor->GetHandle());
 }
 
 // ---- Moving the focus ----

@@ -17,6 +17,7 @@
 #include "editing/InplaceMemo.h"
 #include "grid/GridFlags.h"
 #include "grid/KivGrid.h"
+#include "grid/KivRichEdit.h"
 #include "grid/KivTitlePanel.h"
 #include "model/CellInfo.h"
 #include "model/Messages.h"
@@ -58,6 +59,7 @@ bool TCustomKivGrid::dispatchKeys(TMessage& Message) {
             TCustomControl::Dispatch(Message);
             if (FEditor) FEditor->SetLastClickTime(GetMessageTime());
             if (FMemoEditor) FMemoEditor->SetLastClickTime(GetMessageTime());
+            if (FRichEditor) FRichEditor->SetLastClickTime(GetMessageTime());
             return true;
         default:
             return false;
@@ -71,7 +73,9 @@ void TCustomKivGrid::WMCommand(TMessage& Message) {
     const bool text = FEditor && FEditor->HandleAllocated() && from == FEditor->GetHandle() && FEditor->IsShown();
     const bool memo =
         FMemoEditor && FMemoEditor->HandleAllocated() && from == FMemoEditor->GetHandle() && FMemoEditor->IsShown();
-    if (!text && !memo) return;
+    const bool rich =
+        FRichEditor && FRichEditor->HandleAllocated() && from == FRichEditor->GetHandle() && FRichEditor->IsShown();
+    if (!text && !memo && !rich) return;
     if (HIWORD(Message.WParam) != EN_CHANGE) return;
     RaisedFlag notifying(FChangeNotifying);
     UpdateText();
@@ -90,7 +94,9 @@ void TCustomKivGrid::WMSetFocus(TMessage& Message) {
     if (FEditorMode && !(FEditor && FEditor->HandleAllocated() &&
                          reinterpret_cast<HWND>(Message.WParam) == FEditor->GetHandle()) &&
         !(FMemoEditor && FMemoEditor->HandleAllocated() &&
-          reinterpret_cast<HWND>(Message.WParam) == FMemoEditor->GetHandle()))
+          reinterpret_cast<HWND>(Message.WParam) == FMemoEditor->GetHandle()) &&
+        !(FRichEditor && FRichEditor->HandleAllocated() &&
+          reinterpret_cast<HWND>(Message.WParam) == FRichEditor->GetHandle()))
         UpdateEdit();
     if (FSelTop != -1) {
         Invalidate();
@@ -109,7 +115,9 @@ void TCustomKivGrid::WMKillFocus(TMessage& Message) {
     if (FEditorMode && !(FEditor && FEditor->HandleAllocated() &&
                          reinterpret_cast<HWND>(Message.WParam) == FEditor->GetHandle()) &&
         !(FMemoEditor && FMemoEditor->HandleAllocated() &&
-          reinterpret_cast<HWND>(Message.WParam) == FMemoEditor->GetHandle()))
+          reinterpret_cast<HWND>(Message.WParam) == FMemoEditor->GetHandle()) &&
+        !(FRichEditor && FRichEditor->HandleAllocated() &&
+          reinterpret_cast<HWND>(Message.WParam) == FRichEditor->GetHandle()))
         HideEditor();
     if (FSelTop != -1)
         Invalidate();

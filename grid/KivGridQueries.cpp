@@ -7,13 +7,17 @@
 #include <cmath>
 
 #include "grid/KivGrid.h"
+#include "editing/InplaceMemo.h"
 #include "grid/KivRichEdit.h"
 #include "model/CellData.h"
 #include "model/CellInfo.h"
 #include "model/Containers.h"
+#include "model/DrawUtils.h"
 #include "model/KivColumn.h"
 #include "platform/core/Strings.h"
+#include "platform/windows/Forms.h"
 #include "platform/windows/ScrollBar.h"
+#include "platform/windows/UtilityWindow.h"
 
 namespace kiv {
 
@@ -124,6 +128,30 @@ bool TCustomKivGrid::IsStringValue(const Variant& V) {
 
 // ---- Rich-edit pools ----
 
+namespace {
+
+// Whether the grid can make its window: it has one, or its chain of parents
+// ends at a form or at a foreign window.
+bool canHaveWindow(const TWinControl* Control) {
+    for (const TWinControl* c = Control; c; c = c->GetParent()) {
+        if (c->HandleAllocated() || c->GetParentWindow()) return true;
+        if (!c->GetParent()) return dynamic_cast<const TCustomForm*>(c) != nullptr;
+    }
+    return false;
+}
+
+// The hidden window that hosts the pooled editors of a grid that has no
+// window of its own (a grid used as a model only); made again when the
+// window system was reset.
+HWND richHostWindow() {
+    static HWND host = nullptr;
+    if (!host || !IsWindow(host))
+        host = AllocateHWnd([](TMessage& Message) { Message.Result = 0; });
+    return host;
+}
+
+}  // namespace
+
 TBaseRichEdit* TCustomKivGrid::GetRichEdt(TObjList* Pool, int Limit) {
     if (!Pool) return nullptr;
     for (int i = 0; i < Pool->GetCount(); ++i) {
@@ -142,7 +170,10 @@ TBaseRichEdit* TCustomKivGrid::GetRichEdt(TObjList* Pool, int Limit) {
         editor->SetTemporary(true);
     editor->SetGrid(this);
     editor->SetVisible(false);
-    editor->SetParent(this);
+    if (canHaveWindow(this))
+        editor->SetParent(this);
+    else
+        editor->SetParentWindow(richHostWindow());
     editor->SetInUse(true);
     editor->SetTop(-1000);
     editor->SetWordWrap(false);
@@ -178,30 +209,49 @@ int TCustomKivGrid::GetRTFHeight(TBaseRichEdit* Editor) {
     return Editor->GetFont()->GetSize() + info.nMax;
 }
 
-// A rich-text cell is measured on an editor of the measure pool.  Until the
-// rich-text engine exists the editor lays out the cell's stored text.
+// A rich-text cell is measured on an editor of the measure pool, laid out at
+// the cell's width with its RTF.
 int TCustomKivGrid::MeasureRichText(int Row, int Col, int Width) {
     TCellInfo* cell = PeekCell(Row, Col);
     if (!cell) return 0;  // an empty slot holds no rich text
     TBaseRichEdit* editor = GetRichEdt(FRichMeasurePool.get(), 3);
-    editor->GetFont()->Assign(cell->PeekFont() ? *cell->GetFont() : *GetFont());
-    editor->SetWidth(Width);
-    editor->SetText(cell->GetText());
-    const int height = GetRTFHeight(editor);
-    editor->SetText(WideString());
-    if (editor->GetTemporary())
-        delete editor;
-    else
-        editor->SetInUse(false);
+    int height = FDefaultRowHeight;
+    try {
+        editor->SetWidth(Width);
+        editor->SetWordWrap(true);
+        editor->SetHeight(0);
+        LoadRichEditLines(editor, cell->PeekRichText());
+        height = GetRTFHeight(editor);
+    } catch (...) {
+        ReleaseRichEdt(editor);
+        throw;
+    }
+    ReleaseRichEdt(editor);
     return height;
+}
+
+void TCustomKivGrid::ReleaseRichEdt(TBaseRichEdit* Editor) {
+    if (!Editor) return;
+    if (Editor->GetTemporary())
+        delete Editor;
+    else
+        Editor->SetInUse(false);
 }
 
 void TCustomKivGrid::SetRTFLineSpace(double Value) {
     FRTFLineSpace = Value;
     // Rounded to the nearest twip, halves to even.
     FRTFLineSpaceTwips = static_cast<int>(std::nearbyint(Value * 1440.0 / 25.4));
-    // An open rich-text or memo editor takes the spacing with in-place
-    // editing; there is none to update yet.
+    if (!FEditorMode) return;
+    // The open editor's paragraphs take the spacing; its caret stays put.
+    TCustomMemo* editor = FRichEditor ? static_cast<TCustomMemo*>(FRichEditor) : FMemoEditor;
+    if (!editor || !editor->HandleAllocated()) return;
+    const HWND wnd = editor->GetHandle();
+    DWORD start = 0;
+    SendMessage(wnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    SendMessage(wnd, EM_SETSEL, 0, -1);
+    SetRichEditLineSpacing(wnd, FRTFLineSpaceTwips);
+    SendMessage(wnd, EM_SETSEL, start, start);
 }
 
 }  // namespace kiv

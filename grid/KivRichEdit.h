@@ -1,17 +1,24 @@
-// The hidden rich-edit controls the grid pools for rendering and measuring
-// rich text.  Until the rich-text engine exists they hold plain text and lay
-// it out word-wrapped in their font; the vertical scroll range follows the
-// laid-out height, which is what GetRTFHeight reads.
+// The grid's rich-edit controls.  TBaseRichEdit is the package's rich-edit
+// control with the grid it works for and the flags of the grid's pools: the
+// hidden editors that measure rich cells (GetRTFHeight reads their vertical
+// scroll range) and render them into cells (EM_FORMATRANGE).
+// TInplaceRichEdit is the in-place editor of ctRichEdit cells: it follows
+// the memo editor's protocol (placing, hiding, the key table, the paste, cut
+// and clear gates, direct input) and loads and shows the cell's RTF.
 #pragma once
 
+#include <memory>
+
+#include "content/KivRichEdit.h"
 #include "grid/GridTypes.h"
-#include "platform/windows/Controls.h"
 
 namespace kiv {
 
 class TCustomKivGrid;
+class TCellInfo;
+class TInplaceRichEdit;
 
-class TBaseRichEdit : public TWinControl {
+class TBaseRichEdit : public TKivRichEdit {
 public:
     explicit TBaseRichEdit(TComponent* AOwner);
 
@@ -28,33 +35,107 @@ public:
     TCustomKivGrid* GetGrid() const { return FGrid; }
     void SetGrid(TCustomKivGrid* Grid) { FGrid = Grid; }
 
-    // ---- Content and layout ----
-    const WideString& GetText() const { return FText; }
-    void SetText(const WideString& Value);
-    bool GetWordWrap() const { return FWordWrap; }
-    void SetWordWrap(bool Value);
-    TScrollStyle GetScrollBars() const { return FScrollBars; }
-    void SetScrollBars(TScrollStyle Value);
-    bool GetHideScrollBars() const { return FHideScrollBars; }
-    void SetHideScrollBars(bool Value) { FHideScrollBars = Value; }
-    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+protected:
+    TCustomKivGrid* FGrid = nullptr;  // not owned
 
 private:
-    // Sets the vertical scroll range to the laid-out height of the text.
-    void updateContentRange();
-
-    TCustomKivGrid* FGrid = nullptr;  // not owned
-    WideString FText;
     bool FInUse = false, FTemporary = false, FPooled = false;
-    bool FWordWrap = true;
-    bool FHideScrollBars = true;
-    TScrollStyle FScrollBars = ssNone;
 };
 
-// The painters' kind: a rich-edit control that renders a cell's rich text.
+// A control of one of the grid's pools (GetRichEdt) that goes back to it,
+// or is freed when temporary, on every way out.
+class TPooledRichEdit {
+public:
+    TPooledRichEdit(TCustomKivGrid* Grid, bool Measuring);
+    ~TPooledRichEdit();
+    TPooledRichEdit(const TPooledRichEdit&) = delete;
+    TPooledRichEdit& operator=(const TPooledRichEdit&) = delete;
+    TBaseRichEdit* get() const { return FEditor; }
+    TBaseRichEdit* operator->() const { return FEditor; }
+
+private:
+    TCustomKivGrid* FGrid;
+    TBaseRichEdit* FEditor;
+};
+
+// The control's lines read from Rtf's start; an absent or empty Rtf empties it.
+void LoadRichEditLines(TKivCustomRichEdit* RichEdit, TMemoryStream* Rtf);
+// Rtf emptied and the control's lines written into it as RTF.
+void SaveRichEditLines(TKivCustomRichEdit* RichEdit, TMemoryStream& Rtf);
+// The default character attributes take name, size, style, charset and colour.
+void SetRichEditDefaultFont(TKivCustomRichEdit* RichEdit, const TFont& Font);
+
+// Whoever works alongside the in-place rich editor (a tool bar that shows and
+// sets the selection's attributes) takes it and lets it go through this.
+class IRichEditAdapter {
+public:
+    virtual ~IRichEditAdapter() = default;
+    virtual void AttachRichEdit(TInplaceRichEdit* Editor) = 0;
+    virtual void DetachRichEdit(TInplaceRichEdit* Editor) = 0;
+};
+
 class TInplaceRichEdit : public TBaseRichEdit {
 public:
-    explicit TInplaceRichEdit(TComponent* AOwner) : TBaseRichEdit(AOwner) {}
+    explicit TInplaceRichEdit(TComponent* AOwner);
+    ~TInplaceRichEdit() override;
+
+    // The cell being edited; -1, -1 while parked.
+    int GetRow() const { return FRow; }
+    int GetCol() const { return FCol; }
+    void SetCell(int Row, int Col) {
+        FRow = Row;
+        FCol = Col;
+    }
+    DWORD GetLastClickTime() const { return FLastClickTime; }
+    void SetLastClickTime(DWORD Value) { FLastClickTime = Value; }
+    bool GetDirectInput() const { return FDirectInput; }
+    void SetDirectInput(bool Value) { FDirectInput = Value; }
+    void SetRichEditAdapter(std::shared_ptr<IRichEditAdapter> Value);
+
+    // ---- Placement ----
+    void Move(const TRect& Loc) { internalMove(Loc, true); }
+    void UpdateLoc(const TRect& Loc) { internalMove(Loc, false); }
+    void UpdatePos(const TRect& Loc);
+    bool PosEqual(const TRect& Loc);
+    bool IsShown() const;
+    void HideEditor();
+    void Invalidate() override;
+    void Deselect();
+    void SetFocus() override;
+    // Loads the cell's RTF (empty without one).
+    virtual void UpdateContents();
+    // The formatting rectangle inset by 2 pixels, the caret scrolled into view.
+    virtual void BoundsChanged();
+
+    // The caret of the key table's edge tests: the selection's moving end.
+    int GetCaretIndex();
+
+    void WndProc(TMessage& Message) override;
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    // False for a read-only cell or a negative MaxLength.
+    bool EditCanModify();
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(WideChar& Key) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DblClick() override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+
+private:
+    void internalMove(const TRect& Loc, bool Redraw);
+    void sendToGrid(Word& Key, TShiftState Shift);
+    template <class Editor, class CanModify>
+    friend bool CellEditorKeyDown(Editor& E, TCustomKivGrid* Grid, Word& Key, TShiftState Shift,
+                                  CanModify&& canModify);
+    TCellInfo* cell();
+
+    DWORD FLastClickTime = 0;
+    int FRow = -1, FCol = -1;
+    bool FRepaintCell = true;
+    bool FDirectInput = true;
+    std::shared_ptr<IRichEditAdapter> FAdapter;
 };
 
 }  // namespace kiv

@@ -1,5 +1,5 @@
-// TCellInfo: copying one cell into another, the plain-cell test, and the
-// cell's rich text as RTF bytes.
+// TCellInfo: copying one cell into another and the plain-cell test (the
+// cell's rich text lives in CellRich.cpp).
 //
 //   Assign          the public copy: every attribute, the merge span, text
 //                   and companions (copyAttributes, copyCompanions)
@@ -7,10 +7,6 @@
 //                   stored grid lines; a source without a record resets the
 //                   target (resetRecordKeepingPlace)
 //   notDefaultCell  whether a cell looks like anything but a plain cell
-//   Rich text       loading and saving the RTF bytes through streams and
-//                   files, and clipboard text.  What needs a rich-edit
-//                   control (editors, the plain text of RTF) comes with the
-//                   rich-text engine.
 //
 // Both copies run inside a raised update count, so the dozens of attribute
 // writes end in one redraw; side-effect-free attributes are stored straight
@@ -20,19 +16,12 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/StreamUtils.h"
-#include "platform/core/Clipboard.h"
-#include "platform/core/Files.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Strings.h"
 
 namespace kiv {
 
 namespace {
-
-void fireChange(TCustomKivGrid* Grid, int Row, int Col) {
-    if (Grid->OnChange) Grid->OnChange(Grid, Row, Col);
-    if (Grid->OnUpdateData) Grid->OnUpdateData(Grid, Row, Col);
-}
 
 // Runs Steps with the grid's update count raised, lowering it again whatever
 // happens.
@@ -255,54 +244,6 @@ bool TCellInfo::notDefaultCell(const TCellInfo* Cell) const {
         c.GetImageIndex() == -1 && c.GetCursor() == crDefault && c.GetItemIndex() == -1 &&
         c.GetIncrement() == 1.0L && c.GetBrushStyle() == bsSolid;
     return !plain;
-}
-
-// ---- Rich text ----
-
-void TCellInfo::LoadRichTextFromStream(TStream* Stream) {
-    if (!Stream) return;
-    // Read whole before anything changes, so a failed read leaves the RTF.
-    auto incoming = std::make_unique<TMemoryStream>();
-    incoming->CopyFrom(*Stream, 0);
-    incoming->SetPosition(0);
-    FRichText = std::move(incoming);
-    if (GetCellType() != ctRichEdit) return;
-    // An open rich-text editor reloads with the rich-text engine.
-    DrawSelf();
-    if (!FGrid->GetChangeGuard()) fireChange(FGrid, FRow, FCol);
-}
-
-void TCellInfo::SaveRichTextToStream(TStream* Stream) const {
-    if (!Stream || !FRichText) return;
-    const std::vector<Byte>& bytes = FRichText->Bytes();
-    if (!bytes.empty()) Stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-}
-
-void TCellInfo::LoadRichTextFromFile(const WideString& FileName) {
-    if (!FileExists(FileName)) return;
-    TFileStream file(FileName, fmOpenRead | fmShareDenyNone);
-    LoadRichTextFromStream(&file);
-}
-
-void TCellInfo::SaveRichTextToFile(const WideString& FileName) const {
-    if (!FRichText) return;
-    // Encoded in memory, then the file is replaced whole: a failed write
-    // never leaves a half file or loses the old one.
-    TMemoryStream stream;
-    SaveRichTextToStream(&stream);
-    stream.SaveToFile(FileName);
-}
-
-void TCellInfo::SetRichText(const WideString&) {
-    // The RTF of a text is built by a rich-edit control; until the rich-text
-    // engine exists the cell keeps its RTF bytes and shows its stored text.
-}
-
-void TCellInfo::PasteFromClipboard() {
-    // Rich content is pasted through a rich-edit control (rich-text engine).
-    if (GetCellType() == ctRichEdit) return;
-    const TClipboard& clipboard = Clipboard();
-    if (clipboard.HasFormat(CF_TEXT) || clipboard.HasFormat(CF_UNICODETEXT)) SetText(GetClipboardText());
 }
 
 }  // namespace kiv

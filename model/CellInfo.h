@@ -36,6 +36,7 @@ class TKivColumn;
 class TMemoryStream;
 class TStream;
 class TCellInfo;
+class TKivCustomRichEdit;
 
 struct TCompiledFormula;
 
@@ -537,9 +538,28 @@ public:
     // Only a cell with rich text writes: to a temporary file beside FileName
     // that then replaces it; a failure raises and leaves FileName as it was.
     void SaveRichTextToFile(const WideString& FileName) const;
-    // Builds the cell's RTF from a text (the rich-text engine completes it).
+    // The cell's RTF built by a scratch editor of the grid's pool with the
+    // cell's font as its default attributes; a text starting "{\rtf" is read
+    // as RTF, any other as plain text.  No redraw.
     void SetRichText(const WideString& RTF);
-    // Clipboard text becomes the text of a cell that is not ctRichEdit.
+    // The control's content as the cell's RTF; then, for a ctRichEdit cell,
+    // an open editor on it reloads, the cell is redrawn and the change
+    // events fire.
+    void LoadRichTextFromRichEdit(TKivCustomRichEdit* RichEdit);
+    // The control shows the cell's RTF (emptied without one).
+    void SaveRichTextToRichEdit(TKivCustomRichEdit* RichEdit);
+    // The control's content as the cell's RTF, silently.
+    void AssignRich(TKivCustomRichEdit* RichEdit);
+    // As SaveRichTextToRichEdit, after taking in what an open editor on the
+    // cell holds.
+    void AssignToRich(TKivCustomRichEdit* RichEdit);
+    // The content conversion of a type change to or from ctRichEdit (the
+    // cell's and its column's SetCellType): entering builds the RTF from the
+    // text in the cell's font (else the grid's), leaving sets the RTF's plain
+    // text through SetText and empties the RTF.
+    void convertRichType(TCellType Old, TCellType New);
+    // A ctRichEdit cell takes the clipboard's rich or plain content as RTF;
+    // another cell takes clipboard text as its text.
     void PasteFromClipboard();
 
     // ---- The cell record (persistence/CellRecord.cpp) ----
@@ -589,6 +609,8 @@ private:
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TKivStrings> FItems;
     std::unique_ptr<TPicture> FGraphic;
+    // The plain text of the RTF, through a scratch editor.
+    WideString richPlainText() const;
     std::unique_ptr<TMemoryStream> FRichText;
     int FRow;
     int FCol;

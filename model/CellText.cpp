@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "grid/KivGrid.h"
+#include "grid/KivRichEdit.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
@@ -167,6 +168,7 @@ WideString normalisedText(const WideString& Text, TValueType Type) {
 const WideString* TCellInfo::PeekText() const {
     const TCustomKivGrid* grid = FGrid;
     if (grid->GetEditorMode() || grid->IsMasterDBCell(FRow, FCol)) return nullptr;
+    if (FRichText && FRichText->GetSize() > 0 && GetCellType() == ctRichEdit) return nullptr;
     if (FRecord && !FRecord->FieldName.empty()) return nullptr;
     return grid->GetDBNo(FRow, FCol) == -1 ? &FText : nullptr;
 }
@@ -193,8 +195,8 @@ WideString TCellInfo::GetText() const {
         move.Restore();
         return text;
     }
-    // A rich-text cell shows its stored text until the rich-text engine
-    // gives the plain text of its RTF.
+    // A rich-text cell reads as the plain text of its RTF.
+    if (GetCellType() == ctRichEdit && FRichText && FRichText->GetSize() > 0) return richPlainText();
     return FText;
 }
 
@@ -228,8 +230,15 @@ void TCellInfo::SetText(const WideString& Value) {
         const TCellType type = GetCellType();
         if (type == ctCombo && FItems && FRecord) {
             FRecord->ItemIndex = exactIndexOf(*FItems, FText);
-        } else if (type == ctRichEdit && !grid->EditorOnCell(ectRichEdit, FRow, FCol)) {
-            // An open rich-text editor takes the text with the rich-text engine.
+        } else if (type == ctRichEdit && grid->EditorOnCell(ectRichEdit, FRow, FCol) && grid->GetRichEditor()) {
+            // The open editor shows the text, and Esc would now put it back.
+            TInplaceRichEdit* editor = grid->GetRichEditor();
+            {
+                TCustomKivGrid::NotificationGuard notifications(*grid);
+                editor->SetText(FText);
+            }
+            if (TMemoryStream* saved = grid->GetEditUndoStream()) SaveRichEditLines(editor, *saved);
+        } else if (type == ctRichEdit) {
             SetRichText(FText);
         }
     }
@@ -343,9 +352,8 @@ void TCellInfo::SetCellType(TCellType Value) {
     HideEditor();
     FRecord->Set(CellRecBits::CellType, static_cast<std::uint32_t>(Value));
     // Becoming ctRichEdit builds the RTF from the text, and leaving it sets
-    // the RTF's plain text as the text, with the rich-text engine; until then
-    // the cell keeps its stored text.
-    if (!FGrid->GetChangeGuard() && old == ctRichEdit && FRichText) FRichText->Clear();
+    // the RTF's plain text as the text.
+    if (!FGrid->GetChangeGuard()) convertRichType(old, Value);
     DrawSelf();
 }
 

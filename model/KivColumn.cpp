@@ -12,9 +12,8 @@
 //   Name         the unique column name, data binding, filters, adapters
 //
 // Still to come with their own layers: the open in-place editor's share of
-// SetBackColor, SetPasswordChar, SetMaxLength and SetMask (in-place editing),
-// the content conversion of SetCellType to and from rich text (the rich-text
-// engine) and the field lookup of SetFieldName (data access).
+// SetBackColor, SetPasswordChar, SetMaxLength and SetMask (in-place editing)
+// and the field lookup of SetFieldName (data access).
 #include "model/KivColumn.h"
 
 #include <algorithm>
@@ -477,10 +476,17 @@ void TKivColumn::SetCellType(TCellType Value) {
     if (Value == FCellType) return;
     HideGridEditor();
     UpdateBatch batch(FGrid);
-    // The rich-text conversion of the cells' content comes with the rich-text
-    // engine; here the type goes into the records.
-    forEachRecord([Value](TCellRec& rec) { rec.Set(CellRecBits::CellType, bitsOf(Value)); });
+    // Every cell's type is settled first (a cell without a record follows the
+    // column), then the content of cells entering or leaving ctRichEdit is
+    // converted.
+    std::vector<std::pair<TCellInfo*, TCellType>> converted;
+    forEachCell([&](TCellInfo& cell) {
+        const TCellType old = cell.GetCellType();
+        if (old != Value && (old == ctRichEdit || Value == ctRichEdit)) converted.emplace_back(&cell, old);
+        if (TCellRec* rec = cell.PeekRecord()) rec->Set(CellRecBits::CellType, bitsOf(Value));
+    });
     FCellType = Value;
+    for (const auto& [cell, old] : converted) cell->convertRichType(old, Value);
 }
 
 void TKivColumn::SetAutoHeight(bool Value) {

@@ -1,6 +1,7 @@
 // richcopy IN OUT: copies rich or plain text between files, choosing each
 // side's form by its extension.  A .txt file is UTF-8 text with LF line
-// ends; any other file goes through the rich-edit control's Lines
+// ends; an OUT ending .pdf is IN printed page by page (Print) through the
+// PDF printer; any other file goes through the rich-edit control's Lines
 // (LoadFromFile / SaveToFile), where .rtf is RTF.  On failure it prints one
 // line to stderr and exits with 1.
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Strings.h"
+#include "platform/print/Printers.h"
 #include "platform/windows/Forms.h"
 
 using namespace kiv;
@@ -18,6 +20,7 @@ using namespace kiv;
 namespace {
 
 bool isText(const WideString& file) { return AnsiLowerCase(ExtractFileExt(file)) == u".txt"; }
+bool isPdf(const WideString& file) { return AnsiLowerCase(ExtractFileExt(file)) == u".pdf"; }
 
 }  // namespace
 
@@ -40,7 +43,14 @@ int main(int argc, char** argv) {
         } else {
             edit.GetLines()->LoadFromFile(in);
         }
-        if (isText(out)) {
+        if (isPdf(out)) {
+            // Printed as on paper: the lines wrap at the page's width.
+            edit.SetWordWrap(true);
+            Printer()->SetPrinterList({TPrinterInfo{u"PDF", TPrinterKind::pkPdf, 600, 0, 0}});
+            Printer()->SetPrinterIndex(0);
+            Printer()->SetFileName(out);
+            edit.Print(ExtractFileName(in));
+        } else if (isText(out)) {
             WideString text = edit.GetText();
             WideString lf;
             lf.reserve(text.size());
