@@ -5,8 +5,8 @@
 // The yardstick, timed in the same run, sets the same texts into the same
 // cells of another empty grid with SetText inside one update batch.  The
 // pasted grid is checked against it.  Times are the thread's own CPU time,
-// the best of three rounds each.  Last line: "paste ratio: X", the paste's
-// time over the yardstick's.
+// the best of three copies and of five pastes.  Last line: "paste ratio: X",
+// the paste's time over the yardstick's.
 #include <time.h>
 
 #include <algorithm>
@@ -79,7 +79,7 @@ int main() {
     }
 
     double pasteTime = 1e9, setTextTime = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         auto pasted = emptyGrid(*form);
         auto plainGrid = emptyGrid(*form);
         Clipboard().Clear();

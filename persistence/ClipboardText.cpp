@@ -37,25 +37,24 @@ std::vector<Byte> TextToClipboardBytes(std::u16string_view Text, bool Terminate)
 
 namespace {
 
-// Reads the quoted part of a field whose opening quote is at Open.  On a
-// closing quote, Field takes the unquoted content and the answer is the
-// index after the closing quote; without one the answer is npos and Field
-// is left as it was.
-std::size_t readQuoted(std::u16string_view Text, std::size_t Open, WideString& Field) {
-    WideString content;
+// Appends the unquoted content of a quoted field whose opening quote is at
+// Open to Out and answers the index after its closing quote.  Without a
+// closing quote Out is left as it was and the answer is npos.
+std::size_t readQuoted(std::u16string_view Text, std::size_t Open, WideString& Out) {
+    const std::size_t mark = Out.size();
     std::size_t i = Open + 1;
-    while (i < Text.size()) {
+    for (;;) {
         const std::size_t quote = Text.find(u'"', i);
-        if (quote == std::u16string_view::npos) return std::u16string_view::npos;
-        content.append(Text.substr(i, quote - i));
+        if (quote == std::u16string_view::npos) break;
+        Out.append(Text.substr(i, quote - i));
         if (quote + 1 < Text.size() && Text[quote + 1] == u'"') {
-            content.push_back(u'"');
+            Out.push_back(u'"');
             i = quote + 2;
             continue;
         }
-        Field = std::move(content);
         return quote + 1;
     }
+    Out.resize(mark);
     return std::u16string_view::npos;
 }
 
@@ -63,6 +62,7 @@ std::size_t readQuoted(std::u16string_view Text, std::size_t Open, WideString& F
 
 TTableText SplitTableText(std::u16string_view Text) {
     TTableText table;
+    table.Buffer.reserve(Text.size());
     table.LineStart.push_back(0);
     const std::size_t n = Text.size();
     std::size_t i = 0;
@@ -71,9 +71,9 @@ TTableText SplitTableText(std::u16string_view Text) {
     while (i < n) {
         for (;;) {
             const std::size_t fieldStart = i;
-            WideString field;
+            const std::size_t bufferStart = table.Buffer.size();
             if (Text[i] == u'"') {
-                const std::size_t after = readQuoted(Text, i, field);
+                const std::size_t after = readQuoted(Text, i, table.Buffer);
                 if (after != std::u16string_view::npos) i = after;
             }
             // The unquoted rest of the field, up to its separator.
@@ -83,20 +83,23 @@ TTableText SplitTableText(std::u16string_view Text) {
                 if (c == u'\t' || c == u'\n' || (c == u'\r' && end + 1 < n && Text[end + 1] == u'\n')) break;
                 ++end;
             }
-            field.append(Text.substr(i, end - i));
+            table.Buffer.append(Text.substr(i, end - i));
             i = end;
             if (i < n && Text[i] == u'\t') {
-                table.Fields.push_back(std::move(field));
+                table.FieldEnd.push_back(table.Buffer.size());
                 ++i;
                 if (i < n) continue;
                 break;
             }
             // The field after the last TAB counts when it is not empty.
-            if (i > fieldStart) table.Fields.push_back(std::move(field));
+            if (i > fieldStart)
+                table.FieldEnd.push_back(table.Buffer.size());
+            else
+                table.Buffer.resize(bufferStart);
             if (i < n) i += Text[i] == u'\r' ? 2 : 1;
             break;
         }
-        table.LineStart.push_back(table.Fields.size());
+        table.LineStart.push_back(table.FieldEnd.size());
     }
     return table;
 }

@@ -32,16 +32,20 @@ void AppendPlainField(WideString& Out, std::u16string_view Text);
 // The UTF-16LE bytes of Text, with a terminating NUL character when asked.
 std::vector<Byte> TextToClipboardBytes(std::u16string_view Text, bool Terminate);
 
-// A pasted text split into lines of fields.  The fields of line i are
-// Fields[LineStart[i]] .. Fields[LineStart[i + 1] - 1].
+// A pasted text split into lines of fields.  The fields' texts lie one after
+// the other in Buffer (field k ends at FieldEnd[k]); the fields of line i are
+// LineStart[i] .. LineStart[i + 1] - 1.
 struct TTableText {
-    std::vector<WideString> Fields;
+    WideString Buffer;
+    std::vector<std::size_t> FieldEnd;
     std::vector<std::size_t> LineStart;  // one more entry than there are lines
 
     std::size_t LineCount() const { return LineStart.empty() ? 0 : LineStart.size() - 1; }
     std::size_t FieldCount(std::size_t Line) const { return LineStart[Line + 1] - LineStart[Line]; }
-    const WideString& Field(std::size_t Line, std::size_t Index) const {
-        return Fields[LineStart[Line] + Index];
+    std::u16string_view Field(std::size_t Line, std::size_t Index) const {
+        const std::size_t k = LineStart[Line] + Index;
+        const std::size_t begin = k == 0 ? 0 : FieldEnd[k - 1];
+        return std::u16string_view(Buffer).substr(begin, FieldEnd[k] - begin);
     }
 };
 

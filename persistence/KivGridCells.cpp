@@ -259,6 +259,7 @@ void TCustomKivGrid::LoadCellsFromStream(TStream* Stream, int ARow, int ACol, bo
     loadCellsBlock(*Stream, ARow, ACol, load);
 }
 
+// The walk of a pasted block: visible rows and columns only.
 void TCustomKivGrid::LoadCellsFromStream_OnlyText(TStream* Stream, int ARow, int ACol) {
     if (!Stream) return;
     TBlockLoad load;

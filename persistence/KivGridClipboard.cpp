@@ -276,6 +276,7 @@ void TCustomKivGrid::pasteTable(const WideString& Text) {
     const TTableText table = SplitTableText(Text);
     const std::size_t lines = table.LineCount();
     const int focusCol = FRealCol;
+    WideString field;  // one buffer for every field handed to SetText
     BeginUpdate();
     try {
         int targetRow = FRealRow;
@@ -303,7 +304,10 @@ void TCustomKivGrid::pasteTable(const WideString& Text) {
                 }
                 // A hidden column drops the rest of the line.
                 if (!colTakesRoom(col)) break;
-                if (!InternalCellReadOnly(row, col)) Cells(row, col)->SetText(table.Field(line, f));
+                if (!InternalCellReadOnly(row, col)) {
+                    field.assign(table.Field(line, f));
+                    Cells(row, col)->SetText(field);
+                }
                 targetCol = col + 1;
             }
             targetRow = row + 1;

@@ -16,7 +16,7 @@ Lines linesOf(const TTableText& Table) {
     Lines out;
     for (std::size_t line = 0; line < Table.LineCount(); ++line) {
         out.emplace_back();
-        for (std::size_t f = 0; f < Table.FieldCount(line); ++f) out.back().push_back(Table.Field(line, f));
+        for (std::size_t f = 0; f < Table.FieldCount(line); ++f) out.back().emplace_back(Table.Field(line, f));
     }
     return out;
 }
