@@ -26,6 +26,7 @@
 #include "model/KivColumn.h"
 #include "model/Utils.h"
 #include "platform/core/Classes.h"
+#include "platform/core/Strings.h"
 #include "platform/core/Currency.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Canvas.h"
@@ -459,6 +460,18 @@ bool WriteSheet(const std::string& outDir) {
     grid->SetSortBeginRow(1);
     grid->SetSortEndRow(6);
     grid->Sort(4, false);
+    // Copy and paste: the leading region with its months, pasted into a
+    // grid of its own.
+    grid->SelectCells(1, 0, 1, 3);
+    grid->CopyToClipBoard();
+    TKivGrid pasted(nullptr);
+    pasted.SetRows(1);
+    pasted.SetCols(4);
+    pasted.SetFocusCell(0, 0);
+    pasted.PasteFromClipBoard(false);
+    std::string line;
+    for (int c = 0; c < 4; ++c) line.append(" ").append(Utf16ToUtf8(pasted.Cells(0, c)->GetText()));
+    std::printf("kivdemo: copied and pasted the leading region:%s\n", line.c_str());
     grid->SelectCells(0, 4, grid->GetRows() - 1, 4);
 
     form->Show();

@@ -25,6 +25,7 @@
 // made and freed, GetRepaintCounts counts whole-grid and one-cell repaints.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -622,7 +623,8 @@ public:
     void DelColOfMergeCell(int Col, int Count);
     void DelRowOfMergeCell(int Row, int Count);
     // Copies formats, spans, sizes and (CopyText) texts of a block through
-    // the cell records of the grid stream; it works once those exist.
+    // a "Cells" block; the source is written whole first, so overlapping
+    // blocks copy the source as it was.  Source cells give up their names.
     void CopyStructure(int SrcRow, int SrcCol, int RowCount, int ColCount, int DstRow, int DstCol,
                        bool CopyText);
     // Empty all columns (rows); the row (column) records stay.
@@ -1172,9 +1174,25 @@ public:
     bool IsBodyDBCell(int Row, int Col) const;
     // The bound data set's record count when it is active, else 0.
     int DataSetRecordCount() const;
-    void LoadCellsFromStream(TStream* Stream, int Row, int Col, bool Flag, bool Flag2);
-    void SaveCellsToStream(int Top, int Left, int Bottom, int Right, TStream* Stream);
+    // ---- Cell blocks and the clipboard (persistence/KivGridCells.cpp, KivGridClipboard.cpp) ----
+    // The "Cells" block of RowCount x ColCount cells from (ARow, ACol); nothing
+    // is written when the rectangle is empty or a corner lies outside.
+    void SaveCellsToStream(int ARow, int ACol, int RowCount, int ColCount, TStream* Stream);
+    // Reads a block with its first cell at (ARow, ACol).  A damaged record
+    // raises EReadError before any cell changes.
+    void LoadCellsFromStream(TStream* Stream, int ARow, int ACol, bool ApplySizes, bool VisibleOnly);
+    // The same walk; each target takes only the texts of its record.
+    void LoadCellsFromStream_OnlyText(TStream* Stream, int ARow, int ACol);
+    // The selection's block, else (an open editor committed first) the
+    // focus cell's.
     void SaveSelectionToStream(TStream* Stream);
+    void CopyToClipBoard();
+    void CutToClipBoard();
+    void PasteFromClipBoard(bool OnlyText);
+    // Set while a block is read: a text change then writes no field.
+    bool GetCellsLoading() const { return FCellsLoading; }
+    // Read-only targets take a block's records, except while a pasted block is read.
+    bool GetIgnoreReadOnlyOnLoad() const { return FIgnoreReadOnlyOnLoad; }
     void ClearOleObject();
     void ClearUserControl();
     void ClearChart();
@@ -1758,6 +1776,30 @@ private:
     std::unique_ptr<TObjList> FStreamObjects;
     UINT FGridClipboardFormat = 0;
     UINT FCSVClipboardFormat = 0;
+    bool FCellsLoading = false;
+    bool FIgnoreReadOnlyOnLoad = true;
+    // The clipboard's change count right after this grid put a cut there
+    // (0: none); the cut is this grid's while the count has not moved.
+    std::uint64_t FCutClipboardCount = 0;
+    // The block walk shared by the block readers, CopyStructure and the
+    // paste's dry run (persistence/KivGridCells.cpp).
+    struct TBlockLoad;
+    int walkCellsBlock(TStream& Stream, int ARow, int ACol, const TBlockLoad& Load);
+    // BeforeWalk runs once the records proved sound, inside the load's batch.
+    void loadCellsBlock(TStream& Stream, int ARow, int ACol, const TBlockLoad& Load,
+                        const std::function<void()>& BeforeWalk = {});
+    void writeCellsBlock(int ARow, int ACol, int RowCount, int ColCount, TStream& Stream, bool ClearNames);
+    // The row (column, inside the sheet) is shown with a size: the places
+    // a block or a pasted table may land on.
+    bool rowTakesRoom(int Row) const;
+    bool colTakesRoom(int Col) const;
+    // The tag and the four bounds of a block (top, left, bottom, right);
+    // false when the stream does not start with a whole header.
+    static bool readCellsBlockHeader(TStream& Stream, TGridRegion& Bounds);
+    void putCellsOnClipboard(bool Cut);
+    void resetCutCell(TCellInfo& Cell);
+    void pasteTable(const WideString& Text);
+    void pasteBlock(bool OnlyText);
     std::unique_ptr<TObjList> FOleObjects;
     std::unique_ptr<TObjList> FUserControls;
     std::unique_ptr<TObjList> FCharts;

@@ -239,8 +239,18 @@ void TCustomKivGrid::DoKeyDown(Word& Key, TShiftState Shift, bool FromEnter) {
                 editing)
                 insertKey();
             return;
+        case 'X':
+            if (ctrl && FOptions.Contains(kgoCanCut)) CutToClipBoard();
+            return;
+        case 'C':
+            if (ctrl && FOptions.Contains(kgoCanCopy)) CopyToClipBoard();
+            return;
+        case 'V':
+            // A bound body row takes a paste only while its data set can be
+            // modified (the data binding answers that once it exists).
+            if (ctrl && FOptions.Contains(kgoCanPaste) && editing) PasteFromClipBoard(false);
+            return;
         default:
-            // The clipboard shortcuts (Ctrl+X, C, V) come with the clipboard work.
             return;
     }
 }

@@ -55,17 +55,6 @@ void TCustomKivGrid::SetCellFieldBoolean(int, int, bool) {}
 WideString TCustomKivGrid::GetCellFieldEditMask(int, int) const { return WideString(); }
 void TCustomKivGrid::SetCellFieldEditMask(int, int, const WideString&) {}
 
-// ---- Merges ----
-
-// The block travels through the cell records of the grid stream; until
-// those exist nothing is copied.
-void TCustomKivGrid::CopyStructure(int SrcRow, int SrcCol, int RowCount, int ColCount, int DstRow, int DstCol,
-                                   bool) {
-    if (RowCount <= 0 || ColCount <= 0) return;
-    if (ErrorRowCol(SrcRow, SrcCol) || ErrorRowCol(SrcRow + RowCount - 1, SrcCol + ColCount - 1)) return;
-    if (ErrorRowCol(DstRow, DstCol) || ErrorRowCol(DstRow + RowCount - 1, DstCol + ColCount - 1)) return;
-}
-
 // ---- Ownership ----
 
 // Nothing is placed on cells until embedded content exists.
@@ -93,16 +82,13 @@ void TCustomKivGrid::EndUpdateUserControl() {}
 void TCustomKivGrid::EndUpdateChart() {}
 
 
-// The spreadsheet exchange and the cell-block streams come with persistence.
+// The spreadsheet exchange comes with persistence.
 int TCustomKivGrid::ExportToExcel(const WideString&, const WideString&, TFont*, bool, TProgressBar*, bool, int,
                                   const WideString&) {
     return 0;
 }
 
 int TCustomKivGrid::ImportFromExcel(const WideString&, int, int, int, int, int, TProgressBar*) { return 0; }
-void TCustomKivGrid::LoadCellsFromStream(TStream*, int, int, bool, bool) {}
-void TCustomKivGrid::SaveCellsToStream(int, int, int, int, TStream*) {}
-void TCustomKivGrid::SaveSelectionToStream(TStream*) {}
 
 // ---- Data-binding queries ----
 // Unbound answers; the data binding completes them.

@@ -50,7 +50,7 @@ void TCustomKivGrid::LoadCellsFromFile(const WideString& FileName, int Row, int 
 // failure part way leaves the old file as it was.
 void TCustomKivGrid::SaveCellsToFile(int Top, int Left, int Bottom, int Right, const WideString& FileName) {
     TMemoryStream stream;
-    SaveCellsToStream(Top, Left, Bottom, Right, &stream);
+    SaveCellsToStream(Top, Left, Bottom - Top + 1, Right - Left + 1, &stream);
     stream.SaveToFile(FileName);
 }
 

@@ -61,11 +61,13 @@ void TClipboard::Close() {
 void TClipboard::Clear() {
     std::lock_guard<std::mutex> guard(FLock);
     FData.clear();
+    ++FChangeCount;
 }
 
 void TClipboard::SetData(UINT Format, std::vector<Byte> Data) {
     std::lock_guard<std::mutex> guard(FLock);
     FData[Format] = std::move(Data);
+    ++FChangeCount;
 }
 
 void TClipboard::SetData(UINT Format, const void* Data, size_t Size) {
@@ -135,6 +137,12 @@ void TClipboard::SetAsText(std::u16string_view Value) {
     FData.clear();
     FData[CF_UNICODETEXT] = std::move(unicode);
     FData[CF_TEXT] = std::move(text);
+    ++FChangeCount;
+}
+
+std::uint64_t TClipboard::GetChangeCount() const {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FChangeCount;
 }
 
 TClipboard& Clipboard() {

@@ -3,6 +3,7 @@
 // name), and the TClipboard object with its text helpers.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -65,10 +66,16 @@ public:
     WideString GetAsText() const;
     void SetAsText(std::u16string_view Value);
 
+    // Counts the changes of the content: every Clear, SetData and SetAsText
+    // raises it by one.  Whoever put data on the clipboard can tell from an
+    // unchanged count that the clipboard still holds exactly that data.
+    std::uint64_t GetChangeCount() const;
+
 private:
     mutable std::mutex FLock;
     std::map<UINT, std::vector<Byte>> FData;
     int FOpenCount = 0;
+    std::uint64_t FChangeCount = 0;
 };
 
 // The process's clipboard.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "platform/core/Clipboard.h"
 #include "platform/core/Exceptions.h"
@@ -103,3 +104,30 @@ TEST_F(ClipboardTest, TextReading) {
         EXPECT_EQ(clip.GetAsText(), c.expected);
     }
 }
+
+// Every change of the content moves the count on, reading never does, so an
+// owner of the content can tell it is still there.
+TEST_F(ClipboardTest, ChangeCountMovesWithEveryChangeOnly) {
+    struct Case {
+        const char* name;
+        std::function<void(TClipboard&)> act;
+        std::uint64_t moves;
+    };
+    const Case cases[] = {
+        {"Clear", [](TClipboard& c) { c.Clear(); }, 1},
+        {"SetData", [](TClipboard& c) { c.SetData(CF_TEXT, "a", 2); }, 1},
+        {"SetData of the same bytes", [](TClipboard& c) { c.SetData(CF_TEXT, "a", 2); }, 1},
+        {"SetAsText", [](TClipboard& c) { c.SetAsText(u"x"); }, 1},
+        {"reads", [](TClipboard& c) { (void)c.GetAsText(), (void)c.GetData(CF_TEXT), (void)c.HasFormat(1); }, 0},
+        {"Open and Close", [](TClipboard& c) { c.Open(), c.Close(); }, 0},
+    };
+    TClipboard& clip = Clipboard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = clip.GetChangeCount();
+        c.act(clip);
+        EXPECT_EQ(clip.GetChangeCount() - before, c.moves);
+    }
+}
+
+

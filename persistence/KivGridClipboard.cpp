@@ -1,0 +1,356 @@
+// TCustomKivGrid: copy, cut and paste of cells through the clipboard.
+//
+// A copy puts three formats on an emptied clipboard: "CSV" (UTF-16LE, every
+// text quoted, "," between cells, CR LF after each row, no terminator), the
+// plain Unicode text (TAB between cells, CR LF after each row, a NUL at the
+// end; a text that would not read back as one cell is quoted) and
+// "KivGridFormat" (the "Cells" block, then one byte: 0 after a copy, 1 after
+// a cut).  See persistence/ClipboardText.h for the quoting.
+//
+// A cut leaves its cells alone.  It is consumed by the first paste into the
+// same grid while the clipboard still holds it, which the clipboard's change
+// count tells: that paste resets the source cells to their columns' defaults
+// (only when it places at least one cell), places the block and empties the
+// clipboard.  Any other paste of it is a paste of a copy.
+//
+// Paste, at the focus cell, the first rule that applies: a block; an open
+// editor pastes itself; "CSV" present, or a text holding TAB: the text as a
+// table; otherwise the text into the focus cell alone.
+//
+//   ---- Copy and cut ----
+//   ---- Paste ----      pasteBlock (resetCutCell), pasteTable, single cell
+#include <algorithm>
+
+#include "editing/InplaceEditor.h"
+#include "editing/InplaceMemo.h"
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "model/KivColumn.h"
+#include "model/StreamUtils.h"
+#include "persistence/CellsBlockLoad.h"
+#include "persistence/ClipboardText.h"
+#include "platform/core/Clipboard.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Streams.h"
+
+namespace kiv {
+
+// ---- Copy and cut ----
+
+void TCustomKivGrid::CopyToClipBoard() { putCellsOnClipboard(false); }
+void TCustomKivGrid::CutToClipBoard() { putCellsOnClipboard(true); }
+
+void TCustomKivGrid::putCellsOnClipboard(bool Cut) {
+    int top, left, bottom, right;
+    if (FSelTop != -1 && FSelLeft != -1 && FSelBottom != -1 && FSelRight != -1) {
+        top = std::min(FSelTop, FSelBottom), bottom = std::max(FSelTop, FSelBottom);
+        left = std::min(FSelLeft, FSelRight), right = std::max(FSelLeft, FSelRight);
+        if (ErrorRowCol(top, left) || ErrorRowCol(bottom, right)) return;
+    } else if (FEditorMode) {
+        // The open editor copies its own selected text.  The rich-text
+        // editor has no clipboard of its own yet.
+        if (FEditControlType == ectMemo && FMemoEditor)
+            FMemoEditor->CopyToClipboard();
+        else if (FEditControlType == ectEdit && FEditor)
+            FEditor->CopyToClipboard();
+        return;
+    } else {
+        if (ErrorRowCol(FRealRow, FRealCol)) return;
+        int row = FRealRow, col = FRealCol;
+        Cells(row, col);
+        // A covered cell copies its merge master alone.
+        GetRealRowCol(row, col);
+        top = bottom = row;
+        left = right = col;
+    }
+
+    WideString plain, csv;
+    for (int row = top; row <= bottom; ++row) {
+        for (int col = left; col <= right; ++col) {
+            WideString text = GetCellText(row, col);
+            if (OnGetText) OnGetText(this, row, col, text);
+            AppendPlainField(plain, text);
+            AppendQuotedText(csv, text);
+            if (col < right) {
+                plain.push_back(u'\t');
+                csv.push_back(u',');
+            }
+        }
+        plain.append(u"\r\n");
+        csv.append(u"\r\n");
+    }
+    TMemoryStream block;
+    SaveCellsToStream(top, left, bottom - top + 1, right - left + 1, &block);
+    std::vector<Byte> blockBytes = block.Bytes();
+    if (!blockBytes.empty()) blockBytes.push_back(Cut ? 1 : 0);
+
+    TClipboard& clipboard = Clipboard();
+    clipboard.Open();
+    clipboard.Clear();
+    if (!csv.empty()) clipboard.SetData(FCSVClipboardFormat, TextToClipboardBytes(csv, false));
+    if (!plain.empty()) clipboard.SetData(CF_UNICODETEXT, TextToClipboardBytes(plain, true));
+    if (!blockBytes.empty()) clipboard.SetData(FGridClipboardFormat, std::move(blockBytes));
+    clipboard.Close();
+    FCutClipboardCount = Cut ? clipboard.GetChangeCount() : 0;
+}
+
+// ---- Paste ----
+
+// Every attribute back to what the cell's column gives, or to the fixed
+// value a fresh cell has, each through the cell's own setter.
+void TCustomKivGrid::resetCutCell(TCellInfo& Cell) {
+    const WideString none;
+    Cell.SetText(none);
+    Cell.SetLeftText(none);
+    Cell.SetRightText(none);
+    Cell.SetName(none);
+    Cell.SetTag(none);
+    Cell.SetFieldName(none);
+    // Turning the raised look off paints the cell white and its frames:
+    // it goes first, so the column's colour and the frame defaults below
+    // are what stays.
+    Cell.SetCtl3D(false);
+    if (const TKivColumn* column = Cell.GetColumn()) {
+        const TKivColumn& c = *column;
+        Cell.SetMask(c.GetMask());
+        Cell.SetReadOnly(c.GetReadOnly());
+        Cell.SetAlignment(c.GetAlignment());
+        Cell.SetVerAlignment(c.GetVerAlignment());
+        Cell.SetBackColor(c.GetBackColor());
+        Cell.SetFixCell(c.GetFixCell());
+        Cell.SetWordWrap(c.GetWordWrap());
+        Cell.SetAutoHeight(c.GetAutoHeight());
+        Cell.SetCellType(c.GetCellType());
+        Cell.SetGraphicHorAlignment(c.GetGraphicHorAlignment());
+        Cell.SetGraphicVerAlignment(c.GetGraphicVerAlignment());
+        Cell.SetBiasColor(c.GetBiasColor());
+        Cell.SetBiasDirection(c.GetBiasDirection());
+        Cell.SetBiasWidth(c.GetBiasWidth());
+        Cell.SetBiasStyle(c.GetBiasStyle());
+        Cell.SetValueType(c.GetValueType());
+        Cell.SetDigits(c.GetDigits());
+        Cell.SetThousandSeparators(c.GetThousandSeparators());
+        Cell.SetPasswordChar(c.GetPasswordChar());
+        Cell.SetMaxLength(c.GetMaxLength());
+        Cell.SetDirectInput(c.GetDirectInput());
+        Cell.SetTileGraphic(c.GetTileGraphic());
+        Cell.SetStretch(c.GetStretch());
+        Cell.SetStretchFine(c.GetStretchFine());
+        Cell.SetVerticalText(c.GetVerticalText());
+        Cell.SetTransparentColor(c.GetTransparentColor());
+        Cell.SetTransparent(c.GetTransparent());
+        Cell.SetComboItemHeight(static_cast<Word>(c.GetComboItemHeight()));
+        Cell.SetGraphicLMargin(c.GetGraphicLMargin());
+        Cell.SetGraphicTMargin(c.GetGraphicTMargin());
+        Cell.SetGraphicRMargin(c.GetGraphicRMargin());
+        Cell.SetGraphicBMargin(c.GetGraphicBMargin());
+        Cell.SetTextLMargin(c.GetTextLMargin());
+        Cell.SetTextTMargin(c.GetTextTMargin());
+        Cell.SetTextRMargin(c.GetTextRMargin());
+        Cell.SetTextBMargin(c.GetTextBMargin());
+        Cell.SetImageIndex(c.GetImageIndex());
+        Cell.SetCursor(c.GetCursor());
+        Cell.SetHint(c.GetHint());
+        Cell.SetIncrement(c.GetIncrement());
+        Cell.SetBrushStyle(c.GetBrushStyle());
+        Cell.SetValueChecked(c.GetValueChecked());
+        Cell.SetValueUnChecked(c.GetValueUnChecked());
+    }
+    if (Cell.PeekItems()) Cell.GetItems()->Clear();
+    if (Cell.PeekGraphic()) Cell.GetGraphic()->SetGraphic(nullptr);
+    if (Cell.PeekFont()) Cell.SetFont(GetFont());
+    if (TMemoryStream* rich = Cell.PeekRichText()) rich->Clear();
+    Cell.SetRows(1);
+    Cell.SetCols(1);
+    Cell.SetChecked(false);
+    Cell.SetNumber(false);
+    Cell.SetTrimZero(false);
+    Cell.SetShrinkToFit(false);
+    Cell.SetTopLine(true);
+    Cell.SetLeftLine(true);
+    Cell.SetRightLine(true);
+    Cell.SetBottomLine(true);
+    Cell.SetLeftFrame(false);
+    Cell.SetTopFrame(false);
+    Cell.SetRightFrame(false);
+    Cell.SetBottomFrame(false);
+    Cell.SetLeftFrameWidth(1);
+    Cell.SetTopFrameWidth(1);
+    Cell.SetRightFrameWidth(1);
+    Cell.SetBottomFrameWidth(1);
+    Cell.SetLeftFrameColor(0);
+    Cell.SetTopFrameColor(0);
+    Cell.SetRightFrameColor(0);
+    Cell.SetBottomFrameColor(0);
+    Cell.SetLeftFrameStyle(psSolid);
+    Cell.SetTopFrameStyle(psSolid);
+    Cell.SetRightFrameStyle(psSolid);
+    Cell.SetBottomFrameStyle(psSolid);
+    Cell.SetItemIndex(-1);
+    Cell.SetTabNextRow(-1);
+    Cell.SetTabNextCol(-1);
+    Cell.SetFontAngle(0);
+    Cell.SetPrintable(true);
+    Cell.SetPrintCurrencyLine(true);
+    Cell.SetShowCurrencyLine(true);
+    Cell.SetVerticalTextSpace(3);
+    Cell.SetDropDownCount(7);
+    Cell.SetCharCase(ecNormal);
+}
+
+void TCustomKivGrid::pasteBlock(bool OnlyText) {
+    if (FEditorMode) HideEditor();
+    TClipboard& clipboard = Clipboard();
+    const std::uint64_t seenCount = clipboard.GetChangeCount();
+    std::vector<Byte> data = clipboard.GetData(FGridClipboardFormat);
+    if (data.empty()) return;
+    const bool cutFlag = data.back() == 1;
+    data.pop_back();
+    TMemoryStream block;
+    if (!data.empty()) block.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
+    block.SetPosition(0);
+
+    // Read-only targets keep their contents while a pasted block is read.
+    struct TReadOnlyScope {
+        bool& Flag;
+        explicit TReadOnlyScope(bool& F) : Flag(F) { Flag = false; }
+        ~TReadOnlyScope() { Flag = true; }
+        TReadOnlyScope(const TReadOnlyScope&) = delete;
+        TReadOnlyScope& operator=(const TReadOnlyScope&) = delete;
+    } readOnlyScope(FIgnoreReadOnlyOnLoad);
+
+    // The cut is this grid's own while the clipboard has not changed since.
+    bool consumeCut = false;
+    TGridRegion source;
+    if (cutFlag && FCutClipboardCount != 0 && FCutClipboardCount == seenCount) {
+        // A source the grid no longer holds (it shrank) makes this a copy.
+        consumeCut = readCellsBlockHeader(block, source) && source.FirstRow >= 0 &&
+                     source.FirstRow <= source.LastRow && source.LastRow < FRows && source.FirstCol >= 0 &&
+                     source.FirstCol <= source.LastCol && source.LastCol < FCols;
+        block.SetPosition(0);
+    }
+    TBlockLoad load;
+    load.ApplySizes = true;
+    load.VisibleOnly = true;
+    load.OnlyText = OnlyText;
+    if (consumeCut) {
+        // Nothing placed, nothing cleared: a dry run of the walk decides.
+        TBlockLoad dry = load;
+        dry.DryRun = true;
+        const int placed = walkCellsBlock(block, FRealRow, FRealCol, dry);
+        block.SetPosition(0);
+        if (placed == 0) return;
+    }
+    // Resets the cut's source once the block's records proved sound, so a
+    // target overlapping the source ends up holding the block.
+    auto clearSource = [this, source] {
+        for (int row = source.FirstRow; row <= source.LastRow; ++row)
+            for (int col = source.FirstCol; col <= source.LastCol; ++col)
+                if (TCellInfo* cell = PeekCell(row, col)) resetCutCell(*cell);
+    };
+    try {
+        loadCellsBlock(block, FRealRow, FRealCol, load,
+                       consumeCut ? std::function<void()>(clearSource) : std::function<void()>());
+    } catch (const EReadError&) {
+        // A damaged block is refused before any cell changes, silently, as
+        // any foreign clipboard content is.
+        return;
+    }
+    if (consumeCut) {
+        FCutClipboardCount = 0;
+        clipboard.Clear();
+    }
+}
+
+namespace {
+
+// The position lies under a merged area whose master is another cell.
+bool coveredByMerge(const TCustomKivGrid& Grid, int Row, int Col) {
+    const TCellInfo* cell = Grid.PeekCell(Row, Col);
+    return cell && !cell->GetNeedDraw() && cell->GetMergeRow() >= 0;
+}
+
+}  // namespace
+
+void TCustomKivGrid::pasteTable(const WideString& Text) {
+    const TTableText table = SplitTableText(Text);
+    const std::size_t lines = table.LineCount();
+    const int focusCol = FRealCol;
+    WideString field;  // one buffer for every field handed to SetText
+    BeginUpdate();
+    try {
+        int targetRow = FRealRow;
+        for (std::size_t line = 0; line < lines && targetRow < FRows; ++line) {
+            const std::size_t fields = table.FieldCount(line);
+            // The first showing row from the target on, stepping over rows
+            // covered by a merge in the focus column unless the line is a
+            // single field; the target row itself when there is none.
+            int row = targetRow;
+            for (int r = targetRow; r < FRows; ++r) {
+                if (rowTakesRoom(r) && (fields == 1 || !coveredByMerge(*this, r, focusCol))) {
+                    row = r;
+                    break;
+                }
+            }
+            if (!rowTakesRoom(row)) break;
+            int targetCol = focusCol;
+            for (std::size_t f = 0; f < fields && targetCol < FCols; ++f) {
+                int col = targetCol;
+                for (int c = targetCol; c < FCols; ++c) {
+                    if (colTakesRoom(c) && (lines == 1 || !coveredByMerge(*this, row, c))) {
+                        col = c;
+                        break;
+                    }
+                }
+                // A hidden column drops the rest of the line.
+                if (!colTakesRoom(col)) break;
+                if (!InternalCellReadOnly(row, col)) {
+                    field.assign(table.Field(line, f));
+                    Cells(row, col)->SetText(field);
+                }
+                targetCol = col + 1;
+            }
+            targetRow = row + 1;
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TCustomKivGrid::PasteFromClipBoard(bool OnlyText) {
+    if (!hasFocusCell() || ErrorRowCol(FRealRow, FRealCol) || !FOptions.Contains(kgoEditing)) return;
+    TClipboard& clipboard = Clipboard();
+    if (clipboard.HasFormat(FGridClipboardFormat)) {
+        pasteBlock(OnlyText);
+        return;
+    }
+    if (FEditorMode) {
+        // The rich-text editor has no clipboard of its own yet.
+        if (FEditControlType == ectMemo && FMemoEditor)
+            FMemoEditor->PasteFromClipboard();
+        else if (FEditControlType == ectEdit && FEditor)
+            FEditor->PasteFromClipboard();
+        return;
+    }
+    const bool hasText = clipboard.HasFormat(CF_TEXT) || clipboard.HasFormat(CF_UNICODETEXT);
+    const WideString text = hasText ? GetClipboardText() : WideString();
+    if (clipboard.HasFormat(FCSVClipboardFormat) || text.find(u'\t') != WideString::npos) {
+        pasteTable(text);
+        return;
+    }
+    // One cell takes the whole text, line breaks included.
+    const int row = FRealRow, col = FRealCol;
+    if (InternalCellReadOnly(row, col)) return;
+    const TCellInfo* existing = PeekCell(row, col);
+    if ((existing ? existing->GetCellType() : GetCellType(row, col)) == ctRichEdit) {
+        TCellInfo* cell = Cells(row, col);
+        cell->PasteFromClipboard();
+        RefreshCell(cell);
+        return;
+    }
+    if (hasText) Cells(row, col)->SetText(text);
+}
+
+}  // namespace kiv
