@@ -24,6 +24,7 @@
 #include "editing/InplaceEditor.h"
 #include "editing/InplaceMemo.h"
 #include "grid/KivGrid.h"
+#include "grid/KivRichEdit.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/StreamUtils.h"
@@ -47,12 +48,13 @@ void TCustomKivGrid::putCellsOnClipboard(bool Cut) {
         left = std::min(FSelLeft, FSelRight), right = std::max(FSelLeft, FSelRight);
         if (ErrorRowCol(top, left) || ErrorRowCol(bottom, right)) return;
     } else if (FEditorMode) {
-        // The open editor copies its own selected text.  The rich-text
-        // editor has no clipboard of its own yet.
+        // The open editor copies its own selection.
         if (FEditControlType == ectMemo && FMemoEditor)
             FMemoEditor->CopyToClipboard();
         else if (FEditControlType == ectEdit && FEditor)
             FEditor->CopyToClipboard();
+        else if (FEditControlType == ectRichEdit && FRichEditor)
+            FRichEditor->Perform(WM_COPY, 0, 0);
         return;
     } else {
         if (ErrorRowCol(FRealRow, FRealCol)) return;
@@ -327,11 +329,12 @@ void TCustomKivGrid::PasteFromClipBoard(bool OnlyText) {
         return;
     }
     if (FEditorMode) {
-        // The rich-text editor has no clipboard of its own yet.
         if (FEditControlType == ectMemo && FMemoEditor)
             FMemoEditor->PasteFromClipboard();
         else if (FEditControlType == ectEdit && FEditor)
             FEditor->PasteFromClipboard();
+        else if (FEditControlType == ectRichEdit && FRichEditor)
+            FRichEditor->Perform(WM_PASTE, 0, 0);
         return;
     }
     const bool hasText = clipboard.HasFormat(CF_TEXT) || clipboard.HasFormat(CF_UNICODETEXT);

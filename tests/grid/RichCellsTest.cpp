@@ -426,5 +426,22 @@ TEST_F(RichCellsTest, SelectionChangesReachTheGridsEvent) {
     EXPECT_EQ(changes, 0) << "a closed editor reports nothing";
 }
 
+TEST_F(RichCellsTest, TheOpenRichEditorCopiesAndPastesThroughTheGrid) {
+    richCell();
+    grid->SetFocusCell(1, 1);
+    TestInput::KeyPress(VK_F2);
+    TInplaceRichEdit* editor = grid->GetRichEdit();
+    ASSERT_NE(editor, nullptr);
+    editor->SetSelection(0, 5, false);
+    grid->ClearSelection();
+    grid->CopyToClipBoard();
+    EXPECT_EQ(Clipboard().GetAsText(), u"plain");
+    Clipboard().SetAsText(u"pasted");
+    editor->SetSelection(0, 5, false);
+    grid->PasteFromClipBoard(false);
+    EXPECT_TRUE(grid->GetEditorMode());
+    EXPECT_EQ(editor->GetTextRange(0, 10), u"pasted RED");
+}
+
 }  // namespace
 }  // namespace kiv
