@@ -1,7 +1,6 @@
 // TCustomKivGrid: members that the grid's construction, options and cells
 // call but whose real work belongs to later parts of the grid (update
-// batches, painting, sizes, scrolling, in-place editing, data binding,
-// embedded content).  Each does the least that keeps its callers correct:
+// batches, painting, sizes, scrolling, in-place editing, data binding).  Each does the least that keeps its callers correct:
 // counters and lists stay consistent, repaints are requested (and counted),
 // nothing is drawn.
 #include "grid/KivGrid.h"
@@ -18,10 +17,6 @@ namespace kiv {
 void TCustomKivGrid::Scroll16BitmapChange(TObject*) {}
 void TCustomKivGrid::Scroll18BitmapChange(TObject*) {}
 void TCustomKivGrid::ColumnTitleFontChange(TObject*) {}
-
-// ---- Sizes and scrolling ----
-
-void TCustomKivGrid::UpdateControlPos() {}
 
 
 // ---- Interaction ----
@@ -66,19 +61,6 @@ void TCustomKivGrid::CopyStructure(int SrcRow, int SrcCol, int RowCount, int Col
     if (ErrorRowCol(DstRow, DstCol) || ErrorRowCol(DstRow + RowCount - 1, DstCol + ColCount - 1)) return;
 }
 
-// ---- Ownership ----
-
-// Nothing is placed on cells until embedded content exists.
-void TCustomKivGrid::ClearOleObject() {
-    FOleObjects->Clear();
-    std::erase_if(FObjectRecords, [](const auto& held) { return !held->Chart; });
-}
-void TCustomKivGrid::ClearUserControl() { FUserControls->Clear(); }
-void TCustomKivGrid::ClearChart() {
-    FCharts->Clear();
-    std::erase_if(FObjectRecords, [](const auto& held) { return held->Chart; });
-}
-
 // ---- Called by the rows, columns and batching work ----
 
 void TCustomKivGrid::ShowBlob() {}
@@ -88,9 +70,6 @@ bool TCustomKivGrid::DataLinkActive() const { return false; }
 bool TCustomKivGrid::DataSetHasRecords() const { return false; }
 void TCustomKivGrid::InternalDataChanged(TKivGridDataLink*, int, int) {}
 
-void TCustomKivGrid::EndUpdateOle() {}
-void TCustomKivGrid::EndUpdateUserControl() {}
-void TCustomKivGrid::EndUpdateChart() {}
 
 
 // The spreadsheet exchange and the cell-block streams come with persistence.
