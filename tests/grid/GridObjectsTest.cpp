@@ -15,6 +15,7 @@
 #include "platform/windows/TestInput.h"
 #include "tests/content/OleTestFiles.h"
 #include "tests/grid/GridTestUtil.h"
+#include "tests/platform/graphics/PixelTestUtil.h"
 
 namespace kiv::test {
 namespace {
@@ -321,6 +322,26 @@ TEST_F(GridObjectsTest, StreamsCarryObjectsAndAFailedLoadChangesNothing) {
     EXPECT_EQ(other.GetOleObjectCount(), 1);
     EXPECT_EQ(other.GetOleObject(0), back);
     EXPECT_EQ(other.GetKivChartCount(), 1);
+}
+
+TEST_F(GridObjectsTest, DrawPrnPaintsTheObjectsThatMeetTheWindow) {
+    TKivOleContainer* ole = LoadedOle(1, 1, u"");
+    ole->SetBounds(ole->GetLeft(), ole->GetTop(), 100, 60);
+    // Far below the printed window: not painted.
+    TKivOleContainer* far = LoadedOle(30, 1, u"");
+    const TPoint origin = Corner(0, 0);
+    const TPoint at{Corner(1, 1).X - origin.X, Corner(1, 1).Y - origin.Y};
+    TImageCanvas canvas(400, 300, clFuchsia);
+    grid->DrawPrn(&canvas, 400, 300, 0, 0, false);
+    // The edge, the placeholder's frame at its inner corner, its fill inside.
+    EXPECT_EQ(PixelAt(canvas, at.X, at.Y + 1), ColorToRGB(clBlack));  // the flat edge
+    EXPECT_EQ(PixelAt(canvas, at.X + 2, at.Y + 2), ColorToRGB(clGray));
+    EXPECT_EQ(PixelAt(canvas, at.X + 6, at.Y + 4), TColor(0xF0F0F0));
+    EXPECT_GT(far->GetTop() - origin.Y, 300);
+    // Printed from further right, the object moves left by as much.
+    TImageCanvas shifted(400, 300, clFuchsia);
+    grid->DrawPrn(&shifted, 400, 300, 20, 0, false);
+    EXPECT_EQ(PixelAt(shifted, at.X + 6 - 20, at.Y + 4), TColor(0xF0F0F0));
 }
 
 }  // namespace
