@@ -270,4 +270,88 @@ WideString ClassIdToString(const std::array<Byte, 16>& c) {
     return AnsiToWide(buf);
 }
 
+// ---- A minimal image ----
+
+namespace {
+
+void putU16(std::vector<Byte>& b, std::size_t at, std::uint32_t v) {
+    b[at] = static_cast<Byte>(v);
+    b[at + 1] = static_cast<Byte>(v >> 8);
+}
+void putU32(std::vector<Byte>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<Byte>(v >> (8 * i));
+}
+
+// The "\1CompObj" stream: header, user type, no clipboard format, ProgID.
+std::vector<Byte> compObjStream(const std::string& userType, const std::string& progId) {
+    std::vector<Byte> s(28, 0);
+    putU32(s, 0, 0xFFFE0001);
+    putU32(s, 4, 0x00000A03);
+    putU32(s, 8, 0xFFFFFFFF);
+    auto lp = [&](const std::string& text) {
+        const std::size_t at = s.size();
+        s.resize(at + 4 + text.size() + 1, 0);
+        putU32(s, at, static_cast<std::uint32_t>(text.size() + 1));
+        std::copy(text.begin(), text.end(), s.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    };
+    lp(userType);
+    s.resize(s.size() + 4, 0);  // no clipboard format
+    lp(progId);
+    return s;
+}
+
+}  // namespace
+
+std::vector<Byte> BuildOleStorageImage(const std::array<Byte, 16>& classId, bool withCompObj,
+                                       const std::string& userType, const std::string& progId) {
+    const std::vector<Byte> compObj = withCompObj ? compObjStream(userType, progId) : std::vector<Byte>{};
+    const std::size_t miniSectors = (compObj.size() + 63) / 64;
+    const std::size_t streamSectors = std::max<std::size_t>(1, (miniSectors * 64 + 511) / 512);
+    std::vector<Byte> f(512 * (1 + 3 + streamSectors), 0);
+    const std::uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::copy(sig, sig + 8, f.begin());
+    putU16(f, 24, 0x3E);
+    putU16(f, 26, 3);
+    putU16(f, 28, 0xFFFE);
+    putU16(f, 30, 9);
+    putU16(f, 32, 6);
+    putU32(f, 44, 1);           // FAT sectors
+    putU32(f, 48, 1);           // first directory sector
+    putU32(f, 56, 4096);        // mini stream cutoff
+    putU32(f, 60, 2);           // first mini FAT sector
+    putU32(f, 64, 1);           // mini FAT sectors
+    putU32(f, 68, 0xFFFFFFFE);  // no DIFAT sectors
+    for (std::size_t i = 0; i < 109; ++i) putU32(f, 76 + i * 4, i == 0 ? 0 : 0xFFFFFFFF);
+    const std::size_t fat = 512, dir = 1024, miniFat = 1536, stream = 2048;
+    for (std::size_t i = 0; i < 128; ++i) putU32(f, fat + i * 4, 0xFFFFFFFF);
+    putU32(f, fat + 0, 0xFFFFFFFD);
+    putU32(f, fat + 4, 0xFFFFFFFE);
+    putU32(f, fat + 8, 0xFFFFFFFE);
+    for (std::size_t i = 0; i < streamSectors; ++i)
+        putU32(f, fat + (3 + i) * 4, i + 1 < streamSectors ? static_cast<std::uint32_t>(4 + i) : 0xFFFFFFFE);
+    for (std::size_t i = 0; i < 128; ++i) putU32(f, miniFat + i * 4, 0xFFFFFFFF);
+    for (std::size_t i = 0; i < miniSectors; ++i)
+        putU32(f, miniFat + i * 4, i + 1 < miniSectors ? static_cast<std::uint32_t>(i + 1) : 0xFFFFFFFE);
+    auto entry = [&](std::size_t index, const std::u16string& name, Byte type, std::uint32_t child,
+                     std::uint32_t start, std::uint32_t size) {
+        const std::size_t at = dir + index * 128;
+        for (std::size_t i = 0; i < name.size(); ++i) putU16(f, at + i * 2, name[i]);
+        putU16(f, at + 64, name.empty() ? 0 : static_cast<std::uint32_t>((name.size() + 1) * 2));
+        f[at + 66] = type;
+        f[at + 67] = 1;
+        putU32(f, at + 68, 0xFFFFFFFF);
+        putU32(f, at + 72, 0xFFFFFFFF);
+        putU32(f, at + 76, child);
+        putU32(f, at + 116, start);
+        putU32(f, at + 120, size);
+    };
+    entry(0, u"Root Entry", 5, withCompObj ? 1 : 0xFFFFFFFF, 3, static_cast<std::uint32_t>(miniSectors * 64));
+    std::copy(classId.begin(), classId.end(), f.begin() + dir + 80);
+    if (withCompObj) entry(1, u"\1CompObj", 2, 0xFFFFFFFF, 0, static_cast<std::uint32_t>(compObj.size()));
+    entry(withCompObj ? 2 : 1, u"", 0, 0xFFFFFFFF, 0, 0);
+    entry(3, u"", 0, 0xFFFFFFFF, 0, 0);
+    std::copy(compObj.begin(), compObj.end(), f.begin() + static_cast<std::ptrdiff_t>(stream));
+    return f;
+}
+
 }  // namespace kiv

@@ -15,6 +15,8 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "platform/core/Types.h"
 
@@ -30,6 +32,13 @@ struct TOleStorageInfo {
 
 // Reads the image; EOleError when it is no sound compound file.
 TOleStorageInfo ReadOleStorageInfo(std::span<const Byte> Image);
+
+// A version 3 compound file of a root storage with the class id and, with
+// WithCompObj, a "\1CompObj" stream naming the user type and ProgID (ANSI),
+// kept in the mini stream as real files keep it: the smallest image that
+// names an object (samples, seeds, tests).
+std::vector<Byte> BuildOleStorageImage(const std::array<Byte, 16>& ClassId, bool WithCompObj,
+                                       const std::string& UserType, const std::string& ProgID);
 
 // The class id as text, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (the first
 // three groups little-endian as stored, the rest byte by byte).
