@@ -181,7 +181,7 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     // Marks the object modified (not while a form is read).
-    virtual void Changed();
+    void Changed() override;
     void CheckObject() const;
     void AdjustBounds();
     int BorderWidth() const;
