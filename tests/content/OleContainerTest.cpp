@@ -12,6 +12,7 @@
 #include "model/Messages.h"
 #include "platform/core/Clipboard.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Filer.h"
 #include "platform/core/Strings.h"
 #include "tests/content/OleTestFiles.h"
 #include "tests/platform/graphics/PixelTestUtil.h"
@@ -313,6 +314,25 @@ TEST_F(OleContainerTest, FilesAndDocuments) {
     EXPECT_EQ(std::filesystem::file_size(dir + "ole_container_test.doc"), WordDocument().size());
     std::remove((dir + "ole_container_test.ole").c_str());
     std::remove((dir + "ole_container_test.doc").c_str());
+}
+
+TEST_F(OleContainerTest, FormStreamingCarriesTheObjectAsData) {
+    // Only a container that holds an object stores "Data".
+    auto* filled = new TCustomOleContainer(form.get());
+    filled->SetName(u"Filled");
+    auto* blank = new TCustomOleContainer(form.get());
+    blank->SetName(u"Blank");
+    TMemoryStream payload;
+    Fill(payload, OleStreamBytes(WordDocument(), DVASPECT_ICON));
+    filled->LoadFromStream(&payload);
+    TMemoryStream formStream;
+    TWriter(&formStream).WriteRootComponent(form.get());
+    filled->DestroyObject();
+    formStream.SetPosition(0);
+    TReader(&formStream).ReadRootComponent(form.get());
+    EXPECT_EQ(filled->GetStorageImage(), WordDocument());
+    EXPECT_TRUE(filled->GetIconic());
+    EXPECT_EQ(blank->GetState(), osEmpty);
 }
 
 // ---- Painting ----
