@@ -8,18 +8,23 @@
 // canvas (pen styles, frames, fills, clipped, wrapped,
 // Chinese and rotated text, the standard parts), and chart.png, a chart
 // with a bar series, a line series, a title and a legend, and grouped.png,
-// sales lines grouped by region with Sum footers and one node opened.  The
+// sales lines grouped by region with Sum footers and one node opened, and
+// objects.png, a chart and an OLE object (its placeholder) on cells.  The
 // invoice is also printed through the print component to invoice.pdf, with
 // a page footer numbering its pages.  With --window and a
 // display the invoice form opens in a window instead, where the grid is
 // worked as a person would: a click focuses a cell, the arrow keys move on,
 // typing edits the cell in place, Enter commits and Esc restores.
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <memory>
 #include <string>
 
+#include "content/InnerControl.h"
 #include "content/KivChart.h"
+#include "content/OleStorage.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/ChineseMoney.h"
@@ -587,6 +592,65 @@ bool WriteChart(const std::string& outDir) {
     return true;
 }
 
+
+// Objects on cells: a small sales sheet with a chart anchored to cell C2 and
+// an OLE object anchored to cell C12.  There is no OLE server here, so the
+// container shows its placeholder: the object's type name in a frame.
+// Written as objects.png.
+bool WriteObjects(const std::string& outDir) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsSingleForm);
+    form->SetCaption(u"Kivlib 单元格对象 — objects on cells");
+    form->SetClientWidth(560);
+    form->SetClientHeight(420);
+    auto* grid = new TKivGrid(form.get());  // owned by the form
+    grid->SetParent(form.get());
+    grid->SetAlign(alClient);
+    grid->HandleNeeded();
+    grid->SetGridType(gtExcel);
+    grid->SetRows(20);
+    grid->SetCols(8);
+    const WideString quarters[] = {u"一季度", u"二季度", u"三季度", u"四季度"};
+    const double sales[] = {120, 180, 150, 210};
+    for (int i = 0; i < 4; ++i) {
+        Put(*grid, i + 1, 0, quarters[i]);
+        Put(*grid, i + 1, 1, IntToStr(static_cast<int>(sales[i])), taRightJustify);
+    }
+    TKivChart* chart = grid->InsertChart(u"SalesChart", 1, 2, false);
+    if (!chart) return false;
+    chart->GetChart()->SetBounds(0, 0, 300, 180);
+    chart->SetView3D(false);
+    chart->GetTitle()->SetText(u"季度销售 Quarterly sales");
+    TKivSeries* bars = chart->AddSeries(stVertBar);
+    for (int i = 0; i < 4; ++i) bars->Add(sales[i], quarters[i]);
+    grid->GetChartAnchor(0)->SetPosition();
+
+    TKivOleContainer* ole = grid->InsertOleObject(12, 2, u"Budget", false);
+    if (!ole) return false;
+    ole->SetBounds(ole->GetLeft(), ole->GetTop(), 200, 110);
+    const std::array<Byte, 16> excelClass = {0x20, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                             0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+    const std::vector<Byte> image =
+        BuildOleStorageImage(excelClass, true, "Microsoft Excel Worksheet", "Excel.Sheet.8");
+    TMemoryStream payload;
+    payload.WriteBuffer("BDOC", 4);
+    payload.WriteValue<std::int32_t>(DVASPECT_CONTENT);
+    payload.WriteValue<std::int32_t>(static_cast<std::int32_t>(image.size()));
+    payload.WriteBuffer(image.data(), static_cast<Int64>(image.size()));
+    payload.SetPosition(0);
+    ole->LoadFromStream(&payload);
+
+    form->Show();
+    Application->ProcessMessages();
+    const std::string file = outDir + "/objects.png";
+    if (!SaveWindowToPng(form->GetHandle(), file)) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -625,6 +689,8 @@ int main(int argc, char** argv) {
     }
     std::printf("kivdemo: wrote %s\n", file.c_str());
     if (!PrintInvoice(*grid, outDir)) return 1;
-    return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) && WriteGrouped(outDir) ? 0
-                                                                                                  : 1;
+    return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) && WriteGrouped(outDir) &&
+                   WriteObjects(outDir)
+               ? 0
+               : 1;
 }

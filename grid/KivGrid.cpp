@@ -314,7 +314,8 @@ TCustomKivGrid::~TCustomKivGrid() {
     trace("-ImageChangeLink");
     FImageChangeLink.reset();
     trace("-EmbeddedLists");
-    ClearOleObject();
+    // The containers die as components of the grid: the list only lets go.
+    releaseOleObjects();
     FOleObjects.reset();
     ClearUserControl();
     FUserControls.reset();
@@ -397,6 +398,10 @@ void TCustomKivGrid::CreateParams(TCreateParams& Params) {
 void TCustomKivGrid::Dispatch(TMessage& Message) {
     if (Message.Msg == CM_SHOWINGCHANGED) {
         CMShowingChanged(Message);
+        return;
+    }
+    if (Message.Msg == CM_CONTROLCHANGE) {
+        CMControlChange(Message);  // KivGridObjects.cpp
         return;
     }
     if (DispatchPlacement(Message)) return;

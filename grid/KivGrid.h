@@ -73,18 +73,12 @@ class THintPanel;
 class TInplaceRichEdit;
 class TBaseRichEdit;
 class TKivGridDataLink;
+class TKivOleContainer;
+class TInnerControl;
+class TKivChart;
 class TProgressBar;
 class TField;
 class TDataSource;
-
-// An OLE object ("OleD") or chart ("ChtD") record of a loaded grid stream,
-// kept as its bytes until objects on cells exist: saving writes it back
-// unchanged.  Content is the record after its tag: the int32 payload size,
-// the payload, then the tail (fixed flag, offsets, name, size, anchor).
-struct TObjectRecordHolder {
-    bool Chart = false;
-    std::vector<Byte> Content;
-};
 
 // ---- Events ----
 using TGridEvent = std::function<void(TObject* Sender, int Row, int Col)>;
@@ -1114,10 +1108,6 @@ public:
     // and leaves the grid as it was; a wrong magic shows a message.
     void LoadFromStream(TStream* Stream);
     TSaveProgressEvent OnSaveProgress;
-    // The OLE objects and charts a loaded stream carried, in list order.
-    const std::vector<std::unique_ptr<TObjectRecordHolder>>& GetObjectRecords() const {
-        return FObjectRecords;
-    }
     // ---- The form property (persistence/KivGridForm.cpp) ----
     // Declares "GridCells", the whole grid as a compressed grid stream,
     // stored for every grid.
@@ -1196,6 +1186,71 @@ public:
     void ClearOleObject();
     void ClearUserControl();
     void ClearChart();
+    // ---- Objects on cells (grid/KivGridObjects.cpp) ----
+    // OLE containers, user controls and charts placed on cells, each anchored
+    // to a cell (content/InnerControl.h).  Names compare without regard to
+    // case over the whole of Unicode.
+    TKivOleContainer* InsertOleObject(int ARow, int ACol, const WideString& AName, bool ShowDialog);
+    TKivOleContainer* InsertOleObjectByPos(int X, int Y, const WideString& AName, bool ShowDialog);
+    TKivOleContainer* GetOleObject(int Index) const;
+    TKivOleContainer* GetOleObject(const WideString& Name) const;
+    int GetOleObjectCount() const;
+    void DeleteOleObject(int Index);
+    void DeleteOleObject(const WideString& Name);
+    int FindOleObject(TWinControl* AControl) const;
+    TKivOleContainer* ActivedOleObject() const;
+    int ActivedOleObject2() const;
+    void UpdateOle();
+    void InsertUserControl(TWinControl* AControl, int ARow, int ACol, bool AFixed);
+    void InsertUserControlByPos(TWinControl* AControl, int X, int Y, bool AFixed);
+    void SetUserControlPos(TWinControl* AControl, int X, int Y);
+    void FixUserControl(TWinControl* AControl, bool AFixed);
+    void FixUserControl(int Index, bool AFixed);
+    TWinControl* GetUserControl(int Index) const;
+    int GetUserControlCount() const;
+    int FindUserControl(TWinControl* AControl) const;
+    void RemoveUserControl(TWinControl* AControl);
+    void UpdateUserControl();
+    TWinControl* ActivedUserControl() const;
+    int ActivedUserControl2() const;
+    void AddControl(TWinControl* AControl);
+    TKivChart* InsertChart(const WideString& AName, int ARow, int ACol, bool AFixed);
+    TKivChart* InsertChartByPos(const WideString& AName, int X, int Y, bool AFixed);
+    TKivChart* GetChart(int Index) const;
+    TKivChart* GetChart(const WideString& Name) const;
+    int GetKivChartCount() const;
+    int FindChart(TKivChart* AChart) const;
+    int FindChart(const WideString& Name) const;
+    int FindKivChart(TWinControl* AControl) const;
+    void SetChartPos(TKivChart* AChart, int X, int Y);
+    void SetChartPos(const WideString& Name, int X, int Y);
+    void SetChartPos(int Index, int X, int Y);
+    void FixChart(TKivChart* AChart, bool AFixed);
+    void FixChart(int Index, bool AFixed);
+    void FixChart(const WideString& Name, bool AFixed);
+    void DeleteChart(int Index);
+    void DeleteChart(const WideString& Name);
+    void DeleteChart(TKivChart* AChart);
+    void UpdateChart();
+    TKivChart* ActivedChart() const;
+    int ActivedChart2() const;
+    // The anchors of the user controls and charts, in list order.
+    TInnerControl* GetUserControlAnchor(int Index) const;
+    TInnerControl* GetChartAnchor(int Index) const;
+    // True when AComponent or an owner up its chain owns a component named
+    // AName, or an object on this grid carries that name.
+    bool ValidateName(TComponent* AComponent, const WideString& AName) const;
+    // Brings the two title panels to the front.
+    void ControlChange();
+    // Whether a control may take the focus now.
+    bool IsFocusable(TWinControl* AControl) const;
+    // Set while the grid itself parents an object, so that the control-change
+    // message does not register it as a user control as well.
+    bool GetObjectInserting() const { return FObjectInserting; }
+    void SetObjectInserting(bool Value) { FObjectInserting = Value; }
+    // The rectangle an object anchored to (Row, Col) measures from: the
+    // merged rectangle of its cell object, else GetCellRect.
+    TRect GetObjectAnchorRect(int Row, int Col);
     // Row totals from row Start (Kind 1 rows, 2 columns).
     void CalTotalWH(int Kind, int Start);
     // Fits the automatic row heights to a column's cells; true when a height changed.
@@ -1743,7 +1798,6 @@ private:
     // keep their stored height when SetDefaultRowHeight runs.
     const std::vector<Byte>* FLoadRowMarks = nullptr;
     bool FCtl3D = true;
-    std::vector<std::unique_ptr<TObjectRecordHolder>> FObjectRecords;
     // The grid stream reader's steps (persistence/KivGridStream.cpp).
     void readGridStream(TMemoryStream& Data, int Version);
     void readGridProperties(TStream& Block, int Version, std::vector<Byte>& RowMarks);
@@ -1803,6 +1857,21 @@ private:
     std::unique_ptr<TObjList> FOleObjects;
     std::unique_ptr<TObjList> FUserControls;
     std::unique_ptr<TObjList> FCharts;
+    bool FObjectInserting = false;
+    // Set on the scratch grid a stream is first read into: a taken name
+    // there skips its record without a message.
+    bool FQuietObjectNames = false;
+    // Objects on cells (grid/KivGridObjects.cpp).
+    void CMControlChange(TMessage& Message);
+    // The grid stream's object records (persistence/KivGridStream.cpp).
+    void readObjectRecord(TMemoryStream& Record, bool Chart);
+    bool objectRemoved(TComponent* AComponent);
+    // The grid's destructor: the containers die as its components.
+    void releaseOleObjects();
+    bool refuseObjectName(const WideString& AName);
+    TKivOleContainer* insertOle(int ARow, int ACol, TPoint Offset, const WideString& AName, bool ShowDialog);
+    void moveAnchored(TInnerControl* Anchor, int X, int Y);
+    void dropFocusTo(TWinControl* AControl);
     std::unique_ptr<TNameList> FCellNames;
     VIziDiderazizi* FExpression = nullptr;  // owned as a component of the grid
     int FResizeColOnRow = 0, FResizeRowOnCol = 0;

@@ -574,6 +574,10 @@ void TCustomKivGrid::HideEditor() {
     try {
         RaisedFlag hiding(FHiding);
         HideEdit();
+        // Objects over the edited cell are repainted (KivGridObjects.cpp).
+        UpdateOle();
+        UpdateUserControl();
+        UpdateChart();
     } catch (...) {
         FSavedText.clear();
         FFieldText.clear();

@@ -1,7 +1,6 @@
 // TCustomKivGrid: members that the grid's construction, options and cells
 // call but whose real work belongs to later parts of the grid (update
-// batches, painting, sizes, scrolling, in-place editing, data binding,
-// embedded content).  Each does the least that keeps its callers correct:
+// batches, painting, sizes, scrolling, in-place editing, data binding).  Each does the least that keeps its callers correct:
 // counters and lists stay consistent, repaints are requested (and counted),
 // nothing is drawn.
 #include "grid/KivGrid.h"
@@ -19,17 +18,9 @@ void TCustomKivGrid::Scroll16BitmapChange(TObject*) {}
 void TCustomKivGrid::Scroll18BitmapChange(TObject*) {}
 void TCustomKivGrid::ColumnTitleFontChange(TObject*) {}
 
-// ---- Sizes and scrolling ----
-
-void TCustomKivGrid::UpdateControlPos() {}
-
-
 // ---- Interaction ----
 
-
-
 // ---- Data operations ----
-
 
 // ---- Formulas ----
 
@@ -38,7 +29,6 @@ WideString TCustomKivGrid::GetCellText(int Row, int Col) {
     const TCellInfo* cell = PeekCell(Row, Col);
     return cell ? cell->GetText() : WideString();
 }
-
 
 // ---- Fields behind cells ----
 
@@ -55,19 +45,6 @@ void TCustomKivGrid::SetCellFieldBoolean(int, int, bool) {}
 WideString TCustomKivGrid::GetCellFieldEditMask(int, int) const { return WideString(); }
 void TCustomKivGrid::SetCellFieldEditMask(int, int, const WideString&) {}
 
-// ---- Ownership ----
-
-// Nothing is placed on cells until embedded content exists.
-void TCustomKivGrid::ClearOleObject() {
-    FOleObjects->Clear();
-    std::erase_if(FObjectRecords, [](const auto& held) { return !held->Chart; });
-}
-void TCustomKivGrid::ClearUserControl() { FUserControls->Clear(); }
-void TCustomKivGrid::ClearChart() {
-    FCharts->Clear();
-    std::erase_if(FObjectRecords, [](const auto& held) { return held->Chart; });
-}
-
 // ---- Called by the rows, columns and batching work ----
 
 void TCustomKivGrid::ShowBlob() {}
@@ -76,11 +53,6 @@ void TCustomKivGrid::ShowBlob() {}
 bool TCustomKivGrid::DataLinkActive() const { return false; }
 bool TCustomKivGrid::DataSetHasRecords() const { return false; }
 void TCustomKivGrid::InternalDataChanged(TKivGridDataLink*, int, int) {}
-
-void TCustomKivGrid::EndUpdateOle() {}
-void TCustomKivGrid::EndUpdateUserControl() {}
-void TCustomKivGrid::EndUpdateChart() {}
-
 
 // The spreadsheet exchange comes with persistence.
 int TCustomKivGrid::ExportToExcel(const WideString&, const WideString&, TFont*, bool, TProgressBar*, bool, int,

@@ -16,6 +16,7 @@
 // index, which is what the searches rely on.
 #include <algorithm>
 
+#include "content/ObjectPrint.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -277,8 +278,8 @@ void TCustomKivGrid::DrawPrn(TCanvas* Canvas, int Width, int Height, int X, int 
                 DrawEmptyCell(Canvas, r, c, sx, sy, false, Flag);
         }
     }
-    // Controls placed on cells (user controls, charts, OLE containers) are
-    // drawn here once embedded content exists.
+    // Then the objects on cells: user controls, charts, OLE containers.
+    PaintCellObjects(*this, *Canvas, Width, Height, TPoint{sx + FLeftMargin, sy + FTopMargin});
 }
 
 // ---- Hit tests ----

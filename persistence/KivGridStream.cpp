@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "content/InnerControl.h"
+#include "content/KivChart.h"
 #include "grid/KivGrid.h"
 #include "grid/KivPageSource.h"
 #include "model/CellInfo.h"
@@ -29,6 +31,7 @@
 #include "model/StreamUtils.h"
 #include "persistence/RecordIO.h"
 #include "persistence/ZStreams.h"
+#include "platform/core/Strings.h"
 #include "platform/windows/Dialogs.h"
 
 namespace kiv {
@@ -323,17 +326,43 @@ void TCustomKivGrid::SaveToStream(TStream* Stream, bool Compress, bool WithBody)
             writeCell(i, WithBody ? i : i - footerStart + titleEnd);
     }
 
-    // OLE objects, then charts, each numbered within its own list.
-    for (const bool charts : {false, true}) {
-        std::int32_t index = 0;
-        for (const auto& held : FObjectRecords) {
-            if (held->Chart != charts) continue;
-            record.Clear();
-            record.WriteBuffer(charts ? "ChtD" : "OleD", 4);
-            if (!held->Content.empty())
-                record.WriteBuffer(held->Content.data(), static_cast<Int64>(held->Content.size()));
-            writeRecord(index++);
-        }
+    // OLE objects, then charts, each numbered within its own list: the
+    // payload, then the tail (fixed flag, offsets, name, size, anchor).
+    TMemoryStream payload;
+    auto writeObject = [&](const char (&tag)[5], std::int32_t index, bool fixed, int offsetX, int offsetY,
+                           const WideString& name, const TControl& control, int row, int col) {
+        record.Clear();
+        TRecordWriter w(record);
+        w.Tag(tag);
+        w.Blob(payload.Memory(), payload.GetSize());
+        w.Bool(fixed);
+        w.Int32(offsetX);
+        w.Int32(offsetY);
+        const AnsiString ansiName = WideToAnsi(name);
+        w.Blob(ansiName.data(), static_cast<Int64>(ansiName.size()));
+        w.Int32(control.GetWidth());
+        w.Int32(control.GetHeight());
+        w.Int32(row);
+        w.Int32(col);
+        writeRecord(index);
+    };
+    for (int i = 0; i < GetOleObjectCount(); ++i) {
+        TKivOleContainer* ole = GetOleObject(i);
+        // Mended: an empty container has no payload and writes no record,
+        // where its save used to raise and abort the whole grid save.
+        if (ole->GetState() == osEmpty) continue;
+        payload.Clear();
+        ole->SaveToStream(&payload);
+        writeObject("OleD", i, ole->Fixed, ole->OffsetX, ole->OffsetY, ole->GetName(), *ole, ole->Row, ole->Col);
+    }
+    for (int i = 0; i < GetKivChartCount(); ++i) {
+        const TInnerControl* anchor = GetChartAnchor(i);
+        TKivChart* chart = GetChart(i);
+        if (!anchor || !chart) continue;
+        payload.Clear();
+        chart->SaveToStream(&payload);
+        writeObject("ChtD", i, anchor->Fixed, anchor->OffsetX, anchor->OffsetY, anchor->Control->GetName(),
+                    *anchor->Control, anchor->Row, anchor->Col);
     }
 
     if (packer != nullptr) {
@@ -409,6 +438,7 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
     {
         TKivGrid scratch(nullptr);
         scratch.FChangeGuard = true;
+        scratch.FQuietObjectNames = true;
         tCheckedPrintSettings = dynamic_cast<TKivPrintSettings*>(FPrintLink);
         struct Reset {
             ~Reset() { tCheckedPrintSettings = nullptr; }
@@ -855,17 +885,65 @@ void TCustomKivGrid::readStreamRecords(TMemoryStream& Data, int Version) {
                 if (before.GetSize() > 0) loadPrintSettings(*checked, before, kCurrentVersion);
             }
         } else if (kind == "OleD" || kind == "ChtD") {
-            // Kept whole; the payload size must fit the record.
-            TRecordReader content(record);
-            std::int32_t payload{};
-            need(content.Int32(payload) && payload >= 0 && content.Has(payload));
-            auto held = std::make_unique<TObjectRecordHolder>();
-            held->Chart = kind == "ChtD";
-            held->Content.assign(record.Memory() + 4, record.Memory() + record.GetSize());
-            FObjectRecords.push_back(std::move(held));
+            readObjectRecord(record, kind == "ChtD");
         }
         // Other tags are skipped.
     }
+}
+
+// An "OleD" or "ChtD" record (after its tag): the payload, then the fixed
+// flag, the offsets and the name, then width, height, row and column, each
+// applied when present.  A name taken on the grid skips the record.
+void TCustomKivGrid::readObjectRecord(TMemoryStream& Record, bool Chart) {
+    TRecordReader r(Record);
+    std::int32_t payloadSize{};
+    need(r.Int32(payloadSize) && payloadSize >= 0 && r.Has(payloadSize));
+    TMemoryStream payload;
+    if (payloadSize > 0) payload.CopyFrom(Record, payloadSize);
+    payload.SetPosition(0);
+    bool fixed{};
+    std::int32_t offsetX{}, offsetY{}, nameLength{};
+    need(r.Bool(fixed) && r.Int32(offsetX) && r.Int32(offsetY) && r.Int32(nameLength));
+    need(nameLength >= 0 && nameLength <= 255 && r.Has(nameLength));
+    // Offsets far beyond any sheet would overflow the positions made from them.
+    constexpr std::int32_t kMaxOffset = 1 << 28;
+    need(offsetX >= -kMaxOffset && offsetX <= kMaxOffset && offsetY >= -kMaxOffset && offsetY <= kMaxOffset);
+    std::string ansiName(static_cast<std::size_t>(nameLength), '\0');
+    if (nameLength > 0) Record.ReadBuffer(ansiName.data(), nameLength);
+    const WideString name = AnsiToWide(ansiName);
+    need(name.empty() || IsValidIdent(name));
+    std::int32_t width{}, height{}, row{}, col{};
+    const bool hasWidth = r.Int32(width), hasHeight = hasWidth && r.Int32(height);
+    const bool hasRow = hasHeight && r.Int32(row), hasCol = hasRow && r.Int32(col);
+    // A window is made at the stored size: a lying size must not exhaust memory.
+    constexpr std::int32_t kMaxSide = 1 << 14;
+    need((!hasWidth || (width >= 0 && width <= kMaxSide)) && (!hasHeight || (height >= 0 && height <= kMaxSide)));
+
+    if (!Chart) {
+        TKivOleContainer* ole = InsertOleObjectByPos(offsetX, offsetY, name, false);
+        if (!ole) return;
+        ole->Fixed = fixed;
+        ole->LoadFromStream(&payload);
+        if (hasWidth) ole->SetWidth(width);
+        if (hasHeight) ole->SetHeight(height);
+        if (hasRow) ole->Row = row;
+        if (hasCol) ole->Col = col;
+        ole->OffsetX = offsetX;
+        ole->OffsetY = offsetY;
+        ole->SetPosition();
+        return;
+    }
+    TKivChart* chart = InsertChartByPos(name, offsetX, offsetY, fixed);
+    if (!chart) return;
+    chart->LoadFromStream(&payload);
+    if (hasWidth) chart->GetChart()->SetWidth(width);
+    if (hasHeight) chart->GetChart()->SetHeight(height);
+    TInnerControl* anchor = GetChartAnchor(GetKivChartCount() - 1);
+    if (hasRow) anchor->Row = row;
+    if (hasCol) anchor->Col = col;
+    anchor->OffsetX = offsetX;
+    anchor->OffsetY = offsetY;
+    anchor->SetPosition();
 }
 
 // ---- Loading: finish ----

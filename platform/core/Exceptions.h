@@ -59,6 +59,9 @@ KIV_EXCEPTION(EOutOfMemory, Exception)
 KIV_EXCEPTION(EIniFileException, Exception)
 KIV_EXCEPTION(ERegistryException, Exception)
 KIV_EXCEPTION(EThread, Exception)
+// OLE containers: an empty container, a bad verb, a damaged object stream,
+// and what needs an OLE runtime this platform does not have.
+KIV_EXCEPTION(EOleError, Exception)
 
 #undef KIV_EXCEPTION
 

@@ -703,9 +703,15 @@ void TWinControl::insertControl(TControl* AControl) {
         AControl->Invalidate();
     }
     if (AControl->FAlign != alNone) Realign();
+    // The parent hears of every control that joins it (WParam the control,
+    // LParam 1), after the control is in its lists.
+    Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 1);
 }
 
 void TWinControl::removeControl(TControl* AControl) {
+    // ... and of every control that leaves it (LParam 0), while the control
+    // is still listed.
+    Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
     if (TCustomForm* form = GetParentForm(this);
         form && form->FActiveControl &&
         (form->FActiveControl == AControl ||

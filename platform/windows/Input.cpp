@@ -86,6 +86,7 @@ bool convertMouse(const RawInput& in, MSG& out) {
         setKey(st.KeyState, buttonVk(in.Button), in.What == RawInput::ButtonDown);
     }
     if (TrackScrollInput(in)) return false;
+    if (TrackMoveSizeInput(in)) return false;
 
     HWND target = st.Capture;
     LRESULT hit = HTCLIENT;

@@ -366,6 +366,26 @@ LRESULT defHitTest(HWND hwnd, TPoint screen) {
     return HTBORDER;
 }
 
+// The cursor over a non-client code: the sizing arrows on the border codes.
+TStdCursor sizingCursor(int hit) {
+    switch (hit) {
+        case HTLEFT:
+        case HTRIGHT:
+            return IDC_SIZEWE;
+        case HTTOP:
+        case HTBOTTOM:
+            return IDC_SIZENS;
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT:
+            return IDC_SIZENWSE;
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT:
+            return IDC_SIZENESW;
+        default:
+            return IDC_ARROW;
+    }
+}
+
 }  // namespace
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -386,7 +406,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 }
                 return 0;
             }
-            SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            SetCursor(LoadCursor(nullptr, sizingCursor(hit)));
             return 0;
         }
         case WM_PAINT: {
@@ -453,6 +473,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL)) {
                 BeginScrollTracking(hwnd, wParam == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ,
                                     LParamToPoint(lParam));
+            } else {
+                // The caption and the border codes run the move/size loop.
+                BeginMoveSize(hwnd, static_cast<LRESULT>(wParam), LParamToPoint(lParam));
             }
             return 0;
         case WM_CANCELMODE:

@@ -194,6 +194,11 @@ LRESULT ScrollBarHitTest(WindowRecord& rec, TPoint windowPt, int& bar, int& code
 void BeginScrollTracking(HWND hwnd, int bar, TPoint screenPt);
 // Tracking consumes mouse input until the button comes up; true when it took the input.
 bool TrackScrollInput(const RawInput& input);
+// A left press on HTCAPTION or a border code (WM_NCLBUTTONDOWN): the window
+// follows the mouse until the button comes up (MoveSize.cpp).
+void BeginMoveSize(HWND hwnd, LRESULT hit, TPoint screenPt);
+// The loop consumes mouse input while it runs; true when it took the input.
+bool TrackMoveSizeInput(const RawInput& input);
 // Draws the frame, caption and scroll bars of a window at its place on a target.
 void PaintNonClient(cairo_t* cr, const WindowRecord& rec, TPoint windowOrigin);
 // Default painting answer when a window procedure did not validate on WM_PAINT.

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "content/InnerControl.h"
+#include "content/KivChart.h"
 #include "grid/KivGrid.h"
 #include "grid/KivPageSource.h"
 #include "model/CellInfo.h"
@@ -17,6 +19,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/windows/Dialogs.h"
 #include "tests/grid/GridTestUtil.h"
+#include "tests/content/OleTestFiles.h"
 #include "tests/persistence/ByteBuilder.h"
 
 namespace kiv {
@@ -550,11 +553,20 @@ TEST_F(GridStreamTest, PrintSettingsAndObjectRecordsComeBackUnchanged) {
     std::vector<Byte> bytes = saved(*grid);
     grid->SetPrintLink(nullptr);
     bytes.resize(bytes.size() - 7);
-    // An OLE object and a chart with a payload and a tail, version 12.
+    // An OLE object and a chart with a payload and a tail, version 12: they
+    // become objects on the grid and save back unchanged.
+    const std::vector<Byte> olePayload = test::OleStreamBytes(test::WordDocument());
+    TKivChart source;
+    source.SetWidth(200);
+    source.SetHeight(100);
+    TMemoryStream chartStream;
+    source.SaveToStream(&chartStream);
+    const std::vector<Byte> chartPayload(chartStream.Memory(), chartStream.Memory() + chartStream.GetSize());
     ByteBuilder ole, chart;
-    ole.ascii("OleD").i32(3).raw({1, 2, 3}).b(true).i32(4).i32(5).ansiText("Ole1").i32(80).i32(60).i32(1).i32(
-        1);
-    chart.ascii("ChtD").i32(2).raw({9, 9}).b(false).i32(0).i32(0).ansiText("Chart1").i32(200).i32(100);
+    ole.ascii("OleD").i32(static_cast<std::int32_t>(olePayload.size())).raw(olePayload).b(true).i32(4).i32(5);
+    ole.ansiText("Ole1").i32(80).i32(60).i32(1).i32(1);
+    chart.ascii("ChtD").i32(static_cast<std::int32_t>(chartPayload.size())).raw(chartPayload).b(false);
+    chart.i32(0).i32(0).ansiText("Chart1").i32(200).i32(100).i32(0).i32(0);
     ByteBuilder stream{bytes};
     stream.i32(0).sized(ole).i32(0).sized(chart).ascii("Decrypt");
     put32(stream.bytes, 0, 12);
@@ -568,7 +580,11 @@ TEST_F(GridStreamTest, PrintSettingsAndObjectRecordsComeBackUnchanged) {
     EXPECT_EQ(otherPrint.loaded, "PrnDsettings");
     EXPECT_EQ(otherPrint.versionWhileLoading, 12);
     EXPECT_EQ(otherPrint.version, 14);
-    ASSERT_EQ(other.GetObjectRecords().size(), 2u);
+    ASSERT_EQ(other.GetOleObjectCount(), 1);
+    ASSERT_EQ(other.GetKivChartCount(), 1);
+    EXPECT_EQ(other.GetOleObject(u"OLE1")->GetOleClassName(), u"Word.Document.8");
+    EXPECT_TRUE(other.GetOleObject(0)->Fixed);
+    EXPECT_EQ(other.GetChart(u"chart1"), other.GetChart(0));
 
     const std::vector<Byte> again = saved(other);
     std::vector<Byte> expected = stream.bytes;
@@ -581,7 +597,8 @@ TEST_F(GridStreamTest, PrintSettingsAndObjectRecordsComeBackUnchanged) {
     bad.i32(0).sized(ByteBuilder{}.ascii("OleD").i32(50).raw({1})).ascii("Decrypt");
     bad.into(s);
     EXPECT_THROW(other.LoadFromStream(&s), EReadError);
-    EXPECT_EQ(other.GetObjectRecords().size(), 2u);
+    EXPECT_EQ(other.GetOleObjectCount(), 1);
+    EXPECT_EQ(other.GetKivChartCount(), 1);
 }
 
 // A print record the settings refuse is damage found before anything
