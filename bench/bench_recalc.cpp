@@ -6,8 +6,8 @@
 // then, last, the median of 5 builds in milliseconds per 1,000 rows (all
 // times are processor time).
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 

@@ -19,13 +19,13 @@
 // footer closes the group range.
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <memory>
 
 #include "grid/KivGrid.h"
-#include "grid/NumberText.h"
 #include "grid/KivResources.h"
+#include "grid/NumberText.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
@@ -464,7 +464,8 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         if (type == TFormulaType::ftSum || type == TFormulaType::ftMin || type == TFormulaType::ftMax)
             ++liveFooters;
     }
-    if (liveFooters > 0) FFormulaRefs->reserve(FFormulaRefs->size() + liveFooters * static_cast<std::size_t>(all.Count));
+    if (liveFooters > 0)
+        FFormulaRefs->reserve(FFormulaRefs->size() + liveFooters * static_cast<std::size_t>(all.Count));
     const std::unique_ptr<TBitmap> closedNode = LoadResourceBitmap("GroupClose");
     for (int j = 0; j < newCount; ++j) {
         const TRunRow& row = run[static_cast<std::size_t>(j)];

@@ -144,7 +144,8 @@ struct TKeysCompare {
         for (std::size_t i = 0; i < keys; ++i) {
             const TSortValue& k1 = Item1->Keys[i];
             const TSortValue& k2 = Item2->Keys[i];
-            const int result = compareKey(k1.Text, k1.Value, k2.Text, k2.Value, i < Numeric.size() && Numeric[i]);
+            const int result =
+                compareKey(k1.Text, k1.Value, k2.Text, k2.Value, i < Numeric.size() && Numeric[i]);
             if (result != 0) return k1.Asc ? result : -result;
         }
         return 0;

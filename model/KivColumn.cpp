@@ -811,8 +811,9 @@ bool TKivColumn::Filter(std::u16string_view Text, bool Numeric) const {
             if (!FTop10Data) return true;
             const int rows = FGrid->GetRows();
             const int end = FGrid->GetFilterEndRow() == -1 ? rows - 1 : FGrid->GetFilterEndRow();
-            const int n = std::min(Top10Count(FTop10Count, FTop10ByCount, end - FGrid->GetFilterBeginRow() + 1),
-                                   static_cast<int>(FTop10Data->Records.size()));
+            const int n =
+                std::min(Top10Count(FTop10Count, FTop10ByCount, end - FGrid->GetFilterBeginRow() + 1),
+                         static_cast<int>(FTop10Data->Records.size()));
             // A count below 1 has no threshold record: no row passes.
             if (n < 1) return false;
             const TSortData& threshold = FTop10Data->Records[static_cast<std::size_t>(n - 1)];

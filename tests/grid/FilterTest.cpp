@@ -165,7 +165,8 @@ TEST_F(FilterTest, Top10WorkDataLivesOnlyWhileFiltering) {
     TCursor during = crDefault;
     grid->OnFiltered = [&](TObject*) {
         during = Screen->GetCursor();
-        for (const TSortData& r : words->GetTop10Data()->Records) wordKeys.push_back(Utf16ToUtf8(WideString(r.Text)));
+        for (const TSortData& r : words->GetTop10Data()->Records)
+            wordKeys.push_back(Utf16ToUtf8(WideString(r.Text)));
         for (const TSortData& r : numbers->GetTop10Data()->Records)
             numberKeys.push_back(Utf16ToUtf8(WideString(r.Text)));
         wordsNumeric = words->GetTop10Numeric();
