@@ -205,7 +205,7 @@ TEST_F(FilterTest, ColumnFilterByType) {
         {"custom: 150 > 100", TFilterType::ftCustom, u"150", true},
         {"custom: a word counts as 0", TFilterType::ftCustom, u"word", false},
         {"top 10 without its keys", TFilterType::ftTop10, u"anything", true},
-        {"an unknown type passes nothing", static_cast<TFilterType>(9), u"a", false},
+        {"an unknown type passes nothing", static_cast<TFilterType>(7), u"a", false},
     };
     TKivColumn* col = grid->GetColumns(0);
     col->SetCustomFilter(fcIsGreaterThan, u"100", true);
