@@ -3,10 +3,11 @@
 // whose closing evaluates everything; E10000 must then be 50,000.  Prints
 // the median cost of one edit of A1 outside a batch on this sheet and on a
 // 100-row one (the edit touches three formulas, so the two must be close),
-// then, last, the median of 5 builds in milliseconds per 1,000 rows.
+// then, last, the median of 5 builds in milliseconds per 1,000 rows (all
+// times are processor time).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -21,11 +22,17 @@ using namespace kiv;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of this process: the machines that run benchmarks are
+// shared, and wall time would measure the neighbours too.
+struct Clock {
+    static double now() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
+};
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+double msSince(double start) { return Clock::now() - start; }
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

@@ -50,6 +50,7 @@ T* place(TForm* Form, const char16_t* Name, int X, int Y, int W, int H) {
 
 void dialogFrame(TForm* Form, int ClientWidth, int ClientHeight) {
     Form->SetBorderStyle(bsDialog);
+    Form->SetBorderIcons(biSystemMenu | biHelp);
     Form->SetPosition(poScreenCenter);
     Form->SetClientWidth(ClientWidth);
     Form->SetClientHeight(ClientHeight);
@@ -122,6 +123,7 @@ TfrmFilterTop10::TfrmFilterTop10(TComponent* AOwner) : TForm(AOwner) {
     udValue = new TUpDown(this);
     udValue->SetName(u"udValue");
     udValue->SetParent(this);
+    // Minimum 0 and no wrap; the upper end stays the control's own.
     udValue->SetMin(0);
     udValue->SetWrap(false);
     udValue->SetAssociate(edtValue);

@@ -187,7 +187,7 @@ private:
 // Referenced cell -> the formula cells that read it, in registration order;
 // open addressing as TCellKeySet.  A list, once made, stays (it may become
 // empty); growing the table moves the lists, so a pointer from Find or
-// Get holds until the next Get of a new key.
+// Get holds until the next Get of a new key or reserve.
 class TFormulaRefIndex {
 public:
     bool empty() const { return FCount == 0; }
@@ -213,6 +213,14 @@ public:
         }
         return FLists[i];
     }
+    // Room for Count keys in all, made at once: a table filled with many
+    // new keys (the footers of an outline, a rebuilt index) then never grows
+    // on the way.
+    void reserve(std::size_t Count) {
+        std::size_t size = FKeys.empty() ? 16 : FKeys.size();
+        while (Count * 4 > size * 3) size *= 2;
+        if (size > FKeys.size()) rehash(size);
+    }
     void clear() {
         FKeys.clear();
         FLists.clear();
@@ -226,8 +234,9 @@ private:
     std::size_t home(TCellKey Key) const {
         return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> FShift);
     }
-    void grow() {
-        std::vector<TCellKey> oldKeys(FKeys.empty() ? 16 : FKeys.size() * 2, kFree);
+    void grow() { rehash(FKeys.empty() ? 16 : FKeys.size() * 2); }
+    void rehash(std::size_t Size) {
+        std::vector<TCellKey> oldKeys(Size, kFree);
         std::vector<TFormulaRefList> oldLists(oldKeys.size());
         oldKeys.swap(FKeys);
         oldLists.swap(FLists);

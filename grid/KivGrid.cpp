@@ -201,7 +201,10 @@ TCustomKivGrid::TCustomKivGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     trace("+EditorPools");
 
     FRealRow = FRealCol = -1;
-    SetControlStyle(csAcceptsControls | csCaptureMouse | csOpaque | csDoubleClicks | csReplicatable);
+    // Click events too: a press and release on a group header's node box, and
+    // a double click on a node cell, reach Click and DblClick.
+    SetControlStyle(csAcceptsControls | csCaptureMouse | csClickEvents | csOpaque | csDoubleClicks |
+                    csReplicatable);
     FScrollBars = ssBoth;
     FBorderStyle = bsSingle;
     SetTabStop(true);

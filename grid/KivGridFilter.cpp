@@ -8,10 +8,12 @@
 //                        GetSortData, the sorted keys of a top-10 column
 //   ---- Filter ----     DoFilter, ResetFilter, CanShowHidden
 //
-// The tests on plain texts live in dataops/FilterConditions.
+// The tests on plain texts live in dataops/FilterConditions, which a
+// column's Filter calls.
 #include <algorithm>
+#include <memory>
+#include <utility>
 
-#include "dataops/FilterConditions.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -88,18 +90,11 @@ void TCustomKivGrid::DoFilter() {
     const int begin = FFilterBeginRow, end = FFilterEndRow == -1 ? FRows - 1 : FFilterEndRow;
     ++FUpdateCount;
 
-    // The active columns, in column order; a top-10 column carries its
-    // sorted keys (most wanted first) and their threshold.
-    struct Active {
-        TKivColumn* column;
-        int col;
-        std::vector<TSortData> top10Data;
-        std::deque<WideString> top10Texts;  // the texts top10Data shows
-        bool top10Numeric = false;
-        const TSortData* threshold = nullptr;
-    };
-    std::vector<Active> active;
+    // The active columns, in column order.  A top-10 column gets its sorted
+    // keys (most wanted first) for the time of the filter.
+    std::vector<std::pair<TKivColumn*, int>> active;
     const auto finish = [&] {
+        for (const auto& [column, col] : active) column->SetTop10Data(nullptr);
         active.clear();
         if (FUpdateCount > 0) --FUpdateCount;
         if (FUpdateCount == 0 && IsGridVisible() && HandleAllocated()) {
@@ -112,40 +107,19 @@ void TCustomKivGrid::DoFilter() {
         for (int c = 0; c < FCols; ++c) {
             TKivColumn* column = GetColumns(c);
             if (!column || column->GetFilterType() == TFilterType::ftAll) continue;
-            Active& entry = active.emplace_back(Active{column, c, {}, {}, false, nullptr});
+            active.emplace_back(column, c);
             if (column->GetFilterType() == TFilterType::ftTop10) {
-                entry.top10Numeric =
-                    GetSortData(c, !column->GetTop10Top(), entry.top10Data, entry.top10Texts);
-                int n = Top10Count(column->GetTop10Count(), column->GetTop10ByCount(), end - begin + 1);
-                n = std::min(n, static_cast<int>(entry.top10Data.size()));
-                // A count below 1 has no threshold record: no row passes.
-                if (n >= 1) entry.threshold = &entry.top10Data[static_cast<std::size_t>(n - 1)];
+                auto data = std::make_unique<TTop10Data>();
+                column->SetTop10Numeric(GetSortData(c, !column->GetTop10Top(), data->Records, data->Texts));
+                column->SetTop10Data(std::move(data));
             }
         }
-        const auto passes = [&](const Active& a, const WideString& text) {
-            const TKivColumn& column = *a.column;
-            switch (column.GetFilterType()) {
-                case TFilterType::ftBlanks:
-                    return text.empty();
-                case TFilterType::ftNonBlanks:
-                    return !text.empty();
-                case TFilterType::ftTop10:
-                    return a.threshold && Top10Passes(column.GetTop10Top(), a.top10Numeric, text,
-                                                      a.threshold->Text, a.threshold->Value);
-                case TFilterType::ftCustom:
-                    return CustomFilterPasses(column.GetFilterCondition1(), column.GetFilterValue1(),
-                                              column.GetFilterAnd(), column.GetFilterCondition2(),
-                                              column.GetFilterValue2(), column.GetFilterNumeric(), text);
-                default:
-                    return false;
-            }
-        };
         for (int r = std::max(begin, 0); r <= end && r < FRows; ++r) {
             TRowInfo& row = FRowInfos[static_cast<std::size_t>(r)];
             if (row.RowType != 0) continue;
             bool visible = true;
-            for (const Active& a : active) {
-                if (!passes(a, filterText(*this, r, a.col))) {
+            for (const auto& [column, col] : active) {
+                if (!column->Filter(filterText(*this, r, col), column->GetTop10Numeric())) {
                     visible = false;
                     break;
                 }

@@ -18,11 +18,14 @@
 // one at a time and no formula is rewritten more than once.  The grand
 // footer closes the group range.
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "grid/KivGrid.h"
-#include "grid/NumberText.h"
 #include "grid/KivResources.h"
+#include "grid/NumberText.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
@@ -210,29 +213,40 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         heights.push_back(height);
         r += height;
     }
-    const auto keyText = [&](int Row, int C) {
+    // A plain cell's key is a view of its stored text; made keys (a
+    // formula's value, OnGetText's, a field's) are kept here.  With a handler
+    // that may change cells while the keys are read or compared, every key is
+    // kept.
+    std::deque<WideString> madeKeys;
+    const bool keepAll = OnSortCompareFunc || OnGetText;
+    const auto keyText = [&](int Row, int C) -> std::u16string_view {
         const TCellInfo* cell = PeekCell(Row, C);
         WideString text;
         if (!cell) {
             if (bound) text = GetCellText(Row, C);
             if (OnGetText) OnGetText(this, Row, C, text);
+        } else if (const WideString* stored = keepAll ? nullptr : plainKeyText(cell)) {
+            return *stored;
         } else {
             text = KeyText(cell);
         }
-        return text;
+        if (text.empty()) return {};
+        return madeKeys.emplace_back(std::move(text));  // a deque keeps its texts in place
     };
     // Each key column compares as numbers when every data row's text converts.
     std::vector<int> columns;  // group columns, then the sort column
     for (int i = 0; i < levelCount; ++i) columns.push_back(i);
     if (sortCol >= 0) columns.push_back(sortCol);
+    const std::size_t recordCount = records.size();
     std::vector<bool> columnNumeric(columns.size(), true);
-    std::vector<std::vector<WideString>> texts(columns.size(), std::vector<WideString>(records.size()));
-    std::vector<std::vector<Extended>> values(columns.size(), std::vector<Extended>(records.size(), 0));
-    for (std::size_t k = 0; k < columns.size(); ++k)
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            texts[k][i] = keyText(records[i].Row, columns[k]);
+    std::vector<std::u16string_view> texts(columns.size() * recordCount);
+    std::vector<Extended> values(columns.size() * recordCount, 0);
+    for (std::size_t i = 0; i < recordCount; ++i)
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            std::u16string_view& text = texts[k * recordCount + i];
+            text = keyText(records[i].Row, columns[k]);
             if (records[i].RowType != 0 || !columnNumeric[k]) continue;
-            if (!texts[k][i].empty() && !ReadNumberText(texts[k][i], values[k][i])) columnNumeric[k] = false;
+            if (!text.empty() && !ReadNumberText(text, values[k * recordCount + i])) columnNumeric[k] = false;
         }
     std::vector<bool> numeric;
     std::vector<std::size_t> keyOf(columns.size());  // where column k's key stands in Keys
@@ -241,24 +255,22 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         numeric.push_back(columnNumeric[k]);
         if (static_cast<int>(k) < levelCount && columnNumeric[k]) numeric.push_back(false);
     }
-    // The records view their keys; the keys live here while the records do.
-    std::vector<std::vector<TSortValue>> keyStore(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        std::vector<TSortValue>& keys = keyStore[i];
-        keys.reserve(numeric.size());
+    // The records' keys, one run of them per record.
+    const std::size_t stride = numeric.size();
+    std::vector<TSortValue> keyStore;
+    keyStore.reserve(stride * recordCount);
+    for (std::size_t i = 0; i < recordCount; ++i) {
         for (std::size_t k = 0; k < columns.size(); ++k) {
             const bool isLevel = static_cast<int>(k) < levelCount;
             const bool asc = isLevel ? levels[k].Asc : Asc;
-            if (isLevel && columnNumeric[k]) {
-                keys.push_back(TSortValue{texts[k][i], values[k][i], asc, columns[k]});
-                keys.push_back(TSortValue{std::move(texts[k][i]), 0, true, columns[k]});
-            } else {
-                keys.push_back(TSortValue{std::move(texts[k][i]), values[k][i], asc, columns[k]});
-            }
+            const std::u16string_view text = texts[k * recordCount + i];
+            keyStore.push_back(TSortValue{text, values[k * recordCount + i], asc, columns[k]});
+            if (isLevel && columnNumeric[k]) keyStore.push_back(TSortValue{text, 0, true, columns[k]});
         }
+        records[i].Keys = std::span<const TSortValue>(keyStore.data() + i * stride, stride);
     }
-    for (std::size_t i = 0; i < records.size(); ++i) records[i].Keys = keyStore[i];
-    texts.clear();
+    texts = {};
+    values = {};
     std::vector<TSortData*> list(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) list[i] = &records[i];
     const std::unique_ptr<bool[]> numericFlags(new bool[numeric.size() + 1]);
@@ -279,12 +291,17 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     std::vector<int> footerCols;
     for (int c = 0; c < FCols; ++c)
         if (GetColumns(c)->GetFormulaType() != TFormulaType::ftNone) footerCols.push_back(c);
+    // Only an average is written as a fixed value made from the sums; Sum,
+    // Min and Max footers are formulas and Count needs no cell read.
+    std::vector<std::size_t> summed;
+    for (std::size_t f = 0; f < footerCols.size(); ++f)
+        if (GetColumns(footerCols[f])->GetFormulaType() == TFormulaType::ftAvg) summed.push_back(f);
     std::vector<TRunRow> run;
     run.reserve(static_cast<std::size_t>(end - begin + 1) + 16);
     std::vector<TOpenGroup> open(static_cast<std::size_t>(levelCount));
     TOpenGroup all;
     all.Sums.assign(footerCols.size(), 0);
-    const auto levelText = [&](const TSortData* record, int level) -> const WideString& {
+    const auto levelText = [&](const TSortData* record, int level) {
         return record->Keys[keyOf[static_cast<std::size_t>(level)]].Text;
     };
     const auto closeGroup = [&](int level) {
@@ -329,7 +346,7 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
             TRunRow data;
             data.Source = source;
             run.push_back(data);
-            for (std::size_t f = 0; f < footerCols.size(); ++f) {
+            for (const std::size_t f : summed) {
                 const Extended v = footerValue(PeekCell(source, footerCols[f]));
                 for (TOpenGroup& group : open) group.Sums[f] += v;
                 all.Sums[f] += v;
@@ -440,6 +457,15 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         }
     }
     rebuildFormulaRefs();
+    // Every data cell of a Sum, Min or Max column gets read by the footers.
+    std::size_t liveFooters = 0;
+    for (const int c : footerCols) {
+        const TFormulaType type = GetColumns(c)->GetFormulaType();
+        if (type == TFormulaType::ftSum || type == TFormulaType::ftMin || type == TFormulaType::ftMax)
+            ++liveFooters;
+    }
+    if (liveFooters > 0)
+        FFormulaRefs->reserve(FFormulaRefs->size() + liveFooters * static_cast<std::size_t>(all.Count));
     const std::unique_ptr<TBitmap> closedNode = LoadResourceBitmap("GroupClose");
     for (int j = 0; j < newCount; ++j) {
         const TRunRow& row = run[static_cast<std::size_t>(j)];
@@ -448,8 +474,8 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         if (row.Type == 1) {
             const int k = row.Level - 1;
             TCellInfo* cell = Cells(r, k);
-            const WideString& key =
-                records[static_cast<std::size_t>(row.Key)].Keys[keyOf[static_cast<std::size_t>(k)]].Text;
+            const WideString key(
+                records[static_cast<std::size_t>(row.Key)].Keys[keyOf[static_cast<std::size_t>(k)]].Text);
             cell->SetStoredText(key);
             if (cell->GetCellType() == ctRichEdit) cell->SetRichText(key);
             cell->GetGraphic()->SetGraphic(closedNode.get());

@@ -134,6 +134,24 @@ struct TPlainCompare {
     }
 };
 
+// Compare for records of several keys (grouping) with no handler to ask.
+struct TKeysCompare {
+    std::span<const bool> Numeric;
+    int operator()(const TSortData* Item1, const TSortData* Item2) const {
+        const int d = Item1->RowType - Item2->RowType;
+        if (d != 0) return d;
+        const std::size_t keys = std::min(Item1->Keys.size(), Item2->Keys.size());
+        for (std::size_t i = 0; i < keys; ++i) {
+            const TSortValue& k1 = Item1->Keys[i];
+            const TSortValue& k2 = Item2->Keys[i];
+            const int result =
+                compareKey(k1.Text, k1.Value, k2.Text, k2.Value, i < Numeric.size() && Numeric[i]);
+            if (result != 0) return k1.Asc ? result : -result;
+        }
+        return 0;
+    }
+};
+
 // Partitions down to ranges of 16 or fewer, the larger part kept on an
 // explicit stack.  Every scan is bounded by lo..hi: a comparison handler
 // that answers at random cannot walk an index out of the list.
@@ -232,9 +250,24 @@ bool TCustomKivGrid::plainOrder(const std::vector<TSortData*>& List, int L, int 
     return true;
 }
 
+namespace {
+
+// Records that all carry several keys, with no handler to ask: the keys'
+// comparison without the calls around it.
+bool keysOrder(const std::vector<TSortData*>& List, int L, int R, bool Handler) {
+    if (Handler) return false;
+    for (int i = L; i <= R; ++i)
+        if (List[static_cast<std::size_t>(i)]->Keys.empty()) return false;
+    return true;
+}
+
+}  // namespace
+
 void TCustomKivGrid::QS(std::vector<TSortData*>& List, int L, int R, std::span<const bool> Numeric) {
     if (L < 0 || R >= static_cast<int>(List.size())) return;
-    if (!plainOrder(List, L, R))
+    if (keysOrder(List, L, R, static_cast<bool>(OnSortCompareFunc)))
+        partitionPass(List, L, R, TKeysCompare{Numeric});
+    else if (!plainOrder(List, L, R))
         partitionPass(List, L, R,
                       [&](const TSortData* a, const TSortData* b) { return Compare(a, b, Numeric); });
     else if (!Numeric.empty() && Numeric[0])
@@ -246,7 +279,9 @@ void TCustomKivGrid::QS(std::vector<TSortData*>& List, int L, int R, std::span<c
 void TCustomKivGrid::QSInsertionSort(std::vector<TSortData*>& List, int L, int R,
                                      std::span<const bool> Numeric) {
     if (L < 0 || R >= static_cast<int>(List.size()) || R <= L) return;
-    if (!plainOrder(List, L, R))
+    if (keysOrder(List, L, R, static_cast<bool>(OnSortCompareFunc)))
+        insertionPass(List, L, R, TKeysCompare{Numeric});
+    else if (!plainOrder(List, L, R))
         insertionPass(List, L, R,
                       [&](const TSortData* a, const TSortData* b) { return Compare(a, b, Numeric); });
     else if (!Numeric.empty() && Numeric[0])

@@ -10,13 +10,16 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Types.h"
 
 namespace kiv {
 
+// One key of a record that sorts on several: like the record's own texts, a
+// view of a text kept elsewhere.
 struct TSortValue {
-    WideString Text;
+    std::u16string_view Text;
     Extended Value = 0;
     bool Asc = true;
     int Col = 0;

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <utility>
 
+#include "dataops/FilterConditions.h"
 #include "grid/KivGrid.h"
 #include "model/CellData.h"
 #include "model/CellInfo.h"
@@ -802,6 +803,33 @@ void TKivColumn::SetCustomFilter(TFilterCondition Condition, const WideString& V
     FFilterValue1 = Value;
     FFilterNumeric = Numeric;
     FFilterCondition2 = fcNone;
+}
+
+bool TKivColumn::Filter(std::u16string_view Text, bool Numeric) const {
+    switch (FFilterType) {
+        case TFilterType::ftAll:
+            return true;
+        case TFilterType::ftBlanks:
+            return Text.empty();
+        case TFilterType::ftNonBlanks:
+            return !Text.empty();
+        case TFilterType::ftTop10: {
+            if (!FTop10Data) return true;
+            const int rows = FGrid->GetRows();
+            const int end = FGrid->GetFilterEndRow() == -1 ? rows - 1 : FGrid->GetFilterEndRow();
+            const int n =
+                std::min(Top10Count(FTop10Count, FTop10ByCount, end - FGrid->GetFilterBeginRow() + 1),
+                         static_cast<int>(FTop10Data->Records.size()));
+            // A count below 1 has no threshold record: no row passes.
+            if (n < 1) return false;
+            const TSortData& threshold = FTop10Data->Records[static_cast<std::size_t>(n - 1)];
+            return Top10Passes(FTop10Top, Numeric, Text, threshold.Text, threshold.Value);
+        }
+        case TFilterType::ftCustom:
+            return CustomFilterPasses(FFilterCondition1, FFilterValue1, FFilterAnd, FFilterCondition2,
+                                      FFilterValue2, FFilterNumeric, Text);
+    }
+    return false;
 }
 
 void TKivColumn::SetColumnAdapter(std::shared_ptr<IColumnAdapter> Adapter) {

@@ -10,9 +10,13 @@
 // grid update batch, so the column repaints once.
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "grid/GridTypes.h"
+#include "grid/SortData.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Types.h"
 #include "platform/graphics/Colors.h"
@@ -48,6 +52,14 @@ enum TFilterCondition {
     fcDoesNotEndWith,
     fcContains,
     fcDoesNotContain,
+};
+
+// A top-10 column's keys while the auto-filter runs: one record per row of
+// the filter range, sorted from the most wanted key down.  The records' texts
+// are views of Texts, which keeps them in place as it grows.
+struct TTop10Data {
+    std::vector<TSortData> Records;
+    std::deque<WideString> Texts;
 };
 
 // Attachment points for application code: Attach is called with the column
@@ -290,8 +302,18 @@ public:
     void SetCustomFilter(TFilterCondition Condition1, const WideString& Value1, bool AndJoin,
                          TFilterCondition Condition2, const WideString& Value2, bool Numeric);
     void SetCustomFilter(TFilterCondition Condition, const WideString& Value, bool Numeric);
-    TStringList* GetTop10Values() const { return FTop10Values.get(); }
-    void SetTop10Values(std::unique_ptr<TStringList> Values) { FTop10Values = std::move(Values); }
+    // The top-10 work data, alive only while DoFilter runs: the column's keys
+    // sorted from the most wanted down, and whether every key converted to a
+    // number.  DoFilter fills them before the rows are tested and clears them
+    // afterwards.
+    TTop10Data* GetTop10Data() const { return FTop10Data.get(); }
+    void SetTop10Data(std::unique_ptr<TTop10Data> Data) { FTop10Data = std::move(Data); }
+    bool GetTop10Numeric() const { return FTop10Numeric; }
+    void SetTop10Numeric(bool Value) { FTop10Numeric = Value; }
+    // Whether a cell text passes this column's filter (Numeric: the keys of a
+    // top-10 filter are numbers).  A top-10 filter without its work data
+    // passes everything; one whose count comes out below 1 passes nothing.
+    bool Filter(std::u16string_view Text, bool Numeric) const;
     bool GetTop10Top() const { return FTop10Top; }
     int GetTop10Count() const { return FTop10Count; }
     bool GetTop10ByCount() const { return FTop10ByCount; }
@@ -398,7 +420,8 @@ private:
     int FSavedWidth = 0;
     bool FVisible = true;
     int FWidth = 0;
-    std::unique_ptr<TStringList> FTop10Values;
+    std::unique_ptr<TTop10Data> FTop10Data;
+    bool FTop10Numeric = false;
     bool FTop10Top = false;
     int FTop10Count = 0;
     bool FTop10ByCount = false;

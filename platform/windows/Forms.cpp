@@ -83,12 +83,26 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
             Params.ExStyle |= WS_EX_TOOLWINDOW;
             break;
     }
+    if (!(FBorderIcons & biSystemMenu)) {
+        Params.Style &= ~(WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    } else {
+        if (!(FBorderIcons & biMinimize)) Params.Style &= ~WS_MINIMIZEBOX;
+        if (!(FBorderIcons & biMaximize)) Params.Style &= ~WS_MAXIMIZEBOX;
+        if ((FBorderIcons & biHelp) && !(Params.Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)))
+            Params.ExStyle |= WS_EX_CONTEXTHELP;
+    }
     Params.WindowClass.style = CS_DBLCLKS;
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
     if (FBorderStyle == Value) return;
     FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons Value) {
+    if (FBorderIcons == Value) return;
+    FBorderIcons = Value;
     RecreateWnd();
 }
 

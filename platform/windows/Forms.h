@@ -35,6 +35,11 @@ constexpr TModalResult mrYesToAll = 10;
 enum TFormBorderStyle { bsNoneForm, bsSingleForm, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+// The buttons of a form's caption, as a set of flags.  The help button shows
+// only beside the system menu and where the caption has no minimize or
+// maximize box (always on a dialog frame).
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+using TBorderIcons = unsigned;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
@@ -58,6 +63,8 @@ public:
     void SetBorderStyle(TFormBorderStyle Value);
     TPosition GetPosition() const { return FPosition; }
     void SetPosition(TPosition Value) { FPosition = Value; }
+    TBorderIcons GetBorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons Value);
     bool GetKeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool Value) { FKeyPreview = Value; }
 
@@ -124,6 +131,7 @@ private:
     void closeModal();
     TFormBorderStyle FBorderStyle = bsSizeable;
     TPosition FPosition = poDesigned;
+    TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
     TWinControl* FActiveControl = nullptr;  // not owned
     TModalResult FModalResult = mrNone;
     TFormState FFormState = 0;

@@ -41,6 +41,30 @@ TEST_F(FilterDialogsTest, DialogsLayOutCleanInsideTheirClientAreas) {
     }
 }
 
+// Both dialogs share one frame: a dialog border with the system menu and
+// the help button in the caption, centred on the desktop.
+TEST_F(FilterDialogsTest, DialogFrameHasSystemMenuAndHelpButton) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TForm>()> make;
+    };
+    const Case cases[] = {
+        {"custom-filter", [] { return std::make_unique<TfrmCustomFilter>(nullptr); }},
+        {"filter-top10", [] { return std::make_unique<TfrmFilterTop10>(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TForm> form = c.make();
+        EXPECT_EQ(form->GetBorderStyle(), bsDialog);
+        EXPECT_EQ(form->GetPosition(), poScreenCenter);
+        EXPECT_EQ(form->GetBorderIcons(), TBorderIcons(biSystemMenu | biHelp));
+        const HWND wnd = form->GetHandle();
+        EXPECT_NE(GetWindowLong(wnd, GWL_STYLE) & WS_SYSMENU, 0);
+        EXPECT_EQ(GetWindowLong(wnd, GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+        EXPECT_NE(GetWindowLong(wnd, GWL_EXSTYLE) & WS_EX_CONTEXTHELP, 0);
+    }
+}
+
 TEST_F(FilterDialogsTest, CustomFilterTextsAndDefaults) {
     TfrmCustomFilter d(nullptr);
     EXPECT_EQ(d.GetName(), u"frmCustomFilter");
@@ -98,6 +122,7 @@ TEST_F(FilterDialogsTest, TopTenTextsAndDefaults) {
     EXPECT_EQ(d.cbbRange->GetItemIndex(), 0);
     EXPECT_EQ(d.udValue->GetAssociate(), d.edtValue);
     EXPECT_EQ(d.udValue->GetMin(), 0);
+    EXPECT_EQ(d.udValue->GetMax(), TUpDown(nullptr).GetMax());
     EXPECT_FALSE(d.udValue->GetWrap());
     EXPECT_EQ(d.udValue->GetPosition(), 10);
     EXPECT_EQ(d.edtValue->GetText(), u"10");

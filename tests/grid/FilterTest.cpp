@@ -1,7 +1,8 @@
 // The auto-filter on a grid: hidden rows at height 0 and back at exactly
 // their old heights (pixels and units), the veto, the range, AND across
 // columns, top 10 with ties and with a count below 1, formulas dropping the
-// hidden rows, and CanShowHidden.
+// hidden rows, CanShowHidden, group rows left alone, a column's Filter on
+// its own, and the top-10 work data living only while the filter runs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "platform/core/Strings.h"
+#include "platform/windows/Cursors.h"
+#include "platform/windows/Forms.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -133,6 +136,85 @@ TEST_F(FilterTest, HiddenRowsDropOutOfSum) {
     grid->SetFilterEndRow(4);
     grid->DoFilter();
     EXPECT_EQ(Utf16ToUtf8(VarToStr(grid->PeekCell(5, 1)->GetFormulaValue())), "12");
+}
+
+TEST_F(FilterTest, GroupRowsKeepTheirVisibility) {
+    column(0, {"1", "head", "2", "9", "foot", "3"});
+    grid->GroupRowInfo(1)->RowType = 1;
+    grid->GroupRowInfo(4)->RowType = 2;
+    grid->GetColumns(0)->SetCustomFilter(fcIsGreaterThan, u"5", true);
+    grid->GetColumns(0)->SetFilterType(TFilterType::ftCustom);
+    grid->DoFilter();
+    EXPECT_EQ(shown(), "010110") << "the header and the footer fail the test but stay";
+}
+
+// The top-10 keys exist for OnFiltered to see and are gone afterwards, also
+// when a handler raises; the cursor shows the busy arrow meanwhile.
+TEST_F(FilterTest, Top10WorkDataLivesOnlyWhileFiltering) {
+    column(0, {"5", "x", "7", "", "1", "3"});
+    column(1, {"5", "9", "7", "9", "1", "7"});
+    TKivColumn* words = grid->GetColumns(0);
+    TKivColumn* numbers = grid->GetColumns(1);
+    words->SetTop10Filter(true, 6, true);
+    words->SetFilterType(TFilterType::ftTop10);
+    numbers->SetTop10Filter(false, 6, true);
+    numbers->SetFilterType(TFilterType::ftTop10);
+    Screen->SetCursor(crHourGlass);
+    std::vector<std::string> wordKeys, numberKeys;
+    bool wordsNumeric = true, numbersNumeric = false;
+    TCursor during = crDefault;
+    grid->OnFiltered = [&](TObject*) {
+        during = Screen->GetCursor();
+        for (const TSortData& r : words->GetTop10Data()->Records)
+            wordKeys.push_back(Utf16ToUtf8(WideString(r.Text)));
+        for (const TSortData& r : numbers->GetTop10Data()->Records)
+            numberKeys.push_back(Utf16ToUtf8(WideString(r.Text)));
+        wordsNumeric = words->GetTop10Numeric();
+        numbersNumeric = numbers->GetTop10Numeric();
+        throw Exception(u"stop");
+    };
+    EXPECT_THROW(grid->DoFilter(), Exception);
+    EXPECT_EQ(during, crAppStart);
+    EXPECT_EQ(Screen->GetCursor(), crHourGlass);
+    Screen->SetCursor(crDefault);
+    EXPECT_EQ(grid->GetUpdateCount(), 0);
+    EXPECT_FALSE(wordsNumeric) << "\"x\" does not convert";
+    EXPECT_TRUE(numbersNumeric);
+    EXPECT_EQ(wordKeys.size(), 6u);
+    EXPECT_EQ(wordKeys.front(), "x") << "largest first, in code-unit order";
+    EXPECT_EQ(numberKeys, (std::vector<std::string>{"1", "5", "7", "7", "9", "9"})) << "smallest first";
+    EXPECT_EQ(words->GetTop10Data(), nullptr);
+    EXPECT_EQ(numbers->GetTop10Data(), nullptr);
+}
+
+// A column's own test of one text, by filter type; a top-10 filter without
+// its work data (outside DoFilter) lets every text through.
+TEST_F(FilterTest, ColumnFilterByType) {
+    struct Case {
+        const char* name;
+        TFilterType type;
+        const char16_t* text;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"all passes an empty text", TFilterType::ftAll, u"", true},
+        {"blanks keeps an empty text", TFilterType::ftBlanks, u"", true},
+        {"blanks drops a text", TFilterType::ftBlanks, u"a", false},
+        {"non-blanks keeps a text", TFilterType::ftNonBlanks, u"a", true},
+        {"non-blanks drops an empty text", TFilterType::ftNonBlanks, u"", false},
+        {"custom: 150 > 100", TFilterType::ftCustom, u"150", true},
+        {"custom: a word counts as 0", TFilterType::ftCustom, u"word", false},
+        {"top 10 without its keys", TFilterType::ftTop10, u"anything", true},
+        {"an unknown type passes nothing", static_cast<TFilterType>(7), u"a", false},
+    };
+    TKivColumn* col = grid->GetColumns(0);
+    col->SetCustomFilter(fcIsGreaterThan, u"100", true);
+    col->SetTop10Filter(true, 0, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        col->SetFilterType(c.type);
+        EXPECT_EQ(col->Filter(c.text, false), c.passes);
+    }
 }
 
 }  // namespace

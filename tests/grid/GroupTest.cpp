@@ -501,8 +501,11 @@ TEST_F(GroupTest, TheNodeBoxTogglesUnderTheMouse) {
     ASSERT_TRUE(grid->Group(u"1", -1, true));
     const int north = findHeader("north");
     const TRect cell = grid->GetCellRect(north, 0);
-    // The grid's click handlers run on a press that moved the focus onto the
-    // header and was kept as the press point, with the cursor at the release.
+    // A real left press (which moves the focus onto the header and is kept
+    // as the press point) and a release with the cursor elsewhere: the
+    // platform calls the grid's Click on the release.
+    int clicks = 0;
+    grid->OnClick = [&](TObject*) { ++clicks; };
     const auto click = [&](TPoint press, TPoint release) {
         const TPoint screen = grid->ClientToScreen(press);
         SystemInput::MouseMove(screen);
@@ -510,28 +513,41 @@ TEST_F(GroupTest, TheNodeBoxTogglesUnderTheMouse) {
         Pump();
         SystemInput::MouseMove(grid->ClientToScreen(release));
         Pump();
-        grid->Click();
         SystemInput::MouseButton(mbLeft, false, grid->ClientToScreen(release));
         Pump();
         TestInput::AdvanceTime(1000);
     };
+    struct Case {
+        const char* name;
+        TPoint press, release;
+        bool expanded;
+    };
     const TPoint inBox{cell.Left + 8, cell.Top + 8};
-    click({cell.Left + 40, cell.Top + 8}, {cell.Left + 40, cell.Top + 8});
-    EXPECT_EQ(grid->GetRealRow(), north);
-    EXPECT_FALSE(grid->Expanded(north)) << "elsewhere in the cell";
-    click(inBox, inBox);
-    EXPECT_TRUE(grid->Expanded(north));
-    click({cell.Left + 4, cell.Top + 4}, {cell.Left + 12, cell.Top + 12});
-    EXPECT_FALSE(grid->Expanded(north)) << "the box's corners";
-    click({cell.Left + 13, cell.Top + 8}, {cell.Left + 13, cell.Top + 8});
-    EXPECT_FALSE(grid->Expanded(north)) << "just right of the box";
-    click(inBox, {cell.Left + 40, cell.Top + 8});
-    EXPECT_FALSE(grid->Expanded(north)) << "released outside the box";
-    // A double click anywhere on the node cell toggles.
-    SystemInput::MouseMove(grid->ClientToScreen({cell.Left + 60, cell.Top + 8}));
+    const Case cases[] = {
+        {"elsewhere in the cell", {cell.Left + 40, cell.Top + 8}, {cell.Left + 40, cell.Top + 8}, false},
+        {"inside the box opens", inBox, inBox, true},
+        {"the box's corners close", {cell.Left + 4, cell.Top + 4}, {cell.Left + 12, cell.Top + 12}, false},
+        {"just right of the box", {cell.Left + 13, cell.Top + 8}, {cell.Left + 13, cell.Top + 8}, false},
+        {"released outside the box", inBox, {cell.Left + 40, cell.Top + 8}, false},
+        {"pressed outside, released inside", {cell.Left + 40, cell.Top + 8}, inBox, false},
+    };
+    int expectedClicks = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        click(c.press, c.release);
+        EXPECT_EQ(clicks, ++expectedClicks) << "one Click per press and release";
+        EXPECT_EQ(grid->GetRealRow(), north);
+        EXPECT_EQ(grid->Expanded(north), c.expanded);
+    }
+    // A real double click anywhere on the node cell toggles (once: the
+    // release clicks outside the box).
+    TestInput::DoubleClick(grid->GetHandle(), {cell.Left + 60, cell.Top + 8});
     Pump();
-    grid->DblClick();
     EXPECT_TRUE(grid->Expanded(north));
+    TestInput::AdvanceTime(1000);
+    TestInput::DoubleClick(grid->GetHandle(), {cell.Left + 60, cell.Top + 8});
+    Pump();
+    EXPECT_FALSE(grid->Expanded(north));
 }
 
 TEST_F(GroupTest, NodeBoxesArePainted) {
