@@ -711,8 +711,8 @@ public:
 
     // ---- Public wrappers ----
     // The spreadsheet export and import with their fixed arguments.
-    int ExportToExcel(const WideString& FileName, TProgressBar* ProgressBar);
-    int ImportFromExcel(const WideString& FileName, TProgressBar* ProgressBar);
+    bool ExportToExcel(const WideString& FileName, TProgressBar* ProgressBar);
+    bool ImportFromExcel(const WideString& FileName, TProgressBar* ProgressBar);
     // One cell block from (to) a file.
     void LoadCellsFromFile(const WideString& FileName, int Row, int Col, bool Flag);
     void SaveCellsToFile(int Top, int Left, int Bottom, int Right, const WideString& FileName);
@@ -1094,10 +1094,11 @@ public:
     // The drop-down pick list of a cell is open; its key handling.
     bool GetPickListOpen() const;
     void DoPopupListKeyUp(Word& Key, TShiftState Shift);
-    int ExportToExcel(const WideString& FileName, const WideString& Title, TFont* TitleFont, bool Flag1,
-                      TProgressBar* ProgressBar, bool Flag2, int Mode, const WideString& Text);
-    int ImportFromExcel(const WideString& FileName, int Sheet, int Row, int Col, int RowCount, int ColCount,
-                        TProgressBar* ProgressBar);
+    bool ExportToExcel(const WideString& FileName, const WideString& TitleText, TFont* TitleFont,
+                       bool ExportGridLines, TProgressBar* ProgressBar, bool ExportPictures, int SheetIndex,
+                       const WideString& SheetName);
+    bool ImportFromExcel(const WideString& FileName, int FromRow, int FromCol, int ToRow, int ToCol, int SheetIndex,
+                         TProgressBar* ProgressBar);
     // ---- The grid stream (persistence/KivGridStream.cpp) ----
     // Rewrites Stream from its start with the whole grid (version 14), plain
     // or compressed; WithBody false keeps only the title and footer rows.

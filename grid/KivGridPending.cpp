@@ -94,12 +94,12 @@ void TCustomKivGrid::EndUpdateChart() {}
 
 
 // The spreadsheet exchange and the cell-block streams come with persistence.
-int TCustomKivGrid::ExportToExcel(const WideString&, const WideString&, TFont*, bool, TProgressBar*, bool, int,
-                                  const WideString&) {
-    return 0;
+bool TCustomKivGrid::ExportToExcel(const WideString&, const WideString&, TFont*, bool, TProgressBar*, bool, int,
+                                   const WideString&) {
+    return false;
 }
 
-int TCustomKivGrid::ImportFromExcel(const WideString&, int, int, int, int, int, TProgressBar*) { return 0; }
+bool TCustomKivGrid::ImportFromExcel(const WideString&, int, int, int, int, int, TProgressBar*) { return false; }
 void TCustomKivGrid::LoadCellsFromStream(TStream*, int, int, bool, bool) {}
 void TCustomKivGrid::SaveCellsToStream(int, int, int, int, TStream*) {}
 void TCustomKivGrid::SaveSelectionToStream(TStream*) {}
