@@ -104,6 +104,13 @@ using TOnCompareFunc = std::function<void(TObject* Sender, int Col, const WideSt
 // Asked whether a position may be edited; the handler may change ReadOnly.
 using TReadOnlyEvent = std::function<void(TObject* Sender, int Row, int Col, bool& ReadOnly)>;
 using TGetCellDataEvent = std::function<void(TObject* Sender, int Row, int Col, TCellData* CellData)>;
+// Spreadsheet exchange: progress (Pos of Count), a numeric or formula cell
+// about to be exported (IsString true sends it as text), and an imported
+// sheet cell (Row and Col on the sheet, zero-based; Handled takes Value).
+using TImportExportProgressEvent = std::function<void(TObject* Sender, int Count, int Pos)>;
+using TExportCellEvent = std::function<void(TObject* Sender, int Row, int Col, bool& IsString)>;
+using TImportCellEvent =
+    std::function<void(TObject* Sender, int Row, int Col, WideString& Value, bool& Handled)>;
 // Asked before a column (row) border drag starts; CanChange false vetoes it.
 using TSizeChangeEvent = std::function<void(TObject* Sender, int Index, bool& CanChange)>;
 // Raised while the grid paints: the whole client area (background) or the
@@ -1456,6 +1463,9 @@ public:
     TChangeEvent OnColWidthChanged;
     TChangeEvent OnColVisibleChanged;
     TGetCellDataEvent OnGetCellData;
+    TImportExportProgressEvent OnImportExportProgress;
+    TExportCellEvent OnExportCell;
+    TImportCellEvent OnImportCell;
 
     void Invalidate() override;
 
