@@ -98,7 +98,7 @@ TEST(IndependentReader, OpenpyxlReadsWhatTheEngineWrote) {
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
     ASSERT_EQ(pclose(pipe), 0) << out;
     EXPECT_EQ(out,
-              "sheets Sheet2,Data\n"
+              "sheets Sheet1,Data\n"
               "A1 '00123' @\n"
               "B1 -12.5 [$RMB]0.00;[$RMB]-0.00\n"
               "A2 =SUM(B1:B1)*2\n"
