@@ -93,13 +93,7 @@ void TCustomKivGrid::EndUpdateUserControl() {}
 void TCustomKivGrid::EndUpdateChart() {}
 
 
-// The spreadsheet exchange and the cell-block streams come with persistence.
-bool TCustomKivGrid::ExportToExcel(const WideString&, const WideString&, TFont*, bool, TProgressBar*, bool, int,
-                                   const WideString&) {
-    return false;
-}
-
-bool TCustomKivGrid::ImportFromExcel(const WideString&, int, int, int, int, int, TProgressBar*) { return false; }
+// The cell-block streams come with persistence.
 void TCustomKivGrid::LoadCellsFromStream(TStream*, int, int, bool, bool) {}
 void TCustomKivGrid::SaveCellsToStream(int, int, int, int, TStream*) {}
 void TCustomKivGrid::SaveSelectionToStream(TStream*) {}
