@@ -8,7 +8,8 @@
 // canvas (pen styles, frames, fills, clipped, wrapped,
 // Chinese and rotated text, the standard parts), and chart.png, a chart
 // with a bar series, a line series, a title and a legend, and grouped.png,
-// sales lines grouped by region with Sum footers and one node opened.  With --window and a
+// sales lines grouped by region with Sum footers and one node opened; the
+// invoice also goes out as the workbook invoice.xlsx.  With --window and a
 // display the invoice form opens in a window instead, where the grid is
 // worked as a person would: a click focuses a cell, the arrow keys move on,
 // typing edits the cell in place, Enter commits and Esc restores.
@@ -25,6 +26,7 @@
 #include "model/Utils.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Currency.h"
+#include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawParts.h"
@@ -571,6 +573,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kivdemo: wrote %s\n", file.c_str());
+    // The invoice as a workbook, through the spreadsheet export.
+    const std::string workbook = outDir + "/invoice.xlsx";
+    if (!grid->ExportToExcel(Utf8ToUtf16(workbook), nullptr)) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", workbook.c_str());
+        return 1;
+    }
+    std::printf("kivdemo: wrote %s\n", workbook.c_str());
     return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) && WriteGrouped(outDir) ? 0
                                                                                                   : 1;
 }
