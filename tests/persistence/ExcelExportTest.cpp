@@ -5,6 +5,7 @@
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
+#include "model/KivColumn.h"
 #include "persistence/KivGridExcel.h"
 #include "platform/core/AutomationFake.h"
 #include "platform/core/Files.h"
@@ -14,6 +15,7 @@
 #include "tests/grid/GridTestUtil.h"
 #include "tests/platform/core/TempDir.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace kiv {
@@ -83,6 +85,7 @@ TEST(ExcelExportRules, NumberFormats) {
 
 class ExcelExportTest : public test::GridTest<> {
 protected:
+    explicit ExcelExportTest(test::GridHost host = test::GridHost::None) : GridTest(host) {}
     TAutoRecorder rec;
     void UseFake() {
         app = std::make_unique<TOleClassOverride>(u"Excel.Application", rec.Factory(u"app"));
@@ -182,6 +185,135 @@ TEST_F(ExcelExportTest, AFailureBeforeTheSheetIsReadyStillQuits) {
     EXPECT_FALSE(grid->ImportFromExcel(u"/nonexistent/in.xlsx", nullptr));
     EXPECT_EQ(rec.Lines().back(), "app.Quit()");
     EXPECT_EQ(Utf16ToUtf8(grid->Cells(0, 0)->GetText()), "kept");
+}
+
+// Row heights need the grid's window.
+class ExcelExportWindowTest : public ExcelExportTest {
+protected:
+    ExcelExportWindowTest() : ExcelExportTest(test::GridHost::TopLevel) {}
+};
+
+// The lines of one object of the log (its calls, in order).
+Lines CallsOn(const TAutoRecorder& rec, const std::string& object) {
+    Lines out;
+    for (const std::string& line : rec.Lines())
+        if (line.rfind(object + ".", 0) == 0) out.push_back(line.substr(object.size() + 1));
+    return out;
+}
+
+TEST_F(ExcelExportTest, BorderRuleForOneSide) {
+    struct Case {
+        const char* name;
+        bool gridLines;
+        bool line;        // the grid draws the left line
+        int frameWidth;   // 0: no frame
+        TPenStyle style;
+        Lines calls;      // on the left border
+    };
+    const Case cases[] = {
+        {"grid line only, not exported", false, true, 0, psSolid, {"Color = 12632256", "LineStyle = -4142"}},
+        {"grid line with grid lines on", true, true, 0, psSolid, {"Color = 0", "LineStyle = 1", "Weight = 2"}},
+        {"thin frame", false, true, 1, psSolid, {"Color = 255", "LineStyle = 1", "Weight = 2"}},
+        {"medium dashed frame", false, true, 2, psDash, {"Color = 255", "LineStyle = -4115", "Weight = -4138"}},
+        {"thick dotted frame", true, true, 3, psDot, {"Color = 255", "LineStyle = -4118", "Weight = 4"}},
+        {"dash-dot frame", false, true, 1, psDashDot, {"Color = 255", "LineStyle = 4", "Weight = 2"}},
+        {"dash-dot-dot frame", false, true, 1, psDashDotDot, {"Color = 255", "LineStyle = 5", "Weight = 2"}},
+        {"clear pen as solid", false, true, 1, psClear, {"Color = 255", "LineStyle = 1", "Weight = 2"}},
+        {"frame without its line", false, false, 2, psSolid, {"LineStyle = -4142"}},
+        {"no line, grid lines on", true, false, 0, psSolid, {"LineStyle = 1", "Weight = 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TAutoRecorder local;
+        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
+        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        local.Answer(u"Count", K::Method, 1);
+        local.Answer(u"Width", K::Method, 9.0);
+        grid->SetRows(1);
+        grid->SetCols(1);
+        TCellInfo* cell = grid->Cells(0, 0);
+        if (c.frameWidth > 0) {
+            cell->SetLeftFrame(true);
+            cell->SetLeftFrameWidth(c.frameWidth);
+            cell->SetLeftFrameStyle(c.style);
+            cell->SetLeftFrameColor(clRed);
+        }
+        if (!c.line) cell->SetLeftLine(false);
+        ASSERT_TRUE(grid->ExportToExcel(u"/nonexistent/b.xlsx", u"", nullptr, c.gridLines, nullptr, false, 0, u""));
+        EXPECT_EQ(CallsOn(local, "Borders(7)"), c.calls);
+    }
+}
+
+TEST_F(ExcelExportWindowTest, SizesTitlesFormulasAndPasswords) {
+    UseFake();
+    grid->SetGridType(gtGrid);
+    grid->SetRows(3);
+    grid->SetCols(2);
+    grid->SetRowHeight(0, 600);  // 450 pt, capped
+    grid->SetRowVisible(1, false);
+    grid->GetColumns(1)->SetVisible(false);
+    grid->Cells(2, 0)->SetText(u"=A1+B2");
+    grid->Cells(2, 1)->SetText(u"abc");
+    grid->Cells(2, 1)->SetPasswordChar('*');
+    ASSERT_TRUE(grid->ExportToExcel(u"/nonexistent/s.xlsx", u"Report", nullptr, false, nullptr, false, 0, u"Named"));
+    // A title row and a column-title row come first; hidden rows and
+    // columns are exported at size 0.
+    EXPECT_EQ(CallsOn(rec, "Sheets(1)")[0], "Cells()");
+    EXPECT_EQ(rec.LinesOf(u"Name")[0], "Sheets(1).Name = \"Named\"");
+    const Lines widths = rec.LinesOf(u"ColumnWidth");
+    ASSERT_EQ(widths.size(), 4u);
+    EXPECT_EQ(widths[3], "Columns(2).ColumnWidth = 0");
+    const Lines heights = rec.LinesOf(u"RowHeight");
+    ASSERT_EQ(heights.size(), 4u);
+    EXPECT_EQ(heights[1], "Rows(3).RowHeight = 400");
+    EXPECT_EQ(heights[2], "Rows(4).RowHeight = 0");
+    EXPECT_EQ(rec.LinesOf(u"Merge")[0], "Range(\"A1:B1\").Merge()");
+    // The formula moves down by the two header rows; the password hides the text.
+    EXPECT_EQ(rec.LinesOf(u"Formula"), (Lines{"Range(\"A5:A5\").Formula = \"=A3+B4\""}));
+    const Lines b5 = CallsOn(rec, "Range(\"B5:B5\")");
+    EXPECT_NE(std::find(b5.begin(), b5.end(), "Value = \"***\""), b5.end());
+    EXPECT_NE(std::find(b5.begin(), b5.end(), "NumberFormatLocal = \"@\""), b5.end());
+}
+
+TEST_F(ExcelExportTest, SheetSetUpInAnExistingWorkbook) {
+    test::TempDir dir;
+    std::ofstream(dir.NativeFile("book.xlsx")) << "placeholder";
+    struct Case {
+        const char* name;
+        int count, index;
+        Lines adds;      // the lines naming Add, Move, Delete and DisplayAlerts
+        const char* target;
+    };
+    const Case cases[] = {
+        {"replace an existing sheet", 3, 1,
+         {"app.DisplayAlerts = false", "Sheets.Add()", "Sheets(2).Delete()"}, "ActiveWorkBook.Sheets[2]"},
+        {"append up to the index", 2, 3,
+         {"Sheets.Add()", "Sheets(2).Move(Sheets(1))", "Sheets.Add()", "Sheets(2).Move(Sheets(1))"},
+         "ActiveWorkBook.Sheets[4]"},
+        {"one sheet: its cells are cleared", 1, 0, {}, "ActiveWorkBook.Sheets[1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAutoRecorder local;
+        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
+        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        local.Answer(u"Count", K::Method, c.count);
+        local.Answer(u"Width", K::Method, 9.0);
+        grid->SetRows(1);
+        grid->SetCols(1);
+        ASSERT_TRUE(grid->ExportToExcel(dir.File("book.xlsx"), u"", nullptr, false, nullptr, false, c.index, u""));
+        Lines got;
+        for (const std::string& line : local.Lines())
+            if (line.find(".Add()") != std::string::npos || line.find(".Move(") != std::string::npos ||
+                line.find(".Delete()") != std::string::npos || line.find("DisplayAlerts") != std::string::npos)
+                if (line.find("Cells.Delete") == std::string::npos) got.push_back(line);
+        EXPECT_EQ(got, c.adds);
+        // The target's cells are deleted, and the file is saved in place.
+        const Lines lines = local.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.target), lines.end());
+        EXPECT_EQ(local.LinesOf(u"Save"), (Lines{"ActiveWorkBook.Save()"}));
+    }
 }
 
 // Real files through the engine.
