@@ -17,7 +17,7 @@ TInvokeKind Variant::KindGet() { return TInvokeKind::PropertyGet; }
 TInvokeKind Variant::KindPut() { return TInvokeKind::PropertyPut; }
 
 Variant Variant::Invoke(std::u16string_view member, TInvokeKind kind, std::initializer_list<Variant> args) const {
-    const WideString name(member);
+    const WideString name = FDisp ? WideString() : WideString(member);
     if (!FDisp) {
         throw EOleException(WideString(name).append(u": the value holds no automation object"), name);
     }
@@ -25,15 +25,15 @@ Variant Variant::Invoke(std::u16string_view member, TInvokeKind kind, std::initi
     // last other reference to it.
     const std::shared_ptr<TAutoObject> object = FDisp;
     try {
-        return object->Invoke(name, kind, std::span<const Variant>(args.begin(), args.size()));
+        return object->Invoke(member, kind, std::span<const Variant>(args.begin(), args.size()));
     } catch (const EOleException& e) {
         // An object's own refusal that does not say which member it was.
         if (!e.Source().empty()) throw;
-        throw EOleException(WideString(name).append(u": ").append(e.Message()), name);
+        throw EOleException(WideString(member).append(u": ").append(e.Message()), WideString(member));
     } catch (const Exception& e) {
-        throw EOleException(WideString(name).append(u": ").append(e.Message()), name);
+        throw EOleException(WideString(member).append(u": ").append(e.Message()), WideString(member));
     } catch (const std::bad_alloc&) {
-        throw EOleException(WideString(name).append(u": out of memory"), name);
+        throw EOleException(WideString(member).append(u": out of memory"), WideString(member));
     }
 }
 

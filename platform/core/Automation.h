@@ -52,7 +52,7 @@ public:
     // there is none); PropertyPut takes the value as the last argument.
     // Failures raise any Exception; Variant::Invoke reports them as
     // EOleException naming the member.
-    virtual Variant Invoke(const WideString& member, TInvokeKind kind, std::span<const Variant> args) = 0;
+    virtual Variant Invoke(std::u16string_view member, TInvokeKind kind, std::span<const Variant> args) = 0;
 };
 
 using TAutoObjectPtr = std::shared_ptr<TAutoObject>;

@@ -1,5 +1,7 @@
-// The recording automation stand-in.  Objects share the recorder's state, so
-// they stay valid (and keep logging) for as long as a caller holds them.
+// The recording automation stand-in.  Objects refer to the recorder's state
+// weakly: the log holds objects (as arguments and answers), so a strong
+// reference would keep the state alive for ever.  An object outliving its
+// recorder answers Empty and logs nothing.
 #include "platform/core/AutomationFake.h"
 
 #include "platform/core/Strings.h"
@@ -27,25 +29,27 @@ std::string FormatValue(const Variant& v);
 
 class TFakeObject final : public TAutoObject {
 public:
-    TFakeObject(std::shared_ptr<TAutoRecorder::State> state, WideString name)
+    TFakeObject(std::weak_ptr<TAutoRecorder::State> state, WideString name)
         : FState(std::move(state)), FName(std::move(name)) {}
 
-    Variant Invoke(const WideString& member, TInvokeKind kind, std::span<const Variant> args) override {
-        TAutoRecorder::State& s = *FState;
+    Variant Invoke(std::u16string_view member, TInvokeKind kind, std::span<const Variant> args) override {
+        const std::shared_ptr<TAutoRecorder::State> state = FState.lock();
+        if (!state) return Variant();
+        TAutoRecorder::State& s = *state;
         const std::size_t index = s.Log.size();
-        s.Log.push_back(TAutoCall{FName, member, kind, std::vector<Variant>(args.begin(), args.end())});
+        s.Log.push_back(TAutoCall{FName, WideString(member), kind, std::vector<Variant>(args.begin(), args.end())});
         // A copy: a script may call other fake objects, which grows the log.
         const TAutoCall call = s.Log.back();
         for (auto it = s.FailIndexes.begin(); it != s.FailIndexes.end(); ++it) {
             if (*it == index) {
                 s.FailIndexes.erase(it);
-                throw EOleException(WideString(member).append(u": failed as scripted"), member);
+                throw EOleException(WideString(member).append(u": failed as scripted"), WideString(member));
             }
         }
         for (auto it = s.FailMembers.begin(); it != s.FailMembers.end(); ++it) {
             if (it->first == member && it->second == kind) {
                 s.FailMembers.erase(it);
-                throw EOleException(WideString(member).append(u": failed as scripted"), member);
+                throw EOleException(WideString(member).append(u": failed as scripted"), WideString(member));
             }
         }
         for (auto it = s.Scripts.rbegin(); it != s.Scripts.rend(); ++it) {
@@ -56,7 +60,7 @@ public:
                 return it->Value;
         }
         if (kind == TInvokeKind::PropertyPut) return Variant();
-        WideString child = member;
+        WideString child(member);
         if (!args.empty()) {
             child.append(u"(");
             for (std::size_t i = 0; i < args.size(); ++i) {
@@ -71,7 +75,7 @@ public:
     const WideString& Name() const { return FName; }
 
 private:
-    std::shared_ptr<TAutoRecorder::State> FState;
+    std::weak_ptr<TAutoRecorder::State> FState;
     WideString FName;
 };
 
@@ -103,8 +107,10 @@ std::string FormatValue(const Variant& v) {
 TAutoRecorder::TAutoRecorder() : FState(std::make_shared<State>()) {}
 
 TOleClassFactory TAutoRecorder::Factory(WideString name) {
-    std::shared_ptr<State> state = FState;
-    return [state, name]() -> TAutoObjectPtr {
+    std::weak_ptr<State> weak = FState;
+    return [weak, name]() -> TAutoObjectPtr {
+        const std::shared_ptr<State> state = weak.lock();
+        if (!state) return nullptr;
         state->Log.push_back(TAutoCall{name, WideString(), TInvokeKind::Method, {}});
         return std::make_shared<TFakeObject>(state, name);
     };

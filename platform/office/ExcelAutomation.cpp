@@ -11,6 +11,8 @@
 #include "platform/office/ExcelAutomation.h"
 
 #include <algorithm>
+#include <bit>
+#include <unordered_map>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -45,7 +47,7 @@ constexpr std::size_t kMaxCellText = 32767;
 
 // ---- Helpers ----
 
-bool Same(const WideString& member, std::u16string_view name) {
+bool Same(std::u16string_view member, std::u16string_view name) {
     if (member.size() != name.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         char16_t a = member[i], b = name[i];
@@ -58,8 +60,8 @@ bool Same(const WideString& member, std::u16string_view name) {
 
 [[noreturn]] void Refuse(std::u16string_view why) { throw EOleException(WideString(why), WideString()); }
 
-[[noreturn]] void Unknown(const WideString& member) {
-    throw EOleException(WideString(u"Unknown name ").append(member), member);
+[[noreturn]] void Unknown(std::u16string_view member) {
+    throw EOleException(WideString(u"Unknown name ").append(member), WideString(member));
 }
 
 const Variant& Arg(std::span<const Variant> args, std::size_t i) {
@@ -195,11 +197,43 @@ struct TAppState {
     Variant Selection;
 };
 
+// One style edit: the style before, and what was written where.
+struct TEditKey {
+    std::uint32_t Style = 0;
+    std::uint16_t Kind = 0, Side = 0;
+    std::uint32_t Member = 0;
+    Int64 Value = 0;
+    bool operator==(const TEditKey&) const = default;
+};
+
+struct TEditKeyHash {
+    std::size_t operator()(const TEditKey& k) const {
+        std::uint64_t h = (static_cast<std::uint64_t>(k.Style) << 32) ^ (static_cast<std::uint64_t>(k.Member) << 8) ^
+                          (static_cast<std::uint64_t>(k.Kind) << 4) ^ k.Side;
+        h ^= static_cast<std::uint64_t>(k.Value) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        return static_cast<std::size_t>(h * 0xff51afd7ed558ccdull);
+    }
+};
+
 struct TBookState {
     TXlWorkbook Model;
     WideString FileName;  // empty until saved or when added
     bool Saved = true;
     std::map<const TXlSheet*, TXlRange> Selected;
+    // Style edits already made: (style, edit) -> the edited style.
+    std::unordered_map<TEditKey, std::uint32_t, TEditKeyHash> Transitions;
+    struct TViewHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>()(v); }
+    };
+    std::unordered_map<WideString, std::uint32_t, TViewHash, std::equal_to<>> Names;
+    std::uint32_t NameId(std::u16string_view name) {
+        auto it = Names.find(name);
+        if (it != Names.end()) return it->second;
+        const auto id = static_cast<std::uint32_t>(Names.size());
+        Names.emplace(WideString(name), id);
+        return id;
+    }
 };
 
 using TAppPtr = std::shared_ptr<TAppState>;
@@ -243,17 +277,41 @@ public:
 
     const TXlRange& Range() const { return FRange; }
 
-    // Applies `f` to the style of every cell of the range.
+    // Applies `f` to the style of every cell of the range.  The edit is
+    // named by the object kind, member, side and value written, so that a
+    // style met before goes to its edited style through the book's cache
+    // without building and interning the style again.
     template <typename F>
-    void EditStyle(F f) {
+    void EditStyle(int kind, std::u16string_view member, int side, const Variant& value, F f) {
         TXlSheet& sheet = Sheet();
         CheckSize();
+        TEditKey key;
+        key.Kind = static_cast<std::uint16_t>(kind);
+        key.Side = static_cast<std::uint16_t>(side);
+        key.Member = FBook->NameId(member);
+        key.Value = value.IsString() ? (Int64(1) << 62) | FBook->NameId(value.StringValue())
+                                     : std::bit_cast<Int64>(value.AsDouble());
         for (int r = FRange.Row1; r <= FRange.Row2; ++r)
             for (int c = FRange.Col1; c <= FRange.Col2; ++c) {
-                TXlCell& cell = sheet.At(r, c);
-                TXlStyle s = Styles().Get(cell.StyleId);
-                f(s);
-                cell.StyleId = Styles().Intern(s);
+                TXlCell& cell = r == FCachedRow && c == FCachedCol && FCachedGeneration == sheet.Generation()
+                                    ? *FCachedCell
+                                    : sheet.At(r, c);
+                key.Style = cell.StyleId;
+                auto hit = FBook->Transitions.find(key);
+                if (hit != FBook->Transitions.end()) {
+                    cell.StyleId = hit->second;
+                } else {
+                    TXlStyle s = Styles().Get(cell.StyleId);
+                    f(s);
+                    cell.StyleId = Styles().Intern(s);
+                    FBook->Transitions.emplace(key, cell.StyleId);
+                }
+                if (FRange.IsSingle()) {
+                    FCachedRow = r;
+                    FCachedCol = c;
+                    FCachedCell = &cell;
+                    FCachedGeneration = sheet.Generation();
+                }
             }
     }
     const TXlStyle& FirstStyle() const {
@@ -261,7 +319,7 @@ public:
         return Styles().Get(cell ? cell->StyleId : 0);
     }
 
-    Variant Invoke(const WideString& m, TInvokeKind kind, std::span<const Variant> args) override;
+    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override;
 
 private:
     void CheckSize() const {
@@ -280,32 +338,36 @@ private:
 
     TXlRange FRange;
     TRangeMode FMode;
+    // The single cell last edited, while the sheet keeps its cells.
+    int FCachedRow = 0, FCachedCol = 0;
+    TXlCell* FCachedCell = nullptr;
+    std::uint64_t FCachedGeneration = ~std::uint64_t(0);
 };
 
 class TFontObj final : public TAutoObject {
 public:
     explicit TFontObj(std::shared_ptr<TRangeObj> range) : FRange(std::move(range)) {}
-    Variant Invoke(const WideString& m, TInvokeKind kind, std::span<const Variant> args) override {
+    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
         const bool put = kind == TInvokeKind::PropertyPut;
         if (Same(m, u"Name")) {
             if (!put) return Variant(FRange->FirstStyle().FontName);
             const WideString name = PutArg(args).AsString();
             if (name.empty() || name.size() > 31) Refuse(u"Unable to set the Name property of the Font class");
-            FRange->EditStyle([&](TXlStyle& s) { s.FontName = name; });
+            FRange->EditStyle(1, m, 0, PutArg(args), [&](TXlStyle& s) { s.FontName = name; });
         } else if (Same(m, u"Size")) {
             if (!put) return Variant(FRange->FirstStyle().FontSize);
             const double size = PutArg(args).AsDouble();
             if (!(size >= 1 && size <= 409)) Refuse(u"Unable to set the Size property of the Font class");
-            FRange->EditStyle([&](TXlStyle& s) { s.FontSize = size; });
+            FRange->EditStyle(1, m, 0, PutArg(args), [&](TXlStyle& s) { s.FontSize = size; });
         } else if (Same(m, u"Color")) {
             if (!put) return Variant(ColorToCall(FRange->FirstStyle().FontColor));
             const std::uint32_t c = ColorFromCall(PutArg(args));
-            FRange->EditStyle([&](TXlStyle& s) { s.FontColor = c; });
+            FRange->EditStyle(1, m, 0, PutArg(args), [&](TXlStyle& s) { s.FontColor = c; });
         } else if (Same(m, u"Bold") || Same(m, u"Italic") || Same(m, u"Strikethrough")) {
             auto field = Same(m, u"Bold") ? &TXlStyle::Bold : Same(m, u"Italic") ? &TXlStyle::Italic : &TXlStyle::Strike;
             if (!put) return Variant(FRange->FirstStyle().*field);
             const bool on = PutArg(args).AsBoolean();
-            FRange->EditStyle([&](TXlStyle& s) { s.*field = on; });
+            FRange->EditStyle(1, m, 0, PutArg(args), [&](TXlStyle& s) { s.*field = on; });
         } else if (Same(m, u"Underline")) {
             static constexpr std::pair<int, TXlUnderline> kMap[] = {
                 {xlNone, TXlUnderline::None},
@@ -324,7 +386,7 @@ public:
             for (const auto& [value, style] : kMap) {
                 if (value == v) {
                     const TXlUnderline u = style;
-                    FRange->EditStyle([&](TXlStyle& s) { s.Underline = u; });
+                    FRange->EditStyle(1, m, 0, PutArg(args), [&](TXlStyle& s) { s.Underline = u; });
                     return Variant();
                 }
             }
@@ -342,7 +404,7 @@ private:
 class TInteriorObj final : public TAutoObject {
 public:
     explicit TInteriorObj(std::shared_ptr<TRangeObj> range) : FRange(std::move(range)) {}
-    Variant Invoke(const WideString& m, TInvokeKind kind, std::span<const Variant> args) override {
+    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
         const bool put = kind == TInvokeKind::PropertyPut;
         if (Same(m, u"Color")) {
             if (!put) {
@@ -350,7 +412,7 @@ public:
                 return Variant(s.HasFill ? ColorToCall(s.FillColor) : 0xFFFFFF);
             }
             const std::uint32_t c = ColorFromCall(PutArg(args));
-            FRange->EditStyle([&](TXlStyle& s) {
+            FRange->EditStyle(2, m, 0, PutArg(args), [&](TXlStyle& s) {
                 s.HasFill = true;
                 s.FillColor = c;
             });
@@ -361,13 +423,13 @@ public:
             }
             const int i = PutArg(args).AsInteger();
             if (i == xlNone) {
-                FRange->EditStyle([](TXlStyle& s) {
+                FRange->EditStyle(2, m, 0, PutArg(args), [](TXlStyle& s) {
                     s.HasFill = false;
                     s.FillColor = kWhite;
                 });
             } else if (i >= 1 && i <= 56) {
                 const std::uint32_t c = 0xFF000000u | kPalette[i - 1];
-                FRange->EditStyle([&](TXlStyle& s) {
+                FRange->EditStyle(2, m, 0, PutArg(args), [&](TXlStyle& s) {
                     s.HasFill = true;
                     s.FillColor = c;
                 });
@@ -378,9 +440,9 @@ public:
             if (!put) return Variant(FRange->FirstStyle().HasFill ? xlSolid : xlNone);
             const int p = PutArg(args).AsInteger();
             if (p == xlSolid) {
-                FRange->EditStyle([](TXlStyle& s) { s.HasFill = true; });
+                FRange->EditStyle(2, m, 0, PutArg(args), [](TXlStyle& s) { s.HasFill = true; });
             } else if (p == xlNone) {
-                FRange->EditStyle([](TXlStyle& s) {
+                FRange->EditStyle(2, m, 0, PutArg(args), [](TXlStyle& s) {
                     s.HasFill = false;
                     s.FillColor = kWhite;
                 });
@@ -400,7 +462,7 @@ private:
 class TBorderObj final : public TAutoObject {
 public:
     TBorderObj(std::shared_ptr<TRangeObj> range, int side) : FRange(std::move(range)), FSide(side) {}
-    Variant Invoke(const WideString& m, TInvokeKind kind, std::span<const Variant> args) override {
+    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
         const bool put = kind == TInvokeKind::PropertyPut;
         const int side = FSide;
         if (Same(m, u"Color")) {
@@ -409,7 +471,7 @@ public:
                 return Variant(b.Style == TXlBorderStyle::None ? 0 : ColorToCall(b.Color));
             }
             const std::uint32_t c = ColorFromCall(PutArg(args));
-            FRange->EditStyle([&](TXlStyle& s) {
+            FRange->EditStyle(3, m, side, PutArg(args), [&](TXlStyle& s) {
                 // A colour on a side without a line draws a thin continuous one.
                 if (s.Borders[side].Style == TXlBorderStyle::None) s.Borders[side].Style = TXlBorderStyle::Thin;
                 s.Borders[side].Color = c;
@@ -418,7 +480,7 @@ public:
             if (!put) return Variant(LineOf(FRange->FirstStyle().Borders[side].Style).Style);
             const int ls = PutArg(args).AsInteger();
             StyleOf(ls, xlThin);  // refuses a value out of range
-            FRange->EditStyle([&](TXlStyle& s) {
+            FRange->EditStyle(3, m, side, PutArg(args), [&](TXlStyle& s) {
                 TXlBorder& b = s.Borders[side];
                 const TLine now = LineOf(b.Style);
                 b.Style = StyleOf(ls, now.Weight);
@@ -429,7 +491,7 @@ public:
             const int w = PutArg(args).AsInteger();
             if (w != xlHairline && w != xlThin && w != xlMedium && w != xlThick)
                 Refuse(u"Unable to set the Weight property of the Border class");
-            FRange->EditStyle([&](TXlStyle& s) {
+            FRange->EditStyle(3, m, side, PutArg(args), [&](TXlStyle& s) {
                 TXlBorder& b = s.Borders[side];
                 const TLine now = LineOf(b.Style);
                 b.Style = StyleOf(now.Style == xlNone ? xlContinuous : now.Style, w);
@@ -449,7 +511,7 @@ class TCommentObj final : public TBase {
 public:
     TCommentObj(TAppPtr app, TBookPtr book, TXlSheet* sheet, int row, int col)
         : TBase(std::move(app), std::move(book), sheet), FRow(row), FCol(col) {}
-    Variant Invoke(const WideString& m, TInvokeKind kind, std::span<const Variant> args) override {
+    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
         TXlCell* cell = Sheet().FindMutable(FRow, FCol);
         if (!cell || !cell->HasComment) Refuse(u"The comment has been deleted");
         if (Same(m, u"Visible")) {
@@ -579,10 +641,17 @@ WideString TRangeObj::GetText() const {
     return WideString();
 }
 
-Variant TRangeObj::Invoke(const WideString& m, TInvokeKind kind, std::span<const Variant> args) {
+Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) {
     const bool put = kind == TInvokeKind::PropertyPut;
     auto self = shared_from_this();
-    if (Same(m, u"Value") || Same(m, u"Value2")) {
+    // The members a sheet export calls most come first.
+    if (Same(m, u"Borders")) {
+        return Variant(std::make_shared<TBorderObj>(self, SideIndex(Arg(args, 0))));
+    } else if (Same(m, u"Font")) {
+        return Variant(std::make_shared<TFontObj>(self));
+    } else if (Same(m, u"Interior")) {
+        return Variant(std::make_shared<TInteriorObj>(self));
+    } else if (Same(m, u"Value") || Same(m, u"Value2")) {
         if (!put) return GetValue();
         SetValue(PutArg(args));
     } else if (Same(m, u"Formula")) {
@@ -598,7 +667,7 @@ Variant TRangeObj::Invoke(const WideString& m, TInvokeKind kind, std::span<const
         WideString format = PutArg(args).AsString();
         if (format.empty()) format = u"General";
         if (format.size() > 255) Refuse(u"The number format is too long");
-        EditStyle([&](TXlStyle& s) { s.NumberFormat = format; });
+        EditStyle(0, m, 0, PutArg(args), [&](TXlStyle& s) { s.NumberFormat = format; });
     } else if (Same(m, u"HorizontalAlignment")) {
         static constexpr std::pair<int, TXlHAlign> kMap[] = {
             {xlGeneral, TXlHAlign::General}, {xlLeft, TXlHAlign::Left},       {xlCenter, TXlHAlign::Center},
@@ -613,7 +682,7 @@ Variant TRangeObj::Invoke(const WideString& m, TInvokeKind kind, std::span<const
         for (const auto& [value, align] : kMap) {
             if (value == v) {
                 const TXlHAlign a = align;
-                EditStyle([&](TXlStyle& s) { s.HAlign = a; });
+                EditStyle(0, m, 0, PutArg(args), [&](TXlStyle& s) { s.HAlign = a; });
                 return Variant();
             }
         }
@@ -633,7 +702,7 @@ Variant TRangeObj::Invoke(const WideString& m, TInvokeKind kind, std::span<const
         for (const auto& [value, align] : kMap) {
             if (value == v) {
                 const TXlVAlign a = align;
-                EditStyle([&](TXlStyle& s) { s.VAlign = a; });
+                EditStyle(0, m, 0, PutArg(args), [&](TXlStyle& s) { s.VAlign = a; });
                 return Variant();
             }
         }
@@ -641,17 +710,11 @@ Variant TRangeObj::Invoke(const WideString& m, TInvokeKind kind, std::span<const
     } else if (Same(m, u"WrapText")) {
         if (!put) return Variant(FirstStyle().Wrap);
         const bool on = PutArg(args).AsBoolean();
-        EditStyle([&](TXlStyle& s) { s.Wrap = on; });
+        EditStyle(0, m, 0, PutArg(args), [&](TXlStyle& s) { s.Wrap = on; });
     } else if (Same(m, u"ShrinkToFit")) {
         if (!put) return Variant(FirstStyle().Shrink);
         const bool on = PutArg(args).AsBoolean();
-        EditStyle([&](TXlStyle& s) { s.Shrink = on; });
-    } else if (Same(m, u"Font")) {
-        return Variant(std::make_shared<TFontObj>(self));
-    } else if (Same(m, u"Interior")) {
-        return Variant(std::make_shared<TInteriorObj>(self));
-    } else if (Same(m, u"Borders")) {
-        return Variant(std::make_shared<TBorderObj>(self, SideIndex(Arg(args, 0))));
+        EditStyle(0, m, 0, PutArg(args), [&](TXlStyle& s) { s.Shrink = on; });
     } else if (Same(m, u"Merge")) {
         Sheet().Merge(FRange);
     } else if (Same(m, u"UnMerge")) {
@@ -755,7 +818,7 @@ class TPictureObj final : public TBase, public std::enable_shared_from_this<TPic
 public:
     TPictureObj(TAppPtr app, TBookPtr book, TXlSheet* sheet, std::size_t index)
         : TBase(std::move(app), std::move(book), sheet), FIndex(index) {}
-    Variant Invoke(const WideString& m, TInvokeKind, std::span<const Variant> args) override {
+    Variant Invoke(std::u16string_view m, TInvokeKind, std::span<const Variant> args) override {
         TXlSheet& sheet = Sheet();
         if (FIndex >= sheet.Pictures.size()) Refuse(u"The picture has been deleted");
         TXlPicture& p = sheet.Pictures[FIndex];
@@ -789,7 +852,7 @@ bool IsPictureFile(const std::vector<std::uint8_t>& d) {
 class TPicturesObj final : public TBase {
 public:
     using TBase::TBase;
-    Variant Invoke(const WideString& m, TInvokeKind, std::span<const Variant> args) override {
+    Variant Invoke(std::u16string_view m, TInvokeKind, std::span<const Variant> args) override {
         TXlSheet& sheet = Sheet();
         if (Same(m, u"Count")) return Variant(static_cast<int>(sheet.Pictures.size()));
         if (!Same(m, u"Insert")) Unknown(m);
@@ -824,7 +887,7 @@ public:
     TXlSheet* SheetPtr() const { return FSheet; }
     const TBookPtr& Book() const { return FBook; }
 
-    Variant Invoke(const WideString& m, TInvokeKind kind, std::span<const Variant> args) override {
+    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
         TXlSheet& sheet = Sheet();
         TXlWorkbook& model = FBook->Model;
         auto range = [&](const TXlRange& r, TRangeMode mode) {
@@ -904,7 +967,7 @@ Variant NewSheetObject(const TAppPtr& app, const TBookPtr& book, TXlSheet* sheet
 class TSheetsObj final : public TAutoObject {
 public:
     TSheetsObj(TAppPtr app, TBookPtr book) : FApp(std::move(app)), FBook(std::move(book)) {}
-    Variant Invoke(const WideString& m, TInvokeKind, std::span<const Variant> args) override {
+    Variant Invoke(std::u16string_view m, TInvokeKind, std::span<const Variant> args) override {
         TXlWorkbook& model = FBook->Model;
         if (Same(m, u"Count")) return Variant(model.SheetCount());
         if (Same(m, u"Item")) return Item(FApp, FBook, Arg(args, 0));
@@ -949,7 +1012,7 @@ void CloseBook(TAppState& app, const TBookPtr& book) {
 class TBookObj final : public TAutoObject {
 public:
     TBookObj(TAppPtr app, TBookPtr book) : FApp(std::move(app)), FBook(std::move(book)) {}
-    Variant Invoke(const WideString& m, TInvokeKind kind, std::span<const Variant> args) override {
+    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
         const bool open = std::find(FApp->Books.begin(), FApp->Books.end(), FBook) != FApp->Books.end();
         if (!open) Refuse(u"The workbook has been closed");
         if (Same(m, u"Sheets") || Same(m, u"Worksheets")) {
@@ -988,7 +1051,7 @@ private:
 class TBooksObj final : public TAutoObject {
 public:
     explicit TBooksObj(TAppPtr app) : FApp(std::move(app)) {}
-    Variant Invoke(const WideString& m, TInvokeKind, std::span<const Variant> args) override {
+    Variant Invoke(std::u16string_view m, TInvokeKind, std::span<const Variant> args) override {
         if (Same(m, u"Open")) {
             const WideString file = Arg(args, 0).AsString();
             auto book = std::make_shared<TBookState>();
@@ -1022,7 +1085,7 @@ public:
         // Objects handed out may hold the state; break the one cycle it has.
         FApp->Selection = Variant();
     }
-    Variant Invoke(const WideString& m, TInvokeKind kind, std::span<const Variant> args) override {
+    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
         if (Same(m, u"WorkBooks")) return Variant(std::make_shared<TBooksObj>(FApp));
         if (Same(m, u"ActiveWorkBook")) {
             if (FApp->Books.empty()) return Variant();
@@ -1048,7 +1111,7 @@ private:
 
 class TEmptyObj final : public TAutoObject {
 public:
-    Variant Invoke(const WideString& m, TInvokeKind, std::span<const Variant>) override { Unknown(m); }
+    Variant Invoke(std::u16string_view m, TInvokeKind, std::span<const Variant>) override { Unknown(m); }
 };
 
 }  // namespace

@@ -58,7 +58,10 @@ TXlCell* TXlSheet::FindMutable(int row, int col) {
 
 TXlCell& TXlSheet::At(int row, int col) { return FCells[Key(row, col)]; }
 
-void TXlSheet::EraseCell(int row, int col) { FCells.erase(Key(row, col)); }
+void TXlSheet::EraseCell(int row, int col) {
+    ++FGeneration;
+    FCells.erase(Key(row, col));
+}
 
 // ---- Merges ----
 
@@ -93,6 +96,7 @@ double TXlSheet::RowHeight(int row) const {
 }
 
 void TXlSheet::Clear() {
+    ++FGeneration;
     FCells.clear();
     FMerges.clear();
     Columns.clear();

@@ -157,6 +157,9 @@ public:
     // The cell at (row, col), made when missing.
     TXlCell& At(int row, int col);
     void EraseCell(int row, int col);
+    // Changes whenever cells are removed, so that a kept cell address can
+    // be known to be still good.
+    std::uint64_t Generation() const { return FGeneration; }
     // Cells in row-major order: key = row << 32 | col.
     const std::map<std::uint64_t, TXlCell>& Cells() const { return FCells; }
     static std::uint64_t Key(int row, int col) {
@@ -187,6 +190,7 @@ public:
     TXlRange UsedRange() const;
 
 private:
+    std::uint64_t FGeneration = 0;
     std::map<std::uint64_t, TXlCell> FCells;
     std::vector<TXlRange> FMerges;
 };

@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 // An object that counts its calls and refuses the member "Bad".
 class TCounter final : public TAutoObject {
 public:
-    Variant Invoke(const WideString& member, TInvokeKind kind, std::span<const Variant> args) override {
+    Variant Invoke(std::u16string_view member, TInvokeKind kind, std::span<const Variant> args) override {
         if (member == u"Bad") throw EConvertError("not today");
         if (member == u"Self") return Variant(Self.lock());
         ++Calls;
