@@ -45,6 +45,7 @@ public:
 
 private:
     struct Fault {
+        explicit Fault(WideString text) : Text(std::move(text)) {}
         WideString Text;
     };
 
