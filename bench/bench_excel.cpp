@@ -103,13 +103,16 @@ void writeDirect(const std::string& path, TCustomKivGrid& grid) {
         worksheet_set_column_pixels(sheet, static_cast<lxw_col_t>(col), static_cast<lxw_col_t>(col),
                                     static_cast<std::uint32_t>(grid.GetColWidth(col)), nullptr);
     for (int row = 0; row < kRows; ++row) {
-        worksheet_set_row(sheet, static_cast<lxw_row_t>(row), std::nearbyint(grid.GetRowHeight(row) * 0.75), nullptr);
-        if (isMerged(row)) worksheet_merge_range(sheet, static_cast<lxw_row_t>(row), 0, static_cast<lxw_row_t>(row), 2, "", nullptr);
+        worksheet_set_row(sheet, static_cast<lxw_row_t>(row), std::nearbyint(grid.GetRowHeight(row) * 0.75),
+                          nullptr);
+        if (isMerged(row))
+            worksheet_merge_range(sheet, static_cast<lxw_row_t>(row), 0, static_cast<lxw_row_t>(row), 2, "",
+                                  nullptr);
     }
     for (int row = 0; row < kRows; ++row) {
         for (int col = 0; col < kCols; ++col) {
-            const int index = (isText(col) ? 0 : 1) | (isBold(row, col) ? 2 : 0) | (isFilled(row, col) ? 4 : 0) |
-                              (isFramed(row, col) ? 8 : 0);
+            const int index = (isText(col) ? 0 : 1) | (isBold(row, col) ? 2 : 0) |
+                              (isFilled(row, col) ? 4 : 0) | (isFramed(row, col) ? 8 : 0);
             const auto r = static_cast<lxw_row_t>(row);
             const auto c = static_cast<lxw_col_t>(col);
             const std::string text = Utf16ToUtf8(textOf(row, col));

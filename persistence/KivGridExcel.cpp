@@ -8,11 +8,11 @@
 //   numeric texts      which texts go as numbers, and their number formats
 //   borders            one side of one cell from frames and grid lines
 //   ImportFromExcel    a worksheet range into the grid's cells, the reverse
+#include "persistence/KivGridExcel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
-
-#include "persistence/KivGridExcel.h"
 
 #include "grid/KivGrid.h"
 #include "model/CellData.h"
@@ -93,22 +93,25 @@ int SignificantDecimals(const WideString& text) {
 }  // namespace
 
 // The number format of a numeric or formula cell.
-WideString ExcelNumberFormat(TValueType type, int digits, bool trimZero, bool thousands, const WideString& valueText,
-                             const WideString& currencySymbol) {
+WideString ExcelNumberFormat(TValueType type, int digits, bool trimZero, bool thousands,
+                             const WideString& valueText, const WideString& currencySymbol) {
     const bool grouped = thousands && type >= vtWord && type <= vtCurrency;
     const WideString base = grouped ? u"#,##0" : u"0";
     const int significant = SignificantDecimals(valueText);
     auto zeros = [](int n) { return WideString(static_cast<std::size_t>(std::max(0, n)), u'0'); };
     if (type == vtFloat || type == vtPosFloat || type == vtNegFloat) {
         if (digits > 0 && !trimZero) return WideString(base).append(u".").append(zeros(digits)).append(u"_ ");
-        if (digits > 0 && significant > 0) return WideString(base).append(u".").append(zeros(significant)).append(u"_ ");
+        if (digits > 0 && significant > 0)
+            return WideString(base).append(u".").append(zeros(significant)).append(u"_ ");
         if (digits > 0) return base;
         return WideString(base).append(u"_ ");
     }
     if (type == vtCurrency) {
         WideString f = base;
-        if (digits > 0 && !trimZero) f.append(u".").append(zeros(digits));
-        else if (digits > 0 && significant > 0) f.append(u".").append(zeros(significant));
+        if (digits > 0 && !trimZero)
+            f.append(u".").append(zeros(digits));
+        else if (digits > 0 && significant > 0)
+            f.append(u".").append(zeros(significant));
         if (currencySymbol.empty()) return f;
         const WideString sym = WideString(u"[$").append(currencySymbol).append(u"]");
         return WideString(sym).append(f).append(u";").append(sym).append(u"-").append(f);
@@ -136,28 +139,40 @@ int ExcelColor(TColor c) {
 
 int HorizontalOf(TAlignment a) {
     switch (a) {
-        case taLeftJustify: return office::xlLeft;
-        case taRightJustify: return office::xlRight;
-        default: return office::xlCenter;
+        case taLeftJustify:
+            return office::xlLeft;
+        case taRightJustify:
+            return office::xlRight;
+        default:
+            return office::xlCenter;
     }
 }
 
 int VerticalOf(TVerAlignment a) {
     switch (a) {
-        case TVerAlignment::vtaTop: return office::xlTop;
-        case TVerAlignment::vtaBottom: return office::xlBottom;
-        default: return office::xlCenter;
+        case TVerAlignment::vtaTop:
+            return office::xlTop;
+        case TVerAlignment::vtaBottom:
+            return office::xlBottom;
+        default:
+            return office::xlCenter;
     }
 }
 
 int LineStyleOf(TPenStyle s) {
     switch (s) {
-        case psSolid: return office::xlContinuous;
-        case psDash: return office::xlDash;
-        case psDot: return office::xlDot;
-        case psDashDot: return office::xlDashDot;
-        case psDashDotDot: return office::xlDashDotDot;
-        default: return office::xlContinuous;
+        case psSolid:
+            return office::xlContinuous;
+        case psDash:
+            return office::xlDash;
+        case psDot:
+            return office::xlDot;
+        case psDashDot:
+            return office::xlDashDot;
+        case psDashDotDot:
+            return office::xlDashDotDot;
+        default:
+            return office::xlContinuous;
     }
 }
 
@@ -289,7 +304,8 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
         if (FGridType == gtGrid) {
             if (FColTitlePanel)
                 sheet.OlePropertyGet(u"Rows", headerRows + 1)
-                    .OlePropertySet(u"RowHeight", static_cast<double>(FColTitlePanel->GetHeight()) / dpi * 72);
+                    .OlePropertySet(u"RowHeight",
+                                    static_cast<double>(FColTitlePanel->GetHeight()) / dpi * 72);
             ++headerRows;
         }
 
@@ -301,7 +317,8 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
             if (visible || FExportHiddenRow) {
                 sheetRow[static_cast<std::size_t>(r)] = ++exportedRows + headerRows;
                 const double points =
-                    visible ? std::min(400.0, std::nearbyint(GetRowHeight(r) / static_cast<double>(dpi) * 72)) : 0.0;
+                    visible ? std::min(400.0, std::nearbyint(GetRowHeight(r) / static_cast<double>(dpi) * 72))
+                            : 0.0;
                 sheet.OlePropertyGet(u"Rows", sheetRow[static_cast<std::size_t>(r)])
                     .OlePropertySet(u"RowHeight", points);
             }
@@ -381,9 +398,10 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                 const int w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
                 TKivColumn* column = GetColumns(c);
                 const TCellType type = cell->GetCellType();
-                const bool hasPicture = (cell->PeekGraphic() && cell->GetGraphic()->GetGraphic()) ||
-                                        (column && column->GetGraphic() && column->GetGraphic()->GetGraphic()) ||
-                                        FImages || type == ctCheckBox || type == ctRadioButton;
+                const bool hasPicture =
+                    (cell->PeekGraphic() && cell->GetGraphic()->GetGraphic()) ||
+                    (column && column->GetGraphic() && column->GetGraphic()->GetGraphic()) || FImages ||
+                    type == ctCheckBox || type == ctRadioButton;
                 if (ExportPictures && hasPicture && w > 0 && h > 0) {
                     painted.SetSize(w, h);
                     painted.Canvas()->GetBrush()->SetColor(fill);
@@ -397,9 +415,11 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                 }
                 if (cell->GetNeedDraw()) {
                     // 10.5 Range and format.
-                    const int spanCols = std::max(1, cell->GetCols()), spanRows = std::max(1, cell->GetRows());
-                    const Variant range = sheet.OlePropertyGet(
-                        u"Range", CellAddress(sc, sr).append(u":").append(CellAddress(sc + spanCols - 1, sr + spanRows - 1)));
+                    const int spanCols = std::max(1, cell->GetCols()),
+                              spanRows = std::max(1, cell->GetRows());
+                    const Variant range =
+                        sheet.OlePropertyGet(u"Range", CellAddress(sc, sr).append(u":").append(CellAddress(
+                                                           sc + spanCols - 1, sr + spanRows - 1)));
                     range.OleProcedure(u"Merge");
                     range.OlePropertySet(u"HorizontalAlignment", HorizontalOf(cell->GetAlignment()));
                     range.OlePropertySet(u"VerticalAlignment", VerticalOf(cell->GetVerAlignment()));
@@ -431,7 +451,9 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                     WideString text = GetCellText(r, c);
                     if (OnGetText) OnGetText(this, r, c, text);
                     if (cell->GetPasswordChar() != 0)
-                        text = WideString(text.size(), static_cast<char16_t>(static_cast<unsigned char>(cell->GetPasswordChar())));
+                        text = WideString(
+                            text.size(),
+                            static_cast<char16_t>(static_cast<unsigned char>(cell->GetPasswordChar())));
                     const bool formula = IsFormulaText(text);
                     if (!formula && (!ExcelIsNumericText(text) || ExcelIsTooLong(text))) {
                         range.OlePropertySet(u"NumberFormatLocal", u"@");
@@ -442,10 +464,11 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                             range.OlePropertySet(u"NumberFormatLocal", u"@");
                         } else {
                             const WideString valueText = formula ? VarToStr(cell->GetFormulaValue()) : text;
-                            range.OlePropertySet(u"NumberFormatLocal",
-                                                 ExcelNumberFormat(cell->GetValueType(), cell->GetDigits(),
-                                                                   cell->GetTrimZero(), cell->GetThousandSeparators(),
-                                                                   valueText, FCurrencySymbol));
+                            range.OlePropertySet(
+                                u"NumberFormatLocal",
+                                ExcelNumberFormat(cell->GetValueType(), cell->GetDigits(),
+                                                  cell->GetTrimZero(), cell->GetThousandSeparators(),
+                                                  valueText, FCurrencySymbol));
                         }
                     }
                     if (formula) {
@@ -456,7 +479,8 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                             // A formula the sheet does not know keeps the cell's
                             // last result, else its text as text.
                             const Variant result = cell->GetFormulaValue();
-                            const bool noResult = result.IsEmpty() || result.IsNull() || result.IsDispatch() ||
+                            const bool noResult = result.IsEmpty() || result.IsNull() ||
+                                                  result.IsDispatch() ||
                                                   (result.IsString() && result.StringValue().empty());
                             if (!noResult) {
                                 range.OlePropertySet(u"Value", result);
@@ -474,13 +498,15 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                         picture.SetSize(area.Right, area.Bottom);
                         picture.Canvas()->GetBrush()->SetColor(fill);
                         picture.Canvas()->FillRect(Rect(0, 0, area.Right, area.Bottom));
-                        picture.Canvas()->CopyRect(Rect(0, 0, area.Right, area.Bottom), painted.Canvas(),
-                                                      Rect(area.Left, area.Top, area.Left + area.Right,
-                                                           area.Top + area.Bottom));
+                        picture.Canvas()->CopyRect(
+                            Rect(0, 0, area.Right, area.Bottom), painted.Canvas(),
+                            Rect(area.Left, area.Top, area.Left + area.Right, area.Top + area.Bottom));
                         const WideString file = GetTempFile(u"", u".bmp");
                         try {
                             picture.SaveToFile(file);
-                            sheet.OleFunction(u"Pictures").OleFunction(u"Insert", file).OleProcedure(u"Select");
+                            sheet.OleFunction(u"Pictures")
+                                .OleFunction(u"Insert", file)
+                                .OleProcedure(u"Select");
                             const Variant shape = app.OleFunction(u"Selection").OleFunction(u"ShapeRange");
                             shape.OleProcedure(u"IncrementTop", area.Top * 72.0 / dpi);
                             shape.OleProcedure(u"IncrementLeft", area.Left * 72.0 / dpi);
@@ -493,7 +519,8 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                     }
                 }
                 // 10.9 Borders, on every exported cell.
-                const Variant single = sheet.OlePropertyGet(u"Range", CellAddress(sc, sr).append(u":").append(CellAddress(sc, sr)));
+                const Variant single = sheet.OlePropertyGet(
+                    u"Range", CellAddress(sc, sr).append(u":").append(CellAddress(sc, sr)));
                 struct Side {
                     int Code;
                     bool Line, Frame;
@@ -502,14 +529,15 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                     TColor Color;
                 };
                 const Side sides[4] = {
-                    {office::xlEdgeLeft, CellLeftLine(r, c, data), CellLeftFrame(r, c, data), CellLeftFrameWidth(r, c, data),
-                     cell->GetLeftFrameStyle(), cell->GetLeftFrameColor()},
-                    {office::xlEdgeTop, CellTopLine(r, c, data), CellTopFrame(r, c, data), CellTopFrameWidth(r, c, data),
-                     cell->GetTopFrameStyle(), cell->GetTopFrameColor()},
+                    {office::xlEdgeLeft, CellLeftLine(r, c, data), CellLeftFrame(r, c, data),
+                     CellLeftFrameWidth(r, c, data), cell->GetLeftFrameStyle(), cell->GetLeftFrameColor()},
+                    {office::xlEdgeTop, CellTopLine(r, c, data), CellTopFrame(r, c, data),
+                     CellTopFrameWidth(r, c, data), cell->GetTopFrameStyle(), cell->GetTopFrameColor()},
                     {office::xlEdgeRight, CellRightLine(r, c, data), CellRightFrame(r, c, data),
                      CellRightFrameWidth(r, c, data), cell->GetRightFrameStyle(), cell->GetRightFrameColor()},
                     {office::xlEdgeBottom, CellBottomLine(r, c, data), CellBottomFrame(r, c, data),
-                     CellBottomFrameWidth(r, c, data), cell->GetBottomFrameStyle(), cell->GetBottomFrameColor()},
+                     CellBottomFrameWidth(r, c, data), cell->GetBottomFrameStyle(),
+                     cell->GetBottomFrameColor()},
                 };
                 for (const Side& s : sides) {
                     const Variant border = single.OlePropertyGet(u"Borders", s.Code);
@@ -538,8 +566,9 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                     }
                     if (width <= 3) {
                         border.OlePropertySet(u"LineStyle", LineStyleOf(style));
-                        border.OlePropertySet(u"Weight", width == 1 ? office::xlThin : width == 2 ? office::xlMedium
-                                                                                                 : office::xlThick);
+                        border.OlePropertySet(u"Weight", width == 1   ? office::xlThin
+                                                         : width == 2 ? office::xlMedium
+                                                                      : office::xlThick);
                     } else {
                         border.OlePropertySet(u"LineStyle", LineStyleOf(style));
                     }
@@ -587,8 +616,8 @@ bool OnlyHashes(const WideString& s) {
 
 }  // namespace
 
-bool TCustomKivGrid::ImportFromExcel(const WideString& FileName, int FromRow, int FromCol, int ToRow, int ToCol,
-                                     int SheetIndex, TProgressBar* ProgressBar) {
+bool TCustomKivGrid::ImportFromExcel(const WideString& FileName, int FromRow, int FromCol, int ToRow,
+                                     int ToCol, int SheetIndex, TProgressBar* ProgressBar) {
     office::RegisterExcelAutomation();
     if (FEditorMode) HideEditor();
     BeginUpdate();
@@ -611,7 +640,8 @@ bool TCustomKivGrid::ImportFromExcel(const WideString& FileName, int FromRow, in
         int lastRow = 0, lastCol = 0;
         const Variant used = sheet.OleFunction(u"UsedRange");
         const Variant row = used.OleFunction(u"Row"), rows = used.OleFunction(u"Rows").OleFunction(u"Count");
-        const Variant col = used.OleFunction(u"Column"), cols = used.OleFunction(u"Columns").OleFunction(u"Count");
+        const Variant col = used.OleFunction(u"Column"),
+                      cols = used.OleFunction(u"Columns").OleFunction(u"Count");
         if (!Missing(rows)) lastRow = rows.AsInteger();
         if (!Missing(row)) lastRow += row.AsInteger() - 1;
         if (!Missing(cols)) lastCol = cols.AsInteger();
@@ -696,7 +726,7 @@ bool TCustomKivGrid::ImportFromExcel(const WideString& FileName, int FromRow, in
                                              : source.OlePropertyGet(u"Text");
                         // "####" is a display, not the value.
                         if (Missing(answer) || (answer.IsString() && (answer.StringValue().empty() ||
-                                                                       OnlyHashes(answer.StringValue()))))
+                                                                      OnlyHashes(answer.StringValue()))))
                             answer = source.OlePropertyGet(u"Value");
                         value = Missing(answer) ? WideString() : answer.AsString();
                     }
@@ -706,27 +736,36 @@ bool TCustomKivGrid::ImportFromExcel(const WideString& FileName, int FromRow, in
                     cell->SetCellType(ctEdit);
                     // A span only where the merged area starts, and never past the grid.
                     const Variant area = range.OlePropertyGet(u"MergeArea");
-                    const Variant areaRow = area.OlePropertyGet(u"Row"), areaCol = area.OlePropertyGet(u"Column");
+                    const Variant areaRow = area.OlePropertyGet(u"Row"),
+                                  areaCol = area.OlePropertyGet(u"Column");
                     const bool topLeft = (Missing(areaRow) || areaRow.AsInteger() == sr) &&
                                          (Missing(areaCol) || areaCol.AsInteger() == sc);
                     const Variant spanCols = area.OleFunction(u"Columns").OleFunction(u"Count");
                     const Variant spanRows = area.OleFunction(u"Rows").OleFunction(u"Count");
                     if (topLeft) {
-                        const int cols = Missing(spanCols) ? 1 : std::clamp(spanCols.AsInteger(), 1, FCols - c);
-                        const int rows = Missing(spanRows) ? 1 : std::clamp(spanRows.AsInteger(), 1, FRows - r);
+                        const int cols =
+                            Missing(spanCols) ? 1 : std::clamp(spanCols.AsInteger(), 1, FCols - c);
+                        const int rows =
+                            Missing(spanRows) ? 1 : std::clamp(spanRows.AsInteger(), 1, FRows - r);
                         if (cols > 1) cell->SetCols(cols);
                         if (rows > 1) cell->SetRows(rows);
                     }
                     const Variant h = range.OlePropertyGet(u"HorizontalAlignment");
                     const int hv = Missing(h) ? office::xlCenter : h.AsInteger();
-                    if (hv == office::xlLeft) cell->SetAlignment(taLeftJustify);
-                    else if (hv == office::xlRight) cell->SetAlignment(taRightJustify);
-                    else if (hv == office::xlCenter) cell->SetAlignment(taCenter);
+                    if (hv == office::xlLeft)
+                        cell->SetAlignment(taLeftJustify);
+                    else if (hv == office::xlRight)
+                        cell->SetAlignment(taRightJustify);
+                    else if (hv == office::xlCenter)
+                        cell->SetAlignment(taCenter);
                     const Variant v = range.OlePropertyGet(u"VerticalAlignment");
                     const int vv = Missing(v) ? office::xlCenter : v.AsInteger();
-                    if (vv == office::xlTop) cell->SetVerAlignment(TVerAlignment::vtaTop);
-                    else if (vv == office::xlBottom) cell->SetVerAlignment(TVerAlignment::vtaBottom);
-                    else if (vv == office::xlCenter) cell->SetVerAlignment(TVerAlignment::vtaCenter);
+                    if (vv == office::xlTop)
+                        cell->SetVerAlignment(TVerAlignment::vtaTop);
+                    else if (vv == office::xlBottom)
+                        cell->SetVerAlignment(TVerAlignment::vtaBottom);
+                    else if (vv == office::xlCenter)
+                        cell->SetVerAlignment(TVerAlignment::vtaCenter);
                     const Variant wrap = range.OlePropertyGet(u"WrapText");
                     if (!Missing(wrap)) cell->SetWordWrap(wrap.AsBoolean());
                     const Variant shrink = range.OlePropertyGet(u"ShrinkToFit");
@@ -758,23 +797,25 @@ bool TCustomKivGrid::ImportFromExcel(const WideString& FileName, int FromRow, in
                 // a filled cell loses the grid lines where it has no border.
                 const Variant index = range.OleFunction(u"Interior").OlePropertyGet(u"ColorIndex");
                 const int colorIndex = Missing(index) ? office::xlNone : index.AsInteger();
-                for (int side : {office::xlEdgeLeft, office::xlEdgeTop, office::xlEdgeRight, office::xlEdgeBottom}) {
+                for (int side :
+                     {office::xlEdgeLeft, office::xlEdgeTop, office::xlEdgeRight, office::xlEdgeBottom}) {
                     const Variant border = range.OlePropertyGet(u"Borders", side);
                     const Variant weight = border.OlePropertyGet(u"Weight");
-                    const int w = Missing(weight) ? 1
+                    const int w = Missing(weight)                          ? 1
                                   : weight.AsInteger() == office::xlMedium ? 2
                                   : weight.AsInteger() == office::xlThick  ? 3
                                                                            : 1;
                     const Variant lineStyle = border.OlePropertyGet(u"LineStyle");
                     const int ls = Missing(lineStyle) ? office::xlContinuous : lineStyle.AsInteger();
                     if (ls != office::xlNone) {
-                        const TPenStyle pen = ls == office::xlDot        ? psDot
-                                              : ls == office::xlDash     ? psDash
-                                              : ls == office::xlDashDot  ? psDashDot
+                        const TPenStyle pen = ls == office::xlDot          ? psDot
+                                              : ls == office::xlDash       ? psDash
+                                              : ls == office::xlDashDot    ? psDashDot
                                               : ls == office::xlDashDotDot ? psDashDotDot
-                                                                         : psSolid;
+                                                                           : psSolid;
                         const Variant bc = border.OlePropertyGet(u"Color");
-                        const TColor frameColor = Missing(bc) ? FLineColor : static_cast<TColor>(bc.AsInteger());
+                        const TColor frameColor =
+                            Missing(bc) ? FLineColor : static_cast<TColor>(bc.AsInteger());
                         if (frameColor != FLineColor) {
                             switch (side) {
                                 case office::xlEdgeLeft:
@@ -797,10 +838,18 @@ bool TCustomKivGrid::ImportFromExcel(const WideString& FileName, int FromRow, in
                         }
                     } else if (colorIndex != office::xlNone) {
                         switch (side) {
-                            case office::xlEdgeLeft: cell->SetLeftLine(false); break;
-                            case office::xlEdgeTop: cell->SetTopLine(false); break;
-                            case office::xlEdgeRight: cell->SetRightLine(false); break;
-                            default: cell->SetBottomLine(false); break;
+                            case office::xlEdgeLeft:
+                                cell->SetLeftLine(false);
+                                break;
+                            case office::xlEdgeTop:
+                                cell->SetTopLine(false);
+                                break;
+                            case office::xlEdgeRight:
+                                cell->SetRightLine(false);
+                                break;
+                            default:
+                                cell->SetBottomLine(false);
+                                break;
                         }
                     }
                 }

@@ -14,7 +14,7 @@ bool ExcelIsNumericText(const WideString& text);
 bool ExcelIsTooLong(const WideString& text);
 // The format by value type, digits, trimmed zeros, thousand separators,
 // the value's text and the grid's currency symbol.
-WideString ExcelNumberFormat(TValueType type, int digits, bool trimZero, bool thousands, const WideString& valueText,
-                             const WideString& currencySymbol);
+WideString ExcelNumberFormat(TValueType type, int digits, bool trimZero, bool thousands,
+                             const WideString& valueText, const WideString& currencySymbol);
 
 }  // namespace kiv

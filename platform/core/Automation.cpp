@@ -16,7 +16,8 @@ TInvokeKind Variant::KindMethod() { return TInvokeKind::Method; }
 TInvokeKind Variant::KindGet() { return TInvokeKind::PropertyGet; }
 TInvokeKind Variant::KindPut() { return TInvokeKind::PropertyPut; }
 
-Variant Variant::Invoke(std::u16string_view member, TInvokeKind kind, std::initializer_list<Variant> args) const {
+Variant Variant::Invoke(std::u16string_view member, TInvokeKind kind,
+                        std::initializer_list<Variant> args) const {
     const WideString name = FDisp ? WideString() : WideString(member);
     if (!FDisp) {
         throw EOleException(WideString(name).append(u": the value holds no automation object"), name);

@@ -23,7 +23,8 @@ enum class TInvokeKind { Method, PropertyGet, PropertyPut };
 // A failure of the automation system itself (no such class, no object).
 class EOleSysError : public Exception {
 public:
-    EOleSysError(WideString message, Integer errorCode) : Exception(std::move(message)), FErrorCode(errorCode) {}
+    EOleSysError(WideString message, Integer errorCode)
+        : Exception(std::move(message)), FErrorCode(errorCode) {}
     Integer ErrorCode() const { return FErrorCode; }
 
 private:

@@ -37,7 +37,8 @@ public:
         if (!state) return Variant();
         TAutoRecorder::State& s = *state;
         const std::size_t index = s.Log.size();
-        s.Log.push_back(TAutoCall{FName, WideString(member), kind, std::vector<Variant>(args.begin(), args.end())});
+        s.Log.push_back(
+            TAutoCall{FName, WideString(member), kind, std::vector<Variant>(args.begin(), args.end())});
         // A copy: a script may call other fake objects, which grows the log.
         const TAutoCall call = s.Log.back();
         for (auto it = s.FailIndexes.begin(); it != s.FailIndexes.end(); ++it) {
@@ -116,7 +117,9 @@ TOleClassFactory TAutoRecorder::Factory(WideString name) {
     };
 }
 
-Variant TAutoRecorder::NewObject(WideString name) { return Variant(std::make_shared<TFakeObject>(FState, std::move(name))); }
+Variant TAutoRecorder::NewObject(WideString name) {
+    return Variant(std::make_shared<TFakeObject>(FState, std::move(name)));
+}
 
 void TAutoRecorder::Answer(WideString member, TInvokeKind kind, Variant value, WideString object) {
     FState->Rules.push_back(State::Rule{std::move(object), std::move(member), kind, std::move(value)});
@@ -157,7 +160,8 @@ std::string TAutoRecorder::FormatCall(const TAutoCall& call) {
             break;
         case TInvokeKind::PropertyPut:
             if (positional > 0) line.append("[").append(list(positional)).append("]");
-            line.append(" = ").append(call.Args.empty() ? std::string("Empty") : FormatValue(call.Args.back()));
+            line.append(" = ").append(call.Args.empty() ? std::string("Empty")
+                                                        : FormatValue(call.Args.back()));
             break;
     }
     return line;

@@ -12,11 +12,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <unordered_map>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
@@ -31,7 +31,8 @@ namespace kiv::office {
 
 int ColumnWidthToPixels(double width) {
     if (width <= 0) return 0;
-    return width < 1 ? static_cast<int>(std::lround(12 * width)) : static_cast<int>(std::lround(7 * width)) + 5;
+    return width < 1 ? static_cast<int>(std::lround(12 * width))
+                     : static_cast<int>(std::lround(7 * width)) + 5;
 }
 
 double PixelsToColumnWidth(int pixels) {
@@ -119,20 +120,34 @@ struct TLine {
 
 TLine LineOf(TXlBorderStyle s) {
     switch (s) {
-        case TXlBorderStyle::None: return {xlNone, xlThin};
-        case TXlBorderStyle::Thin: return {xlContinuous, xlThin};
-        case TXlBorderStyle::Medium: return {xlContinuous, xlMedium};
-        case TXlBorderStyle::Thick: return {xlContinuous, xlThick};
-        case TXlBorderStyle::Hair: return {xlContinuous, xlHairline};
-        case TXlBorderStyle::Dashed: return {xlDash, xlThin};
-        case TXlBorderStyle::MediumDashed: return {xlDash, xlMedium};
-        case TXlBorderStyle::Dotted: return {xlDot, xlThin};
-        case TXlBorderStyle::DashDot: return {xlDashDot, xlThin};
-        case TXlBorderStyle::MediumDashDot: return {xlDashDot, xlMedium};
-        case TXlBorderStyle::DashDotDot: return {xlDashDotDot, xlThin};
-        case TXlBorderStyle::MediumDashDotDot: return {xlDashDotDot, xlMedium};
-        case TXlBorderStyle::Double: return {xlDouble, xlThick};
-        case TXlBorderStyle::SlantDashDot: return {xlSlantDashDot, xlMedium};
+        case TXlBorderStyle::None:
+            return {xlNone, xlThin};
+        case TXlBorderStyle::Thin:
+            return {xlContinuous, xlThin};
+        case TXlBorderStyle::Medium:
+            return {xlContinuous, xlMedium};
+        case TXlBorderStyle::Thick:
+            return {xlContinuous, xlThick};
+        case TXlBorderStyle::Hair:
+            return {xlContinuous, xlHairline};
+        case TXlBorderStyle::Dashed:
+            return {xlDash, xlThin};
+        case TXlBorderStyle::MediumDashed:
+            return {xlDash, xlMedium};
+        case TXlBorderStyle::Dotted:
+            return {xlDot, xlThin};
+        case TXlBorderStyle::DashDot:
+            return {xlDashDot, xlThin};
+        case TXlBorderStyle::MediumDashDot:
+            return {xlDashDot, xlMedium};
+        case TXlBorderStyle::DashDotDot:
+            return {xlDashDotDot, xlThin};
+        case TXlBorderStyle::MediumDashDotDot:
+            return {xlDashDotDot, xlMedium};
+        case TXlBorderStyle::Double:
+            return {xlDouble, xlThick};
+        case TXlBorderStyle::SlantDashDot:
+            return {xlSlantDashDot, xlMedium};
     }
     return {xlNone, xlThin};
 }
@@ -140,30 +155,43 @@ TLine LineOf(TXlBorderStyle s) {
 TXlBorderStyle StyleOf(int lineStyle, int weight) {
     const bool heavy = weight == xlMedium || weight == xlThick;
     switch (lineStyle) {
-        case xlNone: return TXlBorderStyle::None;
+        case xlNone:
+            return TXlBorderStyle::None;
         case xlContinuous:
             return weight == xlHairline ? TXlBorderStyle::Hair
                    : weight == xlMedium ? TXlBorderStyle::Medium
                    : weight == xlThick  ? TXlBorderStyle::Thick
                                         : TXlBorderStyle::Thin;
         // The file has no thick dash: it becomes the medium one.
-        case xlDash: return heavy ? TXlBorderStyle::MediumDashed : TXlBorderStyle::Dashed;
-        case xlDot: return TXlBorderStyle::Dotted;
-        case xlDashDot: return heavy ? TXlBorderStyle::MediumDashDot : TXlBorderStyle::DashDot;
-        case xlDashDotDot: return heavy ? TXlBorderStyle::MediumDashDotDot : TXlBorderStyle::DashDotDot;
-        case xlDouble: return TXlBorderStyle::Double;
-        case xlSlantDashDot: return TXlBorderStyle::SlantDashDot;
-        default: Refuse(u"Unable to set the LineStyle property: the value is out of range");
+        case xlDash:
+            return heavy ? TXlBorderStyle::MediumDashed : TXlBorderStyle::Dashed;
+        case xlDot:
+            return TXlBorderStyle::Dotted;
+        case xlDashDot:
+            return heavy ? TXlBorderStyle::MediumDashDot : TXlBorderStyle::DashDot;
+        case xlDashDotDot:
+            return heavy ? TXlBorderStyle::MediumDashDotDot : TXlBorderStyle::DashDotDot;
+        case xlDouble:
+            return TXlBorderStyle::Double;
+        case xlSlantDashDot:
+            return TXlBorderStyle::SlantDashDot;
+        default:
+            Refuse(u"Unable to set the LineStyle property: the value is out of range");
     }
 }
 
 int SideIndex(const Variant& v) {
     switch (v.AsInteger()) {
-        case xlEdgeLeft: return xsLeft;
-        case xlEdgeTop: return xsTop;
-        case xlEdgeRight: return xsRight;
-        case xlEdgeBottom: return xsBottom;
-        default: Refuse(u"Unable to get the Borders property: the side is out of range");
+        case xlEdgeLeft:
+            return xsLeft;
+        case xlEdgeTop:
+            return xsTop;
+        case xlEdgeRight:
+            return xsRight;
+        case xlEdgeBottom:
+            return xsBottom;
+        default:
+            Refuse(u"Unable to get the Borders property: the side is out of range");
     }
 }
 
@@ -182,7 +210,8 @@ bool ParseNumberText(const WideString& text, double& out) {
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
     if (t.empty() || t[0] == '+' || t[0] == ' ') return false;
     for (char c : t)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), out);
     return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(out);
 }
@@ -208,7 +237,8 @@ struct TEditKey {
 
 struct TEditKeyHash {
     std::size_t operator()(const TEditKey& k) const {
-        std::uint64_t h = (static_cast<std::uint64_t>(k.Style) << 32) ^ (static_cast<std::uint64_t>(k.Member) << 8) ^
+        std::uint64_t h = (static_cast<std::uint64_t>(k.Style) << 32) ^
+                          (static_cast<std::uint64_t>(k.Member) << 8) ^
                           (static_cast<std::uint64_t>(k.Kind) << 4) ^ k.Side;
         h ^= static_cast<std::uint64_t>(k.Value) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
         return static_cast<std::size_t>(h * 0xff51afd7ed558ccdull);
@@ -256,7 +286,8 @@ class TRangeObj;
 
 class TBase : public TAutoObject {
 public:
-    TBase(TAppPtr app, TBookPtr book, TXlSheet* sheet) : FApp(std::move(app)), FBook(std::move(book)), FSheet(sheet) {}
+    TBase(TAppPtr app, TBookPtr book, TXlSheet* sheet)
+        : FApp(std::move(app)), FBook(std::move(book)), FSheet(sheet) {}
     TXlSheet& Sheet() const {
         SheetIndexOf(*FBook, FSheet);
         FBook->Saved = false;
@@ -352,7 +383,8 @@ public:
         if (Same(m, u"Name")) {
             if (!put) return Variant(FRange->FirstStyle().FontName);
             const WideString name = PutArg(args).AsString();
-            if (name.empty() || name.size() > 31) Refuse(u"Unable to set the Name property of the Font class");
+            if (name.empty() || name.size() > 31)
+                Refuse(u"Unable to set the Name property of the Font class");
             FRange->EditStyle(1, m, 0, PutArg(args), [&](TXlStyle& s) { s.FontName = name; });
         } else if (Same(m, u"Size")) {
             if (!put) return Variant(FRange->FirstStyle().FontSize);
@@ -364,7 +396,9 @@ public:
             const std::uint32_t c = ColorFromCall(PutArg(args));
             FRange->EditStyle(1, m, 0, PutArg(args), [&](TXlStyle& s) { s.FontColor = c; });
         } else if (Same(m, u"Bold") || Same(m, u"Italic") || Same(m, u"Strikethrough")) {
-            auto field = Same(m, u"Bold") ? &TXlStyle::Bold : Same(m, u"Italic") ? &TXlStyle::Italic : &TXlStyle::Strike;
+            auto field = Same(m, u"Bold")     ? &TXlStyle::Bold
+                         : Same(m, u"Italic") ? &TXlStyle::Italic
+                                              : &TXlStyle::Strike;
             if (!put) return Variant(FRange->FirstStyle().*field);
             const bool on = PutArg(args).AsBoolean();
             FRange->EditStyle(1, m, 0, PutArg(args), [&](TXlStyle& s) { s.*field = on; });
@@ -473,7 +507,8 @@ public:
             const std::uint32_t c = ColorFromCall(PutArg(args));
             FRange->EditStyle(3, m, side, PutArg(args), [&](TXlStyle& s) {
                 // A colour on a side without a line draws a thin continuous one.
-                if (s.Borders[side].Style == TXlBorderStyle::None) s.Borders[side].Style = TXlBorderStyle::Thin;
+                if (s.Borders[side].Style == TXlBorderStyle::None)
+                    s.Borders[side].Style = TXlBorderStyle::Thin;
                 s.Borders[side].Color = c;
             });
         } else if (Same(m, u"LineStyle")) {
@@ -604,11 +639,15 @@ Variant TRangeObj::GetValue() const {
     const TXlCell* cell = Sheet().Find(FRange.Row1, FRange.Col1);
     if (!cell) return Variant();
     switch (cell->Kind) {
-        case TXlValueKind::Number: return Variant(cell->Number);
-        case TXlValueKind::Boolean: return Variant(cell->Number != 0);
+        case TXlValueKind::Number:
+            return Variant(cell->Number);
+        case TXlValueKind::Boolean:
+            return Variant(cell->Number != 0);
         case TXlValueKind::Text:
-        case TXlValueKind::Error: return Variant(cell->Text);
-        case TXlValueKind::Empty: return Variant();
+        case TXlValueKind::Error:
+            return Variant(cell->Text);
+        case TXlValueKind::Empty:
+            return Variant();
     }
     return Variant();
 }
@@ -618,11 +657,15 @@ WideString TRangeObj::GetFormula() const {
     if (!cell) return WideString();
     if (!cell->Formula.empty()) return WideString(u"=").append(cell->Formula);
     switch (cell->Kind) {
-        case TXlValueKind::Number: return FormatFormulaNumber(cell->Number);
-        case TXlValueKind::Boolean: return cell->Number != 0 ? u"TRUE" : u"FALSE";
+        case TXlValueKind::Number:
+            return FormatFormulaNumber(cell->Number);
+        case TXlValueKind::Boolean:
+            return cell->Number != 0 ? u"TRUE" : u"FALSE";
         case TXlValueKind::Text:
-        case TXlValueKind::Error: return cell->Text;
-        case TXlValueKind::Empty: return WideString();
+        case TXlValueKind::Error:
+            return cell->Text;
+        case TXlValueKind::Empty:
+            return WideString();
     }
     return WideString();
 }
@@ -632,11 +675,16 @@ WideString TRangeObj::GetText() const {
     if (!cell) return WideString();
     const WideString& format = Styles().Get(cell->StyleId).NumberFormat;
     switch (cell->Kind) {
-        case TXlValueKind::Number: return FormatNumber(cell->Number, format, FBook->Model.Date1904);
-        case TXlValueKind::Boolean: return cell->Number != 0 ? u"TRUE" : u"FALSE";
-        case TXlValueKind::Text: return FormatText(cell->Text, format);
-        case TXlValueKind::Error: return cell->Text;
-        case TXlValueKind::Empty: return WideString();
+        case TXlValueKind::Number:
+            return FormatNumber(cell->Number, format, FBook->Model.Date1904);
+        case TXlValueKind::Boolean:
+            return cell->Number != 0 ? u"TRUE" : u"FALSE";
+        case TXlValueKind::Text:
+            return FormatText(cell->Text, format);
+        case TXlValueKind::Error:
+            return cell->Text;
+        case TXlValueKind::Empty:
+            return WideString();
     }
     return WideString();
 }
@@ -670,9 +718,14 @@ Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<con
         EditStyle(0, m, 0, PutArg(args), [&](TXlStyle& s) { s.NumberFormat = format; });
     } else if (Same(m, u"HorizontalAlignment")) {
         static constexpr std::pair<int, TXlHAlign> kMap[] = {
-            {xlGeneral, TXlHAlign::General}, {xlLeft, TXlHAlign::Left},       {xlCenter, TXlHAlign::Center},
-            {xlRight, TXlHAlign::Right},     {xlFill, TXlHAlign::Fill},       {xlJustify, TXlHAlign::Justify},
-            {xlCenterAcrossSelection, TXlHAlign::CenterContinuous},           {xlDistributed, TXlHAlign::Distributed}};
+            {xlGeneral, TXlHAlign::General},
+            {xlLeft, TXlHAlign::Left},
+            {xlCenter, TXlHAlign::Center},
+            {xlRight, TXlHAlign::Right},
+            {xlFill, TXlHAlign::Fill},
+            {xlJustify, TXlHAlign::Justify},
+            {xlCenterAcrossSelection, TXlHAlign::CenterContinuous},
+            {xlDistributed, TXlHAlign::Distributed}};
         if (!put) {
             for (const auto& [v, a] : kMap)
                 if (a == FirstStyle().HAlign) return Variant(v);
@@ -748,15 +801,19 @@ Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<con
         const long rows = FRange.Row2 - FRange.Row1 + 1, cols = FRange.Col2 - FRange.Col1 + 1;
         switch (FMode) {
             case TRangeMode::Rows:
-            case TRangeMode::EntireRows: return Variant(static_cast<int>(rows));
+            case TRangeMode::EntireRows:
+                return Variant(static_cast<int>(rows));
             case TRangeMode::Columns:
-            case TRangeMode::EntireColumns: return Variant(static_cast<int>(cols));
-            default: return Variant(static_cast<long long>(rows * cols));
+            case TRangeMode::EntireColumns:
+                return Variant(static_cast<int>(cols));
+            default:
+                return Variant(static_cast<long long>(rows * cols));
         }
     } else if (Same(m, u"Address")) {
         return Variant(RangeAddress(FRange));
     } else if (Same(m, u"Cells") && args.size() >= 2) {
-        const int r = FRange.Row1 + Arg(args, 0).AsInteger() - 1, c = FRange.Col1 + Arg(args, 1).AsInteger() - 1;
+        const int r = FRange.Row1 + Arg(args, 0).AsInteger() - 1,
+                  c = FRange.Col1 + Arg(args, 1).AsInteger() - 1;
         if (r < 1 || r > kMaxRows || c < 1 || c > kMaxCols) Refuse(u"The cell lies off the sheet");
         return Child(TXlRange{r, c, r, c}, TRangeMode::Cells);
     } else if (Same(m, u"ColumnWidth")) {
@@ -897,8 +954,11 @@ public:
             if (kind != TInvokeKind::PropertyPut) return Variant(sheet.Name);
             const WideString name = PutArg(args).AsString();
             const int other = model.FindSheet(name);
-            if (!IsValidSheetName(name) || (other >= 0 && model.Sheets[static_cast<std::size_t>(other)].get() != FSheet))
-                Refuse(u"Cannot rename a sheet to the same name as another sheet, or to a name that is not valid");
+            if (!IsValidSheetName(name) ||
+                (other >= 0 && model.Sheets[static_cast<std::size_t>(other)].get() != FSheet))
+                Refuse(
+                    u"Cannot rename a sheet to the same name as another sheet, or to a name that is not "
+                    u"valid");
             sheet.Name = name;
         } else if (Same(m, u"Select") || Same(m, u"Activate")) {
             model.ActiveSheet = SheetIndexOf(*FBook, FSheet);
@@ -907,8 +967,10 @@ public:
             const int index = SheetIndexOf(*FBook, FSheet);
             FBook->Selected.erase(FSheet);
             model.Sheets.erase(model.Sheets.begin() + index);
-            if (model.ActiveSheet >= model.SheetCount()) model.ActiveSheet = model.SheetCount() - 1;
-            else if (model.ActiveSheet > index) --model.ActiveSheet;
+            if (model.ActiveSheet >= model.SheetCount())
+                model.ActiveSheet = model.SheetCount() - 1;
+            else if (model.ActiveSheet > index)
+                --model.ActiveSheet;
         } else if (Same(m, u"Move")) {
             auto before = std::dynamic_pointer_cast<TSheetObj>(Arg(args, 0).Dispatch());
             if (!before || before->Book() != FBook) Refuse(u"Move needs a sheet of the same workbook");
@@ -930,8 +992,10 @@ public:
             if (args.empty()) return range(TXlRange{1, 1, kMaxRows, kMaxCols}, TRangeMode::EntireColumns);
             int c = 0;
             const Variant& a = Arg(args, 0);
-            if (a.IsString()) c = ColumnFromLetters(a.StringValue());
-            else c = a.AsInteger();
+            if (a.IsString())
+                c = ColumnFromLetters(a.StringValue());
+            else
+                c = a.AsInteger();
             if (c < 1 || c > kMaxCols) Refuse(u"The column lies off the sheet");
             return range(TXlRange{1, c, kMaxRows, c}, TRangeMode::EntireColumns);
         } else if (Same(m, u"Rows")) {
@@ -1019,7 +1083,8 @@ public:
             if (args.empty()) return Variant(std::make_shared<TSheetsObj>(FApp, FBook));
             return TSheetsObj::Item(FApp, FBook, args[0]);
         } else if (Same(m, u"ActiveSheet")) {
-            return NewSheetObject(FApp, FBook, FBook->Model.Sheets[static_cast<std::size_t>(FBook->Model.ActiveSheet)].get());
+            return NewSheetObject(
+                FApp, FBook, FBook->Model.Sheets[static_cast<std::size_t>(FBook->Model.ActiveSheet)].get());
         } else if (Same(m, u"Save")) {
             if (FBook->FileName.empty()) Refuse(u"The workbook has no file name yet: use SaveAs");
             SaveWorkbookXlsx(FBook->Model, FBook->FileName);

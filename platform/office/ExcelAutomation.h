@@ -25,11 +25,11 @@ constexpr int xlLeft = -4131, xlRight = -4152, xlCenter = -4108, xlGeneral = 1, 
               xlCenterAcrossSelection = 7, xlDistributed = -4117;
 constexpr int xlTop = -4160, xlBottom = -4107;
 constexpr int xlEdgeLeft = 7, xlEdgeTop = 8, xlEdgeBottom = 9, xlEdgeRight = 10;
-constexpr int xlContinuous = 1, xlDash = -4115, xlDot = -4118, xlDashDot = 4, xlDashDotDot = 5, xlDouble = -4119,
-              xlSlantDashDot = 13;
+constexpr int xlContinuous = 1, xlDash = -4115, xlDot = -4118, xlDashDot = 4, xlDashDotDot = 5,
+              xlDouble = -4119, xlSlantDashDot = 13;
 constexpr int xlHairline = 1, xlThin = 2, xlMedium = -4138, xlThick = 4;
-constexpr int xlUnderlineStyleSingle = 2, xlUnderlineStyleDouble = -4119, xlUnderlineStyleSingleAccounting = 4,
-              xlUnderlineStyleDoubleAccounting = 5;
+constexpr int xlUnderlineStyleSingle = 2, xlUnderlineStyleDouble = -4119,
+              xlUnderlineStyleSingleAccounting = 4, xlUnderlineStyleDoubleAccounting = 5;
 constexpr int xlSolid = 1;
 
 // Pixels of a column of `width` character units, and back (the nearest

@@ -16,14 +16,16 @@ namespace {
 // The grid's formula evaluator's functions that spreadsheets share, and the
 // common logical and counting ones.
 constexpr std::array<std::u16string_view, 53> kFunctions = {
-    u"ABS",    u"ACOS",  u"ACOSH",   u"AND",         u"ASIN",   u"ASINH",   u"ATAN",   u"ATAN2",   u"ATANH",
-    u"AVERAGE", u"CEILING", u"COMBIN", u"CONCATENATE", u"COS",  u"COSH",    u"COUNT",  u"COUNTA",  u"DEGREES",
-    u"EXP",    u"FACT",  u"FACTDOUBLE", u"FIND",     u"FLOOR",  u"GCD",     u"IF",     u"INT",     u"LCM",
-    u"LEFT",   u"LEN",   u"LN",      u"LOG",         u"LOG10",  u"LOWER",   u"MAX",    u"MID",     u"MIN",
-    u"MOD",    u"NOT",   u"OR",      u"PI",          u"POWER",  u"RADIANS", u"RAND",   u"RANDBETWEEN", u"RIGHT",
-    u"ROUND",  u"SEARCH", u"SIN",    u"SINH",        u"SQRT",   u"SUM",     u"TAN",    u"TANH",
+    u"ABS",    u"ACOS",    u"ACOSH",   u"AND",         u"ASIN",        u"ASINH", u"ATAN",   u"ATAN2",
+    u"ATANH",  u"AVERAGE", u"CEILING", u"COMBIN",      u"CONCATENATE", u"COS",   u"COSH",   u"COUNT",
+    u"COUNTA", u"DEGREES", u"EXP",     u"FACT",        u"FACTDOUBLE",  u"FIND",  u"FLOOR",  u"GCD",
+    u"IF",     u"INT",     u"LCM",     u"LEFT",        u"LEN",         u"LN",    u"LOG",    u"LOG10",
+    u"LOWER",  u"MAX",     u"MID",     u"MIN",         u"MOD",         u"NOT",   u"OR",     u"PI",
+    u"POWER",  u"RADIANS", u"RAND",    u"RANDBETWEEN", u"RIGHT",       u"ROUND", u"SEARCH", u"SIN",
+    u"SINH",   u"SQRT",    u"SUM",     u"TAN",         u"TANH",
 };
-constexpr std::array<std::u16string_view, 5> kMoreFunctions = {u"TEXT", u"TRIM", u"TRUNC", u"UPPER", u"VALUE"};
+constexpr std::array<std::u16string_view, 5> kMoreFunctions = {u"TEXT", u"TRIM", u"TRUNC", u"UPPER",
+                                                               u"VALUE"};
 
 class TParser {
 public:
@@ -50,7 +52,8 @@ private:
     };
 
     void Skip() {
-        while (Pos < F.size() && (F[Pos] == u' ' || F[Pos] == u'\n' || F[Pos] == u'\r' || F[Pos] == u'\t')) ++Pos;
+        while (Pos < F.size() && (F[Pos] == u' ' || F[Pos] == u'\n' || F[Pos] == u'\r' || F[Pos] == u'\t'))
+            ++Pos;
     }
     bool Eat(std::u16string_view op) {
         Skip();
@@ -127,9 +130,10 @@ private:
         }
         if (c == u'$' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_') {
             const std::size_t start = Pos;
-            while (Pos < F.size() && (F[Pos] == u'$' || F[Pos] == u'_' || F[Pos] == u'.' ||
-                                      (F[Pos] >= u'0' && F[Pos] <= u'9') || (F[Pos] >= u'A' && F[Pos] <= u'Z') ||
-                                      (F[Pos] >= u'a' && F[Pos] <= u'z')))
+            while (Pos < F.size() &&
+                   (F[Pos] == u'$' || F[Pos] == u'_' || F[Pos] == u'.' ||
+                    (F[Pos] >= u'0' && F[Pos] <= u'9') || (F[Pos] >= u'A' && F[Pos] <= u'Z') ||
+                    (F[Pos] >= u'a' && F[Pos] <= u'z')))
                 ++Pos;
             const std::u16string_view word = F.substr(start, Pos - start);
             Skip();
@@ -151,8 +155,9 @@ private:
             if (Eat(u":")) {
                 Skip();
                 const std::size_t s2 = Pos;
-                while (Pos < F.size() && (F[Pos] == u'$' || (F[Pos] >= u'0' && F[Pos] <= u'9') ||
-                                          (F[Pos] >= u'A' && F[Pos] <= u'Z') || (F[Pos] >= u'a' && F[Pos] <= u'z')))
+                while (Pos < F.size() &&
+                       (F[Pos] == u'$' || (F[Pos] >= u'0' && F[Pos] <= u'9') ||
+                        (F[Pos] >= u'A' && F[Pos] <= u'Z') || (F[Pos] >= u'a' && F[Pos] <= u'z')))
                     ++Pos;
                 if (!ParseCellAddress(F.substr(s2, Pos - s2), row, col)) throw Fault(u"a range is malformed");
             }

@@ -153,13 +153,15 @@ std::vector<TPiece> Pieces(std::u16string_view s) {
             const std::u16string_view inner = s.substr(i + 1, stop - i - 1);
             if (!inner.empty() && inner[0] == u'$') {
                 const std::size_t dash = inner.find(u'-');
-                literal(inner.substr(1, dash == std::u16string_view::npos ? std::u16string_view::npos : dash - 1));
+                literal(inner.substr(
+                    1, dash == std::u16string_view::npos ? std::u16string_view::npos : dash - 1));
             } else if (!inner.empty() && (inner[0] == u'h' || inner[0] == u'H' || inner[0] == u'm' ||
                                           inner[0] == u'M' || inner[0] == u's' || inner[0] == u'S')) {
                 out.push_back(TPiece{false, std::u16string(u"[").append(inner).append(u"]")});
             }
             i = stop;
-        } else if ((c == u'A' || c == u'a') && (UpperCase(s.substr(i, 5)) == u"AM/PM" || UpperCase(s.substr(i, 3)) == u"A/P")) {
+        } else if ((c == u'A' || c == u'a') &&
+                   (UpperCase(s.substr(i, 5)) == u"AM/PM" || UpperCase(s.substr(i, 3)) == u"A/P")) {
             const bool full = UpperCase(s.substr(i, 5)) == u"AM/PM";
             out.push_back(TPiece{false, full ? u"AM/PM" : u"A/P"});
             i += full ? 4 : 2;
@@ -178,8 +180,8 @@ bool IsDateSection(const std::vector<TPiece>& pieces) {
     for (const TPiece& p : pieces) {
         if (p.Literal) continue;
         const char16_t c = p.Text[0];
-        if (c == u'y' || c == u'Y' || c == u'd' || c == u'D' || c == u'h' || c == u'H' || c == u's' || c == u'S' ||
-            c == u'm' || c == u'M' || c == u'[')
+        if (c == u'y' || c == u'Y' || c == u'd' || c == u'D' || c == u'h' || c == u'H' || c == u's' ||
+            c == u'S' || c == u'm' || c == u'M' || c == u'[')
             return true;
     }
     return false;
@@ -200,8 +202,9 @@ void CivilFromDays(long long z, int& y, int& m, int& d) {
     y = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (m <= 2 ? 1 : 0));
 }
 
-constexpr const char16_t* kMonths[12] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
-                                         u"July",    u"August",   u"September", u"October", u"November", u"December"};
+constexpr const char16_t* kMonths[12] = {u"January",   u"February", u"March",    u"April",
+                                         u"May",       u"June",     u"July",     u"August",
+                                         u"September", u"October",  u"November", u"December"};
 constexpr const char16_t* kDays[7] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                       u"Thursday", u"Friday", u"Saturday"};
 
@@ -255,7 +258,8 @@ bool FormatDate(double serial, const std::vector<TPiece>& pieces, bool date1904,
             toks.push_back(TTok{0, 0, p.Text, p.Literal});
             continue;
         }
-        const char16_t c = static_cast<char16_t>(p.Text[0] >= u'A' && p.Text[0] <= u'Z' ? p.Text[0] + 32 : p.Text[0]);
+        const char16_t c =
+            static_cast<char16_t>(p.Text[0] >= u'A' && p.Text[0] <= u'Z' ? p.Text[0] + 32 : p.Text[0]);
         if (!toks.empty() && !toks.back().Literal && toks.back().Ch == c && c != u'.' && c != u'0') {
             ++toks.back().Len;
             toks.back().Text.append(p.Text);
@@ -297,7 +301,8 @@ bool FormatDate(double serial, const std::vector<TPiece>& pieces, bool date1904,
                 bool minute = false;
                 for (std::size_t j = i; j-- > 0;) {
                     if (toks[j].Literal) continue;
-                    minute = toks[j].Ch == u'h' || (toks[j].Text[0] == u'[' && (toks[j].Text[1] | 0x20) == u'h');
+                    minute =
+                        toks[j].Ch == u'h' || (toks[j].Text[0] == u'[' && (toks[j].Text[1] | 0x20) == u'h');
                     break;
                 }
                 for (std::size_t j = i + 1; j < toks.size() && !minute; ++j) {
@@ -426,7 +431,9 @@ WideString FormatNumberSection(double value, const std::vector<TPiece>& pieces, 
         afterExp = j;
         suffix.clear();
         for (std::size_t k = afterExp; k < pieces.size(); ++k)
-            suffix.append(pieces[k].Literal ? pieces[k].Text : pieces[k].Text == u"%" ? WideString(u"%") : WideString());
+            suffix.append(pieces[k].Literal        ? pieces[k].Text
+                          : pieces[k].Text == u"%" ? WideString(u"%")
+                                                   : WideString());
     }
 
     const bool negative = value < 0;
@@ -450,9 +457,11 @@ WideString FormatNumberSection(double value, const std::vector<TPiece>& pieces, 
     }
     std::string digits = FixedHalfAway(a, decPlaces);
     std::string intPart = digits.substr(0, digits.find('.'));
-    std::string decPart = digits.find('.') == std::string::npos ? std::string() : digits.substr(digits.find('.') + 1);
+    std::string decPart =
+        digits.find('.') == std::string::npos ? std::string() : digits.substr(digits.find('.') + 1);
     // Trailing decimals beyond the zero placeholders drop when zero.
-    while (static_cast<int>(decPart.size()) > decZeros && !decPart.empty() && decPart.back() == '0') decPart.pop_back();
+    while (static_cast<int>(decPart.size()) > decZeros && !decPart.empty() && decPart.back() == '0')
+        decPart.pop_back();
     if (intPart == "0" && intZeros == 0) intPart.clear();
     while (static_cast<int>(intPart.size()) < intZeros) intPart.insert(intPart.begin(), '0');
     if (thousands) {
@@ -465,8 +474,10 @@ WideString FormatNumberSection(double value, const std::vector<TPiece>& pieces, 
         intPart = grouped;
     }
     std::string body = intPart;
-    if (decPlaces > 0 && (!decPart.empty() || decZeros > 0)) body.append(".").append(decPart);
-    else if (decPlaces > 0) body.append(".");
+    if (decPlaces > 0 && (!decPart.empty() || decZeros > 0))
+        body.append(".").append(decPart);
+    else if (decPlaces > 0)
+        body.append(".");
     if (scientific) {
         body.append("E").append(exponent < 0 ? "-" : (expPlus ? "+" : ""));
         std::string e = std::to_string(std::abs(exponent));
@@ -505,7 +516,8 @@ WideString FormatGeneral(double v) {
         }
     }
     if (fixedBest.empty()) return Utf8ToUtf16(sciBest);
-    if (sciBest.empty() || SignificantDigits(fixedBest) >= SignificantDigits(sciBest)) return Utf8ToUtf16(fixedBest);
+    if (sciBest.empty() || SignificantDigits(fixedBest) >= SignificantDigits(sciBest))
+        return Utf8ToUtf16(fixedBest);
     return Utf8ToUtf16(sciBest);
 }
 

@@ -23,8 +23,8 @@ std::size_t TXlStyle::Hash() const {
     HashMix(h, std::hash<std::u16string>()(FontName));
     HashMix(h, std::hash<double>()(FontSize));
     HashMix(h, FontColor);
-    HashMix(h, (Bold ? 1u : 0u) | (Italic ? 2u : 0u) | (Strike ? 4u : 0u) | (HasFill ? 8u : 0u) | (Wrap ? 16u : 0u) |
-                   (Shrink ? 32u : 0u) | (static_cast<unsigned>(Underline) << 8) |
+    HashMix(h, (Bold ? 1u : 0u) | (Italic ? 2u : 0u) | (Strike ? 4u : 0u) | (HasFill ? 8u : 0u) |
+                   (Wrap ? 16u : 0u) | (Shrink ? 32u : 0u) | (static_cast<unsigned>(Underline) << 8) |
                    (static_cast<unsigned>(HAlign) << 12) | (static_cast<unsigned>(VAlign) << 16));
     HashMix(h, FillColor);
     for (const TXlBorder& b : Borders) HashMix(h, (static_cast<std::size_t>(b.Style) << 32) | b.Color);
@@ -168,7 +168,8 @@ bool ParseCellAddress(std::u16string_view text, int& row, int& col) {
     std::size_t i = 0;
     if (i < text.size() && text[i] == u'$') ++i;
     const std::size_t letters = i;
-    while (i < text.size() && ((text[i] >= u'A' && text[i] <= u'Z') || (text[i] >= u'a' && text[i] <= u'z'))) ++i;
+    while (i < text.size() && ((text[i] >= u'A' && text[i] <= u'Z') || (text[i] >= u'a' && text[i] <= u'z')))
+        ++i;
     const int c = ColumnFromLetters(text.substr(letters, i - letters));
     if (c == 0) return false;
     if (i < text.size() && text[i] == u'$') ++i;

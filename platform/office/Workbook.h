@@ -43,7 +43,16 @@ enum class TXlBorderStyle : std::uint8_t {
     SlantDashDot,
 };
 
-enum class TXlHAlign : std::uint8_t { General, Left, Center, Right, Fill, Justify, CenterContinuous, Distributed };
+enum class TXlHAlign : std::uint8_t {
+    General,
+    Left,
+    Center,
+    Right,
+    Fill,
+    Justify,
+    CenterContinuous,
+    Distributed
+};
 enum class TXlVAlign : std::uint8_t { Bottom, Top, Center, Justify, Distributed };
 enum class TXlUnderline : std::uint8_t { None, Single, Double, SingleAccounting, DoubleAccounting };
 
@@ -100,16 +109,18 @@ enum class TXlValueKind : std::uint8_t { Empty, Number, Text, Boolean, Error };
 
 struct TXlCell {
     TXlValueKind Kind = TXlValueKind::Empty;
-    double Number = 0;       // Number, and Boolean as 0 or 1
-    WideString Text;         // Text, and the error's text ("#DIV/0!")
-    WideString Formula;      // without "="; empty when none
+    double Number = 0;   // Number, and Boolean as 0 or 1
+    WideString Text;     // Text, and the error's text ("#DIV/0!")
+    WideString Formula;  // without "="; empty when none
     std::uint32_t StyleId = 0;
-    WideString Comment;      // empty when none
+    WideString Comment;  // empty when none
     bool HasComment = false;
     bool CommentVisible = false;
 
     // Nothing in it: no value, no formula, default style, no comment.
-    bool IsBlank() const { return Kind == TXlValueKind::Empty && Formula.empty() && StyleId == 0 && !HasComment; }
+    bool IsBlank() const {
+        return Kind == TXlValueKind::Empty && Formula.empty() && StyleId == 0 && !HasComment;
+    }
 };
 
 // A rectangle of cells, 1-based and inclusive.
@@ -126,7 +137,7 @@ struct TXlRange {
 // A picture placed with its top-left corner in a cell, offset in pixels.
 struct TXlPicture {
     int Row = 1, Col = 1;
-    int OffsetX = 0, OffsetY = 0;   // pixels from the cell's top-left corner
+    int OffsetX = 0, OffsetY = 0;    // pixels from the cell's top-left corner
     std::vector<std::uint8_t> Data;  // the image file's bytes (PNG, JPEG, BMP or GIF)
 };
 
@@ -163,7 +174,8 @@ public:
     // Cells in row-major order: key = row << 32 | col.
     const std::map<std::uint64_t, TXlCell>& Cells() const { return FCells; }
     static std::uint64_t Key(int row, int col) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) | static_cast<std::uint32_t>(col);
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
+               static_cast<std::uint32_t>(col);
     }
     static int KeyRow(std::uint64_t key) { return static_cast<int>(key >> 32); }
     static int KeyCol(std::uint64_t key) { return static_cast<int>(key & 0xFFFFFFFFu); }
@@ -200,7 +212,7 @@ public:
     TXlWorkbook();  // one sheet, "Sheet1"
 
     std::vector<std::unique_ptr<TXlSheet>> Sheets;
-    int ActiveSheet = 0;   // index into Sheets
+    int ActiveSheet = 0;  // index into Sheets
     bool Date1904 = false;
     TXlStyleTable Styles;
 

@@ -90,7 +90,8 @@ public:
         std::vector<std::uint8_t> data;
         Stream(name, [&](const char* p, std::size_t n) {
             if (data.size() + n > kMaxMedia) Bad("a picture is too large");
-            data.insert(data.end(), reinterpret_cast<const std::uint8_t*>(p), reinterpret_cast<const std::uint8_t*>(p) + n);
+            data.insert(data.end(), reinterpret_cast<const std::uint8_t*>(p),
+                        reinterpret_cast<const std::uint8_t*>(p) + n);
         });
         return data;
     }
@@ -131,9 +132,15 @@ const char* Attr(const char** attrs, std::string_view name) {
 class TSafeHandler : public TXmlHandler {
 public:
     TSafeHandler(TXmlHandler& inner) : FInner(inner) {}
-    void Start(std::string_view name, const char** attrs) override { Guard([&] { FInner.Start(name, attrs); }); }
-    void End(std::string_view name) override { Guard([&] { FInner.End(name); }); }
-    void Text(const char* s, int len) override { Guard([&] { FInner.Text(s, len); }); }
+    void Start(std::string_view name, const char** attrs) override {
+        Guard([&] { FInner.Start(name, attrs); });
+    }
+    void End(std::string_view name) override {
+        Guard([&] { FInner.End(name); });
+    }
+    void Text(const char* s, int len) override {
+        Guard([&] { FInner.Text(s, len); });
+    }
     void SetParser(XML_Parser p) { FParser = p; }
     std::exception_ptr Failure;
 
@@ -164,7 +171,9 @@ void Parse(TPackage& package, const std::string& name, TXmlHandler& handler, boo
     XML_SetUserData(parser, &safe);
     XML_SetElementHandler(
         parser,
-        [](void* user, const XML_Char* n, const XML_Char** a) { static_cast<TSafeHandler*>(user)->Start(LocalName(n), a); },
+        [](void* user, const XML_Char* n, const XML_Char** a) {
+            static_cast<TSafeHandler*>(user)->Start(LocalName(n), a);
+        },
         [](void* user, const XML_Char* n) { static_cast<TSafeHandler*>(user)->End(LocalName(n)); });
     XML_SetCharacterDataHandler(parser, [](void* user, const XML_Char* s, int len) {
         static_cast<TSafeHandler*>(user)->Text(s, len);
@@ -174,7 +183,8 @@ void Parse(TPackage& package, const std::string& name, TXmlHandler& handler, boo
         if (safe.Failure) std::rethrow_exception(safe.Failure);
         if (status == XML_STATUS_ERROR) Bad("a part is not well-formed XML");
     };
-    const bool found = package.Stream(name, [&](const char* p, std::size_t n) { feed(p, static_cast<int>(n), 0); });
+    const bool found =
+        package.Stream(name, [&](const char* p, std::size_t n) { feed(p, static_cast<int>(n), 0); });
     if (!found) {
         if (required) Bad("a required part is missing");
         return;
@@ -215,7 +225,8 @@ std::string ResolveTarget(const std::string& base, const std::string& target) {
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t slash = path.find('/', start);
-        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
         } else if (!part.empty() && part != ".") {
@@ -324,7 +335,9 @@ std::uint32_t ApplyTint(std::uint32_t rgb, double tint) {
         ng = hue(p, q, h);
         nb = hue(p, q, h - 1.0 / 3);
     }
-    auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    auto byte = [](double v) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
     return (byte(nr) << 16) | (byte(ng) << 8) | byte(nb);
 }
 
@@ -378,8 +391,9 @@ class TThemeHandler : public TXmlHandler {
 public:
     explicit TThemeHandler(TColors& colors) : FColors(colors) {}
     void Start(std::string_view name, const char** a) override {
-        static constexpr std::string_view kSlots[12] = {"dk1",     "lt1",     "dk2",     "lt2",     "accent1", "accent2",
-                                                        "accent3", "accent4", "accent5", "accent6", "hlink",   "folHlink"};
+        static constexpr std::string_view kSlots[12] = {"dk1",     "lt1",     "dk2",     "lt2",
+                                                        "accent1", "accent2", "accent3", "accent4",
+                                                        "accent5", "accent6", "hlink",   "folHlink"};
         if (name == "clrScheme") {
             FInScheme = true;
             return;
@@ -416,35 +430,64 @@ private:
 
 WideString BuiltinNumberFormat(long id) {
     switch (id) {
-        case 0: return u"General";
-        case 1: return u"0";
-        case 2: return u"0.00";
-        case 3: return u"#,##0";
-        case 4: return u"#,##0.00";
-        case 9: return u"0%";
-        case 10: return u"0.00%";
-        case 11: return u"0.00E+00";
-        case 12: return u"# ?/?";
-        case 13: return u"# ?\?/?\?";
-        case 14: return u"mm-dd-yy";
-        case 15: return u"d-mmm-yy";
-        case 16: return u"d-mmm";
-        case 17: return u"mmm-yy";
-        case 18: return u"h:mm AM/PM";
-        case 19: return u"h:mm:ss AM/PM";
-        case 20: return u"h:mm";
-        case 21: return u"h:mm:ss";
-        case 22: return u"m/d/yy h:mm";
-        case 37: return u"#,##0 ;(#,##0)";
-        case 38: return u"#,##0 ;[Red](#,##0)";
-        case 39: return u"#,##0.00;(#,##0.00)";
-        case 40: return u"#,##0.00;[Red](#,##0.00)";
-        case 45: return u"mm:ss";
-        case 46: return u"[h]:mm:ss";
-        case 47: return u"mmss.0";
-        case 48: return u"##0.0E+0";
-        case 49: return u"@";
-        default: return u"General";
+        case 0:
+            return u"General";
+        case 1:
+            return u"0";
+        case 2:
+            return u"0.00";
+        case 3:
+            return u"#,##0";
+        case 4:
+            return u"#,##0.00";
+        case 9:
+            return u"0%";
+        case 10:
+            return u"0.00%";
+        case 11:
+            return u"0.00E+00";
+        case 12:
+            return u"# ?/?";
+        case 13:
+            return u"# ?\?/?\?";
+        case 14:
+            return u"mm-dd-yy";
+        case 15:
+            return u"d-mmm-yy";
+        case 16:
+            return u"d-mmm";
+        case 17:
+            return u"mmm-yy";
+        case 18:
+            return u"h:mm AM/PM";
+        case 19:
+            return u"h:mm:ss AM/PM";
+        case 20:
+            return u"h:mm";
+        case 21:
+            return u"h:mm:ss";
+        case 22:
+            return u"m/d/yy h:mm";
+        case 37:
+            return u"#,##0 ;(#,##0)";
+        case 38:
+            return u"#,##0 ;[Red](#,##0)";
+        case 39:
+            return u"#,##0.00;(#,##0.00)";
+        case 40:
+            return u"#,##0.00;[Red](#,##0.00)";
+        case 45:
+            return u"mm:ss";
+        case 46:
+            return u"[h]:mm:ss";
+        case 47:
+            return u"mmss.0";
+        case 48:
+            return u"##0.0E+0";
+        case 49:
+            return u"@";
+        default:
+            return u"General";
     }
 }
 
@@ -512,7 +555,8 @@ public:
             if (name == "border") Borders.emplace_back();
             if (Borders.empty()) return;
             static constexpr std::pair<std::string_view, int> kSides[] = {
-                {"left", xsLeft}, {"start", xsLeft}, {"top", xsTop}, {"right", xsRight}, {"end", xsRight}, {"bottom", xsBottom}};
+                {"left", xsLeft},   {"start", xsLeft}, {"top", xsTop},
+                {"right", xsRight}, {"end", xsRight},  {"bottom", xsBottom}};
             for (const auto& [side, index] : kSides) {
                 if (name == side) {
                     FSide = index;
@@ -532,19 +576,23 @@ public:
                 TXf& x = Xfs.back();
                 if (const char* h = Attr(a, "horizontal")) {
                     static const std::pair<const char*, TXlHAlign> kH[] = {
-                        {"left", TXlHAlign::Left},       {"center", TXlHAlign::Center},
-                        {"right", TXlHAlign::Right},     {"fill", TXlHAlign::Fill},
-                        {"justify", TXlHAlign::Justify}, {"centerContinuous", TXlHAlign::CenterContinuous},
+                        {"left", TXlHAlign::Left},
+                        {"center", TXlHAlign::Center},
+                        {"right", TXlHAlign::Right},
+                        {"fill", TXlHAlign::Fill},
+                        {"justify", TXlHAlign::Justify},
+                        {"centerContinuous", TXlHAlign::CenterContinuous},
                         {"distributed", TXlHAlign::Distributed}};
                     for (const auto& [n, v] : kH)
                         if (std::strcmp(h, n) == 0) x.HAlign = v;
                 }
                 if (const char* v = Attr(a, "vertical")) {
-                    static const std::pair<const char*, TXlVAlign> kV[] = {{"top", TXlVAlign::Top},
-                                                                           {"center", TXlVAlign::Center},
-                                                                           {"bottom", TXlVAlign::Bottom},
-                                                                           {"justify", TXlVAlign::Justify},
-                                                                           {"distributed", TXlVAlign::Distributed}};
+                    static const std::pair<const char*, TXlVAlign> kV[] = {
+                        {"top", TXlVAlign::Top},
+                        {"center", TXlVAlign::Center},
+                        {"bottom", TXlVAlign::Bottom},
+                        {"justify", TXlVAlign::Justify},
+                        {"distributed", TXlVAlign::Distributed}};
                     for (const auto& [n, al] : kV)
                         if (std::strcmp(v, n) == 0) x.VAlign = al;
                 }
@@ -556,7 +604,8 @@ public:
 
     void End(std::string_view name) override {
         if (name == FSection) FSection.clear();
-        if (name == "left" || name == "right" || name == "top" || name == "bottom" || name == "start" || name == "end")
+        if (name == "left" || name == "right" || name == "top" || name == "bottom" || name == "start" ||
+            name == "end")
             FSide = -1;
         if (name == "patternFill") FSolid = false;
     }
@@ -618,9 +667,12 @@ private:
         if (Fonts.empty()) return;
         TFontRec& f = Fonts.back();
         const char* val = Attr(a, "val");
-        if (name == "b") f.Bold = ParseBool(val, true);
-        else if (name == "i") f.Italic = ParseBool(val, true);
-        else if (name == "strike") f.Strike = ParseBool(val, true);
+        if (name == "b")
+            f.Bold = ParseBool(val, true);
+        else if (name == "i")
+            f.Italic = ParseBool(val, true);
+        else if (name == "strike")
+            f.Strike = ParseBool(val, true);
         else if (name == "u") {
             const std::string_view u = val ? val : "single";
             f.Underline = u == "single"             ? TXlUnderline::Single
@@ -686,22 +738,26 @@ private:
 
 class TSheetHandler : public TXmlHandler {
 public:
-    TSheetHandler(TXlSheet& sheet, const std::vector<WideString>& strings, const std::vector<std::uint32_t>& styles)
+    TSheetHandler(TXlSheet& sheet, const std::vector<WideString>& strings,
+                  const std::vector<std::uint32_t>& styles)
         : FSheet(sheet), FStrings(strings), FStyles(styles) {}
 
     void Start(std::string_view name, const char** a) override {
         if (name == "sheetFormatPr") {
             double h = 0;
-            if (const char* v = Attr(a, "defaultRowHeight"); v && ParseDouble(v, h) && h >= 0 && h <= 409) FDefaultHeight = h;
+            if (const char* v = Attr(a, "defaultRowHeight"); v && ParseDouble(v, h) && h >= 0 && h <= 409)
+                FDefaultHeight = h;
         } else if (name == "col") {
             const long lo = ParseLong(Attr(a, "min"), 0), hi = ParseLong(Attr(a, "max"), 0);
             if (lo < 1 || hi < lo || lo > kMaxCols) return;
             TXlColumn c;
             double w = 0;
-            if (const char* v = Attr(a, "width"); v && ParseDouble(v, w) && w >= 0 && w <= 255) c.Width = ColumnWidthFromFile(w);
+            if (const char* v = Attr(a, "width"); v && ParseDouble(v, w) && w >= 0 && w <= 255)
+                c.Width = ColumnWidthFromFile(w);
             c.Hidden = ParseBool(Attr(a, "hidden"), false);
             if (!Attr(a, "width") && !c.Hidden) return;
-            for (long col = lo; col <= std::min<long>(hi, kMaxCols); ++col) FSheet.Columns[static_cast<int>(col)] = c;
+            for (long col = lo; col <= std::min<long>(hi, kMaxCols); ++col)
+                FSheet.Columns[static_cast<int>(col)] = c;
         } else if (name == "row") {
             const long r = ParseLong(Attr(a, "r"), FRow + 1);
             if (r < 1 || r > kMaxRows) Bad("a row lies off the sheet");
@@ -731,7 +787,8 @@ public:
             FStyle = 0;
             if (const char* s = Attr(a, "s")) {
                 const long id = ParseLong(s, -1);
-                if (id < 0 || static_cast<std::size_t>(id) >= FStyles.size()) Bad("a cell names a missing style");
+                if (id < 0 || static_cast<std::size_t>(id) >= FStyles.size())
+                    Bad("a cell names a missing style");
                 FStyle = FStyles[static_cast<std::size_t>(id)];
             }
             FValue.clear();
@@ -758,7 +815,8 @@ public:
             FPhonetic = true;
         } else if (name == "mergeCell") {
             TXlRange m;
-            if (const char* ref = Attr(a, "ref"); ref && ParseRangeAddress(Utf8ToUtf16(ref), m)) FMerges.push_back(m);
+            if (const char* ref = Attr(a, "ref"); ref && ParseRangeAddress(Utf8ToUtf16(ref), m))
+                FMerges.push_back(m);
         }
     }
 
@@ -792,7 +850,8 @@ private:
                     FSharedFormulas[FShared] = {Utf8ToUtf16(FFormula), FRow, FCol};
                     cell.Formula = Utf8ToUtf16(FFormula);
                 } else if (auto it = FSharedFormulas.find(FShared); it != FSharedFormulas.end()) {
-                    cell.Formula = ShiftFormulaReferences(it->second.Text, FRow - it->second.Row, FCol - it->second.Col);
+                    cell.Formula =
+                        ShiftFormulaReferences(it->second.Text, FRow - it->second.Row, FCol - it->second.Col);
                 }
             } else {
                 cell.Formula = Utf8ToUtf16(FFormula);
@@ -802,7 +861,8 @@ private:
         if (FHasValue && !(FHasFormula && FValue.empty())) {
             if (FCellType == "s") {
                 const long i = ParseLong(FValue.c_str(), -1);
-                if (i < 0 || static_cast<std::size_t>(i) >= FStrings.size()) Bad("a cell names a missing string");
+                if (i < 0 || static_cast<std::size_t>(i) >= FStrings.size())
+                    Bad("a cell names a missing string");
                 cell.Kind = TXlValueKind::Text;
                 cell.Text = FStrings[static_cast<std::size_t>(i)];
             } else if (FCellType == "str" || FCellType == "inlineStr" || FCellType == "d") {
@@ -928,7 +988,8 @@ bool IsSupportedPicture(const std::vector<std::uint8_t>& d) {
     auto starts = [&](std::initializer_list<std::uint8_t> sig) {
         return d.size() >= sig.size() && std::equal(sig.begin(), sig.end(), d.begin());
     };
-    return starts({0x89, 'P', 'N', 'G'}) || starts({0xFF, 0xD8, 0xFF}) || starts({'B', 'M'}) || starts({'G', 'I', 'F', '8'});
+    return starts({0x89, 'P', 'N', 'G'}) || starts({0xFF, 0xD8, 0xFF}) || starts({'B', 'M'}) ||
+           starts({'G', 'I', 'F', '8'});
 }
 
 // ---- The workbook part ----
@@ -1058,8 +1119,8 @@ WideString ShiftFormulaReferences(std::u16string_view f, int rows, int cols) {
     out.reserve(f.size() + 8);
     std::size_t i = 0;
     auto isIdent = [](char16_t c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-               c == u'.' || c == u'$' || c > 0x7F;
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+               c == u'_' || c == u'.' || c == u'$' || c > 0x7F;
     };
     while (i < f.size()) {
         const char16_t c = f[i];

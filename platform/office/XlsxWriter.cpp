@@ -33,45 +33,72 @@ lxw_color_t LxwColor(std::uint32_t argb) {
 
 std::uint8_t LxwBorder(TXlBorderStyle s) {
     switch (s) {
-        case TXlBorderStyle::None: return LXW_BORDER_NONE;
-        case TXlBorderStyle::Thin: return LXW_BORDER_THIN;
-        case TXlBorderStyle::Medium: return LXW_BORDER_MEDIUM;
-        case TXlBorderStyle::Thick: return LXW_BORDER_THICK;
-        case TXlBorderStyle::Dashed: return LXW_BORDER_DASHED;
-        case TXlBorderStyle::MediumDashed: return LXW_BORDER_MEDIUM_DASHED;
-        case TXlBorderStyle::Dotted: return LXW_BORDER_DOTTED;
-        case TXlBorderStyle::DashDot: return LXW_BORDER_DASH_DOT;
-        case TXlBorderStyle::MediumDashDot: return LXW_BORDER_MEDIUM_DASH_DOT;
-        case TXlBorderStyle::DashDotDot: return LXW_BORDER_DASH_DOT_DOT;
-        case TXlBorderStyle::MediumDashDotDot: return LXW_BORDER_MEDIUM_DASH_DOT_DOT;
-        case TXlBorderStyle::Hair: return LXW_BORDER_HAIR;
-        case TXlBorderStyle::Double: return LXW_BORDER_DOUBLE;
-        case TXlBorderStyle::SlantDashDot: return LXW_BORDER_SLANT_DASH_DOT;
+        case TXlBorderStyle::None:
+            return LXW_BORDER_NONE;
+        case TXlBorderStyle::Thin:
+            return LXW_BORDER_THIN;
+        case TXlBorderStyle::Medium:
+            return LXW_BORDER_MEDIUM;
+        case TXlBorderStyle::Thick:
+            return LXW_BORDER_THICK;
+        case TXlBorderStyle::Dashed:
+            return LXW_BORDER_DASHED;
+        case TXlBorderStyle::MediumDashed:
+            return LXW_BORDER_MEDIUM_DASHED;
+        case TXlBorderStyle::Dotted:
+            return LXW_BORDER_DOTTED;
+        case TXlBorderStyle::DashDot:
+            return LXW_BORDER_DASH_DOT;
+        case TXlBorderStyle::MediumDashDot:
+            return LXW_BORDER_MEDIUM_DASH_DOT;
+        case TXlBorderStyle::DashDotDot:
+            return LXW_BORDER_DASH_DOT_DOT;
+        case TXlBorderStyle::MediumDashDotDot:
+            return LXW_BORDER_MEDIUM_DASH_DOT_DOT;
+        case TXlBorderStyle::Hair:
+            return LXW_BORDER_HAIR;
+        case TXlBorderStyle::Double:
+            return LXW_BORDER_DOUBLE;
+        case TXlBorderStyle::SlantDashDot:
+            return LXW_BORDER_SLANT_DASH_DOT;
     }
     return LXW_BORDER_NONE;
 }
 
 std::uint8_t LxwHAlign(TXlHAlign a) {
     switch (a) {
-        case TXlHAlign::General: return LXW_ALIGN_NONE;
-        case TXlHAlign::Left: return LXW_ALIGN_LEFT;
-        case TXlHAlign::Center: return LXW_ALIGN_CENTER;
-        case TXlHAlign::Right: return LXW_ALIGN_RIGHT;
-        case TXlHAlign::Fill: return LXW_ALIGN_FILL;
-        case TXlHAlign::Justify: return LXW_ALIGN_JUSTIFY;
-        case TXlHAlign::CenterContinuous: return LXW_ALIGN_CENTER_ACROSS;
-        case TXlHAlign::Distributed: return LXW_ALIGN_DISTRIBUTED;
+        case TXlHAlign::General:
+            return LXW_ALIGN_NONE;
+        case TXlHAlign::Left:
+            return LXW_ALIGN_LEFT;
+        case TXlHAlign::Center:
+            return LXW_ALIGN_CENTER;
+        case TXlHAlign::Right:
+            return LXW_ALIGN_RIGHT;
+        case TXlHAlign::Fill:
+            return LXW_ALIGN_FILL;
+        case TXlHAlign::Justify:
+            return LXW_ALIGN_JUSTIFY;
+        case TXlHAlign::CenterContinuous:
+            return LXW_ALIGN_CENTER_ACROSS;
+        case TXlHAlign::Distributed:
+            return LXW_ALIGN_DISTRIBUTED;
     }
     return LXW_ALIGN_NONE;
 }
 
 std::uint8_t LxwVAlign(TXlVAlign a) {
     switch (a) {
-        case TXlVAlign::Bottom: return LXW_ALIGN_NONE;  // the file's default
-        case TXlVAlign::Top: return LXW_ALIGN_VERTICAL_TOP;
-        case TXlVAlign::Center: return LXW_ALIGN_VERTICAL_CENTER;
-        case TXlVAlign::Justify: return LXW_ALIGN_VERTICAL_JUSTIFY;
-        case TXlVAlign::Distributed: return LXW_ALIGN_VERTICAL_DISTRIBUTED;
+        case TXlVAlign::Bottom:
+            return LXW_ALIGN_NONE;  // the file's default
+        case TXlVAlign::Top:
+            return LXW_ALIGN_VERTICAL_TOP;
+        case TXlVAlign::Center:
+            return LXW_ALIGN_VERTICAL_CENTER;
+        case TXlVAlign::Justify:
+            return LXW_ALIGN_VERTICAL_JUSTIFY;
+        case TXlVAlign::Distributed:
+            return LXW_ALIGN_VERTICAL_DISTRIBUTED;
     }
     return LXW_ALIGN_NONE;
 }
@@ -153,7 +180,8 @@ private:
         if (s.Bold) format_set_bold(f);
         if (s.Italic) format_set_italic(f);
         if (s.Strike) format_set_font_strikeout(f);
-        if (s.Underline != TXlUnderline::None) format_set_underline(f, static_cast<std::uint8_t>(s.Underline));
+        if (s.Underline != TXlUnderline::None)
+            format_set_underline(f, static_cast<std::uint8_t>(s.Underline));
         if (s.HasFill) {
             format_set_pattern(f, LXW_PATTERN_SOLID);
             format_set_bg_color(f, LxwColor(s.FillColor));
@@ -164,9 +192,10 @@ private:
         if (s.Shrink) format_set_shrink(f);
         using SetStyle = void (*)(lxw_format*, std::uint8_t);
         using SetColor = void (*)(lxw_format*, lxw_color_t);
-        static constexpr SetStyle kStyle[4] = {format_set_left, format_set_top, format_set_right, format_set_bottom};
-        static constexpr SetColor kColor[4] = {format_set_left_color, format_set_top_color, format_set_right_color,
-                                               format_set_bottom_color};
+        static constexpr SetStyle kStyle[4] = {format_set_left, format_set_top, format_set_right,
+                                               format_set_bottom};
+        static constexpr SetColor kColor[4] = {format_set_left_color, format_set_top_color,
+                                               format_set_right_color, format_set_bottom_color};
         for (int side = 0; side < 4; ++side) {
             const TXlBorder& b = s.Borders[side];
             if (b.Style == TXlBorderStyle::None) continue;
@@ -196,8 +225,8 @@ void WriteSheet(TWriteSession& session, TFormats& formats, const TXlSheet& sheet
     for (const auto& [col, c] : sheet.Columns) {
         lxw_row_col_options opt{};
         opt.hidden = c.Hidden ? 1 : 0;
-        session.Check(worksheet_set_column_opt(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1),
-                                               c.Width, nullptr, &opt));
+        session.Check(worksheet_set_column_opt(ws, static_cast<lxw_col_t>(col - 1),
+                                               static_cast<lxw_col_t>(col - 1), c.Width, nullptr, &opt));
     }
     for (const auto& [row, r] : sheet.Rows) {
         lxw_row_col_options opt{};
@@ -205,9 +234,9 @@ void WriteSheet(TWriteSession& session, TFormats& formats, const TXlSheet& sheet
         session.Check(worksheet_set_row_opt(ws, static_cast<lxw_row_t>(row - 1), r.Height, nullptr, &opt));
     }
     for (const TXlRange& m : sheet.Merges()) {
-        session.Check(worksheet_merge_range(ws, static_cast<lxw_row_t>(m.Row1 - 1), static_cast<lxw_col_t>(m.Col1 - 1),
-                                            static_cast<lxw_row_t>(m.Row2 - 1), static_cast<lxw_col_t>(m.Col2 - 1), "",
-                                            nullptr));
+        session.Check(worksheet_merge_range(
+            ws, static_cast<lxw_row_t>(m.Row1 - 1), static_cast<lxw_col_t>(m.Col1 - 1),
+            static_cast<lxw_row_t>(m.Row2 - 1), static_cast<lxw_col_t>(m.Col2 - 1), "", nullptr));
     }
     std::string text;
     for (const auto& [key, cell] : sheet.Cells()) {
@@ -268,7 +297,8 @@ void WriteSheet(TWriteSession& session, TFormats& formats, const TXlSheet& sheet
 void SaveWorkbookXlsx(const TXlWorkbook& book, const WideString& fileName) {
     TWriteSession session(fileName);
     TFormats formats(session.Book(), book.Styles);
-    for (int i = 0; i < book.SheetCount(); ++i) WriteSheet(session, formats, book.Sheet(i), i == book.ActiveSheet, book);
+    for (int i = 0; i < book.SheetCount(); ++i)
+        WriteSheet(session, formats, book.Sheet(i), i == book.ActiveSheet, book);
     session.Finish();
 }
 

@@ -3,6 +3,9 @@
 // the files it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -14,9 +17,6 @@
 #include "platform/office/XlsxReader.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/platform/core/TempDir.h"
-
-#include <algorithm>
-#include <fstream>
 
 namespace kiv {
 namespace {
@@ -35,9 +35,9 @@ TEST(ExcelExportRules, NumericTexts) {
         {u"-3.25", true, false},
         {u"1E5", true, false},
         {u"  42", true, false},
-        {u"4294967295", true, false},   // the largest unsigned
-        {u"4294967296", true, false},   // a float text still
-        {u"$FF", true, false},          // hexadecimal integer
+        {u"4294967295", true, false},  // the largest unsigned
+        {u"4294967296", true, false},  // a float text still
+        {u"$FF", true, false},         // hexadecimal integer
         {u"12abc", false, false},
         {u"", false, false},
         {u"1,234", false, false},
@@ -78,8 +78,9 @@ TEST(ExcelExportRules, NumberFormats) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Utf16ToUtf8(ExcelNumberFormat(c.type, c.digits, c.trimZero, c.thousands, c.value, c.symbol)),
-                  c.format);
+        EXPECT_EQ(
+            Utf16ToUtf8(ExcelNumberFormat(c.type, c.digits, c.trimZero, c.thousands, c.value, c.symbol)),
+            c.format);
     }
 }
 
@@ -111,60 +112,60 @@ TEST_F(ExcelExportTest, OneCellGridMakesTheseCalls) {
     // sizes, the cell's format and value, its four borders (grid lines in
     // the line colour are not exported), then save and the finish.
     EXPECT_EQ(rec.Lines(), (Lines{
-        "create app",
-        "create sheet",
-        "app.WorkBooks()",
-        "WorkBooks.Add()",
-        "Add.Sheets()",
-        "Sheets.Count()",
-        "Add.Sheets[1]",
-        "Sheets(1).Cells()",
-        "Cells.Delete()",
-        "Sheets(1).Columns[1]",
-        "Columns(1).ColumnWidth = 1",
-        "Columns(1).Width()",
-        "Columns(1).ColumnWidth = 2",
-        "Columns(1).Width()",
-        "Sheets(1).Columns[1]",
-        "Columns(1).ColumnWidth = 7.85714285714286",
-        "Sheets(1).Rows[1]",
-        "Rows(1).RowHeight = 14",
-        "Sheets(1).Range[\"A1:A1\"]",
-        "Range(\"A1:A1\").Merge()",
-        "Range(\"A1:A1\").HorizontalAlignment = -4131",
-        "Range(\"A1:A1\").VerticalAlignment = -4108",
-        "Range(\"A1:A1\").WrapText = false",
-        "Range(\"A1:A1\").Font()",
-        "Font.Name = \"Tahoma\"",
-        "Font.Size = 8",
-        "Font.Color = 0",
-        "Font.Bold = false",
-        "Font.Italic = false",
-        "Font.Strikethrough = false",
-        "Range(\"A1:A1\").ShrinkToFit = false",
-        "Font.Underline = 1",
-        "Range(\"A1:A1\").NumberFormatLocal = \"@\"",
-        "Range(\"A1:A1\").Value = \"x\"",
-        "Sheets(1).Range[\"A1:A1\"]",
-        "Range(\"A1:A1\").Borders[7]",
-        "Borders(7).Color = 12632256",
-        "Borders(7).LineStyle = -4142",
-        "Range(\"A1:A1\").Borders[8]",
-        "Borders(8).Color = 12632256",
-        "Borders(8).LineStyle = -4142",
-        "Range(\"A1:A1\").Borders[10]",
-        "Borders(10).Color = 12632256",
-        "Borders(10).LineStyle = -4142",
-        "Range(\"A1:A1\").Borders[9]",
-        "Borders(9).Color = 12632256",
-        "Borders(9).LineStyle = -4142",
-        "Add.SaveAs(\"/nonexistent/out.xlsx\")",
-        "Add.Saved = true",
-        "Add.Close()",
-        "app.WorkBooks()",
-        "WorkBooks.Close()",
-        "app.Quit()",
-    }));
+                               "create app",
+                               "create sheet",
+                               "app.WorkBooks()",
+                               "WorkBooks.Add()",
+                               "Add.Sheets()",
+                               "Sheets.Count()",
+                               "Add.Sheets[1]",
+                               "Sheets(1).Cells()",
+                               "Cells.Delete()",
+                               "Sheets(1).Columns[1]",
+                               "Columns(1).ColumnWidth = 1",
+                               "Columns(1).Width()",
+                               "Columns(1).ColumnWidth = 2",
+                               "Columns(1).Width()",
+                               "Sheets(1).Columns[1]",
+                               "Columns(1).ColumnWidth = 7.85714285714286",
+                               "Sheets(1).Rows[1]",
+                               "Rows(1).RowHeight = 14",
+                               "Sheets(1).Range[\"A1:A1\"]",
+                               "Range(\"A1:A1\").Merge()",
+                               "Range(\"A1:A1\").HorizontalAlignment = -4131",
+                               "Range(\"A1:A1\").VerticalAlignment = -4108",
+                               "Range(\"A1:A1\").WrapText = false",
+                               "Range(\"A1:A1\").Font()",
+                               "Font.Name = \"Tahoma\"",
+                               "Font.Size = 8",
+                               "Font.Color = 0",
+                               "Font.Bold = false",
+                               "Font.Italic = false",
+                               "Font.Strikethrough = false",
+                               "Range(\"A1:A1\").ShrinkToFit = false",
+                               "Font.Underline = 1",
+                               "Range(\"A1:A1\").NumberFormatLocal = \"@\"",
+                               "Range(\"A1:A1\").Value = \"x\"",
+                               "Sheets(1).Range[\"A1:A1\"]",
+                               "Range(\"A1:A1\").Borders[7]",
+                               "Borders(7).Color = 12632256",
+                               "Borders(7).LineStyle = -4142",
+                               "Range(\"A1:A1\").Borders[8]",
+                               "Borders(8).Color = 12632256",
+                               "Borders(8).LineStyle = -4142",
+                               "Range(\"A1:A1\").Borders[10]",
+                               "Borders(10).Color = 12632256",
+                               "Borders(10).LineStyle = -4142",
+                               "Range(\"A1:A1\").Borders[9]",
+                               "Borders(9).Color = 12632256",
+                               "Borders(9).LineStyle = -4142",
+                               "Add.SaveAs(\"/nonexistent/out.xlsx\")",
+                               "Add.Saved = true",
+                               "Add.Close()",
+                               "app.WorkBooks()",
+                               "WorkBooks.Close()",
+                               "app.Quit()",
+                           }));
 }
 
 TEST_F(ExcelExportTest, AFailureBeforeTheSheetIsReadyStillQuits) {
@@ -205,16 +206,26 @@ TEST_F(ExcelExportTest, BorderRuleForOneSide) {
     struct Case {
         const char* name;
         bool gridLines;
-        bool line;        // the grid draws the left line
-        int frameWidth;   // 0: no frame
+        bool line;       // the grid draws the left line
+        int frameWidth;  // 0: no frame
         TPenStyle style;
-        Lines calls;      // on the left border
+        Lines calls;  // on the left border
     };
     const Case cases[] = {
         {"grid line only, not exported", false, true, 0, psSolid, {"Color = 12632256", "LineStyle = -4142"}},
-        {"grid line with grid lines on", true, true, 0, psSolid, {"Color = 0", "LineStyle = 1", "Weight = 2"}},
+        {"grid line with grid lines on",
+         true,
+         true,
+         0,
+         psSolid,
+         {"Color = 0", "LineStyle = 1", "Weight = 2"}},
         {"thin frame", false, true, 1, psSolid, {"Color = 255", "LineStyle = 1", "Weight = 2"}},
-        {"medium dashed frame", false, true, 2, psDash, {"Color = 255", "LineStyle = -4115", "Weight = -4138"}},
+        {"medium dashed frame",
+         false,
+         true,
+         2,
+         psDash,
+         {"Color = 255", "LineStyle = -4115", "Weight = -4138"}},
         {"thick dotted frame", true, true, 3, psDot, {"Color = 255", "LineStyle = -4118", "Weight = 4"}},
         {"dash-dot frame", false, true, 1, psDashDot, {"Color = 255", "LineStyle = 4", "Weight = 2"}},
         {"dash-dot-dot frame", false, true, 1, psDashDotDot, {"Color = 255", "LineStyle = 5", "Weight = 2"}},
@@ -240,7 +251,8 @@ TEST_F(ExcelExportTest, BorderRuleForOneSide) {
             cell->SetLeftFrameColor(clRed);
         }
         if (!c.line) cell->SetLeftLine(false);
-        ASSERT_TRUE(grid->ExportToExcel(u"/nonexistent/b.xlsx", u"", nullptr, c.gridLines, nullptr, false, 0, u""));
+        ASSERT_TRUE(
+            grid->ExportToExcel(u"/nonexistent/b.xlsx", u"", nullptr, c.gridLines, nullptr, false, 0, u""));
         EXPECT_EQ(CallsOn(local, "Borders(7)"), c.calls);
     }
 }
@@ -256,7 +268,8 @@ TEST_F(ExcelExportWindowTest, SizesTitlesFormulasAndPasswords) {
     grid->Cells(2, 0)->SetText(u"=A1+B2");
     grid->Cells(2, 1)->SetText(u"abc");
     grid->Cells(2, 1)->SetPasswordChar('*');
-    ASSERT_TRUE(grid->ExportToExcel(u"/nonexistent/s.xlsx", u"Report", nullptr, false, nullptr, false, 0, u"Named"));
+    ASSERT_TRUE(
+        grid->ExportToExcel(u"/nonexistent/s.xlsx", u"Report", nullptr, false, nullptr, false, 0, u"Named"));
     // A title row and a column-title row come first; hidden rows and
     // columns are exported at size 0.
     EXPECT_EQ(CallsOn(rec, "Sheets(1)")[0], "Cells()");
@@ -282,13 +295,18 @@ TEST_F(ExcelExportTest, SheetSetUpInAnExistingWorkbook) {
     struct Case {
         const char* name;
         int count, index;
-        Lines adds;      // the lines naming Add, Move, Delete and DisplayAlerts
+        Lines adds;  // the lines naming Add, Move, Delete and DisplayAlerts
         const char* target;
     };
     const Case cases[] = {
-        {"replace an existing sheet", 3, 1,
-         {"app.DisplayAlerts = false", "Sheets.Add()", "Sheets(2).Delete()"}, "ActiveWorkBook.Sheets[2]"},
-        {"append up to the index", 2, 3,
+        {"replace an existing sheet",
+         3,
+         1,
+         {"app.DisplayAlerts = false", "Sheets.Add()", "Sheets(2).Delete()"},
+         "ActiveWorkBook.Sheets[2]"},
+        {"append up to the index",
+         2,
+         3,
          {"Sheets.Add()", "Sheets(2).Move(Sheets(1))", "Sheets.Add()", "Sheets(2).Move(Sheets(1))"},
          "ActiveWorkBook.Sheets[4]"},
         {"one sheet: its cells are cleared", 1, 0, {}, "ActiveWorkBook.Sheets[1]"},
@@ -302,11 +320,13 @@ TEST_F(ExcelExportTest, SheetSetUpInAnExistingWorkbook) {
         local.Answer(u"Width", K::Method, 9.0);
         grid->SetRows(1);
         grid->SetCols(1);
-        ASSERT_TRUE(grid->ExportToExcel(dir.File("book.xlsx"), u"", nullptr, false, nullptr, false, c.index, u""));
+        ASSERT_TRUE(
+            grid->ExportToExcel(dir.File("book.xlsx"), u"", nullptr, false, nullptr, false, c.index, u""));
         Lines got;
         for (const std::string& line : local.Lines())
             if (line.find(".Add()") != std::string::npos || line.find(".Move(") != std::string::npos ||
-                line.find(".Delete()") != std::string::npos || line.find("DisplayAlerts") != std::string::npos)
+                line.find(".Delete()") != std::string::npos ||
+                line.find("DisplayAlerts") != std::string::npos)
                 if (line.find("Cells.Delete") == std::string::npos) got.push_back(line);
         EXPECT_EQ(got, c.adds);
         // The target's cells are deleted, and the file is saved in place.
@@ -343,7 +363,8 @@ TEST_F(ExcelFilesTest, ExportThenReadTheWorkbook) {
     grid->Cells(2, 0)->SetText(u"=SUM(Above)");  // a formula the sheet does not know
     grid->Cells(2, 1)->SetBackColor(clBtnFace);
     grid->Cells(2, 1)->SetCols(2);
-    ASSERT_TRUE(grid->ExportToExcel(dir.File("out.xlsx"), u"Title", nullptr, false, nullptr, false, 0, u"Sheet A"));
+    ASSERT_TRUE(
+        grid->ExportToExcel(dir.File("out.xlsx"), u"Title", nullptr, false, nullptr, false, 0, u"Sheet A"));
     const office::TXlWorkbook book = Read("out.xlsx");
     const office::TXlSheet& s = book.Sheet(0);
     EXPECT_EQ(Utf16ToUtf8(s.Name), "Sheet A");
@@ -426,7 +447,8 @@ TEST_F(ExcelFilesTest, ExportThenImportGivesTheCellsBack) {
     EXPECT_FALSE(part->ImportFromExcel(dir.File("round.xlsx"), 1, 0, 0, 0, 0, nullptr));
     EXPECT_EQ(Utf16ToUtf8(part->Cells(0, 0)->GetText()), "stays");
     // A legacy binary workbook is refused with the grid unchanged.
-    std::ofstream(dir.NativeFile("old.xls"), std::ios::binary) << std::string("\xD0\xCF\x11\xE0", 4) << std::string(512, '\0');
+    std::ofstream(dir.NativeFile("old.xls"), std::ios::binary)
+        << std::string("\xD0\xCF\x11\xE0", 4) << std::string(512, '\0');
     EXPECT_FALSE(part->ImportFromExcel(dir.File("old.xls"), nullptr));
     EXPECT_EQ(Utf16ToUtf8(part->Cells(0, 0)->GetText()), "stays");
 }
@@ -436,14 +458,17 @@ TEST_F(ExcelExportTest, ImportTakesTheValueWhereTheTextIsOnlyHashes) {
     rec.Answer(u"Comment", K::Method, Variant());
     rec.Script([](const TAutoCall& call) -> std::optional<Variant> {
         static const std::vector<std::pair<std::u16string, Variant>> answers = {
-            {u"Row", Variant(1)},          {u"Column", Variant(1)},     {u"RowHeight", Variant(15.0)},
-            {u"HasFormula", Variant(false)}, {u"Text", Variant(u"####")}, {u"Value", Variant(12345.5)},
+            {u"Row", Variant(1)},          {u"Column", Variant(1)},
+            {u"RowHeight", Variant(15.0)}, {u"HasFormula", Variant(false)},
+            {u"Text", Variant(u"####")},   {u"Value", Variant(12345.5)},
         };
         for (const auto& [member, value] : answers)
             if (call.Member == member) return value;
         // Every other read of a value answers nothing.
-        static const std::u16string objects[] = {u"Sheets", u"Cells", u"Range", u"Columns", u"Rows", u"Borders", u"MergeArea"};
-        if (call.Kind == K::PropertyGet && std::find(std::begin(objects), std::end(objects), call.Member) == std::end(objects))
+        static const std::u16string objects[] = {u"Sheets", u"Cells",   u"Range",    u"Columns",
+                                                 u"Rows",   u"Borders", u"MergeArea"};
+        if (call.Kind == K::PropertyGet &&
+            std::find(std::begin(objects), std::end(objects), call.Member) == std::end(objects))
             return Variant();
         return std::nullopt;
     });

@@ -204,7 +204,7 @@ TEST(AutomationFake, RaisesAtTheChosenCallAndLogsIt) {
     } catch (const EOleException& e) {
         EXPECT_EQ(Utf16ToUtf8(e.Source()), "C");
     }
-    app.OleProcedure(u"C");  // once only
+    app.OleProcedure(u"C");          // once only
     app.OlePropertySet(u"Save", 1);  // another kind
     EXPECT_THROW(app.OleProcedure(u"Save"), EOleException);
     app.OleProcedure(u"Save");

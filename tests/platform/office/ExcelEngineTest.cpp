@@ -31,7 +31,8 @@ TEST(ExcelEngine, ColumnWidthsAndRowHeightsFollowTheDefaultFont) {
         int pixels;
     };
     const Case cases[] = {
-        {0.5, 6}, {0.25, 3}, {0.99, 12}, {1, 12}, {2, 19}, {8.43, 64}, {10, 75}, {(100 - 5) / 7.0, 100}, {255, 1790},
+        {0.5, 6},    {0.25, 3}, {0.99, 12}, {1, 12}, {2, 19}, {8.43, 64}, {10, 75}, {(100 - 5) / 7.0, 100},
+        {255, 1790},
     };
     Book b;
     for (const Case& c : cases) {
@@ -102,12 +103,17 @@ TEST(ExcelEngine, BorderLineStyleAndWeightPairs) {
         int readStyle, readWeight;  // what the side answers afterwards
     };
     const Case cases[] = {
-        {1, 2, 1, 2},            {1, -4138, 1, -4138},    {1, 4, 1, 4},            // thin, medium, thick
-        {-4115, 2, -4115, 2},    {-4115, -4138, -4115, -4138},                     // dashed, mediumDashed
-        {-4115, 4, -4115, -4138},                                                  // a thick dash is medium
-        {-4118, 2, -4118, 2},                                                      // dotted
-        {4, 2, 4, 2},            {4, -4138, 4, -4138},                             // dashDot and medium
-        {5, 2, 5, 2},            {5, -4138, 5, -4138},                             // dashDotDot and medium
+        {1, 2, 1, 2},
+        {1, -4138, 1, -4138},
+        {1, 4, 1, 4},  // thin, medium, thick
+        {-4115, 2, -4115, 2},
+        {-4115, -4138, -4115, -4138},  // dashed, mediumDashed
+        {-4115, 4, -4115, -4138},      // a thick dash is medium
+        {-4118, 2, -4118, 2},          // dotted
+        {4, 2, 4, 2},
+        {4, -4138, 4, -4138},  // dashDot and medium
+        {5, 2, 5, 2},
+        {5, -4138, 5, -4138},  // dashDotDot and medium
         {-4142, 2, -4142, 2},
     };
     Book b;
@@ -140,7 +146,7 @@ TEST(ExcelEngine, ValuePutReadsNumbersUnlessTheCellIsText) {
     struct Case {
         const char16_t* format;
         Variant value;
-        TVarType type;       // of the Value read back
+        TVarType type;        // of the Value read back
         const char* formula;  // "Formula" read back
     };
     const Case cases[] = {
@@ -276,9 +282,17 @@ TEST(ExcelEngine, SheetsAddNameDeleteAndClear) {
         const char16_t* name;
         bool ok;
     };
-    const Case names[] = {{u"Q1 2024", true},   {u"", false},      {u"a[1]", false},  {u"x:y", false},
-                          {u"*", false},         {u"what?", false}, {u"a/b", false},   {u"a\\b", false},
-                          {u"sheet1", false},    {u"Data", true},   {u"1234567890123456789012345678901", true},
+    const Case names[] = {{u"Q1 2024", true},
+                          {u"", false},
+                          {u"a[1]", false},
+                          {u"x:y", false},
+                          {u"*", false},
+                          {u"what?", false},
+                          {u"a/b", false},
+                          {u"a\\b", false},
+                          {u"sheet1", false},
+                          {u"Data", true},
+                          {u"1234567890123456789012345678901", true},
                           {u"12345678901234567890123456789012", false}};
     for (const Case& c : names) {
         SCOPED_TRACE(Utf16ToUtf8(c.name));
@@ -290,7 +304,8 @@ TEST(ExcelEngine, SheetsAddNameDeleteAndClear) {
     // Moving, then deleting down to one sheet; the last one stays.
     s3.OleProcedure(u"Move", b.Workbook.OlePropertyGet(u"Sheets", 1));
     EXPECT_EQ(S(b.Workbook.OlePropertyGet(u"Sheets", 1).OleFunction(u"Name")), "Sheet3");
-    while (sheets.OleFunction(u"Count").AsInteger() > 1) b.Workbook.OlePropertyGet(u"Sheets", 1).OleProcedure(u"Delete");
+    while (sheets.OleFunction(u"Count").AsInteger() > 1)
+        b.Workbook.OlePropertyGet(u"Sheets", 1).OleProcedure(u"Delete");
     EXPECT_THROW(b.Workbook.OlePropertyGet(u"Sheets", 1).OleProcedure(u"Delete"), EOleException);
     EXPECT_THROW(b.Workbook.OlePropertyGet(u"Sheets", 2), EOleException);
 
@@ -304,7 +319,8 @@ TEST(ExcelEngine, SheetsAddNameDeleteAndClear) {
     EXPECT_TRUE(last.OlePropertyGet(u"Cells", 2, 2).OlePropertyGet(u"Value").IsEmpty());
     EXPECT_DOUBLE_EQ(last.OlePropertyGet(u"Columns", 2).OleFunction(u"Width").AsDouble(), 48);
     EXPECT_DOUBLE_EQ(last.OlePropertyGet(u"Rows", 2).OlePropertyGet(u"RowHeight").AsDouble(), 15);
-    EXPECT_EQ(S(last.OlePropertyGet(u"Range", u"B2").OlePropertyGet(u"MergeArea").OlePropertyGet(u"Address")), "B2");
+    EXPECT_EQ(S(last.OlePropertyGet(u"Range", u"B2").OlePropertyGet(u"MergeArea").OlePropertyGet(u"Address")),
+              "B2");
 }
 
 TEST(ExcelEngine, CommentsFontsAlignmentsAndUnknownMembers) {

@@ -104,7 +104,10 @@ TEST(NumberFormat, TextsAndFormulaConstants) {
         double value;
         const char* text;
     };
-    const Case constants[] = {{0.1 + 0.2, "0.3"}, {1e21, "1E+21"}, {-2.5, "-2.5"}, {123456789012345, "123456789012345"},
+    const Case constants[] = {{0.1 + 0.2, "0.3"},
+                              {1e21, "1E+21"},
+                              {-2.5, "-2.5"},
+                              {123456789012345, "123456789012345"},
                               {1.0 / 3, "0.333333333333333"}};
     for (const Case& c : constants) EXPECT_EQ(Utf16ToUtf8(FormatFormulaNumber(c.value)), c.text);
     EXPECT_TRUE(IsDateFormat(u"yyyy-mm-dd"));

@@ -29,7 +29,9 @@ void WritePackage(const std::string& path, const std::vector<std::pair<std::stri
     ASSERT_NE(zip, nullptr);
     for (const auto& [name, data] : parts) {
         zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
+        ASSERT_EQ(
+            zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6),
+            ZIP_OK);
         ASSERT_EQ(zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())), ZIP_OK);
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }
@@ -38,9 +40,10 @@ void WritePackage(const std::string& path, const std::vector<std::pair<std::stri
 
 // A 2 x 1 pixel 24-bit BMP.
 std::string TinyBmp() {
-    const unsigned char bytes[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0,
-                                   0,   0,   1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B,
-                                   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0};
+    const unsigned char bytes[] = {'B', 'M', 62, 0, 0, 0, 0,    0,    0,   0, 54,   0,    0,  0, 40, 0,
+                                   0,   0,   2,  0, 0, 0, 1,    0,    0,   0, 1,    0,    24, 0, 0,  0,
+                                   0,   0,   8,  0, 0, 0, 0x13, 0x0B, 0,   0, 0x13, 0x0B, 0,  0, 0,  0,
+                                   0,   0,   0,  0, 0, 0, 0,    0,    255, 0, 255,  0,    0,  0};
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -126,7 +129,9 @@ TEST(XlsxFiles, SaveAsThenOpenKeepsEveryPart) {
     EXPECT_EQ(left.OlePropertyGet(u"Color").AsInteger(), 0xFF0000);
     EXPECT_EQ(cell(2, 2).OlePropertyGet(u"Borders", 10).OlePropertyGet(u"LineStyle").AsInteger(), -4142);
     EXPECT_EQ(S(cell(3, 3).OleFunction(u"Comment").OleFunction(u"Text")), "a hint");
-    EXPECT_EQ(S(sheet.OlePropertyGet(u"Range", u"E6").OlePropertyGet(u"MergeArea").OlePropertyGet(u"Address")), "D4:E6");
+    EXPECT_EQ(
+        S(sheet.OlePropertyGet(u"Range", u"E6").OlePropertyGet(u"MergeArea").OlePropertyGet(u"Address")),
+        "D4:E6");
     EXPECT_DOUBLE_EQ(sheet.OlePropertyGet(u"Columns", 2).OleFunction(u"Width").AsDouble(), 145 * 0.75);
     EXPECT_DOUBLE_EQ(sheet.OlePropertyGet(u"Columns", 3).OleFunction(u"Width").AsDouble(), 0);
     EXPECT_DOUBLE_EQ(sheet.OlePropertyGet(u"Rows", 2).OlePropertyGet(u"RowHeight").AsDouble(), 30);
@@ -235,10 +240,14 @@ const char* kSheet =
     R"(<mergeCells count="1"><mergeCell ref="D5:F7"/></mergeCells></worksheet>)";
 
 std::vector<std::pair<std::string, std::string>> FixtureParts() {
-    return {{"[Content_Types].xml", kContentTypes}, {"_rels/.rels", kRootRels},
-            {"xl/workbook.xml", kWorkbook},         {"xl/_rels/workbook.xml.rels", kWorkbookRels},
-            {"xl/sharedStrings.xml", kStrings},     {"xl/theme/theme1.xml", kTheme},
-            {"xl/styles.xml", kStyles},             {"xl/worksheets/sheet1.xml", kSheet}};
+    return {{"[Content_Types].xml", kContentTypes},
+            {"_rels/.rels", kRootRels},
+            {"xl/workbook.xml", kWorkbook},
+            {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+            {"xl/sharedStrings.xml", kStrings},
+            {"xl/theme/theme1.xml", kTheme},
+            {"xl/styles.xml", kStyles},
+            {"xl/worksheets/sheet1.xml", kSheet}};
 }
 
 TEST(XlsxFiles, ReadsPackagesWrittenElsewhere) {
@@ -250,8 +259,12 @@ TEST(XlsxFiles, ReadsPackagesWrittenElsewhere) {
     EXPECT_TRUE(book.Date1904);
     const TXlSheet& s = book.Sheet(0);
     EXPECT_EQ(Utf16ToUtf8(s.Name), "Fixture");
-    auto text = [&](int r, int c) { return s.Find(r, c) ? Utf16ToUtf8(s.Find(r, c)->Text) : std::string("<none>"); };
-    auto formula = [&](int r, int c) { return s.Find(r, c) ? Utf16ToUtf8(s.Find(r, c)->Formula) : std::string("<none>"); };
+    auto text = [&](int r, int c) {
+        return s.Find(r, c) ? Utf16ToUtf8(s.Find(r, c)->Text) : std::string("<none>");
+    };
+    auto formula = [&](int r, int c) {
+        return s.Find(r, c) ? Utf16ToUtf8(s.Find(r, c)->Formula) : std::string("<none>");
+    };
     // Strings: shared (rich runs joined, reading aids left out), inline, escaped.
     EXPECT_EQ(text(1, 1), "plain");
     EXPECT_EQ(text(1, 2), "rich runs");
@@ -309,8 +322,9 @@ TEST(XlsxFiles, ReadsPackagesWrittenElsewhere) {
     app.OleFunction(u"WorkBooks").OleProcedure(u"Open", dir.File("fixture.xlsx"));
     const Variant sheet = app.OleFunction(u"ActiveWorkBook").OlePropertyGet(u"Sheets", 1);
     EXPECT_EQ(S(sheet.OlePropertyGet(u"Cells", 6, 2).OlePropertyGet(u"Text")), "1904-01-01");
-    EXPECT_EQ(sheet.OlePropertyGet(u"Cells", 1, 2).OleFunction(u"Interior").OlePropertyGet(u"Color").AsInteger(),
-              0xE6E6E6);
+    EXPECT_EQ(
+        sheet.OlePropertyGet(u"Cells", 1, 2).OleFunction(u"Interior").OlePropertyGet(u"Color").AsInteger(),
+        0xE6E6E6);
 
     // Saved again, the 1904 workbook keeps its dates in the 1900 system.
     app.OleFunction(u"ActiveWorkBook").OleProcedure(u"SaveAs", dir.File("again.xlsx"));
@@ -341,31 +355,52 @@ TEST(XlsxFiles, RefusesWhatIsNotAWorkbookAndLeavesTheModel) {
     };
     const std::string sheetHead =
         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
-    const std::string badString = sheetHead + R"(<row r="1"><c r="A1" t="s"><v>7</v></c></row></sheetData></worksheet>)";
-    const std::string badStyle = sheetHead + R"(<row r="1"><c r="A1" s="99"><v>1</v></c></row></sheetData></worksheet>)";
-    const std::string badRef = sheetHead + R"(<row r="1"><c r="A0"><v>1</v></c></row></sheetData></worksheet>)";
-    const std::string farRow = sheetHead + R"(<row r="1048577"><c><v>1</v></c></row></sheetData></worksheet>)";
-    const std::string badNumber = sheetHead + R"(<row r="1"><c r="A1"><v>1x</v></c></row></sheetData></worksheet>)";
+    const std::string badString =
+        sheetHead + R"(<row r="1"><c r="A1" t="s"><v>7</v></c></row></sheetData></worksheet>)";
+    const std::string badStyle =
+        sheetHead + R"(<row r="1"><c r="A1" s="99"><v>1</v></c></row></sheetData></worksheet>)";
+    const std::string badRef =
+        sheetHead + R"(<row r="1"><c r="A0"><v>1</v></c></row></sheetData></worksheet>)";
+    const std::string farRow =
+        sheetHead + R"(<row r="1048577"><c><v>1</v></c></row></sheetData></worksheet>)";
+    const std::string badNumber =
+        sheetHead + R"(<row r="1"><c r="A1"><v>1x</v></c></row></sheetData></worksheet>)";
     const std::string notXml = sheetHead + "<row>";
     const Case cases[] = {
-        {"legacy binary", [](const std::string& p) {
-             std::ofstream(p, std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(600, '\0');
+        {"legacy binary",
+         [](const std::string& p) {
+             std::ofstream(p, std::ios::binary)
+                 << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(600, '\0');
          }},
         {"text file", [](const std::string& p) { std::ofstream(p) << "a,b,c\n1,2,3\n"; }},
         {"empty file", [](const std::string& p) { std::ofstream(p).flush(); }},
-        {"truncated zip", [](const std::string& p) {
+        {"truncated zip",
+         [](const std::string& p) {
              WritePackage(p + ".full", FixtureParts());
              const std::string all = ReadBytes(p + ".full");
              std::ofstream(p, std::ios::binary) << all.substr(0, all.size() / 2);
          }},
         {"no workbook part", [&](const std::string& p) { WritePackage(p, without("xl/workbook.xml")); }},
-        {"no sheet part", [&](const std::string& p) { WritePackage(p, without("xl/worksheets/sheet1.xml")); }},
-        {"string index", [&](const std::string& p) { WritePackage(p, replace("xl/worksheets/sheet1.xml", badString.c_str())); }},
-        {"style index", [&](const std::string& p) { WritePackage(p, replace("xl/worksheets/sheet1.xml", badStyle.c_str())); }},
-        {"cell address", [&](const std::string& p) { WritePackage(p, replace("xl/worksheets/sheet1.xml", badRef.c_str())); }},
-        {"row off the sheet", [&](const std::string& p) { WritePackage(p, replace("xl/worksheets/sheet1.xml", farRow.c_str())); }},
-        {"number", [&](const std::string& p) { WritePackage(p, replace("xl/worksheets/sheet1.xml", badNumber.c_str())); }},
-        {"malformed xml", [&](const std::string& p) { WritePackage(p, replace("xl/worksheets/sheet1.xml", notXml.c_str())); }},
+        {"no sheet part",
+         [&](const std::string& p) { WritePackage(p, without("xl/worksheets/sheet1.xml")); }},
+        {"string index",
+         [&](const std::string& p) {
+             WritePackage(p, replace("xl/worksheets/sheet1.xml", badString.c_str()));
+         }},
+        {"style index",
+         [&](const std::string& p) {
+             WritePackage(p, replace("xl/worksheets/sheet1.xml", badStyle.c_str()));
+         }},
+        {"cell address",
+         [&](const std::string& p) { WritePackage(p, replace("xl/worksheets/sheet1.xml", badRef.c_str())); }},
+        {"row off the sheet",
+         [&](const std::string& p) { WritePackage(p, replace("xl/worksheets/sheet1.xml", farRow.c_str())); }},
+        {"number",
+         [&](const std::string& p) {
+             WritePackage(p, replace("xl/worksheets/sheet1.xml", badNumber.c_str()));
+         }},
+        {"malformed xml",
+         [&](const std::string& p) { WritePackage(p, replace("xl/worksheets/sheet1.xml", notXml.c_str())); }},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -397,14 +432,10 @@ TEST(XlsxFiles, ShiftingFormulaReferences) {
         const char* shifted;
     };
     const Case cases[] = {
-        {u"A1+B2", 1, 0, "A2+B3"},
-        {u"$A1+A$1+$A$1", 2, 2, "$A3+C$1+$A$1"},
-        {u"SUM(A1:B2)", 0, 1, "SUM(B1:C2)"},
-        {u"LOG10(A1)", 1, 1, "LOG10(B2)"},
-        {u"\"A1\"&A1", 1, 0, "\"A1\"&A2"},
-        {u"'My A1'!A1", 1, 0, "'My A1'!A2"},
-        {u"A1-1", -1, 0, "#REF!-1"},
-        {u"XFD1", 0, 1, "#REF!"},
+        {u"A1+B2", 1, 0, "A2+B3"},           {u"$A1+A$1+$A$1", 2, 2, "$A3+C$1+$A$1"},
+        {u"SUM(A1:B2)", 0, 1, "SUM(B1:C2)"}, {u"LOG10(A1)", 1, 1, "LOG10(B2)"},
+        {u"\"A1\"&A1", 1, 0, "\"A1\"&A2"},   {u"'My A1'!A1", 1, 0, "'My A1'!A2"},
+        {u"A1-1", -1, 0, "#REF!-1"},         {u"XFD1", 0, 1, "#REF!"},
         {u"TRUE+A1", 0, 0, "TRUE+A1"},
     };
     for (const Case& c : cases) {
