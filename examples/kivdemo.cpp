@@ -11,7 +11,8 @@
 // sales lines grouped by region with Sum footers and one node opened, and
 // objects.png, a chart and an OLE object (its placeholder) on cells.  The
 // invoice is also printed through the print component to invoice.pdf, with
-// a page footer numbering its pages.  With --window and a
+// a page footer numbering its pages, and goes out as the workbook
+// invoice.xlsx.  With --window and a
 // display the invoice form opens in a window instead, where the grid is
 // worked as a person would: a click focuses a cell, the arrow keys move on,
 // typing edits the cell in place, Enter commits and Esc restores.
@@ -33,6 +34,7 @@
 #include "platform/core/Classes.h"
 #include "platform/core/Strings.h"
 #include "platform/core/Currency.h"
+#include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawParts.h"
@@ -689,6 +691,13 @@ int main(int argc, char** argv) {
     }
     std::printf("kivdemo: wrote %s\n", file.c_str());
     if (!PrintInvoice(*grid, outDir)) return 1;
+    // The invoice as a workbook, through the spreadsheet export.
+    const std::string workbook = outDir + "/invoice.xlsx";
+    if (!grid->ExportToExcel(Utf8ToUtf16(workbook), nullptr)) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", workbook.c_str());
+        return 1;
+    }
+    std::printf("kivdemo: wrote %s\n", workbook.c_str());
     return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) && WriteGrouped(outDir) &&
                    WriteObjects(outDir)
                ? 0

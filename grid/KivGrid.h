@@ -102,6 +102,13 @@ using TGetCellDataEvent = std::function<void(TObject* Sender, int Row, int Col, 
 // Asked by the print component for every row after row 0: true starts a
 // new page at Row.
 using TGetPageBreakEvent = std::function<void(TObject* Sender, int Row, bool& ToBreak)>;
+// Spreadsheet exchange: progress (Pos of Count), a numeric or formula cell
+// about to be exported (IsString true sends it as text), and an imported
+// sheet cell (Row and Col on the sheet, zero-based; Handled takes Value).
+using TImportExportProgressEvent = std::function<void(TObject* Sender, int Count, int Pos)>;
+using TExportCellEvent = std::function<void(TObject* Sender, int Row, int Col, bool& IsString)>;
+using TImportCellEvent =
+    std::function<void(TObject* Sender, int Row, int Col, WideString& Value, bool& Handled)>;
 // Asked before a column (row) border drag starts; CanChange false vetoes it.
 using TSizeChangeEvent = std::function<void(TObject* Sender, int Index, bool& CanChange)>;
 // Raised while the grid paints: the whole client area (background) or the
@@ -710,8 +717,8 @@ public:
 
     // ---- Public wrappers ----
     // The spreadsheet export and import with their fixed arguments.
-    int ExportToExcel(const WideString& FileName, TProgressBar* ProgressBar);
-    int ImportFromExcel(const WideString& FileName, TProgressBar* ProgressBar);
+    bool ExportToExcel(const WideString& FileName, TProgressBar* ProgressBar);
+    bool ImportFromExcel(const WideString& FileName, TProgressBar* ProgressBar);
     // One cell block from (to) a file.
     void LoadCellsFromFile(const WideString& FileName, int Row, int Col, bool Flag);
     void SaveCellsToFile(int Top, int Left, int Bottom, int Right, const WideString& FileName);
@@ -1095,10 +1102,11 @@ public:
     // The drop-down pick list of a cell is open; its key handling.
     bool GetPickListOpen() const;
     void DoPopupListKeyUp(Word& Key, TShiftState Shift);
-    int ExportToExcel(const WideString& FileName, const WideString& Title, TFont* TitleFont, bool Flag1,
-                      TProgressBar* ProgressBar, bool Flag2, int Mode, const WideString& Text);
-    int ImportFromExcel(const WideString& FileName, int Sheet, int Row, int Col, int RowCount, int ColCount,
-                        TProgressBar* ProgressBar);
+    bool ExportToExcel(const WideString& FileName, const WideString& TitleText, TFont* TitleFont,
+                       bool ExportGridLines, TProgressBar* ProgressBar, bool ExportPictures, int SheetIndex,
+                       const WideString& SheetName);
+    bool ImportFromExcel(const WideString& FileName, int FromRow, int FromCol, int ToRow, int ToCol, int SheetIndex,
+                         TProgressBar* ProgressBar);
     // ---- The grid stream (persistence/KivGridStream.cpp) ----
     // Rewrites Stream from its start with the whole grid (version 14), plain
     // or compressed; WithBody false keeps only the title and footer rows.
@@ -1541,6 +1549,9 @@ public:
     TChangeEvent OnColVisibleChanged;
     TGetCellDataEvent OnGetCellData;
     TGetPageBreakEvent OnGetPageBreak;
+    TImportExportProgressEvent OnImportExportProgress;
+    TExportCellEvent OnExportCell;
+    TImportCellEvent OnImportCell;
 
     void Invalidate() override;
 

@@ -54,14 +54,6 @@ bool TCustomKivGrid::DataLinkActive() const { return false; }
 bool TCustomKivGrid::DataSetHasRecords() const { return false; }
 void TCustomKivGrid::InternalDataChanged(TKivGridDataLink*, int, int) {}
 
-// The spreadsheet exchange comes with persistence.
-int TCustomKivGrid::ExportToExcel(const WideString&, const WideString&, TFont*, bool, TProgressBar*, bool, int,
-                                  const WideString&) {
-    return 0;
-}
-
-int TCustomKivGrid::ImportFromExcel(const WideString&, int, int, int, int, int, TProgressBar*) { return 0; }
-
 // ---- Data-binding queries ----
 // Unbound answers; the data binding completes them.
 TCellType TCustomKivGrid::GetCellType(int Row, int Col) const { return GetDefaultCellType(Row, Col); }

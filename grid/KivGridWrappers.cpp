@@ -25,11 +25,11 @@ namespace kiv {
 void TCustomKivGrid::AppendCol() { AppendCol(1, false); }
 void TCustomKivGrid::AppendRow() { AppendRow(1, false); }
 
-int TCustomKivGrid::ExportToExcel(const WideString& FileName, TProgressBar* ProgressBar) {
+bool TCustomKivGrid::ExportToExcel(const WideString& FileName, TProgressBar* ProgressBar) {
     return ExportToExcel(FileName, WideString(), nullptr, false, ProgressBar, true, 0, WideString());
 }
 
-int TCustomKivGrid::ImportFromExcel(const WideString& FileName, TProgressBar* ProgressBar) {
+bool TCustomKivGrid::ImportFromExcel(const WideString& FileName, TProgressBar* ProgressBar) {
     if (FEditorMode) HideEditor();
     return ImportFromExcel(FileName, 0, 0, -1, -1, 0, ProgressBar);
 }

@@ -288,6 +288,8 @@ WideString VarTypeAsText(TVarType type) {
             return u"Date";
         case varOleStr:
             return u"OleStr";
+        case varDispatch:
+            return u"Dispatch";
         case varBoolean:
             return u"Boolean";
         case varByte:
@@ -431,6 +433,8 @@ int Compare(const Variant& a, const Variant& b) {
 
 bool operator==(const Variant& a, const Variant& b) {
     if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
+    // Objects are equal when they are the same object.
+    if (a.IsDispatch() || b.IsDispatch()) return a.Dispatch() == b.Dispatch();
     return Compare(a, b) == 0;
 }
 

@@ -1,5 +1,6 @@
 // Variant: a value of one of the framework's variant types (empty, null,
-// integers, floats, currency, date, boolean, text).  Texts are UTF-16.
+// integers, floats, currency, date, boolean, text, automation object).  Texts
+// are UTF-16.
 //
 // Conversions follow the framework: numbers convert to each other (floats to
 // integers with banker's rounding), booleans are -1 and 0, texts convert to
@@ -8,6 +9,8 @@
 // otherwise.  Null converts to nothing but Null; Empty is 0 or "".
 #pragma once
 
+#include <initializer_list>
+#include <memory>
 #include <string_view>
 
 #include "platform/core/Currency.h"
@@ -15,6 +18,9 @@
 #include "platform/core/Types.h"
 
 namespace kiv {
+
+class TAutoObject;  // platform/core/Automation.h
+enum class TInvokeKind;
 
 // ---- Type codes (the framework's values) ----
 
@@ -28,6 +34,7 @@ constexpr TVarType varDouble = 0x0005;
 constexpr TVarType varCurrency = 0x0006;
 constexpr TVarType varDate = 0x0007;
 constexpr TVarType varOleStr = 0x0008;
+constexpr TVarType varDispatch = 0x0009;
 constexpr TVarType varBoolean = 0x000B;
 constexpr TVarType varByte = 0x0011;
 constexpr TVarType varInt64 = 0x0014;
@@ -53,6 +60,8 @@ public:
     Variant(WideString v) : FType(varUString), FStr(std::move(v)) {}
     Variant(std::u16string_view v) : FType(varUString), FStr(v) {}
     Variant(const char16_t* v) : FType(varUString), FStr(v ? v : u"") {}
+    // An automation object (varDispatch); a null pointer gives Empty.
+    Variant(std::shared_ptr<TAutoObject> v);
     // 8-bit texts have no implicit meaning here (ANSI or UTF-8?): convert first.
     Variant(const char*) = delete;
     Variant(const std::string&) = delete;
@@ -69,6 +78,33 @@ public:
     bool IsNumeric() const;
     // The held text of a string variant (empty for every other type).
     const WideString& StringValue() const { return FStr; }
+    bool IsDispatch() const { return FType == varDispatch; }
+    // The held object of a varDispatch value (null for every other type).
+    const std::shared_ptr<TAutoObject>& Dispatch() const { return FDisp; }
+
+    // Late-bound calls on the held object by member name, with positional
+    // arguments: a method whose result is used, a method whose result is
+    // not, a property read and a property write.  A value that holds no
+    // object, or a call the object fails, raises EOleException naming the
+    // member (platform/core/Automation.h).
+    template <typename... A>
+    Variant OleFunction(std::u16string_view member, const A&... args) const {
+        return Invoke(member, KindMethod(), {Variant(args)...});
+    }
+    template <typename... A>
+    void OleProcedure(std::u16string_view member, const A&... args) const {
+        Invoke(member, KindMethod(), {Variant(args)...});
+    }
+    template <typename... A>
+    Variant OlePropertyGet(std::u16string_view member, const A&... args) const {
+        return Invoke(member, KindGet(), {Variant(args)...});
+    }
+    // The last argument is the value written.
+    template <typename... A>
+    void OlePropertySet(std::u16string_view member, const A&... args) const {
+        Invoke(member, KindPut(), {Variant(args)...});
+    }
+    Variant Invoke(std::u16string_view member, TInvokeKind kind, std::initializer_list<Variant> args) const;
 
     // Conversions; raise EVariantTypeCastError where the framework does.
     Integer AsInteger() const;
@@ -111,6 +147,9 @@ public:
 
 private:
     [[noreturn]] void CastError(TVarType target) const;
+    static TInvokeKind KindMethod();
+    static TInvokeKind KindGet();
+    static TInvokeKind KindPut();
 
     TVarType FType = varEmpty;
     union {
@@ -118,6 +157,7 @@ private:
         double FFloat;   // single, double, date
     };
     WideString FStr;
+    std::shared_ptr<TAutoObject> FDisp;
 };
 
 // ---- Free functions in the framework's names ----

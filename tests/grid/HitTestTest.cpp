@@ -177,7 +177,7 @@ TEST_F(HitTestTest, ShortFormsAndPlainProperties) {
     grid->SetColumnTitleAlign(taLeftJustify);
     EXPECT_EQ(grid->GetColumnTitleAlign(), taLeftJustify);
     EXPECT_EQ(grid->GetDefaultAlignment(0, 1), grid->GetColumns(1)->GetAlignment());
-    EXPECT_EQ(grid->ExportToExcel(u"none.xls", nullptr), 0);
+    EXPECT_FALSE(grid->ImportFromExcel(u"/nonexistent/none.xlsx", nullptr));
 }
 
 TEST_F(HitTestTest, FileFormsOpenAndCloseTheirFiles) {

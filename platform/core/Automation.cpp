@@ -1,0 +1,98 @@
+// Automation calls on Variants and the registry of automation classes.
+#include "platform/core/Automation.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/core/Strings.h"
+
+namespace kiv {
+
+// ---- Calls through a Variant ----
+
+Variant::Variant(std::shared_ptr<TAutoObject> v) : FType(v ? varDispatch : varEmpty), FDisp(std::move(v)) {}
+
+TInvokeKind Variant::KindMethod() { return TInvokeKind::Method; }
+TInvokeKind Variant::KindGet() { return TInvokeKind::PropertyGet; }
+TInvokeKind Variant::KindPut() { return TInvokeKind::PropertyPut; }
+
+Variant Variant::Invoke(std::u16string_view member, TInvokeKind kind,
+                        std::initializer_list<Variant> args) const {
+    const WideString name = FDisp ? WideString() : WideString(member);
+    if (!FDisp) {
+        throw EOleException(WideString(name).append(u": the value holds no automation object"), name);
+    }
+    // Keep the object alive through the call even when the call drops the
+    // last other reference to it.
+    const std::shared_ptr<TAutoObject> object = FDisp;
+    try {
+        return object->Invoke(member, kind, std::span<const Variant>(args.begin(), args.size()));
+    } catch (const EOleException& e) {
+        // An object's own refusal that does not say which member it was.
+        if (!e.Source().empty()) throw;
+        throw EOleException(WideString(member).append(u": ").append(e.Message()), WideString(member));
+    } catch (const Exception& e) {
+        throw EOleException(WideString(member).append(u": ").append(e.Message()), WideString(member));
+    } catch (const std::bad_alloc&) {
+        throw EOleException(WideString(member).append(u": out of memory"), WideString(member));
+    }
+}
+
+// ---- The class registry ----
+
+namespace {
+
+struct Registry {
+    std::mutex Lock;
+    std::map<WideString, TOleClassFactory> Classes;  // keyed by the upper-case name
+};
+
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+WideString RegistryKey(const WideString& progId) { return UpperCase(progId); }
+
+}  // namespace
+
+TOleClassFactory RegisterOleClass(const WideString& progId, TOleClassFactory factory) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.Lock);
+    const WideString key = RegistryKey(progId);
+    TOleClassFactory previous;
+    auto it = r.Classes.find(key);
+    if (it != r.Classes.end()) {
+        previous = std::move(it->second);
+        r.Classes.erase(it);
+    }
+    if (factory) r.Classes.emplace(key, std::move(factory));
+    return previous;
+}
+
+void RegisterOleClassIfAbsent(const WideString& progId, TOleClassFactory factory) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.Lock);
+    if (factory) r.Classes.emplace(RegistryKey(progId), std::move(factory));
+}
+
+Variant CreateOleObject(const WideString& progId) {
+    TOleClassFactory factory;
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard<std::mutex> guard(r.Lock);
+        auto it = r.Classes.find(RegistryKey(progId));
+        if (it != r.Classes.end()) factory = it->second;
+    }
+    // The factory runs outside the lock: it may create further objects.
+    TAutoObjectPtr object = factory ? factory() : nullptr;
+    if (!object) throw EOleSysError(u"Invalid class string", CO_E_CLASSSTRING);
+    return Variant(std::move(object));
+}
+
+TOleClassOverride::TOleClassOverride(WideString progId, TOleClassFactory factory)
+    : FProgId(std::move(progId)), FPrevious(RegisterOleClass(FProgId, std::move(factory))) {}
+
+TOleClassOverride::~TOleClassOverride() { RegisterOleClass(FProgId, std::move(FPrevious)); }
+
+}  // namespace kiv

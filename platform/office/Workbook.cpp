@@ -1,0 +1,209 @@
+// The workbook model: style interning, cells, merges, sizes and addresses.
+#include "platform/office/Workbook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
+
+namespace kiv::office {
+
+// ---- Styles ----
+
+namespace {
+
+void HashMix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
+
+}  // namespace
+
+std::size_t TXlStyle::Hash() const {
+    std::size_t h = std::hash<std::u16string>()(NumberFormat);
+    HashMix(h, std::hash<std::u16string>()(FontName));
+    HashMix(h, std::hash<double>()(FontSize));
+    HashMix(h, FontColor);
+    HashMix(h, (Bold ? 1u : 0u) | (Italic ? 2u : 0u) | (Strike ? 4u : 0u) | (HasFill ? 8u : 0u) |
+                   (Wrap ? 16u : 0u) | (Shrink ? 32u : 0u) | (static_cast<unsigned>(Underline) << 8) |
+                   (static_cast<unsigned>(HAlign) << 12) | (static_cast<unsigned>(VAlign) << 16));
+    HashMix(h, FillColor);
+    for (const TXlBorder& b : Borders) HashMix(h, (static_cast<std::size_t>(b.Style) << 32) | b.Color);
+    return h;
+}
+
+TXlStyleTable::TXlStyleTable() { Intern(TXlStyle()); }
+
+std::uint32_t TXlStyleTable::Intern(const TXlStyle& style) {
+    const std::size_t h = style.Hash();
+    auto [first, last] = FByHash.equal_range(h);
+    for (auto it = first; it != last; ++it)
+        if (FStyles[it->second] == style) return it->second;
+    const auto id = static_cast<std::uint32_t>(FStyles.size());
+    FStyles.push_back(style);
+    FByHash.emplace(h, id);
+    return id;
+}
+
+// ---- Cells ----
+
+const TXlCell* TXlSheet::Find(int row, int col) const {
+    auto it = FCells.find(Key(row, col));
+    return it == FCells.end() ? nullptr : &it->second;
+}
+
+TXlCell* TXlSheet::FindMutable(int row, int col) {
+    auto it = FCells.find(Key(row, col));
+    return it == FCells.end() ? nullptr : &it->second;
+}
+
+TXlCell& TXlSheet::At(int row, int col) { return FCells[Key(row, col)]; }
+
+void TXlSheet::EraseCell(int row, int col) {
+    ++FGeneration;
+    FCells.erase(Key(row, col));
+}
+
+// ---- Merges ----
+
+void TXlSheet::Merge(const TXlRange& area) {
+    if (area.IsSingle()) return;
+    Unmerge(area);
+    FMerges.push_back(area);
+}
+
+void TXlSheet::Unmerge(const TXlRange& area) {
+    std::erase_if(FMerges, [&](const TXlRange& m) { return m.Intersects(area); });
+}
+
+TXlRange TXlSheet::MergeArea(int row, int col) const {
+    for (const TXlRange& m : FMerges)
+        if (m.Contains(row, col)) return m;
+    return TXlRange{row, col, row, col};
+}
+
+// ---- Sizes ----
+
+double TXlSheet::ColumnWidth(int col) const {
+    auto it = Columns.find(col);
+    if (it == Columns.end()) return kDefaultColumnWidth;
+    return it->second.Hidden ? 0 : it->second.Width;
+}
+
+double TXlSheet::RowHeight(int row) const {
+    auto it = Rows.find(row);
+    if (it == Rows.end()) return kDefaultRowHeight;
+    return it->second.Hidden ? 0 : it->second.Height;
+}
+
+void TXlSheet::Clear() {
+    ++FGeneration;
+    FCells.clear();
+    FMerges.clear();
+    Columns.clear();
+    Rows.clear();
+    Pictures.clear();
+}
+
+TXlRange TXlSheet::UsedRange() const {
+    bool any = false;
+    TXlRange r;
+    auto take = [&](int row1, int col1, int row2, int col2) {
+        if (!any) {
+            r = TXlRange{row1, col1, row2, col2};
+            any = true;
+            return;
+        }
+        r.Row1 = std::min(r.Row1, row1);
+        r.Col1 = std::min(r.Col1, col1);
+        r.Row2 = std::max(r.Row2, row2);
+        r.Col2 = std::max(r.Col2, col2);
+    };
+    for (const auto& [key, cell] : FCells) {
+        if (cell.Kind == TXlValueKind::Empty && cell.Formula.empty() && cell.StyleId == 0) continue;
+        take(KeyRow(key), KeyCol(key), KeyRow(key), KeyCol(key));
+    }
+    for (const TXlRange& m : FMerges) take(m.Row1, m.Col1, m.Row2, m.Col2);
+    return any ? r : TXlRange{};
+}
+
+// ---- Workbook ----
+
+TXlWorkbook::TXlWorkbook() { Sheets.push_back(std::make_unique<TXlSheet>(u"Sheet1")); }
+
+int TXlWorkbook::FindSheet(std::u16string_view name) const {
+    for (std::size_t i = 0; i < Sheets.size(); ++i)
+        if (AnsiCompareText(Sheets[i]->Name, name) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+bool IsValidSheetName(std::u16string_view name) {
+    if (name.empty() || name.size() > 31) return false;
+    return name.find_first_of(u"[]:*?/\\") == std::u16string_view::npos;
+}
+
+// ---- Addresses ----
+
+WideString ColumnLetters(int col) {
+    WideString s;
+    while (col > 0) {
+        const int d = (col - 1) % 26;
+        s.insert(s.begin(), static_cast<char16_t>(u'A' + d));
+        col = (col - 1) / 26;
+    }
+    return s;
+}
+
+int ColumnFromLetters(std::u16string_view letters) {
+    if (letters.empty() || letters.size() > 3) return 0;
+    int col = 0;
+    for (char16_t c : letters) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+        if (c < u'A' || c > u'Z') return 0;
+        col = col * 26 + (c - u'A' + 1);
+    }
+    return col <= kMaxCols ? col : 0;
+}
+
+bool ParseCellAddress(std::u16string_view text, int& row, int& col) {
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == u'$') ++i;
+    const std::size_t letters = i;
+    while (i < text.size() && ((text[i] >= u'A' && text[i] <= u'Z') || (text[i] >= u'a' && text[i] <= u'z')))
+        ++i;
+    const int c = ColumnFromLetters(text.substr(letters, i - letters));
+    if (c == 0) return false;
+    if (i < text.size() && text[i] == u'$') ++i;
+    if (i >= text.size() || text[i] == u'0') return false;
+    long r = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9') return false;
+        r = r * 10 + (text[i] - u'0');
+        if (r > kMaxRows) return false;
+    }
+    row = static_cast<int>(r);
+    col = c;
+    return true;
+}
+
+bool ParseRangeAddress(std::u16string_view text, TXlRange& range) {
+    const std::size_t colon = text.find(u':');
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (colon == std::u16string_view::npos) {
+        if (!ParseCellAddress(text, r1, c1)) return false;
+        range = TXlRange{r1, c1, r1, c1};
+        return true;
+    }
+    if (!ParseCellAddress(text.substr(0, colon), r1, c1) || !ParseCellAddress(text.substr(colon + 1), r2, c2))
+        return false;
+    range = TXlRange{std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+    return true;
+}
+
+WideString RangeAddress(const TXlRange& range) {
+    WideString s = ColumnLetters(range.Col1);
+    s.append(IntToStr(range.Row1));
+    if (!range.IsSingle()) s.append(u":").append(ColumnLetters(range.Col2)).append(IntToStr(range.Row2));
+    return s;
+}
+
+}  // namespace kiv::office

@@ -1,0 +1,239 @@
+// The workbook model of the office engine: sheets with names, cells (value,
+// formula, style, comment), merged areas, column widths, row heights and
+// pictures.  The automation objects (ExcelAutomation.h) edit it, the writer
+// (XlsxWriter.h) saves it through libxlsxwriter and the reader (XlsxReader.h)
+// fills it from a file.
+//
+// Rows and columns are 1-based, as on a sheet.  Colours are ARGB (0xAARRGGBB),
+// as in the file.  Styles are kept once each in the workbook's style table;
+// a cell holds the index of its style, 0 being the default style.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Types.h"
+
+namespace kiv::office {
+
+// The sheet's limits.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxCols = 16384;
+
+// ---- Styles ----
+
+// The file's border styles.
+enum class TXlBorderStyle : std::uint8_t {
+    None,
+    Thin,
+    Medium,
+    Thick,
+    Dashed,
+    MediumDashed,
+    Dotted,
+    DashDot,
+    MediumDashDot,
+    DashDotDot,
+    MediumDashDotDot,
+    Hair,
+    Double,
+    SlantDashDot,
+};
+
+enum class TXlHAlign : std::uint8_t {
+    General,
+    Left,
+    Center,
+    Right,
+    Fill,
+    Justify,
+    CenterContinuous,
+    Distributed
+};
+enum class TXlVAlign : std::uint8_t { Bottom, Top, Center, Justify, Distributed };
+enum class TXlUnderline : std::uint8_t { None, Single, Double, SingleAccounting, DoubleAccounting };
+
+// Border sides in the order the model keeps them.
+enum TXlSide : int { xsLeft = 0, xsTop = 1, xsRight = 2, xsBottom = 3 };
+
+struct TXlBorder {
+    TXlBorderStyle Style = TXlBorderStyle::None;
+    std::uint32_t Color = 0xFF000000;
+    bool operator==(const TXlBorder&) const = default;
+};
+
+constexpr std::uint32_t kBlack = 0xFF000000;
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+
+struct TXlStyle {
+    WideString NumberFormat = u"General";
+    WideString FontName = u"Calibri";
+    double FontSize = 11;
+    std::uint32_t FontColor = kBlack;
+    bool Bold = false;
+    bool Italic = false;
+    bool Strike = false;
+    TXlUnderline Underline = TXlUnderline::None;
+    bool HasFill = false;
+    std::uint32_t FillColor = kWhite;  // meaningful when HasFill
+    TXlHAlign HAlign = TXlHAlign::General;
+    TXlVAlign VAlign = TXlVAlign::Bottom;
+    bool Wrap = false;
+    bool Shrink = false;
+    TXlBorder Borders[4];
+
+    bool operator==(const TXlStyle&) const = default;
+    std::size_t Hash() const;
+};
+
+// Every distinct style once; index 0 is the default style.
+class TXlStyleTable {
+public:
+    TXlStyleTable();
+    // The index of a style equal to `style`, adding it when new.
+    std::uint32_t Intern(const TXlStyle& style);
+    const TXlStyle& Get(std::uint32_t id) const { return FStyles[id < FStyles.size() ? id : 0]; }
+    std::size_t Count() const { return FStyles.size(); }
+
+private:
+    std::vector<TXlStyle> FStyles;
+    std::unordered_multimap<std::size_t, std::uint32_t> FByHash;
+};
+
+// ---- Cells and sheets ----
+
+enum class TXlValueKind : std::uint8_t { Empty, Number, Text, Boolean, Error };
+
+struct TXlCell {
+    TXlValueKind Kind = TXlValueKind::Empty;
+    double Number = 0;   // Number, and Boolean as 0 or 1
+    WideString Text;     // Text, and the error's text ("#DIV/0!")
+    WideString Formula;  // without "="; empty when none
+    std::uint32_t StyleId = 0;
+    WideString Comment;  // empty when none
+    bool HasComment = false;
+    bool CommentVisible = false;
+
+    // Nothing in it: no value, no formula, default style, no comment.
+    bool IsBlank() const {
+        return Kind == TXlValueKind::Empty && Formula.empty() && StyleId == 0 && !HasComment;
+    }
+};
+
+// A rectangle of cells, 1-based and inclusive.
+struct TXlRange {
+    int Row1 = 1, Col1 = 1, Row2 = 1, Col2 = 1;
+    bool Contains(int row, int col) const { return row >= Row1 && row <= Row2 && col >= Col1 && col <= Col2; }
+    bool Intersects(const TXlRange& o) const {
+        return Row1 <= o.Row2 && o.Row1 <= Row2 && Col1 <= o.Col2 && o.Col1 <= Col2;
+    }
+    bool IsSingle() const { return Row1 == Row2 && Col1 == Col2; }
+    bool operator==(const TXlRange&) const = default;
+};
+
+// A picture placed with its top-left corner in a cell, offset in pixels.
+struct TXlPicture {
+    int Row = 1, Col = 1;
+    int OffsetX = 0, OffsetY = 0;    // pixels from the cell's top-left corner
+    std::vector<std::uint8_t> Data;  // the image file's bytes (PNG, JPEG, BMP or GIF)
+};
+
+// Column width in Excel's character units (the width of n digits of the
+// default font), and a row height in points.  Hidden keeps the size to
+// restore.
+struct TXlColumn {
+    double Width = 8.43;
+    bool Hidden = false;
+};
+struct TXlRow {
+    double Height = 15;
+    bool Hidden = false;
+};
+
+constexpr double kDefaultColumnWidth = 8.43;  // 64 px
+constexpr double kDefaultRowHeight = 15;      // points, 20 px
+
+class TXlSheet {
+public:
+    explicit TXlSheet(WideString name) : Name(std::move(name)) {}
+
+    WideString Name;
+
+    // The cell at (row, col), or null when none is kept there.
+    const TXlCell* Find(int row, int col) const;
+    TXlCell* FindMutable(int row, int col);
+    // The cell at (row, col), made when missing.
+    TXlCell& At(int row, int col);
+    void EraseCell(int row, int col);
+    // Changes whenever cells are removed, so that a kept cell address can
+    // be known to be still good.
+    std::uint64_t Generation() const { return FGeneration; }
+    // Cells in row-major order: key = row << 32 | col.
+    const std::map<std::uint64_t, TXlCell>& Cells() const { return FCells; }
+    static std::uint64_t Key(int row, int col) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
+               static_cast<std::uint32_t>(col);
+    }
+    static int KeyRow(std::uint64_t key) { return static_cast<int>(key >> 32); }
+    static int KeyCol(std::uint64_t key) { return static_cast<int>(key & 0xFFFFFFFFu); }
+
+    // Merged areas: never overlapping, never a single cell.  Merge replaces
+    // the areas it overlaps; a single cell changes nothing.
+    const std::vector<TXlRange>& Merges() const { return FMerges; }
+    void Merge(const TXlRange& area);
+    void Unmerge(const TXlRange& area);  // removes the areas that overlap it
+    // The merged area holding (row, col), or the cell itself.
+    TXlRange MergeArea(int row, int col) const;
+
+    std::map<int, TXlColumn> Columns;  // only columns that differ from the default
+    std::map<int, TXlRow> Rows;
+    std::vector<TXlPicture> Pictures;
+
+    double ColumnWidth(int col) const;  // character units; 0 when hidden
+    double RowHeight(int row) const;    // points; 0 when hidden
+
+    // Everything gone: cells, merges, sizes, pictures.
+    void Clear();
+    // The bounding box of the cells with a value or style and of the merges;
+    // A1 alone for an empty sheet.
+    TXlRange UsedRange() const;
+
+private:
+    std::uint64_t FGeneration = 0;
+    std::map<std::uint64_t, TXlCell> FCells;
+    std::vector<TXlRange> FMerges;
+};
+
+class TXlWorkbook {
+public:
+    TXlWorkbook();  // one sheet, "Sheet1"
+
+    std::vector<std::unique_ptr<TXlSheet>> Sheets;
+    int ActiveSheet = 0;  // index into Sheets
+    bool Date1904 = false;
+    TXlStyleTable Styles;
+
+    TXlSheet& Sheet(int index) { return *Sheets.at(static_cast<std::size_t>(index)); }
+    const TXlSheet& Sheet(int index) const { return *Sheets.at(static_cast<std::size_t>(index)); }
+    int SheetCount() const { return static_cast<int>(Sheets.size()); }
+    // Index of the sheet of that name ignoring case, or -1.
+    int FindSheet(std::u16string_view name) const;
+};
+
+// A sheet name is 1 to 31 characters without []:*?/\ .
+bool IsValidSheetName(std::u16string_view name);
+
+// Column letters: 1 -> "A", 27 -> "AA"; and back (0 when not letters or
+// beyond the sheet).
+WideString ColumnLetters(int col);
+int ColumnFromLetters(std::u16string_view letters);
+// "B3" -> (3, 2); false when not a plain or $-anchored cell address on the sheet.
+bool ParseCellAddress(std::u16string_view text, int& row, int& col);
+// "A1:C4", "B2" -> a range with its corners ordered; false when malformed.
+bool ParseRangeAddress(std::u16string_view text, TXlRange& range);
+WideString RangeAddress(const TXlRange& range);  // "A1" or "A1:C4"
+
+}  // namespace kiv::office

@@ -1,0 +1,30 @@
+// Reading an .xlsx workbook into the model, through minizip and expat.
+#pragma once
+
+#include "platform/office/Workbook.h"
+
+namespace kiv::office {
+
+// Fills `book` from the file, decided by content: a zip package is read as
+// an Office Open XML workbook; a legacy binary workbook (a compound file,
+// D0 CF 11 E0) and anything else are refused with EReadError, and so is a
+// damaged package.  On failure `book` stays as it was.
+//
+// Kept: sheets and their names, the active sheet, the 1904 date system, cell
+// values (shared and inline strings, numbers, booleans, errors), formulas
+// (shared formulas expanded into each cell), styles (number formats, fonts,
+// solid fills, alignment, wrap, shrink, borders; theme and indexed colours
+// with tint resolved to ARGB), merges, column widths, row heights, comments
+// and pictures (PNG, JPEG, BMP, GIF).  Other parts (charts, defined names,
+// conditional formats, macros) are not kept.
+void LoadWorkbookXlsx(const WideString& fileName, TXlWorkbook& book);
+
+// True when the bytes start like a legacy binary workbook (a compound file).
+bool IsLegacyWorkbookSignature(const std::uint8_t* data, std::size_t size);
+
+// Moves a formula's relative A1 references by (rows, cols), as a formula
+// copied from one cell to another; anchored ($) parts stay.  References
+// moved off the sheet become "#REF!".  Strings and quoted names are kept.
+WideString ShiftFormulaReferences(std::u16string_view formula, int rows, int cols);
+
+}  // namespace kiv::office

@@ -1,0 +1,481 @@
+// The spreadsheet export: the calls it makes (against the recording
+// stand-in), its numeric and format rules, and workbooks read back from
+// the files it writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "model/KivColumn.h"
+#include "persistence/KivGridExcel.h"
+#include "platform/core/AutomationFake.h"
+#include "platform/core/Files.h"
+#include "platform/core/Strings.h"
+#include "platform/office/ExcelAutomation.h"
+#include "platform/office/XlsxReader.h"
+#include "tests/grid/GridTestUtil.h"
+#include "tests/platform/core/TempDir.h"
+
+namespace kiv {
+namespace {
+
+using Lines = std::vector<std::string>;
+using K = TInvokeKind;
+
+TEST(ExcelExportRules, NumericTexts) {
+    struct Case {
+        const char16_t* text;
+        bool numeric;
+        bool tooLong;
+    };
+    const Case cases[] = {
+        {u"12", true, false},
+        {u"-3.25", true, false},
+        {u"1E5", true, false},
+        {u"  42", true, false},
+        {u"4294967295", true, false},  // the largest unsigned
+        {u"4294967296", true, false},  // a float text still
+        {u"$FF", true, false},         // hexadecimal integer
+        {u"12abc", false, false},
+        {u"", false, false},
+        {u"1,234", false, false},
+        {u"1234567890123456", true, true},   // 16 digits go as text
+        {u"-123456789012345", true, false},  // 16 characters with a sign stay a number
+        {u"-1234567890123456", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.text));
+        EXPECT_EQ(ExcelIsNumericText(c.text), c.numeric);
+        EXPECT_EQ(ExcelIsTooLong(c.text), c.tooLong);
+    }
+}
+
+TEST(ExcelExportRules, NumberFormats) {
+    struct Case {
+        const char* name;
+        TValueType type;
+        int digits;
+        bool trimZero, thousands;
+        const char16_t* value;
+        const char16_t* symbol;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"float, 2 digits, grouped", vtFloat, 2, false, true, u"1234.5", u"", "#,##0.00_ "},
+        {"float, trimmed to what is there", vtPosFloat, 4, true, false, u"1.2500", u"", "0.00_ "},
+        {"float, trimmed to nothing", vtNegFloat, 2, true, false, u"-3.000", u"", "0"},
+        {"float, no digits", vtFloat, 0, false, true, u"12", u"", "#,##0_ "},
+        {"string holding 12", vtString, 2, false, true, u"12", u"", "0_ "},
+        {"string holding a fraction", vtString, 2, false, false, u"1.5", u"", "0.00_ "},
+        {"string with three decimals", vtString, 2, false, false, u"1.125", u"", "0.000_ "},
+        {"currency RMB", vtCurrency, 2, false, false, u"3.5", u"RMB", "[$RMB]0.00;[$RMB]-0.00"},
+        {"currency grouped, no symbol", vtCurrency, 2, false, true, u"3.5", u"", "#,##0.00"},
+        {"currency trimmed", vtCurrency, 3, true, false, u"3.50", u"", "0.0"},
+        {"currency no digits", vtCurrency, 0, false, false, u"3", u"$", "[$$]0;[$$]-0"},
+        {"integer type", vtInteger, 0, false, true, u"7", u"", "#,##0_ "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            Utf16ToUtf8(ExcelNumberFormat(c.type, c.digits, c.trimZero, c.thousands, c.value, c.symbol)),
+            c.format);
+    }
+}
+
+class ExcelExportTest : public test::GridTest<> {
+protected:
+    explicit ExcelExportTest(test::GridHost host = test::GridHost::None) : GridTest(host) {}
+    TAutoRecorder rec;
+    void UseFake() {
+        app = std::make_unique<TOleClassOverride>(u"Excel.Application", rec.Factory(u"app"));
+        sheet = std::make_unique<TOleClassOverride>(u"Excel.Sheet", rec.Factory(u"sheet"));
+        rec.Answer(u"Count", K::Method, 1);
+        rec.Answer(u"Width", K::Method, 0.0);
+        rec.Script([n = 0](const TAutoCall& call) mutable -> std::optional<Variant> {
+            // Column 1 measures 12 px at width 1 and 19 px at width 2.
+            if (call.Member != u"Width") return std::nullopt;
+            return Variant(++n % 2 == 1 ? 9.0 : 14.25);
+        });
+    }
+    std::unique_ptr<TOleClassOverride> app, sheet;
+};
+
+TEST_F(ExcelExportTest, OneCellGridMakesTheseCalls) {
+    UseFake();
+    grid->SetRows(1);
+    grid->SetCols(1);
+    grid->Cells(0, 0)->SetText(u"x");
+    EXPECT_TRUE(grid->ExportToExcel(u"/nonexistent/out.xlsx", nullptr));
+    // A new workbook, its one sheet emptied, the width measured on column 1,
+    // sizes, the cell's format and value, its four borders (grid lines in
+    // the line colour are not exported), then save and the finish.
+    EXPECT_EQ(rec.Lines(), (Lines{
+                               "create app",
+                               "create sheet",
+                               "app.WorkBooks()",
+                               "WorkBooks.Add()",
+                               "Add.Sheets()",
+                               "Sheets.Count()",
+                               "Add.Sheets[1]",
+                               "Sheets(1).Cells()",
+                               "Cells.Delete()",
+                               "Sheets(1).Columns[1]",
+                               "Columns(1).ColumnWidth = 1",
+                               "Columns(1).Width()",
+                               "Columns(1).ColumnWidth = 2",
+                               "Columns(1).Width()",
+                               "Sheets(1).Columns[1]",
+                               "Columns(1).ColumnWidth = 7.85714285714286",
+                               "Sheets(1).Rows[1]",
+                               "Rows(1).RowHeight = 14",
+                               "Sheets(1).Range[\"A1:A1\"]",
+                               "Range(\"A1:A1\").Merge()",
+                               "Range(\"A1:A1\").HorizontalAlignment = -4131",
+                               "Range(\"A1:A1\").VerticalAlignment = -4108",
+                               "Range(\"A1:A1\").WrapText = false",
+                               "Range(\"A1:A1\").Font()",
+                               "Font.Name = \"Tahoma\"",
+                               "Font.Size = 8",
+                               "Font.Color = 0",
+                               "Font.Bold = false",
+                               "Font.Italic = false",
+                               "Font.Strikethrough = false",
+                               "Range(\"A1:A1\").ShrinkToFit = false",
+                               "Font.Underline = 1",
+                               "Range(\"A1:A1\").NumberFormatLocal = \"@\"",
+                               "Range(\"A1:A1\").Value = \"x\"",
+                               "Sheets(1).Range[\"A1:A1\"]",
+                               "Range(\"A1:A1\").Borders[7]",
+                               "Borders(7).Color = 12632256",
+                               "Borders(7).LineStyle = -4142",
+                               "Range(\"A1:A1\").Borders[8]",
+                               "Borders(8).Color = 12632256",
+                               "Borders(8).LineStyle = -4142",
+                               "Range(\"A1:A1\").Borders[10]",
+                               "Borders(10).Color = 12632256",
+                               "Borders(10).LineStyle = -4142",
+                               "Range(\"A1:A1\").Borders[9]",
+                               "Borders(9).Color = 12632256",
+                               "Borders(9).LineStyle = -4142",
+                               "Add.SaveAs(\"/nonexistent/out.xlsx\")",
+                               "Add.Saved = true",
+                               "Add.Close()",
+                               "app.WorkBooks()",
+                               "WorkBooks.Close()",
+                               "app.Quit()",
+                           }));
+}
+
+TEST_F(ExcelExportTest, AFailureBeforeTheSheetIsReadyStillQuits) {
+    UseFake();
+    rec.FailOn(u"Add", K::Method);
+    grid->SetRows(1);
+    grid->SetCols(1);
+    EXPECT_FALSE(grid->ExportToExcel(u"/nonexistent/out.xlsx", nullptr));
+    const Lines lines = rec.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "app.Quit()");
+    EXPECT_EQ(rec.LinesOf(u"Save").size() + rec.LinesOf(u"SaveAs").size(), 0u);
+
+    // The import likewise, and the grid keeps its cells.
+    rec.ClearLog();
+    grid->Cells(0, 0)->SetText(u"kept");
+    rec.FailOn(u"Open", K::Method);
+    EXPECT_FALSE(grid->ImportFromExcel(u"/nonexistent/in.xlsx", nullptr));
+    EXPECT_EQ(rec.Lines().back(), "app.Quit()");
+    EXPECT_EQ(Utf16ToUtf8(grid->Cells(0, 0)->GetText()), "kept");
+}
+
+// Row heights need the grid's window.
+class ExcelExportWindowTest : public ExcelExportTest {
+protected:
+    ExcelExportWindowTest() : ExcelExportTest(test::GridHost::TopLevel) {}
+};
+
+// The lines of one object of the log (its calls, in order).
+Lines CallsOn(const TAutoRecorder& rec, const std::string& object) {
+    Lines out;
+    for (const std::string& line : rec.Lines())
+        if (line.rfind(object + ".", 0) == 0) out.push_back(line.substr(object.size() + 1));
+    return out;
+}
+
+TEST_F(ExcelExportTest, BorderRuleForOneSide) {
+    struct Case {
+        const char* name;
+        bool gridLines;
+        bool line;       // the grid draws the left line
+        int frameWidth;  // 0: no frame
+        TPenStyle style;
+        Lines calls;  // on the left border
+    };
+    const Case cases[] = {
+        {"grid line only, not exported", false, true, 0, psSolid, {"Color = 12632256", "LineStyle = -4142"}},
+        {"grid line with grid lines on",
+         true,
+         true,
+         0,
+         psSolid,
+         {"Color = 0", "LineStyle = 1", "Weight = 2"}},
+        {"thin frame", false, true, 1, psSolid, {"Color = 255", "LineStyle = 1", "Weight = 2"}},
+        {"medium dashed frame",
+         false,
+         true,
+         2,
+         psDash,
+         {"Color = 255", "LineStyle = -4115", "Weight = -4138"}},
+        {"thick dotted frame", true, true, 3, psDot, {"Color = 255", "LineStyle = -4118", "Weight = 4"}},
+        {"dash-dot frame", false, true, 1, psDashDot, {"Color = 255", "LineStyle = 4", "Weight = 2"}},
+        {"dash-dot-dot frame", false, true, 1, psDashDotDot, {"Color = 255", "LineStyle = 5", "Weight = 2"}},
+        {"clear pen as solid", false, true, 1, psClear, {"Color = 255", "LineStyle = 1", "Weight = 2"}},
+        {"frame without its line", false, false, 2, psSolid, {"LineStyle = -4142"}},
+        {"no line, grid lines on", true, false, 0, psSolid, {"LineStyle = 1", "Weight = 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TAutoRecorder local;
+        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
+        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        local.Answer(u"Count", K::Method, 1);
+        local.Answer(u"Width", K::Method, 9.0);
+        grid->SetRows(1);
+        grid->SetCols(1);
+        TCellInfo* cell = grid->Cells(0, 0);
+        if (c.frameWidth > 0) {
+            cell->SetLeftFrame(true);
+            cell->SetLeftFrameWidth(c.frameWidth);
+            cell->SetLeftFrameStyle(c.style);
+            cell->SetLeftFrameColor(clRed);
+        }
+        if (!c.line) cell->SetLeftLine(false);
+        ASSERT_TRUE(
+            grid->ExportToExcel(u"/nonexistent/b.xlsx", u"", nullptr, c.gridLines, nullptr, false, 0, u""));
+        EXPECT_EQ(CallsOn(local, "Borders(7)"), c.calls);
+    }
+}
+
+TEST_F(ExcelExportWindowTest, SizesTitlesFormulasAndPasswords) {
+    UseFake();
+    grid->SetGridType(gtGrid);
+    grid->SetRows(3);
+    grid->SetCols(2);
+    grid->SetRowHeight(0, 600);  // 450 pt, capped
+    grid->SetRowVisible(1, false);
+    grid->GetColumns(1)->SetVisible(false);
+    grid->Cells(2, 0)->SetText(u"=A1+B2");
+    grid->Cells(2, 1)->SetText(u"abc");
+    grid->Cells(2, 1)->SetPasswordChar('*');
+    ASSERT_TRUE(
+        grid->ExportToExcel(u"/nonexistent/s.xlsx", u"Report", nullptr, false, nullptr, false, 0, u"Named"));
+    // A title row and a column-title row come first; hidden rows and
+    // columns are exported at size 0.
+    EXPECT_EQ(CallsOn(rec, "Sheets(1)")[0], "Cells()");
+    EXPECT_EQ(rec.LinesOf(u"Name")[0], "Sheets(1).Name = \"Named\"");
+    const Lines widths = rec.LinesOf(u"ColumnWidth");
+    ASSERT_EQ(widths.size(), 4u);
+    EXPECT_EQ(widths[3], "Columns(2).ColumnWidth = 0");
+    const Lines heights = rec.LinesOf(u"RowHeight");
+    ASSERT_EQ(heights.size(), 4u);
+    EXPECT_EQ(heights[1], "Rows(3).RowHeight = 400");
+    EXPECT_EQ(heights[2], "Rows(4).RowHeight = 0");
+    EXPECT_EQ(rec.LinesOf(u"Merge")[0], "Range(\"A1:B1\").Merge()");
+    // The formula moves down by the two header rows; the password hides the text.
+    EXPECT_EQ(rec.LinesOf(u"Formula"), (Lines{"Range(\"A5:A5\").Formula = \"=A3+B4\""}));
+    const Lines b5 = CallsOn(rec, "Range(\"B5:B5\")");
+    EXPECT_NE(std::find(b5.begin(), b5.end(), "Value = \"***\""), b5.end());
+    EXPECT_NE(std::find(b5.begin(), b5.end(), "NumberFormatLocal = \"@\""), b5.end());
+}
+
+TEST_F(ExcelExportTest, SheetSetUpInAnExistingWorkbook) {
+    test::TempDir dir;
+    std::ofstream(dir.NativeFile("book.xlsx")) << "placeholder";
+    struct Case {
+        const char* name;
+        int count, index;
+        Lines adds;  // the lines naming Add, Move, Delete and DisplayAlerts
+        const char* target;
+    };
+    const Case cases[] = {
+        {"replace an existing sheet",
+         3,
+         1,
+         {"app.DisplayAlerts = false", "Sheets.Add()", "Sheets(2).Delete()"},
+         "ActiveWorkBook.Sheets[2]"},
+        {"append up to the index",
+         2,
+         3,
+         {"Sheets.Add()", "Sheets(2).Move(Sheets(1))", "Sheets.Add()", "Sheets(2).Move(Sheets(1))"},
+         "ActiveWorkBook.Sheets[4]"},
+        {"one sheet: its cells are cleared", 1, 0, {}, "ActiveWorkBook.Sheets[1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAutoRecorder local;
+        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
+        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        local.Answer(u"Count", K::Method, c.count);
+        local.Answer(u"Width", K::Method, 9.0);
+        grid->SetRows(1);
+        grid->SetCols(1);
+        ASSERT_TRUE(
+            grid->ExportToExcel(dir.File("book.xlsx"), u"", nullptr, false, nullptr, false, c.index, u""));
+        Lines got;
+        for (const std::string& line : local.Lines())
+            if (line.find(".Add()") != std::string::npos || line.find(".Move(") != std::string::npos ||
+                line.find(".Delete()") != std::string::npos ||
+                line.find("DisplayAlerts") != std::string::npos)
+                if (line.find("Cells.Delete") == std::string::npos) got.push_back(line);
+        EXPECT_EQ(got, c.adds);
+        // The target's cells are deleted, and the file is saved in place.
+        const Lines lines = local.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.target), lines.end());
+        EXPECT_EQ(local.LinesOf(u"Save"), (Lines{"ActiveWorkBook.Save()"}));
+    }
+}
+
+// Real files through the engine.
+class ExcelFilesTest : public test::GridTest<> {
+protected:
+    ExcelFilesTest() : GridTest(test::GridHost::TopLevel) {}
+    test::TempDir dir;
+    office::TXlWorkbook Read(const std::string& name) {
+        office::TXlWorkbook book;
+        office::LoadWorkbookXlsx(dir.File(name), book);
+        return book;
+    }
+};
+
+TEST_F(ExcelFilesTest, ExportThenReadTheWorkbook) {
+    grid->SetGridType(gtExcel);
+    grid->SetRows(3);
+    grid->SetCols(3);
+    grid->Cells(0, 0)->SetText(u"12");
+    grid->Cells(0, 1)->SetText(u"abc");
+    grid->Cells(0, 1)->SetHint(u"a hint");
+    grid->Cells(1, 0)->SetText(u"1234567890123456");
+    grid->Cells(1, 1)->SetText(u"=A1*2");
+    grid->Cells(1, 2)->GetFont()->SetStyle(fsBold);
+    grid->Cells(1, 2)->GetFont()->SetColor(clWindowText);  // a system colour
+    grid->Cells(1, 2)->SetText(u"bold");
+    grid->Cells(2, 0)->SetText(u"=SUM(Above)");  // a formula the sheet does not know
+    grid->Cells(2, 1)->SetBackColor(clBtnFace);
+    grid->Cells(2, 1)->SetCols(2);
+    ASSERT_TRUE(
+        grid->ExportToExcel(dir.File("out.xlsx"), u"Title", nullptr, false, nullptr, false, 0, u"Sheet A"));
+    const office::TXlWorkbook book = Read("out.xlsx");
+    const office::TXlSheet& s = book.Sheet(0);
+    EXPECT_EQ(Utf16ToUtf8(s.Name), "Sheet A");
+    auto cell = [&](int r, int c) -> const office::TXlCell& {
+        static const office::TXlCell none;
+        const office::TXlCell* p = s.Find(r, c);
+        return p ? *p : none;
+    };
+    // The title row first, merged across the columns.
+    EXPECT_EQ(Utf16ToUtf8(cell(1, 1).Text), "Title");
+    EXPECT_EQ(s.MergeArea(1, 2), (office::TXlRange{1, 1, 1, 3}));
+    EXPECT_EQ(cell(2, 1).Kind, office::TXlValueKind::Number);
+    EXPECT_EQ(cell(2, 1).Number, 12);
+    EXPECT_EQ(cell(2, 2).Kind, office::TXlValueKind::Text);
+    EXPECT_EQ(Utf16ToUtf8(cell(2, 2).Comment), "a hint");
+    EXPECT_EQ(Utf16ToUtf8(book.Styles.Get(cell(2, 2).StyleId).NumberFormat), "@");
+    // Sixteen digits stay text; the formula moves down by the title row.
+    EXPECT_EQ(Utf16ToUtf8(cell(3, 1).Text), "1234567890123456");
+    EXPECT_EQ(Utf16ToUtf8(cell(3, 2).Formula), "A2*2");
+    EXPECT_TRUE(book.Styles.Get(cell(3, 3).StyleId).Bold);
+    EXPECT_EQ(book.Styles.Get(cell(3, 3).StyleId).FontColor, 0xFF000000u);
+    // The formula the sheet refuses goes as the grid's last result of it.
+    EXPECT_TRUE(cell(4, 1).Formula.empty());
+    const Variant last = grid->Cells(2, 0)->GetFormulaValue();
+    ASSERT_TRUE(last.IsNumeric());
+    EXPECT_EQ(cell(4, 1).Kind, office::TXlValueKind::Number);
+    EXPECT_EQ(cell(4, 1).Number, last.AsDouble());
+    // clBtnFace exports silver, and the merge spans two columns.
+    EXPECT_EQ(book.Styles.Get(cell(4, 2).StyleId).FillColor, 0xFFC0C0C0u);
+    EXPECT_EQ(s.MergeArea(4, 3), (office::TXlRange{4, 2, 4, 3}));
+}
+
+TEST_F(ExcelFilesTest, ExportThenImportGivesTheCellsBack) {
+    grid->SetGridType(gtExcel);
+    grid->SetRows(2);
+    grid->SetCols(3);
+    grid->Cells(0, 0)->SetText(u"left");
+    grid->Cells(0, 0)->SetAlignment(taLeftJustify);
+    grid->Cells(0, 1)->SetText(u"merged");
+    grid->Cells(0, 1)->SetCols(2);
+    grid->Cells(0, 1)->SetRows(2);
+    grid->Cells(1, 0)->SetHint(u"note");
+    grid->Cells(1, 0)->GetFont()->SetStyle(fsItalic | fsUnderline);
+    grid->Cells(1, 0)->SetBackColor(TColor(0x00FFFF));
+    const int width0 = grid->GetColWidth(0);
+    ASSERT_TRUE(grid->ExportToExcel(dir.File("round.xlsx"), nullptr));
+
+    // Back into the same grid, emptied first by the import.
+    TKivGrid* other = grid.get();
+    grid->SetRows(7);
+    grid->Cells(5, 2)->SetText(u"gone");
+    ASSERT_TRUE(other->ImportFromExcel(dir.File("round.xlsx"), nullptr));
+    EXPECT_EQ(other->GetRows(), 2);
+    EXPECT_EQ(other->GetCols(), 3);
+    EXPECT_EQ(Utf16ToUtf8(other->Cells(0, 0)->GetText()), "left");
+    EXPECT_EQ(other->Cells(0, 0)->GetAlignment(), taLeftJustify);
+    EXPECT_EQ(Utf16ToUtf8(other->Cells(0, 1)->GetText()), "merged");
+    EXPECT_EQ(other->Cells(0, 1)->GetCols(), 2);
+    EXPECT_EQ(other->Cells(0, 1)->GetRows(), 2);
+    EXPECT_EQ(Utf16ToUtf8(other->Cells(1, 0)->GetHint()), "note");
+    EXPECT_EQ(other->Cells(1, 0)->GetFont()->GetStyle(), static_cast<TFontStyles>(fsItalic | fsUnderline));
+    EXPECT_EQ(other->Cells(1, 0)->GetBackColor(), TColor(0x00FFFF));
+    // Widths come back with the grid's 3 px.
+    EXPECT_EQ(other->GetColWidth(0), width0 + 3);
+
+    // A window of the sheet: a span is cut to the grid and only set at its
+    // merged area's top-left cell.
+    TKivGrid* part = grid.get();
+    ASSERT_TRUE(part->ImportFromExcel(dir.File("round.xlsx"), 0, 2, 1, 2, 0, nullptr));
+    EXPECT_EQ(part->GetCols(), 1);
+    EXPECT_EQ(part->Cells(0, 0)->GetCols(), 1);
+    EXPECT_EQ(part->Cells(0, 0)->GetRows(), 1);
+    ASSERT_TRUE(part->ImportFromExcel(dir.File("round.xlsx"), 0, 1, 0, 1, 0, nullptr));
+    EXPECT_EQ(part->GetRows(), 1);
+    EXPECT_EQ(part->Cells(0, 0)->GetCols(), 1);
+    EXPECT_EQ(part->Cells(0, 0)->GetRows(), 1);
+
+    // An empty window is refused before the grid is cleared.
+    part->Cells(0, 0)->SetText(u"stays");
+    EXPECT_FALSE(part->ImportFromExcel(dir.File("round.xlsx"), 1, 0, 0, 0, 0, nullptr));
+    EXPECT_EQ(Utf16ToUtf8(part->Cells(0, 0)->GetText()), "stays");
+    // A legacy binary workbook is refused with the grid unchanged.
+    std::ofstream(dir.NativeFile("old.xls"), std::ios::binary)
+        << std::string("\xD0\xCF\x11\xE0", 4) << std::string(512, '\0');
+    EXPECT_FALSE(part->ImportFromExcel(dir.File("old.xls"), nullptr));
+    EXPECT_EQ(Utf16ToUtf8(part->Cells(0, 0)->GetText()), "stays");
+}
+
+TEST_F(ExcelExportTest, ImportTakesTheValueWhereTheTextIsOnlyHashes) {
+    UseFake();
+    rec.Answer(u"Comment", K::Method, Variant());
+    rec.Script([](const TAutoCall& call) -> std::optional<Variant> {
+        static const std::vector<std::pair<std::u16string, Variant>> answers = {
+            {u"Row", Variant(1)},          {u"Column", Variant(1)},
+            {u"RowHeight", Variant(15.0)}, {u"HasFormula", Variant(false)},
+            {u"Text", Variant(u"####")},   {u"Value", Variant(12345.5)},
+        };
+        for (const auto& [member, value] : answers)
+            if (call.Member == member) return value;
+        // Every other read of a value answers nothing.
+        static const std::u16string objects[] = {u"Sheets", u"Cells",   u"Range",    u"Columns",
+                                                 u"Rows",   u"Borders", u"MergeArea"};
+        if (call.Kind == K::PropertyGet &&
+            std::find(std::begin(objects), std::end(objects), call.Member) == std::end(objects))
+            return Variant();
+        return std::nullopt;
+    });
+    EXPECT_TRUE(grid->ImportFromExcel(u"any.xlsx", nullptr));
+    EXPECT_EQ(grid->GetRows(), 1);
+    EXPECT_EQ(Utf16ToUtf8(grid->Cells(0, 0)->GetText()), "12345.5");
+}
+
+}  // namespace
+}  // namespace kiv
