@@ -96,7 +96,7 @@ void TCustomKivGrid::InternalShowEditor() {
     if (!cell) return;
     FEditorMode = true;
     FSavedText = cell->GetText();
-    FFieldText.clear();
+    prepareBoundEdit(row, col);
     FEditControlType = cell->GetCellType() == ctMemo ? ectMemo : ectEdit;
     {
         RaisedFlag preparing(FPreparing);
