@@ -145,7 +145,9 @@ private:
 
 void TCustomKivGrid::redrawBound() {
     if (GetDestroying() || !HandleAllocated() || FUpdateCount != 0) return;
-    if (IsShowing()) SendMessage(GetHandle(), WM_SETREDRAW, 1, 0);
+    // A batch inside the change turned redraw off also on a grid whose form
+    // is not shown yet; it must be on again before the form shows.
+    if (IsGridVisible()) SendMessage(GetHandle(), WM_SETREDRAW, 1, 0);
     Invalidate();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/data/DB.h"
 #include "platform/data/MemoryDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
+#include "platform/windows/Paint.h"
 #include "platform/windows/TestInput.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/platform/core/TempDir.h"
@@ -509,6 +510,23 @@ TEST_P(DataBindingTest, FilterAndMoveReadFields) {
     ASSERT_TRUE(grid->MoveRow(0, 1, 3));
     EXPECT_EQ(text(3, 0), "苹果") << "the moved row carries its record";
     EXPECT_EQ(text(0, 0), "香蕉");
+}
+
+// A grid bound and filled while its form is hidden paints its body once the
+// form shows: the refill's batch leaves redraw on.
+TEST_P(DataBindingTest, BodyBoundWhileHiddenPaintsWhenShown) {
+    form->Hide();
+    Pump();
+    bound(1, 0);
+    form->Show();
+    Pump();
+    const TRect cell = grid->GetCellRect(2, 0);  // no cell object: the field's text
+    ASSERT_EQ(grid->PeekCell(2, 0), nullptr);
+    int dark = 0;
+    for (int y = cell.Top + 1; y < cell.Bottom - 1; ++y)
+        for (int x = cell.Left + 1; x < cell.Right - 1; ++x)
+            if ((RenderedPixel(grid->GetHandle(), x, y) & 0xFFFFFF) < 0x808080) ++dark;
+    EXPECT_GT(dark, 5) << "the record's text is painted";
 }
 
 // ---- Keys on a bound grid ----
