@@ -77,6 +77,7 @@ class TField;
 class TDataSource;
 class TDataSet;
 class TfrmViewBlob;
+class TPopupDataList;
 
 // An OLE object ("OleD") or chart ("ChtD") record of a loaded grid stream,
 // kept as its bytes until objects on cells exist: saving writes it back
@@ -935,6 +936,13 @@ public:
     void CommitPopupDate(int Row, int Col, const WideString& Text);
     TWinControl* GetActivePopupList() const { return FActivePopupList; }
     TEditStyle GetSelfEditStyle(int ACol, int ARow);
+    // ---- Lookup lists (grid/KivGridData.cpp) ----
+    // The list over a lookup field's lookup data set; nullptr until first used.
+    TPopupDataList* GetLookupList() const { return FLookupList; }
+    bool GetLookupFlag() const { return FLookupFlag; }
+    // Writes a chosen lookup key into the key field of the list's position,
+    // when that key field can be modified and the link is not read-only.
+    void UpdateDataList(const Variant& Value);
     bool GetClosedByEnter() const { return FClosedByEnter; }
     // A spin cell's number: integer value types read and write whole
     // numbers (halves to even), others the shortest float text; a text that
@@ -1887,6 +1895,15 @@ private:
     void linkEditingChanged(TKivGridDataLink* Link);
     void cancelBoundEdit(bool HadEditor);
     void prepareBoundEdit(int Row, int Col);
+    // The lookup field of a position whose key field can take a chosen value
+    // (the link active and not read-only); nullptr otherwise.
+    TField* editableLookupField(int Row, int Col) const;
+    void dropDownLookup();
+    void closeLookup(bool Accept);
+    TPopupDataList* FLookupList = nullptr;  // owned as a component
+    std::unique_ptr<TDataSource> FLookupSource;
+    bool FLookupFlag = false;
+    int FLookupRow = -1, FLookupCol = -1;
     void linkUpdateData(TKivGridDataLink* Link);
     TDataSource* FDataSource = nullptr;  // not owned; cleared when it is freed
     TDataSource* FMasterDataSource = nullptr;

@@ -32,6 +32,8 @@
 #include "model/Messages.h"
 #include "platform/core/Streams.h"
 #include "platform/data/DB.h"
+#include "platform/data/DBCtrls.h"
+#include "platform/windows/Forms.h"
 #include "platform/windows/Messages.h"
 
 namespace kiv {
@@ -761,6 +763,86 @@ void TCustomKivGrid::prepareBoundEdit(int Row, int Col) {
     link->SetModified(false);
     const bool typed = !field->GetIsBlob() || field->GetDataType() == ftMemo || field->GetDataType() == ftFmtMemo;
     if (field->GetCanModify() && typed) atCellRecord(Row, Col, [&] { ensureEditing(field->GetDataSet()); });
+}
+
+// ---- Lookup lists ----
+
+namespace {
+
+// The first of a lookup field's key fields (names separated by ";").
+TField* keyFieldOf(const TField* Lookup) {
+    const WideString& keys = Lookup->GetKeyFields();
+    const WideString first = keys.substr(0, keys.find(u';'));
+    return first.empty() || !Lookup->GetDataSet() ? nullptr : Lookup->GetDataSet()->FindField(first);
+}
+
+}  // namespace
+
+TField* TCustomKivGrid::editableLookupField(int Row, int Col) const {
+    if (ErrorRowCol(Row, Col)) return nullptr;
+    TField* field = MasterDBField(Row, Col);
+    const TKivGridDataLink* link = FMasterDataLink.get();
+    if (!field && IsBodyDBCell(Row, Col)) {
+        field = GetColumns(Col)->GetField();
+        link = FDataLink.get();
+    }
+    if (!field || field->GetFieldKind() != fkLookup || field->GetReadOnly() || !link) return nullptr;
+    if (!link->GetActive() || link->GetReadOnly()) return nullptr;
+    const TField* key = keyFieldOf(field);
+    return key && key->GetCanModify() ? field : nullptr;
+}
+
+void TCustomKivGrid::dropDownLookup() {
+    if (FListShown) return;
+    TField* field = editableLookupField(FLookupRow, FLookupCol);
+    if (!field || !field->GetLookupDataSet()) return;
+    if (!FLookupSource) FLookupSource = std::make_unique<TDataSource>(nullptr);
+    FLookupSource->SetDataSet(field->GetLookupDataSet());
+    TPopupDataList* list = FLookupList;
+    list->SetListSource(FLookupSource.get());
+    list->SetKeyField(field->GetLookupKeyFields());
+    list->SetListField(field->GetLookupResultField());
+    TCellInfo* cell = PeekCell(FLookupRow, FLookupCol);
+    list->GetFont()->Assign(cell && cell->PeekFont() ? *cell->GetFont() : *GetFont());
+    const int rows = cell ? cell->GetDropDownCount() : 0;
+    list->SetRowCount(rows < 1 ? 7 : rows);
+    const TField* key = keyFieldOf(field);
+    atCellRecord(FLookupRow, FLookupCol, [&] { list->SetKeyValue(key->GetValue()); });
+    const TRect cellRect = GetCellRect(FLookupRow, FLookupCol);
+    list->SetWidth(std::max(cellRect.Width(), 60));
+    const TPoint topLeft = ClientToScreen(Point(cellRect.Left, cellRect.Top));
+    int y = topLeft.Y + cellRect.Height();
+    if (y + list->GetHeight() > Screen->GetHeight()) y = topLeft.Y - list->GetHeight();
+    SetWindowPos(list->GetHandle(), HWND_TOP, topLeft.X, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    FListShown = true;
+    if (CanFocus()) kiv::SetFocus(GetHandle());
+}
+
+void TCustomKivGrid::closeLookup(bool Accept) {
+    if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE, 0, 0);
+    const Variant value = FLookupList->GetKeyValue();
+    SetWindowPos(FLookupList->GetHandle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    FListShown = false;
+    FLookupList->SetListSource(nullptr);
+    if (FLookupSource) FLookupSource->SetDataSet(nullptr);
+    Invalidate();
+    if (Accept) UpdateDataList(value.IsNull() || value.IsEmpty() ? Variant(WideString()) : value);
+}
+
+// The key field must take the value: it can be modified and the link is not
+// read-only; otherwise the data set is not put into edit state at all.
+void TCustomKivGrid::UpdateDataList(const Variant& Value) {
+    TField* field = editableLookupField(FLookupRow, FLookupCol);
+    if (!field) return;
+    TField* key = keyFieldOf(field);
+    const bool master = MasterDBField(FLookupRow, FLookupCol) != nullptr;
+    TKivGridDataLink* link = master ? FMasterDataLink.get() : FDataLink.get();
+    atCellRecord(FLookupRow, FLookupCol, [&] {
+        if (!link->Edit()) return;
+        key->SetValue(VarToWideStr(Value).empty() ? Null() : Value);
+    });
+    RefreshCell(FLookupRow, FLookupCol);
 }
 
 // Esc: the master data set of the focus cell, else its column field's data

@@ -14,7 +14,9 @@
 #include "model/KivColumn.h"
 #include "model/Messages.h"
 #include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
 #include "platform/data/DB.h"
+#include "platform/data/DBCtrls.h"
 #include "platform/data/MemoryDataSet.h"
 #include "platform/data/SQLiteDataSet.h"
 #include "platform/windows/Paint.h"
@@ -573,6 +575,48 @@ TEST_P(DataBindingTest, DataSetsThatNeedFetchingAreFetchedAgainAfterARefresh) {
     grid->SetDataSource(nullptr);
     memory->Refresh();
     EXPECT_EQ(refreshed, 2) << "given back when unbound";
+}
+
+// ---- Lookup lists ----
+
+// A lookup column drops the list of the lookup data set; a choice writes the
+// key field.  A key field that cannot be modified gives no list, and the
+// commit refuses it without putting the data set into edit state.
+TEST_P(DataBindingTest, LookupListWritesTheKeyWhenItMay) {
+    Orders& o = orders();
+    TMemoryDataSet sizes;
+    sizes.AddFieldDef(u"key", ftInteger);
+    sizes.AddFieldDef(u"label", ftWideString, 20);
+    sizes.Open();
+    for (int k = 1; k <= 5; ++k) sizes.AppendRecord({Variant(k), Variant(WideString(u"号").append(IntToStr(k)))});
+    o.data->AddLookupField(u"size", ftWideString, u"qty", &sizes, u"key", u"label");
+    grid->SetCols(2);
+    grid->GetColumns(0)->SetFieldName(u"name");
+    grid->GetColumns(1)->SetFieldName(u"size");
+    grid->SetDataSource(&o.source);
+    o.data->Open();
+    ASSERT_EQ(text(1, 1), "号1");
+    EXPECT_EQ(grid->GetSelfEditStyle(1, 1), esPickList);
+    TWinControl* active = grid->InitPopupList(1, 1);
+    EXPECT_EQ(active, static_cast<TWinControl*>(grid->GetLookupList()));
+    grid->DropDownPopupList();
+    EXPECT_TRUE(grid->GetLookupList()->GetVisible());
+    EXPECT_EQ(grid->GetLookupList()->GetKeyValue().AsInteger(), 1);
+    grid->GetLookupList()->SetKeyValue(Variant(4));
+    grid->CloseUp(true);
+    EXPECT_FALSE(grid->GetLookupList()->GetVisible());
+    EXPECT_EQ(o.data->GetState(), dsEdit);
+    EXPECT_EQ(text(1, 1), "号4");
+    grid->PostDataSet();
+    EXPECT_EQ(o.StoredQty(2), "4");
+
+    o.data->FieldByName(u"qty")->SetReadOnly(true);
+    EXPECT_NE(grid->GetSelfEditStyle(1, 2), esPickList);
+    grid->UpdateDataList(Variant(2));
+    EXPECT_EQ(o.data->GetState(), dsBrowse) << "a key that cannot be modified is not edited";
+    EXPECT_EQ(text(1, 1), "号4");
+    o.data->Close();
+    grid->SetDataSource(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDataSets, DataBindingTest, ::testing::Values(Kind::Memory, Kind::SQLite),
