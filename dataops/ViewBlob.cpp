@@ -299,7 +299,7 @@ void TfrmViewBlob::ShowField(TField* Field, TDataSource* Source) {
     if (!GetVisible()) Show();
 }
 
-void TfrmViewBlob::DataSourceGone(TDataSource* Source) {
+void TfrmViewBlob::DataSourceGone(const TComponent* Source) {
     if (!Source) return;
     if (DBMemo1->GetDataSource() == Source) {
         DBMemo1->SetDataField(WideString());
@@ -309,15 +309,6 @@ void TfrmViewBlob::DataSourceGone(TDataSource* Source) {
         DBImage1->SetDataSource(nullptr);
     }
     if (FCurrentSource == Source) setCurrentField(nullptr, nullptr);
-}
-
-void TfrmViewBlob::FieldGone(TField* Field) {
-    if (!Field) return;
-    if (DBMemo1->GetDataField() == Field->GetFieldName())
-        DBMemo1->SetDataField(WideString());
-    else if (DBImage1->GetDataField() == Field->GetFieldName())
-        DBImage1->SetDataField(WideString());
-    if (FCurrentField == Field) setCurrentField(nullptr, FCurrentSource);
 }
 
 void TfrmViewBlob::Notification(TComponent* AComponent, TOperation Operation) {

@@ -84,10 +84,9 @@ public:
 
     // The memo and image controls lose their data source and field.
     void UnbindControls();
-    // A data source or field went away: what showed it is unbound and a
-    // current field that belonged to it is forgotten.
-    void DataSourceGone(TDataSource* Source);
-    void FieldGone(TField* Field);
+    // A data source went away (compared as a pointer only): the control
+    // that showed it is unbound and a current field from it is forgotten.
+    void DataSourceGone(const TComponent* Source);
 
     // ---- Commands ----
     void menLoadImageClick(TObject* Sender);

@@ -226,7 +226,8 @@ void TCustomKivGrid::UpdateFields() {
 
 bool TCustomKivGrid::bindingNotification(TComponent* AComponent) {
     if (AComponent == FDataSource || AComponent == FMasterDataSource) {
-        if (GetViewBlob()) GetViewBlob()->DataSourceGone(static_cast<TDataSource*>(AComponent));
+        // Only the pointer is compared: the data source is half destroyed.
+        if (GetViewBlob()) GetViewBlob()->DataSourceGone(AComponent);
         if (AComponent == FDataSource) {
             FDataSource = nullptr;
             unhookAfterRefresh();
@@ -246,8 +247,8 @@ bool TCustomKivGrid::bindingNotification(TComponent* AComponent) {
     for (int c = 0; FColumnList && c < FColumnList->GetCount(); ++c) {
         TKivColumn* column = GetColumns(c);
         if (column->GetField() == AComponent) {
+            // The blob viewer hears of its own field itself.
             column->SetField(nullptr);
-            if (GetViewBlob()) GetViewBlob()->FieldGone(static_cast<TField*>(AComponent));
             return true;
         }
     }
