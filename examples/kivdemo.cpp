@@ -9,13 +9,16 @@
 // Chinese and rotated text, the standard parts), and chart.png, a chart
 // with a bar series, a line series, a title and a legend, and grouped.png,
 // sales lines grouped by region with Sum footers and one node opened, and
-// objects.png, a chart and an OLE object (its placeholder) on cells.  The
+// objects.png, a chart and an OLE object (its placeholder) on cells, and
+// orders.png, a grid bound to a small SQLite database of orders.  The
 // invoice is also printed through the print component to invoice.pdf, with
 // a page footer numbering its pages, and goes out as the workbook
 // invoice.xlsx.  With --window and a
 // display the invoice form opens in a window instead, where the grid is
 // worked as a person would: a click focuses a cell, the arrow keys move on,
 // typing edits the cell in place, Enter commits and Esc restores.
+#include <sqlite3.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -32,20 +35,19 @@
 #include "model/KivColumn.h"
 #include "model/Utils.h"
 #include "platform/core/Classes.h"
-#include "platform/core/Strings.h"
 #include "platform/core/Currency.h"
+#include "platform/core/Files.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
+#include "platform/data/SQLiteDataSet.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawParts.h"
 #include "platform/graphics/Regions.h"
 #include "platform/graphics/Text.h"
+#include "platform/print/Printers.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Paint.h"
-#include "platform/core/Files.h"
-#include "platform/core/Strings.h"
-#include "platform/print/Printers.h"
 #include "platform/x11/X11Presenter.h"
 #include "printing/KivPrint.h"
 
@@ -550,6 +552,76 @@ bool WriteGrouped(const std::string& outDir) {
     return true;
 }
 
+// A small SQLite database of orders bound to a grid: a title row, one body
+// row per order (customer, quantity, price, date, paid flag) and a footer
+// row with the total quantity.  Written as orders.png beside orders.db.
+bool WriteOrders(const std::string& outDir) {
+    const std::string path = outDir + "/orders.db";
+    std::remove(path.c_str());
+    sqlite3* db = nullptr;
+    const bool made =
+        sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+        sqlite3_exec(db,
+                     "CREATE TABLE orders (customer TEXT, quantity INTEGER, price REAL, day DATE, paid BOOLEAN);"
+                     "INSERT INTO orders VALUES ('张伟', 12, 8.5, '2026-11-02', 1), ('王芳', 3, 120.0, "
+                     "'2026-11-05', 0), ('李娜', 40, 2.25, '2026-11-09', 1), ('刘洋', 7, 35.8, '2026-11-17', 1), "
+                     "('陈静', 25, 16.0, '2026-11-28', 0)",
+                     nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    if (!made) {
+        std::fprintf(stderr, "kivdemo: cannot make %s\n", path.c_str());
+        return false;
+    }
+    TSQLiteDataSet orders;
+    orders.SetDatabaseName(Utf8ToUtf16(path));
+    orders.SetTableName(u"orders");
+    TDataSource source(nullptr);
+    source.SetDataSet(&orders);
+
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsSingleForm);
+    form->SetCaption(u"Kivlib 订单 — orders");
+    form->SetClientWidth(480);
+    form->SetClientHeight(200);
+    auto* grid = new TKivGrid(form.get());  // owned by the form
+    grid->SetParent(form.get());
+    grid->SetAlign(alClient);
+    grid->HandleNeeded();
+    grid->SetRows(3);
+    grid->SetCols(5);
+    const char16_t* fields[] = {u"customer", u"quantity", u"price", u"day", u"paid"};
+    const char16_t* captions[] = {u"客户 Customer", u"数量 Qty", u"单价 Price", u"日期 Date", u"已付 Paid"};
+    for (int c = 0; c < 5; ++c) {
+        grid->GetColumns(c)->SetFieldName(fields[c]);
+        grid->GetColumns(c)->GetTitle()->SetCaption(captions[c]);
+        grid->SetColWidth(c, c == 0 ? 110 : 85);
+    }
+    grid->GetColumns(1)->SetAlignment(taRightJustify);
+    grid->GetColumns(2)->SetAlignment(taRightJustify);
+    grid->SetTitleRows(1);
+    grid->SetFooterRows(1);
+    grid->SetDataSource(&source);
+    orders.Open();
+    // The title and footer rows are the grid's own cells.
+    Put(*grid, 0, 0, u"十一月订单 November orders", taCenter, true)->SetCols(5);
+    const int footer = grid->GetRows() - 1;
+    Put(*grid, footer, 0, u"合计 Total", taLeftJustify, true);
+    Put(*grid, footer, 1, u"=SUM(Above)", taRightJustify, true);
+    grid->UpdateFormula(true);
+
+    form->Show();
+    Application->ProcessMessages();
+    const std::string file = outDir + "/orders.png";
+    const bool saved = SaveWindowToPng(form->GetHandle(), file);
+    form.reset();  // the grid lets go of the data source first
+    if (!saved) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
+    return true;
+}
+
 bool WriteCanvasSampler(const std::string& outDir) {
     TImageCanvas canvas(640, 360, clWhite);
     DrawLines(canvas);
@@ -699,7 +771,7 @@ int main(int argc, char** argv) {
     }
     std::printf("kivdemo: wrote %s\n", workbook.c_str());
     return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) && WriteGrouped(outDir) &&
-                   WriteObjects(outDir)
+                   WriteObjects(outDir) && WriteOrders(outDir)
                ? 0
                : 1;
 }

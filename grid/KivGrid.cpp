@@ -12,6 +12,7 @@
 //   ---- Zoom ----
 //   ---- Plain setters ----
 #include "grid/KivGrid.h"
+#include "grid/KivGridDataLink.h"
 #include "grid/KivResources.h"
 
 #include <algorithm>
@@ -299,7 +300,11 @@ TCustomKivGrid::~TCustomKivGrid() {
     FBackBitmap.reset();
     FFocusBackBitmap.reset();
     FSpareBackBitmap.reset();
-    // The data links come with data binding.
+    // The links let go of their data sources first; the data set's own
+    // AfterRefresh handler is given back.
+    unhookAfterRefresh();
+    FDataLink.reset();
+    FMasterDataLink.reset();
     trace("-PagesList");
     ClearPagesList();
     FPagesList.reset();

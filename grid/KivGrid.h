@@ -79,6 +79,9 @@ class TKivChart;
 class TProgressBar;
 class TField;
 class TDataSource;
+class TDataSet;
+class TfrmViewBlob;
+class TPopupDataList;
 
 // ---- Events ----
 using TGridEvent = std::function<void(TObject* Sender, int Row, int Col)>;
@@ -939,6 +942,13 @@ public:
     void CommitPopupDate(int Row, int Col, const WideString& Text);
     TWinControl* GetActivePopupList() const { return FActivePopupList; }
     TEditStyle GetSelfEditStyle(int ACol, int ARow);
+    // ---- Lookup lists (grid/KivGridData.cpp) ----
+    // The list over a lookup field's lookup data set; nullptr until first used.
+    TPopupDataList* GetLookupList() const { return FLookupList; }
+    bool GetLookupFlag() const { return FLookupFlag; }
+    // Writes a chosen lookup key into the key field of the list's position,
+    // when that key field can be modified and the link is not read-only.
+    void UpdateDataList(const Variant& Value);
     bool GetClosedByEnter() const { return FClosedByEnter; }
     // A spin cell's number: integer value types read and write whole
     // numbers (halves to even), others the shortest float text; a text that
@@ -1132,11 +1142,69 @@ public:
     // The temporary file holding a read "GridCells" value until Loaded;
     // empty when none is pending.
     const WideString& GetPendingFormFile() const { return FPendingFormFile; }
-    // ---- Data sources (the binding comes later; kept and asked only) ----
+    // ---- Data-set binding (grid/KivGridData.cpp, grid/KivGridDataLink.cpp) ----
+    // DataSource binds the body rows (one per record, one field per column,
+    // TitleRows above and FooterRows below); MasterDataSource binds single
+    // cells by their own FieldName.  A unidirectional data set is refused
+    // with EDatabaseError and the binding stays as it was.
     TDataSource* GetDataSource() const { return FDataSource; }
     void SetDataSource(TDataSource* Value);
     TDataSource* GetMasterDataSource() const { return FMasterDataSource; }
     void SetMasterDataSource(TDataSource* Value);
+    TKivGridDataLink* GetDataLink() const { return FDataLink.get(); }
+    TKivGridDataLink* GetMasterDataLink() const { return FMasterDataLink.get(); }
+    // What the links report.
+    void LinkActive(TKivGridDataLink* Link, bool Value);
+    void DataChanged(TKivGridDataLink* Link);
+    void DataScroll(TKivGridDataLink* Link);
+    void LayoutChanged(TKivGridDataLink* Link);
+    void DBAfterRefresh(TDataSet* DataSet);
+    // Re-resolves every column's field from its FieldName.
+    void UpdateFields();
+    // Rebuilds the rows for the data set's record count, keeping the first
+    // KeepTitleRows and the last KeepFooterRows rows; false when the row
+    // count already fits.
+    bool UpdateRows(int OldRowCount, int KeepTitleRows, int KeepFooterRows);
+    // The one-based record number of a row.
+    int GetActiveRow(int ARow) const;
+    // The body row of a link record; -1 when no row carries it.
+    int GetRowByActiveRecord(int ActiveRecord) const;
+    bool InDBBody(int ARow) const;
+    bool IsDBCell(int ARow, int ACol) const;
+    bool MasterDataSetActive() const;
+    TField* FindField(const WideString& Name) const;
+    TField* GetSelectedField() const;
+    void SetSelectedField(TField* Field);
+    bool DataCellReadOnly(int ARow, int ACol) const;
+    // A position's text: its cell object's, else its bound field's.
+    void SetCellText(int ARow, int ACol, const WideString& Text);
+    WideString GetFieldText(TField* Field) const;
+    void SetFieldText(TField* Field, const WideString& Text);
+    // Posts the bound data set's record when it is editing or inserting.
+    void PostDataSet();
+    // Inserting, or at least one record.
+    static bool DataSetRecordCount(TDataSet* DataSet);
+    // Moves the data set to the grid's one-based record RecNo.
+    void SetActiveRecNo(int RecNo);
+    TInplaceEditor* GetEditor() const { return FEditor; }
+    bool AcquireFocus() const { return true; }
+    void UpdateDBColumnAutoHeight() {}
+    void SaveBookmark();
+    void RestoreBookmark();
+    // ---- Blob fields (grid/KivGridBlob.cpp) ----
+    void SetAutoShowBlobField(bool Value);
+    // A picture decoded from a blob field's content (JPEG, GIF, metafile,
+    // bitmap, Paradox graphic); nullptr when none.  The caller owns it.
+    static std::unique_ptr<TGraphic> IsGraphiField(TField* Field);
+    static bool IsParadoxGraphic(TField* Field);
+    // The picture of a bound blob cell while AutoShowBlobField is on.
+    std::unique_ptr<TGraphic> GetDBCellGraphic(int ARow, int ACol);
+    // The process's blob viewer; nullptr until first shown or after it is freed.
+    static TfrmViewBlob* GetViewBlob();
+    // Refilling the rows: references at or below the footer band are clamped
+    // to the last body row, those into the old footer band (from OldFooterTop;
+    // -1 for none) follow their footer cells.
+    void ClampRefillFormulas(int OldFooterTop);
     // The grid's scroll-bar skin; nullptr until the grid first skins a window.
     TWScroll* GetScrollSkin() const { return FScrollSkin; }
     // ---- The designer round trip (designer/KivDesign.cpp) ----
@@ -1924,8 +1992,54 @@ private:
     int FFilterBeginRow = 0, FFilterEndRow = -1;
     std::unique_ptr<TObjList> FPagesList;
     int FDefaultColWidth = 60, FDefaultRowHeight = 18;
-    TKivGridDataLink* FDataLink = nullptr;  // come with data binding
-    TKivGridDataLink* FMasterDataLink = nullptr;
+    // Made on first binding (grid/KivGridData.cpp).
+    std::unique_ptr<TKivGridDataLink> FDataLink;
+    std::unique_ptr<TKivGridDataLink> FMasterDataLink;
+    // The data set's own AfterRefresh handler while the grid has hooked it.
+    std::function<void(TDataSet*)> FSavedAfterRefresh;
+    TDataSet* FHookedDataSet = nullptr;
+    // Re-entry guards of the binding; each is raised around the grid's own
+    // changes of the data set and lowered on every way out.
+    bool FLinkBusy = false;       // the link's buffer count is changing
+    bool FFetching = false;       // the data set is being fetched to its end
+    bool FRecordMove = false;     // the grid itself moves the cursor
+    bool FEditingChange = false;  // the grid itself puts the data set into edit state
+    int FRefillOldFooterTop = -1;  // the footer band's first row before a refill, while it runs
+    int FBookmarkHorz = 0, FBookmarkVert = 0;
+    // ---- Binding internals (grid/KivGridData.cpp) ----
+    class BindingBatch;
+    friend class TKivGridDataLink;
+    void redrawBound();
+    TDataSet* boundDataSet() const;
+    TDataSet* masterDataSet() const;
+    void unhookAfterRefresh();
+    // A data source, hooked data set or column field freed; true when it was one.
+    bool bindingNotification(TComponent* AComponent);
+    // Records in the body: the record count, plus one while inserting.
+    int recordLimit() const;
+    int bodyRowCount() const;
+    // The master field of a cell, else its column's field in the bound body.
+    TField* cellField(int Row, int Col) const;
+    void ensureEditing(TDataSet* DataSet);
+    template <class Fn>
+    auto atCellRecord(int Row, int Col, Fn&& Access) const;
+    void layOutFieldColumns(TDataSet& Data);
+    void fetchToEnd(TDataSet* Data);
+    void spreadTitleMerges();
+    void restoreScroll(int HorzPos, int VertPos);
+    void linkEditingChanged(TKivGridDataLink* Link);
+    void cancelBoundEdit(bool HadEditor);
+    void prepareBoundEdit(int Row, int Col);
+    // The lookup field of a position whose key field can take a chosen value
+    // (the link active and not read-only); nullptr otherwise.
+    TField* editableLookupField(int Row, int Col) const;
+    void dropDownLookup();
+    void closeLookup(bool Accept);
+    TPopupDataList* FLookupList = nullptr;  // owned as a component
+    std::unique_ptr<TDataSource> FLookupSource;
+    bool FLookupFlag = false;
+    int FLookupRow = -1, FLookupCol = -1;
+    void linkUpdateData(TKivGridDataLink* Link);
     TDataSource* FDataSource = nullptr;  // not owned; cleared when it is freed
     TDataSource* FMasterDataSource = nullptr;
     // A "GridCells" value read from a form, waiting for Loaded.
@@ -2116,9 +2230,9 @@ public:
     // True when the merges in or across the sort range are not uniform blocks.
     bool FindErrorMerge();
     bool GetSorting() const { return FSorting; }
-    // Bound mode: the focused row and moving the data set to a record.
+    // Bound mode: the focus row, whose row record names the record the
+    // data set moves to after a sort or a grouping.
     int GetActiveRow() const;
-    void SetActiveRecNo(int RecNo);
     TOnCompareFunc OnSortCompareFunc;
     TChangeEvent OnSorted;
     // The auto-filter (grid/KivGridFilter.cpp).  GetSortData fills List with

@@ -41,6 +41,5 @@ TCellType TCustomKivGrid::GetDefaultCellType(int Row, int Col) const {
     return column->GetCellType();
 }
 
-TBoundFieldKind TCustomKivGrid::BoundFieldKind(int, int) const { return bfNone; }
 
 }  // namespace kiv

@@ -99,7 +99,7 @@ void TCustomKivGrid::InternalShowEditor() {
     if (!cell) return;
     FEditorMode = true;
     FSavedText = cell->GetText();
-    FFieldText.clear();
+    prepareBoundEdit(row, col);
     const TCellType type = cell->GetCellType();
     FEditControlType = type == ctRichEdit ? ectRichEdit : type == ctMemo ? ectMemo : ectEdit;
     if (FEditControlType == ectRichEdit) {

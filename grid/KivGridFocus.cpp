@@ -129,6 +129,8 @@ void TCustomKivGrid::SetRow(int Row) {
         OnBeforeEnterCell(this, Row, col, canSelect);
         if (!canSelect) return;
     }
+    // A bound body row brings the data set to its record.
+    if (Row >= 0 && !IsMasterDBCell(Row, col) && InDBBody(Row)) SetActiveRecNo(GetActiveRow(Row));
     ClearSelection();
     RestoreFocus();
     setFocusCell(Row, col);

@@ -597,7 +597,10 @@ WideString TCustomKivGrid::rewriteReferences(const WideString& Body, int Index, 
     // The adjusted position of one label; false when it is lost.
     const auto move = [&](int& row, int& col, bool start) {
         if (ClampRows) {
-            if (row > lastRow) row = lastRow;
+            if (FRefillOldFooterTop >= 0 && row >= FRefillOldFooterTop)
+                row += FRows - FFooterRows - FRefillOldFooterTop;
+            else if (row > lastRow)
+                row = lastRow;
             return row >= 0;
         }
         switch (Kind) {

@@ -21,6 +21,7 @@
 #include "grid/KivTitlePanel.h"
 #include "model/CellInfo.h"
 #include "model/Messages.h"
+#include "platform/data/DB.h"
 #include "platform/windows/Cursors.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/Forms.h"
@@ -345,11 +346,13 @@ void TCustomKivGrid::extendSelection(Word Key) {
 }
 
 void TCustomKivGrid::escapeKey() {
+    const bool hadEditor = FEditorMode;
     if (FEditorMode) {
         // The editor takes its saved text back, then closes, committing it.
         restoreEditorText();
         HideEditor();
     }
+    cancelBoundEdit(hadEditor);
     if (FState != gsRowSizing && FState != gsColSizing) {
         ShowCell(FRealRow, FRealCol);
         return;
@@ -375,14 +378,33 @@ void TCustomKivGrid::escapeKey() {
 }
 
 void TCustomKivGrid::deleteRowKey() {
+    // A bound body row deletes its record; outside the body nothing happens.
+    const bool bound = DataSetHasRecords();
+    if (bound && !(InDBBody(FRealRow) && boundDataSet()->GetCanModify())) return;
     if (FOptions.Contains(kgoConfirmDelete) &&
         MessageBox(LoadResString(SDeleteRecordQuestion), LoadResString(SErrorCaption),
                    MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL)
         return;
+    if (bound) {
+        SetActiveRecNo(GetActiveRow(FRealRow));
+        boundDataSet()->Delete();
+        return;
+    }
     DeleteRow(FRealRow);
 }
 
 void TCustomKivGrid::insertKey() {
+    if (DataLinkActive()) {
+        // A new record in the body of a modifiable data set.
+        TDataSet* data = boundDataSet();
+        const bool inBody = !DataSetHasRecords() || InDBBody(FRealRow);
+        if (!inBody || !data->GetCanModify()) return;
+        if (FOptions.Contains(kgoCanInsert))
+            data->Insert();
+        else
+            data->Append();
+        return;
+    }
     if (FOptions.Contains(kgoCanInsert)) {
         InsertRow(FRealRow, 1, true);
         return;

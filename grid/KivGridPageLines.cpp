@@ -74,8 +74,7 @@ void TCustomKivGrid::Notification(TComponent* AComponent, TOperation Operation) 
     TCustomControl::Notification(AComponent, Operation);
     if (Operation != opRemove || !AComponent) return;
     if (objectRemoved(AComponent)) return;  // KivGridObjects.cpp
-    if (AComponent == FDataSource) FDataSource = nullptr;
-    if (AComponent == FMasterDataSource) FMasterDataSource = nullptr;
+    if (bindingNotification(AComponent)) return;
     // An image list freed before the grid must not be drawn from afterwards.
     if (AComponent == FImages) {
         FImages = nullptr;

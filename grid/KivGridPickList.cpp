@@ -22,6 +22,7 @@
 #include "model/TextOut.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
+#include "platform/data/DBCtrls.h"
 #include "platform/graphics/DeviceCaps.h"
 #include "platform/graphics/RasterOps.h"
 #include "platform/windows/Forms.h"
@@ -158,8 +159,9 @@ TPopupEditListbox* TCustomKivGrid::GetPickList(int ARow, int ACol) {
 }
 
 TEditStyle TCustomKivGrid::GetSelfEditStyle(int ACol, int ARow) {
-    // Lookup fields come with data binding: no lookup list yet.
-    return GetEditStyle(ACol, ARow);
+    // A lookup field whose key can be written drops its lookup list.
+    FLookupFlag = editableLookupField(ARow, ACol) != nullptr;
+    return FLookupFlag ? esPickList : GetEditStyle(ACol, ARow);
 }
 
 TWinControl* TCustomKivGrid::InitPopupList(int ARow, int ACol) {
@@ -180,10 +182,26 @@ TWinControl* TCustomKivGrid::InitPopupList(int ARow, int ACol) {
     }
     FListEditStyle = GetSelfEditStyle(ACol, ARow);
     if (FListEditStyle == esPickList && items) FActivePopupList = list;
+    if (FLookupFlag) {
+        if (!FLookupList) {
+            FLookupList = new TPopupDataList(this);
+            FLookupList->SetParent(this);
+            FLookupList->OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+                ListMouseUp(Sender, Button, Shift, X, Y);
+            };
+        }
+        FLookupRow = ARow;
+        FLookupCol = ACol;
+        FActivePopupList = FLookupList;
+    }
     return FActivePopupList;
 }
 
 void TCustomKivGrid::DropDownPopupList() {
+    if (FActivePopupList && FActivePopupList == FLookupList && HandleAllocated()) {
+        dropDownLookup();
+        return;
+    }
     if (!FActivePopupList || FActivePopupList != FPickList || !HandleAllocated()) return;
     const int row = FPickList->GetRow(), col = FPickList->GetCol();
     if (ErrorRowCol(row, col)) return;
@@ -230,6 +248,10 @@ void TCustomKivGrid::DropDownPopupList() {
 }
 
 void TCustomKivGrid::CloseUp(bool Accept) {
+    if (FListShown && FActivePopupList && FActivePopupList == FLookupList) {
+        closeLookup(Accept);
+        return;
+    }
     if (!FListShown || !FActivePopupList || FActivePopupList != FPickList) return;
     if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE, 0, 0);
     const int index = FPickList->GetItemIndex();

@@ -388,12 +388,14 @@ bool TCustomKivGrid::DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, const TRect& 
         data.ApplyFontTo(*font);
         if (focusInside(*Cell) && FSelTop == -1 && IsSelectionActive()) font->SetColor(clWhite);
     }
-    // Bound blob fields come with data binding: no field image is shown yet.
+    // A bound blob field's picture takes the place of the cell's own.
+    const std::unique_ptr<TGraphic> bound = GetDBCellGraphic(Cell->GetRow(), Cell->GetCol());
+    if (bound) place.Graphic = bound.get();
     paintPicture(*this, Canvas, Rect, place, PictureRect);
-    return false;
+    return bound != nullptr;
 }
 
-void TCustomKivGrid::DrawEmptyCellPicture(TCanvas* Canvas, int, int Col, const TRect& Rect, TCellType Type,
+void TCustomKivGrid::DrawEmptyCellPicture(TCanvas* Canvas, int Row, int Col, const TRect& Rect, TCellType Type,
                                           bool& Consumed, TRect& PictureRect) {
     Consumed = false;
     PictureRect = TRect();
@@ -403,6 +405,11 @@ void TCustomKivGrid::DrawEmptyCellPicture(TCanvas* Canvas, int, int Col, const T
     const TCellData& data = *FCellData[0];
     TPicturePlacement place = placementIn(data, *column, Rect, Type);
     place.Graphic = nonEmpty(column->GetGraphic());
+    const std::unique_ptr<TGraphic> bound = GetDBCellGraphic(Row, Col);
+    if (bound) {
+        place.Graphic = bound.get();
+        Consumed = true;
+    }
     place.ImageIndex = column->GetImageIndex();
     if (Type == ctRadioButton) {
         place.Items = column->GetItems();

@@ -824,14 +824,14 @@ void TCustomKivGrid::CalFixViewRegion() {
 void TCustomKivGrid::SetTitleRows(int Value) {
     const int old = FTitleRows;
     FTitleRows = std::clamp(Value, 0, std::max(FRows - FFooterRows, 0));
-    if (DataLinkActive()) InternalDataChanged(FDataLink, old, FFooterRows);
+    if (DataLinkActive()) InternalDataChanged(FDataLink.get(), old, FFooterRows);
     FDataLayoutSet = FDataLayoutSet || FTitleRows >= 1;
 }
 
 void TCustomKivGrid::SetFooterRows(int Value) {
     const int old = FFooterRows;
     FFooterRows = std::clamp(Value, 0, std::max(FRows - FTitleRows, 0));
-    if (DataLinkActive()) InternalDataChanged(FDataLink, FTitleRows, old);
+    if (DataLinkActive()) InternalDataChanged(FDataLink.get(), FTitleRows, old);
     FDataLayoutSet = FDataLayoutSet || FFooterRows >= 1;
 }
 

@@ -53,10 +53,7 @@ struct TSortRange {
 
 }  // namespace
 
-// Bound mode: the focused row of a bound grid moves the data set; nothing
-// is bound until data binding arrives.
 int TCustomKivGrid::GetActiveRow() const { return FRealRow; }
-void TCustomKivGrid::SetActiveRecNo(int) {}
 
 namespace {
 

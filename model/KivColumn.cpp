@@ -26,6 +26,7 @@
 #include "model/CellInfo.h"
 #include "model/Messages.h"
 #include "platform/core/Strings.h"
+#include "platform/data/DB.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Text.h"
@@ -774,10 +775,17 @@ void TKivColumn::SetName(const WideString& Value) {
 
 void TKivColumn::SetFieldName(const WideString& Value) {
     FFieldName = Value;
-    // Field lookup needs the data-access layer; until it is there no field is found.
-    FField = nullptr;
+    SetField(Value.empty() ? nullptr : FGrid->FindField(Value));
     if (FGrid->GetUpdateCount() == 0) FGrid->Invalidate();
     FGrid->SetDataLayoutSet(true);
+}
+
+void TKivColumn::SetField(TField* Value) {
+    if (Value == FField) return;
+    if (FField && !FGrid->GetDestroying()) FField->RemoveFreeNotification(FGrid);
+    FField = Value;
+    // The grid hears when the field goes and unbinds the column.
+    if (FField) FField->FreeNotification(FGrid);
 }
 
 // ---- Filters and adapters ----

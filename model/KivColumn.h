@@ -294,6 +294,8 @@ public:
     const WideString& GetFieldName() const { return FFieldName; }
     void SetFieldName(const WideString& Value);
     TField* GetField() const { return FField; }
+    // The resolved field, without touching the name or the layout flag.
+    void SetField(TField* Value);
 
     // ---- Filter and grouping state (kept for filtering and row grouping) ----
     TFilterType GetFilterType() const { return FFilterType; }

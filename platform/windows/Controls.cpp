@@ -10,6 +10,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
+#include "platform/controls/Menus.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WindowsInternal.h"
 
@@ -133,6 +134,16 @@ void TControl::Dispatch(TMessage& Message) {
         case WM_MOUSEMOVE:
             DispatchAs<TWMMouse>(Message, [this](TWMMouse& m) { WMMouseMove(m); });
             break;
+        case WM_CONTEXTMENU: {
+            // (-1, -1) comes from the keyboard: the menu opens at the control's corner.
+            TPoint p = LParamToPoint(Message.LParam);
+            if (p.X == -1 && p.Y == -1) p = ClientToScreen(TPoint{0, 0});
+            if (DoContextPopup(p))
+                Message.Result = 1;
+            else
+                DefaultHandler(Message);
+            break;
+        }
         case WM_MOUSEWHEEL:
         case CM_MOUSEWHEEL:
             WMMouseWheel(Message);
@@ -165,6 +176,27 @@ void TControl::Dispatch(TMessage& Message) {
 
 void TControl::DefaultHandler(TMessage& Message) { Message.Result = 0; }
 
+// ---- Pop-up menu ----
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+    if (Value == FPopupMenu) return;
+    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = Value;
+    if (FPopupMenu) FPopupMenu->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent && AComponent == FPopupMenu) FPopupMenu = nullptr;
+}
+
+bool TControl::DoContextPopup(TPoint ScreenPoint) {
+    if (!FPopupMenu) return false;
+    FPopupMenu->SetPopupComponent(this);
+    FPopupMenu->Popup(ScreenPoint.X, ScreenPoint.Y);
+    return true;
+}
+
 void TControl::WMMouseButton(TMessage& Message) {
     const TMouseButton button = buttonOf(Message.Msg);
     const TPoint p = LParamToPoint(Message.LParam);
@@ -187,6 +219,12 @@ void TControl::WMMouseButton(TMessage& Message) {
         if (button == mbLeft) FControlState &= ~csClicked;
         if (clicked && GetClientRect().Contains(p)) Click();
         if (!(FControlStyle & csNoStdEvents)) MouseUp(button, shift, p.X, p.Y);
+        // A control without a window of its own gets no WM_CONTEXTMENU.
+        if (button == mbRight && FPopupMenu && !dynamic_cast<TWinControl*>(this) &&
+            DoContextPopup(ClientToScreen(p))) {
+            Message.Result = 0;
+            return;
+        }
     }
     DefaultHandler(Message);
 }
@@ -1077,6 +1115,12 @@ void TWinControl::WMKeyDown(TWMKey& Message) {
     const TShiftState shift = KeyDataToShiftState(Message.KeyData());
     if (TCustomForm* form = previewForm(this); form && form->OnKeyDown) form->OnKeyDown(form, key, shift);
     if (key) KeyDown(key, shift);
+    // Shift+F10 asks for the context menu as the keyboard does.
+    if (key == VK_F10 && (shift & ssShift) && GetPopupMenu()) {
+        Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetHandle()), PointToLParam(TPoint{-1, -1}));
+        Message.Result = 0;
+        return;
+    }
     if (key == 0) {
         Message.Result = 0;
         return;

@@ -36,6 +36,7 @@ namespace kiv {
 
 class TWinControl;
 class TCustomForm;
+class TPopupMenu;
 
 // ---- Control style and state ----
 enum TControlStyleFlag : unsigned {
@@ -226,7 +227,16 @@ public:
     virtual void Click();
     virtual void DblClick();
 
+    // ---- Pop-up menu ----
+    // Opened at a right-button release over the control or at Shift+F10 (at
+    // the control's top-left corner); not owned, forgotten when it is freed.
+    TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
+
 protected:
+    // Opens the pop-up menu at a screen point; false without one.
+    virtual bool DoContextPopup(TPoint ScreenPoint);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -268,6 +278,7 @@ protected:
 
 private:
     friend class TWinControl;
+    TPopupMenu* FPopupMenu = nullptr;
     // The bounds and the parent's client size when the control was last
     // placed by hand: anchored sides keep their distances from these.
     void updateAnchorRules();

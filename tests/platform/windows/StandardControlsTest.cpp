@@ -179,5 +179,32 @@ TEST_F(StandardControlsTest, TipShowsWithoutTakingTheFocus) {
     EXPECT_FALSE(tip.IsHintShowing());
 }
 
+// A control's pop-up menu opens at a right-button release over it (at the
+// release point) and at Shift+F10 (at its top-left corner); a freed menu is
+// forgotten.
+TEST_F(StandardControlsTest, PopupMenuOpensAtRightReleaseAndShiftF10) {
+    auto menu = std::make_unique<TPopupMenu>(nullptr);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(20, 30, 100, 50);
+    panel->SetPopupMenu(menu.get());
+    Pump();
+    TestInput::Click(panel->GetHandle(), TPoint{7, 9}, mbRight);
+    ASSERT_EQ(PopupMenuService::Records().size(), 1u);
+    EXPECT_EQ(PopupMenuService::Records()[0].Menu, menu.get());
+    EXPECT_EQ(PopupMenuService::Records()[0].Point, panel->ClientToScreen(TPoint{7, 9}));
+    EXPECT_EQ(menu->GetPopupComponent(), panel);
+    panel->SetFocus();
+    TestInput::KeyPress(VK_F10, ssShift);
+    ASSERT_EQ(PopupMenuService::Records().size(), 2u);
+    EXPECT_EQ(PopupMenuService::Records()[1].Point, panel->ClientToScreen(TPoint{0, 0}));
+    TestInput::KeyPress(VK_F10);
+    EXPECT_EQ(PopupMenuService::Records().size(), 2u) << "F10 alone opens nothing";
+    menu.reset();
+    EXPECT_EQ(panel->GetPopupMenu(), nullptr);
+    TestInput::Click(panel->GetHandle(), TPoint{7, 9}, mbRight);
+    EXPECT_EQ(PopupMenuService::Records().size(), 2u);
+}
+
 }  // namespace
 }  // namespace kiv::test

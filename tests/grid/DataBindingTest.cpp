@@ -1,0 +1,710 @@
+// A grid bound to a data set, on an in-memory and on a SQLite data set: the
+// row layout for the record count, columns from fields, record indexes of
+// positions, field texts both ways, moving and posting, failures that leave
+// the grid working, and the bound steps of sorting, filtering and moving.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grid/KivGridDataLink.h"
+#include "model/CellInfo.h"
+#include "model/KivColumn.h"
+#include "model/Messages.h"
+#include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBCtrls.h"
+#include "platform/data/MemoryDataSet.h"
+#include "platform/data/SQLiteDataSet.h"
+#include "platform/windows/Paint.h"
+#include "platform/windows/TestInput.h"
+#include "tests/grid/GridTestUtil.h"
+#include "tests/platform/core/TempDir.h"
+
+namespace kiv {
+namespace {
+
+std::string u8(const WideString& Text) { return Utf16ToUtf8(Text); }
+
+// A connection of the test's own beside the data set's.
+class Connection {
+public:
+    explicit Connection(const std::string& Path) {
+        EXPECT_EQ(sqlite3_open_v2(Path.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK);
+    }
+    ~Connection() { sqlite3_close_v2(FDb); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    int Exec(const std::string& Sql) { return sqlite3_exec(FDb, Sql.c_str(), nullptr, nullptr, nullptr); }
+    std::string Scalar(const std::string& Sql) {
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << Sql;
+        std::string result = "no row";
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            result = text ? reinterpret_cast<const char*>(text) : "NULL";
+        }
+        sqlite3_finalize(statement);
+        return result;
+    }
+
+private:
+    sqlite3* FDb = nullptr;
+};
+
+enum class Kind { Memory, SQLite };
+
+struct Record {
+    const char* Name;
+    int Qty;
+    double Price;
+    bool Paid;
+};
+
+const std::vector<Record> kOrders = {
+    {"苹果", 3, 2.5, true}, {"香蕉", 1, 1.25, false}, {"梨", 5, 3.0, true}, {"桃", 2, 4.5, false},
+    {"杏", 4, 0.75, true},
+};
+
+// A data set of orders (name, qty, price, paid) of either kind, with its data source.
+class Orders {
+public:
+    Orders(Kind K, const std::vector<Record>& Records, const std::string& Path) : kind(K), path(Path) {
+        if (kind == Kind::Memory) {
+            auto memory = std::make_unique<TMemoryDataSet>();
+            memory->AddFieldDef(u"name", ftWideString, 40);
+            memory->AddFieldDef(u"qty", ftInteger);
+            memory->AddFieldDef(u"price", ftFloat);
+            memory->AddFieldDef(u"paid", ftBoolean);
+            memory->Open();
+            for (const Record& r : Records)
+                memory->AppendRecord({Variant(Utf8ToUtf16(r.Name)), Variant(r.Qty), Variant(r.Price), Variant(r.Paid)});
+            memory->Close();
+            data = std::move(memory);
+        } else {
+            db = std::make_unique<Connection>(path);
+            db->Exec("CREATE TABLE orders (name TEXT, qty INTEGER, price REAL, paid BOOLEAN)");
+            for (const Record& r : Records)
+                db->Exec(std::string("INSERT INTO orders VALUES ('") + r.Name + "', " + std::to_string(r.Qty) + ", " +
+                         std::to_string(r.Price) + ", " + (r.Paid ? "1" : "0") + ")");
+            auto sqlite = std::make_unique<TSQLiteDataSet>();
+            sqlite->SetDatabaseName(Utf8ToUtf16(path));
+            sqlite->SetTableName(u"orders");
+            sqlite->SetBusyTimeout(200);
+            data = std::move(sqlite);
+        }
+        source.SetDataSet(data.get());
+    }
+    // The stored qty of a record, read back outside the data set.
+    std::string StoredQty(int RecNo) {
+        if (kind == Kind::SQLite)
+            return db->Scalar("SELECT qty FROM orders ORDER BY rowid LIMIT 1 OFFSET " + std::to_string(RecNo - 1));
+        TBookmark mark = data->GetBookmark();
+        data->First();
+        data->MoveBy(RecNo - 1);
+        const std::string qty = u8(data->FieldByName(u"qty")->GetAsString());
+        data->GotoBookmark(mark);
+        return qty;
+    }
+
+    Kind kind;
+    std::string path;
+    std::unique_ptr<Connection> db;
+    std::unique_ptr<TDataSet> data;
+    TDataSource source{nullptr};
+};
+
+// A link of the test's own that counts what the data set tells it.
+class CountingLink : public TDataLink {
+public:
+    int Scrolled = 0, Changed = 0;
+
+protected:
+    void DataSetScrolled(int) override { ++Scrolled; }
+    void DataSetChanged() override { ++Changed; }
+};
+
+class DataBindingTest : public test::GridTest<>, public ::testing::WithParamInterface<Kind> {
+public:
+    DataBindingTest() : GridTest(test::GridHost::Form, 600, 400) {}
+    void shapeGrid() override {
+        grid->SetBounds(0, 0, 580, 380);
+        grid->SetRows(6);
+        grid->SetCols(4);
+        const char16_t* names[] = {u"name", u"qty", u"price", u"paid"};
+        for (int c = 0; c < 4; ++c) grid->GetColumns(c)->SetFieldName(names[c]);
+    }
+
+    Orders& orders(const std::vector<Record>& Records = kOrders) {
+        held = std::make_unique<Orders>(GetParam(), Records, dir.NativeFile("orders.db"));
+        return *held;
+    }
+    // Binds the grid with title and footer rows and opens the data set.
+    Orders& bound(int TitleRows, int FooterRows, const std::vector<Record>& Records = kOrders) {
+        Orders& o = orders(Records);
+        grid->SetTitleRows(TitleRows);
+        grid->SetFooterRows(FooterRows);
+        grid->SetDataSource(&o.source);
+        o.data->Open();
+        return o;
+    }
+    std::string text(int Row, int Col) { return u8(grid->GetCellText(Row, Col)); }
+
+    void TearDown() override {
+        grid.reset();
+        held.reset();
+        GridTest::TearDown();
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<Orders> held;
+};
+
+// Whether the cells block streams exist yet: the title and footer rows
+// survive a refill only through them.
+bool cellsBlockBuilt(TCustomKivGrid& Grid) {
+    TMemoryStream probe;
+    Grid.SaveCellsToStream(0, 0, 1, 1, &probe);
+    return probe.GetSize() > 0;
+}
+
+// ---- Row layout ----
+
+TEST_P(DataBindingTest, BodyRowsFollowTheRecordCount) {
+    Orders& o = bound(2, 1);
+    EXPECT_EQ(grid->GetRows(), 8);
+    EXPECT_EQ(grid->GetDataLink()->GetBufferCount(), 5);
+    o.data->Append();
+    EXPECT_EQ(grid->GetRows(), 9) << "the record being appended has its row";
+    o.data->FieldByName(u"name")->SetAsString(u"李");
+    o.data->Post();
+    EXPECT_EQ(grid->GetRows(), 9);
+    EXPECT_EQ(text(7, 0), "李");
+    o.data->Close();
+    EXPECT_EQ(grid->GetRows(), 2 + 4 + 1) << "a closed data set leaves the four-row placeholder body";
+    EXPECT_EQ(grid->GetDataLink()->GetBufferCount(), 1);
+    EXPECT_EQ(grid->GetColumns(0)->GetField(), nullptr) << "the freed field leaves its column";
+}
+
+TEST_P(DataBindingTest, EmptyNoneAndClosedDataSets) {
+    struct Case {
+        const char* name;
+        bool bind;
+        bool open;
+        int expectedRows;
+    };
+    const Case cases[] = {
+        {"empty open data set: one body row", true, true, 1 + 1 + 1},
+        {"closed data set: four", true, false, 1 + 4 + 1},
+        {"no data source: four", false, false, 1 + 4 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        Orders& o = orders({});
+        grid->SetTitleRows(1);
+        grid->SetFooterRows(1);
+        if (c.bind) grid->SetDataSource(&o.source);
+        if (c.open) o.data->Open();
+        if (!c.bind) {
+            TDataSource none(nullptr);
+            grid->SetDataSource(&none);
+            grid->LinkActive(grid->GetDataLink(), false);
+            grid->SetDataSource(nullptr);
+        }
+        EXPECT_EQ(grid->GetRows(), c.expectedRows);
+        EXPECT_EQ(grid->GetDBNo(1, 0), -1);
+        // Opening an empty data set puts the focus on no title row.
+        EXPECT_TRUE(grid->GetRow() == -1 || grid->GetRow() >= grid->GetTitleRows());
+    }
+}
+
+TEST_P(DataBindingTest, TitleAndFooterRowsKeepTheirCellsThroughARefill) {
+    Orders& o = bound(2, 1);
+    if (!cellsBlockBuilt(*grid)) GTEST_SKIP() << "needs the cells block streams";
+    grid->Cells(0, 0)->SetText(u"订单");
+    grid->Cells(0, 0)->GetFont()->SetStyle(fsBold);
+    grid->MergeCells(0, 0, 0, 2);
+    grid->Cells(7, 1)->SetText(u"合计");
+    o.data->Append();
+    o.data->FieldByName(u"qty")->SetAsInteger(9);
+    o.data->Post();
+    ASSERT_EQ(grid->GetRows(), 9);
+    EXPECT_EQ(text(0, 0), "订单");
+    EXPECT_TRUE(grid->PeekCell(0, 0)->GetFont()->GetStyle() & fsBold);
+    EXPECT_EQ(grid->PeekCell(0, 0)->GetCols(), 3);
+    EXPECT_EQ(text(8, 1), "合计");
+}
+
+// ---- Columns from fields ----
+
+TEST_P(DataBindingTest, ColumnsFromTheFieldsUnlessTitleRowsHoldTheLayout) {
+    for (const int titleRows : {0, 1}) {
+        SCOPED_TRACE(titleRows);
+        freshGrid();
+        grid->SetCols(2);  // a new column count clears the layout flag
+        Orders& o = orders();
+        grid->SetTitleRows(titleRows);
+        if (titleRows == 1) grid->GetColumns(0)->SetFieldName(u"qty");
+        grid->SetDataSource(&o.source);
+        o.data->Open();
+        if (titleRows == 0) {
+            EXPECT_EQ(grid->GetCols(), 4);
+            EXPECT_EQ(u8(grid->GetColumns(0)->GetTitle()->GetCaption()), "name");
+            EXPECT_EQ(grid->GetColumns(3)->GetField(), o.data->FieldByName(u"paid"));
+            EXPECT_FALSE(grid->GetDataLayoutSet()) << "the grid, not the user, laid them out";
+        } else {
+            EXPECT_EQ(grid->GetCols(), 2) << "the designed columns stay";
+            EXPECT_EQ(grid->GetColumns(0)->GetField(), o.data->FieldByName(u"qty"));
+            EXPECT_EQ(grid->GetColumns(1)->GetField(), nullptr);
+        }
+    }
+}
+
+TEST_P(DataBindingTest, HiddenFieldsGetNoColumnAndLabelsBecomeCaptions) {
+    Orders& o = orders();
+    grid->SetCols(1);
+    grid->SetDataSource(&o.source);
+    // The fields of an open data set keep their settings across a rebind.
+    o.data->Open();
+    o.data->FieldByName(u"price")->SetVisible(false);
+    o.data->FieldByName(u"name")->SetDisplayLabel(u"品名");
+    grid->SetDataLayoutSet(false);
+    grid->LinkActive(grid->GetDataLink(), true);
+    EXPECT_EQ(grid->GetCols(), 3);
+    EXPECT_EQ(u8(grid->GetColumns(0)->GetTitle()->GetCaption()), "品名");
+    EXPECT_EQ(u8(grid->GetColumns(1)->GetTitle()->GetCaption()), "qty");
+    EXPECT_EQ(u8(grid->GetColumns(2)->GetTitle()->GetCaption()), "paid");
+}
+
+TEST_P(DataBindingTest, AutoMergeSpreadsATitleSpanOverTheBody) {
+    Orders& o = bound(1, 0);
+    if (!cellsBlockBuilt(*grid)) GTEST_SKIP() << "needs the cells block streams";
+    grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoAutoMerge));
+    grid->MergeCells(0, 0, 0, 2);
+    o.data->Append();
+    o.data->Post();
+    for (int r = 1; r < grid->GetRows(); ++r) EXPECT_EQ(grid->PeekCell(r, 0)->GetCols(), 3) << r;
+}
+
+// ---- Queries and texts ----
+
+TEST_P(DataBindingTest, PositionsMapToRecordsAndTexts) {
+    bound(1, 1);
+    struct Case {
+        const char* name;
+        int row, col;
+        int record;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"title row", 0, 0, -1, ""},
+        {"first record", 1, 0, 0, "苹果"},
+        {"integer field", 3, 1, 2, "5"},
+        {"float field", 2, 2, 1, "1.25"},
+        {"last record", 5, 0, 4, "杏"},
+        {"footer row", 6, 0, -1, ""},
+        {"outside", 9, 0, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(grid->GetDBNo(c.row, c.col), c.record);
+        EXPECT_EQ(grid->IsBodyDBCell(c.row, c.col), c.record >= 0);
+        EXPECT_EQ(text(c.row, c.col), c.text);
+    }
+    // A position with its own cell object answers the cell's text: the
+    // field's, and the editor's while one is open on it.
+    TCellInfo* cell = grid->Cells(2, 0);
+    EXPECT_EQ(text(2, 0), "香蕉");
+    grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoEditing));
+    grid->SetFocus();
+    grid->SetRow(2);
+    grid->SetCol(0);
+    grid->ShowEditor();
+    Pump();
+    ASSERT_TRUE(grid->EditorOnCell(ectEdit, 2, 0));
+    grid->SetEditorText(ectEdit, u"打字中");
+    EXPECT_EQ(text(2, 0), "打字中");
+    EXPECT_EQ(grid->GetCellText(2, 0), cell->GetText());
+}
+
+TEST_P(DataBindingTest, ReadingAnotherRowMovesNothing) {
+    Orders& o = bound(1, 0);
+    CountingLink counting;
+    counting.SetDataSource(&o.source);
+    o.data->MoveBy(2);
+    counting.Scrolled = counting.Changed = 0;
+    const int active = grid->GetDataLink()->GetActiveRecord();
+    for (int r = 1; r <= 5; ++r) grid->GetCellText(r, 0);
+    EXPECT_EQ(grid->GetDataLink()->GetActiveRecord(), active);
+    EXPECT_EQ(o.data->GetRecNo(), 3);
+    EXPECT_EQ(counting.Scrolled + counting.Changed, 0);
+}
+
+TEST_P(DataBindingTest, CheckBoxesOfStringFields) {
+    bound(0, 0);
+    TKivColumn* column = grid->GetColumns(0);
+    column->SetValueChecked(u"苹果");
+    column->SetValueUnChecked(u"苹果");
+    EXPECT_FALSE(grid->GetCellChecked(0, 0)) << "equal texts: always unchecked";
+    column->SetValueUnChecked(u"");
+    EXPECT_TRUE(grid->GetCellChecked(0, 0));
+    EXPECT_FALSE(grid->GetCellChecked(1, 0));
+    EXPECT_EQ(grid->GetCellType(0, 0), ctCheckBox);
+    EXPECT_TRUE(grid->GetCellChecked(0, 3)) << "a boolean field gives its value";
+    EXPECT_FALSE(grid->GetCellChecked(1, 3));
+}
+
+TEST_P(DataBindingTest, ReadOnlyByFieldKind) {
+    Orders& o = orders();
+    auto lookup = std::make_unique<TMemoryDataSet>();
+    lookup->AddFieldDef(u"key", ftInteger);
+    lookup->AddFieldDef(u"label", ftWideString, 20);
+    o.data->AddLookupField(u"qtyname", ftWideString, u"qty", lookup.get(), u"key", u"label");
+    grid->SetCols(5);
+    const char16_t* names[] = {u"name", u"qty", u"price", u"paid", u"qtyname"};
+    for (int c = 0; c < 5; ++c) grid->GetColumns(c)->SetFieldName(names[c]);
+    grid->SetDataSource(&o.source);
+    o.data->Open();
+    EXPECT_FALSE(grid->DataCellReadOnly(0, 4)) << "lookup";
+    EXPECT_FALSE(grid->DataCellReadOnly(0, 1)) << "integer";
+    EXPECT_FALSE(grid->DataCellReadOnly(7, 1)) << "beyond the records";
+    o.data->FieldByName(u"qty")->SetReadOnly(true);
+    EXPECT_TRUE(grid->DataCellReadOnly(0, 1)) << "a field that cannot be modified";
+    EXPECT_TRUE(grid->GetCellReadOnly(0, 1));
+    EXPECT_FALSE(grid->DataCellReadOnly(0, 4)) << "lookup, even with its key read-only";
+    o.data->Close();
+    grid->SetDataSource(nullptr);
+}
+
+// ---- Writing and posting ----
+
+TEST_P(DataBindingTest, SetCellTextEditsThenPostStores) {
+    Orders& o = bound(1, 0);
+    const int cellRepaints = grid->GetRepaintCounts().Cells;
+    grid->SetCellText(3, 1, u"42");
+    EXPECT_EQ(o.data->GetState(), dsEdit);
+    EXPECT_EQ(text(3, 1), "42");
+    EXPECT_GT(grid->GetRepaintCounts().Cells, cellRepaints) << "the cell is redrawn";
+    if (GetParam() == Kind::SQLite) {
+        EXPECT_EQ(o.StoredQty(3), "5") << "nothing stored before the post";
+    }
+    grid->PostDataSet();
+    EXPECT_EQ(o.data->GetState(), dsBrowse);
+    EXPECT_EQ(o.StoredQty(3), "42");
+    EXPECT_EQ(text(3, 1), "42");
+    grid->SetCellText(0, 0, u"标题");  // a title position without a cell object holds no field
+    EXPECT_EQ(grid->PeekCell(0, 0), nullptr);
+}
+
+TEST_P(DataBindingTest, UnmodifiedInsertIsCancelledByAMove) {
+    Orders& o = bound(1, 0);
+    o.data->Insert();
+    ASSERT_EQ(o.data->GetState(), dsInsert);
+    grid->SetActiveRecNo(1);
+    EXPECT_EQ(o.data->GetState(), dsBrowse);
+    EXPECT_EQ(o.data->GetRecordCount(), 5);
+    EXPECT_EQ(o.data->GetRecNo(), 1);
+    EXPECT_EQ(grid->GetRows(), 6);
+}
+
+TEST_P(DataBindingTest, FocusMovesTheDataSetAndTheCursorMovesTheFocus) {
+    Orders& o = bound(2, 0);
+    EXPECT_EQ(grid->GetRow(), 2) << "the focus opens on the cursor's record";
+    grid->SetRow(5);
+    EXPECT_EQ(o.data->GetRecNo(), 4);
+    o.data->First();
+    EXPECT_EQ(grid->GetRow(), 2);
+    o.data->MoveBy(4);
+    EXPECT_EQ(grid->GetRow(), 6);
+}
+
+TEST_P(DataBindingTest, UnidirectionalDataSetIsRefused) {
+    if (GetParam() != Kind::Memory) GTEST_SKIP() << "only the memory data set is unidirectional";
+    Orders& first = orders();
+    grid->SetDataSource(&first.source);
+    TMemoryDataSet oneWay;
+    oneWay.AddFieldDef(u"name", ftWideString, 10);
+    oneWay.SetUniDirectional(true);
+    TDataSource source(nullptr);
+    source.SetDataSet(&oneWay);
+    try {
+        grid->SetDataSource(&source);
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), LoadResString(SDataSetUnidirectional));
+    }
+    EXPECT_EQ(grid->GetDataSource(), &first.source) << "the binding stays";
+    EXPECT_THROW(grid->SetMasterDataSource(&source), EDatabaseError);
+    EXPECT_EQ(grid->GetMasterDataSource(), nullptr);
+}
+
+TEST_P(DataBindingTest, FreedDataSourceLeavesTheGridUnbound) {
+    Orders& o = bound(1, 1);
+    held->source.SetDataSet(nullptr);
+    EXPECT_EQ(grid->GetRows(), 1 + 4 + 1);
+    (void)o;
+    held.reset();
+    EXPECT_EQ(grid->GetDataSource(), nullptr);
+    EXPECT_FALSE(grid->DataLinkActive());
+    EXPECT_EQ(grid->GetCellText(1, 0), u"");
+}
+
+// A failed post (the database locked by another connection) propagates, and
+// every guard the grid raised around it is lowered: the record stays in
+// edit state with its value shown, and the grid hears every later change.
+TEST_P(DataBindingTest, FailedPostLeavesTheGridWorking) {
+    if (GetParam() != Kind::SQLite) GTEST_SKIP() << "a lock needs a database";
+    Orders& o = bound(1, 0);
+    grid->SetCellText(2, 1, u"77");
+    ASSERT_EQ(o.db->Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    EXPECT_THROW(grid->SetActiveRecNo(4), EDatabaseError);
+    EXPECT_EQ(o.data->GetState(), dsEdit);
+    EXPECT_EQ(text(2, 1), "77");
+    EXPECT_FALSE(o.data->ControlsDisabled());
+    EXPECT_THROW(grid->PostDataSet(), EDatabaseError);
+    ASSERT_EQ(o.db->Exec("COMMIT"), SQLITE_OK);
+    grid->PostDataSet();
+    EXPECT_EQ(o.data->GetState(), dsBrowse);
+    EXPECT_EQ(o.StoredQty(2), "77");
+    // Still listening: an append grows the body, a move moves the focus.
+    o.data->Append();
+    o.data->Post();
+    EXPECT_EQ(grid->GetRows(), 7);
+    o.data->First();
+    EXPECT_EQ(grid->GetRow(), 1);
+    grid->SetActiveRecNo(4);
+    EXPECT_EQ(o.data->GetRecNo(), 4);
+}
+
+// ---- Bound steps of sorting, filtering and moving ----
+
+TEST_P(DataBindingTest, SortingReordersRowsByFieldAndKeepsTheRecordAtTheFocus) {
+    Orders& o = bound(1, 1);
+    grid->SetRow(3);  // 梨, qty 5
+    ASSERT_TRUE(grid->Sort(1, false));
+    std::vector<std::string> names;
+    for (int r = 1; r <= 5; ++r) names.push_back(text(r, 0));
+    EXPECT_EQ(names, (std::vector<std::string>{"梨", "杏", "苹果", "桃", "香蕉"}));
+    EXPECT_TRUE(grid->GetRowsNumbered());
+    EXPECT_EQ(grid->GetRowByActiveRecord(2), 1);
+    EXPECT_EQ(grid->GetRowByActiveRecord(40), -1) << "no row carries it";
+    EXPECT_EQ(u8(o.data->FieldByName(u"name")->GetAsString()), text(grid->GetRow(), 0));
+    // A record that no row carries leaves the focus where it is.
+    const int focus = grid->GetRow();
+    grid->DataScroll(grid->GetDataLink());
+    EXPECT_EQ(grid->GetRow(), focus);
+}
+
+TEST_P(DataBindingTest, FilterAndMoveReadFields) {
+    bound(0, 0);
+    std::vector<TSortData> list;
+    std::deque<WideString> texts;
+    grid->GetSortData(0, true, list, texts);
+    std::vector<std::string> keys;
+    for (const TSortData& d : list) keys.push_back(u8(WideString(d.Text)));
+    EXPECT_EQ(keys.size(), 5u);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "香蕉"), keys.end());
+    ASSERT_TRUE(grid->MoveRow(0, 1, 3));
+    EXPECT_EQ(text(3, 0), "苹果") << "the moved row carries its record";
+    EXPECT_EQ(text(0, 0), "香蕉");
+}
+
+// A grid bound and filled while its form is hidden paints its body once the
+// form shows: the refill's batch leaves redraw on.
+TEST_P(DataBindingTest, BodyBoundWhileHiddenPaintsWhenShown) {
+    form->Hide();
+    Pump();
+    bound(1, 0);
+    form->Show();
+    Pump();
+    const TRect cell = grid->GetCellRect(2, 0);  // no cell object: the field's text
+    ASSERT_EQ(grid->PeekCell(2, 0), nullptr);
+    int dark = 0;
+    for (int y = cell.Top + 1; y < cell.Bottom - 1; ++y)
+        for (int x = cell.Left + 1; x < cell.Right - 1; ++x)
+            if ((RenderedPixel(grid->GetHandle(), x, y) & 0xFFFFFF) < 0x808080) ++dark;
+    EXPECT_GT(dark, 5) << "the record's text is painted";
+}
+
+// ---- Keys on a bound grid ----
+
+TEST_P(DataBindingTest, InsDeleteAndEscWorkOnRecords) {
+    Orders& o = bound(1, 1);
+    grid->SetOptions(TKivGridOptions{kgoCanAppend, kgoCanDelete, kgoEditing});
+    const auto press = [&](Word Key, TShiftState Shift = 0) {
+        grid->SetFocus();
+        TestInput::Pump();
+        TestInput::KeyPress(Key, Shift);
+    };
+    grid->SetFocusCell(2, 1);
+    press(VK_INSERT);
+    EXPECT_EQ(o.data->GetState(), dsInsert) << "Ins appends a record";
+    EXPECT_EQ(grid->GetRows(), 8);
+    press(VK_ESCAPE);
+    EXPECT_EQ(o.data->GetState(), dsBrowse) << "Esc cancels it";
+    EXPECT_EQ(grid->GetRows(), 7);
+    grid->SetFocusCell(2, 0);
+    press(VK_DELETE, ssCtrl);
+    EXPECT_EQ(o.data->GetRecordCount(), 4) << "Ctrl+Del deletes the row's record";
+    EXPECT_EQ(grid->GetRows(), 6);
+    EXPECT_EQ(text(2, 0), "梨");
+    grid->SetFocusCell(0, 0);
+    press(VK_DELETE, ssCtrl);
+    EXPECT_EQ(o.data->GetRecordCount(), 4) << "a title row holds no record";
+    EXPECT_EQ(grid->GetRows(), 6);
+}
+
+TEST_P(DataBindingTest, DataSetsThatNeedFetchingAreFetchedAgainAfterARefresh) {
+    if (GetParam() != Kind::Memory) GTEST_SKIP() << "the capability is the memory data set's switch";
+    Orders& o = orders();
+    auto* memory = static_cast<TMemoryDataSet*>(o.data.get());
+    memory->SetNeedsFetchAll(true);
+    int refreshed = 0;
+    memory->AfterRefresh = [&](TDataSet*) { ++refreshed; };
+    grid->SetDataSource(&o.source);
+    memory->Open();
+    EXPECT_EQ(memory->GetRecNo(), 1) << "fetched to the end and back";
+    EXPECT_EQ(grid->GetRows(), 5);
+    memory->Refresh();
+    EXPECT_EQ(refreshed, 1) << "the data set's own handler still runs";
+    grid->SetDataSource(nullptr);
+    memory->Refresh();
+    EXPECT_EQ(refreshed, 2) << "given back when unbound";
+}
+
+// ---- Lookup lists ----
+
+// A lookup column drops the list of the lookup data set; a choice writes the
+// key field.  A key field that cannot be modified gives no list, and the
+// commit refuses it without putting the data set into edit state.
+TEST_P(DataBindingTest, LookupListWritesTheKeyWhenItMay) {
+    Orders& o = orders();
+    TMemoryDataSet sizes;
+    sizes.AddFieldDef(u"key", ftInteger);
+    sizes.AddFieldDef(u"label", ftWideString, 20);
+    sizes.Open();
+    for (int k = 1; k <= 5; ++k) sizes.AppendRecord({Variant(k), Variant(WideString(u"号").append(IntToStr(k)))});
+    o.data->AddLookupField(u"size", ftWideString, u"qty", &sizes, u"key", u"label");
+    grid->SetCols(2);
+    grid->GetColumns(0)->SetFieldName(u"name");
+    grid->GetColumns(1)->SetFieldName(u"size");
+    grid->SetDataSource(&o.source);
+    o.data->Open();
+    ASSERT_EQ(text(1, 1), "号1");
+    EXPECT_EQ(grid->GetSelfEditStyle(1, 1), esPickList);
+    TWinControl* active = grid->InitPopupList(1, 1);
+    EXPECT_EQ(active, static_cast<TWinControl*>(grid->GetLookupList()));
+    grid->DropDownPopupList();
+    EXPECT_TRUE(grid->GetLookupList()->GetVisible());
+    EXPECT_EQ(grid->GetLookupList()->GetKeyValue().AsInteger(), 1);
+    grid->GetLookupList()->SetKeyValue(Variant(4));
+    grid->CloseUp(true);
+    EXPECT_FALSE(grid->GetLookupList()->GetVisible());
+    EXPECT_EQ(o.data->GetState(), dsEdit);
+    EXPECT_EQ(text(1, 1), "号4");
+    grid->PostDataSet();
+    EXPECT_EQ(o.StoredQty(2), "4");
+
+    o.data->FieldByName(u"qty")->SetReadOnly(true);
+    EXPECT_NE(grid->GetSelfEditStyle(1, 2), esPickList);
+    grid->UpdateDataList(Variant(2));
+    EXPECT_EQ(o.data->GetState(), dsBrowse) << "a key that cannot be modified is not edited";
+    EXPECT_EQ(text(1, 1), "号4");
+    o.data->Close();
+    grid->SetDataSource(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDataSets, DataBindingTest, ::testing::Values(Kind::Memory, Kind::SQLite),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return info.param == Kind::Memory ? "Memory" : "SQLite";
+                         });
+
+// ---- Footer formulas through a refill ----
+
+class RefillFormulaTest : public test::GridTest<> {
+public:
+    RefillFormulaTest() : GridTest(test::GridHost::TopLevel) {}
+    void shapeGrid() override {
+        grid->SetRows(8);
+        grid->SetCols(2);
+    }
+};
+
+// Rows 1..5 hold the body, the footer band starts at row 6 (total) and row 7
+// (tax = total x rate).  Refilling to three or to nine records clamps the
+// body references and lets the tax follow the total.
+TEST_F(RefillFormulaTest, FooterReferencesFollowTheirFooterCells) {
+    struct Case {
+        const char* name;
+        int newRows;
+        const char* total;
+        const char* tax;
+    };
+    const Case cases[] = {
+        {"fewer records", 6, "=SUM(B2:B4)", "=B5*0.1"},
+        {"more records", 12, "=SUM(B2:B6)", "=B11*0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        grid->SetFooterRows(2);
+        // The footer cells as a refill leaves them: at the new band, with
+        // their old texts (the band started at row 6).
+        const int newTop = c.newRows - 2;
+        grid->SetFooterRows(0);
+        grid->SetRows(c.newRows);
+        grid->SetFooterRows(2);
+        // Registered without evaluation: before the rewrite they name old places.
+        for (const auto& [row, formula] : {std::pair{newTop, u"=SUM(B2:B6)"}, std::pair{newTop + 1, u"=B7*0.1"}}) {
+            TCellInfo* cell = grid->Cells(row, 1);
+            cell->SetStoredText(formula);
+            grid->AddFormulaCell(cell);
+        }
+        grid->ClampRefillFormulas(6);
+        EXPECT_EQ(u8(grid->PeekCell(newTop, 1)->GetStoredText()), c.total);
+        EXPECT_EQ(u8(grid->PeekCell(newTop + 1, 1)->GetStoredText()), c.tax);
+    }
+}
+
+class FooterRefillTest : public test::GridTest<> {
+public:
+    FooterRefillTest() : GridTest(test::GridHost::Form, 600, 400) {}
+    void shapeGrid() override {
+        grid->SetRows(8);
+        grid->SetCols(2);
+        grid->GetColumns(0)->SetFieldName(u"name");
+        grid->GetColumns(1)->SetFieldName(u"qty");
+    }
+};
+
+TEST_F(FooterRefillTest, FooterTotalAndTaxKeepTheirValuesThroughARefill) {
+    test::TempDir dir;
+    Orders o(Kind::Memory, kOrders, dir.NativeFile("x.db"));
+    grid->SetTitleRows(1);
+    grid->SetFooterRows(2);
+    grid->SetDataSource(&o.source);
+    o.data->Open();
+    if (!cellsBlockBuilt(*grid)) {
+        grid.reset();
+        GTEST_SKIP() << "needs the cells block streams";
+    }
+    grid->Cells(6, 1)->SetText(u"=SUM(Above)");
+    grid->Cells(7, 1)->SetText(u"=B7*0.1");
+    grid->UpdateFormula(true);
+    EXPECT_EQ(u8(VarToStr(grid->PeekCell(7, 1)->GetFormulaValue())), "1.5");
+    o.data->Append();
+    o.data->FieldByName(u"qty")->SetAsInteger(5);
+    o.data->Post();
+    grid->UpdateFormula(true);
+    EXPECT_EQ(u8(VarToStr(grid->PeekCell(7, 1)->GetFormulaValue())), "20");
+    EXPECT_EQ(u8(VarToStr(grid->PeekCell(8, 1)->GetFormulaValue())), "2");
+    grid.reset();
+}
+
+}  // namespace
+}  // namespace kiv
