@@ -124,11 +124,7 @@ TEST_F(DesignCellsTest, BoundGridTravelsWithoutItsBodyAndTakesTheResultBack) {
     EXPECT_EQ(seenRows, 1 + seenBody) << "the title row over the bound body";
     EXPECT_EQ(grid->GetRows(), 1);
     // The title row survives the binding's refill through the cells block streams.
-    TMemoryStream probe;
-    grid->SaveCellsToStream(0, 0, 1, 1, &probe);
-    if (probe.GetSize() > 0) {
-        EXPECT_EQ(grid->Cells(0, 0)->GetText(), u"title");
-    }
+    EXPECT_EQ(grid->Cells(0, 0)->GetText(), u"title");
     EXPECT_EQ(grid->Cells(0, 1)->GetText(), u"designed");
     EXPECT_EQ(grid->GetDataSource(), &source);
     EXPECT_TRUE(MessageBoxService::Records().empty());

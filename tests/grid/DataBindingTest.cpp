@@ -164,14 +164,6 @@ public:
     std::unique_ptr<Orders> held;
 };
 
-// Whether the cells block streams exist yet: the title and footer rows
-// survive a refill only through them.
-bool cellsBlockBuilt(TCustomKivGrid& Grid) {
-    TMemoryStream probe;
-    Grid.SaveCellsToStream(0, 0, 1, 1, &probe);
-    return probe.GetSize() > 0;
-}
-
 // ---- Row layout ----
 
 TEST_P(DataBindingTest, BodyRowsFollowTheRecordCount) {
@@ -225,7 +217,6 @@ TEST_P(DataBindingTest, EmptyNoneAndClosedDataSets) {
 
 TEST_P(DataBindingTest, TitleAndFooterRowsKeepTheirCellsThroughARefill) {
     Orders& o = bound(2, 1);
-    if (!cellsBlockBuilt(*grid)) GTEST_SKIP() << "needs the cells block streams";
     grid->Cells(0, 0)->SetText(u"订单");
     grid->Cells(0, 0)->GetFont()->SetStyle(fsBold);
     grid->MergeCells(0, 0, 0, 2);
@@ -283,7 +274,6 @@ TEST_P(DataBindingTest, HiddenFieldsGetNoColumnAndLabelsBecomeCaptions) {
 
 TEST_P(DataBindingTest, AutoMergeSpreadsATitleSpanOverTheBody) {
     Orders& o = bound(1, 0);
-    if (!cellsBlockBuilt(*grid)) GTEST_SKIP() << "needs the cells block streams";
     grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoAutoMerge));
     grid->MergeCells(0, 0, 0, 2);
     o.data->Append();
@@ -689,10 +679,6 @@ TEST_F(FooterRefillTest, FooterTotalAndTaxKeepTheirValuesThroughARefill) {
     grid->SetFooterRows(2);
     grid->SetDataSource(&o.source);
     o.data->Open();
-    if (!cellsBlockBuilt(*grid)) {
-        grid.reset();
-        GTEST_SKIP() << "needs the cells block streams";
-    }
     grid->Cells(6, 1)->SetText(u"=SUM(Above)");
     grid->Cells(7, 1)->SetText(u"=B7*0.1");
     grid->UpdateFormula(true);
