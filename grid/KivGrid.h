@@ -1302,6 +1302,8 @@ public:
     // notification is applied (OnChange), else the final one (OnSetText,
     // then OnUpdateData and OnAfterEdit when something changed).
     void SetEditText(int ACol, int ARow, const WideString& Value, bool AFlag);
+    // A cell's value changed by code or a click: OnChange, then OnUpdateData.
+    void NotifyCellChanged(int ARow, int ACol);
     void SetMemoText(int ACol, int ARow, const WideString& Value, bool AFlag);
     // Redraws a cell and the neighbours its frames of 2 pixels or more touch.
     void UpdateRoundCell(TCanvas* ACanvas, int ARow, int ACol);

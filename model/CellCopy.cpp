@@ -29,11 +29,6 @@ namespace kiv {
 
 namespace {
 
-void fireChange(TCustomKivGrid* Grid, int Row, int Col) {
-    if (Grid->OnChange) Grid->OnChange(Grid, Row, Col);
-    if (Grid->OnUpdateData) Grid->OnUpdateData(Grid, Row, Col);
-}
-
 // Runs Steps with the grid's update count raised, lowering it again whatever
 // happens.
 template <class Fn>
@@ -269,7 +264,7 @@ void TCellInfo::LoadRichTextFromStream(TStream* Stream) {
     if (GetCellType() != ctRichEdit) return;
     // An open rich-text editor reloads with the rich-text engine.
     DrawSelf();
-    if (!FGrid->GetChangeGuard()) fireChange(FGrid, FRow, FCol);
+    if (!FGrid->GetChangeGuard()) FGrid->NotifyCellChanged(FRow, FCol);
 }
 
 void TCellInfo::SaveRichTextToStream(TStream* Stream) const {
