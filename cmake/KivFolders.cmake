@@ -24,6 +24,7 @@ function(kiv_add_folder_library folder)
     kiv_library_includes(kiv_${folder})
     target_link_libraries(kiv_${folder} PUBLIC kivplatform)
     target_link_libraries(kivlib INTERFACE kiv_${folder})
+    kiv_unity(kiv_${folder})
 endfunction()
 
 # kiv_add_test_folder(dir lib...): one GoogleTest executable test_<dir with _>
@@ -40,6 +41,7 @@ function(kiv_add_test_folder dir)
     # Test code needs no -O3: at -O1 the test files compile in about half
     # the time, and the library they test keeps its release flags.
     target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+    kiv_unity(${name})
     # One ctest entry per executable: the tests are quick, and starting a
     # sanitizer process per test case would cost more than the tests.
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
@@ -56,4 +58,18 @@ function(kiv_link_folder_deps folder)
             target_link_libraries(kiv_${folder} PUBLIC kiv_${dep})
         endif()
     endforeach()
+endfunction()
+
+# kiv_unity(target): with KIV_UNITY, the target's sources compile in batches,
+# each batch one translation unit.  Most of a file's compile time goes into
+# the standard library's, GoogleTest's and the grid's headers; a batch reads
+# them once.  So names at file scope (anonymous namespaces included) must be
+# unique within a folder.
+function(kiv_unity target)
+    if(KIV_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KIV_UNITY_BATCH})
+        # A batch includes the files, so GCC takes their anonymous types
+        # for a header's and warns when a class uses one.
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
 endfunction()

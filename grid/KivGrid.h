@@ -1456,6 +1456,8 @@ public:
     // notification is applied (OnChange), else the final one (OnSetText,
     // then OnUpdateData and OnAfterEdit when something changed).
     void SetEditText(int ACol, int ARow, const WideString& Value, bool AFlag);
+    // A cell's value changed by code or a click: OnChange, then OnUpdateData.
+    void NotifyCellChanged(int ARow, int ACol);
     void SetMemoText(int ACol, int ARow, const WideString& Value, bool AFlag);
     // The rich-text editor's commit: its RTF becomes the cell's; the end
     // events fire when the RTF differs from what the editor opened with.

@@ -655,4 +655,9 @@ void TCustomKivGrid::SetEditorMaxLength(TEditControlType Kind, int Value) {
     if (Kind == ectRichEdit && FRichEditor) FRichEditor->SetMaxLength(Value);
 }
 
+void TCustomKivGrid::NotifyCellChanged(int ARow, int ACol) {
+    if (OnChange) OnChange(this, ARow, ACol);
+    if (OnUpdateData) OnUpdateData(this, ARow, ACol);
+}
+
 }  // namespace kiv

@@ -694,7 +694,7 @@ void TCustomKivGrid::ResetFormula(int Index, int Count, int Kind, bool ClampRows
         const WideString body = text.substr(1);
         if (body.find(u"Above") != WideString::npos) recalc = true;
         if (!ClampRows && (Kind == 3 || Kind == 4)) recalc = true;
-        const WideString rewritten = u"=" + rewriteReferences(body, Index, Count, Kind, ClampRows);
+        const WideString rewritten = WideString(1, u'=').append(rewriteReferences(body, Index, Count, Kind, ClampRows));
         if (rewritten != text) cell->SetStoredText(rewritten);
     }
     // The cells have moved, so every key of the dependant index is stale.

@@ -238,8 +238,7 @@ void TCustomKivGrid::pressButtonCell(TCellInfo* Cell, TPoint P) {
     } else {
         return;
     }
-    if (OnChange) OnChange(this, Cell->GetRow(), Cell->GetCol());
-    if (OnUpdateData) OnUpdateData(this, Cell->GetRow(), Cell->GetCol());
+    NotifyCellChanged(Cell->GetRow(), Cell->GetCol());
 }
 
 void TCustomKivGrid::insertFormulaLabel(int Row, int Col) {

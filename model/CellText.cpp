@@ -70,11 +70,6 @@ private:
 // regard to case, over all of Unicode.
 WideString nameKey(const WideString& Name) { return WideUpperCase(Name); }
 
-void fireChange(TCustomKivGrid* Grid, int Row, int Col) {
-    if (Grid->OnChange) Grid->OnChange(Grid, Row, Col);
-    if (Grid->OnUpdateData) Grid->OnUpdateData(Grid, Row, Col);
-}
-
 // The text or memo editor standing on the cell shows Text, and so does the
 // grid's saved copy of the editor text.
 void keepTextEditorInStep(TCustomKivGrid* Grid, int Row, int Col, const WideString& Text) {
@@ -262,7 +257,7 @@ void TCellInfo::SetText(const WideString& Value) {
         grid->UpdateFormulaFromCell(FRow, FCol);
         grid->ClearRecalcNames();
     }
-    if (!guarded) fireChange(grid, FRow, FCol);
+    if (!guarded) grid->NotifyCellChanged(FRow, FCol);
 }
 
 void TCellInfo::StoreEditorText(const WideString& Value) {
@@ -430,7 +425,7 @@ void TCellInfo::SetChecked(bool Value) {
     FRecord->Set(CellRecBits::Checked, Value);
     if (GetCellType() != ctCheckBox) return;
     DrawSelf();
-    if (!FGrid->GetChangeGuard()) fireChange(FGrid, FRow, FCol);
+    if (!FGrid->GetChangeGuard()) FGrid->NotifyCellChanged(FRow, FCol);
 }
 
 int TCellInfo::GetItemIndex() const {
@@ -454,7 +449,7 @@ void TCellInfo::SetItemIndex(int Value) {
     }
     DrawSelf();
     if (type == ctCombo) keepTextEditorInStep(FGrid, FRow, FCol, FText);
-    if (type == ctRadioButton && !FGrid->GetChangeGuard()) fireChange(FGrid, FRow, FCol);
+    if (type == ctRadioButton && !FGrid->GetChangeGuard()) FGrid->NotifyCellChanged(FRow, FCol);
 }
 
 // ---- Name ----

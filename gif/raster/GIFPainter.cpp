@@ -30,7 +30,7 @@ int GIFMaximumDelay = 1000;
 namespace {
 
 // a * b / c rounded half away from zero, as the system's MulDiv.
-Int64 mulDiv(Int64 a, Int64 b, Int64 c) {
+Int64 mulDiv64(Int64 a, Int64 b, Int64 c) {
     const Int64 p = a * b;
     const Int64 q = (std::llabs(p) + c / 2) / c;
     return p < 0 ? -q : q;
@@ -241,7 +241,7 @@ void TGIFPainter::waitFrame(int& delay, Int64& mark, Int64& lag) {
         if (speed > 0) {
             const Int64 lost = (now - mark - lag) / 2;
             // 64-bit: no delay and speed can make this overflow.
-            ms = mulDiv(Int64{delay} * GIFDelayExp - lost, 100, speed);
+            ms = mulDiv64(Int64{delay} * GIFDelayExp - lost, 100, speed);
             lag = ms;
         } else if (async) {
             endless = true;

@@ -74,7 +74,7 @@ WideString normalizePath(std::u16string_view path) {
     return result;
 }
 
-WideString storedName(const WideString& name) { return name.empty() ? WideString(kDefaultValueName) : name; }
+WideString valueNameOf(const WideString& name) { return name.empty() ? WideString(kDefaultValueName) : name; }
 
 }  // namespace
 
@@ -201,7 +201,7 @@ void TRegistry::GetValueNames(TStrings* Strings) {
 
 const WideString* TRegistry::findValue(const WideString& Name) {
     FStore.Refresh();
-    return FStore.Find(sectionOf(FCurrentPath), storedName(Name));
+    return FStore.Find(sectionOf(FCurrentPath), valueNameOf(Name));
 }
 
 bool TRegistry::ValueExists(const WideString& Name) { return findValue(Name) != nullptr; }
@@ -214,7 +214,7 @@ TRegDataType TRegistry::GetDataType(const WideString& Name) {
 
 bool TRegistry::DeleteValue(const WideString& Name) {
     FStore.Refresh();
-    if (!FStore.RemoveKey(sectionOf(FCurrentPath), storedName(Name))) return false;
+    if (!FStore.RemoveKey(sectionOf(FCurrentPath), valueNameOf(Name))) return false;
     save();
     return true;
 }
@@ -242,7 +242,7 @@ Integer TRegistry::ReadInteger(const WideString& Name) {
 void TRegistry::writeValue(const WideString& Name, const WideString& stored) {
     try {
         FStore.Refresh();
-        FStore.Set(sectionOf(FCurrentPath), storedName(Name), stored);
+        FStore.Set(sectionOf(FCurrentPath), valueNameOf(Name), stored);
         save();
     } catch (const EIniFileException&) {
         throw ERegistryException(Format(u"Failed to set data for '%s'", {Name}));

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/core/ByteOrder.h"
 #include "platform/core/Files.h"
 #include "platform/graphics/RasterOps.h"
 
@@ -541,10 +542,6 @@ void TBitmap::Assign(const TPersistent* Source) {
 
 namespace {
 
-std::uint16_t le16(const Byte* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const Byte* p) {
-    return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
 void put16(std::vector<Byte>& v, std::uint32_t x) {
     v.push_back(static_cast<Byte>(x));
     v.push_back(static_cast<Byte>(x >> 8));
@@ -583,8 +580,8 @@ void TBitmap::LoadFromStream(TStream& Stream) {
         if (available < 14 + 12) invalidBitmap("the file is too short");
         Stream.ReadBuffer(head, 18);
         if (head[0] != 'B' || head[1] != 'M') invalidBitmap("no BM signature");
-        const std::uint32_t offBits = le32(head + 10);
-        const std::uint32_t headerSize = le32(head + 14);
+        const std::uint32_t offBits = ReadLE32(head + 10);
+        const std::uint32_t headerSize = ReadLE32(head + 14);
         if (headerSize != 12 && headerSize != 40 && headerSize != 52 && headerSize != 56 &&
             headerSize != 108 && headerSize != 124)
             invalidBitmap("unsupported header");
@@ -600,18 +597,18 @@ void TBitmap::LoadFromStream(TStream& Stream) {
         std::uint32_t masks[4] = {0x7C00, 0x03E0, 0x001F, 0};
         Int64 tableStart = 14 + headerSize;
         if (headerSize == 12) {
-            width = le16(h + 4);
-            height = le16(h + 6);
-            planes = le16(h + 8);
-            bits = le16(h + 10);
+            width = ReadLE16(h + 4);
+            height = ReadLE16(h + 6);
+            planes = ReadLE16(h + 8);
+            bits = ReadLE16(h + 10);
             entrySize = 3;
         } else {
-            width = static_cast<std::int32_t>(le32(h + 4));
-            height = static_cast<std::int32_t>(le32(h + 8));
-            planes = le16(h + 12);
-            bits = le16(h + 14);
-            compression = le32(h + 16);
-            colorsUsed = le32(h + 32);
+            width = static_cast<std::int32_t>(ReadLE32(h + 4));
+            height = static_cast<std::int32_t>(ReadLE32(h + 8));
+            planes = ReadLE16(h + 12);
+            bits = ReadLE16(h + 14);
+            compression = ReadLE32(h + 16);
+            colorsUsed = ReadLE32(h + 32);
             if (height < 0) {
                 topDown = true;
                 height = -height;
@@ -632,11 +629,11 @@ void TBitmap::LoadFromStream(TStream& Stream) {
                 Byte m[12];
                 Stream.ReadBuffer(m, 12);
                 tableStart += 12;
-                for (int i = 0; i < 3; ++i) masks[i] = le32(m + 4 * i);
+                for (int i = 0; i < 3; ++i) masks[i] = ReadLE32(m + 4 * i);
                 masks[3] = 0;
             } else {
                 for (int i = 0; i < 4; ++i)
-                    masks[i] = headerSize >= 52 + 4 * (i == 3) ? le32(h + 40 + 4 * i) : 0;
+                    masks[i] = headerSize >= 52 + 4 * (i == 3) ? ReadLE32(h + 40 + 4 * i) : 0;
             }
         } else if (compression != 0) {
             invalidBitmap("unsupported compression");
@@ -689,7 +686,7 @@ void TBitmap::LoadFromStream(TStream& Stream) {
                 Byte* dst = &dib.Bits[static_cast<size_t>(y) * dib.Stride];
                 if (bits == 16 || (bits == 32 && compression == 3)) {
                     for (int x = 0; x < w; ++x) {
-                        const std::uint32_t px = bits == 16 ? le16(src + 2 * x) : le32(src + 4 * x);
+                        const std::uint32_t px = bits == 16 ? ReadLE16(src + 2 * x) : ReadLE32(src + 4 * x);
                         Byte* d = dst + x * (bits == 16 ? 3 : 4);
                         d[0] = b.Get(px);
                         d[1] = g.Get(px);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/core/ByteOrder.h"
 #include "platform/graphics/Canvas.h"
 
 namespace kiv {
@@ -14,10 +15,6 @@ namespace {
     throw EInvalidGraphic((std::string("Icon image is not valid: ") + detail).c_str());
 }
 
-std::uint16_t le16(const Byte* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const Byte* p) {
-    return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
 
 struct TSurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -96,18 +93,18 @@ TIconImage decodePng(const Byte* p, size_t size) {
 
 TIconImage decodeDib(const Byte* p, size_t size) {
     if (size < 40) invalidIcon("the image header is cut off");
-    const std::uint32_t headerSize = le32(p);
+    const std::uint32_t headerSize = ReadLE32(p);
     if (headerSize < 40 || headerSize > size) invalidIcon("bad image header");
-    const long long width = static_cast<std::int32_t>(le32(p + 4));
-    const long long doubleHeight = static_cast<std::int32_t>(le32(p + 8));
-    const int bits = le16(p + 14);
-    const std::uint32_t compression = le32(p + 16);
-    const std::uint32_t colorsUsed = le32(p + 32);
+    const long long width = static_cast<std::int32_t>(ReadLE32(p + 4));
+    const long long doubleHeight = static_cast<std::int32_t>(ReadLE32(p + 8));
+    const int bits = ReadLE16(p + 14);
+    const std::uint32_t compression = ReadLE32(p + 16);
+    const std::uint32_t colorsUsed = ReadLE32(p + 32);
     if (width <= 0 || doubleHeight <= 0 || doubleHeight % 2 != 0) invalidIcon("bad image size");
     const long long height = doubleHeight / 2;
     if (width > MaxBitmapDimension || height > MaxBitmapDimension || width * height > MaxBitmapPixels)
         invalidIcon("bad image size");
-    if (le16(p + 12) != 1) invalidIcon("planes must be 1");
+    if (ReadLE16(p + 12) != 1) invalidIcon("planes must be 1");
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) invalidIcon("unsupported bit count");
     if (compression != 0) invalidIcon("compressed images are not supported");
 
@@ -240,8 +237,8 @@ void TIcon::LoadFromStream(TStream& Stream) {
         if (available < 6) invalidIcon("the file is too short");
         Byte dir[6];
         Stream.ReadBuffer(dir, 6);
-        const int count = le16(dir + 4);
-        if (le16(dir) != 0 || le16(dir + 2) != 1 || count == 0) invalidIcon("not an icon directory");
+        const int count = ReadLE16(dir + 4);
+        if (ReadLE16(dir) != 0 || ReadLE16(dir + 2) != 1 || count == 0) invalidIcon("not an icon directory");
         if (available < 6 + 16LL * count) invalidIcon("the directory is cut off");
         std::vector<Byte> entries(static_cast<size_t>(16 * count));
         Stream.ReadBuffer(entries.data(), static_cast<Int64>(entries.size()));
@@ -254,8 +251,8 @@ void TIcon::LoadFromStream(TStream& Stream) {
         for (int i = 0; i < count; ++i) {
             const Byte* e = &entries[static_cast<size_t>(i) * 16];
             const long long w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
-            const int bits = le16(e + 6);
-            const std::uint64_t size = le32(e + 8), offset = le32(e + 12);
+            const int bits = ReadLE16(e + 6);
+            const std::uint64_t size = ReadLE32(e + 8), offset = ReadLE32(e + 12);
             if (offset < static_cast<std::uint64_t>(6 + 16LL * count) ||
                 offset + size > static_cast<std::uint64_t>(available))
                 invalidIcon("an image lies outside the file");
@@ -267,7 +264,7 @@ void TIcon::LoadFromStream(TStream& Stream) {
             }
         }
         const Byte* e = &entries[static_cast<size_t>(best) * 16];
-        const std::uint32_t size = le32(e + 8), offset = le32(e + 12);
+        const std::uint32_t size = ReadLE32(e + 8), offset = ReadLE32(e + 12);
 
         std::vector<Byte> file(static_cast<size_t>(end));
         Stream.SetPosition(start);

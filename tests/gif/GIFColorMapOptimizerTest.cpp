@@ -28,10 +28,6 @@ void SetGlobal(TGIFImage& image, const std::vector<TGIFColor>& colors) {
     image.ColorMap().ImportColorMap(colors.data(), static_cast<int>(colors.size()));
 }
 
-std::vector<TGIFColor> Entries(const TGIFColorMap& map) {
-    return std::vector<TGIFColor>(map.Data(), map.Data() + map.Count());
-}
-
 std::vector<TGIFColor> Greys256() {
     std::vector<TGIFColor> colors;
     for (int i = 0; i < 256; ++i) colors.push_back(Grey(i));

@@ -11,15 +11,6 @@
 namespace kiv::giftest {
 namespace {
 
-WideString raised(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const GIFException& e) {
-        return e.Message();
-    }
-    return u"(nothing raised)";
-}
-
 // A one-frame GIF89a whose frame is preceded by the given extension bytes.
 Bytes WithExtension(const Bytes& extension) {
     Bytes body = Fixture87a();

@@ -15,11 +15,7 @@ namespace {
 
 using namespace giftest;
 
-std::vector<TGIFColor> Entries(const TGIFColorMap& map) {
-    return std::vector<TGIFColor>(map.Data(), map.Data() + map.Count());
-}
-
-const TGIFColor kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
+const TGIFColor kWhite{255, 255, 255}, kBlack{0, 0, 0};
 
 struct Progress {
     std::vector<std::pair<TProgressStage, int>> Steps;

@@ -13,8 +13,6 @@ namespace {
 
 using namespace giftest;
 
-const TGIFColor kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
-
 // A picture of the given size with its frames added through AddFrame.
 struct Picture {
     TGIFImage Image;

@@ -8,15 +8,6 @@
 namespace kiv::giftest {
 namespace {
 
-WideString raised(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const GIFException& e) {
-        return e.Message();
-    }
-    return u"(nothing raised)";
-}
-
 // ---- Whole files ----
 
 TEST(GIFImage, FixturesLoadAndSaveByteForByte) {

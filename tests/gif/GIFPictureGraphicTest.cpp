@@ -11,28 +11,13 @@
 #include "gif/raster/GIFPainter.h"
 #include "platform/core/Clock.h"
 #include "tests/gif/GIFColorTestUtil.h"
+#include "tests/gif/GIFTestUtil.h"
 #include "tests/gif/GIFFixtures.h"
 
 namespace kiv {
 namespace {
 
 using namespace giftest;
-
-// count frames of 1 x 1, frame i in colour i (red, green, blue), delay 10.
-void Build(TGIFImage& image, int count) {
-    image.SetWidth(1);
-    image.SetHeight(1);
-    for (TGIFColor c : {TGIFColor{255, 0, 0}, TGIFColor{0, 255, 0}, TGIFColor{0, 0, 255}})
-        image.ColorMap().Add(c);
-    for (int i = 0; i < count; ++i) {
-        auto frame = std::make_unique<TGIFSubImage>(&image);
-        frame->DoSetBounds(0, 0, 1, 1);
-        frame->Data()[0] = static_cast<Byte>(i % 3);
-        frame->Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(frame.get()));
-        frame->GraphicControlExtension()->SetDelay(10);
-        image.Add(std::move(frame));
-    }
-}
 
 class GIFUnit : public ::testing::Test {
 protected:

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -157,5 +159,40 @@ Bytes GiflibDecode(const Bytes& file, int& width, int& height);
 
 // giflib's encoding of one frame as a whole file (grey map of 2^bitsPerPixel).
 Bytes GiflibEncode(const TestImage& image, bool interlaced);
+
+// The three primaries most colour tests use.
+inline const TGIFColor kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+
+// The colours of a colour map, in order.
+inline std::vector<TGIFColor> Entries(const TGIFColorMap& map) {
+    return std::vector<TGIFColor>(map.Data(), map.Data() + map.Count());
+}
+
+// The message of the GIF error that action raises.
+inline WideString raised(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const GIFException& e) {
+        return e.Message();
+    }
+    return u"(nothing raised)";
+}
+
+// A 1 x 1 picture of count frames cycling red, green and blue, each shown for
+// 10 hundredths of a second.
+inline void Build(TGIFImage& image, int count) {
+    image.SetWidth(1);
+    image.SetHeight(1);
+    for (TGIFColor c : {TGIFColor{255, 0, 0}, TGIFColor{0, 255, 0}, TGIFColor{0, 0, 255}})
+        image.ColorMap().Add(c);
+    for (int i = 0; i < count; ++i) {
+        auto frame = std::make_unique<TGIFSubImage>(&image);
+        frame->DoSetBounds(0, 0, 1, 1);
+        frame->Data()[0] = static_cast<Byte>(i % 3);
+        frame->Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(frame.get()));
+        frame->GraphicControlExtension()->SetDelay(10);
+        image.Add(std::move(frame));
+    }
+}
 
 }  // namespace kiv::giftest

@@ -51,7 +51,7 @@ protected:
 
 // ---- Moves and selection ----
 
-struct MoveCase {
+struct KeyMoveCase {
     const char* name;
     TKivGridOptions options;
     std::function<void(TCustomKivGrid&)> setup;
@@ -62,10 +62,10 @@ struct MoveCase {
     int rows = 6;
 };
 
-class KeyMoveTest : public KeysTest, public ::testing::WithParamInterface<MoveCase> {};
+class KeyMoveTest : public KeysTest, public ::testing::WithParamInterface<KeyMoveCase> {};
 
 TEST_P(KeyMoveTest, MovesTheFocusOrTheSelection) {
-    const MoveCase& c = GetParam();
+    const KeyMoveCase& c = GetParam();
     grid->SetOptions(c.options);
     if (c.setup) c.setup(*grid);
     grid->SetFocusCell(c.start.first, c.start.second);
@@ -81,16 +81,16 @@ const TKivGridOptions appending{kgoCanAppend, kgoEditing};
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyMoveTest,
     ::testing::Values(
-        MoveCase{"DownUpLeftRight",
+        KeyMoveCase{"DownUpLeftRight",
                  {},
                  nullptr,
                  {2, 2},
                  {{VK_DOWN}, {VK_DOWN}, {VK_LEFT}, {VK_UP}, {VK_RIGHT}},
                  {3, 2},
                  {}},
-        MoveCase{"TabMovesRight", {}, nullptr, {2, 2}, {{VK_TAB}}, {2, 3}, {}},
-        MoveCase{"ShiftTabIsLeft", {}, nullptr, {2, 2}, {{VK_TAB, ssShift}}, {2, 1}, {}},
-        MoveCase{"ShiftTabIgnoresTabTarget",
+        KeyMoveCase{"TabMovesRight", {}, nullptr, {2, 2}, {{VK_TAB}}, {2, 3}, {}},
+        KeyMoveCase{"ShiftTabIsLeft", {}, nullptr, {2, 2}, {{VK_TAB, ssShift}}, {2, 1}, {}},
+        KeyMoveCase{"ShiftTabIgnoresTabTarget",
                  {},
                  [](TCustomKivGrid& g) {
                      g.Cells(2, 2)->SetTabNextRow(5);
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{VK_TAB, ssShift}},
                  {2, 1},
                  {}},
-        MoveCase{"TabFollowsTabTarget",
+        KeyMoveCase{"TabFollowsTabTarget",
                  {},
                  [](TCustomKivGrid& g) {
                      g.Cells(2, 2)->SetTabNextRow(5);
@@ -110,45 +110,45 @@ INSTANTIATE_TEST_SUITE_P(
                  {{VK_TAB}},
                  {5, 4},
                  {}},
-        MoveCase{"ShiftArrowsExtendTheSelection",
+        KeyMoveCase{"ShiftArrowsExtendTheSelection",
                  multi,
                  nullptr,
                  {1, 1},
                  {{VK_DOWN, ssShift}, {VK_RIGHT, ssShift}},
                  {1, 1},
                  {1, 1, 2, 2}},
-        MoveCase{"ShiftArrowsWithoutMultiSelectMove", {}, nullptr, {1, 1}, {{VK_DOWN, ssShift}}, {2, 1}, {}},
-        MoveCase{"ShiftDownCrossesAMergeWhole",
+        KeyMoveCase{"ShiftArrowsWithoutMultiSelectMove", {}, nullptr, {1, 1}, {{VK_DOWN, ssShift}}, {2, 1}, {}},
+        KeyMoveCase{"ShiftDownCrossesAMergeWhole",
                  multi,
                  [](TCustomKivGrid& g) { g.MergeCells(2, 1, 3, 1); },
                  {1, 1},
                  {{VK_DOWN, ssShift}},
                  {1, 1},
                  {1, 1, 3, 1}},
-        MoveCase{"ShiftDownThenUpShrinks",
+        KeyMoveCase{"ShiftDownThenUpShrinks",
                  multi,
                  nullptr,
                  {1, 1},
                  {{VK_DOWN, ssShift}, {VK_DOWN, ssShift}, {VK_UP, ssShift}},
                  {1, 1},
                  {1, 1, 2, 1}},
-        MoveCase{"DownOnLastRowAppends", appending, nullptr, {5, 1}, {{VK_DOWN}}, {6, 1}, {}, 7},
-        MoveCase{"DownOnLastRowWithoutAppendStays", {}, nullptr, {5, 1}, {{VK_DOWN}}, {5, 1}, {}},
-        MoveCase{"CtrlASelectsAll",
+        KeyMoveCase{"DownOnLastRowAppends", appending, nullptr, {5, 1}, {{VK_DOWN}}, {6, 1}, {}, 7},
+        KeyMoveCase{"DownOnLastRowWithoutAppendStays", {}, nullptr, {5, 1}, {{VK_DOWN}}, {5, 1}, {}},
+        KeyMoveCase{"CtrlASelectsAll",
                  TKivGridOptions{kgoCanSelectAll},
                  nullptr,
                  {2, 2},
                  {{'A', ssCtrl}},
                  {2, 2},
                  {0, 0, 5, 5}},
-        MoveCase{"CtrlShiftAIsNotCtrlA",
+        KeyMoveCase{"CtrlShiftAIsNotCtrlA",
                  TKivGridOptions{kgoCanSelectAll},
                  nullptr,
                  {2, 2},
                  {{'A', ssCtrl | ssShift}},
                  {2, 2},
                  {}},
-        MoveCase{"InsInsertsARowAtTheFocus",
+        KeyMoveCase{"InsInsertsARowAtTheFocus",
                  TKivGridOptions{kgoCanInsert, kgoEditing},
                  nullptr,
                  {2, 2},
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {3, 2},
                  {},
                  7},
-        MoveCase{"InsAppendsWithoutInsert", appending, nullptr, {2, 2}, {{VK_INSERT}}, {6, 2}, {}, 7}),
+        KeyMoveCase{"InsAppendsWithoutInsert", appending, nullptr, {2, 2}, {{VK_INSERT}}, {6, 2}, {}, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Radio stepping ----

@@ -18,7 +18,7 @@ namespace kiv {
 namespace {
 
 // Records the cells DrawPrn hands to the cell painter.
-class RecordingGrid : public TKivGrid {
+class RectsGrid : public TKivGrid {
 public:
     using TKivGrid::TKivGrid;
     struct Drawn {
@@ -33,7 +33,7 @@ public:
     }
 };
 
-class RectsTest : public test::GridTest<RecordingGrid> {
+class RectsTest : public test::GridTest<RectsGrid> {
 protected:
     RectsTest() : GridTest(test::GridHost::Form) {}
 };
@@ -271,7 +271,7 @@ TEST_F(RectsTest, DrawPrnPaintsTheCellsInTheWindow) {
     // 120 x 40 pixels reach into row 3 and column 3.
     grid->DrawPrn(bitmap.Canvas(), 120, 40, 70, 20, true);
     const int sx = 70 + grid->GetOriginX(), sy = 20 + grid->GetOriginY();
-    std::vector<RecordingGrid::Drawn> expected;
+    std::vector<RectsGrid::Drawn> expected;
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 3; ++c) expected.push_back({r, c, sx, sy, true});
     EXPECT_EQ(grid->drawn, expected);

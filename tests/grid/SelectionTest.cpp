@@ -23,7 +23,7 @@ namespace {
 using Slots = std::vector<std::pair<int, int>>;
 
 // Records the cell objects the painters paint (by their merge master).
-class RecordingGrid : public TKivGrid {
+class SelectionGrid : public TKivGrid {
 public:
     using TKivGrid::TKivGrid;
     bool DrawCell(TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool Printing,
@@ -48,7 +48,7 @@ private:
     }
 };
 
-class SelectionTest : public test::GridTest<RecordingGrid> {
+class SelectionTest : public test::GridTest<SelectionGrid> {
 protected:
     SelectionTest() : GridTest(test::GridHost::Form, 600, 400) {}
     void shapeGrid() override {

@@ -23,7 +23,7 @@ namespace kiv {
 namespace {
 
 // Records the data operations the title bands start.
-class RecordingGrid : public TKivGrid {
+class TitleMouseGrid : public TKivGrid {
 public:
     using TKivGrid::TKivGrid;
     bool Sort(int Col, bool Ascending) override {
@@ -46,7 +46,7 @@ public:
 
 using Calls = std::vector<std::string>;
 
-class TitlePanelMouseTest : public test::GridTest<RecordingGrid> {
+class TitlePanelMouseTest : public test::GridTest<TitleMouseGrid> {
 protected:
     TitlePanelMouseTest() : GridTest(test::GridHost::Form, 600, 400) {}
     void SetUp() override {

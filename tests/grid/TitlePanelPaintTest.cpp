@@ -25,8 +25,8 @@
 namespace kiv {
 namespace {
 
-constexpr int kRowHeight = 20;
-constexpr int kColWidth = 60;
+constexpr int kTitleRowHeight = 20;
+constexpr int kTitleColWidth = 60;
 constexpr int kTitleWidth = 40;   // the grid's default title sizes
 constexpr int kTitleHeight = 20;  //
 constexpr TColor kSelectedFill = static_cast<TColor>(0x2D4249);
@@ -81,8 +81,8 @@ protected:
     void sheet(TGridType Type, int Rows, int Cols, std::initializer_list<TKivGridOption> On = {},
                std::initializer_list<TKivGridOption> Off = {}) {
         grid->SetGridType(Type);
-        grid->SetDefaultRowHeight(kRowHeight);
-        grid->SetDefaultColWidth(kColWidth);
+        grid->SetDefaultRowHeight(kTitleRowHeight);
+        grid->SetDefaultColWidth(kTitleColWidth);
         grid->SetCols(Cols);
         grid->SetRows(Rows);
         options(On, Off);

@@ -13,7 +13,7 @@ namespace kiv {
 namespace {
 
 // Records the redraw switches it is sent and the paints it does.
-class RecordingGrid : public TKivGrid {
+class BatchGrid : public TKivGrid {
 public:
     using TKivGrid::TKivGrid;
     std::vector<bool> Redraws;
@@ -27,7 +27,7 @@ protected:
     void Paint() override { ++Paints; }
 };
 
-class UpdateBatchTest : public test::GridTest<RecordingGrid> {
+class UpdateBatchTest : public test::GridTest<BatchGrid> {
 protected:
     UpdateBatchTest() : GridTest(test::GridHost::TopLevel) {}
     void SetUp() override {

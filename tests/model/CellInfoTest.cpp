@@ -93,14 +93,14 @@ TEST_F(CellInfoTest, FreshCellFollowsItsColumnUntilItHasARecord) {
 // ---- The setter rule ----
 
 // Every table setter, called with the value the cell already answers.
-struct SetterCase {
+struct CellSetterCase {
     const char* name;
     std::function<void(TCellInfo&)> setSame;
     std::function<void(TCellInfo&)> setOther;
     int repaints;  // cell repaints of the real change
 };
 
-class SetterRuleTest : public CellInfoTest, public ::testing::WithParamInterface<SetterCase> {};
+class SetterRuleTest : public CellInfoTest, public ::testing::WithParamInterface<CellSetterCase> {};
 
 TEST_P(SetterRuleTest, UnchangedValueCreatesAndRedrawsNothing) {
     GetParam().setSame(*cell);
@@ -115,7 +115,7 @@ TEST_P(SetterRuleTest, RealChangeCreatesTheRecordAndRedrawsAsTheTableSays) {
 }
 
 #define SETTER(Name, Other, Repaints)                                                                     \
-    SetterCase {                                                                                          \
+    CellSetterCase {                                                                                          \
 #Name, [](TCellInfo & c) { c.Set##Name(c.Get##Name()); }, [](TCellInfo &                          \
                                                                      c) { c.Set##Name(Other); }, Repaints \
     }

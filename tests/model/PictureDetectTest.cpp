@@ -9,7 +9,7 @@ using namespace kiv;
 namespace {
 
 // A memory stream holding `bytes`, then `size - bytes.size()` zeros.
-std::unique_ptr<TMemoryStream> streamOf(std::vector<Byte> bytes, std::size_t size = 0) {
+std::unique_ptr<TMemoryStream> sniffStreamOf(std::vector<Byte> bytes, std::size_t size = 0) {
     bytes.resize(std::max(size, bytes.size()), 0);
     auto s = std::make_unique<TMemoryStream>();
     if (!bytes.empty()) s->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
@@ -65,7 +65,7 @@ TEST(PictureDetect, StartDetectorsBySizeThresholdAndLeaveStreamAtZero) {
         {"icon of 5 bytes", IsIconImage, {0, 0, 1, 0, 1}, 5, false},
     };
     for (const Case& c : cases) {
-        auto s = streamOf(c.start, c.size);
+        auto s = sniffStreamOf(c.start, c.size);
         s->SetPosition(1);
         EXPECT_EQ(c.detect(*s), c.expected) << c.name;
         EXPECT_EQ(s->GetPosition(), 0) << c.name;
@@ -99,7 +99,7 @@ TEST(PictureDetect, MetafilesAreSeenAtTheCurrentPositionWhichIsKept) {
         // Three bytes of other data first: the detector starts where it is.
         std::vector<Byte> bytes = {7, 7, 7};
         bytes.insert(bytes.end(), c.header.begin(), c.header.end());
-        auto s = streamOf(bytes, bytes.size() + c.extra);
+        auto s = sniffStreamOf(bytes, bytes.size() + c.extra);
         s->SetPosition(3);
         EXPECT_EQ(c.detect(*s), c.expected) << c.name;
         EXPECT_EQ(s->GetPosition(), 3) << c.name;

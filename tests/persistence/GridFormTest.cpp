@@ -23,7 +23,7 @@
 namespace kiv {
 namespace {
 
-std::vector<Byte> saved(TCustomKivGrid& grid, bool withBody = true) {
+std::vector<Byte> savedForm(TCustomKivGrid& grid, bool withBody = true) {
     TMemoryStream s;
     grid.SaveToStream(&s, false, withBody);
     return s.Bytes();
@@ -134,7 +134,7 @@ TEST_F(GridFormTest, WrittenToAFormAndReadOntoANewGridGivesAnEqualGrid) {
 
     FormWithGrid read;
     readForm(read.root, bytes);
-    EXPECT_EQ(saved(*read.grid), saved(*written.grid));
+    EXPECT_EQ(savedForm(*read.grid), savedForm(*written.grid));
     EXPECT_EQ(read.grid->Cells(2, 1)->GetText(), u"body");
     EXPECT_EQ(read.grid->GetComponentState() & csLoading, 0u);
     EXPECT_TRUE(read.grid->GetPendingFormFile().empty());
@@ -161,7 +161,7 @@ TEST_F(GridFormTest, ValueWaitsInATemporaryFileUntilLoaded) {
     EXPECT_EQ(target.GetRows(), 4);  // nothing applied yet
 
     target.Loaded();
-    EXPECT_EQ(saved(target), saved(*grid));
+    EXPECT_EQ(savedForm(target), savedForm(*grid));
     EXPECT_FALSE(FileExists(pending));
     EXPECT_TRUE(tempFiles().empty());
 
@@ -206,9 +206,9 @@ TEST_F(GridFormTest, CorruptValueRaisesNothingAndLeavesNoTemporaryFile) {
         FormWithGrid form;
         form.grid->SetCols(2);
         form.grid->Cells(1, 1)->SetText(u"before");
-        const std::vector<Byte> before = saved(*form.grid);
+        const std::vector<Byte> before = savedForm(*form.grid);
         EXPECT_NO_THROW(readForm(form.root, formWithValue(c.value)));
-        EXPECT_EQ(saved(*form.grid), before);
+        EXPECT_EQ(savedForm(*form.grid), before);
         EXPECT_TRUE(form.grid->GetPendingFormFile().empty());
         EXPECT_TRUE(tempFiles().empty());
         EXPECT_EQ(MessageBoxService::Records().size(), c.boxes);
@@ -260,11 +260,11 @@ TEST_F(GridFormTest, FormLoadsIntoAGridBoundToADataSetWithRecords) {
     written.grid->SaveToStream(&plain, false, true);
     read.grid->LoadFromStream(&plain);
     ASSERT_EQ(MessageBoxService::Records().size(), 1u);
-    EXPECT_NE(saved(*read.grid), saved(*written.grid));
+    EXPECT_NE(savedForm(*read.grid), savedForm(*written.grid));
     // ... while the form's value is applied, and the binding stays.
     readForm(read.root, bytes);
     EXPECT_EQ(MessageBoxService::Records().size(), 1u);
-    EXPECT_EQ(saved(*read.grid), saved(*written.grid));
+    EXPECT_EQ(savedForm(*read.grid), savedForm(*written.grid));
     EXPECT_EQ(read.grid->GetDataSource(), &source);
 }
 

@@ -20,8 +20,8 @@ namespace {
 
 using testx11::Shot;
 
-const char* const kTitle = "Kivlib 发票 — invoice";
-const std::uint32_t kFace = ColorToPixel(clBtnFace);
+const char* const kInvoiceTitle = "Kivlib 发票 — invoice";
+const std::uint32_t kInvoiceFace = ColorToPixel(clBtnFace);
 const std::uint32_t kMaroon = ColorToPixel(clMaroon);
 const std::uint32_t kNavy = ColorToPixel(clNavy);
 
@@ -41,7 +41,7 @@ protected:
         top = bottom = -1;
         for (int y = 0; y < s.Height; ++y) {
             int n = 0;
-            for (int x = 0; x < s.Width; ++x) n += s.At(x, y) == kFace;
+            for (int x = 0; x < s.Width; ++x) n += s.At(x, y) == kInvoiceFace;
             if (n >= 300) {
                 if (top < 0) top = y;
                 bottom = y;
@@ -53,7 +53,7 @@ protected:
         if (top < 0) return false;
         const int middle = (top + bottom) / 2;
         for (int x = 0, run = 0; x < s.Width; ++x) {
-            run = s.At(x, middle) == kFace ? run + 1 : 0;
+            run = s.At(x, middle) == kInvoiceFace ? run + 1 : 0;
             if (run == 20) {
                 left = x - 19;
                 return true;
@@ -72,7 +72,7 @@ protected:
 };
 
 TEST_F(GridWindow, ShowsTheInvoiceFocusesClickedCellsAndEditsInPlace) {
-    start(KIV_KIVDEMO, kTitle);
+    start(KIV_KIVDEMO, kInvoiceTitle);
 
     // The invoice as painted: the maroon title frame, the navy money words
     // and the grey header row of the item table.
@@ -139,7 +139,7 @@ TEST_F(GridWindow, ShowsTheInvoiceFocusesClickedCellsAndEditsInPlace) {
 // The delivery row below the invoice: its pick-list cell's button drops the
 // cell's items under it, and a click on an item writes it into the cell.
 TEST_F(GridWindow, TheDeliveryPickListDropsAndAClickPicksAnItem) {
-    start(KIV_KIVDEMO, kTitle);
+    start(KIV_KIVDEMO, kInvoiceTitle);
     // Below the header: the items (26 + 26 + 40 + 26 + 26), the total (26),
     // the words (30), the remark (40) and the issuer (56), then the delivery
     // row.  Its pick-list button is a run of button-face pixels at the right
@@ -154,7 +154,7 @@ TEST_F(GridWindow, TheDeliveryPickListDropsAndAClickPicksAnItem) {
         buttonX = buttonY = -1;
         for (int y = rowTop + 2; y < rowBottom - 2 && buttonX < 0; ++y)
             for (int x = left + 300, run = 0; x < left + 420; ++x) {
-                run = before.At(x, y) == kFace ? run + 1 : 0;
+                run = before.At(x, y) == kInvoiceFace ? run + 1 : 0;
                 if (run == 12) {
                     buttonX = x - 6;
                     buttonY = y + 2;

@@ -5,19 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "CoreTestUtil.h"
 #include "TempDir.h"
 #include "platform/core/Classes.h"
 
 using namespace kiv;
+using kiv::test::items;
 using kiv::test::TempDir;
 
 namespace {
-
-std::vector<WideString> items(const TStrings& s) {
-    std::vector<WideString> result;
-    for (int i = 0; i < s.GetCount(); ++i) result.push_back(s.Get(i));
-    return result;
-}
 
 TStringList* fill(TStringList& list, std::initializer_list<const char16_t*> values) {
     for (const char16_t* v : values) list.Add(v);

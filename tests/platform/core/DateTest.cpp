@@ -4,14 +4,14 @@
 #include <ctime>
 #include <limits>
 
+#include "CoreTestUtil.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 
 using namespace kiv;
+using kiv::test::u8;
 
 namespace {
-
-std::string u8(const WideString& s) { return Utf16ToUtf8(s); }
 
 // Restores the process's settings after a test changes them.
 class SettingsGuard {

@@ -3,16 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "CoreTestUtil.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 
 using namespace kiv;
-
-namespace {
-
-std::string u8(const WideString& s) { return Utf16ToUtf8(s); }
-
-}  // namespace
+using kiv::test::u8;
 
 // ---- Format ----
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 
+#include "CoreTestUtil.h"
 #include "TempDir.h"
 #include "platform/core/Files.h"
 #include "platform/core/IniFiles.h"
@@ -21,24 +22,12 @@
 #include "platform/core/SysUtils.h"
 
 using namespace kiv;
+using kiv::test::readFile;
+using kiv::test::writeFile;
+using kiv::test::items;
 using kiv::test::TempDir;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<WideString> items(const TStrings& s) {
-    std::vector<WideString> result;
-    for (int i = 0; i < s.GetCount(); ++i) result.push_back(s.Get(i));
-    return result;
-}
 
 class IniFileTest : public ::testing::Test {
 protected:

@@ -11,24 +11,17 @@
 #include <functional>
 #include <memory>
 
+#include "CoreTestUtil.h"
 #include "TempDir.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Streams.h"
 
 using namespace kiv;
+using kiv::test::readFile;
+using kiv::test::writeFile;
 using kiv::test::TempDir;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // Every stream kind, made empty, so the rules common to all run on each.
 struct StreamKind {

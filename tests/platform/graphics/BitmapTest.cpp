@@ -5,22 +5,19 @@
 
 #include <cstring>
 
+#include "BytesTestUtil.h"
 #include "PixelTestUtil.h"
 #include "platform/graphics/Bitmap.h"
 
 namespace kiv {
 namespace {
 
+using test::put16;
+using test::put32;
+using test::streamOf;
+
 // ---- Building BMP files by hand ----
 
-void put16(std::vector<Byte>& v, unsigned x) {
-    v.push_back(static_cast<Byte>(x));
-    v.push_back(static_cast<Byte>(x >> 8));
-}
-void put32(std::vector<Byte>& v, unsigned x) {
-    put16(v, x & 0xFFFF);
-    put16(v, x >> 16);
-}
 
 struct TBmpLayout {
     int Width = 2;
@@ -59,12 +56,6 @@ std::vector<Byte> makeBmp(const TBmpLayout& s) {
     return v;
 }
 
-TMemoryStream streamOf(const std::vector<Byte>& bytes) {
-    TMemoryStream s;
-    s.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-    s.SetPosition(0);
-    return s;
-}
 
 std::string pixelsOf(const TBitmap& b) {
     std::string out;

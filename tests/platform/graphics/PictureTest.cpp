@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 
+#include "BytesTestUtil.h"
 #include "PixelTestUtil.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Bitmap.h"
@@ -26,18 +27,16 @@
 namespace kiv {
 namespace {
 
+using test::put16;
+using test::put32;
+using test::streamOf;
+
 std::vector<Byte> bytesOf(TGraphic& g) {
     TMemoryStream s;
     g.SaveToStream(s);
     return s.Bytes();
 }
 
-TMemoryStream streamOf(const std::vector<Byte>& bytes) {
-    TMemoryStream s;
-    if (!bytes.empty()) s.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-    s.SetPosition(0);
-    return s;
-}
 
 std::unique_ptr<TBitmap> sampleBitmap() {
     auto b = std::make_unique<TBitmap>(16, 8);
@@ -384,14 +383,6 @@ TEST(Jpeg, BadDataRaisesAndLeavesThePictureAlone) {
 
 // ---- Icons ----
 
-void put16(std::vector<Byte>& v, unsigned x) {
-    v.push_back(static_cast<Byte>(x));
-    v.push_back(static_cast<Byte>(x >> 8));
-}
-void put32(std::vector<Byte>& v, unsigned x) {
-    put16(v, x & 0xFFFF);
-    put16(v, x >> 16);
-}
 
 // One-image ICO holding `image` (a DIB or PNG).
 std::vector<Byte> makeIco(int w, int h, int bits, const std::vector<Byte>& image) {

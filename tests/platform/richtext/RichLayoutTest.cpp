@@ -10,7 +10,7 @@ using namespace kiv;
 
 namespace {
 
-TRichDocument docOf(std::u16string_view text, int twips = 200) {
+TRichDocument layoutDocOf(std::u16string_view text, int twips = 200) {
     TRichDocument d;
     CHARFORMAT2 f = d.GetDefaultCharFormat();
     f.yHeight = twips;
@@ -33,7 +33,7 @@ bool hasPixel(TImageCanvas& c, const TRect& r, TColor color) {
 }  // namespace
 
 TEST(RichLayout, LinesWrapAndAnswerTheLineQueries) {
-    TRichDocument d = docOf(u"one two three four five six seven eight nine ten\rnext");
+    TRichDocument d = layoutDocOf(u"one two three four five six seven eight nine ten\rnext");
     TRichLayout wide(d);
     wide.SetWidth(2000, true);
     EXPECT_EQ(wide.LineCount(), 2);
@@ -59,7 +59,7 @@ TEST(RichLayout, LinesWrapAndAnswerTheLineQueries) {
 }
 
 TEST(RichLayout, PositionsAndHitsAgree) {
-    TRichDocument d = docOf(u"Hello world\r中文 text");
+    TRichDocument d = layoutDocOf(u"Hello world\r中文 text");
     TRichLayout l(d);
     l.SetWidth(400, true);
     for (int cp = 0; cp <= d.GetLength(); ++cp) {
@@ -71,7 +71,7 @@ TEST(RichLayout, PositionsAndHitsAgree) {
 }
 
 TEST(RichLayout, LineSpacingRules) {
-    TRichDocument base = docOf(u"x");
+    TRichDocument base = layoutDocOf(u"x");
     TRichLayout single(base);
     single.SetWidth(300, true);
     const int h = single.Height();
@@ -92,7 +92,7 @@ TEST(RichLayout, LineSpacingRules) {
         {"multiple of three", LS_MULTIPLE, 60, h * 3},
     };
     for (const auto& c : cases) {
-        TRichDocument d = docOf(u"x");
+        TRichDocument d = layoutDocOf(u"x");
         PARAFORMAT2 p;
         p.dwMask = PFM_LINESPACING;
         p.bLineSpacingRule = c.rule;
@@ -102,7 +102,7 @@ TEST(RichLayout, LineSpacingRules) {
         l.SetWidth(300, true);
         EXPECT_EQ(l.Height(), c.expected) << c.name;
     }
-    TRichDocument spaced = docOf(u"x");
+    TRichDocument spaced = layoutDocOf(u"x");
     PARAFORMAT2 p;
     p.dwMask = PFM_SPACEBEFORE | PFM_SPACEAFTER;
     p.dySpaceBefore = 150;  // 10 px
@@ -115,7 +115,7 @@ TEST(RichLayout, LineSpacingRules) {
 }
 
 TEST(RichLayout, IndentsAlignmentAndTabs) {
-    TRichDocument d = docOf(u"aaaa bbbb cccc dddd eeee ffff gggg");
+    TRichDocument d = layoutDocOf(u"aaaa bbbb cccc dddd eeee ffff gggg");
     PARAFORMAT2 p;
     p.dwMask = PFM_STARTINDENT | PFM_OFFSET;
     p.dxStartIndent = 720;  // 48 px
@@ -135,7 +135,7 @@ TEST(RichLayout, IndentsAlignmentAndTabs) {
     };
     const Case cases[] = {{"right", PFA_RIGHT, true, false}, {"centre", PFA_CENTER, false, true}};
     for (const auto& c : cases) {
-        TRichDocument e = docOf(u"word");
+        TRichDocument e = layoutDocOf(u"word");
         PARAFORMAT2 q;
         q.dwMask = PFM_ALIGNMENT;
         q.wAlignment = c.alignment;
@@ -151,7 +151,7 @@ TEST(RichLayout, IndentsAlignmentAndTabs) {
         }
     }
 
-    TRichDocument t = docOf(u"a\tb");
+    TRichDocument t = layoutDocOf(u"a\tb");
     TRichLayout tl(t);
     tl.SetWidth(400, true);
     EXPECT_EQ(tl.PosFromChar(2).X, 48) << "default stops every 720 twips";
@@ -186,7 +186,7 @@ TEST(RichLayout, NumberingLabels) {
         EXPECT_EQ(RichNumberingLabel(p, c.number), c.expected) << c.name;
     }
     // Consecutive numbered paragraphs count up from the start.
-    TRichDocument d = docOf(u"a\rb\rc");
+    TRichDocument d = layoutDocOf(u"a\rb\rc");
     PARAFORMAT2 p;
     p.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTYLE | PFM_NUMBERINGSTART;
     p.wNumbering = PFN_ARABIC;
@@ -203,7 +203,7 @@ TEST(RichLayout, NumberingLabels) {
 }
 
 TEST(RichLayout, ColoursLinksAndBackgroundsShowInPixels) {
-    TRichDocument d = docOf(u"RRRR LLLL BBBB", 400);
+    TRichDocument d = layoutDocOf(u"RRRR LLLL BBBB", 400);
     CHARFORMAT2 red;
     red.dwMask = CFM_COLOR;
     red.crTextColor = RGB(255, 0, 0);
@@ -234,7 +234,7 @@ TEST(RichLayout, ColoursLinksAndBackgroundsShowInPixels) {
 TEST(RichLayout, FormatRangePagesWholeLines) {
     std::u16string text;
     for (int i = 0; i < 40; ++i) text += u"line number " + std::u16string(1, char16_t(u'A' + i % 26)) + u"\r";
-    TRichDocument d = docOf(text);
+    TRichDocument d = layoutDocOf(text);
     TRichLayout l(d);
     TImageCanvas canvas(300, 200);
     int cp = 0, pages = 0;
@@ -274,7 +274,7 @@ TEST(RichLayout, FormatRangePagesWholeLines) {
 }
 
 TEST(RichLayout, SixHundredDpiScalesTheLayout) {
-    TRichDocument d = docOf(u"scaled text here");
+    TRichDocument d = layoutDocOf(u"scaled text here");
     TRichLayout screen(d), printer(d);
     screen.SetWidth(1000, true);
     printer.SetDpi(600);
