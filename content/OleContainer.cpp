@@ -50,7 +50,7 @@ const UnitState& unit() {
 }
 
 // a * b / c rounded to the nearest, halves away from zero.
-int mulDiv(int a, int b, int c) {
+int mulDivClamped(int a, int b, int c) {
     const Int64 p = static_cast<Int64>(a) * b;
     const Int64 q = (p >= 0 ? p + c / 2 : p - c / 2) / c;
     return static_cast<int>(std::clamp<Int64>(q, INT32_MIN, INT32_MAX));
@@ -72,10 +72,10 @@ UINT CF_OBJECTDESCRIPTOR() { return unit().ObjectDescriptor; }
 UINT CF_EMBEDDEDOBJECT() { return unit().EmbeddedObject; }
 UINT CF_LINKSOURCE() { return unit().LinkSource; }
 
-int PixelsToHimetricX(int Pixels) { return mulDiv(Pixels, 2540, unit().PixelsX); }
-int PixelsToHimetricY(int Pixels) { return mulDiv(Pixels, 2540, unit().PixelsY); }
-int HimetricToPixelsX(int Himetric) { return mulDiv(Himetric, unit().PixelsX, 2540); }
-int HimetricToPixelsY(int Himetric) { return mulDiv(Himetric, unit().PixelsY, 2540); }
+int PixelsToHimetricX(int Pixels) { return mulDivClamped(Pixels, 2540, unit().PixelsX); }
+int PixelsToHimetricY(int Pixels) { return mulDivClamped(Pixels, 2540, unit().PixelsY); }
+int HimetricToPixelsX(int Himetric) { return mulDivClamped(Himetric, unit().PixelsX, 2540); }
+int HimetricToPixelsY(int Himetric) { return mulDivClamped(Himetric, unit().PixelsY, 2540); }
 
 std::vector<Byte> BuildObjectDescriptor(const std::array<Byte, 16>& ClassId, const WideString& Name,
                                         const WideString& Source) {

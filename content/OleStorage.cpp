@@ -278,20 +278,20 @@ void putU16(std::vector<Byte>& b, std::size_t at, std::uint32_t v) {
     b[at] = static_cast<Byte>(v);
     b[at + 1] = static_cast<Byte>(v >> 8);
 }
-void putU32(std::vector<Byte>& b, std::size_t at, std::uint32_t v) {
+void putLE32(std::vector<Byte>& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<Byte>(v >> (8 * i));
 }
 
 // The "\1CompObj" stream: header, user type, no clipboard format, ProgID.
 std::vector<Byte> compObjStream(const std::string& userType, const std::string& progId) {
     std::vector<Byte> s(28, 0);
-    putU32(s, 0, 0xFFFE0001);
-    putU32(s, 4, 0x00000A03);
-    putU32(s, 8, 0xFFFFFFFF);
+    putLE32(s, 0, 0xFFFE0001);
+    putLE32(s, 4, 0x00000A03);
+    putLE32(s, 8, 0xFFFFFFFF);
     auto lp = [&](const std::string& text) {
         const std::size_t at = s.size();
         s.resize(at + 4 + text.size() + 1, 0);
-        putU32(s, at, static_cast<std::uint32_t>(text.size() + 1));
+        putLE32(s, at, static_cast<std::uint32_t>(text.size() + 1));
         std::copy(text.begin(), text.end(), s.begin() + static_cast<std::ptrdiff_t>(at + 4));
     };
     lp(userType);
@@ -315,23 +315,23 @@ std::vector<Byte> BuildOleStorageImage(const std::array<Byte, 16>& classId, bool
     putU16(f, 28, 0xFFFE);
     putU16(f, 30, 9);
     putU16(f, 32, 6);
-    putU32(f, 44, 1);           // FAT sectors
-    putU32(f, 48, 1);           // first directory sector
-    putU32(f, 56, 4096);        // mini stream cutoff
-    putU32(f, 60, 2);           // first mini FAT sector
-    putU32(f, 64, 1);           // mini FAT sectors
-    putU32(f, 68, 0xFFFFFFFE);  // no DIFAT sectors
-    for (std::size_t i = 0; i < 109; ++i) putU32(f, 76 + i * 4, i == 0 ? 0 : 0xFFFFFFFF);
+    putLE32(f, 44, 1);           // FAT sectors
+    putLE32(f, 48, 1);           // first directory sector
+    putLE32(f, 56, 4096);        // mini stream cutoff
+    putLE32(f, 60, 2);           // first mini FAT sector
+    putLE32(f, 64, 1);           // mini FAT sectors
+    putLE32(f, 68, 0xFFFFFFFE);  // no DIFAT sectors
+    for (std::size_t i = 0; i < 109; ++i) putLE32(f, 76 + i * 4, i == 0 ? 0 : 0xFFFFFFFF);
     const std::size_t fat = 512, dir = 1024, miniFat = 1536, stream = 2048;
-    for (std::size_t i = 0; i < 128; ++i) putU32(f, fat + i * 4, 0xFFFFFFFF);
-    putU32(f, fat + 0, 0xFFFFFFFD);
-    putU32(f, fat + 4, 0xFFFFFFFE);
-    putU32(f, fat + 8, 0xFFFFFFFE);
+    for (std::size_t i = 0; i < 128; ++i) putLE32(f, fat + i * 4, 0xFFFFFFFF);
+    putLE32(f, fat + 0, 0xFFFFFFFD);
+    putLE32(f, fat + 4, 0xFFFFFFFE);
+    putLE32(f, fat + 8, 0xFFFFFFFE);
     for (std::size_t i = 0; i < streamSectors; ++i)
-        putU32(f, fat + (3 + i) * 4, i + 1 < streamSectors ? static_cast<std::uint32_t>(4 + i) : 0xFFFFFFFE);
-    for (std::size_t i = 0; i < 128; ++i) putU32(f, miniFat + i * 4, 0xFFFFFFFF);
+        putLE32(f, fat + (3 + i) * 4, i + 1 < streamSectors ? static_cast<std::uint32_t>(4 + i) : 0xFFFFFFFE);
+    for (std::size_t i = 0; i < 128; ++i) putLE32(f, miniFat + i * 4, 0xFFFFFFFF);
     for (std::size_t i = 0; i < miniSectors; ++i)
-        putU32(f, miniFat + i * 4, i + 1 < miniSectors ? static_cast<std::uint32_t>(i + 1) : 0xFFFFFFFE);
+        putLE32(f, miniFat + i * 4, i + 1 < miniSectors ? static_cast<std::uint32_t>(i + 1) : 0xFFFFFFFE);
     auto entry = [&](std::size_t index, const std::u16string& name, Byte type, std::uint32_t child,
                      std::uint32_t start, std::uint32_t size) {
         const std::size_t at = dir + index * 128;
@@ -339,11 +339,11 @@ std::vector<Byte> BuildOleStorageImage(const std::array<Byte, 16>& classId, bool
         putU16(f, at + 64, name.empty() ? 0 : static_cast<std::uint32_t>((name.size() + 1) * 2));
         f[at + 66] = type;
         f[at + 67] = 1;
-        putU32(f, at + 68, 0xFFFFFFFF);
-        putU32(f, at + 72, 0xFFFFFFFF);
-        putU32(f, at + 76, child);
-        putU32(f, at + 116, start);
-        putU32(f, at + 120, size);
+        putLE32(f, at + 68, 0xFFFFFFFF);
+        putLE32(f, at + 72, 0xFFFFFFFF);
+        putLE32(f, at + 76, child);
+        putLE32(f, at + 116, start);
+        putLE32(f, at + 120, size);
     };
     entry(0, u"Root Entry", 5, withCompObj ? 1 : 0xFFFFFFFF, 3, static_cast<std::uint32_t>(miniSectors * 64));
     std::copy(classId.begin(), classId.end(), f.begin() + dir + 80);

@@ -44,7 +44,7 @@ unsigned formatOf(TAlignment Align) {
     }
 }
 
-int scaled(int Value, double Scale) {
+int scaledBy(int Value, double Scale) {
     return static_cast<int>(RoundHalfAway(static_cast<Extended>(Value) * Scale));
 }
 
@@ -100,7 +100,7 @@ void TKivPrint::DrawPage(int Sheet, TCanvas* Canvas, const TRect& Rect) {
     in.ScaleY = FScaleY;
     in.Gap = onPrinter
                  ? static_cast<int>(XmmToPrinterPixel(5))
-                 : scaled(static_cast<int>(RoundHalfAway(GetDeviceCaps(nullptr, LOGPIXELSX) * 5 / 25.4L)),
+                 : scaledBy(static_cast<int>(RoundHalfAway(GetDeviceCaps(nullptr, LOGPIXELSX) * 5 / 25.4L)),
                           FScaleX);
     in.PageColumns = FPageColumns;
     in.HorzPageCount = FHorzPageCount;
@@ -150,7 +150,7 @@ void TKivPrint::DrawPage(int Sheet, TCanvas* Canvas, const TRect& Rect) {
         if (!FPageHeader.GetText().empty()) {
             assignPaperFont(Canvas, &FPageHeader.GetFont());
             bandText(btPageHeader, FPageHeader.GetText(), r, formatOf(FPageHeader.GetAlign()));
-            r.Top += scaled(GetTextHeight(FPageHeader.GetText(), &FPageHeader.GetFont()) + 10, FScaleY);
+            r.Top += scaledBy(GetTextHeight(FPageHeader.GetText(), &FPageHeader.GetFont()) + 10, FScaleY);
         }
         assignPaperFont(Canvas, &FPageHeader.GetDetailFont());
         bandText(btPageHeaderLeft, FPageHeader.GetLeftText(), r, DT_LEFT);

@@ -20,7 +20,7 @@ namespace {
 
 #ifdef KIV_OLECOPY
 
-std::string readAll(const std::string& file) {
+std::string readWhole(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -55,7 +55,7 @@ TEST(OleCopyTest, CopiesPaintsAndRefuses) {
         const int raw = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(raw));
         EXPECT_EQ(WEXITSTATUS(raw), c.status);
-        const std::string messages = readAll(err);
+        const std::string messages = readWhole(err);
         if (c.status != 0) {
             EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
             EXPECT_EQ(messages.rfind("olecopy: ", 0), 0u) << messages;
@@ -63,11 +63,11 @@ TEST(OleCopyTest, CopiesPaintsAndRefuses) {
             continue;
         }
         EXPECT_EQ(messages, "");
-        EXPECT_EQ(readAll(printed), "class: Word.Document.8\n");
+        EXPECT_EQ(readWhole(printed), "class: Word.Document.8\n");
         if (std::string(c.out) == "out.ole")
-            EXPECT_EQ(readAll(out), good);
+            EXPECT_EQ(readWhole(out), good);
         else
-            EXPECT_EQ(readAll(out).substr(1, 3), "PNG");
+            EXPECT_EQ(readWhole(out).substr(1, 3), "PNG");
     }
 }
 

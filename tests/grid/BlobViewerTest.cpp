@@ -29,7 +29,7 @@
 namespace kiv {
 namespace {
 
-std::string u8(const WideString& Text) { return Utf16ToUtf8(Text); }
+std::string utf8Of(const WideString& Text) { return Utf16ToUtf8(Text); }
 
 std::string bytesOf(TGraphic& Graphic) {
     TMemoryStream stream;
@@ -202,10 +202,10 @@ TEST_F(BlobViewerTest, ShowsEachKindOfContent) {
                     : dynamic_cast<TBitmap*>(g)   ? "image:bitmap"
                                                   : "image:?";
         } else if (viewer()->Panel1->GetVisible()) {
-            shown = "panel:" + u8(viewer()->Panel1->GetCaption());
+            shown = "panel:" + utf8Of(viewer()->Panel1->GetCaption());
         }
         EXPECT_EQ(shown, cases[r].shown);
-        EXPECT_EQ(u8(viewer()->GetCaption()), "pic");
+        EXPECT_EQ(utf8Of(viewer()->GetCaption()), "pic");
         EXPECT_EQ(viewer()->GetCurrentField(), data->FieldByName(u"pic"));
     }
     // A memo column shows in the memo, a Paradox graphic in the data image.
@@ -213,7 +213,7 @@ TEST_F(BlobViewerTest, ShowsEachKindOfContent) {
     grid->ShowBlob();
     EXPECT_TRUE(viewer()->DBMemo1->GetVisible());
     EXPECT_FALSE(viewer()->Image1->GetVisible());
-    EXPECT_EQ(u8(viewer()->DBMemo1->GetText()), "备注");
+    EXPECT_EQ(utf8Of(viewer()->DBMemo1->GetText()), "备注");
 }
 
 TEST_F(BlobViewerTest, ParadoxGraphicShowsInTheDataImage) {
@@ -223,7 +223,7 @@ TEST_F(BlobViewerTest, ParadoxGraphicShowsInTheDataImage) {
     grid->SetFocusCell(0, 1);
     grid->ShowBlob();
     EXPECT_TRUE(viewer()->DBImage1->GetVisible());
-    EXPECT_EQ(u8(viewer()->DBImage1->GetDataField()), "pic");
+    EXPECT_EQ(utf8Of(viewer()->DBImage1->GetDataField()), "pic");
 }
 
 TEST_F(BlobViewerTest, OneViewerAtTheWorkAreaCornerWithItsMenusAndFilters) {
@@ -236,15 +236,15 @@ TEST_F(BlobViewerTest, OneViewerAtTheWorkAreaCornerWithItsMenusAndFilters) {
     EXPECT_EQ(v->GetTop(), 841);
     EXPECT_EQ(v->GetWidth(), 285);
     EXPECT_EQ(v->GetHeight(), 199);
-    EXPECT_EQ(u8(v->menLoadImage->GetCaption()), "从文件装载(&L)...");
-    EXPECT_EQ(u8(v->menSImg->GetCaption()), "保存到文件(&S)...");
+    EXPECT_EQ(utf8Of(v->menLoadImage->GetCaption()), "从文件装载(&L)...");
+    EXPECT_EQ(utf8Of(v->menSImg->GetCaption()), "保存到文件(&S)...");
     EXPECT_EQ(v->pmenImage->GetItems()->GetCount(), 3);
     EXPECT_TRUE(v->pmenImage->GetItems()->GetItems(1)->IsLine());
-    EXPECT_EQ(u8(v->dlgOpenBlob.Filter),
+    EXPECT_EQ(utf8Of(v->dlgOpenBlob.Filter),
               "All Image File(*.jpg,*.jpeg,*.bmp,*.gif,*.emf,*.wmf)|*.jpg;*.jpeg;*.bmp;*.gif;*.emf;*.wmf|JPEG Image "
               "File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|GIF Image (*.gif)|*.gif|"
               "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|Any File(*.*)|*.*");
-    EXPECT_EQ(u8(v->dlgSaveImage.Filter),
+    EXPECT_EQ(utf8Of(v->dlgSaveImage.Filter),
               "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|CompuServe GIF "
               "Image (*.gif)|*.gif|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|Any File (*.*)|*.*");
     // The picture's menu opens at a right-button release over it.
@@ -290,8 +290,8 @@ TEST_F(BlobViewerTest, GraphicFieldRefusesANonBitmapFile) {
     grid->ShowBlob();
     viewer()->menLoadImageClick(nullptr);
     ASSERT_EQ(MessageBoxService::Records().size(), 1u);
-    EXPECT_EQ(u8(MessageBoxService::Records()[0].Text), "Invalid format type for 照片");
-    EXPECT_EQ(u8(MessageBoxService::Records()[0].Caption), "提示");
+    EXPECT_EQ(utf8Of(MessageBoxService::Records()[0].Text), "Invalid format type for 照片");
+    EXPECT_EQ(utf8Of(MessageBoxService::Records()[0].Caption), "提示");
     EXPECT_EQ(MessageBoxService::Records()[0].Flags, 64u);
     EXPECT_EQ(data->GetState(), dsBrowse);
     EXPECT_EQ(static_cast<TBlobField*>(data->FieldByName(u"photo"))->GetBytes(), bmpBytes()) << "nothing loaded";

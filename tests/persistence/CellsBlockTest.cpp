@@ -20,7 +20,7 @@
 namespace kiv {
 namespace {
 
-std::int32_t int32At(const std::vector<Byte>& Bytes, std::size_t At) {
+std::int32_t blockInt32At(const std::vector<Byte>& Bytes, std::size_t At) {
     return static_cast<std::int32_t>(Bytes[At] | Bytes[At + 1] << 8 | Bytes[At + 2] << 16 |
                                      static_cast<std::uint32_t>(Bytes[At + 3]) << 24);
 }
@@ -68,17 +68,17 @@ TEST_F(CellsBlockTest, BlockIsHeaderThenSizePrefixedRecordsRowsOuter) {
     const std::vector<Byte> bytes = block.Bytes();
     ASSERT_GT(bytes.size(), 21u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "Cells");
-    EXPECT_EQ(int32At(bytes, 5), 1);
-    EXPECT_EQ(int32At(bytes, 9), 2);
-    EXPECT_EQ(int32At(bytes, 13), 2);
-    EXPECT_EQ(int32At(bytes, 17), 3);
+    EXPECT_EQ(blockInt32At(bytes, 5), 1);
+    EXPECT_EQ(blockInt32At(bytes, 9), 2);
+    EXPECT_EQ(blockInt32At(bytes, 13), 2);
+    EXPECT_EQ(blockInt32At(bytes, 17), 3);
     std::size_t at = 21;
     for (const auto& [row, col] : {std::pair{1, 2}, {1, 3}, {2, 2}, {2, 3}}) {
         SCOPED_TRACE(std::to_string(row) + "," + std::to_string(col));
         TMemoryStream record;
         grid->Cells(row, col)->SaveToStream(&record);
         ASSERT_LE(at + 4, bytes.size());
-        const std::int32_t size = int32At(bytes, at);
+        const std::int32_t size = blockInt32At(bytes, at);
         ASSERT_EQ(size, record.GetSize());
         EXPECT_TRUE(std::equal(record.Bytes().begin(), record.Bytes().end(), bytes.begin() + at + 4));
         at += 4 + size;
@@ -254,9 +254,9 @@ TEST_F(CellsBlockTest, CellFilesCarryTheRectangle) {
     saved.LoadFromFile(name);
     const std::vector<Byte> bytes = saved.Bytes();
     ASSERT_GE(bytes.size(), 21u);
-    EXPECT_EQ(int32At(bytes, 5), 1);
-    EXPECT_EQ(int32At(bytes, 13), 2);
-    EXPECT_EQ(int32At(bytes, 17), 2);
+    EXPECT_EQ(blockInt32At(bytes, 5), 1);
+    EXPECT_EQ(blockInt32At(bytes, 13), 2);
+    EXPECT_EQ(blockInt32At(bytes, 17), 2);
     grid->Cells(3, 0)->SetReadOnly(true);
     grid->SetColWidth(1, 90);
     grid->SaveCellsToFile(1, 1, 2, 2, name);
@@ -272,8 +272,8 @@ TEST_F(CellsBlockTest, SelectionStreamCommitsAnOpenEditorAndLeavesTheClipboard) 
     grid->SelectCells(1, 1, 2, 3);
     grid->SaveSelectionToStream(&block);
     ASSERT_GE(block.GetSize(), 21);
-    EXPECT_EQ(int32At(block.Bytes(), 5), 1);
-    EXPECT_EQ(int32At(block.Bytes(), 17), 3);
+    EXPECT_EQ(blockInt32At(block.Bytes(), 5), 1);
+    EXPECT_EQ(blockInt32At(block.Bytes(), 17), 3);
 
     freshGrid();
     grid->SetOptions(grid->GetOptions().Include(kgoEditing));
@@ -289,8 +289,8 @@ TEST_F(CellsBlockTest, SelectionStreamCommitsAnOpenEditorAndLeavesTheClipboard) 
     EXPECT_EQ(grid->Cells(2, 2)->GetText(), u"typed");
     EXPECT_EQ(Clipboard().GetChangeCount(), count);
     ASSERT_GE(stream.GetSize(), 21);
-    EXPECT_EQ(int32At(stream.Bytes(), 5), 2);
-    EXPECT_EQ(int32At(stream.Bytes(), 13), 2);
+    EXPECT_EQ(blockInt32At(stream.Bytes(), 5), 2);
+    EXPECT_EQ(blockInt32At(stream.Bytes(), 13), 2);
     grid->LoadCellsFromStream(&stream, 0, 0, false, false);
     EXPECT_EQ(grid->Cells(0, 0)->GetText(), u"typed");
     Clipboard().Clear();

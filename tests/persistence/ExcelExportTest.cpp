@@ -21,7 +21,7 @@
 namespace kiv {
 namespace {
 
-using Lines = std::vector<std::string>;
+using CallLines = std::vector<std::string>;
 using K = TInvokeKind;
 
 TEST(ExcelExportRules, NumericTexts) {
@@ -111,7 +111,7 @@ TEST_F(ExcelExportTest, OneCellGridMakesTheseCalls) {
     // A new workbook, its one sheet emptied, the width measured on column 1,
     // sizes, the cell's format and value, its four borders (grid lines in
     // the line colour are not exported), then save and the finish.
-    EXPECT_EQ(rec.Lines(), (Lines{
+    EXPECT_EQ(rec.Lines(), (CallLines{
                                "create app",
                                "create sheet",
                                "app.WorkBooks()",
@@ -174,7 +174,7 @@ TEST_F(ExcelExportTest, AFailureBeforeTheSheetIsReadyStillQuits) {
     grid->SetRows(1);
     grid->SetCols(1);
     EXPECT_FALSE(grid->ExportToExcel(u"/nonexistent/out.xlsx", nullptr));
-    const Lines lines = rec.Lines();
+    const CallLines lines = rec.Lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "app.Quit()");
     EXPECT_EQ(rec.LinesOf(u"Save").size() + rec.LinesOf(u"SaveAs").size(), 0u);
@@ -195,8 +195,8 @@ protected:
 };
 
 // The lines of one object of the log (its calls, in order).
-Lines CallsOn(const TAutoRecorder& rec, const std::string& object) {
-    Lines out;
+CallLines CallsOn(const TAutoRecorder& rec, const std::string& object) {
+    CallLines out;
     for (const std::string& line : rec.Lines())
         if (line.rfind(object + ".", 0) == 0) out.push_back(line.substr(object.size() + 1));
     return out;
@@ -209,7 +209,7 @@ TEST_F(ExcelExportTest, BorderRuleForOneSide) {
         bool line;       // the grid draws the left line
         int frameWidth;  // 0: no frame
         TPenStyle style;
-        Lines calls;  // on the left border
+        CallLines calls;  // on the left border
     };
     const Case cases[] = {
         {"grid line only, not exported", false, true, 0, psSolid, {"Color = 12632256", "LineStyle = -4142"}},
@@ -274,17 +274,17 @@ TEST_F(ExcelExportWindowTest, SizesTitlesFormulasAndPasswords) {
     // columns are exported at size 0.
     EXPECT_EQ(CallsOn(rec, "Sheets(1)")[0], "Cells()");
     EXPECT_EQ(rec.LinesOf(u"Name")[0], "Sheets(1).Name = \"Named\"");
-    const Lines widths = rec.LinesOf(u"ColumnWidth");
+    const CallLines widths = rec.LinesOf(u"ColumnWidth");
     ASSERT_EQ(widths.size(), 4u);
     EXPECT_EQ(widths[3], "Columns(2).ColumnWidth = 0");
-    const Lines heights = rec.LinesOf(u"RowHeight");
+    const CallLines heights = rec.LinesOf(u"RowHeight");
     ASSERT_EQ(heights.size(), 4u);
     EXPECT_EQ(heights[1], "Rows(3).RowHeight = 400");
     EXPECT_EQ(heights[2], "Rows(4).RowHeight = 0");
     EXPECT_EQ(rec.LinesOf(u"Merge")[0], "Range(\"A1:B1\").Merge()");
     // The formula moves down by the two header rows; the password hides the text.
-    EXPECT_EQ(rec.LinesOf(u"Formula"), (Lines{"Range(\"A5:A5\").Formula = \"=A3+B4\""}));
-    const Lines b5 = CallsOn(rec, "Range(\"B5:B5\")");
+    EXPECT_EQ(rec.LinesOf(u"Formula"), (CallLines{"Range(\"A5:A5\").Formula = \"=A3+B4\""}));
+    const CallLines b5 = CallsOn(rec, "Range(\"B5:B5\")");
     EXPECT_NE(std::find(b5.begin(), b5.end(), "Value = \"***\""), b5.end());
     EXPECT_NE(std::find(b5.begin(), b5.end(), "NumberFormatLocal = \"@\""), b5.end());
 }
@@ -295,7 +295,7 @@ TEST_F(ExcelExportTest, SheetSetUpInAnExistingWorkbook) {
     struct Case {
         const char* name;
         int count, index;
-        Lines adds;  // the lines naming Add, Move, Delete and DisplayAlerts
+        CallLines adds;  // the lines naming Add, Move, Delete and DisplayAlerts
         const char* target;
     };
     const Case cases[] = {
@@ -322,7 +322,7 @@ TEST_F(ExcelExportTest, SheetSetUpInAnExistingWorkbook) {
         grid->SetCols(1);
         ASSERT_TRUE(
             grid->ExportToExcel(dir.File("book.xlsx"), u"", nullptr, false, nullptr, false, c.index, u""));
-        Lines got;
+        CallLines got;
         for (const std::string& line : local.Lines())
             if (line.find(".Add()") != std::string::npos || line.find(".Move(") != std::string::npos ||
                 line.find(".Delete()") != std::string::npos ||
@@ -330,9 +330,9 @@ TEST_F(ExcelExportTest, SheetSetUpInAnExistingWorkbook) {
                 if (line.find("Cells.Delete") == std::string::npos) got.push_back(line);
         EXPECT_EQ(got, c.adds);
         // The target's cells are deleted, and the file is saved in place.
-        const Lines lines = local.Lines();
+        const CallLines lines = local.Lines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.target), lines.end());
-        EXPECT_EQ(local.LinesOf(u"Save"), (Lines{"ActiveWorkBook.Save()"}));
+        EXPECT_EQ(local.LinesOf(u"Save"), (CallLines{"ActiveWorkBook.Save()"}));
     }
 }
 

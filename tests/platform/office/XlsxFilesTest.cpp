@@ -16,7 +16,7 @@
 namespace kiv::office {
 namespace {
 
-std::string S(const Variant& v) { return Utf16ToUtf8(VarToStr(v)); }
+std::string textOf(const Variant& v) { return Utf16ToUtf8(VarToStr(v)); }
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -100,18 +100,18 @@ TEST(XlsxFiles, SaveAsThenOpenKeepsEveryPart) {
     app.OleFunction(u"WorkBooks").OleProcedure(u"Open", file);
     const Variant book = app.OleFunction(u"ActiveWorkBook");
     EXPECT_EQ(book.OleFunction(u"Sheets").OleFunction(u"Count").AsInteger(), 2);
-    EXPECT_EQ(S(book.OlePropertyGet(u"Sheets", 1).OleFunction(u"Name")), "Second");
+    EXPECT_EQ(textOf(book.OlePropertyGet(u"Sheets", 1).OleFunction(u"Name")), "Second");
     const Variant sheet = book.OlePropertyGet(u"Sheets", 2);
-    EXPECT_EQ(S(sheet.OleFunction(u"Name")), "Data");
+    EXPECT_EQ(textOf(sheet.OleFunction(u"Name")), "Data");
     auto cell = [&](int r, int c) { return sheet.OlePropertyGet(u"Cells", r, c); };
     EXPECT_EQ(cell(1, 1).OlePropertyGet(u"Value").VarType(), varUString);
-    EXPECT_EQ(S(cell(1, 1).OlePropertyGet(u"Text")), "00123");
-    EXPECT_EQ(S(cell(1, 2).OlePropertyGet(u"Text")), "1,234.50 ");
-    EXPECT_EQ(S(cell(1, 2).OlePropertyGet(u"NumberFormat")), "#,##0.00_ ");
-    EXPECT_EQ(S(cell(2, 1).OlePropertyGet(u"Formula")), "=SUM(B1:B1)*2");
-    EXPECT_EQ(S(cell(2, 2).OlePropertyGet(u"Value")), "中文 text");
+    EXPECT_EQ(textOf(cell(1, 1).OlePropertyGet(u"Text")), "00123");
+    EXPECT_EQ(textOf(cell(1, 2).OlePropertyGet(u"Text")), "1,234.50 ");
+    EXPECT_EQ(textOf(cell(1, 2).OlePropertyGet(u"NumberFormat")), "#,##0.00_ ");
+    EXPECT_EQ(textOf(cell(2, 1).OlePropertyGet(u"Formula")), "=SUM(B1:B1)*2");
+    EXPECT_EQ(textOf(cell(2, 2).OlePropertyGet(u"Value")), "中文 text");
     const Variant font = cell(2, 2).OleFunction(u"Font");
-    EXPECT_EQ(S(font.OlePropertyGet(u"Name")), "Arial");
+    EXPECT_EQ(textOf(font.OlePropertyGet(u"Name")), "Arial");
     EXPECT_DOUBLE_EQ(font.OlePropertyGet(u"Size").AsDouble(), 14);
     EXPECT_EQ(font.OlePropertyGet(u"Color").AsInteger(), 0x0000FF);
     EXPECT_TRUE(font.OlePropertyGet(u"Bold").AsBoolean());
@@ -128,9 +128,9 @@ TEST(XlsxFiles, SaveAsThenOpenKeepsEveryPart) {
     EXPECT_EQ(left.OlePropertyGet(u"Weight").AsInteger(), -4138);
     EXPECT_EQ(left.OlePropertyGet(u"Color").AsInteger(), 0xFF0000);
     EXPECT_EQ(cell(2, 2).OlePropertyGet(u"Borders", 10).OlePropertyGet(u"LineStyle").AsInteger(), -4142);
-    EXPECT_EQ(S(cell(3, 3).OleFunction(u"Comment").OleFunction(u"Text")), "a hint");
+    EXPECT_EQ(textOf(cell(3, 3).OleFunction(u"Comment").OleFunction(u"Text")), "a hint");
     EXPECT_EQ(
-        S(sheet.OlePropertyGet(u"Range", u"E6").OlePropertyGet(u"MergeArea").OlePropertyGet(u"Address")),
+        textOf(sheet.OlePropertyGet(u"Range", u"E6").OlePropertyGet(u"MergeArea").OlePropertyGet(u"Address")),
         "D4:E6");
     EXPECT_DOUBLE_EQ(sheet.OlePropertyGet(u"Columns", 2).OleFunction(u"Width").AsDouble(), 145 * 0.75);
     EXPECT_DOUBLE_EQ(sheet.OlePropertyGet(u"Columns", 3).OleFunction(u"Width").AsDouble(), 0);
@@ -321,7 +321,7 @@ TEST(XlsxFiles, ReadsPackagesWrittenElsewhere) {
     const Variant app(NewExcelApplication());
     app.OleFunction(u"WorkBooks").OleProcedure(u"Open", dir.File("fixture.xlsx"));
     const Variant sheet = app.OleFunction(u"ActiveWorkBook").OlePropertyGet(u"Sheets", 1);
-    EXPECT_EQ(S(sheet.OlePropertyGet(u"Cells", 6, 2).OlePropertyGet(u"Text")), "1904-01-01");
+    EXPECT_EQ(textOf(sheet.OlePropertyGet(u"Cells", 6, 2).OlePropertyGet(u"Text")), "1904-01-01");
     EXPECT_EQ(
         sheet.OlePropertyGet(u"Cells", 1, 2).OleFunction(u"Interior").OlePropertyGet(u"Color").AsInteger(),
         0xE6E6E6);
