@@ -7,9 +7,37 @@
 #pragma once
 
 #include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 
 namespace kiv {
+
+// Whether the cell under an editor may change: not a read-only cell, and a
+// maximum length that is not negative.
+inline bool CellEditorCanModify(TCustomKivGrid* Grid, int Row, int Col, int MaxLength) {
+    if (Grid && !Grid->ErrorRowCol(Row, Col))
+        if (TCellInfo* c = Grid->PeekCell(Row, Col); c && Grid->CellReadOnly(c)) return false;
+    return MaxLength >= 0;
+}
+
+// The message steps the editors take before their control's own: the grid
+// stays the form's focused control while its editor types, and a press soon
+// after the click that opened the editor is a double click.  True when the
+// message is done with.
+template <class Editor>
+bool CellEditorWndProc(Editor& E, TCustomKivGrid* Grid, TMessage& Message, DWORD& LastClickTime) {
+    if (Message.Msg == WM_SETFOCUS) {
+        TCustomForm* form = GetParentForm(&E);
+        if (!form || !Grid || form->SetFocusedControl(Grid)) E.Dispatch(Message);
+        return true;
+    }
+    if (Message.Msg == WM_LBUTTONDOWN && LastClickTime != 0) {
+        if (GetMessageTime() - LastClickTime < GetDoubleClickTime()) Message.Msg = WM_LBUTTONDBLCLK;
+        LastClickTime = 0;
+    }
+    return false;
+}
 
 // The grid's OnKeyDown sees an editor's key as the grid's own.
 inline void GridOnKeyDown(TCustomKivGrid* Grid, Word& Key, TShiftState Shift) {

@@ -172,11 +172,7 @@ void TInplaceEditor::UpdateContents() {
     SetMaxLength(c->GetMaxLength());
 }
 
-bool TInplaceEditor::EditCanModify() {
-    if (FGrid && !FGrid->ErrorRowCol(FRow, FCol))
-        if (TCellInfo* c = FGrid->PeekCell(FRow, FCol); c && FGrid->CellReadOnly(c)) return false;
-    return GetMaxLength() >= 0;
-}
+bool TInplaceEditor::EditCanModify() { return CellEditorCanModify(FGrid, FRow, FCol, GetMaxLength()); }
 
 TValueType TInplaceEditor::valueType() {
     // Bound cells take their field's type with data binding; none is bound yet.
@@ -206,17 +202,7 @@ bool TInplaceEditor::pasteFits(const WideString& Pasted) {
 // ---- Messages ----
 
 void TInplaceEditor::WndProc(TMessage& Message) {
-    if (Message.Msg == WM_SETFOCUS) {
-        // The grid stays the form's focused control while its editor types.
-        TCustomForm* form = GetParentForm(this);
-        if (!form || !FGrid || form->SetFocusedControl(FGrid)) Dispatch(Message);
-        return;
-    }
-    if (Message.Msg == WM_LBUTTONDOWN && FLastClickTime != 0) {
-        if (GetMessageTime() - FLastClickTime < GetDoubleClickTime()) Message.Msg = WM_LBUTTONDBLCLK;
-        FLastClickTime = 0;
-    }
-    TCustomMaskEdit::WndProc(Message);
+    if (!CellEditorWndProc(*this, FGrid, Message, FLastClickTime)) TCustomMaskEdit::WndProc(Message);
 }
 
 void TInplaceEditor::Dispatch(TMessage& Message) {

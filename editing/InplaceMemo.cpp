@@ -117,26 +117,12 @@ void TInplaceMemo::UpdateContents() {
     SetText(FGrid->GetEditText(c, c->GetText()));
 }
 
-bool TInplaceMemo::EditCanModify() {
-    if (FGrid && !FGrid->ErrorRowCol(FRow, FCol))
-        if (TCellInfo* c = FGrid->PeekCell(FRow, FCol); c && FGrid->CellReadOnly(c)) return false;
-    return GetMaxLength() >= 0;
-}
+bool TInplaceMemo::EditCanModify() { return CellEditorCanModify(FGrid, FRow, FCol, GetMaxLength()); }
 
 // ---- Messages ----
 
 void TInplaceMemo::WndProc(TMessage& Message) {
-    if (Message.Msg == WM_SETFOCUS) {
-        // The grid stays the form's focused control while its memo types.
-        TCustomForm* form = GetParentForm(this);
-        if (!form || !FGrid || form->SetFocusedControl(FGrid)) Dispatch(Message);
-        return;
-    }
-    if (Message.Msg == WM_LBUTTONDOWN && FLastClickTime != 0) {
-        if (GetMessageTime() - FLastClickTime < GetDoubleClickTime()) Message.Msg = WM_LBUTTONDBLCLK;
-        FLastClickTime = 0;
-    }
-    TBaseMemo::WndProc(Message);
+    if (!CellEditorWndProc(*this, FGrid, Message, FLastClickTime)) TBaseMemo::WndProc(Message);
 }
 
 void TInplaceMemo::Dispatch(TMessage& Message) {

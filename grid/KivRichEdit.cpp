@@ -169,26 +169,12 @@ void TInplaceRichEdit::UpdateContents() {
     LoadRichEditLines(this, c->PeekRichText());
 }
 
-bool TInplaceRichEdit::EditCanModify() {
-    if (FGrid && !FGrid->ErrorRowCol(FRow, FCol))
-        if (TCellInfo* c = FGrid->PeekCell(FRow, FCol); c && FGrid->CellReadOnly(c)) return false;
-    return GetMaxLength() >= 0;
-}
+bool TInplaceRichEdit::EditCanModify() { return CellEditorCanModify(FGrid, FRow, FCol, GetMaxLength()); }
 
 // ---- Messages ----
 
 void TInplaceRichEdit::WndProc(TMessage& Message) {
-    if (Message.Msg == WM_SETFOCUS) {
-        // The grid stays the form's focused control while its editor types.
-        TCustomForm* form = GetParentForm(this);
-        if (!form || !FGrid || form->SetFocusedControl(FGrid)) Dispatch(Message);
-        return;
-    }
-    if (Message.Msg == WM_LBUTTONDOWN && FLastClickTime != 0) {
-        if (GetMessageTime() - FLastClickTime < GetDoubleClickTime()) Message.Msg = WM_LBUTTONDBLCLK;
-        FLastClickTime = 0;
-    }
-    TBaseRichEdit::WndProc(Message);
+    if (!CellEditorWndProc(*this, FGrid, Message, FLastClickTime)) TBaseRichEdit::WndProc(Message);
 }
 
 void TInplaceRichEdit::Dispatch(TMessage& Message) {
