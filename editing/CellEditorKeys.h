@@ -1,4 +1,5 @@
-// The keys a cell's one-line editor and its memo editor handle alike.  The
+// What a cell's editors (one-line, memo, rich text) do alike: the read-only
+// check, the focus, double-click and message steps, and the keys.  The
 // arrows, Home and End pass to the grid at the text's edges (or with Ctrl)
 // when the editor always shows, and Left and Right whenever typing opened
 // it; Esc, Tab (without Alt), a plain Insert and Ctrl+Delete go to the grid;
@@ -10,6 +11,8 @@
 #include "model/CellInfo.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/Window.h"
 
 namespace kiv {
 
@@ -37,6 +40,39 @@ bool CellEditorWndProc(Editor& E, TCustomKivGrid* Grid, TMessage& Message, DWORD
         LastClickTime = 0;
     }
     return false;
+}
+
+// The messages the memo and rich-text editors handle alike before their
+// control (Base) does: the dialog code asks for Tab as well, paste, cut and
+// clear act only while typed input is allowed, and a change of showing is the
+// grid's business.
+template <class Base>
+void CellEditorDispatch(TMessage& Message, bool DirectInput, Base&& base) {
+    switch (Message.Msg) {
+        case WM_GETDLGCODE:
+            base(Message);
+            Message.Result |= DLGC_WANTTAB;
+            return;
+        case WM_PASTE:
+        case WM_CUT:
+        case WM_CLEAR:
+            if (DirectInput) base(Message);
+            return;
+        case CM_SHOWINGCHANGED:
+            return;
+        default:
+            base(Message);
+    }
+}
+
+// Whether an editor's window stands at Loc, in the grid's client
+// coordinates.
+inline bool CellEditorPosEqual(TWinControl& E, TCustomKivGrid* Grid, const TRect& Loc) {
+    if (!Grid || !E.HandleAllocated() || !Grid->HandleAllocated()) return false;
+    TRect r;
+    GetWindowRect(E.GetHandle(), r);
+    MapWindowPoints(nullptr, Grid->GetHandle(), r);
+    return r == Loc;
 }
 
 // The grid's OnKeyDown sees an editor's key as the grid's own.

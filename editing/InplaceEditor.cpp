@@ -102,13 +102,7 @@ void TInplaceEditor::UpdatePos(const TRect& Loc) {
                  SWP_SHOWWINDOW | SWP_NOREDRAW);
 }
 
-bool TInplaceEditor::PosEqual(const TRect& Loc) {
-    if (!FGrid || !HandleAllocated() || !FGrid->HandleAllocated()) return false;
-    TRect r;
-    GetWindowRect(GetHandle(), r);
-    MapWindowPoints(nullptr, FGrid->GetHandle(), r);
-    return r == Loc;
-}
+bool TInplaceEditor::PosEqual(const TRect& Loc) { return CellEditorPosEqual(*this, FGrid, Loc); }
 
 bool TInplaceEditor::IsShown() const {
     return HandleAllocated() && IsWindowVisible(const_cast<TInplaceEditor*>(this)->GetHandle());

@@ -54,13 +54,7 @@ void TInplaceMemo::UpdatePos(const TRect& Loc) {
     SetWindowPos(GetHandle(), nullptr, Loc.Left, Loc.Top, Loc.Width(), Loc.Height(), SWP_SHOWWINDOW);
 }
 
-bool TInplaceMemo::PosEqual(const TRect& Loc) {
-    if (!FGrid || !HandleAllocated() || !FGrid->HandleAllocated()) return false;
-    TRect r;
-    GetWindowRect(GetHandle(), r);
-    MapWindowPoints(nullptr, FGrid->GetHandle(), r);
-    return r == Loc;
-}
+bool TInplaceMemo::PosEqual(const TRect& Loc) { return CellEditorPosEqual(*this, FGrid, Loc); }
 
 bool TInplaceMemo::IsShown() const {
     return HandleAllocated() && IsWindowVisible(const_cast<TInplaceMemo*>(this)->GetHandle());
@@ -126,22 +120,7 @@ void TInplaceMemo::WndProc(TMessage& Message) {
 }
 
 void TInplaceMemo::Dispatch(TMessage& Message) {
-    switch (Message.Msg) {
-        case WM_GETDLGCODE:
-            TBaseMemo::Dispatch(Message);
-            Message.Result |= DLGC_WANTTAB;
-            return;
-        case WM_PASTE:
-        case WM_CUT:
-        case WM_CLEAR:
-            // No character filter: a memo takes any text, when it may.
-            if (FDirectInput) TBaseMemo::Dispatch(Message);
-            return;
-        case CM_SHOWINGCHANGED:
-            return;
-        default:
-            TBaseMemo::Dispatch(Message);
-    }
+    CellEditorDispatch(Message, FDirectInput, [this](TMessage& M) { TBaseMemo::Dispatch(M); });
 }
 
 // ---- Keys and mouse ----

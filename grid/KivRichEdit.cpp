@@ -99,13 +99,7 @@ void TInplaceRichEdit::UpdatePos(const TRect& Loc) {
     SetWindowPos(GetHandle(), nullptr, Loc.Left, Loc.Top, Loc.Width(), Loc.Height(), SWP_SHOWWINDOW);
 }
 
-bool TInplaceRichEdit::PosEqual(const TRect& Loc) {
-    if (!FGrid || !HandleAllocated() || !FGrid->HandleAllocated()) return false;
-    TRect r;
-    GetWindowRect(GetHandle(), r);
-    MapWindowPoints(nullptr, FGrid->GetHandle(), r);
-    return r == Loc;
-}
+bool TInplaceRichEdit::PosEqual(const TRect& Loc) { return CellEditorPosEqual(*this, FGrid, Loc); }
 
 bool TInplaceRichEdit::IsShown() const {
     return HandleAllocated() && IsWindowVisible(const_cast<TInplaceRichEdit*>(this)->GetHandle());
@@ -178,21 +172,7 @@ void TInplaceRichEdit::WndProc(TMessage& Message) {
 }
 
 void TInplaceRichEdit::Dispatch(TMessage& Message) {
-    switch (Message.Msg) {
-        case WM_GETDLGCODE:
-            TBaseRichEdit::Dispatch(Message);
-            Message.Result |= DLGC_WANTTAB;
-            return;
-        case WM_PASTE:
-        case WM_CUT:
-        case WM_CLEAR:
-            if (FDirectInput) TBaseRichEdit::Dispatch(Message);
-            return;
-        case CM_SHOWINGCHANGED:
-            return;
-        default:
-            TBaseRichEdit::Dispatch(Message);
-    }
+    CellEditorDispatch(Message, FDirectInput, [this](TMessage& M) { TBaseRichEdit::Dispatch(M); });
 }
 
 // ---- Keys and mouse ----
