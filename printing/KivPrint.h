@@ -150,6 +150,10 @@ using TPrintRecordEvent = std::function<void(TObject* Sender, int RecordIndex)>;
 using TDrawTextBandEvent = std::function<void(TObject* Sender, TBandType BandType, TCanvas* Canvas,
                                               const WideString& Text, const TRect& Rect, bool& Handled)>;
 
+// A band text's lines: split at line feeds, a carriage return before one
+// dropped.
+std::vector<WideString> PrintTextLines(const WideString& Text);
+
 class TKivPrint : public TComponent, public TKivPageSource, public TKivPrintSettings {
 public:
     explicit TKivPrint(TComponent* AOwner);

@@ -38,21 +38,6 @@ private:
     bool FOld;
 };
 
-// Splits at line feeds, a carriage return before one dropped.
-std::vector<WideString> textLines(const WideString& Text) {
-    std::vector<WideString> lines;
-    size_t start = 0;
-    while (true) {
-        const size_t end = Text.find(u'\n', start);
-        WideString line = Text.substr(start, end == WideString::npos ? WideString::npos : end - start);
-        if (!line.empty() && line.back() == u'\r') line.pop_back();
-        lines.push_back(std::move(line));
-        if (end == WideString::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 }  // namespace
 
 // ---- Area ----
@@ -296,7 +281,7 @@ int TKivPrint::GetTextHeight(const WideString& Text, const TFont* Font) {
     font.SetHandle(zoomed);
     DeleteObject(zoomed);
     int total = 0;
-    for (const WideString& line : textLines(Text)) total += canvas->TextHeight(line) + 2;
+    for (const WideString& line : PrintTextLines(Text)) total += canvas->TextHeight(line) + 2;
     return total;
 }
 

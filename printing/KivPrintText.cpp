@@ -24,7 +24,9 @@ void setStyle(TFont& Font, TFontStyle Style, bool On) {
     Font.SetStyle(On ? (styles | Style) : (styles & ~static_cast<TFontStyles>(Style)));
 }
 
-std::vector<WideString> splitLines(const WideString& Text) {
+}  // namespace
+
+std::vector<WideString> PrintTextLines(const WideString& Text) {
     std::vector<WideString> lines;
     size_t start = 0;
     while (true) {
@@ -37,8 +39,6 @@ std::vector<WideString> splitLines(const WideString& Text) {
     }
     return lines;
 }
-
-}  // namespace
 
 // ---- Fonts ----
 
@@ -104,7 +104,7 @@ void TKivPrint::GetTextRect(TCanvas* Canvas, const WideString& Text, TRect& R, T
                             TVerAlignment VertAlign, int Angle) {
     int width = 0;
     int height = 0;
-    for (const WideString& line : splitLines(Text)) {
+    for (const WideString& line : PrintTextLines(Text)) {
         if (line.empty()) continue;
         const TSize extent = Canvas->TextExtent(line);
         int w = extent.cx;
