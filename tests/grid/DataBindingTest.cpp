@@ -23,38 +23,14 @@
 #include "platform/windows/TestInput.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/platform/core/TempDir.h"
+#include "tests/platform/data/SQLiteConnection.h"
 
 namespace kiv {
 namespace {
 
 std::string u8(const WideString& Text) { return Utf16ToUtf8(Text); }
 
-// A connection of the test's own beside the data set's.
-class Connection {
-public:
-    explicit Connection(const std::string& Path) {
-        EXPECT_EQ(sqlite3_open_v2(Path.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-                  SQLITE_OK);
-    }
-    ~Connection() { sqlite3_close_v2(FDb); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    int Exec(const std::string& Sql) { return sqlite3_exec(FDb, Sql.c_str(), nullptr, nullptr, nullptr); }
-    std::string Scalar(const std::string& Sql) {
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << Sql;
-        std::string result = "no row";
-        if (sqlite3_step(statement) == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(statement, 0);
-            result = text ? reinterpret_cast<const char*>(text) : "NULL";
-        }
-        sqlite3_finalize(statement);
-        return result;
-    }
-
-private:
-    sqlite3* FDb = nullptr;
-};
+using Connection = test::SQLiteConnection;
 
 enum class Kind { Memory, SQLite };
 
@@ -87,9 +63,9 @@ public:
             data = std::move(memory);
         } else {
             db = std::make_unique<Connection>(path);
-            db->Exec("CREATE TABLE orders (name TEXT, qty INTEGER, price REAL, paid BOOLEAN)");
+            db->Run("CREATE TABLE orders (name TEXT, qty INTEGER, price REAL, paid BOOLEAN)");
             for (const Record& r : Records)
-                db->Exec(std::string("INSERT INTO orders VALUES ('") + r.Name + "', " + std::to_string(r.Qty) + ", " +
+                db->Run(std::string("INSERT INTO orders VALUES ('") + r.Name + "', " + std::to_string(r.Qty) + ", " +
                          std::to_string(r.Price) + ", " + (r.Paid ? "1" : "0") + ")");
             auto sqlite = std::make_unique<TSQLiteDataSet>();
             sqlite->SetDatabaseName(Utf8ToUtf16(path));
@@ -451,13 +427,13 @@ TEST_P(DataBindingTest, FailedPostLeavesTheGridWorking) {
     if (GetParam() != Kind::SQLite) GTEST_SKIP() << "a lock needs a database";
     Orders& o = bound(1, 0);
     grid->SetCellText(2, 1, u"77");
-    ASSERT_EQ(o.db->Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    ASSERT_EQ(o.db->Run("BEGIN EXCLUSIVE"), SQLITE_OK);
     EXPECT_THROW(grid->SetActiveRecNo(4), EDatabaseError);
     EXPECT_EQ(o.data->GetState(), dsEdit);
     EXPECT_EQ(text(2, 1), "77");
     EXPECT_FALSE(o.data->ControlsDisabled());
     EXPECT_THROW(grid->PostDataSet(), EDatabaseError);
-    ASSERT_EQ(o.db->Exec("COMMIT"), SQLITE_OK);
+    ASSERT_EQ(o.db->Run("COMMIT"), SQLITE_OK);
     grid->PostDataSet();
     EXPECT_EQ(o.data->GetState(), dsBrowse);
     EXPECT_EQ(o.StoredQty(2), "77");

@@ -17,44 +17,13 @@
 #include "platform/core/SysUtils.h"
 #include "platform/data/DB.h"
 #include "platform/data/SQLiteDataSet.h"
+#include "tests/platform/data/SQLiteConnection.h"
 
 using namespace kiv;
 
 namespace {
 
-// A connection of the test's own, beside the data set's.
-class Connection {
-public:
-    explicit Connection(const std::string& path) {
-        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-                  SQLITE_OK);
-    }
-    ~Connection() { sqlite3_close_v2(FDb); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    void Exec(const std::string& sql) {
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-    }
-    // The first column of the first row as text ("NULL" for null).
-    std::string Scalar(const std::string& sql) {
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(FDb, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
-        std::string result = "no row";
-        if (sqlite3_step(statement) == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(statement, 0);
-            result = text ? reinterpret_cast<const char*>(text) : "NULL";
-        }
-        sqlite3_finalize(statement);
-        return result;
-    }
-
-private:
-    sqlite3* FDb = nullptr;
-};
+using Connection = test::SQLiteConnection;
 
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
