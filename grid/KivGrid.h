@@ -36,19 +36,19 @@
 
 #include "dataops/Fatexp.h"
 #include "dataops/FormulaScanner.h"
-#include "grid/SortData.h"
 #include "grid/FormulaIndex.h"
 #include "grid/GridTypes.h"
 #include "grid/KivTitlePanel.h"
+#include "grid/SortData.h"
 #include "model/CellData.h"
 #include "model/Containers.h"
+#include "platform/controls/HintWindow.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Variant.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
-#include "platform/controls/HintWindow.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Timers.h"
 
@@ -547,8 +547,9 @@ public:
     }
     // The record of a row for the grouping work to fill; nullptr for a bad index.
     TRowInfo* GroupRowInfo(int Row) {
-        return Row >= 0 && Row < static_cast<int>(FRowInfos.size()) ? &FRowInfos[static_cast<std::size_t>(Row)]
-                                                                    : nullptr;
+        return Row >= 0 && Row < static_cast<int>(FRowInfos.size())
+                   ? &FRowInfos[static_cast<std::size_t>(Row)]
+                   : nullptr;
     }
 
     // ---- Row grouping (grid/KivGridGroup.cpp) ----
@@ -837,11 +838,14 @@ public:
     // Printing paints black lines and no background.  True when the
     // wrapped-text painter changed the row's height (the paint pass stops).
     // Both run the one painter, fed by the cell or by the column.
-    virtual bool DrawCell(TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool Printing, bool Flag);
-    bool DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int XOffset, int YOffset, bool Selected, bool Printing);
+    virtual bool DrawCell(TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool Printing,
+                          bool Flag);
+    bool DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int XOffset, int YOffset, bool Selected,
+                       bool Printing);
     // The selection drawing's form of DrawCell: always on the grid's canvas,
     // inside update batches too, with the selected state given.
-    virtual bool DrawFocusSelectCell(TCanvas* Canvas, TCellInfo* Cell, bool Selected, int XOffset, int YOffset);
+    virtual bool DrawFocusSelectCell(TCanvas* Canvas, TCellInfo* Cell, bool Selected, int XOffset,
+                                     int YOffset);
     // The picture part of an empty slot (check box, radio items, picture);
     // answers the cell type in force.  Consumed: a bound field's image was
     // drawn (no text then); CheckRect: the check box relative to Rect.
@@ -864,11 +868,11 @@ public:
     // master draws its area's outer edge) and of an empty slot: frames,
     // plain lines in the caller's pen, switched-off lines in the background
     // they border, ends moved by the crossing offsets.
-    void Rectangle(TCanvas* Canvas, const TRect& R, int Index, int XOffset, int YOffset, bool Flag, bool Printing,
-                   bool Selected, bool IsFocus, TColor Back);
+    void Rectangle(TCanvas* Canvas, const TRect& R, int Index, int XOffset, int YOffset, bool Flag,
+                   bool Printing, bool Selected, bool IsFocus, TColor Back);
     void RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int Row, int Col, bool BottomAllowed,
-                            bool TopAllowed, int XOffset, int YOffset, bool Flag, bool Printing, bool Selected,
-                            bool IsFocus, TColor Back);
+                            bool TopAllowed, int XOffset, int YOffset, bool Flag, bool Printing,
+                            bool Selected, bool IsFocus, TColor Back);
     // The picture part of a cell object; true when it showed a bound
     // field's image.  The picture work completes it (until then nothing).
     bool DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, const TRect& Rect, TRect& PictureRect, int XOffset,
@@ -983,8 +987,8 @@ public:
                          char PasswordChar, bool Chinese);
     // Text set in columns read top to bottom, placed left to right; Space is
     // the gap between the characters of a column.
-    void DrawVerticalText(int Space, TCanvas* Canvas, const TRect& R, const WideString& Text, TAlignment HAlign,
-                          TVerAlignment VAlign);
+    void DrawVerticalText(int Space, TCanvas* Canvas, const TRect& R, const WideString& Text,
+                          TAlignment HAlign, TVerAlignment VAlign);
     // The structure operations call it; there is nothing to do.
     void DrawBoldText() {}
 
@@ -1115,8 +1119,8 @@ public:
     bool ExportToExcel(const WideString& FileName, const WideString& TitleText, TFont* TitleFont,
                        bool ExportGridLines, TProgressBar* ProgressBar, bool ExportPictures, int SheetIndex,
                        const WideString& SheetName);
-    bool ImportFromExcel(const WideString& FileName, int FromRow, int FromCol, int ToRow, int ToCol, int SheetIndex,
-                         TProgressBar* ProgressBar);
+    bool ImportFromExcel(const WideString& FileName, int FromRow, int FromCol, int ToRow, int ToCol,
+                         int SheetIndex, TProgressBar* ProgressBar);
     // ---- The grid stream (persistence/KivGridStream.cpp) ----
     // Rewrites Stream from its start with the whole grid (version 14), plain
     // or compressed; WithBody false keeps only the title and footer rows.
@@ -1714,7 +1718,8 @@ private:
     // wholly in that row) rewritten to row To; the others stay as written.
     WideString rewriteRowReferences(const WideString& Body, int From, int To) const;
     // A formula body after Count columns (rows) at From moved to To.
-    WideString rewriteMovedReferences(const WideString& Body, int From, int Count, int To, bool Columns) const;
+    WideString rewriteMovedReferences(const WideString& Body, int From, int Count, int To,
+                                      bool Columns) const;
     void rewriteFormulasAfterMove(int From, int Count, int To, bool Columns);
     void resetMergeAtEdge(int Edge, bool Horizontal);
     // The rows a grouping works on: the outline (with its grand footer) on a
@@ -1848,8 +1853,8 @@ private:
     std::unique_ptr<TPicture> FScroll16Bitmap;
     std::unique_ptr<TPicture> FScroll18Bitmap;
     std::unique_ptr<TCellData> FCellData[3];
-    TZezaHint* FHintWindow = nullptr;  // made on the first cell hint; the grid owns it as a component
-    int FHintRow = -1, FHintCol = -1;  // the cell whose hint shows
+    TZezaHint* FHintWindow = nullptr;       // made on the first cell hint; the grid owns it as a component
+    int FHintRow = -1, FHintCol = -1;       // the cell whose hint shows
     TKivFindDialog* FFindDialog = nullptr;  // comes with the shared dialogs
     int FSortingColIndex = -1;
     bool FSortingColASC = true;
@@ -1971,8 +1976,8 @@ private:
     std::unique_ptr<TObjList> FRichMeasurePool;
     std::unique_ptr<TObjList> FFormulaCells;
     std::unique_ptr<TObjList> FEvaluatingCells;  // in nesting order
-    int FFormulaCellHoles = 0;  // nil slots in FFormulaCells
-    TCellKeySet FEvaluatingSet;  // the cells of FEvaluatingCells, by address
+    int FFormulaCellHoles = 0;                   // nil slots in FFormulaCells
+    TCellKeySet FEvaluatingSet;                  // the cells of FEvaluatingCells, by address
     TFormulaProgramCache FProgramCache;
     // Working storage of evaluation, reused: the frames of the formulas under
     // evaluation, the formula cells each reads, and one slot fill per
@@ -2002,10 +2007,10 @@ private:
     TDataSet* FHookedDataSet = nullptr;
     // Re-entry guards of the binding; each is raised around the grid's own
     // changes of the data set and lowered on every way out.
-    bool FLinkBusy = false;       // the link's buffer count is changing
-    bool FFetching = false;       // the data set is being fetched to its end
-    bool FRecordMove = false;     // the grid itself moves the cursor
-    bool FEditingChange = false;  // the grid itself puts the data set into edit state
+    bool FLinkBusy = false;        // the link's buffer count is changing
+    bool FFetching = false;        // the data set is being fetched to its end
+    bool FRecordMove = false;      // the grid itself moves the cursor
+    bool FEditingChange = false;   // the grid itself puts the data set into edit state
     int FRefillOldFooterTop = -1;  // the footer band's first row before a refill, while it runs
     int FBookmarkHorz = 0, FBookmarkVert = 0;
     // ---- Binding internals (grid/KivGridData.cpp) ----
@@ -2013,6 +2018,8 @@ private:
     friend class TKivGridDataLink;
     void redrawBound();
     TDataSet* boundDataSet() const;
+    // Ctrl+V on a bound body row: only while its data set can be modified.
+    bool pasteReachesDataSet() const;
     TDataSet* masterDataSet() const;
     void unhookAfterRefresh();
     // A data source, hooked data set or column field freed; true when it was one.
@@ -2133,7 +2140,7 @@ private:
     WideString paintCellText(TCellPaintJob& Job, bool& Suppressed);
     bool FSpinUpPressed = false, FSpinDownPressed = false;
     // ---- The grid's pick list, calendar and spin state ----
-    TPopupEditListbox* FPickList = nullptr;        // owned as a component of the grid
+    TPopupEditListbox* FPickList = nullptr;         // owned as a component of the grid
     TPopupMonthCalendar* FPopupCalendar = nullptr;  // owned as a component of the grid
     TWinControl* FActivePopupList = nullptr;
     bool FListShown = false;
@@ -2155,9 +2162,9 @@ private:
     int FSizingRow = -1, FSizingCol = -1;
     bool FForceFocus = false;
     // ---- Focus and key state ----
-    bool FKeyHandling = false;     // a key handler runs
-    bool FFocusMoving = false;     // a focus move runs: losing the focus repaints nothing
-    bool FSkipNextArrow = false;   // the list editor took the last Up or Down
+    bool FKeyHandling = false;    // a key handler runs
+    bool FFocusMoving = false;    // a focus move runs: losing the focus repaints nothing
+    bool FSkipNextArrow = false;  // the list editor took the last Up or Down
     bool FSkipNextKeyPress = false;
     bool FRestoringFocus = false;  // RestoreFocus re-entry guard
     // Steps that end every move: OnAfterEnterCell, the always-shown editor, the blob.
@@ -2175,8 +2182,8 @@ private:
     // Esc: the open editor takes back the text it opened with.
     void restoreEditorText();
     // ---- Editing state ----
-    WideString FSavedText;   // the cell text when the editor opened
-    WideString FFieldText;   // the bound field's text (no cell is bound yet)
+    WideString FSavedText;  // the cell text when the editor opened
+    WideString FFieldText;  // the bound field's text (no cell is bound yet)
     bool FChangeNotifying = false;
     bool FPreparing = false;
     bool FHiding = false;

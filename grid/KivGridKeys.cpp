@@ -71,11 +71,12 @@ void TCustomKivGrid::WMCommand(TMessage& Message) {
     TCustomControl::Dispatch(Message);
     if (FDestroying || FNotifyGuard) return;
     const HWND from = reinterpret_cast<HWND>(Message.LParam);
-    const bool text = FEditor && FEditor->HandleAllocated() && from == FEditor->GetHandle() && FEditor->IsShown();
-    const bool memo =
-        FMemoEditor && FMemoEditor->HandleAllocated() && from == FMemoEditor->GetHandle() && FMemoEditor->IsShown();
-    const bool rich =
-        FRichEditor && FRichEditor->HandleAllocated() && from == FRichEditor->GetHandle() && FRichEditor->IsShown();
+    const bool text =
+        FEditor && FEditor->HandleAllocated() && from == FEditor->GetHandle() && FEditor->IsShown();
+    const bool memo = FMemoEditor && FMemoEditor->HandleAllocated() && from == FMemoEditor->GetHandle() &&
+                      FMemoEditor->IsShown();
+    const bool rich = FRichEditor && FRichEditor->HandleAllocated() && from == FRichEditor->GetHandle() &&
+                      FRichEditor->IsShown();
     if (!text && !memo && !rich) return;
     if (HIWORD(Message.WParam) != EN_CHANGE) return;
     RaisedFlag notifying(FChangeNotifying);
@@ -92,8 +93,9 @@ void TCustomKivGrid::WMGetDlgCode(TMessage& Message) {
 void TCustomKivGrid::WMSetFocus(TMessage& Message) {
     TCustomControl::Dispatch(Message);
     if (FDestroying) return;
-    if (FEditorMode && !(FEditor && FEditor->HandleAllocated() &&
-                         reinterpret_cast<HWND>(Message.WParam) == FEditor->GetHandle()) &&
+    if (FEditorMode &&
+        !(FEditor && FEditor->HandleAllocated() &&
+          reinterpret_cast<HWND>(Message.WParam) == FEditor->GetHandle()) &&
         !(FMemoEditor && FMemoEditor->HandleAllocated() &&
           reinterpret_cast<HWND>(Message.WParam) == FMemoEditor->GetHandle()) &&
         !(FRichEditor && FRichEditor->HandleAllocated() &&
@@ -113,8 +115,9 @@ void TCustomKivGrid::WMKillFocus(TMessage& Message) {
     if (const TCustomForm* form = GetParentForm(this))
         if (const TWinControl* active = form->GetActiveControl(); active && active->GetParent() == this)
             RestoreFocus();
-    if (FEditorMode && !(FEditor && FEditor->HandleAllocated() &&
-                         reinterpret_cast<HWND>(Message.WParam) == FEditor->GetHandle()) &&
+    if (FEditorMode &&
+        !(FEditor && FEditor->HandleAllocated() &&
+          reinterpret_cast<HWND>(Message.WParam) == FEditor->GetHandle()) &&
         !(FMemoEditor && FMemoEditor->HandleAllocated() &&
           reinterpret_cast<HWND>(Message.WParam) == FMemoEditor->GetHandle()) &&
         !(FRichEditor && FRichEditor->HandleAllocated() &&
@@ -248,12 +251,19 @@ void TCustomKivGrid::DoKeyDown(Word& Key, TShiftState Shift, bool FromEnter) {
             return;
         case 'V':
             // A bound body row takes a paste only while its data set can be
-            // modified (the data binding answers that once it exists).
-            if (ctrl && FOptions.Contains(kgoCanPaste) && editing) PasteFromClipBoard(false);
+            // modified.
+            if (ctrl && FOptions.Contains(kgoCanPaste) && editing && pasteReachesDataSet())
+                PasteFromClipBoard(false);
             return;
         default:
             return;
     }
+}
+
+bool TCustomKivGrid::pasteReachesDataSet() const {
+    if (!DataSetHasRecords() || FRealRow < FTitleRows || FRealRow >= FRows - FFooterRows) return true;
+    const TDataSet* data = boundDataSet();
+    return data && data->GetCanModify();
 }
 
 void TCustomKivGrid::arrowMove(Word Key) {

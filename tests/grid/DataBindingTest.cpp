@@ -13,6 +13,7 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
+#include "platform/core/Clipboard.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/data/DB.h"
@@ -42,8 +43,8 @@ struct Record {
 };
 
 const std::vector<Record> kOrders = {
-    {"苹果", 3, 2.5, true}, {"香蕉", 1, 1.25, false}, {"梨", 5, 3.0, true}, {"桃", 2, 4.5, false},
-    {"杏", 4, 0.75, true},
+    {"苹果", 3, 2.5, true}, {"香蕉", 1, 1.25, false}, {"梨", 5, 3.0, true},
+    {"桃", 2, 4.5, false},  {"杏", 4, 0.75, true},
 };
 
 // A data set of orders (name, qty, price, paid) of either kind, with its data source.
@@ -58,15 +59,16 @@ public:
             memory->AddFieldDef(u"paid", ftBoolean);
             memory->Open();
             for (const Record& r : Records)
-                memory->AppendRecord({Variant(Utf8ToUtf16(r.Name)), Variant(r.Qty), Variant(r.Price), Variant(r.Paid)});
+                memory->AppendRecord(
+                    {Variant(Utf8ToUtf16(r.Name)), Variant(r.Qty), Variant(r.Price), Variant(r.Paid)});
             memory->Close();
             data = std::move(memory);
         } else {
             db = std::make_unique<Connection>(path);
             db->Run("CREATE TABLE orders (name TEXT, qty INTEGER, price REAL, paid BOOLEAN)");
             for (const Record& r : Records)
-                db->Run(std::string("INSERT INTO orders VALUES ('") + r.Name + "', " + std::to_string(r.Qty) + ", " +
-                         std::to_string(r.Price) + ", " + (r.Paid ? "1" : "0") + ")");
+                db->Run(std::string("INSERT INTO orders VALUES ('") + r.Name + "', " + std::to_string(r.Qty) +
+                        ", " + std::to_string(r.Price) + ", " + (r.Paid ? "1" : "0") + ")");
             auto sqlite = std::make_unique<TSQLiteDataSet>();
             sqlite->SetDatabaseName(Utf8ToUtf16(path));
             sqlite->SetTableName(u"orders");
@@ -78,7 +80,8 @@ public:
     // The stored qty of a record, read back outside the data set.
     std::string StoredQty(int RecNo) {
         if (kind == Kind::SQLite)
-            return db->Scalar("SELECT qty FROM orders ORDER BY rowid LIMIT 1 OFFSET " + std::to_string(RecNo - 1));
+            return db->Scalar("SELECT qty FROM orders ORDER BY rowid LIMIT 1 OFFSET " +
+                              std::to_string(RecNo - 1));
         TBookmark mark = data->GetBookmark();
         data->First();
         data->MoveBy(RecNo - 1);
@@ -268,12 +271,8 @@ TEST_P(DataBindingTest, PositionsMapToRecordsAndTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {"title row", 0, 0, -1, ""},
-        {"first record", 1, 0, 0, "苹果"},
-        {"integer field", 3, 1, 2, "5"},
-        {"float field", 2, 2, 1, "1.25"},
-        {"last record", 5, 0, 4, "杏"},
-        {"footer row", 6, 0, -1, ""},
+        {"title row", 0, 0, -1, ""},      {"first record", 1, 0, 0, "苹果"}, {"integer field", 3, 1, 2, "5"},
+        {"float field", 2, 2, 1, "1.25"}, {"last record", 5, 0, 4, "杏"},    {"footer row", 6, 0, -1, ""},
         {"outside", 9, 0, -1, ""},
     };
     for (const Case& c : cases) {
@@ -525,6 +524,26 @@ TEST_P(DataBindingTest, InsDeleteAndEscWorkOnRecords) {
     EXPECT_EQ(grid->GetRows(), 6);
 }
 
+TEST_P(DataBindingTest, CtrlVOnABodyRowNeedsADataSetThatCanChange) {
+    if (GetParam() != Kind::Memory) GTEST_SKIP() << "the memory data set's read-only switch";
+    Orders& o = bound(1, 1);
+    grid->SetOptions(TKivGridOptions{kgoCanPaste, kgoEditing});
+    const auto pasteAt = [&](int Row) {
+        Clipboard().SetAsText(u"pasted");
+        grid->SetFocusCell(Row, 0);
+        grid->SetFocus();
+        TestInput::Pump();
+        TestInput::KeyPress('V', ssCtrl);
+        return text(Row, 0);
+    };
+    static_cast<TMemoryDataSet*>(o.data.get())->SetReadOnly(true);
+    const std::string before = text(2, 0);
+    EXPECT_EQ(pasteAt(2), before) << "a body row of a read-only data set";
+    EXPECT_EQ(pasteAt(0), "pasted") << "a title row is the grid's own";
+    static_cast<TMemoryDataSet*>(o.data.get())->SetReadOnly(false);
+    EXPECT_EQ(pasteAt(2), "pasted");
+}
+
 TEST_P(DataBindingTest, DataSetsThatNeedFetchingAreFetchedAgainAfterARefresh) {
     if (GetParam() != Kind::Memory) GTEST_SKIP() << "the capability is the memory data set's switch";
     Orders& o = orders();
@@ -554,7 +573,8 @@ TEST_P(DataBindingTest, LookupListWritesTheKeyWhenItMay) {
     sizes.AddFieldDef(u"key", ftInteger);
     sizes.AddFieldDef(u"label", ftWideString, 20);
     sizes.Open();
-    for (int k = 1; k <= 5; ++k) sizes.AppendRecord({Variant(k), Variant(WideString(u"号").append(IntToStr(k)))});
+    for (int k = 1; k <= 5; ++k)
+        sizes.AppendRecord({Variant(k), Variant(WideString(u"号").append(IntToStr(k)))});
     o.data->AddLookupField(u"size", ftWideString, u"qty", &sizes, u"key", u"label");
     grid->SetCols(2);
     grid->GetColumns(0)->SetFieldName(u"name");
@@ -626,7 +646,8 @@ TEST_F(RefillFormulaTest, FooterReferencesFollowTheirFooterCells) {
         grid->SetRows(c.newRows);
         grid->SetFooterRows(2);
         // Registered without evaluation: before the rewrite they name old places.
-        for (const auto& [row, formula] : {std::pair{newTop, u"=SUM(B2:B6)"}, std::pair{newTop + 1, u"=B7*0.1"}}) {
+        for (const auto& [row, formula] :
+             {std::pair{newTop, u"=SUM(B2:B6)"}, std::pair{newTop + 1, u"=B7*0.1"}}) {
             TCellInfo* cell = grid->Cells(row, 1);
             cell->SetStoredText(formula);
             grid->AddFormulaCell(cell);
