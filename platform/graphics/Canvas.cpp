@@ -404,6 +404,41 @@ public:
             S.StyleCounter = static_cast<int>((S.StyleCounter + steps) % kPatternCycle);
             return;
         }
+        // A far-reaching line (a damaged or hostile metafile's) is walked only
+        // where it passes the mask, its pattern carried over the rest.
+        constexpr long long kLongLine = 1 << 16;
+        if (steps > kLongLine) {
+            const double fx = static_cast<double>(static_cast<long long>(b.X) - a.X) / steps;
+            const double fy = static_cast<double>(static_cast<long long>(b.Y) - a.Y) / steps;
+            double lo = 0, hi = static_cast<double>(steps);
+            const auto clipAxis = [&](double start, double d, double low, double high) {
+                if (d == 0) {
+                    if (start < low || start > high) lo = hi + 1;
+                    return;
+                }
+                const double t0 = (low - start) / d, t1 = (high - start) / d;
+                lo = std::max(lo, std::min(t0, t1));
+                hi = std::min(hi, std::max(t0, t1));
+            };
+            clipAxis(a.X, fx, m.Box.Left - 2.0, m.Box.Right + 2.0);
+            clipAxis(a.Y, fy, m.Box.Top - 2.0, m.Box.Bottom + 2.0);
+            if (lo > hi) {
+                S.StyleCounter = static_cast<int>((S.StyleCounter + steps) % kPatternCycle);
+                return;
+            }
+            const long long first = static_cast<long long>(std::floor(lo));
+            const long long last = std::min(steps, static_cast<long long>(std::ceil(hi)) + 1);
+            const auto at = [&](long long i) {
+                return TPoint{static_cast<int>(std::llround(a.X + fx * static_cast<double>(i))),
+                              static_cast<int>(std::llround(a.Y + fy * static_cast<double>(i)))};
+            };
+            if (first > 0 || last < steps) {
+                S.StyleCounter = static_cast<int>((S.StyleCounter + first) % kPatternCycle);
+                CosmeticSegment(m, at(first), at(last), pattern);
+                S.StyleCounter = static_cast<int>((S.StyleCounter + (steps - last)) % kPatternCycle);
+                return;
+            }
+        }
         long long x = a.X, y = a.Y;
         const int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
         long long err = dx - dy;

@@ -35,6 +35,14 @@ TEST(CanvasLines, OnePixelLineCoversItsPixelsButNotItsEndPoint) {
         {"vertical", {4, 0}, {4, 5}, {{4, 0}, {4, 4}}, {{4, 5}, {3, 2}, {5, 2}}},
         {"diagonal", {0, 0}, {5, 5}, {{0, 0}, {2, 2}, {4, 4}}, {{5, 5}, {1, 0}, {0, 1}}},
         {"single point", {3, 3}, {3, 3}, {}, {{3, 3}}},
+        // Only the part over the canvas is walked: a line from a damaged
+        // metafile must not take billions of steps.
+        {"far reaching horizontal", {-2000000000, 3}, {2000000000, 3}, {{0, 3}, {9, 3}}, {{3, 2}, {3, 4}}},
+        {"far reaching diagonal",
+         {-1000000000, -1000000000},
+         {1000000000, 1000000000},
+         {{0, 0}, {5, 5}, {9, 9}},
+         {{1, 0}, {0, 1}}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
