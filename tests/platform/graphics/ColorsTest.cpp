@@ -2,6 +2,7 @@
 // special values, and the pixel conversions of the canvas.
 #include <gtest/gtest.h>
 
+#include "platform/graphics/ColorTables.h"
 #include "platform/graphics/Colors.h"
 
 namespace kiv {
@@ -79,6 +80,30 @@ TEST(Colors, PixelsAreRGBInNativeOrder) {
     EXPECT_EQ(GetRValue(RGB(1, 2, 3)), 1);
     EXPECT_EQ(GetGValue(RGB(1, 2, 3)), 2);
     EXPECT_EQ(GetBValue(RGB(1, 2, 3)), 3);
+}
+
+TEST(Colors, NamedColoursAndTextsToColours) {
+    EXPECT_EQ(kColorNames.front().Name, u"clWhite");
+    EXPECT_EQ(kColorNames.back().Name, u"clInfoBk");
+    EXPECT_EQ(kColorNames[16].Value, clNone);
+    EXPECT_EQ(kColorNames[17].Value, static_cast<TColor>(0x80000000u));
+    EXPECT_EQ(kColorNames[41].Value, static_cast<TColor>(0x80000018u));
+    EXPECT_EQ(kColorPalette[18], 0x00CC99);
+    EXPECT_EQ(kColorPalette[39], 0xFFFFFF);
+
+    struct Case {
+        const char16_t* text;
+        std::optional<TColor> color;
+    };
+    const Case cases[] = {
+        {u"clred", clRed},          {u"CLBTNFACE", clBtnFace}, {u"$FF", 0xFF},
+        {u"255", 255},              {u"-1", -1},               {u"clMoneyGreen", std::nullopt},
+        {u"", std::nullopt},        {u"12x", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ColorFromText(c.text), c.color);
+
+    EXPECT_EQ(ColorName(clMaroon), u"clMaroon");
+    EXPECT_EQ(ColorName(0x123456), u"");
 }
 
 }  // namespace
