@@ -43,6 +43,7 @@ class TCellInfo;
 class TCanvas;
 class TFont;
 class TfrmPrnProgress;
+class TKivStrings;
 
 // The override record the cell queries take; any TCellData will do.
 class TPrintCellData : public TCellData {};
@@ -272,6 +273,19 @@ public:
     // The grid's column titles over the strip R, for the page starting at
     // grid print x = PageLeft: captions in plain boxes.
     void DrawColumnTitles(TCanvas* Canvas, const TRect& R, int PageLeft, int PageRight);
+    // The text part of the two cell painters, run once background, 3-D face
+    // and picture are done: PR is the cell's printed rectangle (grid print
+    // coordinates, spanning its merge), R its device rectangle, IR the inner
+    // rectangle inside its frames (grid print coordinates), TextBack the
+    // colour behind the text.
+    void DrawCellText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& R, const TRect& IR,
+                      TColor TextBack);
+    void DrawEmptyCellText(TCanvas* Canvas, int Row, int Col, const TRect& PR, const TRect& R, const TRect& IR,
+                           TColor TextBack);
+    // The item buttons of a radio-button cell in the device rectangle R;
+    // ItemIndex -1 selects none.
+    void DrawRadioButton(TCanvas* Canvas, const TRect& R, const TKivStrings* Items, int ItemIndex, double ScaleX,
+                         double ScaleY);
 
     // ---- Events ----
     TPrintTextEvent OnPrintText;

@@ -120,30 +120,12 @@ void TKivPrint::assignPaperFont(TCanvas* Canvas, const TFont* Font) {
     AssignFont(Canvas, Font, nullptr);
 }
 
-namespace {
-
-// One line of text, left aligned and vertically centred, clipped to R.
-void cellText(TCanvas* Canvas, const TRect& R, const WideString& Text) {
-    if (Text.empty() || R.Right <= R.Left || R.Bottom <= R.Top) return;
-    const int height = Canvas->TextHeight(Text);
-    Canvas->GetBrush()->SetStyle(bsClear);
-    Canvas->TextRect(R, R.Left + 2, R.Top + (R.Bottom - R.Top - height) / 2, Text);
-    Canvas->GetBrush()->SetStyle(bsSolid);
-}
-
-}  // namespace
-
 void TKivPrint::DrawCell(TCanvas* Canvas, TCellInfo* Cell, const TRect& R, bool BlackWhite) {
-    const int row = Cell->GetRow(), col = Cell->GetCol();
     if (!BlackWhite) {
-        Canvas->GetBrush()->SetColor(GetCellDrawColor(row, col));
+        Canvas->GetBrush()->SetColor(GetCellDrawColor(Cell->GetRow(), Cell->GetCol()));
         Canvas->FillRect(R);
     }
-    const WideString text = FKivGrid->CellDisplayText(row, col);
-    if (text.empty()) return;
-    assignPaperFont(Canvas, Cell->PeekFont() ? Cell->GetFont() : FKivGrid->GetFont());
-    if (BlackWhite) Canvas->GetFont()->SetColor(clBlack);
-    cellText(Canvas, R, text);
+    DrawCellText(Canvas, Cell, R, R, R, Canvas->GetBrush()->GetColor());
 }
 
 void TKivPrint::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, const TRect& R, bool BlackWhite) {
@@ -151,11 +133,7 @@ void TKivPrint::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, const TRect& R,
         Canvas->GetBrush()->SetColor(GetCellDrawColor(Row, Col));
         Canvas->FillRect(R);
     }
-    const WideString text = FKivGrid->CellDisplayText(Row, Col);
-    if (text.empty()) return;
-    assignPaperFont(Canvas, FKivGrid->GetFont());
-    if (BlackWhite) Canvas->GetFont()->SetColor(clBlack);
-    cellText(Canvas, R, text);
+    DrawEmptyCellText(Canvas, Row, Col, R, R, R, Canvas->GetBrush()->GetColor());
 }
 
 namespace {
