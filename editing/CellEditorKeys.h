@@ -4,14 +4,19 @@
 // when the editor always shows, and Left and Right whenever typing opened
 // it; Esc, Tab (without Alt), a plain Insert and Ctrl+Delete go to the grid;
 // Shift+Insert and Delete are dropped in a cell that cannot change; F2, when
-// the grid's OnKeyDown leaves it, drops the selection.
+// the grid's OnKeyDown leaves it, drops the selection.  The members of the
+// memo and rich-text editors' common layer (CellEditor.h) follow at the end.
 #pragma once
 
+#include <exception>
+
+#include "editing/CellEditor.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
+#include "platform/windows/Paint.h"
 #include "platform/windows/Window.h"
 
 namespace kiv {
@@ -143,6 +148,165 @@ bool CellEditorKeyDown(Editor& E, TCustomKivGrid* Grid, Word& Key, TShiftState S
             break;
     }
     return true;
+}
+
+}  // namespace kiv
+
+// ---- TCellEditor (CellEditor.h) ----
+
+namespace kiv {
+
+template <class Base>
+TCellEditor<Base>::TCellEditor(TComponent* AOwner) : Base(AOwner) {
+    this->SetBorderStyle(bsNone);
+}
+
+template <class Base>
+void TCellEditor<Base>::internalMove(const TRect& Loc, bool Redraw) {
+    if (Loc.Right <= Loc.Left || Loc.Bottom <= Loc.Top) {
+        HideEditor();
+        return;
+    }
+    TCustomKivGrid* grid = this->GetGrid();
+    HWND wnd = this->GetHandle();
+    if (!IsWindowVisible(wnd)) Redraw = true;
+    FRepaintCell = false;
+    Invalidate();
+    SetWindowPos(wnd, nullptr, Loc.Left, Loc.Top, Loc.Width(), Loc.Height(), SWP_SHOWWINDOW);
+    BoundsChanged();
+    FRepaintCell = true;
+    if (Redraw) Invalidate();
+    if (grid && grid->HandleAllocated() && GetFocus() == grid->GetHandle()) kiv::SetFocus(wnd);
+}
+
+template <class Base>
+void TCellEditor<Base>::UpdatePos(const TRect& Loc) {
+    if (!this->GetGrid() || PosEqual(Loc)) return;
+    SetWindowPos(this->GetHandle(), nullptr, Loc.Left, Loc.Top, Loc.Width(), Loc.Height(), SWP_SHOWWINDOW);
+}
+
+template <class Base>
+bool TCellEditor<Base>::PosEqual(const TRect& Loc) {
+    return CellEditorPosEqual(*this, this->GetGrid(), Loc);
+}
+
+template <class Base>
+bool TCellEditor<Base>::IsShown() const {
+    return this->HandleAllocated() && IsWindowVisible(const_cast<TCellEditor*>(this)->GetHandle());
+}
+
+template <class Base>
+void TCellEditor<Base>::HideEditor() {
+    if (!this->HandleAllocated() || !IsWindowVisible(this->GetHandle())) return;
+    TCustomKivGrid* grid = this->GetGrid();
+    HWND wnd = this->GetHandle();
+    const bool hadFocus = GetFocus() == wnd;
+    FRepaintCell = false;
+    Invalidate();
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOREDRAW);
+    FRepaintCell = true;
+    Invalidate();
+    if (hadFocus && grid && grid->HandleAllocated() && IsWindowEnabled(grid->GetHandle()) &&
+        IsWindowVisible(grid->GetHandle()))
+        kiv::SetFocus(grid->GetHandle());
+}
+
+template <class Base>
+void TCellEditor<Base>::Invalidate() {
+    if (!this->HandleAllocated()) return;
+    ValidateRect(this->GetHandle(), nullptr);
+    InvalidateRect(this->GetHandle(), nullptr, true);
+    TCustomKivGrid* grid = this->GetGrid();
+    if (!FRepaintCell || !grid || !grid->HandleAllocated()) return;
+    // The cell under the editor is drawn at once so its edges never lag.
+    try {
+        if (TCellInfo* c = cell()) grid->DrawCell(grid->GetCanvas(), c, 0, 0, false, false);
+    } catch (const std::exception&) {
+    }
+}
+
+template <class Base>
+void TCellEditor<Base>::Deselect() {
+    SendMessage(this->GetHandle(), EM_SETSEL, 0x7FFFFFFF, static_cast<LPARAM>(-1));
+}
+
+template <class Base>
+void TCellEditor<Base>::SetFocus() {
+    if (!this->CanFocus() || !this->HandleAllocated() || !IsWindowEnabled(this->GetHandle()) ||
+        !IsWindowVisible(this->GetHandle()))
+        return;
+    kiv::SetFocus(this->GetHandle());
+}
+
+template <class Base>
+TCellInfo* TCellEditor<Base>::cell() {
+    TCustomKivGrid* grid = this->GetGrid();
+    if (!grid || grid->ErrorRowCol(FRow, FCol)) return nullptr;
+    return grid->Cells(FRow, FCol);
+}
+
+template <class Base>
+bool TCellEditor<Base>::EditCanModify() {
+    return CellEditorCanModify(this->GetGrid(), FRow, FCol, this->GetMaxLength());
+}
+
+template <class Base>
+void TCellEditor<Base>::WndProc(TMessage& Message) {
+    if (!CellEditorWndProc(*this, this->GetGrid(), Message, FLastClickTime)) Base::WndProc(Message);
+}
+
+template <class Base>
+void TCellEditor<Base>::Dispatch(TMessage& Message) {
+    CellEditorDispatch(Message, FDirectInput, [this](TMessage& M) { Base::Dispatch(M); });
+}
+
+template <class Base>
+void TCellEditor<Base>::sendToGrid(Word& Key, TShiftState Shift) {
+    if (TCustomKivGrid* grid = this->GetGrid()) grid->KeyDown(Key, Shift);
+    Key = 0;
+}
+
+template <class Base>
+void TCellEditor<Base>::KeyDown(Word& Key, TShiftState Shift) {
+    // Up, Down, PgUp and PgDn are not shared: they move the caret between lines.
+    if (!CellEditorKeyDown(*this, this->GetGrid(), Key, Shift, [this] { return EditCanModify(); })) return;
+    if (Key == 0) return;
+    GridOnKeyDown(this->GetGrid(), Key, Shift);
+    if (Key != 0) Base::KeyDown(Key, Shift);
+}
+
+template <class Base>
+void TCellEditor<Base>::KeyPress(WideChar& Key) {
+    if (TCustomKivGrid* grid = this->GetGrid()) grid->KeyPress(Key);
+    if (Key == 9 || Key == 27) Key = 0;
+    if ((Key == 8 || Key == 22 || Key == 24 || Key >= 32) && !EditCanModify()) Key = 0;
+    if (!FDirectInput) Key = 0;
+    // Enter goes on to the control: a line break.
+    if (Key != 0) Base::KeyPress(Key);
+}
+
+template <class Base>
+void TCellEditor<Base>::KeyUp(Word& Key, TShiftState Shift) {
+    Base::KeyUp(Key, Shift);
+    if (TCustomKivGrid* grid = this->GetGrid()) grid->KeyUp(Key, Shift);
+}
+
+template <class Base>
+void TCellEditor<Base>::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (TCustomKivGrid* grid = this->GetGrid()) grid->SetTypedOpen(false);
+    Base::MouseDown(Button, Shift, X, Y);
+}
+
+template <class Base>
+void TCellEditor<Base>::DblClick() {
+    Base::DblClick();
+    if (TCustomKivGrid* grid = this->GetGrid()) grid->DblClick();
+}
+
+template <class Base>
+bool TCellEditor<Base>::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    TCustomKivGrid* grid = this->GetGrid();
+    return grid ? grid->DoMouseWheel(Shift, WheelDelta, MousePos) : false;
 }
 
 }  // namespace kiv

@@ -2210,6 +2210,8 @@ private:
     friend class TInplaceEditorList;
     friend class TInplaceMemo;
     friend class TInplaceRichEdit;
+    template <class>
+    friend class TCellEditor;
     // Repaints the cells of one screen region of a selection change.
     bool repaintSelectionRegion(TCanvas* Canvas, const TGridRegion& Region, const TGridRegion& Area,
                                 const TGridRegion* Keep, bool Selected, bool All);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "content/KivRichEdit.h"
+#include "editing/CellEditor.h"
 #include "grid/GridTypes.h"
 
 namespace kiv {
@@ -74,67 +75,25 @@ public:
     virtual void DetachRichEdit(TInplaceRichEdit* Editor) = 0;
 };
 
-class TInplaceRichEdit : public TBaseRichEdit {
+extern template class TCellEditor<TBaseRichEdit>;
+
+class TInplaceRichEdit : public TCellEditor<TBaseRichEdit> {
 public:
-    explicit TInplaceRichEdit(TComponent* AOwner);
+    explicit TInplaceRichEdit(TComponent* AOwner) : TCellEditor<TBaseRichEdit>(AOwner) {}
     ~TInplaceRichEdit() override;
 
-    // The cell being edited; -1, -1 while parked.
-    int GetRow() const { return FRow; }
-    int GetCol() const { return FCol; }
-    void SetCell(int Row, int Col) {
-        FRow = Row;
-        FCol = Col;
-    }
-    DWORD GetLastClickTime() const { return FLastClickTime; }
-    void SetLastClickTime(DWORD Value) { FLastClickTime = Value; }
-    bool GetDirectInput() const { return FDirectInput; }
-    void SetDirectInput(bool Value) { FDirectInput = Value; }
     void SetRichEditAdapter(std::shared_ptr<IRichEditAdapter> Value);
 
-    // ---- Placement ----
-    void Move(const TRect& Loc) { internalMove(Loc, true); }
-    void UpdateLoc(const TRect& Loc) { internalMove(Loc, false); }
-    void UpdatePos(const TRect& Loc);
-    bool PosEqual(const TRect& Loc);
-    bool IsShown() const;
-    void HideEditor();
-    void Invalidate() override;
-    void Deselect();
-    void SetFocus() override;
     // Loads the cell's RTF (empty without one).
-    virtual void UpdateContents();
-    // The formatting rectangle inset by 2 pixels, the caret scrolled into view.
-    virtual void BoundsChanged();
+    void UpdateContents() override;
+    // The formatting rectangle inset by 2 pixels, the grid's line spacing,
+    // the caret scrolled into view.
+    void BoundsChanged() override;
 
     // The caret of the key table's edge tests: the selection's moving end.
     int GetCaretIndex();
 
-    void WndProc(TMessage& Message) override;
-    void Dispatch(TMessage& Message) override;
-
-protected:
-    // False for a read-only cell or a negative MaxLength.
-    bool EditCanModify();
-    void KeyDown(Word& Key, TShiftState Shift) override;
-    void KeyPress(WideChar& Key) override;
-    void KeyUp(Word& Key, TShiftState Shift) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void DblClick() override;
-    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
-
 private:
-    void internalMove(const TRect& Loc, bool Redraw);
-    void sendToGrid(Word& Key, TShiftState Shift);
-    template <class Editor, class CanModify>
-    friend bool CellEditorKeyDown(Editor& E, TCustomKivGrid* Grid, Word& Key, TShiftState Shift,
-                                  CanModify&& canModify);
-    TCellInfo* cell();
-
-    DWORD FLastClickTime = 0;
-    int FRow = -1, FCol = -1;
-    bool FRepaintCell = true;
-    bool FDirectInput = true;
     std::shared_ptr<IRichEditAdapter> FAdapter;
 };
 
