@@ -13,7 +13,8 @@ namespace kiv {
 
 namespace {
 
-constexpr int kTabPadding = 6;  // each side of a tab's caption
+constexpr int kTabPadding = 6;   // each side of a tab's caption
+constexpr int kImageSpacing = 3; // between a tab's image and its caption
 
 int captionWidth(TFont* font, const WideString& text) {
     TImageCanvas measure(1, 1);
@@ -67,6 +68,12 @@ int TTabSheet::GetTabIndex() const {
     return -1;
 }
 
+void TTabSheet::SetImageIndex(int Value) {
+    if (FImageIndex == Value) return;
+    FImageIndex = Value;
+    if (FPageControl) FPageControl->Invalidate();
+}
+
 void TTabSheet::SetTabVisible(bool Value) {
     if (FTabVisible == Value) return;
     FTabVisible = Value;
@@ -97,9 +104,12 @@ TPageControl::TPageControl(TComponent* AOwner) : TCustomControl(AOwner) {
     FWidth = 289;
     FHeight = 193;
     FTabStop = true;
+    FImageLink = std::make_unique<TChangeLink>();
+    FImageLink->OnChange = [this](TObject*) { Invalidate(); };
 }
 
 TPageControl::~TPageControl() {
+    SetImages(nullptr);
     for (TTabSheet* p : std::vector<TTabSheet*>(FPages)) p->FPageControl = nullptr;
     FPages.clear();
     FActivePage = nullptr;
@@ -185,10 +195,40 @@ TTabSheet* TPageControl::visibleTab(int TabIndex) const {
     return nullptr;
 }
 
+void TPageControl::SetImages(TCustomImageList* Value) {
+    if (Value == FImages) return;
+    if (FImages) {
+        FImages->UnRegisterChanges(FImageLink.get());
+        FImages->RemoveFreeNotification(this);
+    }
+    FImages = Value;
+    if (FImages) {
+        FImages->RegisterChanges(FImageLink.get());
+        FImages->FreeNotification(this);
+    }
+    // The row of tabs may change height: the sheets follow.
+    Realign();
+    Invalidate();
+}
+
+void TPageControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImages) {
+        FImages = nullptr;
+        Realign();
+        Invalidate();
+    }
+}
+
+bool TPageControl::hasImage(const TTabSheet* Page) const {
+    return FImages && Page->FImageIndex >= 0 && Page->FImageIndex < FImages->GetCount();
+}
+
 int TPageControl::TabHeight() {
     TImageCanvas measure(1, 1);
     measure.SetFont(GetFont());
-    return measure.TextHeight(u"0") + 6;
+    const int text = measure.TextHeight(u"0") + 6;
+    return FImages ? std::max(text, FImages->GetHeight() + 6) : text;
 }
 
 TRect TPageControl::TabRect(int TabIndex) {
@@ -197,7 +237,8 @@ TRect TPageControl::TabRect(int TabIndex) {
     int index = 0;
     for (TTabSheet* p : FPages) {
         if (!p->FTabVisible) continue;
-        const int w = captionWidth(GetFont(), p->GetCaption()) + 2 * kTabPadding;
+        int w = captionWidth(GetFont(), p->GetCaption()) + 2 * kTabPadding;
+        if (hasImage(p)) w += FImages->GetWidth() + kImageSpacing;
         if (index == TabIndex) return Rect(x, 2, x + w, h);
         x += w;
         ++index;
@@ -255,6 +296,11 @@ void TPageControl::Paint() {
         fill(cl3DDkShadow, Rect(t.Right - 1, t.Top + 2, t.Right, t.Bottom));
         fill(clBtnShadow, Rect(t.Right - 2, t.Top + 1, t.Right - 1, t.Bottom));
         TRect text = t;
+        if (hasImage(p)) {
+            const int x = t.Left + kTabPadding;
+            FImages->Draw(c, x, t.Top + (t.Height() - FImages->GetHeight()) / 2, p->FImageIndex);
+            text.Left = x + FImages->GetWidth() + kImageSpacing - kTabPadding;
+        }
         c->GetBrush()->SetStyle(bsClear);
         DrawText(c, p->GetCaption(), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         c->GetBrush()->SetStyle(bsSolid);

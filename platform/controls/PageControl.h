@@ -7,8 +7,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "platform/graphics/ImageList.h"
 #include "platform/windows/Controls.h"
 
 namespace kiv {
@@ -30,6 +32,10 @@ public:
     int GetTabIndex() const;
     bool GetTabVisible() const { return FTabVisible; }
     void SetTabVisible(bool Value);
+    // The image of the page control's Images shown left of the caption
+    // (-1: none).
+    int GetImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value);
     void Dispatch(TMessage& Message) override;
 
 protected:
@@ -39,6 +45,7 @@ private:
     friend class TPageControl;
     TPageControl* FPageControl = nullptr;  // not owned
     bool FTabVisible = true;
+    int FImageIndex = -1;
 };
 
 class TPageControl : public TCustomControl {
@@ -63,6 +70,9 @@ public:
     int IndexOfTabAt(int X, int Y);
     // Height of the row of tabs.
     int TabHeight();
+    // The tabs' images (not owned; let go when freed).
+    TCustomImageList* GetImages() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
 
     TNotifyEvent OnChange;
     TTabChangingEvent OnChanging;
@@ -72,6 +82,7 @@ public:
 protected:
     void Paint() override;
     void AdjustClientRect(TRect& Rect) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     friend class TTabSheet;
@@ -80,8 +91,12 @@ private:
     // A change asked for by the user; false when OnChanging refused it.
     bool changeByUser(TTabSheet* Page);
     TTabSheet* visibleTab(int TabIndex) const;
+    // Whether a sheet's tab shows an image.
+    bool hasImage(const TTabSheet* Page) const;
     std::vector<TTabSheet*> FPages;  // not owned
     TTabSheet* FActivePage = nullptr;
+    TCustomImageList* FImages = nullptr;  // not owned
+    std::unique_ptr<TChangeLink> FImageLink;
 };
 
 }  // namespace kiv

@@ -5,6 +5,7 @@
 
 #include "platform/controls/ButtonControls.h"
 #include "platform/controls/PageControl.h"
+#include "platform/graphics/Bitmap.h"
 #include "tests/platform/controls/ControlsTestUtil.h"
 
 namespace kiv::test {
@@ -112,6 +113,28 @@ TEST_F(PageControlTest, PaintsTabsOverARaisedFrame) {
     EXPECT_EQ(Pixel(289, 10 + h + 20), Rgb(cl3DDkShadow));   // right edge
     const TRect second = pages->TabRect(1);
     EXPECT_EQ(Pixel(10 + second.Left, 10 + second.Top + 5), Rgb(clBtnHighlight));
+}
+
+TEST_F(PageControlTest, TabsShowTheirImagesLeftOfTheCaption) {
+    const TRect plain = pages->TabRect(1);
+    TImageList* images = new TImageList(20, 20, nullptr);
+    TBitmap red(20, 20);
+    red.Canvas()->GetBrush()->SetColor(clRed);
+    red.Canvas()->FillRect(Rect(0, 0, 20, 20));
+    images->Add(&red, nullptr);
+    pages->SetImages(images);
+    sheets[1]->SetImageIndex(0);
+    sheets[2]->SetImageIndex(5);  // no such image: a plain tab
+    EXPECT_EQ(pages->TabHeight(), 26);
+    EXPECT_EQ(sheets[0]->GetBoundsRect().Top, 26 + 4);  // the sheets follow the taller row
+    const TRect tab = pages->TabRect(1);
+    EXPECT_EQ(tab.Width(), plain.Width() + 20 + 3);
+    EXPECT_EQ(pages->TabRect(2).Width(), plain.Width());
+    EXPECT_EQ(Pixel(10 + tab.Left + 6 + 10, 10 + tab.Top + tab.Height() / 2), Rgb(clRed));
+    delete images;  // a freed list is let go
+    EXPECT_EQ(pages->GetImages(), nullptr);
+    EXPECT_EQ(pages->TabRect(1).Width(), plain.Width());
+    EXPECT_EQ(sheets[0]->GetBoundsRect().Top, pages->TabHeight() + 4);
 }
 
 }  // namespace
