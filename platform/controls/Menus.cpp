@@ -5,8 +5,95 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/windows/Input.h"
 
 namespace kiv {
+
+// ---- Shortcuts ----
+
+namespace {
+
+struct TKeyName {
+    Word Key;
+    const char16_t* Name;
+};
+
+// The keys with names of their own; letters, digits and F1..F12 are spelt
+// out below.
+constexpr TKeyName kKeyNames[] = {
+    {VK_BACK, u"BkSp"}, {VK_TAB, u"Tab"},     {VK_ESCAPE, u"Esc"},  {VK_RETURN, u"Enter"},
+    {VK_SPACE, u"Space"}, {VK_PRIOR, u"PgUp"}, {VK_NEXT, u"PgDn"},  {VK_END, u"End"},
+    {VK_HOME, u"Home"},  {VK_LEFT, u"Left"},   {VK_UP, u"Up"},      {VK_RIGHT, u"Right"},
+    {VK_DOWN, u"Down"},  {VK_INSERT, u"Ins"},  {VK_DELETE, u"Del"},
+};
+
+constexpr struct {
+    TShortCut Flag;
+    const char16_t* Name;
+} kShiftNames[] = {{scShift, u"Shift+"}, {scCtrl, u"Ctrl+"}, {scAlt, u"Alt+"}};
+
+WideString keyName(Word Key) {
+    if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9')) return WideString(1, static_cast<char16_t>(Key));
+    if (Key >= VK_F1 && Key <= VK_F12) {
+        const int n = Key - VK_F1 + 1;
+        WideString name(1, u'F');
+        if (n >= 10) name += static_cast<char16_t>(u'0' + n / 10);
+        name += static_cast<char16_t>(u'0' + n % 10);
+        return name;
+    }
+    for (const TKeyName& k : kKeyNames)
+        if (k.Key == Key) return k.Name;
+    return {};
+}
+
+}  // namespace
+
+TShortCut ShortCut(Word Key, TShiftState Shift) {
+    if (Key & 0xFF00) return scNone;
+    TShortCut result = Key;
+    if (Shift & ssShift) result |= scShift;
+    if (Shift & ssCtrl) result |= scCtrl;
+    if (Shift & ssAlt) result |= scAlt;
+    return result;
+}
+
+void ShortCutToKey(TShortCut ShortCut, Word& Key, TShiftState& Shift) {
+    Key = ShortCut & 0xFF;
+    Shift = 0;
+    if (ShortCut & scShift) Shift |= ssShift;
+    if (ShortCut & scCtrl) Shift |= ssCtrl;
+    if (ShortCut & scAlt) Shift |= ssAlt;
+}
+
+WideString ShortCutToText(TShortCut ShortCut) {
+    const WideString name = keyName(ShortCut & 0xFF);
+    if (name.empty()) return {};
+    WideString text;
+    for (const auto& s : kShiftNames)
+        if (ShortCut & s.Flag) text += s.Name;
+    return text + name;
+}
+
+TShortCut TextToShortCut(std::u16string_view Text) {
+    TShortCut shift = 0;
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& s : kShiftNames) {
+            const std::u16string_view prefix = s.Name;
+            if (Text.size() > prefix.size() && SameText(Text.substr(0, prefix.size()), prefix)) {
+                shift |= s.Flag;
+                Text.remove_prefix(prefix.size());
+                found = true;
+            }
+        }
+    }
+    for (Word key = 1; key <= 0xFF; ++key) {
+        const WideString name = keyName(key);
+        if (!name.empty() && SameText(name, Text)) return static_cast<TShortCut>(key | shift);
+    }
+    return scNone;
+}
 
 // ---- TMenuItem ----
 
@@ -84,7 +171,42 @@ void TMenuItem::Click() {
 
 TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {}
 
-TMenu::~TMenu() = default;
+TMenu::~TMenu() { SetImages(nullptr); }
+
+void TMenu::SetImages(TCustomImageList* Value) {
+    if (Value == FImages) return;
+    if (FImages) FImages->RemoveFreeNotification(this);
+    FImages = Value;
+    if (FImages) FImages->FreeNotification(this);
+}
+
+void TMenu::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImages) FImages = nullptr;
+}
+
+namespace {
+
+TMenuItem* findShortCut(TMenuItem* Parent, TShortCut Wanted) {
+    for (int i = 0; i < Parent->GetCount(); ++i) {
+        TMenuItem* item = Parent->GetItems(i);
+        if (!item->GetEnabled() || !item->GetVisible()) continue;
+        if (item->GetShortCut() == Wanted && item->GetCount() == 0) return item;
+        if (TMenuItem* inner = findShortCut(item, Wanted)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool TMenu::IsShortCut(Word Key, TShiftState Shift) {
+    const TShortCut wanted = ShortCut(Key, Shift);
+    if (wanted == scNone || (wanted & 0xFF) == 0) return false;
+    TMenuItem* item = findShortCut(FItems.get(), wanted);
+    if (!item) return false;
+    item->Click();
+    return true;
+}
 
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 

@@ -9,9 +9,28 @@
 #include <vector>
 
 #include "platform/core/Classes.h"
+#include "platform/windows/Input.h"
 #include "platform/windows/WinTypes.h"
 
 namespace kiv {
+
+class TCustomImageList;
+
+// A key with its shift keys in one word: the virtual key in the low byte,
+// scShift, scCtrl and scAlt above it.
+using TShortCut = Word;
+constexpr TShortCut scNone = 0;
+constexpr TShortCut scShift = 0x2000;
+constexpr TShortCut scCtrl = 0x4000;
+constexpr TShortCut scAlt = 0x8000;
+
+TShortCut ShortCut(Word Key, TShiftState Shift);
+void ShortCutToKey(TShortCut ShortCut, Word& Key, TShiftState& Shift);
+// "Ctrl+S", "Shift+Ctrl+Del", "F11"; empty for scNone or a key without a name.
+WideString ShortCutToText(TShortCut ShortCut);
+// The reverse, case-insensitive, the shift names in any order; scNone for a
+// text that names no key.
+TShortCut TextToShortCut(std::u16string_view Text);
 
 enum TMenuAutoFlag { maAutomatic, maManual, maParent };
 
@@ -40,6 +59,11 @@ public:
     void SetHint(const WideString& Value) { FHint = Value; }
     // A caption of "-" is a separator line.
     bool IsLine() const { return FCaption == u"-"; }
+    TShortCut GetShortCut() const { return FShortCut; }
+    void SetShortCut(TShortCut Value) { FShortCut = Value; }
+    // The image of the menu's Images shown beside the caption (-1: none).
+    int GetImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value) { FImageIndex = Value; }
 
     // ---- Sub-items (not owned: an item belongs to its Owner component) ----
     void Add(TMenuItem* Item);
@@ -66,6 +90,8 @@ private:
     bool FEnabled = true;
     bool FVisible = true;
     bool FAutoCheck = false;
+    TShortCut FShortCut = scNone;
+    int FImageIndex = -1;
     TMenuItem* FParent = nullptr;
     std::vector<TMenuItem*> FItems;
 };
@@ -80,9 +106,19 @@ public:
     void SetAutoHotkeys(TMenuAutoFlag Value) { FAutoHotkeys = Value; }
     TMenuAutoFlag GetAutoLineReduction() const { return FAutoLineReduction; }
     void SetAutoLineReduction(TMenuAutoFlag Value) { FAutoLineReduction = Value; }
+    // The items' images (not owned; let go when freed).
+    TCustomImageList* GetImages() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
+    // Clicks the enabled, visible item (under enabled, visible parents) whose
+    // shortcut is Key with Shift; false when none has it.
+    bool IsShortCut(Word Key, TShiftState Shift);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     std::unique_ptr<TMenuItem> FItems;
+    TCustomImageList* FImages = nullptr;  // not owned
     TMenuAutoFlag FAutoHotkeys = maAutomatic;
     TMenuAutoFlag FAutoLineReduction = maAutomatic;
 };
@@ -102,6 +138,12 @@ public:
 private:
     TPoint FPopupPoint{-1, -1};
     TComponent* FPopupComponent = nullptr;  // not owned
+};
+
+// The menu bar of a form (its Menu).
+class TMainMenu : public TMenu {
+public:
+    explicit TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
 };
 
 namespace PopupMenuService {

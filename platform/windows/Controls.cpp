@@ -1113,6 +1113,15 @@ TCustomForm* previewForm(TWinControl* control) {
 void TWinControl::WMKeyDown(TWMKey& Message) {
     Word key = Message.CharCode();
     const TShiftState shift = KeyDataToShiftState(Message.KeyData());
+    // Shortcuts come first: the control's pop-up menu, then the form's.
+    if (TPopupMenu* popup = GetPopupMenu(); popup && popup->IsShortCut(key, shift)) {
+        Message.Result = 0;
+        return;
+    }
+    if (TCustomForm* form = GetParentForm(this); form && form->IsShortCut(key, shift)) {
+        Message.Result = 0;
+        return;
+    }
     if (TCustomForm* form = previewForm(this); form && form->OnKeyDown) form->OnKeyDown(form, key, shift);
     if (key) KeyDown(key, shift);
     // Shift+F10 asks for the context menu as the keyboard does.

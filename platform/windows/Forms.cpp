@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/Menus.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Text.h"
@@ -46,6 +47,7 @@ void TCustomForm::DoDestroy() {
 
 TCustomForm::~TCustomForm() {
     DoDestroy();
+    SetMenu(nullptr);
     auto& forms = Screen->FForms;
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
     gModalForms.erase(std::remove(gModalForms.begin(), gModalForms.end(), this), gModalForms.end());
@@ -54,6 +56,27 @@ TCustomForm::~TCustomForm() {
 }
 
 TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+    if (Value == FMenu) return;
+    if (FMenu) FMenu->RemoveFreeNotification(this);
+    FMenu = Value;
+    if (FMenu) FMenu->FreeNotification(this);
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FMenu) FMenu = nullptr;
+}
+
+bool TCustomForm::IsShortCut(Word Key, TShiftState Shift) {
+    if (OnShortCut) {
+        bool handled = false;
+        OnShortCut(Key, Shift, handled);
+        if (handled) return true;
+    }
+    return FMenu && FMenu->IsShortCut(Key, Shift);
+}
 
 void TCustomForm::CreateParams(TCreateParams& Params) {
     TWinControl::CreateParams(Params);

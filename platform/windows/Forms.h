@@ -42,6 +42,8 @@ enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, 
 using TBorderIcons = unsigned;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+using TShortCutEvent = std::function<void(Word Key, TShiftState Shift, bool& Handled)>;
+class TMainMenu;
 
 enum TFormStateFlag : unsigned {
     fsCreating = 1,
@@ -67,6 +69,13 @@ public:
     void SetBorderIcons(TBorderIcons Value);
     bool GetKeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+    // The form's menu bar (not owned; let go when freed).
+    TMainMenu* GetMenu() const { return FMenu; }
+    void SetMenu(TMainMenu* Value);
+    // A key pressed anywhere on the form as a shortcut: OnShortCut first,
+    // then the items of the menu bar.  True when it was taken (and the
+    // control with the focus does not see it).
+    virtual bool IsShortCut(Word Key, TShiftState Shift);
 
     // The control that has (or gets, when the form is shown) the focus.
     TWinControl* GetActiveControl() const { return FActiveControl; }
@@ -108,6 +117,7 @@ public:
     TNotifyEvent OnDestroy;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+    TShortCutEvent OnShortCut;
 
     void Dispatch(TMessage& Message) override;
 
@@ -124,6 +134,7 @@ protected:
     void WMActivate(TMessage& Message);
     void CMShowingChanged(TMessage& Message);
     void CMRelease(TMessage& Message);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     friend class TWinControl;
@@ -137,6 +148,7 @@ private:
     TFormState FFormState = 0;
     bool FKeyPreview = false;
     bool FDestroyFired = false;
+    TMainMenu* FMenu = nullptr;  // not owned
 };
 
 class TForm : public TCustomForm {

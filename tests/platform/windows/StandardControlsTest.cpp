@@ -5,6 +5,7 @@
 #include "WindowsTestUtil.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/Edit.h"
 #include "platform/controls/Panel.h"
 #include "platform/windows/TestInput.h"
 
@@ -204,6 +205,83 @@ TEST_F(StandardControlsTest, PopupMenuOpensAtRightReleaseAndShiftF10) {
     EXPECT_EQ(panel->GetPopupMenu(), nullptr);
     TestInput::Click(panel->GetHandle(), TPoint{7, 9}, mbRight);
     EXPECT_EQ(PopupMenuService::Records().size(), 2u);
+}
+
+TEST_F(StandardControlsTest, ShortCutsReadAndWriteAsText) {
+    struct Case {
+        TShortCut shortCut;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {ShortCut('S', ssCtrl), u"Ctrl+S"},
+        {ShortCut(VK_F11, 0), u"F11"},
+        {ShortCut(VK_DELETE, ssShift | ssCtrl), u"Shift+Ctrl+Del"},
+        {ShortCut(VK_PRIOR, ssAlt), u"Alt+PgUp"},
+        {ShortCut('0', ssCtrl | ssAlt), u"Ctrl+Alt+0"},
+        {ShortCut(VK_RETURN, 0), u"Enter"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShortCutToText(c.shortCut), c.text);
+        EXPECT_EQ(TextToShortCut(c.text), c.shortCut);
+    }
+    EXPECT_EQ(TextToShortCut(u"ctrl+shift+s"), ShortCut('S', ssCtrl | ssShift));
+    EXPECT_EQ(TextToShortCut(u"Ctrl+"), scNone);
+    EXPECT_EQ(TextToShortCut(u"Ctrl+Banana"), scNone);
+    EXPECT_EQ(TextToShortCut(u""), scNone);
+    EXPECT_EQ(ShortCutToText(scNone), u"");
+    EXPECT_EQ(ShortCutToText(ShortCut(VK_LWIN, ssCtrl)), u"");
+    Word key = 0;
+    TShiftState shift = 0;
+    ShortCutToKey(TextToShortCut(u"Shift+F3"), key, shift);
+    EXPECT_EQ(key, VK_F3);
+    EXPECT_EQ(shift, static_cast<TShiftState>(ssShift));
+}
+
+TEST_F(StandardControlsTest, FormRunsTheMenuItemOfAShortCutWhereverItsFocusIs) {
+    auto menu = std::make_unique<TMainMenu>(nullptr);
+    auto* file = new TMenuItem(menu.get());
+    file->SetCaption(u"&File");
+    menu->GetItems()->Add(file);
+    auto* save = new TMenuItem(menu.get());
+    save->SetCaption(u"&Save");
+    save->SetShortCut(TextToShortCut(u"Ctrl+S"));
+    file->Add(save);
+    auto* off = new TMenuItem(menu.get());
+    off->SetShortCut(TextToShortCut(u"F11"));
+    off->SetEnabled(false);
+    file->Add(off);
+    int saves = 0, offs = 0;
+    save->OnClick = [&](TObject*) { ++saves; };
+    off->OnClick = [&](TObject*) { ++offs; };
+    form->SetMenu(menu.get());
+
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 100, 22);
+    int editKeys = 0;
+    edit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        if (Key == 'S') ++editKeys;
+    };
+    Pump();
+    edit->SetFocus();
+    TestInput::KeyPress('S', ssCtrl);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(editKeys, 0) << "a shortcut does not reach the focused control";
+    TestInput::KeyPress('S');
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(editKeys, 1);
+    TestInput::KeyPress(VK_F11);
+    EXPECT_EQ(offs, 0) << "a disabled item takes no shortcut";
+
+    bool handled = true;
+    form->OnShortCut = [&](Word, TShiftState, bool& Handled) { Handled = handled; };
+    TestInput::KeyPress('S', ssCtrl);
+    EXPECT_EQ(saves, 1) << "OnShortCut took it first";
+    form->OnShortCut = nullptr;
+    menu.reset();
+    EXPECT_EQ(form->GetMenu(), nullptr);
+    TestInput::KeyPress('S', ssCtrl);
+    EXPECT_EQ(saves, 1);
 }
 
 }  // namespace
