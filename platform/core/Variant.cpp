@@ -269,7 +269,10 @@ WideString Variant::AsString() const {
 WideString VarToStr(const Variant& v) { return v.IsNull() ? WideString() : v.AsString(); }
 
 WideString VarTypeAsText(TVarType type) {
+    if ((type & ~varTypeMask) == varArray) return WideString(u"Array ").append(VarTypeAsText(type & varTypeMask));
     switch (type) {
+        case varVariant:
+            return u"Variant";
         case varEmpty:
             return u"Empty";
         case varNull:
@@ -442,6 +445,125 @@ bool operator<(const Variant& a, const Variant& b) {
     if (b.IsNull()) return false;
     if (a.IsNull()) return true;
     return Compare(a, b) < 0;
+}
+
+// ---- Arrays ----
+
+struct TVarArrayData {
+    TVarType ElementType = varVariant;
+    std::vector<std::pair<int, int>> Bounds;  // low, high per dimension
+    std::vector<Variant> Items;               // the first dimension varies fastest
+};
+
+namespace {
+
+// Arrays larger than this are refused rather than allocated.
+constexpr std::size_t kMaxArrayElements = std::size_t{1} << 26;
+
+[[noreturn]] void invalidArgument() { throw EVariantError(u"Invalid argument"); }
+
+// Value as an element of type Type.
+Variant asElement(const Variant& Value, TVarType Type) {
+    switch (Type) {
+        case varVariant:
+            return Value;
+        case varSmallint:
+            return Variant(static_cast<short>(Value.AsInteger()));
+        case varInteger:
+            return Variant(Value.AsInteger());
+        case varByte:
+            return Variant(static_cast<Byte>(Value.AsInteger()));
+        case varInt64:
+            return Variant(static_cast<long long>(Value.AsInt64()));
+        case varSingle:
+            return Variant(static_cast<float>(Value.AsDouble()));
+        case varDouble:
+            return Variant(Value.AsDouble());
+        case varCurrency:
+            return Variant(Value.AsCurrency());
+        case varDate:
+            return Variant::FromDate(Value.AsDateTime());
+        case varBoolean:
+            return Variant(Value.AsBoolean());
+        case varOleStr:
+        case varString:
+        case varUString:
+            return Variant::FromString(Value.AsString(), Type);
+        default:
+            invalidArgument();
+    }
+}
+
+}  // namespace
+
+Variant VarArrayCreate(std::initializer_list<int> Bounds, TVarType VarType) {
+    if (Bounds.size() == 0 || Bounds.size() % 2 != 0) invalidArgument();
+    auto data = std::make_shared<TVarArrayData>();
+    data->ElementType = VarType;
+    std::size_t count = 1;
+    for (auto it = Bounds.begin(); it != Bounds.end(); it += 2) {
+        const long long low = it[0], high = it[1];
+        if (high < low - 1) invalidArgument();
+        const auto length = static_cast<std::size_t>(high - low + 1);
+        if (length != 0 && count > kMaxArrayElements / length) invalidArgument();
+        count *= length;
+        data->Bounds.emplace_back(it[0], it[1]);
+    }
+    Variant blank;
+    if (VarType == varOleStr || VarType == varString || VarType == varUString)
+        blank = Variant::FromString(WideString(), VarType);
+    else if (VarType != varVariant)
+        blank = asElement(Variant(0), VarType);  // refuses a type no element can have
+    data->Items.assign(count, blank);
+    Variant v;
+    v.FType = static_cast<TVarType>(VarType | varArray);
+    v.FArray = std::move(data);
+    return v;
+}
+
+Variant VarArrayOf(const std::vector<Variant>& Values) {
+    Variant v = VarArrayCreate({0, static_cast<int>(Values.size()) - 1}, varVariant);
+    for (std::size_t i = 0; i < Values.size(); ++i) v.PutElement(Values[i], i);
+    return v;
+}
+
+Variant VarArrayOf(std::initializer_list<Variant> Values) { return VarArrayOf(std::vector<Variant>(Values)); }
+
+int Variant::ArrayDimCount() const { return FArray ? static_cast<int>(FArray->Bounds.size()) : 0; }
+
+int Variant::ArrayLowBound(int Dim) const {
+    if (Dim < 1 || Dim > ArrayDimCount()) throw EVariantError(u"Variant array bounds error");
+    return FArray->Bounds[static_cast<std::size_t>(Dim - 1)].first;
+}
+
+int Variant::ArrayHighBound(int Dim) const {
+    if (Dim < 1 || Dim > ArrayDimCount()) throw EVariantError(u"Variant array bounds error");
+    return FArray->Bounds[static_cast<std::size_t>(Dim - 1)].second;
+}
+
+std::size_t Variant::offset(const int* Indices, std::size_t Count) const {
+    if (!FArray || Count != FArray->Bounds.size()) invalidArgument();
+    std::size_t at = 0, stride = 1;
+    for (std::size_t d = 0; d < Count; ++d) {
+        const auto [low, high] = FArray->Bounds[d];
+        if (Indices[d] < low || Indices[d] > high)
+            throw EVariantError(u"Variant or safe array index out of bounds");
+        at += static_cast<std::size_t>(Indices[d] - low) * stride;
+        stride *= static_cast<std::size_t>(high - low + 1);
+    }
+    return at;
+}
+
+Variant Variant::element(const int* Indices, std::size_t Count) const {
+    const std::size_t at = offset(Indices, Count);  // raises before FArray is read
+    return FArray->Items[at];
+}
+
+void Variant::putElement(const Variant& Value, const int* Indices, std::size_t Count) {
+    const std::size_t at = offset(Indices, Count);
+    Variant converted = asElement(Value, FArray->ElementType);
+    if (FArray.use_count() > 1) FArray = std::make_shared<TVarArrayData>(*FArray);
+    FArray->Items[at] = std::move(converted);
 }
 
 }  // namespace kiv

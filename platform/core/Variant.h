@@ -1,6 +1,6 @@
 // Variant: a value of one of the framework's variant types (empty, null,
-// integers, floats, currency, date, boolean, text, automation object).  Texts
-// are UTF-16.
+// integers, floats, currency, date, boolean, text, automation object) or an
+// array of them (the varArray bit over the element type).  Texts are UTF-16.
 //
 // Conversions follow the framework: numbers convert to each other (floats to
 // integers with banker's rounding), booleans are -1 and 0, texts convert to
@@ -9,9 +9,11 @@
 // otherwise.  Null converts to nothing but Null; Empty is 0 or "".
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Currency.h"
 #include "platform/core/Exceptions.h"
@@ -21,6 +23,7 @@ namespace kiv {
 
 class TAutoObject;  // platform/core/Automation.h
 enum class TInvokeKind;
+struct TVarArrayData;
 
 // ---- Type codes (the framework's values) ----
 
@@ -36,10 +39,13 @@ constexpr TVarType varDate = 0x0007;
 constexpr TVarType varOleStr = 0x0008;
 constexpr TVarType varDispatch = 0x0009;
 constexpr TVarType varBoolean = 0x000B;
+constexpr TVarType varVariant = 0x000C;  // array elements of any type
 constexpr TVarType varByte = 0x0011;
 constexpr TVarType varInt64 = 0x0014;
 constexpr TVarType varString = 0x0100;
 constexpr TVarType varUString = 0x0102;
+constexpr TVarType varTypeMask = 0x0FFF;
+constexpr TVarType varArray = 0x2000;
 
 // ---- Variant ----
 
@@ -81,6 +87,27 @@ public:
     bool IsDispatch() const { return FType == varDispatch; }
     // The held object of a varDispatch value (null for every other type).
     const std::shared_ptr<TAutoObject>& Dispatch() const { return FDisp; }
+
+    // ---- Arrays (VarArrayCreate, VarArrayOf) ----
+    // Indices run from each dimension's low to its high bound; an index
+    // outside them, or a count of indices other than the dimensions', raises
+    // EVariantError.  A value put is converted to the element type; arrays
+    // copy as values (a copy does not see later writes).
+    bool IsArray() const { return (FType & varArray) != 0; }
+    // 0 for a value that is not an array; Dim counts from 1.
+    int ArrayDimCount() const;
+    int ArrayLowBound(int Dim) const;
+    int ArrayHighBound(int Dim) const;
+    template <typename... I>
+    Variant GetElement(I... Indices) const {
+        const int at[] = {static_cast<int>(Indices)...};
+        return element(at, sizeof...(I));
+    }
+    template <typename... I>
+    void PutElement(const Variant& Value, I... Indices) {
+        const int at[] = {static_cast<int>(Indices)...};
+        putElement(Value, at, sizeof...(I));
+    }
 
     // Late-bound calls on the held object by member name, with positional
     // arguments: a method whose result is used, a method whose result is
@@ -146,6 +173,10 @@ public:
     friend bool operator>=(const Variant& a, const Variant& b) { return !(a < b); }
 
 private:
+    friend Variant VarArrayCreate(std::initializer_list<int> Bounds, TVarType VarType);
+    Variant element(const int* Indices, std::size_t Count) const;
+    void putElement(const Variant& Value, const int* Indices, std::size_t Count);
+    std::size_t offset(const int* Indices, std::size_t Count) const;
     [[noreturn]] void CastError(TVarType target) const;
     static TInvokeKind KindMethod();
     static TInvokeKind KindGet();
@@ -158,6 +189,7 @@ private:
     };
     WideString FStr;
     std::shared_ptr<TAutoObject> FDisp;
+    std::shared_ptr<TVarArrayData> FArray;  // shared until written
 };
 
 // ---- Free functions in the framework's names ----
@@ -173,7 +205,22 @@ inline bool VarIsStr(const Variant& v) { return v.IsString(); }
 // The text of a value that never raises: Null gives the empty text.
 WideString VarToStr(const Variant& v);
 inline WideString VarToWideStr(const Variant& v) { return VarToStr(v); }
-// The framework's name of a type code ("Integer", "Double", "UnicodeString"...).
+// The framework's name of a type code ("Integer", "Double", "UnicodeString",
+// "Array Variant"...).
 WideString VarTypeAsText(TVarType type);
+
+// An array of VarType elements (initially Empty for varVariant, else 0, false
+// or ""); Bounds holds a low and a high bound per dimension (high = low - 1
+// is an empty dimension).  EVariantError for an odd or empty bounds list, a
+// high bound below low - 1, an element type that cannot be held or more
+// elements than an array may have.
+Variant VarArrayCreate(std::initializer_list<int> Bounds, TVarType VarType);
+// A one-dimensional varVariant array 0..n-1 of the values.
+Variant VarArrayOf(std::initializer_list<Variant> Values);
+Variant VarArrayOf(const std::vector<Variant>& Values);
+inline bool VarIsArray(const Variant& v) { return v.IsArray(); }
+inline int VarArrayDimCount(const Variant& v) { return v.ArrayDimCount(); }
+inline int VarArrayLowBound(const Variant& v, int Dim) { return v.ArrayLowBound(Dim); }
+inline int VarArrayHighBound(const Variant& v, int Dim) { return v.ArrayHighBound(Dim); }
 
 }  // namespace kiv

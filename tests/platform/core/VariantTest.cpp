@@ -198,5 +198,72 @@ TEST(Variant, TypeNames) {
     EXPECT_EQ(Utf8(VarTypeAsText(0x7777)), "Unknown");
 }
 
+TEST(Variant, ArraysHoldElementsOfTheirTypeWithinTheirBounds) {
+    Variant grid = VarArrayCreate({1, 3, 0, 1}, varInteger);
+    EXPECT_TRUE(VarIsArray(grid));
+    EXPECT_EQ(VarType(grid), varArray | varInteger);
+    EXPECT_EQ(VarType(grid) & varTypeMask, varInteger);
+    EXPECT_EQ(VarArrayDimCount(grid), 2);
+    EXPECT_EQ(VarArrayLowBound(grid, 1), 1);
+    EXPECT_EQ(VarArrayHighBound(grid, 1), 3);
+    EXPECT_EQ(VarArrayHighBound(grid, 2), 1);
+    EXPECT_EQ(grid.GetElement(2, 1).AsInteger(), 0);
+    grid.PutElement(Variant(u"42"), 3, 1);  // converted to the element type
+    EXPECT_EQ(VarType(grid.GetElement(3, 1)), varInteger);
+    EXPECT_EQ(grid.GetElement(3, 1).AsInteger(), 42);
+    EXPECT_EQ(grid.GetElement(3, 0).AsInteger(), 0);
+    EXPECT_EQ(Utf8(VarTypeAsText(VarType(grid))), "Array Integer");
+
+    // A copy keeps what the array held when it was made.
+    const Variant before = grid;
+    grid.PutElement(7, 1, 0);
+    EXPECT_EQ(before.GetElement(1, 0).AsInteger(), 0);
+    EXPECT_EQ(grid.GetElement(1, 0).AsInteger(), 7);
+
+    EXPECT_THROW(grid.GetElement(0, 0), EVariantError);     // below the low bound
+    EXPECT_THROW(grid.GetElement(1, 2), EVariantError);     // above the high bound
+    EXPECT_THROW(grid.GetElement(1), EVariantError);        // too few indices
+    EXPECT_THROW(grid.PutElement(Variant(u"x"), 1, 1), EVariantTypeCastError);
+    EXPECT_EQ(grid.GetElement(1, 1).AsInteger(), 0) << "a refused value leaves the element";
+    EXPECT_THROW(grid.AsString(), EVariantTypeCastError);
+    EXPECT_THROW(VarArrayLowBound(grid, 3), EVariantError);
+    EXPECT_THROW(Variant(5).GetElement(0), EVariantError);
+    EXPECT_EQ(VarArrayDimCount(Variant(5)), 0);
+}
+
+TEST(Variant, ArrayOfValuesAndRefusedShapes) {
+    const Variant items = VarArrayOf({Variant(u"left"), Variant(2), Null()});
+    EXPECT_EQ(VarType(items), varArray | varVariant);
+    EXPECT_EQ(Utf8(VarTypeAsText(VarType(items))), "Array Variant");
+    EXPECT_EQ(VarArrayLowBound(items, 1), 0);
+    EXPECT_EQ(VarArrayHighBound(items, 1), 2);
+    EXPECT_EQ(Utf8(items.GetElement(0).AsString()), "left");
+    EXPECT_EQ(VarType(items.GetElement(1)), varInteger);
+    EXPECT_TRUE(VarIsNull(items.GetElement(2)));
+    const Variant none = VarArrayOf({});
+    EXPECT_EQ(VarArrayHighBound(none, 1), -1);
+    EXPECT_THROW(none.GetElement(0), EVariantError);
+    const Variant texts = VarArrayCreate({0, 1}, varOleStr);
+    EXPECT_EQ(VarType(texts.GetElement(1)), varOleStr);
+    EXPECT_EQ(Utf8(texts.GetElement(1).AsString()), "");
+
+    struct Case {
+        const char* name;
+        std::initializer_list<int> bounds;
+        TVarType type;
+    };
+    const Case refused[] = {
+        {"odd bounds", {0, 1, 2}, varVariant},
+        {"no bounds", {}, varVariant},
+        {"high below low - 1", {5, 3}, varVariant},
+        {"too many elements", {0, 1 << 20, 0, 1 << 20}, varByte},
+        {"no such element type", {0, 1}, varDispatch},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(VarArrayCreate(c.bounds, c.type), EVariantError);
+    }
+}
+
 }  // namespace
 }  // namespace kiv
