@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "platform/controls/MenuWindow.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/windows/Input.h"
+#include "platform/windows/Presenter.h"
 
 namespace kiv {
 
@@ -214,6 +216,7 @@ namespace {
 
 struct PopupState {
     PopupMenuService::TChooser Chooser;
+    bool OnScreen = false;
     std::vector<PopupMenuService::TRecord> Records;
 };
 
@@ -229,7 +232,10 @@ void TPopupMenu::Popup(int X, int Y) {
     if (OnPopup) OnPopup(this);
     auto& s = popups();
     s.Records.push_back(PopupMenuService::TRecord{this, FPopupPoint});
-    if (!s.Chooser) return;
+    if (!s.Chooser) {
+        if (s.OnScreen || GetPresenter()) MenuTracker::Open(this, GetItems(), FPopupPoint);
+        return;
+    }
     PopupMenuService::TChooser chooser = s.Chooser;
     TMenuItem* item = chooser(this, FPopupPoint);
     if (item && item->GetEnabled() && item->GetVisible() && !item->IsLine()) item->Click();
@@ -238,10 +244,13 @@ void TPopupMenu::Popup(int X, int Y) {
 namespace PopupMenuService {
 
 void SetChooser(TChooser chooser) { popups().Chooser = std::move(chooser); }
+void SetOnScreen(bool Value) { popups().OnScreen = Value; }
 const std::vector<TRecord>& Records() { return popups().Records; }
 void Reset() {
     popups().Chooser = nullptr;
+    popups().OnScreen = false;
     popups().Records.clear();
+    MenuTracker::Close();
 }
 
 }  // namespace PopupMenuService

@@ -126,9 +126,12 @@ private:
 class TPopupMenu : public TMenu {
 public:
     explicit TPopupMenu(TComponent* AOwner);
-    // Opens at a screen point: OnPopup, then the chooser picks an item (or
-    // none); a visible, enabled item that is not a line is clicked before
-    // Popup returns.
+    // Opens at a screen point: OnPopup, then, when a test set a chooser, the
+    // chooser picks an item (or none) and a visible, enabled item that is
+    // not a line is clicked before Popup returns.  Without a chooser the
+    // menu opens on screen (when a presenter shows the windows, or a test
+    // asked for it) and the user's choice is clicked later; otherwise it is
+    // dismissed.
     virtual void Popup(int X, int Y);
     TPoint GetPopupPoint() const { return FPopupPoint; }
     TComponent* GetPopupComponent() const { return FPopupComponent; }
@@ -153,9 +156,12 @@ struct TRecord {
     TPoint Point;
 };
 void SetChooser(TChooser chooser);
+// Menus open on screen even without a presenter (for tests that drive them).
+void SetOnScreen(bool Value);
 // Every popup since the last Reset, oldest first.
 const std::vector<TRecord>& Records();
-// Clears the records and the chooser.
+// Clears the records, the chooser and the on-screen request, and closes an
+// open menu.
 void Reset();
 }  // namespace PopupMenuService
 

@@ -10,6 +10,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
+#include "platform/controls/MenuWindow.h"
 #include "platform/controls/Menus.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WindowsInternal.h"
@@ -1113,7 +1114,12 @@ TCustomForm* previewForm(TWinControl* control) {
 void TWinControl::WMKeyDown(TWMKey& Message) {
     Word key = Message.CharCode();
     const TShiftState shift = KeyDataToShiftState(Message.KeyData());
-    // Shortcuts come first: the control's pop-up menu, then the form's.
+    // An open menu takes every key; then shortcuts: the control's pop-up
+    // menu, then the form's.
+    if (MenuTracker::Active() && MenuTracker::KeyDown(key, shift)) {
+        Message.Result = 0;
+        return;
+    }
     if (TPopupMenu* popup = GetPopupMenu(); popup && popup->IsShortCut(key, shift)) {
         Message.Result = 0;
         return;
@@ -1153,6 +1159,10 @@ void TWinControl::WMKeyUp(TWMKey& Message) {
 
 void TWinControl::WMChar(TWMKey& Message) {
     WideChar ch = Message.CharCode();
+    if (MenuTracker::Active() && MenuTracker::KeyPress(ch)) {
+        Message.Result = 0;
+        return;
+    }
     if (TCustomForm* form = previewForm(this); form && form->OnKeyPress) form->OnKeyPress(form, ch);
     if (ch) KeyPress(ch);
     if (ch == 0) {
