@@ -132,7 +132,7 @@ enum Id : std::uint8_t {
 };
 }  // namespace M
 
-constexpr const char16_t* kMemberNames[M::Count_] = {
+constexpr std::u16string_view kMemberNames[M::Count_] = {
     u"",
     u"Activate",
     u"ActiveSheet",
@@ -252,10 +252,9 @@ M::Id MemberOf(std::u16string_view name) {
         const char16_t* Data = nullptr;
         M::Id Id = M::Unknown;
     };
-    static thread_local TSlot cache[64];
-    TSlot& slot = cache[(reinterpret_cast<std::uintptr_t>(name.data()) >> 1) & 63];
-    if (slot.Data == name.data() && slot.Id != M::Unknown && std::u16string_view(kMemberNames[slot.Id]) == name)
-        return slot.Id;
+    static thread_local TSlot cache[256];
+    TSlot& slot = cache[(reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ull) >> 56];
+    if (slot.Data == name.data() && slot.Id != M::Unknown && kMemberNames[slot.Id] == name) return slot.Id;
     static const TMemberTable table;
     const M::Id id = table.Find(name);
     slot = TSlot{name.data(), id};
@@ -467,6 +466,12 @@ struct TBookState {
         Names.emplace(WideString(name), id);
         return id;
     }
+    // The last style edit made through each member and border side.
+    struct TLastEdit {
+        TEditKey Key;
+        std::uint32_t Style = ~0u;
+    };
+    TLastEdit LastEdit[M::Count_][4];
     // The ID of a text written through a member.  The last two texts of
     // each member are kept: runs of cells mostly repeat them.
     struct TRecentText {
@@ -585,6 +590,14 @@ public:
             for (int c = FRange.Col1; c <= FRange.Col2; ++c) {
                 TXlCell& cell = sheet.At(r, c);
                 key.Style = cell.StyleId;
+                // Cells edited alike pass through the same styles: the
+                // member's last edit answers most of them without a search.
+                TEditKey& lastKey = FBook->LastEdit[member][side].Key;
+                std::uint32_t& lastStyle = FBook->LastEdit[member][side].Style;
+                if (lastStyle != ~0u && lastKey == key) {
+                    cell.StyleId = lastStyle;
+                    continue;
+                }
                 auto hit = FBook->Transitions.find(key);
                 if (hit != FBook->Transitions.end()) {
                     cell.StyleId = hit->second;
@@ -594,6 +607,8 @@ public:
                     cell.StyleId = Styles().Intern(s);
                     FBook->Transitions.emplace(key, cell.StyleId);
                 }
+                lastKey = key;
+                lastStyle = cell.StyleId;
             }
     }
     const TXlStyle& FirstStyle() const {
@@ -922,14 +937,13 @@ WideString TRangeObj::GetText() const {
 Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) {
     const M::Id id = MemberOf(m);
     const bool put = kind == TInvokeKind::PropertyPut;
-    auto self = shared_from_this();
     // The members a sheet export calls most come first.
     if (id == M::Borders) {
-        return Variant(TAutoObjectPtr(self, &FBorders[SideIndex(Arg(args, 0))]));
+        return Variant(TAutoObjectPtr(shared_from_this(), &FBorders[SideIndex(Arg(args, 0))]));
     } else if (id == M::Font) {
-        return Variant(TAutoObjectPtr(self, &FFont));
+        return Variant(TAutoObjectPtr(shared_from_this(), &FFont));
     } else if (id == M::Interior) {
-        return Variant(TAutoObjectPtr(self, &FInterior));
+        return Variant(TAutoObjectPtr(shared_from_this(), &FInterior));
     } else if (id == M::Value || id == M::Value2) {
         if (!put) return GetValue();
         SetValue(PutArg(args));
@@ -1093,7 +1107,7 @@ Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<con
         Sheet();
         FBook->Selected[FSheet] = FRange;
         FBook->Model.ActiveSheet = SheetIndexOf(*FBook, FSheet);
-        FApp->Selection = Variant(self);
+        FApp->Selection = Variant(shared_from_this());
     } else {
         Unknown(m);
     }
