@@ -289,6 +289,82 @@ TEST_F(ExcelExportWindowTest, SizesTitlesFormulasAndPasswords) {
     EXPECT_NE(std::find(b5.begin(), b5.end(), "NumberFormatLocal = \"@\""), b5.end());
 }
 
+TEST_F(ExcelExportWindowTest, HiddenRowsAndColumnsExportAtSizeZeroOrAreLeftOut) {
+    struct Case {
+        const char* name;
+        bool hiddenRows, hiddenCols;
+        CallLines widths, heights, values;
+    };
+    const Case cases[] = {
+        {"both exported (the default)",
+         true,
+         true,
+         {"Columns(1).ColumnWidth = 7.85714285714286", "Columns(2).ColumnWidth = 0",
+          "Columns(3).ColumnWidth = 7.85714285714286"},
+         {"Rows(1).RowHeight = 14", "Rows(2).RowHeight = 0", "Rows(3).RowHeight = 14"},
+         {"Range(\"A1:A1\").Value = \"a\"", "Range(\"B1:B1\").Value = \"b\"",
+          "Range(\"C1:C1\").Value = \"c\"", "Range(\"A2:A2\").Value = \"d\"",
+          "Range(\"B2:B2\").Value = \"e\"", "Range(\"C2:C2\").Value = \"f\"",
+          "Range(\"A3:A3\").Value = \"g\"", "Range(\"B3:B3\").Value = \"h\"",
+          "Range(\"C3:C3\").Value = \"i\""}},
+        {"hidden rows left out",
+         false,
+         true,
+         {"Columns(1).ColumnWidth = 7.85714285714286", "Columns(2).ColumnWidth = 0",
+          "Columns(3).ColumnWidth = 7.85714285714286"},
+         {"Rows(1).RowHeight = 14", "Rows(2).RowHeight = 14"},
+         {"Range(\"A1:A1\").Value = \"a\"", "Range(\"B1:B1\").Value = \"b\"",
+          "Range(\"C1:C1\").Value = \"c\"", "Range(\"A2:A2\").Value = \"g\"",
+          "Range(\"B2:B2\").Value = \"h\"", "Range(\"C2:C2\").Value = \"i\""}},
+        {"hidden columns left out",
+         true,
+         false,
+         {"Columns(1).ColumnWidth = 7.85714285714286", "Columns(2).ColumnWidth = 7.85714285714286"},
+         {"Rows(1).RowHeight = 14", "Rows(2).RowHeight = 0", "Rows(3).RowHeight = 14"},
+         {"Range(\"A1:A1\").Value = \"a\"", "Range(\"B1:B1\").Value = \"c\"",
+          "Range(\"A2:A2\").Value = \"d\"", "Range(\"B2:B2\").Value = \"f\"",
+          "Range(\"A3:A3\").Value = \"g\"", "Range(\"B3:B3\").Value = \"i\""}},
+        {"both left out",
+         false,
+         false,
+         {"Columns(1).ColumnWidth = 7.85714285714286", "Columns(2).ColumnWidth = 7.85714285714286"},
+         {"Rows(1).RowHeight = 14", "Rows(2).RowHeight = 14"},
+         {"Range(\"A1:A1\").Value = \"a\"", "Range(\"B1:B1\").Value = \"c\"",
+          "Range(\"A2:A2\").Value = \"g\"", "Range(\"B2:B2\").Value = \"i\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TAutoRecorder local;
+        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
+        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        local.Answer(u"Count", K::Method, 1);
+        local.Script([n = 0](const TAutoCall& call) mutable -> std::optional<Variant> {
+            // Column 1 measures 12 px at width 1 and 19 px at width 2.
+            if (call.Member != u"Width") return std::nullopt;
+            return Variant(++n % 2 == 1 ? 9.0 : 14.25);
+        });
+        grid->SetRows(3);
+        grid->SetCols(3);
+        const char16_t* texts[] = {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i"};
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col) grid->Cells(r, col)->SetText(texts[r * 3 + col]);
+        grid->SetRowVisible(1, false);
+        grid->GetColumns(1)->SetVisible(false);
+        grid->SetExportHiddenRow(c.hiddenRows);
+        grid->SetExportHiddenCol(c.hiddenCols);
+        EXPECT_EQ(grid->GetExportHiddenRow(), c.hiddenRows);
+        EXPECT_EQ(grid->GetExportHiddenCol(), c.hiddenCols);
+        ASSERT_TRUE(grid->ExportToExcel(u"/nonexistent/h.xlsx", nullptr));
+        CallLines widths = local.LinesOf(u"ColumnWidth");
+        ASSERT_GE(widths.size(), 2u);
+        widths.erase(widths.begin(), widths.begin() + 2);  // the two measuring puts
+        EXPECT_EQ(widths, c.widths);
+        EXPECT_EQ(local.LinesOf(u"RowHeight"), c.heights);
+        EXPECT_EQ(local.LinesOf(u"Value"), c.values);
+    }
+}
+
 TEST_F(ExcelExportTest, SheetSetUpInAnExistingWorkbook) {
     test::TempDir dir;
     std::ofstream(dir.NativeFile("book.xlsx")) << "placeholder";
