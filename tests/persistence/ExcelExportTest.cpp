@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
@@ -551,6 +552,128 @@ TEST_F(ExcelExportTest, ImportTakesTheValueWhereTheTextIsOnlyHashes) {
     EXPECT_TRUE(grid->ImportFromExcel(u"any.xlsx", nullptr));
     EXPECT_EQ(grid->GetRows(), 1);
     EXPECT_EQ(Utf16ToUtf8(grid->Cells(0, 0)->GetText()), "12345.5");
+}
+
+TEST_F(ExcelExportTest, ImportMapsTheSheetsConstantsOntoTheCell) {
+    struct Answer {
+        const char* object;  // the fake object's name
+        const char16_t* member;
+        Variant value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Answer> answers;
+        std::function<void(TCellInfo&, TColor lineColor)> check;
+    };
+    const std::vector<Case> cases = {
+        {"left and top",
+         {{"Range(\"A1\")", u"HorizontalAlignment", -4131}, {"Range(\"A1\")", u"VerticalAlignment", -4160}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_EQ(c.GetAlignment(), taLeftJustify);
+             EXPECT_EQ(c.GetVerAlignment(), TVerAlignment::vtaTop);
+         }},
+        {"right and bottom",
+         {{"Range(\"A1\")", u"HorizontalAlignment", -4152}, {"Range(\"A1\")", u"VerticalAlignment", -4107}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_EQ(c.GetAlignment(), taRightJustify);
+             EXPECT_EQ(c.GetVerAlignment(), TVerAlignment::vtaBottom);
+         }},
+        {"nothing answered is centred",
+         {},
+         [](TCellInfo& c, TColor) {
+             EXPECT_EQ(c.GetAlignment(), taCenter);
+             EXPECT_EQ(c.GetVerAlignment(), TVerAlignment::vtaCenter);
+             EXPECT_FALSE(c.GetLeftFrame());
+             EXPECT_EQ(c.GetBackColor(), clWhite);
+         }},
+        {"medium dashed red left line is a frame",
+         {{"Borders(7)", u"LineStyle", -4115},
+          {"Borders(7)", u"Weight", -4138},
+          {"Borders(7)", u"Color", 0x0000FF}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_TRUE(c.GetLeftFrame());
+             EXPECT_EQ(c.GetLeftFrameWidth(), 2);
+             EXPECT_EQ(c.GetLeftFrameStyle(), psDash);
+             EXPECT_EQ(c.GetLeftFrameColor(), TColor(0x0000FF));
+         }},
+        {"thick dotted bottom line",
+         {{"Borders(9)", u"LineStyle", -4118}, {"Borders(9)", u"Weight", 4}, {"Borders(9)", u"Color", 0}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_TRUE(c.GetBottomFrame());
+             EXPECT_EQ(c.GetBottomFrameWidth(), 3);
+             EXPECT_EQ(c.GetBottomFrameStyle(), psDot);
+         }},
+        {"a line in the grid's line colour is no frame",
+         {{"Borders(8)", u"LineStyle", 1}, {"Borders(8)", u"Color", 0xC0C0C0}},
+         [](TCellInfo& c, TColor lineColor) {
+             ASSERT_EQ(lineColor, TColor(0xC0C0C0));
+             EXPECT_FALSE(c.GetTopFrame());
+             EXPECT_TRUE(c.GetTopLine());
+         }},
+        {"a filled cell loses its lines where it has no border",
+         {{"Interior", u"ColorIndex", 6},
+          {"Interior", u"Color", 0x00FFFF},
+          {"Borders(10)", u"LineStyle", -4142}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_EQ(c.GetBackColor(), TColor(0x00FFFF));
+             EXPECT_FALSE(c.GetRightLine());
+             EXPECT_TRUE(c.GetLeftLine());
+         }},
+        {"single underline, bold, italic, struck out",
+         {{"Font", u"Underline", 2},
+          {"Font", u"Bold", true},
+          {"Font", u"Italic", true},
+          {"Font", u"Strikethrough", true},
+          {"Font", u"Name", u"Arial"},
+          {"Font", u"Size", 12.4},
+          {"Font", u"Color", 0x008000}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_EQ(c.GetFont()->GetStyle(),
+                       static_cast<TFontStyles>(fsUnderline | fsBold | fsItalic | fsStrikeOut));
+             EXPECT_EQ(Utf16ToUtf8(c.GetFont()->GetName()), "Arial");
+             EXPECT_EQ(c.GetFont()->GetSize(), 12);
+             EXPECT_EQ(c.GetFont()->GetColor(), TColor(0x008000));
+         }},
+        {"a double underline is not the grid's underline",
+         {{"Font", u"Underline", -4119}},
+         [](TCellInfo& c, TColor) { EXPECT_EQ(c.GetFont()->GetStyle(), static_cast<TFontStyles>(0)); }},
+        {"wrap and shrink",
+         {{"Range(\"A1\")", u"WrapText", true}, {"Range(\"A1\")", u"ShrinkToFit", true}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_TRUE(c.GetWordWrap());
+             EXPECT_TRUE(c.GetShrinkToFit());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TAutoRecorder local;
+        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
+        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        local.Answer(u"Comment", K::Method, Variant());
+        local.Script([&c](const TAutoCall& call) -> std::optional<Variant> {
+            for (const Answer& a : c.answers)
+                if (call.Member == a.member && Utf16ToUtf8(call.Object) == a.object) return a.value;
+            static const std::vector<std::pair<std::u16string, Variant>> base = {
+                {u"Row", Variant(1)},          {u"Column", Variant(1)},         {u"Count", Variant(1)},
+                {u"RowHeight", Variant(15.0)}, {u"HasFormula", Variant(false)}, {u"Text", Variant(u"x")},
+                {u"Width", Variant(48.0)},
+            };
+            for (const auto& [member, value] : base)
+                if (call.Member == member) return value;
+            static const std::u16string objects[] = {u"Sheets", u"Cells",   u"Range",    u"Columns",
+                                                     u"Rows",   u"Borders", u"MergeArea"};
+            if (call.Kind == K::PropertyGet &&
+                std::find(std::begin(objects), std::end(objects), call.Member) == std::end(objects))
+                return Variant();
+            return std::nullopt;
+        });
+        ASSERT_TRUE(grid->ImportFromExcel(u"any.xlsx", nullptr));
+        ASSERT_EQ(grid->GetRows(), 1);
+        ASSERT_EQ(grid->GetCols(), 1);
+        EXPECT_EQ(Utf16ToUtf8(grid->Cells(0, 0)->GetText()), "x");
+        c.check(*grid->Cells(0, 0), grid->GetLineColor());
+    }
 }
 
 }  // namespace
