@@ -676,5 +676,42 @@ TEST_F(ExcelExportTest, ImportMapsTheSheetsConstantsOntoTheCell) {
     }
 }
 
+TEST_F(ExcelExportTest, ARefusedFormulaWritesItsLastResultElseItsText) {
+    struct Case {
+        const char* name;
+        Variant last;
+        CallLines puts;  // on the cell's range, from the formula on
+    };
+    const Case cases[] = {
+        {"a number", Variant(42.5), {"Formula = \"=B1+1\"", "Value = 42.5"}},
+        {"a text", Variant(u"ab"), {"Formula = \"=B1+1\"", "Value = \"ab\""}},
+        {"no result", Variant(), {"Formula = \"=B1+1\"", "NumberFormatLocal = \"@\"", "Value = \"=B1+1\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TAutoRecorder local;
+        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
+        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        local.Answer(u"Count", K::Method, 1);
+        local.Answer(u"Width", K::Method, 9.0);
+        local.FailOn(u"Formula", K::PropertyPut);
+        grid->SetRows(1);
+        grid->SetCols(2);
+        grid->Cells(0, 1)->SetText(u"2");
+        grid->Cells(0, 0)->SetText(u"=B1+1");
+        grid->Cells(0, 0)->SetFormulaValue(c.last);
+        ASSERT_TRUE(grid->ExportToExcel(u"/nonexistent/f.xlsx", nullptr));
+        CallLines puts = CallsOn(local, "Range(\"A1:A1\")");
+        const auto formula = std::find(puts.begin(), puts.end(), "Formula = \"=B1+1\"");
+        ASSERT_NE(formula, puts.end());
+        puts.erase(puts.begin(), formula);
+        puts.resize(std::min(puts.size(), c.puts.size()));
+        EXPECT_EQ(puts, c.puts);
+        // The export goes on to the borders and the save.
+        EXPECT_EQ(local.LinesOf(u"SaveAs").size(), 1u);
+    }
+}
+
 }  // namespace
 }  // namespace kiv
