@@ -466,12 +466,22 @@ struct TBookState {
         Names.emplace(WideString(name), id);
         return id;
     }
-    // The last style edit made through each member and border side.
-    struct TLastEdit {
+    // Recent style edits in a small table in front of Transitions, by a
+    // cheap mix of the edit: cells edited alike pass through the same few
+    // styles, so most edits are answered here without a search.
+    struct TRecentEdit {
         TEditKey Key;
         std::uint32_t Style = ~0u;
     };
-    TLastEdit LastEdit[M::Count_][4];
+    static constexpr std::size_t kRecentEdits = 1024;
+    std::vector<TRecentEdit> RecentEdits = std::vector<TRecentEdit>(kRecentEdits);
+    TRecentEdit& RecentEdit(const TEditKey& k) {
+        const std::uint64_t mix = (static_cast<std::uint64_t>(k.Style) * 0x9E3779B1u) ^
+                                  (static_cast<std::uint64_t>(k.Member) << 7) ^ (k.Side << 5) ^
+                                  static_cast<std::uint64_t>(k.Value) ^
+                                  (static_cast<std::uint64_t>(k.Value) >> 29);
+        return RecentEdits[(mix * 0x9E3779B97F4A7C15ull) >> 54];
+    }
     // The ID of a text written through a member.  The last two texts of
     // each member are kept: runs of cells mostly repeat them.
     struct TRecentText {
@@ -590,12 +600,9 @@ public:
             for (int c = FRange.Col1; c <= FRange.Col2; ++c) {
                 TXlCell& cell = sheet.At(r, c);
                 key.Style = cell.StyleId;
-                // Cells edited alike pass through the same styles: the
-                // member's last edit answers most of them without a search.
-                TEditKey& lastKey = FBook->LastEdit[member][side].Key;
-                std::uint32_t& lastStyle = FBook->LastEdit[member][side].Style;
-                if (lastStyle != ~0u && lastKey == key) {
-                    cell.StyleId = lastStyle;
+                TBookState::TRecentEdit& recent = FBook->RecentEdit(key);
+                if (recent.Style != ~0u && recent.Key == key) {
+                    cell.StyleId = recent.Style;
                     continue;
                 }
                 auto hit = FBook->Transitions.find(key);
@@ -607,8 +614,8 @@ public:
                     cell.StyleId = Styles().Intern(s);
                     FBook->Transitions.emplace(key, cell.StyleId);
                 }
-                lastKey = key;
-                lastStyle = cell.StyleId;
+                recent.Key = key;
+                recent.Style = cell.StyleId;
             }
     }
     const TXlStyle& FirstStyle() const {
