@@ -464,6 +464,8 @@ public:
     bool GetAutoShowBlobField() const { return FAutoShowBlobField; }
     bool GetExportHiddenRow() const { return FExportHiddenRow; }
     bool GetExportHiddenCol() const { return FExportHiddenCol; }
+    void SetExportHiddenRow(bool Value) { FExportHiddenRow = Value; }
+    void SetExportHiddenCol(bool Value) { FExportHiddenCol = Value; }
     double GetRTFLineSpace() const { return FRTFLineSpace; }
     bool GetHorzScrollTracking() const { return FHorzScrollTracking; }
     bool GetVertScrollTracking() const { return FVertScrollTracking; }

@@ -186,7 +186,36 @@ void PutFont(const Variant& font, const TFont& f) {
     font.OlePropertySet(u"Underline", (f.GetStyle() & fsUnderline) != 0 ? 2 : 1);
 }
 
-WideString CellAddress(int col, int row) { return office::ColumnLetters(col).append(IntToStr(row)); }
+// "B3" from column 2, row 3, appended without temporaries: the body builds
+// two addresses per cell.
+void AppendExcelCell(WideString& s, int col, int row) {
+    char16_t text[20];
+    int n = 0;
+    for (; col > 0 && n < 8; col = (col - 1) / 26) text[n++] = static_cast<char16_t>(u'A' + (col - 1) % 26);
+    while (n > 0) s.push_back(text[--n]);
+    auto r = static_cast<unsigned>(std::max(row, 0));
+    do {
+        text[n++] = static_cast<char16_t>(u'0' + r % 10);
+        r /= 10;
+    } while (r != 0);
+    while (n > 0) s.push_back(text[--n]);
+}
+
+WideString CellAddress(int col, int row) {
+    WideString s;
+    AppendExcelCell(s, col, row);
+    return s;
+}
+
+// "A1:C4" from its corners.
+WideString ExcelRangeText(int col1, int row1, int col2, int row2) {
+    WideString s;
+    s.reserve(24);
+    AppendExcelCell(s, col1, row1);
+    s.push_back(u':');
+    AppendExcelCell(s, col2, row2);
+    return s;
+}
 
 }  // namespace
 
@@ -417,9 +446,8 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                     // 10.5 Range and format.
                     const int spanCols = std::max(1, cell->GetCols()),
                               spanRows = std::max(1, cell->GetRows());
-                    const Variant range =
-                        sheet.OlePropertyGet(u"Range", CellAddress(sc, sr).append(u":").append(CellAddress(
-                                                           sc + spanCols - 1, sr + spanRows - 1)));
+                    const Variant range = sheet.OlePropertyGet(
+                        u"Range", ExcelRangeText(sc, sr, sc + spanCols - 1, sr + spanRows - 1));
                     range.OleProcedure(u"Merge");
                     range.OlePropertySet(u"HorizontalAlignment", HorizontalOf(cell->GetAlignment()));
                     range.OlePropertySet(u"VerticalAlignment", VerticalOf(cell->GetVerAlignment()));
@@ -519,8 +547,7 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                     }
                 }
                 // 10.9 Borders, on every exported cell.
-                const Variant single = sheet.OlePropertyGet(
-                    u"Range", CellAddress(sc, sr).append(u":").append(CellAddress(sc, sr)));
+                const Variant single = sheet.OlePropertyGet(u"Range", ExcelRangeText(sc, sr, sc, sr));
                 struct Side {
                     int Code;
                     bool Line, Frame;

@@ -48,15 +48,217 @@ constexpr std::size_t kMaxCellText = 32767;
 
 // ---- Helpers ----
 
-bool Same(std::u16string_view member, std::u16string_view name) {
-    if (member.size() != name.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char16_t a = member[i], b = name[i];
-        if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - 32);
-        if (b >= u'a' && b <= u'z') b = static_cast<char16_t>(b - 32);
-        if (a != b) return false;
+// ---- Member IDs ----
+
+// Every member name the objects answer.  A call's name is resolved once to
+// its ID (ignoring case, through a fixed hash table), and the objects then
+// dispatch on the ID rather than comparing names.
+namespace M {
+enum Id : std::uint8_t {
+    Unknown,
+    Activate,
+    ActiveSheet,
+    ActiveWorkBook,
+    Add,
+    AddComment,
+    Address,
+    Bold,
+    Borders,
+    Cells,
+    Clear,
+    Close,
+    Color,
+    ColorIndex,
+    Column,
+    ColumnWidth,
+    Columns,
+    Comment,
+    Count,
+    Delete,
+    DisplayAlerts,
+    Font,
+    Formula,
+    FullName,
+    HasFormula,
+    Height,
+    HorizontalAlignment,
+    IncrementLeft,
+    IncrementTop,
+    Index,
+    Insert,
+    Interior,
+    Italic,
+    Item,
+    LineStyle,
+    Merge,
+    MergeArea,
+    MergeCells,
+    Move,
+    Name,
+    NumberFormat,
+    NumberFormatLocal,
+    Open,
+    Pattern,
+    Pictures,
+    Quit,
+    Range,
+    Row,
+    RowHeight,
+    Rows,
+    Save,
+    SaveAs,
+    Saved,
+    Select,
+    Selection,
+    ShapeRange,
+    Sheets,
+    ShrinkToFit,
+    Size,
+    Strikethrough,
+    Text,
+    UnMerge,
+    Underline,
+    UsedRange,
+    Value,
+    Value2,
+    VerticalAlignment,
+    Visible,
+    Weight,
+    Width,
+    WorkBooks,
+    Worksheets,
+    WrapText,
+    Count_
+};
+}  // namespace M
+
+constexpr std::u16string_view kMemberNames[M::Count_] = {
+    u"",
+    u"Activate",
+    u"ActiveSheet",
+    u"ActiveWorkBook",
+    u"Add",
+    u"AddComment",
+    u"Address",
+    u"Bold",
+    u"Borders",
+    u"Cells",
+    u"Clear",
+    u"Close",
+    u"Color",
+    u"ColorIndex",
+    u"Column",
+    u"ColumnWidth",
+    u"Columns",
+    u"Comment",
+    u"Count",
+    u"Delete",
+    u"DisplayAlerts",
+    u"Font",
+    u"Formula",
+    u"FullName",
+    u"HasFormula",
+    u"Height",
+    u"HorizontalAlignment",
+    u"IncrementLeft",
+    u"IncrementTop",
+    u"Index",
+    u"Insert",
+    u"Interior",
+    u"Italic",
+    u"Item",
+    u"LineStyle",
+    u"Merge",
+    u"MergeArea",
+    u"MergeCells",
+    u"Move",
+    u"Name",
+    u"NumberFormat",
+    u"NumberFormatLocal",
+    u"Open",
+    u"Pattern",
+    u"Pictures",
+    u"Quit",
+    u"Range",
+    u"Row",
+    u"RowHeight",
+    u"Rows",
+    u"Save",
+    u"SaveAs",
+    u"Saved",
+    u"Select",
+    u"Selection",
+    u"ShapeRange",
+    u"Sheets",
+    u"ShrinkToFit",
+    u"Size",
+    u"Strikethrough",
+    u"Text",
+    u"UnMerge",
+    u"Underline",
+    u"UsedRange",
+    u"Value",
+    u"Value2",
+    u"VerticalAlignment",
+    u"Visible",
+    u"Weight",
+    u"Width",
+    u"WorkBooks",
+    u"Worksheets",
+    u"WrapText",
+};
+
+char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+std::uint32_t MemberHash(std::u16string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (char16_t c : name) h = (h ^ FoldCase(c)) * 16777619u;
+    return h;
+}
+
+class TMemberTable {
+public:
+    TMemberTable() {
+        for (int id = 1; id < M::Count_; ++id) {
+            std::size_t slot = MemberHash(kMemberNames[id]) & kMask;
+            while (FSlots[slot] != M::Unknown) slot = (slot + 1) & kMask;
+            FSlots[slot] = static_cast<M::Id>(id);
+        }
     }
-    return true;
+    M::Id Find(std::u16string_view name) const {
+        for (std::size_t slot = MemberHash(name) & kMask;; slot = (slot + 1) & kMask) {
+            const M::Id id = FSlots[slot];
+            if (id == M::Unknown) return M::Unknown;
+            const std::u16string_view known = kMemberNames[id];
+            if (known.size() == name.size() &&
+                std::equal(known.begin(), known.end(), name.begin(),
+                           [](char16_t a, char16_t b) { return FoldCase(a) == FoldCase(b); }))
+                return id;
+        }
+    }
+
+private:
+    static constexpr std::size_t kSize = 256;  // well over twice the members
+    static constexpr std::size_t kMask = kSize - 1;
+    M::Id FSlots[kSize] = {};
+};
+
+M::Id MemberOf(std::u16string_view name) {
+    // Callers pass the same few literal texts over and over: a small cache
+    // by the text's address answers them without hashing.  A hit still
+    // compares the text with the member's own spelling, so a reused buffer
+    // holding another name is never mistaken for it.
+    struct TSlot {
+        const char16_t* Data = nullptr;
+        M::Id Id = M::Unknown;
+    };
+    static thread_local TSlot cache[256];
+    TSlot& slot = cache[(reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ull) >> 56];
+    if (slot.Data == name.data() && slot.Id != M::Unknown && kMemberNames[slot.Id] == name) return slot.Id;
+    static const TMemberTable table;
+    const M::Id id = table.Find(name);
+    slot = TSlot{name.data(), id};
+    return id;
 }
 
 [[noreturn]] void Refuse(std::u16string_view why) { throw EOleException(WideString(why), WideString()); }
@@ -264,6 +466,39 @@ struct TBookState {
         Names.emplace(WideString(name), id);
         return id;
     }
+    // Recent style edits in a small table in front of Transitions, by a
+    // cheap mix of the edit: cells edited alike pass through the same few
+    // styles, so most edits are answered here without a search.
+    struct TRecentEdit {
+        TEditKey Key;
+        std::uint32_t Style = ~0u;
+    };
+    static constexpr std::size_t kRecentEdits = 1024;
+    std::vector<TRecentEdit> RecentEdits = std::vector<TRecentEdit>(kRecentEdits);
+    TRecentEdit& RecentEdit(const TEditKey& k) {
+        const std::uint64_t mix = (static_cast<std::uint64_t>(k.Style) * 0x9E3779B1u) ^
+                                  (static_cast<std::uint64_t>(k.Member) << 7) ^ (k.Side << 5) ^
+                                  static_cast<std::uint64_t>(k.Value) ^
+                                  (static_cast<std::uint64_t>(k.Value) >> 29);
+        return RecentEdits[(mix * 0x9E3779B97F4A7C15ull) >> 54];
+    }
+    // The ID of a text written through a member.  The last two texts of
+    // each member are kept: runs of cells mostly repeat them.
+    struct TRecentText {
+        WideString Text;
+        std::uint32_t Id = ~0u;
+    };
+    TRecentText Recent[M::Count_][2];
+    std::uint32_t TextId(M::Id member, const WideString& text) {
+        TRecentText* recent = Recent[member];
+        if (recent[0].Id != ~0u && recent[0].Text == text) return recent[0].Id;
+        std::swap(recent[0], recent[1]);
+        if (recent[0].Id == ~0u || recent[0].Text != text) {
+            recent[0].Text = text;
+            recent[0].Id = NameId(text);
+        }
+        return recent[0].Id;
+    }
 };
 
 using TAppPtr = std::shared_ptr<TAppState>;
@@ -301,33 +536,75 @@ protected:
     TXlSheet* FSheet;
 };
 
+// The parts of a range.  They live inside their range object, which hands
+// them out through pointers that share its ownership, so reaching a font or
+// a border allocates nothing.
+class TFontObj final : public TAutoObject {
+public:
+    explicit TFontObj(TRangeObj* range) : FRange(range) {}
+    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override;
+
+private:
+    TRangeObj* FRange;
+};
+
+class TInteriorObj final : public TAutoObject {
+public:
+    explicit TInteriorObj(TRangeObj* range) : FRange(range) {}
+    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override;
+
+private:
+    TRangeObj* FRange;
+};
+
+class TBorderObj final : public TAutoObject {
+public:
+    TBorderObj(TRangeObj* range, int side) : FRange(range), FSide(side) {}
+    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override;
+
+private:
+    TRangeObj* FRange;
+    int FSide;
+};
+
 class TRangeObj final : public TBase, public std::enable_shared_from_this<TRangeObj> {
 public:
     TRangeObj(TAppPtr app, TBookPtr book, TXlSheet* sheet, TXlRange r, TRangeMode mode)
         : TBase(std::move(app), std::move(book), sheet), FRange(r), FMode(mode) {}
+    TRangeObj(const TRangeObj&) = delete;
+    TRangeObj& operator=(const TRangeObj&) = delete;
 
     const TXlRange& Range() const { return FRange; }
+    // Points this object at other cells of its sheet.  Only for an object
+    // that nobody else holds: its sheet reuses it rather than making a new one.
+    void Retarget(const TXlRange& r, TRangeMode mode) {
+        FRange = r;
+        FMode = mode;
+    }
 
     // Applies `f` to the style of every cell of the range.  The edit is
     // named by the object kind, member, side and value written, so that a
     // style met before goes to its edited style through the book's cache
     // without building and interning the style again.
     template <typename F>
-    void EditStyle(int kind, std::u16string_view member, int side, const Variant& value, F f) {
+    void EditStyle(int kind, M::Id member, int side, const Variant& value, F f) {
         TXlSheet& sheet = Sheet();
         CheckSize();
         TEditKey key;
         key.Kind = static_cast<std::uint16_t>(kind);
         key.Side = static_cast<std::uint16_t>(side);
-        key.Member = FBook->NameId(member);
-        key.Value = value.IsString() ? (Int64(1) << 62) | FBook->NameId(value.StringValue())
+        key.Member = member;
+        key.Value = value.IsString() ? (Int64(1) << 62) | FBook->TextId(member, value.StringValue())
                                      : std::bit_cast<Int64>(value.AsDouble());
         for (int r = FRange.Row1; r <= FRange.Row2; ++r)
             for (int c = FRange.Col1; c <= FRange.Col2; ++c) {
-                TXlCell& cell = r == FCachedRow && c == FCachedCol && FCachedGeneration == sheet.Generation()
-                                    ? *FCachedCell
-                                    : sheet.At(r, c);
+                TXlCell& cell = sheet.At(r, c);
                 key.Style = cell.StyleId;
+                TBookState::TRecentEdit& recent = FBook->RecentEdit(key);
+                if (recent.Style != ~0u && recent.Key == key) {
+                    cell.StyleId = recent.Style;
+                    continue;
+                }
                 auto hit = FBook->Transitions.find(key);
                 if (hit != FBook->Transitions.end()) {
                     cell.StyleId = hit->second;
@@ -337,12 +614,8 @@ public:
                     cell.StyleId = Styles().Intern(s);
                     FBook->Transitions.emplace(key, cell.StyleId);
                 }
-                if (FRange.IsSingle()) {
-                    FCachedRow = r;
-                    FCachedCol = c;
-                    FCachedCell = &cell;
-                    FCachedGeneration = sheet.Generation();
-                }
+                recent.Key = key;
+                recent.Style = cell.StyleId;
             }
     }
     const TXlStyle& FirstStyle() const {
@@ -369,197 +642,176 @@ private:
 
     TXlRange FRange;
     TRangeMode FMode;
-    // The single cell last edited, while the sheet keeps its cells.
-    int FCachedRow = 0, FCachedCol = 0;
-    TXlCell* FCachedCell = nullptr;
-    std::uint64_t FCachedGeneration = ~std::uint64_t(0);
+    TFontObj FFont{this};
+    TInteriorObj FInterior{this};
+    TBorderObj FBorders[4] = {{this, xsLeft}, {this, xsTop}, {this, xsRight}, {this, xsBottom}};
 };
 
-class TFontObj final : public TAutoObject {
-public:
-    explicit TFontObj(std::shared_ptr<TRangeObj> range) : FRange(std::move(range)) {}
-    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
-        const bool put = kind == TInvokeKind::PropertyPut;
-        if (Same(m, u"Name")) {
-            if (!put) return Variant(FRange->FirstStyle().FontName);
-            const WideString name = PutArg(args).AsString();
-            if (name.empty() || name.size() > 31)
-                Refuse(u"Unable to set the Name property of the Font class");
-            FRange->EditStyle(1, m, 0, PutArg(args), [&](TXlStyle& s) { s.FontName = name; });
-        } else if (Same(m, u"Size")) {
-            if (!put) return Variant(FRange->FirstStyle().FontSize);
-            const double size = PutArg(args).AsDouble();
-            if (!(size >= 1 && size <= 409)) Refuse(u"Unable to set the Size property of the Font class");
-            FRange->EditStyle(1, m, 0, PutArg(args), [&](TXlStyle& s) { s.FontSize = size; });
-        } else if (Same(m, u"Color")) {
-            if (!put) return Variant(ColorToCall(FRange->FirstStyle().FontColor));
-            const std::uint32_t c = ColorFromCall(PutArg(args));
-            FRange->EditStyle(1, m, 0, PutArg(args), [&](TXlStyle& s) { s.FontColor = c; });
-        } else if (Same(m, u"Bold") || Same(m, u"Italic") || Same(m, u"Strikethrough")) {
-            auto field = Same(m, u"Bold")     ? &TXlStyle::Bold
-                         : Same(m, u"Italic") ? &TXlStyle::Italic
-                                              : &TXlStyle::Strike;
-            if (!put) return Variant(FRange->FirstStyle().*field);
-            const bool on = PutArg(args).AsBoolean();
-            FRange->EditStyle(1, m, 0, PutArg(args), [&](TXlStyle& s) { s.*field = on; });
-        } else if (Same(m, u"Underline")) {
-            static constexpr std::pair<int, TXlUnderline> kMap[] = {
-                {xlNone, TXlUnderline::None},
-                {1, TXlUnderline::None},  // what a caller sends for "not underlined"
-                {xlUnderlineStyleSingle, TXlUnderline::Single},
-                {xlUnderlineStyleDouble, TXlUnderline::Double},
-                {xlUnderlineStyleSingleAccounting, TXlUnderline::SingleAccounting},
-                {xlUnderlineStyleDoubleAccounting, TXlUnderline::DoubleAccounting}};
-            if (!put) {
-                const TXlUnderline u = FRange->FirstStyle().Underline;
-                for (const auto& [value, style] : kMap)
-                    if (style == u && value != 1) return Variant(value);
-                return Variant(xlNone);
-            }
-            const int v = PutArg(args).AsInteger();
-            for (const auto& [value, style] : kMap) {
-                if (value == v) {
-                    const TXlUnderline u = style;
-                    FRange->EditStyle(1, m, 0, PutArg(args), [&](TXlStyle& s) { s.Underline = u; });
-                    return Variant();
-                }
-            }
-            Refuse(u"Unable to set the Underline property of the Font class");
-        } else {
-            Unknown(m);
+Variant TFontObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) {
+    const M::Id id = MemberOf(m);
+    const bool put = kind == TInvokeKind::PropertyPut;
+    if (id == M::Name) {
+        if (!put) return Variant(FRange->FirstStyle().FontName);
+        const WideString name = PutArg(args).AsString();
+        if (name.empty() || name.size() > 31) Refuse(u"Unable to set the Name property of the Font class");
+        FRange->EditStyle(1, id, 0, PutArg(args), [&](TXlStyle& s) { s.FontName = name; });
+    } else if (id == M::Size) {
+        if (!put) return Variant(FRange->FirstStyle().FontSize);
+        const double size = PutArg(args).AsDouble();
+        if (!(size >= 1 && size <= 409)) Refuse(u"Unable to set the Size property of the Font class");
+        FRange->EditStyle(1, id, 0, PutArg(args), [&](TXlStyle& s) { s.FontSize = size; });
+    } else if (id == M::Color) {
+        if (!put) return Variant(ColorToCall(FRange->FirstStyle().FontColor));
+        const std::uint32_t c = ColorFromCall(PutArg(args));
+        FRange->EditStyle(1, id, 0, PutArg(args), [&](TXlStyle& s) { s.FontColor = c; });
+    } else if (id == M::Bold || id == M::Italic || id == M::Strikethrough) {
+        auto field = id == M::Bold     ? &TXlStyle::Bold
+                     : id == M::Italic ? &TXlStyle::Italic
+                                       : &TXlStyle::Strike;
+        if (!put) return Variant(FRange->FirstStyle().*field);
+        const bool on = PutArg(args).AsBoolean();
+        FRange->EditStyle(1, id, 0, PutArg(args), [&](TXlStyle& s) { s.*field = on; });
+    } else if (id == M::Underline) {
+        static constexpr std::pair<int, TXlUnderline> kMap[] = {
+            {xlNone, TXlUnderline::None},
+            {1, TXlUnderline::None},  // what a caller sends for "not underlined"
+            {xlUnderlineStyleSingle, TXlUnderline::Single},
+            {xlUnderlineStyleDouble, TXlUnderline::Double},
+            {xlUnderlineStyleSingleAccounting, TXlUnderline::SingleAccounting},
+            {xlUnderlineStyleDoubleAccounting, TXlUnderline::DoubleAccounting}};
+        if (!put) {
+            const TXlUnderline u = FRange->FirstStyle().Underline;
+            for (const auto& [value, style] : kMap)
+                if (style == u && value != 1) return Variant(value);
+            return Variant(xlNone);
         }
-        return Variant();
-    }
-
-private:
-    std::shared_ptr<TRangeObj> FRange;
-};
-
-class TInteriorObj final : public TAutoObject {
-public:
-    explicit TInteriorObj(std::shared_ptr<TRangeObj> range) : FRange(std::move(range)) {}
-    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
-        const bool put = kind == TInvokeKind::PropertyPut;
-        if (Same(m, u"Color")) {
-            if (!put) {
-                const TXlStyle& s = FRange->FirstStyle();
-                return Variant(s.HasFill ? ColorToCall(s.FillColor) : 0xFFFFFF);
+        const int v = PutArg(args).AsInteger();
+        for (const auto& [value, style] : kMap) {
+            if (value == v) {
+                const TXlUnderline u = style;
+                FRange->EditStyle(1, id, 0, PutArg(args), [&](TXlStyle& s) { s.Underline = u; });
+                return Variant();
             }
-            const std::uint32_t c = ColorFromCall(PutArg(args));
-            FRange->EditStyle(2, m, 0, PutArg(args), [&](TXlStyle& s) {
+        }
+        Refuse(u"Unable to set the Underline property of the Font class");
+    } else {
+        Unknown(m);
+    }
+    return Variant();
+}
+
+Variant TInteriorObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) {
+    const M::Id id = MemberOf(m);
+    const bool put = kind == TInvokeKind::PropertyPut;
+    if (id == M::Color) {
+        if (!put) {
+            const TXlStyle& s = FRange->FirstStyle();
+            return Variant(s.HasFill ? ColorToCall(s.FillColor) : 0xFFFFFF);
+        }
+        const std::uint32_t c = ColorFromCall(PutArg(args));
+        FRange->EditStyle(2, id, 0, PutArg(args), [&](TXlStyle& s) {
+            s.HasFill = true;
+            s.FillColor = c;
+        });
+    } else if (id == M::ColorIndex) {
+        if (!put) {
+            const TXlStyle& s = FRange->FirstStyle();
+            return Variant(s.HasFill ? NearestPaletteIndex(s.FillColor) : xlNone);
+        }
+        const int i = PutArg(args).AsInteger();
+        if (i == xlNone) {
+            FRange->EditStyle(2, id, 0, PutArg(args), [](TXlStyle& s) {
+                s.HasFill = false;
+                s.FillColor = kWhite;
+            });
+        } else if (i >= 1 && i <= 56) {
+            const std::uint32_t c = 0xFF000000u | kPalette[i - 1];
+            FRange->EditStyle(2, id, 0, PutArg(args), [&](TXlStyle& s) {
                 s.HasFill = true;
                 s.FillColor = c;
             });
-        } else if (Same(m, u"ColorIndex")) {
-            if (!put) {
-                const TXlStyle& s = FRange->FirstStyle();
-                return Variant(s.HasFill ? NearestPaletteIndex(s.FillColor) : xlNone);
-            }
-            const int i = PutArg(args).AsInteger();
-            if (i == xlNone) {
-                FRange->EditStyle(2, m, 0, PutArg(args), [](TXlStyle& s) {
-                    s.HasFill = false;
-                    s.FillColor = kWhite;
-                });
-            } else if (i >= 1 && i <= 56) {
-                const std::uint32_t c = 0xFF000000u | kPalette[i - 1];
-                FRange->EditStyle(2, m, 0, PutArg(args), [&](TXlStyle& s) {
-                    s.HasFill = true;
-                    s.FillColor = c;
-                });
-            } else {
-                Refuse(u"Unable to set the ColorIndex property of the Interior class");
-            }
-        } else if (Same(m, u"Pattern")) {
-            if (!put) return Variant(FRange->FirstStyle().HasFill ? xlSolid : xlNone);
-            const int p = PutArg(args).AsInteger();
-            if (p == xlSolid) {
-                FRange->EditStyle(2, m, 0, PutArg(args), [](TXlStyle& s) { s.HasFill = true; });
-            } else if (p == xlNone) {
-                FRange->EditStyle(2, m, 0, PutArg(args), [](TXlStyle& s) {
-                    s.HasFill = false;
-                    s.FillColor = kWhite;
-                });
-            } else {
-                Refuse(u"Unable to set the Pattern property: only solid fills are kept");
-            }
         } else {
-            Unknown(m);
+            Refuse(u"Unable to set the ColorIndex property of the Interior class");
         }
-        return Variant();
-    }
-
-private:
-    std::shared_ptr<TRangeObj> FRange;
-};
-
-class TBorderObj final : public TAutoObject {
-public:
-    TBorderObj(std::shared_ptr<TRangeObj> range, int side) : FRange(std::move(range)), FSide(side) {}
-    Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
-        const bool put = kind == TInvokeKind::PropertyPut;
-        const int side = FSide;
-        if (Same(m, u"Color")) {
-            if (!put) {
-                const TXlBorder& b = FRange->FirstStyle().Borders[side];
-                return Variant(b.Style == TXlBorderStyle::None ? 0 : ColorToCall(b.Color));
-            }
-            const std::uint32_t c = ColorFromCall(PutArg(args));
-            FRange->EditStyle(3, m, side, PutArg(args), [&](TXlStyle& s) {
-                // A colour on a side without a line draws a thin continuous one.
-                if (s.Borders[side].Style == TXlBorderStyle::None)
-                    s.Borders[side].Style = TXlBorderStyle::Thin;
-                s.Borders[side].Color = c;
-            });
-        } else if (Same(m, u"LineStyle")) {
-            if (!put) return Variant(LineOf(FRange->FirstStyle().Borders[side].Style).Style);
-            const int ls = PutArg(args).AsInteger();
-            StyleOf(ls, xlThin);  // refuses a value out of range
-            FRange->EditStyle(3, m, side, PutArg(args), [&](TXlStyle& s) {
-                TXlBorder& b = s.Borders[side];
-                const TLine now = LineOf(b.Style);
-                b.Style = StyleOf(ls, now.Weight);
-                if (b.Style == TXlBorderStyle::None) b.Color = kBlack;
-            });
-        } else if (Same(m, u"Weight")) {
-            if (!put) return Variant(LineOf(FRange->FirstStyle().Borders[side].Style).Weight);
-            const int w = PutArg(args).AsInteger();
-            if (w != xlHairline && w != xlThin && w != xlMedium && w != xlThick)
-                Refuse(u"Unable to set the Weight property of the Border class");
-            FRange->EditStyle(3, m, side, PutArg(args), [&](TXlStyle& s) {
-                TXlBorder& b = s.Borders[side];
-                const TLine now = LineOf(b.Style);
-                b.Style = StyleOf(now.Style == xlNone ? xlContinuous : now.Style, w);
+    } else if (id == M::Pattern) {
+        if (!put) return Variant(FRange->FirstStyle().HasFill ? xlSolid : xlNone);
+        const int p = PutArg(args).AsInteger();
+        if (p == xlSolid) {
+            FRange->EditStyle(2, id, 0, PutArg(args), [](TXlStyle& s) { s.HasFill = true; });
+        } else if (p == xlNone) {
+            FRange->EditStyle(2, id, 0, PutArg(args), [](TXlStyle& s) {
+                s.HasFill = false;
+                s.FillColor = kWhite;
             });
         } else {
-            Unknown(m);
+            Refuse(u"Unable to set the Pattern property: only solid fills are kept");
         }
-        return Variant();
+    } else {
+        Unknown(m);
     }
+    return Variant();
+}
 
-private:
-    std::shared_ptr<TRangeObj> FRange;
-    int FSide;
-};
+Variant TBorderObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) {
+    const M::Id id = MemberOf(m);
+    const bool put = kind == TInvokeKind::PropertyPut;
+    const int side = FSide;
+    if (id == M::Color) {
+        if (!put) {
+            const TXlBorder& b = FRange->FirstStyle().Borders[side];
+            return Variant(b.Style == TXlBorderStyle::None ? 0 : ColorToCall(b.Color));
+        }
+        const std::uint32_t c = ColorFromCall(PutArg(args));
+        FRange->EditStyle(3, id, side, PutArg(args), [&](TXlStyle& s) {
+            // A colour on a side without a line draws a thin continuous one.
+            if (s.Borders[side].Style == TXlBorderStyle::None) s.Borders[side].Style = TXlBorderStyle::Thin;
+            s.Borders[side].Color = c;
+        });
+    } else if (id == M::LineStyle) {
+        if (!put) return Variant(LineOf(FRange->FirstStyle().Borders[side].Style).Style);
+        const int ls = PutArg(args).AsInteger();
+        StyleOf(ls, xlThin);  // refuses a value out of range
+        FRange->EditStyle(3, id, side, PutArg(args), [&](TXlStyle& s) {
+            TXlBorder& b = s.Borders[side];
+            const TLine now = LineOf(b.Style);
+            b.Style = StyleOf(ls, now.Weight);
+            if (b.Style == TXlBorderStyle::None) b.Color = kBlack;
+        });
+    } else if (id == M::Weight) {
+        if (!put) return Variant(LineOf(FRange->FirstStyle().Borders[side].Style).Weight);
+        const int w = PutArg(args).AsInteger();
+        if (w != xlHairline && w != xlThin && w != xlMedium && w != xlThick)
+            Refuse(u"Unable to set the Weight property of the Border class");
+        FRange->EditStyle(3, id, side, PutArg(args), [&](TXlStyle& s) {
+            TXlBorder& b = s.Borders[side];
+            const TLine now = LineOf(b.Style);
+            b.Style = StyleOf(now.Style == xlNone ? xlContinuous : now.Style, w);
+        });
+    } else {
+        Unknown(m);
+    }
+    return Variant();
+}
 
 class TCommentObj final : public TBase {
 public:
     TCommentObj(TAppPtr app, TBookPtr book, TXlSheet* sheet, int row, int col)
         : TBase(std::move(app), std::move(book), sheet), FRow(row), FCol(col) {}
     Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
+        const M::Id id = MemberOf(m);
         TXlCell* cell = Sheet().FindMutable(FRow, FCol);
         if (!cell || !cell->HasComment) Refuse(u"The comment has been deleted");
-        if (Same(m, u"Visible")) {
+        if (id == M::Visible) {
             if (kind != TInvokeKind::PropertyPut) return Variant(cell->CommentVisible);
             cell->CommentVisible = PutArg(args).AsBoolean();
-        } else if (Same(m, u"Text")) {
+        } else if (id == M::Text) {
             if (!args.empty() && !args[0].IsEmpty()) {
                 WideString text = args[0].AsString();
                 if (text.size() > kMaxCellText) Refuse(u"The comment is too long");
                 cell->Comment = std::move(text);
             }
             return Variant(cell->Comment);
-        } else if (Same(m, u"Delete")) {
+        } else if (id == M::Delete) {
             cell->HasComment = false;
             cell->Comment.clear();
             cell->CommentVisible = false;
@@ -690,33 +942,33 @@ WideString TRangeObj::GetText() const {
 }
 
 Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) {
+    const M::Id id = MemberOf(m);
     const bool put = kind == TInvokeKind::PropertyPut;
-    auto self = shared_from_this();
     // The members a sheet export calls most come first.
-    if (Same(m, u"Borders")) {
-        return Variant(std::make_shared<TBorderObj>(self, SideIndex(Arg(args, 0))));
-    } else if (Same(m, u"Font")) {
-        return Variant(std::make_shared<TFontObj>(self));
-    } else if (Same(m, u"Interior")) {
-        return Variant(std::make_shared<TInteriorObj>(self));
-    } else if (Same(m, u"Value") || Same(m, u"Value2")) {
+    if (id == M::Borders) {
+        return Variant(TAutoObjectPtr(shared_from_this(), &FBorders[SideIndex(Arg(args, 0))]));
+    } else if (id == M::Font) {
+        return Variant(TAutoObjectPtr(shared_from_this(), &FFont));
+    } else if (id == M::Interior) {
+        return Variant(TAutoObjectPtr(shared_from_this(), &FInterior));
+    } else if (id == M::Value || id == M::Value2) {
         if (!put) return GetValue();
         SetValue(PutArg(args));
-    } else if (Same(m, u"Formula")) {
+    } else if (id == M::Formula) {
         if (!put) return Variant(GetFormula());
         SetFormula(PutArg(args));
-    } else if (Same(m, u"HasFormula")) {
+    } else if (id == M::HasFormula) {
         const TXlCell* cell = Sheet().Find(FRange.Row1, FRange.Col1);
         return Variant(cell != nullptr && !cell->Formula.empty());
-    } else if (Same(m, u"Text")) {
+    } else if (id == M::Text) {
         return Variant(GetText());
-    } else if (Same(m, u"NumberFormat") || Same(m, u"NumberFormatLocal")) {
+    } else if (id == M::NumberFormat || id == M::NumberFormatLocal) {
         if (!put) return Variant(FirstStyle().NumberFormat);
         WideString format = PutArg(args).AsString();
         if (format.empty()) format = u"General";
         if (format.size() > 255) Refuse(u"The number format is too long");
-        EditStyle(0, m, 0, PutArg(args), [&](TXlStyle& s) { s.NumberFormat = format; });
-    } else if (Same(m, u"HorizontalAlignment")) {
+        EditStyle(0, id, 0, PutArg(args), [&](TXlStyle& s) { s.NumberFormat = format; });
+    } else if (id == M::HorizontalAlignment) {
         static constexpr std::pair<int, TXlHAlign> kMap[] = {
             {xlGeneral, TXlHAlign::General},
             {xlLeft, TXlHAlign::Left},
@@ -735,12 +987,12 @@ Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<con
         for (const auto& [value, align] : kMap) {
             if (value == v) {
                 const TXlHAlign a = align;
-                EditStyle(0, m, 0, PutArg(args), [&](TXlStyle& s) { s.HAlign = a; });
+                EditStyle(0, id, 0, PutArg(args), [&](TXlStyle& s) { s.HAlign = a; });
                 return Variant();
             }
         }
         Refuse(u"Unable to set the HorizontalAlignment property");
-    } else if (Same(m, u"VerticalAlignment")) {
+    } else if (id == M::VerticalAlignment) {
         static constexpr std::pair<int, TXlVAlign> kMap[] = {{xlTop, TXlVAlign::Top},
                                                              {xlCenter, TXlVAlign::Center},
                                                              {xlBottom, TXlVAlign::Bottom},
@@ -755,28 +1007,28 @@ Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<con
         for (const auto& [value, align] : kMap) {
             if (value == v) {
                 const TXlVAlign a = align;
-                EditStyle(0, m, 0, PutArg(args), [&](TXlStyle& s) { s.VAlign = a; });
+                EditStyle(0, id, 0, PutArg(args), [&](TXlStyle& s) { s.VAlign = a; });
                 return Variant();
             }
         }
         Refuse(u"Unable to set the VerticalAlignment property");
-    } else if (Same(m, u"WrapText")) {
+    } else if (id == M::WrapText) {
         if (!put) return Variant(FirstStyle().Wrap);
         const bool on = PutArg(args).AsBoolean();
-        EditStyle(0, m, 0, PutArg(args), [&](TXlStyle& s) { s.Wrap = on; });
-    } else if (Same(m, u"ShrinkToFit")) {
+        EditStyle(0, id, 0, PutArg(args), [&](TXlStyle& s) { s.Wrap = on; });
+    } else if (id == M::ShrinkToFit) {
         if (!put) return Variant(FirstStyle().Shrink);
         const bool on = PutArg(args).AsBoolean();
-        EditStyle(0, m, 0, PutArg(args), [&](TXlStyle& s) { s.Shrink = on; });
-    } else if (Same(m, u"Merge")) {
+        EditStyle(0, id, 0, PutArg(args), [&](TXlStyle& s) { s.Shrink = on; });
+    } else if (id == M::Merge) {
         Sheet().Merge(FRange);
-    } else if (Same(m, u"UnMerge")) {
+    } else if (id == M::UnMerge) {
         Sheet().Unmerge(FRange);
-    } else if (Same(m, u"MergeArea")) {
+    } else if (id == M::MergeArea) {
         return Child(Sheet().MergeArea(FRange.Row1, FRange.Col1), TRangeMode::Cells);
-    } else if (Same(m, u"MergeCells")) {
+    } else if (id == M::MergeCells) {
         return Variant(!Sheet().MergeArea(FRange.Row1, FRange.Col1).IsSingle());
-    } else if (Same(m, u"AddComment")) {
+    } else if (id == M::AddComment) {
         TXlCell& cell = Sheet().At(FRange.Row1, FRange.Col1);
         if (cell.HasComment) Refuse(u"The cell has a comment already");
         WideString text = args.empty() || args[0].IsEmpty() ? WideString() : args[0].AsString();
@@ -785,19 +1037,19 @@ Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<con
         cell.Comment = std::move(text);
         cell.CommentVisible = false;
         return Variant(std::make_shared<TCommentObj>(FApp, FBook, FSheet, FRange.Row1, FRange.Col1));
-    } else if (Same(m, u"Comment")) {
+    } else if (id == M::Comment) {
         const TXlCell* cell = Sheet().Find(FRange.Row1, FRange.Col1);
         if (!cell || !cell->HasComment) return Variant();
         return Variant(std::make_shared<TCommentObj>(FApp, FBook, FSheet, FRange.Row1, FRange.Col1));
-    } else if (Same(m, u"Row")) {
+    } else if (id == M::Row) {
         return Variant(FRange.Row1);
-    } else if (Same(m, u"Column")) {
+    } else if (id == M::Column) {
         return Variant(FRange.Col1);
-    } else if (Same(m, u"Rows")) {
+    } else if (id == M::Rows) {
         return Child(FRange, TRangeMode::Rows);
-    } else if (Same(m, u"Columns")) {
+    } else if (id == M::Columns) {
         return Child(FRange, TRangeMode::Columns);
-    } else if (Same(m, u"Count")) {
+    } else if (id == M::Count) {
         const long rows = FRange.Row2 - FRange.Row1 + 1, cols = FRange.Col2 - FRange.Col1 + 1;
         switch (FMode) {
             case TRangeMode::Rows:
@@ -809,14 +1061,14 @@ Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<con
             default:
                 return Variant(static_cast<long long>(rows * cols));
         }
-    } else if (Same(m, u"Address")) {
+    } else if (id == M::Address) {
         return Variant(RangeAddress(FRange));
-    } else if (Same(m, u"Cells") && args.size() >= 2) {
+    } else if (id == M::Cells && args.size() >= 2) {
         const int r = FRange.Row1 + Arg(args, 0).AsInteger() - 1,
                   c = FRange.Col1 + Arg(args, 1).AsInteger() - 1;
         if (r < 1 || r > kMaxRows || c < 1 || c > kMaxCols) Refuse(u"The cell lies off the sheet");
         return Child(TXlRange{r, c, r, c}, TRangeMode::Cells);
-    } else if (Same(m, u"ColumnWidth")) {
+    } else if (id == M::ColumnWidth) {
         TXlSheet& sheet = Sheet();
         if (!put) return Variant(sheet.ColumnWidth(FRange.Col1));
         const double w = PutArg(args).AsDouble();
@@ -830,18 +1082,18 @@ Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<con
                 col.Width = PixelsToColumnWidth(ColumnWidthToPixels(w));
             }
         }
-    } else if (Same(m, u"Width")) {
+    } else if (id == M::Width) {
         double points = 0;
         for (int c = FRange.Col1; c <= FRange.Col2; ++c)
             points += ColumnWidthToPixels(Sheet().ColumnWidth(c)) * 0.75;
         return Variant(points);
-    } else if (Same(m, u"RowHeight") || Same(m, u"Height")) {
+    } else if (id == M::RowHeight || id == M::Height) {
         TXlSheet& sheet = Sheet();
-        if (!put || Same(m, u"Height")) {
+        if (!put || id == M::Height) {
             if (put) Unknown(m);
             double points = 0;
             for (int r = FRange.Row1; r <= FRange.Row2; ++r) points += sheet.RowHeight(r);
-            return Variant(Same(m, u"RowHeight") ? sheet.RowHeight(FRange.Row1) : points);
+            return Variant(id == M::RowHeight ? sheet.RowHeight(FRange.Row1) : points);
         }
         const double h = PutArg(args).AsDouble();
         if (!(h >= 0 && h <= 409)) Refuse(u"Unable to set the RowHeight property");
@@ -855,14 +1107,14 @@ Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<con
                 row.Height = std::lround(h * 96 / 72) * 0.75;
             }
         }
-    } else if (Same(m, u"Delete") || Same(m, u"Clear")) {
+    } else if (id == M::Delete || id == M::Clear) {
         if (FMode != TRangeMode::EntireSheet) Refuse(u"Only the whole sheet's cells can be deleted");
         Sheet().Clear();
-    } else if (Same(m, u"Select") || Same(m, u"Activate")) {
+    } else if (id == M::Select || id == M::Activate) {
         Sheet();
         FBook->Selected[FSheet] = FRange;
         FBook->Model.ActiveSheet = SheetIndexOf(*FBook, FSheet);
-        FApp->Selection = Variant(self);
+        FApp->Selection = Variant(shared_from_this());
     } else {
         Unknown(m);
     }
@@ -876,17 +1128,18 @@ public:
     TPictureObj(TAppPtr app, TBookPtr book, TXlSheet* sheet, std::size_t index)
         : TBase(std::move(app), std::move(book), sheet), FIndex(index) {}
     Variant Invoke(std::u16string_view m, TInvokeKind, std::span<const Variant> args) override {
+        const M::Id id = MemberOf(m);
         TXlSheet& sheet = Sheet();
         if (FIndex >= sheet.Pictures.size()) Refuse(u"The picture has been deleted");
         TXlPicture& p = sheet.Pictures[FIndex];
-        if (Same(m, u"Select")) {
+        if (id == M::Select) {
             FApp->Selection = Variant(shared_from_this());
-        } else if (Same(m, u"ShapeRange")) {
+        } else if (id == M::ShapeRange) {
             return Variant(shared_from_this());
-        } else if (Same(m, u"IncrementTop") || Same(m, u"IncrementLeft")) {
+        } else if (id == M::IncrementTop || id == M::IncrementLeft) {
             const double points = Arg(args, 0).AsDouble();
             if (!std::isfinite(points) || std::fabs(points) > 1e6) Refuse(u"The distance is out of range");
-            int& offset = Same(m, u"IncrementTop") ? p.OffsetY : p.OffsetX;
+            int& offset = id == M::IncrementTop ? p.OffsetY : p.OffsetX;
             offset = std::max(0, offset + static_cast<int>(std::lround(points * 96 / 72)));
         } else {
             Unknown(m);
@@ -910,9 +1163,10 @@ class TPicturesObj final : public TBase {
 public:
     using TBase::TBase;
     Variant Invoke(std::u16string_view m, TInvokeKind, std::span<const Variant> args) override {
+        const M::Id id = MemberOf(m);
         TXlSheet& sheet = Sheet();
-        if (Same(m, u"Count")) return Variant(static_cast<int>(sheet.Pictures.size()));
-        if (!Same(m, u"Insert")) Unknown(m);
+        if (id == M::Count) return Variant(static_cast<int>(sheet.Pictures.size()));
+        if (id != M::Insert) Unknown(m);
         const WideString file = Arg(args, 0).AsString();
         std::ifstream in(Utf16ToUtf8(file), std::ios::binary);
         if (!in) Refuse(u"Unable to get the Insert property: the file cannot be opened");
@@ -944,13 +1198,22 @@ public:
     TXlSheet* SheetPtr() const { return FSheet; }
     const TBookPtr& Book() const { return FBook; }
 
+    // A range of this sheet.  The range object handed out last is used again
+    // once its caller has let go of it (and of its font, fill and borders).
+    Variant NewRange(const TXlRange& r, TRangeMode mode) {
+        if (FSpare && FSpare.use_count() == 1)
+            FSpare->Retarget(r, mode);
+        else
+            FSpare = std::make_shared<TRangeObj>(FApp, FBook, FSheet, r, mode);
+        return Variant(TAutoObjectPtr(FSpare));
+    }
+
     Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
+        const M::Id id = MemberOf(m);
         TXlSheet& sheet = Sheet();
         TXlWorkbook& model = FBook->Model;
-        auto range = [&](const TXlRange& r, TRangeMode mode) {
-            return Variant(std::make_shared<TRangeObj>(FApp, FBook, FSheet, r, mode));
-        };
-        if (Same(m, u"Name")) {
+        auto range = [&](const TXlRange& r, TRangeMode mode) { return NewRange(r, mode); };
+        if (id == M::Name) {
             if (kind != TInvokeKind::PropertyPut) return Variant(sheet.Name);
             const WideString name = PutArg(args).AsString();
             const int other = model.FindSheet(name);
@@ -960,9 +1223,9 @@ public:
                     u"Cannot rename a sheet to the same name as another sheet, or to a name that is not "
                     u"valid");
             sheet.Name = name;
-        } else if (Same(m, u"Select") || Same(m, u"Activate")) {
+        } else if (id == M::Select || id == M::Activate) {
             model.ActiveSheet = SheetIndexOf(*FBook, FSheet);
-        } else if (Same(m, u"Delete")) {
+        } else if (id == M::Delete) {
             if (model.SheetCount() <= 1) Refuse(u"A workbook must contain at least one visible worksheet");
             const int index = SheetIndexOf(*FBook, FSheet);
             FBook->Selected.erase(FSheet);
@@ -971,7 +1234,7 @@ public:
                 model.ActiveSheet = model.SheetCount() - 1;
             else if (model.ActiveSheet > index)
                 --model.ActiveSheet;
-        } else if (Same(m, u"Move")) {
+        } else if (id == M::Move) {
             auto before = std::dynamic_pointer_cast<TSheetObj>(Arg(args, 0).Dispatch());
             if (!before || before->Book() != FBook) Refuse(u"Move needs a sheet of the same workbook");
             const int from = SheetIndexOf(*FBook, FSheet);
@@ -981,14 +1244,14 @@ public:
             const int to = SheetIndexOf(*FBook, before->SheetPtr());
             model.Sheets.insert(model.Sheets.begin() + to, std::move(moving));
             model.ActiveSheet = SheetIndexOf(*FBook, activeSheet);
-        } else if (Same(m, u"Index")) {
+        } else if (id == M::Index) {
             return Variant(SheetIndexOf(*FBook, FSheet) + 1);
-        } else if (Same(m, u"Cells")) {
+        } else if (id == M::Cells) {
             if (args.empty()) return range(TXlRange{1, 1, kMaxRows, kMaxCols}, TRangeMode::EntireSheet);
             const int r = Arg(args, 0).AsInteger(), c = Arg(args, 1).AsInteger();
             if (r < 1 || r > kMaxRows || c < 1 || c > kMaxCols) Refuse(u"The cell lies off the sheet");
             return range(TXlRange{r, c, r, c}, TRangeMode::Cells);
-        } else if (Same(m, u"Columns")) {
+        } else if (id == M::Columns) {
             if (args.empty()) return range(TXlRange{1, 1, kMaxRows, kMaxCols}, TRangeMode::EntireColumns);
             int c = 0;
             const Variant& a = Arg(args, 0);
@@ -998,12 +1261,12 @@ public:
                 c = a.AsInteger();
             if (c < 1 || c > kMaxCols) Refuse(u"The column lies off the sheet");
             return range(TXlRange{1, c, kMaxRows, c}, TRangeMode::EntireColumns);
-        } else if (Same(m, u"Rows")) {
+        } else if (id == M::Rows) {
             if (args.empty()) return range(TXlRange{1, 1, kMaxRows, kMaxCols}, TRangeMode::EntireRows);
             const int r = Arg(args, 0).AsInteger();
             if (r < 1 || r > kMaxRows) Refuse(u"The row lies off the sheet");
             return range(TXlRange{r, 1, r, kMaxCols}, TRangeMode::EntireRows);
-        } else if (Same(m, u"Range")) {
+        } else if (id == M::Range) {
             TXlRange r;
             if (!ParseRangeAddress(Arg(args, 0).AsString(), r)) Refuse(u"The range address is not valid");
             if (args.size() >= 2) {
@@ -1013,15 +1276,18 @@ public:
                              std::max(r.Col2, r2.Col2)};
             }
             return range(r, TRangeMode::Cells);
-        } else if (Same(m, u"UsedRange")) {
+        } else if (id == M::UsedRange) {
             return range(sheet.UsedRange(), TRangeMode::Cells);
-        } else if (Same(m, u"Pictures")) {
+        } else if (id == M::Pictures) {
             return Variant(std::make_shared<TPicturesObj>(FApp, FBook, FSheet));
         } else {
             Unknown(m);
         }
         return Variant();
     }
+
+private:
+    std::shared_ptr<TRangeObj> FSpare;
 };
 
 Variant NewSheetObject(const TAppPtr& app, const TBookPtr& book, TXlSheet* sheet) {
@@ -1032,10 +1298,11 @@ class TSheetsObj final : public TAutoObject {
 public:
     TSheetsObj(TAppPtr app, TBookPtr book) : FApp(std::move(app)), FBook(std::move(book)) {}
     Variant Invoke(std::u16string_view m, TInvokeKind, std::span<const Variant> args) override {
+        const M::Id id = MemberOf(m);
         TXlWorkbook& model = FBook->Model;
-        if (Same(m, u"Count")) return Variant(model.SheetCount());
-        if (Same(m, u"Item")) return Item(FApp, FBook, Arg(args, 0));
-        if (!Same(m, u"Add")) Unknown(m);
+        if (id == M::Count) return Variant(model.SheetCount());
+        if (id == M::Item) return Item(FApp, FBook, Arg(args, 0));
+        if (id != M::Add) Unknown(m);
         // The lowest free "SheetN", before the active sheet, and active.
         WideString name;
         for (int n = 1;; ++n) {
@@ -1077,31 +1344,32 @@ class TBookObj final : public TAutoObject {
 public:
     TBookObj(TAppPtr app, TBookPtr book) : FApp(std::move(app)), FBook(std::move(book)) {}
     Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
+        const M::Id id = MemberOf(m);
         const bool open = std::find(FApp->Books.begin(), FApp->Books.end(), FBook) != FApp->Books.end();
         if (!open) Refuse(u"The workbook has been closed");
-        if (Same(m, u"Sheets") || Same(m, u"Worksheets")) {
+        if (id == M::Sheets || id == M::Worksheets) {
             if (args.empty()) return Variant(std::make_shared<TSheetsObj>(FApp, FBook));
             return TSheetsObj::Item(FApp, FBook, args[0]);
-        } else if (Same(m, u"ActiveSheet")) {
+        } else if (id == M::ActiveSheet) {
             return NewSheetObject(
                 FApp, FBook, FBook->Model.Sheets[static_cast<std::size_t>(FBook->Model.ActiveSheet)].get());
-        } else if (Same(m, u"Save")) {
+        } else if (id == M::Save) {
             if (FBook->FileName.empty()) Refuse(u"The workbook has no file name yet: use SaveAs");
             SaveWorkbookXlsx(FBook->Model, FBook->FileName);
             FBook->Saved = true;
-        } else if (Same(m, u"SaveAs")) {
+        } else if (id == M::SaveAs) {
             const WideString file = Arg(args, 0).AsString();
             if (file.empty()) Refuse(u"The file name is empty");
             SaveWorkbookXlsx(FBook->Model, file);
             FBook->FileName = file;
             FBook->Saved = true;
-        } else if (Same(m, u"Saved")) {
+        } else if (id == M::Saved) {
             if (kind != TInvokeKind::PropertyPut) return Variant(FBook->Saved);
             FBook->Saved = PutArg(args).AsBoolean();
-        } else if (Same(m, u"Close")) {
+        } else if (id == M::Close) {
             CloseBook(*FApp, FBook);
-        } else if (Same(m, u"FullName") || Same(m, u"Name")) {
-            return Variant(Same(m, u"Name") ? ExtractFileName(FBook->FileName) : FBook->FileName);
+        } else if (id == M::FullName || id == M::Name) {
+            return Variant(id == M::Name ? ExtractFileName(FBook->FileName) : FBook->FileName);
         } else {
             Unknown(m);
         }
@@ -1117,7 +1385,8 @@ class TBooksObj final : public TAutoObject {
 public:
     explicit TBooksObj(TAppPtr app) : FApp(std::move(app)) {}
     Variant Invoke(std::u16string_view m, TInvokeKind, std::span<const Variant> args) override {
-        if (Same(m, u"Open")) {
+        const M::Id id = MemberOf(m);
+        if (id == M::Open) {
             const WideString file = Arg(args, 0).AsString();
             auto book = std::make_shared<TBookState>();
             LoadWorkbookXlsx(file, book->Model);
@@ -1125,17 +1394,17 @@ public:
             FApp->Books.push_back(book);
             return Variant(std::make_shared<TBookObj>(FApp, book));
         }
-        if (Same(m, u"Add")) {
+        if (id == M::Add) {
             auto book = std::make_shared<TBookState>();
             FApp->Books.push_back(book);
             return Variant(std::make_shared<TBookObj>(FApp, book));
         }
-        if (Same(m, u"Close")) {
+        if (id == M::Close) {
             FApp->Books.clear();
             FApp->Selection = Variant();
             return Variant();
         }
-        if (Same(m, u"Count")) return Variant(static_cast<int>(FApp->Books.size()));
+        if (id == M::Count) return Variant(static_cast<int>(FApp->Books.size()));
         Unknown(m);
     }
 
@@ -1151,18 +1420,19 @@ public:
         FApp->Selection = Variant();
     }
     Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
-        if (Same(m, u"WorkBooks")) return Variant(std::make_shared<TBooksObj>(FApp));
-        if (Same(m, u"ActiveWorkBook")) {
+        const M::Id id = MemberOf(m);
+        if (id == M::WorkBooks) return Variant(std::make_shared<TBooksObj>(FApp));
+        if (id == M::ActiveWorkBook) {
             if (FApp->Books.empty()) return Variant();
             return Variant(std::make_shared<TBookObj>(FApp, FApp->Books.back()));
         }
-        if (Same(m, u"DisplayAlerts")) {
+        if (id == M::DisplayAlerts) {
             if (kind != TInvokeKind::PropertyPut) return Variant(FApp->DisplayAlerts);
             FApp->DisplayAlerts = PutArg(args).AsBoolean();
             return Variant();
         }
-        if (Same(m, u"Selection")) return FApp->Selection;
-        if (Same(m, u"Quit")) {
+        if (id == M::Selection) return FApp->Selection;
+        if (id == M::Quit) {
             FApp->Books.clear();
             FApp->Selection = Variant();
             return Variant();

@@ -47,19 +47,32 @@ std::uint32_t TXlStyleTable::Intern(const TXlStyle& style) {
 // ---- Cells ----
 
 const TXlCell* TXlSheet::Find(int row, int col) const {
-    auto it = FCells.find(Key(row, col));
+    const std::uint64_t key = Key(row, col);
+    if (FLastCell && FLastKey == key) return FLastCell;
+    auto it = FCells.find(key);
     return it == FCells.end() ? nullptr : &it->second;
 }
 
 TXlCell* TXlSheet::FindMutable(int row, int col) {
-    auto it = FCells.find(Key(row, col));
+    const std::uint64_t key = Key(row, col);
+    if (FLastCell && FLastKey == key) return FLastCell;
+    auto it = FCells.find(key);
     return it == FCells.end() ? nullptr : &it->second;
 }
 
-TXlCell& TXlSheet::At(int row, int col) { return FCells[Key(row, col)]; }
+TXlCell& TXlSheet::At(int row, int col) {
+    const std::uint64_t key = Key(row, col);
+    if (FLastCell && FLastKey == key) return *FLastCell;
+    const auto it = !FCells.empty() && key > FCells.rbegin()->first
+                        ? FCells.emplace_hint(FCells.end(), key, TXlCell())
+                        : FCells.try_emplace(key).first;
+    FLastKey = key;
+    FLastCell = &it->second;
+    return it->second;
+}
 
 void TXlSheet::EraseCell(int row, int col) {
-    ++FGeneration;
+    FLastCell = nullptr;
     FCells.erase(Key(row, col));
 }
 
@@ -96,7 +109,7 @@ double TXlSheet::RowHeight(int row) const {
 }
 
 void TXlSheet::Clear() {
-    ++FGeneration;
+    FLastCell = nullptr;
     FCells.clear();
     FMerges.clear();
     Columns.clear();

@@ -159,18 +159,20 @@ constexpr double kDefaultRowHeight = 15;      // points, 20 px
 class TXlSheet {
 public:
     explicit TXlSheet(WideString name) : Name(std::move(name)) {}
+    TXlSheet(const TXlSheet&) = delete;
+    TXlSheet& operator=(const TXlSheet&) = delete;
 
     WideString Name;
 
     // The cell at (row, col), or null when none is kept there.
     const TXlCell* Find(int row, int col) const;
     TXlCell* FindMutable(int row, int col);
-    // The cell at (row, col), made when missing.
+    // The cell at (row, col), made when missing.  The cell reached last is
+    // kept at hand, and a cell after all others is added at the end, so
+    // filling a sheet row by row and editing each cell a few times in a
+    // row takes no search.
     TXlCell& At(int row, int col);
     void EraseCell(int row, int col);
-    // Changes whenever cells are removed, so that a kept cell address can
-    // be known to be still good.
-    std::uint64_t Generation() const { return FGeneration; }
     // Cells in row-major order: key = row << 32 | col.
     const std::map<std::uint64_t, TXlCell>& Cells() const { return FCells; }
     static std::uint64_t Key(int row, int col) {
@@ -202,8 +204,9 @@ public:
     TXlRange UsedRange() const;
 
 private:
-    std::uint64_t FGeneration = 0;
     std::map<std::uint64_t, TXlCell> FCells;
+    std::uint64_t FLastKey = 0;
+    TXlCell* FLastCell = nullptr;  // null after any removal
     std::vector<TXlRange> FMerges;
 };
 

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
@@ -141,9 +140,13 @@ public:
         lxw_workbook* book = FBook;
         FBook = nullptr;
         Check(workbook_close(book));
-        std::ifstream in(FTempPath, std::ios::binary);
+        std::ifstream in(FTempPath, std::ios::binary | std::ios::ate);
         if (!in) Fail("the written workbook could not be read back");
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::streamoff size = in.tellg();
+        if (size < 0) Fail("the written workbook could not be read back");
+        std::vector<char> bytes(static_cast<std::size_t>(size));
+        in.seekg(0);
+        if (!in.read(bytes.data(), size)) Fail("the written workbook could not be read back");
         WriteFileAtomically(FTarget, bytes.data(), bytes.size());
     }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
@@ -289,6 +290,82 @@ TEST_F(ExcelExportWindowTest, SizesTitlesFormulasAndPasswords) {
     EXPECT_NE(std::find(b5.begin(), b5.end(), "NumberFormatLocal = \"@\""), b5.end());
 }
 
+TEST_F(ExcelExportWindowTest, HiddenRowsAndColumnsExportAtSizeZeroOrAreLeftOut) {
+    struct Case {
+        const char* name;
+        bool hiddenRows, hiddenCols;
+        CallLines widths, heights, values;
+    };
+    const Case cases[] = {
+        {"both exported (the default)",
+         true,
+         true,
+         {"Columns(1).ColumnWidth = 7.85714285714286", "Columns(2).ColumnWidth = 0",
+          "Columns(3).ColumnWidth = 7.85714285714286"},
+         {"Rows(1).RowHeight = 14", "Rows(2).RowHeight = 0", "Rows(3).RowHeight = 14"},
+         {"Range(\"A1:A1\").Value = \"a\"", "Range(\"B1:B1\").Value = \"b\"",
+          "Range(\"C1:C1\").Value = \"c\"", "Range(\"A2:A2\").Value = \"d\"",
+          "Range(\"B2:B2\").Value = \"e\"", "Range(\"C2:C2\").Value = \"f\"",
+          "Range(\"A3:A3\").Value = \"g\"", "Range(\"B3:B3\").Value = \"h\"",
+          "Range(\"C3:C3\").Value = \"i\""}},
+        {"hidden rows left out",
+         false,
+         true,
+         {"Columns(1).ColumnWidth = 7.85714285714286", "Columns(2).ColumnWidth = 0",
+          "Columns(3).ColumnWidth = 7.85714285714286"},
+         {"Rows(1).RowHeight = 14", "Rows(2).RowHeight = 14"},
+         {"Range(\"A1:A1\").Value = \"a\"", "Range(\"B1:B1\").Value = \"b\"",
+          "Range(\"C1:C1\").Value = \"c\"", "Range(\"A2:A2\").Value = \"g\"",
+          "Range(\"B2:B2\").Value = \"h\"", "Range(\"C2:C2\").Value = \"i\""}},
+        {"hidden columns left out",
+         true,
+         false,
+         {"Columns(1).ColumnWidth = 7.85714285714286", "Columns(2).ColumnWidth = 7.85714285714286"},
+         {"Rows(1).RowHeight = 14", "Rows(2).RowHeight = 0", "Rows(3).RowHeight = 14"},
+         {"Range(\"A1:A1\").Value = \"a\"", "Range(\"B1:B1\").Value = \"c\"",
+          "Range(\"A2:A2\").Value = \"d\"", "Range(\"B2:B2\").Value = \"f\"",
+          "Range(\"A3:A3\").Value = \"g\"", "Range(\"B3:B3\").Value = \"i\""}},
+        {"both left out",
+         false,
+         false,
+         {"Columns(1).ColumnWidth = 7.85714285714286", "Columns(2).ColumnWidth = 7.85714285714286"},
+         {"Rows(1).RowHeight = 14", "Rows(2).RowHeight = 14"},
+         {"Range(\"A1:A1\").Value = \"a\"", "Range(\"B1:B1\").Value = \"c\"",
+          "Range(\"A2:A2\").Value = \"g\"", "Range(\"B2:B2\").Value = \"i\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TAutoRecorder local;
+        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
+        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        local.Answer(u"Count", K::Method, 1);
+        local.Script([n = 0](const TAutoCall& call) mutable -> std::optional<Variant> {
+            // Column 1 measures 12 px at width 1 and 19 px at width 2.
+            if (call.Member != u"Width") return std::nullopt;
+            return Variant(++n % 2 == 1 ? 9.0 : 14.25);
+        });
+        grid->SetRows(3);
+        grid->SetCols(3);
+        const char16_t* texts[] = {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i"};
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col) grid->Cells(r, col)->SetText(texts[r * 3 + col]);
+        grid->SetRowVisible(1, false);
+        grid->GetColumns(1)->SetVisible(false);
+        grid->SetExportHiddenRow(c.hiddenRows);
+        grid->SetExportHiddenCol(c.hiddenCols);
+        EXPECT_EQ(grid->GetExportHiddenRow(), c.hiddenRows);
+        EXPECT_EQ(grid->GetExportHiddenCol(), c.hiddenCols);
+        ASSERT_TRUE(grid->ExportToExcel(u"/nonexistent/h.xlsx", nullptr));
+        CallLines widths = local.LinesOf(u"ColumnWidth");
+        ASSERT_GE(widths.size(), 2u);
+        widths.erase(widths.begin(), widths.begin() + 2);  // the two measuring puts
+        EXPECT_EQ(widths, c.widths);
+        EXPECT_EQ(local.LinesOf(u"RowHeight"), c.heights);
+        EXPECT_EQ(local.LinesOf(u"Value"), c.values);
+    }
+}
+
 TEST_F(ExcelExportTest, SheetSetUpInAnExistingWorkbook) {
     test::TempDir dir;
     std::ofstream(dir.NativeFile("book.xlsx")) << "placeholder";
@@ -475,6 +552,165 @@ TEST_F(ExcelExportTest, ImportTakesTheValueWhereTheTextIsOnlyHashes) {
     EXPECT_TRUE(grid->ImportFromExcel(u"any.xlsx", nullptr));
     EXPECT_EQ(grid->GetRows(), 1);
     EXPECT_EQ(Utf16ToUtf8(grid->Cells(0, 0)->GetText()), "12345.5");
+}
+
+TEST_F(ExcelExportTest, ImportMapsTheSheetsConstantsOntoTheCell) {
+    struct Answer {
+        const char* object;  // the fake object's name
+        const char16_t* member;
+        Variant value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Answer> answers;
+        std::function<void(TCellInfo&, TColor lineColor)> check;
+    };
+    const std::vector<Case> cases = {
+        {"left and top",
+         {{"Range(\"A1\")", u"HorizontalAlignment", -4131}, {"Range(\"A1\")", u"VerticalAlignment", -4160}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_EQ(c.GetAlignment(), taLeftJustify);
+             EXPECT_EQ(c.GetVerAlignment(), TVerAlignment::vtaTop);
+         }},
+        {"right and bottom",
+         {{"Range(\"A1\")", u"HorizontalAlignment", -4152}, {"Range(\"A1\")", u"VerticalAlignment", -4107}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_EQ(c.GetAlignment(), taRightJustify);
+             EXPECT_EQ(c.GetVerAlignment(), TVerAlignment::vtaBottom);
+         }},
+        {"nothing answered is centred",
+         {},
+         [](TCellInfo& c, TColor) {
+             EXPECT_EQ(c.GetAlignment(), taCenter);
+             EXPECT_EQ(c.GetVerAlignment(), TVerAlignment::vtaCenter);
+             EXPECT_FALSE(c.GetLeftFrame());
+             EXPECT_EQ(c.GetBackColor(), clWhite);
+         }},
+        {"medium dashed red left line is a frame",
+         {{"Borders(7)", u"LineStyle", -4115},
+          {"Borders(7)", u"Weight", -4138},
+          {"Borders(7)", u"Color", 0x0000FF}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_TRUE(c.GetLeftFrame());
+             EXPECT_EQ(c.GetLeftFrameWidth(), 2);
+             EXPECT_EQ(c.GetLeftFrameStyle(), psDash);
+             EXPECT_EQ(c.GetLeftFrameColor(), TColor(0x0000FF));
+         }},
+        {"thick dotted bottom line",
+         {{"Borders(9)", u"LineStyle", -4118}, {"Borders(9)", u"Weight", 4}, {"Borders(9)", u"Color", 0}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_TRUE(c.GetBottomFrame());
+             EXPECT_EQ(c.GetBottomFrameWidth(), 3);
+             EXPECT_EQ(c.GetBottomFrameStyle(), psDot);
+         }},
+        {"a line in the grid's line colour is no frame",
+         {{"Borders(8)", u"LineStyle", 1}, {"Borders(8)", u"Color", 0xC0C0C0}},
+         [](TCellInfo& c, TColor lineColor) {
+             ASSERT_EQ(lineColor, TColor(0xC0C0C0));
+             EXPECT_FALSE(c.GetTopFrame());
+             EXPECT_TRUE(c.GetTopLine());
+         }},
+        {"a filled cell loses its lines where it has no border",
+         {{"Interior", u"ColorIndex", 6},
+          {"Interior", u"Color", 0x00FFFF},
+          {"Borders(10)", u"LineStyle", -4142}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_EQ(c.GetBackColor(), TColor(0x00FFFF));
+             EXPECT_FALSE(c.GetRightLine());
+             EXPECT_TRUE(c.GetLeftLine());
+         }},
+        {"single underline, bold, italic, struck out",
+         {{"Font", u"Underline", 2},
+          {"Font", u"Bold", true},
+          {"Font", u"Italic", true},
+          {"Font", u"Strikethrough", true},
+          {"Font", u"Name", u"Arial"},
+          {"Font", u"Size", 12.4},
+          {"Font", u"Color", 0x008000}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_EQ(c.GetFont()->GetStyle(),
+                       static_cast<TFontStyles>(fsUnderline | fsBold | fsItalic | fsStrikeOut));
+             EXPECT_EQ(Utf16ToUtf8(c.GetFont()->GetName()), "Arial");
+             EXPECT_EQ(c.GetFont()->GetSize(), 12);
+             EXPECT_EQ(c.GetFont()->GetColor(), TColor(0x008000));
+         }},
+        {"a double underline is not the grid's underline",
+         {{"Font", u"Underline", -4119}},
+         [](TCellInfo& c, TColor) { EXPECT_EQ(c.GetFont()->GetStyle(), static_cast<TFontStyles>(0)); }},
+        {"wrap and shrink",
+         {{"Range(\"A1\")", u"WrapText", true}, {"Range(\"A1\")", u"ShrinkToFit", true}},
+         [](TCellInfo& c, TColor) {
+             EXPECT_TRUE(c.GetWordWrap());
+             EXPECT_TRUE(c.GetShrinkToFit());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TAutoRecorder local;
+        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
+        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        local.Answer(u"Comment", K::Method, Variant());
+        local.Script([&c](const TAutoCall& call) -> std::optional<Variant> {
+            for (const Answer& a : c.answers)
+                if (call.Member == a.member && Utf16ToUtf8(call.Object) == a.object) return a.value;
+            static const std::vector<std::pair<std::u16string, Variant>> base = {
+                {u"Row", Variant(1)},          {u"Column", Variant(1)},         {u"Count", Variant(1)},
+                {u"RowHeight", Variant(15.0)}, {u"HasFormula", Variant(false)}, {u"Text", Variant(u"x")},
+                {u"Width", Variant(48.0)},
+            };
+            for (const auto& [member, value] : base)
+                if (call.Member == member) return value;
+            static const std::u16string objects[] = {u"Sheets", u"Cells",   u"Range",    u"Columns",
+                                                     u"Rows",   u"Borders", u"MergeArea"};
+            if (call.Kind == K::PropertyGet &&
+                std::find(std::begin(objects), std::end(objects), call.Member) == std::end(objects))
+                return Variant();
+            return std::nullopt;
+        });
+        ASSERT_TRUE(grid->ImportFromExcel(u"any.xlsx", nullptr));
+        ASSERT_EQ(grid->GetRows(), 1);
+        ASSERT_EQ(grid->GetCols(), 1);
+        EXPECT_EQ(Utf16ToUtf8(grid->Cells(0, 0)->GetText()), "x");
+        c.check(*grid->Cells(0, 0), grid->GetLineColor());
+    }
+}
+
+TEST_F(ExcelExportTest, ARefusedFormulaWritesItsLastResultElseItsText) {
+    struct Case {
+        const char* name;
+        Variant last;
+        CallLines puts;  // on the cell's range, from the formula on
+    };
+    const Case cases[] = {
+        {"a number", Variant(42.5), {"Formula = \"=B1+1\"", "Value = 42.5"}},
+        {"a text", Variant(u"ab"), {"Formula = \"=B1+1\"", "Value = \"ab\""}},
+        {"no result", Variant(), {"Formula = \"=B1+1\"", "NumberFormatLocal = \"@\"", "Value = \"=B1+1\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TAutoRecorder local;
+        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
+        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        local.Answer(u"Count", K::Method, 1);
+        local.Answer(u"Width", K::Method, 9.0);
+        local.FailOn(u"Formula", K::PropertyPut);
+        grid->SetRows(1);
+        grid->SetCols(2);
+        grid->Cells(0, 1)->SetText(u"2");
+        grid->Cells(0, 0)->SetText(u"=B1+1");
+        grid->Cells(0, 0)->SetFormulaValue(c.last);
+        ASSERT_TRUE(grid->ExportToExcel(u"/nonexistent/f.xlsx", nullptr));
+        CallLines puts = CallsOn(local, "Range(\"A1:A1\")");
+        const auto formula = std::find(puts.begin(), puts.end(), "Formula = \"=B1+1\"");
+        ASSERT_NE(formula, puts.end());
+        puts.erase(puts.begin(), formula);
+        puts.resize(std::min(puts.size(), c.puts.size()));
+        EXPECT_EQ(puts, c.puts);
+        // The export goes on to the borders and the save.
+        EXPECT_EQ(local.LinesOf(u"SaveAs").size(), 1u);
+    }
 }
 
 }  // namespace

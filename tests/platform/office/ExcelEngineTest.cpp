@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/core/Automation.h"
 #include "platform/core/Strings.h"
 #include "platform/office/ExcelAutomation.h"
+#include "platform/office/Workbook.h"
 
 namespace kiv::office {
 namespace {
@@ -363,6 +365,82 @@ TEST(ExcelEngine, CommentsFontsAlignmentsAndUnknownMembers) {
     }
     EXPECT_THROW(b.Sheet.OlePropertyGet(u"Cells", 0, 1), EOleException);
     EXPECT_THROW(b.Sheet.OlePropertyGet(u"Range", u"A1:"), EOleException);
+}
+
+TEST(ExcelEngine, MemberNamesIgnoreCaseAndAReusedNameBufferIsReadAgain) {
+    Book b;
+    const Variant cell = b.Cell(1, 1);
+    cell.OlePropertySet(u"Value", 5);
+    // One buffer, its text changed in place between calls.
+    std::u16string name = u"Value";
+    EXPECT_EQ(cell.OlePropertyGet(name).AsInteger(), 5);
+    const char16_t* const at = name.data();
+    name = u"VALUE";
+    EXPECT_EQ(cell.OlePropertyGet(name).AsInteger(), 5);
+    name = u"count";
+    ASSERT_EQ(name.data(), at);
+    EXPECT_EQ(cell.OleFunction(name).AsInteger(), 1);
+    name = u"Vaxue";
+    EXPECT_THROW(cell.OlePropertyGet(name), EOleException);
+}
+
+TEST(ExcelEngine, RangesAndTheirPartsStayOnTheirCellsWhileHeld) {
+    Book b;
+    // A font held after its range was let go keeps its cell, even when the
+    // sheet hands out further ranges.
+    const Variant font = b.Range(u"A1").OleFunction(u"Font");
+    const Variant border = b.Range(u"C3").OlePropertyGet(u"Borders", 9);
+    const Variant b2 = b.Range(u"B2");
+    font.OlePropertySet(u"Bold", true);
+    border.OlePropertySet(u"LineStyle", 1);
+    b2.OlePropertySet(u"Value", u"b2");
+    EXPECT_TRUE(b.Cell(1, 1).OleFunction(u"Font").OlePropertyGet(u"Bold").AsBoolean());
+    EXPECT_FALSE(b.Cell(2, 2).OleFunction(u"Font").OlePropertyGet(u"Bold").AsBoolean());
+    EXPECT_EQ(b.Cell(3, 3).OlePropertyGet(u"Borders", 9).OlePropertyGet(u"LineStyle").AsInteger(), 1);
+    EXPECT_EQ(b.Cell(2, 2).OlePropertyGet(u"Borders", 9).OlePropertyGet(u"LineStyle").AsInteger(), -4142);
+    EXPECT_EQ(S(b.Range(u"B2").OlePropertyGet(u"Value")), "b2");
+    EXPECT_TRUE(b.Range(u"A1").OlePropertyGet(u"Value").IsEmpty());
+    EXPECT_EQ(S(b2.OleFunction(u"Address")), "B2");
+
+    // The same edit on cells of different styles gives each its own result,
+    // also when one edit follows another of the same member.
+    b.Cell(5, 1).OleFunction(u"Font").OlePropertySet(u"Bold", true);
+    for (int c = 1; c <= 3; ++c) b.Cell(5, c).OleFunction(u"Font").OlePropertySet(u"Italic", true);
+    b.Cell(5, 4).OleFunction(u"Font").OlePropertySet(u"Italic", false);
+    for (int c = 1; c <= 4; ++c) {
+        SCOPED_TRACE(c);
+        const Variant f = b.Cell(5, c).OleFunction(u"Font");
+        EXPECT_EQ(f.OlePropertyGet(u"Bold").AsBoolean(), c == 1);
+        EXPECT_EQ(f.OlePropertyGet(u"Italic").AsBoolean(), c <= 3);
+    }
+
+    // Cells.Delete empties the sheet; the cells made again start afresh.
+    b.Cell(6, 6).OlePropertySet(u"Value", 66);
+    b.Sheet.OleFunction(u"Cells").OleProcedure(u"Delete");
+    EXPECT_TRUE(b.Cell(6, 6).OlePropertyGet(u"Value").IsEmpty());
+    EXPECT_FALSE(b.Cell(5, 1).OleFunction(u"Font").OlePropertyGet(u"Bold").AsBoolean());
+    b.Cell(6, 6).OlePropertySet(u"Value", 7);
+    EXPECT_EQ(b.Cell(6, 6).OlePropertyGet(u"Value").AsInteger(), 7);
+}
+
+TEST(ExcelEngine, SheetCellsAfterRemovalAndOutOfOrder) {
+    TXlSheet sheet(u"S");
+    sheet.At(2, 2).Number = 22;
+    sheet.At(1, 5).Number = 15;  // before the last one
+    sheet.At(3, 1).Number = 31;
+    EXPECT_EQ(sheet.Find(1, 5)->Number, 15);
+    sheet.EraseCell(3, 1);
+    EXPECT_EQ(sheet.Find(3, 1), nullptr);
+    EXPECT_EQ(sheet.FindMutable(3, 1), nullptr);
+    EXPECT_EQ(sheet.At(3, 1).Number, 0);
+    sheet.Clear();
+    EXPECT_EQ(sheet.Find(3, 1), nullptr);
+    EXPECT_TRUE(sheet.Cells().empty());
+    std::vector<std::pair<int, int>> order;
+    for (auto [r, c] : {std::pair{4, 4}, {1, 1}, {4, 2}, {2, 9}}) sheet.At(r, c);
+    for (const auto& [key, cell] : sheet.Cells())
+        order.emplace_back(TXlSheet::KeyRow(key), TXlSheet::KeyCol(key));
+    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{1, 1}, {2, 9}, {4, 2}, {4, 4}}));
 }
 
 TEST(ExcelEngine, RegistryGivesTheEngineAndAnEmptySheetObject) {
