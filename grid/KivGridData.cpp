@@ -243,16 +243,19 @@ bool TCustomKivGrid::bindingNotification(TComponent* AComponent) {
         FHookedDataSet = nullptr;
         FSavedAfterRefresh = nullptr;
     }
-    // A field that goes away leaves the first column that shows it unbound.
+    // A field that goes away leaves every column that shows it unbound (one
+    // notification comes for all of them: a second column left holding it
+    // would touch the freed field when it is bound again), and the blob
+    // viewer's control bound to it.
+    bool found = false;
     for (int c = 0; FColumnList && c < FColumnList->GetCount(); ++c) {
         TKivColumn* column = GetColumns(c);
-        if (column->GetField() == AComponent) {
-            // The blob viewer hears of its own field itself.
-            column->SetField(nullptr);
-            return true;
-        }
+        if (column->GetField() != AComponent) continue;
+        column->SetField(nullptr);
+        found = true;
     }
-    return false;
+    if (found && GetViewBlob()) GetViewBlob()->FieldGone(AComponent);
+    return found;
 }
 
 // ---- Queries ----
@@ -385,6 +388,24 @@ TBoundFieldKind TCustomKivGrid::BoundFieldKind(int Row, int Col) const {
             return bfDateTime;
         default:
             return bfOther;
+    }
+}
+
+TValueType TCustomKivGrid::CellFieldValueType(int Row, int Col, TValueType Unbound) const {
+    const TField* field = cellField(Row, Col);
+    if (!field) return Unbound;
+    switch (field->GetDataType()) {
+        case ftSmallint:
+        case ftInteger:
+            return vtInteger;
+        case ftWord:
+            return vtWord;
+        case ftFloat:
+            return vtFloat;
+        case ftCurrency:
+            return vtCurrency;
+        default:
+            return vtString;
     }
 }
 
@@ -604,7 +625,10 @@ void TCustomKivGrid::InternalDataChanged(TKivGridDataLink* DataLink, int TitleRo
         redrawBound();
         return;
     }
-    UpdateRows(RealRows(), TitleRows, FooterRows);
+    // A grouped grid's group rows are no record rows: the count to compare
+    // with is the title rows, one per record row and the footer rows, so that
+    // an edit leaves the outline alone while a new or deleted record rebuilds.
+    UpdateRows(FGrouped ? FTitleRows + RealRows() + FFooterRows : RealRows(), TitleRows, FooterRows);
     const int body = FRows - FTitleRows - FFooterRows;
     if (body != DataLink->GetBufferCount()) {
         ControlsHeld held(boundDataSet(), FLinkBusy);
@@ -770,11 +794,18 @@ void TCustomKivGrid::prepareBoundEdit(int Row, int Col) {
 
 namespace {
 
-// The first of a lookup field's key fields (names separated by ";").
-TField* keyFieldOf(const TField* Lookup) {
-    const WideString& keys = Lookup->GetKeyFields();
-    const WideString first = keys.substr(0, keys.find(u';'));
-    return first.empty() || !Lookup->GetDataSet() ? nullptr : Lookup->GetDataSet()->FindField(first);
+// A lookup field's key fields in its own data set, in the order its key
+// field names give them (separated by ";"); empty when one is missing.
+std::vector<TField*> keyFieldsOf(const TField* Lookup) {
+    std::vector<TField*> keys;
+    TDataSet* data = Lookup->GetDataSet();
+    if (!data) return keys;
+    for (const WideString& name : SplitFieldNames(Lookup->GetKeyFields())) {
+        TField* key = data->FindField(name);
+        if (!key) return {};
+        keys.push_back(key);
+    }
+    return keys;
 }
 
 }  // namespace
@@ -789,8 +820,11 @@ TField* TCustomKivGrid::editableLookupField(int Row, int Col) const {
     }
     if (!field || field->GetFieldKind() != fkLookup || field->GetReadOnly() || !link) return nullptr;
     if (!link->GetActive() || link->GetReadOnly()) return nullptr;
-    const TField* key = keyFieldOf(field);
-    return key && key->GetCanModify() ? field : nullptr;
+    const std::vector<TField*> keys = keyFieldsOf(field);
+    if (keys.empty()) return nullptr;
+    for (const TField* key : keys)
+        if (!key->GetCanModify()) return nullptr;
+    return field;
 }
 
 void TCustomKivGrid::dropDownLookup() {
@@ -807,8 +841,12 @@ void TCustomKivGrid::dropDownLookup() {
     list->GetFont()->Assign(cell && cell->PeekFont() ? *cell->GetFont() : *GetFont());
     const int rows = cell ? cell->GetDropDownCount() : 0;
     list->SetRowCount(rows < 1 ? 7 : rows);
-    const TField* key = keyFieldOf(field);
-    atCellRecord(FLookupRow, FLookupCol, [&] { list->SetKeyValue(key->GetValue()); });
+    // The record's key: one value per key field, in the lookup key's order.
+    atCellRecord(FLookupRow, FLookupCol, [&] {
+        std::vector<Variant> values;
+        for (const TField* key : keyFieldsOf(field)) values.push_back(key->GetValue());
+        list->SetKeyValues(values);
+    });
     const TRect cellRect = GetCellRect(FLookupRow, FLookupCol);
     list->SetWidth(std::max(cellRect.Width(), 60));
     const TPoint topLeft = ClientToScreen(Point(cellRect.Left, cellRect.Top));
@@ -821,27 +859,36 @@ void TCustomKivGrid::dropDownLookup() {
 
 void TCustomKivGrid::closeLookup(bool Accept) {
     if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE, 0, 0);
-    const Variant value = FLookupList->GetKeyValue();
+    const std::vector<Variant> values = FLookupList->GetKeyValues();
     SetWindowPos(FLookupList->GetHandle(), nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     FListShown = false;
     FLookupList->SetListSource(nullptr);
     if (FLookupSource) FLookupSource->SetDataSet(nullptr);
     Invalidate();
-    if (Accept) UpdateDataList(value.IsNull() || value.IsEmpty() ? Variant(WideString()) : value);
+    if (Accept) UpdateDataList(values);
 }
 
-// The key field must take the value: it can be modified and the link is not
-// read-only; otherwise the data set is not put into edit state at all.
-void TCustomKivGrid::UpdateDataList(const Variant& Value) {
+void TCustomKivGrid::UpdateDataList(const Variant& Value) { UpdateDataList(std::vector<Variant>{Value}); }
+
+// The key fields must take the values: each can be modified and the link is
+// not read-only; otherwise the data set is not put into edit state at all.
+// No value (nothing chosen) clears every key field; a value count that does
+// not match the key fields writes nothing.
+void TCustomKivGrid::UpdateDataList(const std::vector<Variant>& Values) {
     TField* field = editableLookupField(FLookupRow, FLookupCol);
     if (!field) return;
-    TField* key = keyFieldOf(field);
+    const std::vector<TField*> keys = keyFieldsOf(field);
+    const bool none = Values.empty() || (Values.size() == 1 && VarToWideStr(Values.front()).empty());
+    if (!none && Values.size() != keys.size()) return;
     const bool master = MasterDBField(FLookupRow, FLookupCol) != nullptr;
     TKivGridDataLink* link = master ? FMasterDataLink.get() : FDataLink.get();
     atCellRecord(FLookupRow, FLookupCol, [&] {
         if (!link->Edit()) return;
-        key->SetValue(VarToWideStr(Value).empty() ? Null() : Value);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const Variant value = none ? Null() : Values[i];
+            keys[i]->SetValue(VarToWideStr(value).empty() ? Null() : value);
+        }
     });
     RefreshCell(FLookupRow, FLookupCol);
 }
@@ -857,6 +904,42 @@ void TCustomKivGrid::cancelBoundEdit(bool HadEditor) {
     else if (!HadEditor && isEditing(boundDataSet()))
         data = boundDataSet();
     if (data && isEditing(data)) data->Cancel();
+}
+
+void TCustomKivGrid::followRowRecord(int OldRow, int Row, int Col, Word Key) {
+    if (Row == OldRow || Row < 0 || Col < 0 || IsMasterDBCell(Row, Col) || !InDBBody(Row)) return;
+    TDataSet* data = boundDataSet();
+    if (isInserting(data) && !data->GetModified()) {
+        const bool drop = Key == VK_DOWN || (Key == VK_UP && !FDataLink->GetModified() && FDataLink->GetEOF());
+        if (drop) {
+            data->Cancel();
+            if (!InDBBody(Row)) return;
+        }
+    }
+    SetActiveRecNo(GetActiveRow(Row));
+}
+
+bool TCustomKivGrid::downOnLastRecord() {
+    if (!hasFocusCell() || FRealRow != FRows - FFooterRows - 1) return false;
+    if (IsMasterDBCell(FRealRow, FRealCol) || !IsBodyDBCell(FRealRow, FRealCol) || !InDBBody(FRealRow))
+        return false;
+    TDataSet* data = boundDataSet();
+    if (isInserting(data) && !data->GetModified() && !FDataLink->GetModified()) {
+        // A new record that holds nothing is dropped, as Esc drops it; one
+        // that stands at the end stays for typing.  The focus stays.
+        if (!FDataLink->GetEOF()) {
+            const bool hadEditor = FEditorMode;
+            Cancel();
+            cancelBoundEdit(hadEditor);
+        }
+        return true;
+    }
+    if (FOptions.Contains(kgoCanAppend) && FOptions.Contains(kgoEditing) && data->GetCanModify()) {
+        HideEditor();
+        PostDataSet();
+        data->Append();
+    }
+    return true;
 }
 
 void TCustomKivGrid::PostDataSet() {
