@@ -2054,6 +2054,12 @@ private:
     // The lookup field of a position whose key field can take a chosen value
     // (the link active and not read-only); nullptr otherwise.
     TField* editableLookupField(int Row, int Col) const;
+    // Hooks a lookup list to Field's lookup data set through Source and
+    // stands it on the key of the record at (Row, Col).
+    void fillLookupList(TPopupDataList* List, TDataSource* Source, TField* Field, int Row, int Col);
+    // Writes chosen key values into the key fields of the lookup field at
+    // (Row, Col); see UpdateDataList.
+    void writeLookupKeys(int Row, int Col, const std::vector<Variant>& Values);
     void dropDownLookup();
     void closeLookup(bool Accept);
     TPopupDataList* FLookupList = nullptr;  // owned as a component

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "editing/InplaceEditor.h"
+#include "editing/InplaceEditorList.h"
 #include "grid/KivGridDataLink.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -653,6 +654,46 @@ TEST_P(DataBindingTest, DownOnTheLastRecordRow) {
     EXPECT_EQ(o.StoredQty(6), "9");
 }
 
+// Every way the focus reaches another body row brings the data set to that
+// row's record: SetFocusCell, the arrow keys, Tab past a row's end, a click.
+TEST_P(DataBindingTest, EveryFocusMoveCarriesTheDataSet) {
+    Orders& o = bound(1, 0);
+    const auto key = [&](Word Key) {
+        grid->SetFocus();
+        TestInput::Pump();
+        TestInput::KeyPress(Key);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> move;
+        int recNo;
+    };
+    const Step steps[] = {
+        {"SetFocusCell", [&] { grid->SetFocusCell(3, 1); }, 3},
+        {"Down", [&] { key(VK_DOWN); }, 4},
+        {"Up", [&] { key(VK_UP); }, 3},
+        {"Tab past the row's end",
+         [&] {
+             grid->SetFocusCell(2, 3);
+             key(VK_TAB);
+         },
+         3},
+        {"click",
+         [&] {
+             const TRect r = grid->GetCellRect(5, 0);
+             TestInput::Click(grid->GetHandle(), TPoint{r.Left + 5, r.Top + 5});
+         },
+         5},
+        {"a column change keeps the record", [&] { grid->SetCol(2); }, 5},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.move();
+        EXPECT_EQ(o.data->GetRecNo(), step.recNo);
+        EXPECT_EQ(grid->GetActiveRow(grid->GetRow()), step.recNo);
+    }
+}
+
 // Typed text fits the bound field's type, whatever the cell's own value type.
 TEST_P(DataBindingTest, TypedTextFitsTheFieldType) {
     bound(1, 0);
@@ -814,6 +855,29 @@ TEST_P(DataBindingTest, LookupListOverTwoKeyFields) {
     EXPECT_EQ(o.StoredQty(1), "3");
     EXPECT_FALSE(o.data->FieldByName(u"paid")->GetAsBoolean());
 
+    // The text editor drops the same list: a choice writes both keys and the
+    // editor shows the lookup text that follows.
+    grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoEditing));
+    grid->SetFocusCell(1, 1);
+    grid->ShowEditor();
+    auto* editor = dynamic_cast<TInplaceEditorList*>(grid->GetInplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(grid->GetEditorMode());
+    EXPECT_EQ(editor->GetEditStyle(), esPickList);
+    ASSERT_NE(editor->GetLookupList(), nullptr);
+    EXPECT_EQ(editor->GetActiveList(), static_cast<TWinControl*>(editor->GetLookupList()));
+    editor->DropDown();
+    ASSERT_TRUE(editor->GetListVisible());
+    ASSERT_EQ(editor->GetLookupList()->GetKeyValues().size(), 2u);
+    EXPECT_EQ(editor->GetLookupList()->GetKeyValues()[0].AsInteger(), 1);
+    editor->GetLookupList()->SetKeyValues({Variant(3), Variant(true)});
+    editor->CloseUp(true);
+    EXPECT_EQ(u8(editor->GetText()), "三件已付");
+    grid->HideEditor();
+    EXPECT_EQ(text(1, 1), "三件已付");
+    grid->PostDataSet();
+    EXPECT_EQ(o.StoredQty(2), "3");
+
     // One value for two keys writes nothing; a key that cannot be modified gives no list.
     grid->UpdateDataList(Variant(1));
     EXPECT_EQ(o.data->GetState(), dsBrowse);
@@ -947,8 +1011,10 @@ TEST_F(CellTypeBindingTest, TestCellTypeFollowsTheField) {
         TCellType type;
     };
     const Case cases[] = {
-        {"text field: the column's type", 1, 0, ctCombo}, {"Boolean field", 1, 1, ctCheckBox},
-        {"date field", 2, 2, ctDate},                    {"differing check texts", 2, 3, ctCheckBox},
+        {"text field: the column's type", 1, 0, ctCombo},
+        {"Boolean field", 1, 1, ctCheckBox},
+        {"date field", 2, 2, ctDate},
+        {"differing check texts", 2, 3, ctCheckBox},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
