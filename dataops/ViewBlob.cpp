@@ -252,6 +252,7 @@ void TfrmViewBlob::setCurrentField(TField* Field, TDataSource* Source) {
     if (FCurrentField && FCurrentField != Field) FCurrentField->RemoveFreeNotification(this);
     if (FCurrentSource && FCurrentSource != Source) FCurrentSource->RemoveFreeNotification(this);
     FCurrentField = Field;
+    FCurrentFieldName = Field ? Field->GetFieldName() : WideString();
     FCurrentSource = Source;
     // Both are heard of when they go, so that no command acts on a freed field.
     if (Field) Field->FreeNotification(this);
@@ -311,14 +312,30 @@ void TfrmViewBlob::DataSourceGone(const TComponent* Source) {
     if (FCurrentSource == Source) setCurrentField(nullptr, nullptr);
 }
 
+void TfrmViewBlob::FieldGone(const TComponent* Field) {
+    if (!Field) return;
+    // A control still holding the field is found by the pointer; one that
+    // let it go already (its data set closed first) by the kept name.
+    const bool current = Field == FCurrentField;
+    const auto boundTo = [&](TField* Held, const WideString& DataField) {
+        return Held == Field || (current && !DataField.empty() && SameText(DataField, FCurrentFieldName));
+    };
+    if (boundTo(DBMemo1->GetField(), DBMemo1->GetDataField()))
+        DBMemo1->SetDataField(WideString());
+    else if (boundTo(DBImage1->GetField(), DBImage1->GetDataField()))
+        DBImage1->SetDataField(WideString());
+    // Cutting the link to a field being freed touches only its component
+    // part, which lives until the notifications are over.
+    if (current) setCurrentField(nullptr, FCurrentSource);
+}
+
 void TfrmViewBlob::Notification(TComponent* AComponent, TOperation Operation) {
     TForm::Notification(AComponent, Operation);
     if (Operation != opRemove || !AComponent) return;
     if (AComponent == FCurrentField) {
-        FCurrentField = nullptr;
+        FieldGone(AComponent);
     } else if (AComponent == FCurrentSource) {
-        FCurrentSource = nullptr;
-        FCurrentField = nullptr;
+        DataSourceGone(AComponent);
     }
 }
 

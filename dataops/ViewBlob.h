@@ -87,6 +87,10 @@ public:
     // A data source went away (compared as a pointer only): the control
     // that showed it is unbound and a current field from it is forgotten.
     void DataSourceGone(const TComponent* Source);
+    // A field went away (compared as a pointer only, it is half destroyed):
+    // the memo, or failing that the image, bound to it loses its data field,
+    // and it is forgotten as the current field.
+    void FieldGone(const TComponent* Field);
 
     // ---- Commands ----
     void menLoadImageClick(TObject* Sender);
@@ -118,6 +122,9 @@ private:
     void setCurrentField(TField* Field, TDataSource* Source);
 
     TField* FCurrentField = nullptr;
+    // The current field's name, kept so that the controls bound to it can be
+    // found when it goes away and can no longer be asked.
+    WideString FCurrentFieldName;
     TDataSource* FCurrentSource = nullptr;
     HWND FOwnerWindow = nullptr;
 };

@@ -169,9 +169,10 @@ void TInplaceEditor::UpdateContents() {
 bool TInplaceEditor::EditCanModify() { return CellEditorCanModify(FGrid, FRow, FCol, GetMaxLength()); }
 
 TValueType TInplaceEditor::valueType() {
-    // Bound cells take their field's type with data binding; none is bound yet.
+    // A bound cell takes the type of its field, whatever the cell says.
     TCellInfo* c = cell();
-    return c ? c->GetValueType() : vtString;
+    const TValueType own = c ? c->GetValueType() : vtString;
+    return FGrid ? FGrid->CellFieldValueType(FRow, FCol, own) : own;
 }
 
 bool TInplaceEditor::pasteFits(const WideString& Pasted) {

@@ -204,6 +204,17 @@ void TInplaceEditorList::UpdateContents() {
         FActiveList = GetCalendar();
     }
     TInplaceEditor::UpdateContents();
+    if (FLookupFlag) useLookupList();
+}
+
+void TInplaceEditorList::useLookupList() {
+    if (!FLookupList) {
+        FLookupList = new TPopupDataList(this);
+        FLookupList->SetParent(this);
+        FLookupList->OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                        int Y) { ListMouseUp(Sender, Button, Shift, X, Y); };
+    }
+    FActiveList = FLookupList;
 }
 
 TRect TInplaceEditorList::ButtonRect() {
@@ -260,6 +271,15 @@ void TInplaceEditorList::DropDown() {
         for (int i = 0; i < count; ++i) widest = std::max(widest, CanvasTextWidth(canvas, items->Get(i)));
         const int border = list->GetWidth() - list->GetClientWidth();
         if (widest + 5 > list->GetClientWidth()) list->SetWidth(widest + 5 + border);
+    } else if (FActiveList == FLookupList && FLookupList) {
+        TField* field = grid->editableLookupField(GetRow(), GetCol());
+        if (!field) return;
+        if (!FLookupSource) FLookupSource = std::make_unique<TDataSource>(nullptr);
+        FLookupList->SetColor(GetColor());
+        FLookupList->GetFont()->Assign(*GetFont());
+        FLookupList->SetRowCount(rows);
+        FLookupList->SetWidth(GetWidth());
+        grid->fillLookupList(FLookupList, FLookupSource.get(), field, GetRow(), GetCol());
     } else if (FActiveList == FCalendar) {
         // An empty text or one that is no date opens on today.
         TDateTime date = Date();
@@ -294,6 +314,14 @@ void TInplaceEditorList::CloseUp(bool Accept) {
     SetWindowPos(FActiveList->GetHandle(), nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     FListVisible = false;
+    if (FActiveList == FLookupList) {
+        const std::vector<Variant> keys = FLookupList->GetKeyValues();
+        FLookupList->SetListSource(nullptr);
+        if (FLookupSource) FLookupSource->SetDataSet(nullptr);
+        Invalidate();
+        if (Accept) UpdateDataList(keys);
+        return;
+    }
     Invalidate();
     // Accepting a list with nothing selected leaves the text as it was.
     if (Accept && selected && value != GetText()) commitChoice(value);
@@ -308,6 +336,24 @@ void TInplaceEditorList::commitChoice(const WideString& Value) {
     WideString value = Value;
     if (grid->OnSetText) grid->OnSetText(grid, GetRow(), GetCol(), value);
     grid->SetEditText(GetCol(), GetRow(), value, true);
+    if (grid->OnUpdateData) grid->OnUpdateData(grid, GetRow(), GetCol());
+}
+
+void TInplaceEditorList::UpdateDataList(const std::vector<Variant>& Values) {
+    TCustomKivGrid* grid = GetGrid();
+    if (!grid || !grid->editableLookupField(GetRow(), GetCol())) return;
+    grid->writeLookupKeys(GetRow(), GetCol(), Values);
+    // The cell shows the lookup field's text, so that text (not the key) is
+    // what the editor and the cell take; writing the key's text into the
+    // lookup field would ask it for a result that is no result.
+    const WideString text = grid->GetCellFieldText(GetRow(), GetCol());
+    SetText(text);
+    SetModified(true);
+    RaisedFlag notifying(grid->FChangeNotifying);
+    WideString value = text;
+    if (grid->OnSetText) grid->OnSetText(grid, GetRow(), GetCol(), value);
+    grid->SetEditText(GetCol(), GetRow(), value, false);
+    grid->FSavedText = value;
     if (grid->OnUpdateData) grid->OnUpdateData(grid, GetRow(), GetCol());
 }
 
@@ -514,7 +560,9 @@ void TInplaceEditorList::MouseDown(TMouseButton Button, TShiftState Shift, int X
     }
     TCellInfo* c = focusCell();
     FActiveList = nullptr;
-    if (comboWithItems())
+    if (FLookupFlag)
+        useLookupList();
+    else if (comboWithItems())
         FActiveList = GetPickList();
     else if (c && c->GetCellType() == ctDate)
         FActiveList = GetCalendar();

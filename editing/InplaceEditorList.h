@@ -8,11 +8,14 @@
 // OnButtonClick from the button or Ctrl+Enter.
 #pragma once
 
+#include <memory>
+#include <vector>
 
 #include "editing/InplaceEditor.h"
 #include "grid/KivGrid.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/MonthCal.h"
+#include "platform/data/DBCtrls.h"
 #include "platform/windows/Timers.h"
 
 namespace kiv {
@@ -90,8 +93,14 @@ public:
         GetPickList();
         return FCalendar;
     }
-    // The drop-down in use for the focus cell: the pick list, the calendar or none.
+    // The drop-down in use for the focus cell: the pick list, the calendar,
+    // the lookup list or none.
     TWinControl* GetActiveList() const { return FActiveList; }
+    // Set by the grid's GetEditStyle for a lookup field whose key can be written.
+    bool GetLookupFlag() const { return FLookupFlag; }
+    void SetLookupFlag(bool Value) { FLookupFlag = Value; }
+    // The list over the lookup data set; nullptr until a lookup cell needs it.
+    TPopupDataList* GetLookupList() const { return FLookupList; }
     TEditStyle GetEditStyle() const { return FEditStyle; }
     bool GetListVisible() const { return FListVisible; }
     int GetButtonWidth() const { return FButtonWidth; }
@@ -129,6 +138,11 @@ private:
     void StopTracking();
     // The choice into the editor and, as a live update, into the cell.
     void commitChoice(const WideString& Value);
+    // Makes the lookup list the active list, creating it on first use.
+    void useLookupList();
+    // A lookup choice: the key fields take the chosen key, the editor and
+    // the cell the lookup field's text that follows from it.
+    void UpdateDataList(const std::vector<Variant>& Values);
     TCellInfo* focusCell();
     // The combo cell's items: its own when it has any, else its column's.
     TStrings* cellItems();
@@ -139,6 +153,9 @@ private:
     TPopupEditListbox* FPickList = nullptr;
     TPopupMonthCalendar* FCalendar = nullptr;
     TWinControl* FActiveList = nullptr;
+    TPopupDataList* FLookupList = nullptr;  // owned as a component
+    std::unique_ptr<TDataSource> FLookupSource;
+    bool FLookupFlag = false;
     TEditStyle FEditStyle = esSimple;
     int FDropDownRows = 7;
     bool FListVisible = false;

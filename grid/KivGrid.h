@@ -955,6 +955,8 @@ public:
     // Writes a chosen lookup key into the key field of the list's position,
     // when that key field can be modified and the link is not read-only.
     void UpdateDataList(const Variant& Value);
+    // A lookup over several key fields: one value per key field.
+    void UpdateDataList(const std::vector<Variant>& Values);
     bool GetClosedByEnter() const { return FClosedByEnter; }
     // A spin cell's number: integer value types read and write whole
     // numbers (halves to even), others the shortest float text; a text that
@@ -1605,6 +1607,9 @@ public:
     virtual void PostDataLink();
     virtual bool CellFieldCanModify(int Row, int Col) const;
     bool CellFieldIsBoolean(int Row, int Col) const { return BoundFieldKind(Row, Col) == bfBoolean; }
+    // The value type that text typed or pasted into a bound cell must fit,
+    // from its field's data type; a position bound to no field answers Unbound.
+    TValueType CellFieldValueType(int Row, int Col, TValueType Unbound) const;
     virtual WideString GetCellFieldText(int Row, int Col);
     virtual void SetCellFieldText(int Row, int Col, const WideString& Text);
     virtual bool GetCellFieldBoolean(int Row, int Col);
@@ -1658,9 +1663,8 @@ protected:
     void CMFontChanged(TMessage& Message);
     void WMPosChanged(TMessage& Message);
 
-    // The field a cell is bound to: the master data set's field it names,
-    // else, in the data-bound body, its column's field.  Data binding
-    // completes it; until then no cell is bound.
+    // The kind of field a cell is bound to: the master data set's field it
+    // names, else, in the data-bound body, its column's field.
     virtual TBoundFieldKind BoundFieldKind(int Row, int Col) const;
 
     // Handlers the grid binds at construction; their work comes later.
@@ -2022,6 +2026,14 @@ private:
     TDataSet* boundDataSet() const;
     // Ctrl+V on a bound body row: only while its data set can be modified.
     bool pasteReachesDataSet() const;
+    // Down (not from Enter) on the last record row of the bound body: an
+    // unmodified insert is cancelled, else the record is posted and a new one
+    // appended.  False when the focus is elsewhere: the key goes on as usual.
+    bool downOnLastRecord();
+    // A focus move's record step: a row change into the bound body (not onto
+    // a master-data-set cell) brings the data set to that row's record.
+    // Down and Up first drop a record being inserted as the keys say.
+    void followRowRecord(int OldRow, int Row, int Col, Word Key = 0);
     TDataSet* masterDataSet() const;
     void unhookAfterRefresh();
     // A data source, hooked data set or column field freed; true when it was one.
@@ -2044,6 +2056,12 @@ private:
     // The lookup field of a position whose key field can take a chosen value
     // (the link active and not read-only); nullptr otherwise.
     TField* editableLookupField(int Row, int Col) const;
+    // Hooks a lookup list to Field's lookup data set through Source and
+    // stands it on the key of the record at (Row, Col).
+    void fillLookupList(TPopupDataList* List, TDataSource* Source, TField* Field, int Row, int Col);
+    // Writes chosen key values into the key fields of the lookup field at
+    // (Row, Col); see UpdateDataList.
+    void writeLookupKeys(int Row, int Col, const std::vector<Variant>& Values);
     void dropDownLookup();
     void closeLookup(bool Accept);
     TPopupDataList* FLookupList = nullptr;  // owned as a component
@@ -2298,6 +2316,11 @@ public:
     // Sizing cursors over the dividers of the title bands, from the point of
     // the last WM_NCHITTEST; else the default handling.
     void WMSetCursor(TMessage& Message);
+    // The type a position acts as under the mouse, and its rectangle R: the
+    // cell object's type and merged area, else the column's type (a bound
+    // body cell's field may make it a check box or a date) and the plain
+    // cell rectangle.
+    TCellType TestCellType(int ARow, int ACol, TRect& R);
 
 protected:
     // While a border drag runs (gsColSizing, gsRowSizing) the move carries

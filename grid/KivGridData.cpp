@@ -20,7 +20,9 @@
 //   ---- Link events ----      LinkActive, InternalDataChanged, DataScroll,
 //                              LayoutChanged, DBAfterRefresh
 //   ---- Rows ----             UpdateRows and the footer formulas
-//   ---- Moving and posting ----  SetActiveRecNo, PostDataSet, bookmarks
+//   ---- Moving and posting ----  SetActiveRecNo, the keys' and focus moves'
+//                              record steps, PostDataSet, bookmarks
+//   ---- Lookup lists ----     the grid's list over a lookup field's data set
 #include <algorithm>
 
 #include "dataops/ViewBlob.h"
@@ -243,16 +245,19 @@ bool TCustomKivGrid::bindingNotification(TComponent* AComponent) {
         FHookedDataSet = nullptr;
         FSavedAfterRefresh = nullptr;
     }
-    // A field that goes away leaves the first column that shows it unbound.
+    // A field that goes away leaves every column that shows it unbound (one
+    // notification comes for all of them: a second column left holding it
+    // would touch the freed field when it is bound again), and the blob
+    // viewer's control bound to it.
+    bool found = false;
     for (int c = 0; FColumnList && c < FColumnList->GetCount(); ++c) {
         TKivColumn* column = GetColumns(c);
-        if (column->GetField() == AComponent) {
-            // The blob viewer hears of its own field itself.
-            column->SetField(nullptr);
-            return true;
-        }
+        if (column->GetField() != AComponent) continue;
+        column->SetField(nullptr);
+        found = true;
     }
-    return false;
+    if (found && GetViewBlob()) GetViewBlob()->FieldGone(AComponent);
+    return found;
 }
 
 // ---- Queries ----
@@ -385,6 +390,24 @@ TBoundFieldKind TCustomKivGrid::BoundFieldKind(int Row, int Col) const {
             return bfDateTime;
         default:
             return bfOther;
+    }
+}
+
+TValueType TCustomKivGrid::CellFieldValueType(int Row, int Col, TValueType Unbound) const {
+    const TField* field = cellField(Row, Col);
+    if (!field) return Unbound;
+    switch (field->GetDataType()) {
+        case ftSmallint:
+        case ftInteger:
+            return vtInteger;
+        case ftWord:
+            return vtWord;
+        case ftFloat:
+            return vtFloat;
+        case ftCurrency:
+            return vtCurrency;
+        default:
+            return vtString;
     }
 }
 
@@ -604,7 +627,10 @@ void TCustomKivGrid::InternalDataChanged(TKivGridDataLink* DataLink, int TitleRo
         redrawBound();
         return;
     }
-    UpdateRows(RealRows(), TitleRows, FooterRows);
+    // A grouped grid's group rows are no record rows: the count to compare
+    // with is the title rows, one per record row and the footer rows, so that
+    // an edit leaves the outline alone while a new or deleted record rebuilds.
+    UpdateRows(FGrouped ? FTitleRows + RealRows() + FFooterRows : RealRows(), TitleRows, FooterRows);
     const int body = FRows - FTitleRows - FFooterRows;
     if (body != DataLink->GetBufferCount()) {
         ControlsHeld held(boundDataSet(), FLinkBusy);
@@ -766,86 +792,6 @@ void TCustomKivGrid::prepareBoundEdit(int Row, int Col) {
     if (field->GetCanModify() && typed) atCellRecord(Row, Col, [&] { ensureEditing(field->GetDataSet()); });
 }
 
-// ---- Lookup lists ----
-
-namespace {
-
-// The first of a lookup field's key fields (names separated by ";").
-TField* keyFieldOf(const TField* Lookup) {
-    const WideString& keys = Lookup->GetKeyFields();
-    const WideString first = keys.substr(0, keys.find(u';'));
-    return first.empty() || !Lookup->GetDataSet() ? nullptr : Lookup->GetDataSet()->FindField(first);
-}
-
-}  // namespace
-
-TField* TCustomKivGrid::editableLookupField(int Row, int Col) const {
-    if (ErrorRowCol(Row, Col)) return nullptr;
-    TField* field = MasterDBField(Row, Col);
-    const TKivGridDataLink* link = FMasterDataLink.get();
-    if (!field && IsBodyDBCell(Row, Col)) {
-        field = GetColumns(Col)->GetField();
-        link = FDataLink.get();
-    }
-    if (!field || field->GetFieldKind() != fkLookup || field->GetReadOnly() || !link) return nullptr;
-    if (!link->GetActive() || link->GetReadOnly()) return nullptr;
-    const TField* key = keyFieldOf(field);
-    return key && key->GetCanModify() ? field : nullptr;
-}
-
-void TCustomKivGrid::dropDownLookup() {
-    if (FListShown) return;
-    TField* field = editableLookupField(FLookupRow, FLookupCol);
-    if (!field || !field->GetLookupDataSet()) return;
-    if (!FLookupSource) FLookupSource = std::make_unique<TDataSource>(nullptr);
-    FLookupSource->SetDataSet(field->GetLookupDataSet());
-    TPopupDataList* list = FLookupList;
-    list->SetListSource(FLookupSource.get());
-    list->SetKeyField(field->GetLookupKeyFields());
-    list->SetListField(field->GetLookupResultField());
-    TCellInfo* cell = PeekCell(FLookupRow, FLookupCol);
-    list->GetFont()->Assign(cell && cell->PeekFont() ? *cell->GetFont() : *GetFont());
-    const int rows = cell ? cell->GetDropDownCount() : 0;
-    list->SetRowCount(rows < 1 ? 7 : rows);
-    const TField* key = keyFieldOf(field);
-    atCellRecord(FLookupRow, FLookupCol, [&] { list->SetKeyValue(key->GetValue()); });
-    const TRect cellRect = GetCellRect(FLookupRow, FLookupCol);
-    list->SetWidth(std::max(cellRect.Width(), 60));
-    const TPoint topLeft = ClientToScreen(Point(cellRect.Left, cellRect.Top));
-    int y = topLeft.Y + cellRect.Height();
-    if (y + list->GetHeight() > Screen->GetHeight()) y = topLeft.Y - list->GetHeight();
-    SetWindowPos(list->GetHandle(), HWND_TOP, topLeft.X, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    FListShown = true;
-    if (CanFocus()) kiv::SetFocus(GetHandle());
-}
-
-void TCustomKivGrid::closeLookup(bool Accept) {
-    if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE, 0, 0);
-    const Variant value = FLookupList->GetKeyValue();
-    SetWindowPos(FLookupList->GetHandle(), nullptr, 0, 0, 0, 0,
-                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-    FListShown = false;
-    FLookupList->SetListSource(nullptr);
-    if (FLookupSource) FLookupSource->SetDataSet(nullptr);
-    Invalidate();
-    if (Accept) UpdateDataList(value.IsNull() || value.IsEmpty() ? Variant(WideString()) : value);
-}
-
-// The key field must take the value: it can be modified and the link is not
-// read-only; otherwise the data set is not put into edit state at all.
-void TCustomKivGrid::UpdateDataList(const Variant& Value) {
-    TField* field = editableLookupField(FLookupRow, FLookupCol);
-    if (!field) return;
-    TField* key = keyFieldOf(field);
-    const bool master = MasterDBField(FLookupRow, FLookupCol) != nullptr;
-    TKivGridDataLink* link = master ? FMasterDataLink.get() : FDataLink.get();
-    atCellRecord(FLookupRow, FLookupCol, [&] {
-        if (!link->Edit()) return;
-        key->SetValue(VarToWideStr(Value).empty() ? Null() : Value);
-    });
-    RefreshCell(FLookupRow, FLookupCol);
-}
-
 // Esc: the master data set of the focus cell, else its column field's data
 // set, else (without an editor) the bound data set in edit state, cancels.
 void TCustomKivGrid::cancelBoundEdit(bool HadEditor) {
@@ -857,6 +803,43 @@ void TCustomKivGrid::cancelBoundEdit(bool HadEditor) {
     else if (!HadEditor && isEditing(boundDataSet()))
         data = boundDataSet();
     if (data && isEditing(data)) data->Cancel();
+}
+
+void TCustomKivGrid::followRowRecord(int OldRow, int Row, int Col, Word Key) {
+    if (Row == OldRow || Row < 0 || Col < 0 || IsMasterDBCell(Row, Col) || !InDBBody(Row)) return;
+    TDataSet* data = boundDataSet();
+    if (isInserting(data) && !data->GetModified()) {
+        const bool drop =
+            Key == VK_DOWN || (Key == VK_UP && !FDataLink->GetModified() && FDataLink->GetEOF());
+        if (drop) {
+            data->Cancel();
+            if (!InDBBody(Row)) return;
+        }
+    }
+    SetActiveRecNo(GetActiveRow(Row));
+}
+
+bool TCustomKivGrid::downOnLastRecord() {
+    if (!hasFocusCell() || FRealRow != FRows - FFooterRows - 1) return false;
+    if (IsMasterDBCell(FRealRow, FRealCol) || !IsBodyDBCell(FRealRow, FRealCol) || !InDBBody(FRealRow))
+        return false;
+    TDataSet* data = boundDataSet();
+    if (isInserting(data) && !data->GetModified() && !FDataLink->GetModified()) {
+        // A new record that holds nothing is dropped, as Esc drops it; one
+        // that stands at the end stays for typing.  The focus stays.
+        if (!FDataLink->GetEOF()) {
+            const bool hadEditor = FEditorMode;
+            Cancel();
+            cancelBoundEdit(hadEditor);
+        }
+        return true;
+    }
+    if (FOptions.Contains(kgoCanAppend) && FOptions.Contains(kgoEditing) && data->GetCanModify()) {
+        HideEditor();
+        PostDataSet();
+        data->Append();
+    }
+    return true;
 }
 
 void TCustomKivGrid::PostDataSet() {
@@ -886,6 +869,118 @@ void TCustomKivGrid::restoreScroll(int HorzPos, int VertPos) {
         TWMScroll msg(WM_HSCROLL, SB_THUMBPOSITION, HorzPos);
         Dispatch(msg);
     }
+}
+
+// ---- Lookup lists ----
+
+namespace {
+
+// A lookup field's key fields in its own data set, in the order its key
+// field names give them (separated by ";"); empty when one is missing.
+std::vector<TField*> keyFieldsOf(const TField* Lookup) {
+    std::vector<TField*> keys;
+    TDataSet* data = Lookup->GetDataSet();
+    if (!data) return keys;
+    for (const WideString& name : SplitFieldNames(Lookup->GetKeyFields())) {
+        TField* key = data->FindField(name);
+        if (!key) return {};
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+}  // namespace
+
+TField* TCustomKivGrid::editableLookupField(int Row, int Col) const {
+    if (ErrorRowCol(Row, Col)) return nullptr;
+    TField* field = MasterDBField(Row, Col);
+    const TKivGridDataLink* link = FMasterDataLink.get();
+    if (!field && IsBodyDBCell(Row, Col)) {
+        field = GetColumns(Col)->GetField();
+        link = FDataLink.get();
+    }
+    if (!field || field->GetFieldKind() != fkLookup || field->GetReadOnly() || !link) return nullptr;
+    if (!link->GetActive() || link->GetReadOnly()) return nullptr;
+    const std::vector<TField*> keys = keyFieldsOf(field);
+    if (keys.empty()) return nullptr;
+    for (const TField* key : keys)
+        if (!key->GetCanModify()) return nullptr;
+    return field;
+}
+
+void TCustomKivGrid::dropDownLookup() {
+    if (FListShown) return;
+    TField* field = editableLookupField(FLookupRow, FLookupCol);
+    if (!field || !field->GetLookupDataSet()) return;
+    if (!FLookupSource) FLookupSource = std::make_unique<TDataSource>(nullptr);
+    TPopupDataList* list = FLookupList;
+    TCellInfo* cell = PeekCell(FLookupRow, FLookupCol);
+    list->GetFont()->Assign(cell && cell->PeekFont() ? *cell->GetFont() : *GetFont());
+    const int rows = cell ? cell->GetDropDownCount() : 0;
+    list->SetRowCount(rows < 1 ? 7 : rows);
+    fillLookupList(list, FLookupSource.get(), field, FLookupRow, FLookupCol);
+    const TRect cellRect = GetCellRect(FLookupRow, FLookupCol);
+    list->SetWidth(std::max(cellRect.Width(), 60));
+    const TPoint topLeft = ClientToScreen(Point(cellRect.Left, cellRect.Top));
+    int y = topLeft.Y + cellRect.Height();
+    if (y + list->GetHeight() > Screen->GetHeight()) y = topLeft.Y - list->GetHeight();
+    SetWindowPos(list->GetHandle(), HWND_TOP, topLeft.X, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    FListShown = true;
+    if (CanFocus()) kiv::SetFocus(GetHandle());
+}
+
+void TCustomKivGrid::fillLookupList(TPopupDataList* List, TDataSource* Source, TField* Field, int Row,
+                                    int Col) {
+    Source->SetDataSet(Field->GetLookupDataSet());
+    List->SetListSource(Source);
+    List->SetKeyField(Field->GetLookupKeyFields());
+    List->SetListField(Field->GetLookupResultField());
+    // The record's key: one value per key field, in the lookup key's order.
+    atCellRecord(Row, Col, [&] {
+        std::vector<Variant> values;
+        for (const TField* key : keyFieldsOf(Field)) values.push_back(key->GetValue());
+        List->SetKeyValues(values);
+    });
+}
+
+void TCustomKivGrid::closeLookup(bool Accept) {
+    if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE, 0, 0);
+    const std::vector<Variant> values = FLookupList->GetKeyValues();
+    SetWindowPos(FLookupList->GetHandle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    FListShown = false;
+    FLookupList->SetListSource(nullptr);
+    if (FLookupSource) FLookupSource->SetDataSet(nullptr);
+    Invalidate();
+    if (Accept) UpdateDataList(values);
+}
+
+void TCustomKivGrid::UpdateDataList(const Variant& Value) { UpdateDataList(std::vector<Variant>{Value}); }
+
+// The key fields must take the values: each can be modified and the link is
+// not read-only; otherwise the data set is not put into edit state at all.
+// No value (nothing chosen) clears every key field; a value count that does
+// not match the key fields writes nothing.
+void TCustomKivGrid::UpdateDataList(const std::vector<Variant>& Values) {
+    writeLookupKeys(FLookupRow, FLookupCol, Values);
+}
+
+void TCustomKivGrid::writeLookupKeys(int Row, int Col, const std::vector<Variant>& Values) {
+    TField* field = editableLookupField(Row, Col);
+    if (!field) return;
+    const std::vector<TField*> keys = keyFieldsOf(field);
+    const bool none = Values.empty() || (Values.size() == 1 && VarToWideStr(Values.front()).empty());
+    if (!none && Values.size() != keys.size()) return;
+    const bool master = MasterDBField(Row, Col) != nullptr;
+    TKivGridDataLink* link = master ? FMasterDataLink.get() : FDataLink.get();
+    atCellRecord(Row, Col, [&] {
+        if (!link->Edit()) return;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const Variant value = none ? Null() : Values[i];
+            keys[i]->SetValue(VarToWideStr(value).empty() ? Null() : value);
+        }
+    });
+    RefreshCell(Row, Col);
 }
 
 }  // namespace kiv

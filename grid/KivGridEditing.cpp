@@ -352,8 +352,14 @@ void TCustomKivGrid::setupRich(int Row, int Col) {
 TInplaceEditor* TCustomKivGrid::CreateEditor() { return new TInplaceEditorList(this); }
 
 TEditStyle TCustomKivGrid::GetEditStyle(int ACol, int ARow) {
-    // Lookup fields give a pick list once cells are bound to data.
     if (ErrorRowCol(ARow, ACol)) return esSimple;
+    // A lookup field whose key can be written drops the text editor's lookup list.
+    auto* editor = dynamic_cast<TInplaceEditorList*>(FEditor);
+    if (editor) editor->SetLookupFlag(false);
+    if (editableLookupField(ARow, ACol)) {
+        if (editor) editor->SetLookupFlag(true);
+        return esPickList;
+    }
     switch (Cells(ARow, ACol)->GetCellType()) {
         case ctButton:
             return esEllipsis;

@@ -179,6 +179,8 @@ void TCustomKivGrid::SetFocusCell(int ARow, int ACol) {
     }
     ClearSelection();
     if (FFocusIndex >= 0) RestoreFocus();
+    followRowRecord(FRealRow, ARow, ACol);
+    if (ErrorRowCol(ARow, ACol)) return;  // the rows were rebuilt without it
     if (ARow * FCols + ACol != oldIndex) HideEditor();
     setFocusCell(ARow, ACol);
     SelectRow();
@@ -207,6 +209,8 @@ void TCustomKivGrid::InternalSelectNext(bool) {
             OnBeforeEnterCell(this, row, col, canSelect);
             if (!canSelect) return;
         }
+        followRowRecord(FRealRow, row, col);
+        if (ErrorRowCol(row, col)) return;
         ClearSelection();
         RestoreFocus();
         if (row * FCols + col != FFocusIndex) HideEditor();

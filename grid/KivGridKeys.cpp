@@ -176,6 +176,7 @@ void TCustomKivGrid::DoKeyDown(Word& Key, TShiftState Shift, bool FromEnter) {
                     }
                     return;
                 }
+                if (Key == VK_DOWN && !FromEnter && downOnLastRecord()) return;
                 if (Key == VK_DOWN && !FromEnter && FRealRow == FRows - 1 &&
                     FOptions.Contains(kgoCanAppend) && editing) {
                     AppendRow();
@@ -280,6 +281,8 @@ void TCustomKivGrid::arrowMove(Word Key) {
             OnBeforeEnterCell(this, row, col, canSelect);
             if (!canSelect) return;
         }
+        followRowRecord(oldRow, row, col, Key);
+        row = std::min(row, FRows - 1);  // dropping an inserted record rebuilds the rows
         if (row != oldRow || col != oldCol) HideEditor();
         InternalClearSelection();
         FRealRow = row;

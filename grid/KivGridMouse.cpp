@@ -11,6 +11,7 @@
 //   ---- Drag timer ---- Timer (WM_TIMER 1)
 //   ---- Release ----    MouseUp -> applied size, end of drag, pressed cell, hyperlink
 //   ---- Wheel ----      DoMouseWheelDown, DoMouseWheelUp: one line per notch
+//   ---- Cell types ---- TestCellType: what a position acts as under the mouse
 //   ---- Cursor ----     WMSetCursor
 //   ---- Cell hint ----  updateCellHint: the hint window over the cell under the pointer
 //   ---- Size tip ----   CheckHintPanel, SetSizeTipText, ShowSizeTip, HideSizeTip
@@ -206,6 +207,10 @@ void TCustomKivGrid::cellPress(TMouseButton Button, TShiftState Shift, TPoint P,
             return;
         }
     }
+    followRowRecord(FRealRow, Row, Col);
+    // Dropping a record being inserted rebuilds the rows.
+    if (ErrorRowCol(Row, Col)) return;
+    cell = PeekCell(Row, Col);
     RestoreFocus();
     setFocusCell(Row, Col);
     SelectRow();
@@ -480,6 +485,17 @@ bool TCustomKivGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
     const bool handled = TCustomControl::DoMouseWheelUp(Shift, MousePos);
     if (wheelList(false)) return true;
     return wheelLine(false, handled, MousePos);
+}
+
+// ---- Cell types ----
+
+TCellType TCustomKivGrid::TestCellType(int ARow, int ACol, TRect& R) {
+    if (const TCellInfo* cell = PeekCell(ARow, ACol)) {
+        R = cell->GetRect();
+        return cell->GetCellType();
+    }
+    R = GetCellRect(ARow, ACol);
+    return GetDefaultCellType(ARow, ACol);
 }
 
 // ---- Cursor ----

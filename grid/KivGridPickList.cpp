@@ -423,9 +423,8 @@ void TCustomKivGrid::CommitPopupDate(int Row, int Col, const WideString& Text) {
 
 void TCustomKivGrid::paintPressedButton(int Row, int Col, bool Pressed, bool Up, bool Down) {
     if (ErrorRowCol(Row, Col) || !HandleAllocated()) return;
-    const TCellInfo* cell = PeekCell(Row, Col);
-    const TCellType type = cell ? cell->GetCellType() : GetDefaultCellType(Row, Col);
-    const TRect r = cellObjectRect(Row, Col);
+    TRect r;
+    const TCellType type = TestCellType(Row, Col, r);
     TCanvas* canvas = GetCanvas();
     switch (type) {
         case ctCombo:
@@ -446,9 +445,8 @@ void TCustomKivGrid::paintPressedButton(int Row, int Col, bool Pressed, bool Up,
 bool TCustomKivGrid::pressCellButton(TPoint P, int Row, int Col) {
     if (!FOptions.Contains(kgoAlwaysShowButton) || ErrorRowCol(Row, Col)) return false;
     GetRealRowCol(Row, Col);
-    const TCellInfo* cell = PeekCell(Row, Col);
-    const TCellType type = cell ? cell->GetCellType() : GetDefaultCellType(Row, Col);
-    const TRect r = cellObjectRect(Row, Col);
+    TRect r;
+    const TCellType type = TestCellType(Row, Col, r);
     switch (type) {
         case ctCombo:
         case ctDate:

@@ -43,6 +43,10 @@ public:
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
+// The names of a field list such as "CustNo;OrderNo": split at ";", each
+// trimmed, empty names dropped.
+std::vector<WideString> SplitFieldNames(const WideString& Names);
+
 // The kinds of field.  2..11 are the numeric, boolean, date and time kinds.
 enum TFieldType {
     ftUnknown,

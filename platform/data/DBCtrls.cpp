@@ -231,8 +231,11 @@ void TPopupDataList::SetListField(const WideString& Value) {
     listChanged();
 }
 
-void TPopupDataList::SetKeyValue(const Variant& Value) {
-    FKeyValue = Value;
+void TPopupDataList::SetKeyValue(const Variant& Value) { SetKeyValues({Value}); }
+
+void TPopupDataList::SetKeyValues(const std::vector<Variant>& Values) {
+    FKeyValues = Values;
+    FKeyValue = Values.empty() ? Null() : Values.front();
     locateKey();
     Invalidate();
 }
@@ -260,28 +263,44 @@ void TPopupDataList::listChanged() {
 
 void TPopupDataList::updateFields() {
     FKeyField = FListField = nullptr;
+    FKeyFields.clear();
     TDataSet* dataSet = FListLink->GetDataSet();
     if (!FListLink->GetActive() || !dataSet) return;
-    FKeyField = FKeyFieldName.empty() ? nullptr : dataSet->FindField(FKeyFieldName);
+    for (const WideString& name : SplitFieldNames(FKeyFieldName)) {
+        TField* field = dataSet->FindField(name);
+        if (!field) {
+            // A key that names a missing field matches nothing.
+            FKeyFields.clear();
+            break;
+        }
+        FKeyFields.push_back(field);
+    }
+    FKeyField = FKeyFields.empty() ? nullptr : FKeyFields.front();
     FListField = FListFieldName.empty() ? FKeyField : dataSet->FindField(FListFieldName);
 }
 
 // ---- TPopupDataList: locating the key ----
 
-bool TPopupDataList::isKey(const Variant& Value) const {
-    if (FKeyValue.IsNull() || FKeyValue.IsEmpty() || Value.IsNull()) return false;
-    try {
-        return Value == FKeyValue;
-    } catch (const Exception&) {
-        return false;  // a text that is no number against a number
+bool TPopupDataList::currentIsKey() const {
+    if (FKeyFields.empty() || FKeyValues.size() != FKeyFields.size()) return false;
+    for (std::size_t i = 0; i < FKeyFields.size(); ++i) {
+        const Variant& wanted = FKeyValues[i];
+        const Variant value = FKeyFields[i]->GetValue();
+        if (wanted.IsNull() || wanted.IsEmpty() || value.IsNull()) return false;
+        try {
+            if (!(value == wanted)) return false;
+        } catch (const Exception&) {
+            return false;  // a text that is no number against a number
+        }
     }
+    return true;
 }
 
 void TPopupDataList::locateKey() {
     TDataSet* dataSet = FListLink->GetDataSet();
     if (!FListLink->GetActive() || !dataSet || !FKeyField) return;
-    if (isKey(FKeyField->GetValue())) return;
-    if (FKeyValue.IsNull() || FKeyValue.IsEmpty()) return;
+    if (currentIsKey()) return;
+    if (FKeyValues.size() != FKeyFields.size()) return;
     // A link whose window spans every record reads each one by switching its
     // active record: the cursor moves once, to the record found, and nobody
     // hears of the records read on the way.
@@ -296,7 +315,7 @@ void TPopupDataList::locateKey() {
         const int count = scan.GetRecordCount();
         for (int i = 0; i < count && found < 0; ++i) {
             scan.SetActiveRecord(i);
-            if (isKey(FKeyField->GetValue())) found = i;
+            if (currentIsKey()) found = i;
         }
     }
     if (found >= 0 && found != cursor) dataSet->MoveBy(found - cursor);
@@ -311,9 +330,14 @@ void TPopupDataList::selectRow(int Row) {
 }
 
 void TPopupDataList::selectCurrent() {
-    const Variant key = FKeyField ? FKeyField->GetValue() : Null();
-    if (key.IsNull()) return;
-    FKeyValue = key;
+    if (FKeyFields.empty()) return;
+    std::vector<Variant> keys;
+    for (const TField* field : FKeyFields) {
+        keys.push_back(field->GetValue());
+        if (keys.back().IsNull()) return;
+    }
+    FKeyValues = std::move(keys);
+    FKeyValue = FKeyValues.front();
     Invalidate();
 }
 
@@ -359,7 +383,7 @@ void TPopupDataList::Paint() {
         FListLink->SetActiveRecord(i);
         const TRect r =
             Rect(client.Left, client.Top + i * rowHeight, client.Right, client.Top + (i + 1) * rowHeight);
-        const bool selected = FKeyField && isKey(FKeyField->GetValue());
+        const bool selected = currentIsKey();
         const WideString text = FListField->GetDisplayText();
         c->GetBrush()->SetStyle(bsSolid);
         c->GetBrush()->SetColor(selected ? clHighlight : FColor);
@@ -393,7 +417,7 @@ void TPopupDataList::KeyDown(Word& Key, TShiftState Shift) {
     if ((Key != VK_UP && Key != VK_DOWN) || (Shift & ssAlt)) return;
     TDataSet* dataSet = FListLink->GetDataSet();
     if (!FListLink->GetActive() || !dataSet || !FKeyField || dataSet->IsEmpty()) return;
-    if (!isKey(FKeyField->GetValue())) {
+    if (!currentIsKey()) {
         dataSet->First();  // nothing chosen yet: the first row
     } else {
         dataSet->MoveBy(Key == VK_UP ? -1 : 1);

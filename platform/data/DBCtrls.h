@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/controls/Edit.h"
 #include "platform/controls/Shapes.h"
@@ -119,10 +120,12 @@ private:
 // ---- TPopupDataList ----
 
 // The rows of ListField over the records of ListSource's data set, RowCount
-// rows at a time; the row whose KeyField (one field) equals KeyValue is
-// highlighted, and setting KeyValue moves the cursor to that record.  A
-// click (or a drag) on a row, or Up and Down, moves the list data set's cursor
-// to that record and makes its key the KeyValue.  It is a popup: its window
+// rows at a time; the row whose KeyField equals KeyValue is highlighted, and
+// setting KeyValue moves the cursor to that record.  KeyField may name
+// several fields ("a;b"): the key is then KeyValues, one value per field in
+// that order, and KeyValue is the first of them.  A click (or a drag) on a
+// row, or Up and Down, moves the list data set's cursor to that record and
+// makes its key the KeyValue.  It is a popup: its window
 // lies on the desktop even when the control has a parent, so showing it and
 // clicking it never take the activation or the focus from where they are.
 // Its owner shows and hides it with SetWindowPos (Visible follows) and sends
@@ -141,6 +144,9 @@ public:
     // Null when no row is chosen.
     const Variant& GetKeyValue() const { return FKeyValue; }
     void SetKeyValue(const Variant& Value);
+    // Empty when no row is chosen.
+    const std::vector<Variant>& GetKeyValues() const { return FKeyValues; }
+    void SetKeyValues(const std::vector<Variant>& Values);
     // Rows shown (1 to 100); the height follows it and the font.
     int GetRowCount() const { return FRowCount; }
     void SetRowCount(int Value);
@@ -167,14 +173,17 @@ private:
     void locateKey();
     void selectRow(int Row);
     void selectCurrent();
-    bool isKey(const Variant& Value) const;
+    // The record the fields read holds the chosen key.
+    bool currentIsKey() const;
 
     std::unique_ptr<TListDataLink> FListLink;
     WideString FKeyFieldName;
     WideString FListFieldName;
-    TField* FKeyField = nullptr;
+    TField* FKeyField = nullptr;  // the first key field
+    std::vector<TField*> FKeyFields;
     TField* FListField = nullptr;
     Variant FKeyValue;
+    std::vector<Variant> FKeyValues;
     int FRowCount = 7;
     bool FTracking = false;
 };

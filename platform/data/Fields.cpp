@@ -105,6 +105,8 @@ WideString bytesToWide(const std::string& bytes) {
 
 }  // namespace
 
+std::vector<WideString> SplitFieldNames(const WideString& Names) { return splitNames(Names); }
+
 // ---- TField: properties ----
 
 TField::TField(TDataSet* DataSet, const WideString& FieldName, TFieldType DataType, int FieldNo, int Size)

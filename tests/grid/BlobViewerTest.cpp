@@ -351,5 +351,44 @@ TEST_F(BlobViewerTest, ViewerForgetsTheFieldOfAFreedDataSet) {
     EXPECT_EQ(grid->GetDataSource(), nullptr);
 }
 
+// A memo of the master data set shown in the viewer: closing that data set
+// frees the field, and the viewer lets go of it (by the name it kept, never
+// reading the freed field) and its commands do nothing; a column field that
+// goes away unbinds the viewer's control the same way.
+TEST_F(BlobViewerTest, ViewerLetsGoOfAFieldThatGoesAway) {
+    fill({bmpBytes()});
+    TMemoryDataSet master;
+    master.AddFieldDef(u"remark", ftMemo);
+    master.Open();
+    master.AppendRecord({Variant(u"主表备注")});
+    TDataSource masterSource(nullptr);
+    masterSource.SetDataSet(&master);
+    grid->SetMasterDataSource(&masterSource);
+    grid->Cells(0, 0)->SetFieldName(u"remark");
+    grid->SetFocusCell(0, 0);
+    grid->ShowBlob();
+    ASSERT_EQ(viewer()->GetCurrentField(), master.FieldByName(u"remark"));
+    ASSERT_EQ(utf8Of(viewer()->DBMemo1->GetDataField()), "remark");
+    DialogService::SetHandler(TCommonDialogKind::Save, [](TDialogRequest&) { return true; });
+    master.Close();
+    EXPECT_EQ(viewer()->GetCurrentField(), nullptr);
+    EXPECT_EQ(viewer()->DBMemo1->GetDataField(), u"");
+    viewer()->menSImgClick(nullptr);
+    EXPECT_TRUE(DialogService::Requests().empty());
+    master.Open();
+    grid->ShowBlob();
+    EXPECT_EQ(viewer()->GetCurrentField(), master.FieldByName(u"remark")) << "shown again from the new field";
+
+    // A body memo: the grid hears of its column's field and tells the viewer.
+    grid->SetFocusCell(0, 3);
+    grid->ShowBlob();
+    ASSERT_EQ(utf8Of(viewer()->DBMemo1->GetDataField()), "notes");
+    TField* notes = data->FieldByName(u"notes");
+    viewer()->FieldGone(notes);
+    EXPECT_EQ(viewer()->DBMemo1->GetDataField(), u"");
+    EXPECT_EQ(viewer()->GetCurrentField(), nullptr);
+    grid->SetMasterDataSource(nullptr);
+}
+
 }  // namespace
 }  // namespace kiv

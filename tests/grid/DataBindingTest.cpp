@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "editing/InplaceEditorList.h"
 #include "grid/KivGridDataLink.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -605,6 +607,286 @@ TEST_P(DataBindingTest, LookupListWritesTheKeyWhenItMay) {
     grid->SetDataSource(nullptr);
 }
 
+// Down on the last record row: a record being inserted that holds nothing
+// is dropped; otherwise the record is posted and a new one appended.  It
+// never appends a plain grid row, and the focus stays.
+TEST_P(DataBindingTest, DownOnTheLastRecordRow) {
+    Orders& o = bound(1, 1);  // title 0, records 1..5, footer 6
+    // The grid's key: an editor opened on the record (not typed into) keeps
+    // Down for its caret.
+    const auto press = [&](Word Key) {
+        grid->HideEditor();
+        grid->SetFocus();
+        TestInput::Pump();
+        TestInput::KeyPress(Key);
+        TestInput::Pump();
+    };
+    grid->SetOptions(TKivGridOptions{kgoEditing});
+    grid->SetFocusCell(5, 1);
+    press(VK_DOWN);
+    EXPECT_EQ(grid->GetRows(), 7) << "without kgoCanAppend nothing is added";
+    EXPECT_EQ(grid->GetRow(), 5);
+    EXPECT_EQ(o.data->GetState(), dsBrowse);
+
+    grid->SetOptions(TKivGridOptions{kgoEditing, kgoCanAppend});
+    grid->SetCellText(5, 1, u"8");  // an edit of the last record
+    ASSERT_EQ(o.data->GetState(), dsEdit);
+    grid->SetFocusCell(5, 1);
+    press(VK_DOWN);
+    EXPECT_EQ(o.data->GetState(), dsInsert) << "the edit is posted and a record appended";
+    ASSERT_EQ(grid->GetRows(), 8);
+    ASSERT_EQ(grid->GetRow(), 6) << "the new record's row is the last record row";
+
+    press(VK_DOWN);
+    EXPECT_EQ(o.data->GetState(), dsBrowse) << "an insert that holds nothing is cancelled";
+    EXPECT_EQ(o.data->GetRecordCount(), 5);
+    EXPECT_EQ(grid->GetRows(), 7);
+    EXPECT_EQ(o.StoredQty(5), "8");
+
+    o.data->Append();
+    ASSERT_EQ(grid->GetRow(), 6);
+    grid->SetCellText(6, 1, u"9");
+    press(VK_DOWN);
+    EXPECT_EQ(o.data->GetRecordCount(), 6) << "a modified insert is posted";
+    EXPECT_EQ(o.data->GetState(), dsInsert);
+    EXPECT_EQ(grid->GetRows(), 9);
+    o.data->Cancel();
+    EXPECT_EQ(o.StoredQty(6), "9");
+}
+
+// Every way the focus reaches another body row brings the data set to that
+// row's record: SetFocusCell, the arrow keys, Tab past a row's end, a click.
+TEST_P(DataBindingTest, EveryFocusMoveCarriesTheDataSet) {
+    Orders& o = bound(1, 0);
+    const auto key = [&](Word Key) {
+        grid->SetFocus();
+        TestInput::Pump();
+        TestInput::KeyPress(Key);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> move;
+        int recNo;
+    };
+    const Step steps[] = {
+        {"SetFocusCell", [&] { grid->SetFocusCell(3, 1); }, 3},
+        {"Down", [&] { key(VK_DOWN); }, 4},
+        {"Up", [&] { key(VK_UP); }, 3},
+        {"Tab past the row's end",
+         [&] {
+             grid->SetFocusCell(2, 3);
+             key(VK_TAB);
+         },
+         3},
+        {"click",
+         [&] {
+             const TRect r = grid->GetCellRect(5, 0);
+             TestInput::Click(grid->GetHandle(), TPoint{r.Left + 5, r.Top + 5});
+         },
+         5},
+        {"a column change keeps the record", [&] { grid->SetCol(2); }, 5},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.move();
+        EXPECT_EQ(o.data->GetRecNo(), step.recNo);
+        EXPECT_EQ(grid->GetActiveRow(grid->GetRow()), step.recNo);
+    }
+}
+
+// Typed text fits the bound field's type, whatever the cell's own value type.
+TEST_P(DataBindingTest, TypedTextFitsTheFieldType) {
+    bound(1, 0);
+    struct Case {
+        const char* name;
+        int col;
+        const char16_t* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"integer: digits and a leading sign", 1, u"-1a2.5+", "-125"},
+        {"float: one separator", 2, u"3.1.4x", "3.14"},
+        {"text: anything", 0, u"a-1.2", "a-1.2"},
+    };
+    grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoEditing));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->SetFocusCell(1, c.col);
+        grid->SetFocus();
+        TestInput::Pump();
+        TestInput::TypeText(c.typed);
+        ASSERT_TRUE(grid->GetEditorMode());
+        EXPECT_EQ(u8(grid->GetInplaceEditor()->GetText()), c.kept);
+        grid->Cancel();
+        grid->PostDataSet();
+    }
+}
+
+// A field that two columns show: when it goes, both let go of it, so that
+// binding them again touches no freed field.
+TEST_P(DataBindingTest, ColumnsSharingAFieldBothLetGoOfIt) {
+    Orders& o = orders();
+    grid->GetColumns(1)->SetFieldName(u"name");
+    grid->SetTitleRows(1);
+    grid->SetDataSource(&o.source);
+    o.data->Open();
+    ASSERT_EQ(text(1, 1), "苹果");
+    o.data->Close();
+    EXPECT_EQ(grid->GetColumns(0)->GetField(), nullptr);
+    EXPECT_EQ(grid->GetColumns(1)->GetField(), nullptr);
+    o.data->Open();
+    EXPECT_EQ(text(1, 0), "苹果");
+    EXPECT_EQ(text(1, 1), "苹果");
+}
+
+// ---- Grouping a bound grid ----
+
+// Group headers and footers come only into the body: the title and footer
+// rows stay; data rows carry their records, group rows none; moving to a
+// data row moves the data set; an edit keeps the outline, a new record
+// rebuilds the rows; CancelGroup leaves the record rows in grouped order.
+TEST_P(DataBindingTest, GroupingTheBody) {
+    Orders& o = bound(1, 1);
+    grid->Cells(0, 1)->SetText(u"数量");
+    grid->Cells(6, 1)->SetText(u"合计");
+    grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoEditing));
+    ASSERT_TRUE(grid->Group(u"3", -1, true));  // by paid: two groups
+    grid->ExpandAllNode();
+    const int rows = grid->GetRows();
+    EXPECT_EQ(rows, 1 + 2 + 5 + 2 + 1 + 1) << "two headers, two group footers and the grand footer";
+    EXPECT_EQ(text(0, 2), "数量");
+    EXPECT_EQ(text(rows - 1, 2), "合计");
+    EXPECT_EQ(grid->RealRows(), 5);
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        int records = 0;
+        for (int r = 1; r < grid->GetRows() - 1; ++r) {
+            int state = 0, level = 0;
+            const int type = grid->RowType(r, state, level);
+            if (type != 0) {
+                EXPECT_EQ(grid->GetDBNo(r, 1), -1) << r;
+                continue;
+            }
+            ++records;
+            const int recNo = grid->GetActiveRow(r);
+            ASSERT_GE(recNo, 1);
+            EXPECT_EQ(grid->GetDBNo(r, 1), recNo - 1);
+            EXPECT_EQ(text(r, 1), kOrders[static_cast<std::size_t>(recNo - 1)].Name) << r;
+        }
+        EXPECT_EQ(records, 5);
+    };
+    check("grouped");
+    // The first data row after the first header: a record of the unpaid group.
+    grid->SetFocusCell(2, 1);
+    EXPECT_EQ(o.data->GetRecNo(), grid->GetActiveRow(2));
+    EXPECT_EQ(text(2, 0), "False");
+
+    grid->SetCellText(2, 2, u"7");
+    grid->PostDataSet();
+    EXPECT_EQ(o.StoredQty(grid->GetActiveRow(2)), "7");
+    EXPECT_TRUE(grid->GetGrouped()) << "an edit keeps the outline";
+    EXPECT_EQ(grid->GetRows(), rows);
+    check("after an edit");
+
+    grid->CancelGroup();
+    EXPECT_EQ(grid->GetRows(), 7);
+    check("ungrouped");
+    for (int r = 1; r <= 5; ++r) EXPECT_TRUE(grid->GetRowVisible(r)) << r;
+
+    ASSERT_TRUE(grid->Group(u"0", -1, true));  // paid stands first since the first grouping
+    o.data->Append();
+    o.data->Post();
+    EXPECT_FALSE(grid->GetGrouped()) << "a new record rebuilds the rows";
+    EXPECT_EQ(grid->GetRows(), 1 + 6 + 1);
+    EXPECT_EQ(text(0, 2), "数量");
+    EXPECT_EQ(text(7, 2), "合计");
+}
+
+// Nodes open and close on a bound grid as on any: a closed node hides its
+// record rows, and the header itself holds no record.
+TEST_P(DataBindingTest, NodesOpenAndCloseOverRecords) {
+    bound(1, 0);
+    ASSERT_TRUE(grid->Group(u"3", -1, true));
+    int state = 0, level = 0;
+    ASSERT_EQ(grid->RowType(1, state, level), 1);
+    EXPECT_FALSE(grid->GetRowVisible(2)) << "grouped closed";
+    grid->ExpandNode(1);
+    EXPECT_TRUE(grid->GetRowVisible(2));
+    EXPECT_EQ(text(2, 1), kOrders[static_cast<std::size_t>(grid->GetActiveRow(2) - 1)].Name);
+    EXPECT_EQ(grid->GetDBNo(1, 1), -1);
+    grid->CloseNode(1);
+    EXPECT_FALSE(grid->GetRowVisible(2));
+}
+
+// ---- Lookup lists over several key fields ----
+
+// A lookup keyed on two fields: the list finds the record's pair, and a
+// choice writes both key fields.
+TEST_P(DataBindingTest, LookupListOverTwoKeyFields) {
+    Orders& o = orders();
+    TMemoryDataSet prices;
+    prices.AddFieldDef(u"qty", ftInteger);
+    prices.AddFieldDef(u"paid", ftBoolean);
+    prices.AddFieldDef(u"label", ftWideString, 20);
+    prices.Open();
+    prices.AppendRecord({Variant(3), Variant(true), Variant(u"三件已付")});
+    prices.AppendRecord({Variant(3), Variant(false), Variant(u"三件未付")});
+    prices.AppendRecord({Variant(1), Variant(false), Variant(u"一件未付")});
+    o.data->AddLookupField(u"kind", ftWideString, u"qty;paid", &prices, u"qty; paid", u"label");
+    grid->SetCols(2);
+    grid->GetColumns(0)->SetFieldName(u"name");
+    grid->GetColumns(1)->SetFieldName(u"kind");
+    grid->SetDataSource(&o.source);
+    o.data->Open();
+    ASSERT_EQ(text(0, 1), "三件已付");
+    ASSERT_EQ(text(1, 1), "一件未付");
+    ASSERT_EQ(grid->GetSelfEditStyle(1, 0), esPickList);
+    grid->InitPopupList(0, 1);
+    grid->DropDownPopupList();
+    const std::vector<Variant>& keys = grid->GetLookupList()->GetKeyValues();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].AsInteger(), 3);
+    EXPECT_TRUE(keys[1].AsBoolean());
+    EXPECT_EQ(u8(prices.FieldByName(u"label")->GetAsString()), "三件已付") << "the list stands on the pair";
+    grid->GetLookupList()->SetKeyValues({Variant(3), Variant(false)});
+    grid->CloseUp(true);
+    EXPECT_EQ(text(0, 1), "三件未付");
+    grid->PostDataSet();
+    EXPECT_EQ(o.StoredQty(1), "3");
+    EXPECT_FALSE(o.data->FieldByName(u"paid")->GetAsBoolean());
+
+    // The text editor drops the same list: a choice writes both keys and the
+    // editor shows the lookup text that follows.
+    grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoEditing));
+    grid->SetFocusCell(1, 1);
+    grid->ShowEditor();
+    auto* editor = dynamic_cast<TInplaceEditorList*>(grid->GetInplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(grid->GetEditorMode());
+    EXPECT_EQ(editor->GetEditStyle(), esPickList);
+    ASSERT_NE(editor->GetLookupList(), nullptr);
+    EXPECT_EQ(editor->GetActiveList(), static_cast<TWinControl*>(editor->GetLookupList()));
+    editor->DropDown();
+    ASSERT_TRUE(editor->GetListVisible());
+    ASSERT_EQ(editor->GetLookupList()->GetKeyValues().size(), 2u);
+    EXPECT_EQ(editor->GetLookupList()->GetKeyValues()[0].AsInteger(), 1);
+    editor->GetLookupList()->SetKeyValues({Variant(3), Variant(true)});
+    editor->CloseUp(true);
+    EXPECT_EQ(u8(editor->GetText()), "三件已付");
+    grid->HideEditor();
+    EXPECT_EQ(text(1, 1), "三件已付");
+    grid->PostDataSet();
+    EXPECT_EQ(o.StoredQty(2), "3");
+
+    // One value for two keys writes nothing; a key that cannot be modified gives no list.
+    grid->UpdateDataList(Variant(1));
+    EXPECT_EQ(o.data->GetState(), dsBrowse);
+    o.data->FieldByName(u"paid")->SetReadOnly(true);
+    EXPECT_NE(grid->GetSelfEditStyle(1, 0), esPickList);
+    o.data->Close();
+    grid->SetDataSource(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDataSets, DataBindingTest, ::testing::Values(Kind::Memory, Kind::SQLite),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                              return info.param == Kind::Memory ? "Memory" : "SQLite";
@@ -687,6 +969,78 @@ TEST_F(FooterRefillTest, FooterTotalAndTaxKeepTheirValuesThroughARefill) {
     EXPECT_EQ(u8(VarToStr(grid->PeekCell(7, 1)->GetFormulaValue())), "20");
     EXPECT_EQ(u8(VarToStr(grid->PeekCell(8, 1)->GetFormulaValue())), "2");
     grid.reset();
+}
+
+// ---- The type a position acts as ----
+
+class CellTypeBindingTest : public test::GridTest<> {
+public:
+    CellTypeBindingTest() : GridTest(test::GridHost::Form, 600, 400) {}
+    void shapeGrid() override {
+        grid->SetBounds(0, 0, 580, 380);
+        grid->SetCols(4);
+    }
+};
+
+// A bound body cell without a cell object acts as its field says: a check
+// box for a Boolean field or differing check texts, a date for a date field;
+// a cell object answers its own type and merged rectangle.
+TEST_F(CellTypeBindingTest, TestCellTypeFollowsTheField) {
+    TMemoryDataSet data;
+    data.AddFieldDef(u"name", ftWideString, 10);
+    data.AddFieldDef(u"done", ftBoolean);
+    data.AddFieldDef(u"due", ftDate);
+    data.AddFieldDef(u"flag", ftWideString, 2);
+    data.Open();
+    data.AppendRecord({Variant(u"a"), Variant(true), VarFromDateTime(45000), Variant(u"Y")});
+    data.AppendRecord({Variant(u"b"), Variant(false), VarFromDateTime(45001), Variant(u"N")});
+    TDataSource source(nullptr);
+    source.SetDataSet(&data);
+    const char16_t* names[] = {u"name", u"done", u"due", u"flag"};
+    for (int c = 0; c < 4; ++c) {
+        grid->GetColumns(c)->SetFieldName(names[c]);
+        grid->GetColumns(c)->SetCellType(ctCombo);
+    }
+    grid->GetColumns(3)->SetValueChecked(u"Y");
+    grid->GetColumns(3)->SetValueUnChecked(u"N");
+    grid->SetTitleRows(1);
+    grid->SetDataSource(&source);
+    struct Case {
+        const char* name;
+        int row, col;
+        TCellType type;
+    };
+    const Case cases[] = {
+        {"text field: the column's type", 1, 0, ctCombo},
+        {"Boolean field", 1, 1, ctCheckBox},
+        {"date field", 2, 2, ctDate},
+        {"differing check texts", 2, 3, ctCheckBox},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(grid->PeekCell(c.row, c.col), nullptr);
+        TRect r;
+        EXPECT_EQ(grid->TestCellType(c.row, c.col, r), c.type);
+        EXPECT_EQ(r, grid->GetCellRect(c.row, c.col));
+    }
+    grid->MergeCells(0, 0, 0, 1);
+    grid->Cells(0, 0)->SetCellType(ctButton);
+    TRect r;
+    EXPECT_EQ(grid->TestCellType(0, 0, r), ctButton);
+    EXPECT_EQ(r, grid->PeekCell(0, 0)->GetRect()) << "the merged area";
+    EXPECT_EQ(r.Right, grid->GetCellRect(0, 1).Right);
+
+    // A press on a bound date cell's button with the buttons always shown
+    // drops the calendar at the release.
+    grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoAlwaysShowButton).Include(kgoEditing));
+    grid->SetFocusCell(2, 0);
+    Pump();
+    const TRect cell = grid->GetCellRect(2, 2);
+    const TPoint onButton{grid->CellButtonRect(cell).Left + 3, cell.Top + 4};
+    TestInput::MouseDown(grid->GetHandle(), onButton);
+    TestInput::MouseUp(grid->GetHandle(), onButton);
+    EXPECT_TRUE(grid->GetPopupCalendarShown());
+    grid->SetDataSource(nullptr);
 }
 
 }  // namespace

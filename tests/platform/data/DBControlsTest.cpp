@@ -612,5 +612,28 @@ TEST_F(PopupDataListTest, TheRowCountAndFontSetTheHeight) {
     EXPECT_EQ(list->GetRowCount(), 100);
 }
 
+// A key over two fields ("Code;Title"): the list stands on the record that
+// holds the whole pair, a click makes that record's pair the key, and a pair
+// of which one value differs is no key.
+TEST_F(PopupDataListTest, KeyOverTwoFields) {
+    list->SetKeyField(u"Code; Title");
+    list->SetKeyValues({Variant(30), Variant(u"code 3")});
+    show();
+    EXPECT_EQ(codes.GetRecNo(), 3);
+    EXPECT_EQ(rowFill(2), ColorToPixel(clHighlight));
+    EXPECT_EQ(keyValue(), 30) << "KeyValue is the first key's value";
+    list->SetKeyValues({Variant(40), Variant(u"code 3")});
+    EXPECT_EQ(codes.GetRecNo(), 3) << "no record holds that pair";
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(rowFill(row), ColorToPixel(clYellow)) << row;
+    TestInput::Click(list->GetHandle(), TPoint{20, 1 + list->GetRowHeight() + 3});
+    const std::vector<Variant>& keys = list->GetKeyValues();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].AsInteger(), codes.FieldByName(u"Code")->GetAsInteger());
+    EXPECT_EQ(VarToStr(keys[1]), codes.FieldByName(u"Title")->GetAsString());
+    list->SetKeyField(u"Code;Missing");
+    list->SetKeyValues({Variant(10), Variant(u"x")});
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(rowFill(row), ColorToPixel(clYellow)) << row;
+}
+
 }  // namespace
 }  // namespace kiv
