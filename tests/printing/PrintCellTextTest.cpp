@@ -272,6 +272,37 @@ TEST_F(PrintCellTextTest, VerticalTextWrapsIntoColumnsOnlyWhenTooTall) {
     }
 }
 
+TEST_F(PrintCellTextTest, BracketsInVerticalTextLieOnTheirSide) {
+    grid->SetRowHeight(0, 200);
+    TCellInfo* cell = grid->Cells(0, 0);
+    cell->SetVerticalText(true);
+    cell->GetFont()->SetSize(20);
+    for (int dpi : Dpis) {
+        SCOPED_TRACE(dpi);
+        for (const WideString& text : {WideString(u"("), WideString(u"l")}) {
+            cell->SetText(text);
+            printAt(dpi);
+            const TRect ink = inkBox(devRect(cell->GetPrintRect()));
+            ASSERT_LT(ink.Left, ink.Right);
+            EXPECT_EQ(ink.Right - ink.Left > ink.Bottom - ink.Top, text == u"(");
+        }
+    }
+}
+
+TEST_F(PrintCellTextTest, RichTextPrintsAtEveryZoom) {
+    TCellInfo* cell = grid->Cells(0, 0);
+    cell->SetCellType(ctRichEdit);
+    cell->SetRichText(u"{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue255;}\\fs20 plain {\\cf1 blue}}");
+    for (int zoom : {100, 150}) {
+        SCOPED_TRACE(zoom);
+        print->SetPrintZoom(zoom);
+        printAt(96);
+        const TRect r = devRect(cell->GetPrintRect());
+        EXPECT_GT(count(r, isInk), 0);
+        EXPECT_GT(count(r, isBlueInk), 0);
+    }
+}
+
 TEST_F(PrintCellTextTest, WrappedTextSitsFlushWithTheBottomForBottomAlignment) {
     grid->SetRowHeight(0, 120);
     TCellInfo* cell = grid->Cells(0, 0);
@@ -324,7 +355,9 @@ TEST_F(PrintCellTextTest, ColumnTitlesWithoutColourHaveNoFillAndBlackLines) {
                 const int r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
                 coloured = coloured || std::max({r, g, b}) - std::min({r, g, b}) > 40;
             }
-        if (!colour) EXPECT_TRUE(ink);
+        if (!colour) {
+            EXPECT_TRUE(ink);
+        }
         EXPECT_EQ(coloured, colour);
     }
 }
