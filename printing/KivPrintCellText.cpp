@@ -296,6 +296,18 @@ void TKivPrint::drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
     TCellData* record = &FDrawRecord;
     assignPaperFont(Canvas, Cell->PeekFont() ? Cell->GetFont() : grid.GetFont(), record);
     TPen& pen = *Canvas->GetPen();
+    // The pen goes back as it came: the frames pass draws with it next.
+    struct TPenState {
+        TPen& Pen;
+        TColor Color;
+        TPenStyle Style;
+        int Width;
+        ~TPenState() {
+            Pen.SetColor(Color);
+            Pen.SetStyle(Style);
+            Pen.SetWidth(Width);
+        }
+    } restore{pen, pen.GetColor(), pen.GetStyle(), pen.GetWidth()};
     pen.SetColor(CellBiasColor(row, col, record));
     pen.SetStyle(CellBiasStyle(row, col, record));
     pen.SetWidth(Delta(CellBiasWidth(row, col, record) * Line_Scale(FCellScaleX)));
