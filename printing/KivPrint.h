@@ -11,6 +11,10 @@
 //   ---- Neighbours ----    the flat indexes of a cell's four neighbours
 //   ---- Cell queries ----  attributes of a cell on paper (KivPrintCells.cpp)
 //   ---- Fonts ----         zoomed fonts, override fonts, text boxes (KivPrintText.cpp)
+//   ---- Text on paper ----  the cell painters' text step (KivPrintCellText.cpp), value
+//                           display (KivPrintNumbers.cpp), wrapped and vertical text
+//                           (KivPrintTextLayouts.cpp), currency lines, column titles and
+//                           radio items (KivPrintCurrency.cpp)
 //   ---- Record ----        SaveToStream / LoadFromStream / SetVersion, files
 //
 // The record ("PrnD" record), little-endian, no length prefix:
