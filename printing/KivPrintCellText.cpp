@@ -148,9 +148,9 @@ void TKivPrint::DrawCellText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
 
     if (!CellShrinkToFit(row, col, record) && CellFontAngle(row, col, record) % 360 == 0 && !currencyLines &&
         ((Cell->GetAutoHeight() && !CellVerticalText(row, col, record)) || CellWordWrap(row, col, record))) {
-        const bool skip = field && !(!isBooleanField(field) && !checkTexts) && grid.IsBodyDBCell(row, col) &&
-                          columnShowsCheckBox(grid.GetColumns(col));
-        if (!skip)
+        // A cell over a check-box field stays empty only in a body row.
+        const bool plainField = !field || (!isBooleanField(field) && !checkTexts);
+        if (plainField || !(grid.IsBodyDBCell(row, col) && columnShowsCheckBox(grid.GetColumns(col))))
             DrawAutoText(Canvas, Cell, FCellOffsetX, FCellOffsetY, FCellOriginX, FCellOriginY, FCellScaleX,
                          FCellScaleY);
         return;
