@@ -1,5 +1,7 @@
 // bench_print: paginates and prints two grids of 10 columns (Chinese and
-// Latin texts, numbers), one of 1,000 rows and one of 100,000 rows,
+// Latin texts, numbers, three columns of numbers with thousand separators
+// and one of amounts in ruled digit cells), one of 1,000 rows and one of
+// 100,000 rows,
 // completely to PDF files through TKivPrint on the default PDF printer, in
 // one run.  It prints each grid's pages and time per page, then
 //   pdf size ratio: Y   the bytes of the 1,000-row grid's first ten pages
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "grid/KivGrid.h"
+#include "model/KivColumn.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Text.h"
 #include "platform/print/PrintUnits.h"
@@ -52,6 +55,22 @@ std::string CellText(int Row, int Col) {
     }
 }
 
+// Columns whose numbers print with thousand separators, and the column of
+// amounts printed one digit per ruled digit cell.
+bool SeparatedColumn(int Col) { return Col >= 3 && Col <= 5; }
+constexpr int kCurrencyCol = 9;
+
+// "12345.67" as it prints with separators: "12,345.67".
+std::string Separated(const std::string& Number) {
+    const size_t point = std::min(Number.find('.'), Number.size());
+    std::string out;
+    for (size_t i = 0; i < Number.size(); ++i) {
+        if (i > 0 && i < point && (point - i) % 3 == 0) out.push_back(',');
+        out.push_back(Number[i]);
+    }
+    return out;
+}
+
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -71,7 +90,15 @@ struct Report {
         Grid = std::make_unique<TKivGrid>(nullptr);
         Grid->SetCols(kCols);
         Grid->SetRows(Rows);
-        for (int c = 0; c < kCols; ++c) Grid->SetColWidth(c, c == 1 || c == 2 ? 96 : 60);
+        for (int c = 0; c < kCols; ++c) Grid->SetColWidth(c, c == 1 || c == 2 || c == kCurrencyCol ? 96 : 60);
+        for (int c = 3; c <= 5; ++c) {
+            Grid->GetColumns(c)->SetValueType(vtFloat);
+            Grid->GetColumns(c)->SetThousandSeparators(true);
+        }
+        TKivColumn* amounts = Grid->GetColumns(kCurrencyCol);
+        amounts->SetValueType(vtCurrency);
+        amounts->SetShowCurrencyLine(true);
+        amounts->SetPrintCurrencyLine(true);
         Grid->OnGetText = [](TObject*, int Row, int Col, WideString& Text) {
             Text = Utf8ToUtf16(CellText(Row, Col));
         };
@@ -107,6 +134,49 @@ Run PrintAll(Report& R, const std::string& File, const WideString& Range) {
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
+}
+
+// An amount in ruled digit cells of 12 screen pixels from the inner right
+// edge Right leftwards: a line left of every digit cell (red after the two
+// decimals, green after every third digit further left, silver elsewhere)
+// and one digit per cell, clipped to the cell.
+void DirectDigits(cairo_t* cr, PangoContext* context, PangoFontDescription* font, const std::string& Amount,
+                  int X0, int Y0, int X1, int Y1, int Right, double Scale) {
+    const int width = static_cast<int>(RoundHalfAway(12 * Scale));
+    const int pen = static_cast<int>(RoundHalfAway(Scale));
+    cairo_save(cr);
+    cairo_rectangle(cr, X0 - 1, Y0, X1 - X0 + 2, Y1 - Y0);
+    cairo_clip(cr);
+    int group = 2, count = 0;
+    bool decimals = true;
+    for (int k = 1, x = Right - width; x >= X0 - 1; ++k, x -= width) {
+        ++count;
+        if (count == group) {
+            cairo_set_source_rgb(cr, decimals ? 1 : 0, decimals ? 0 : 0x80 / 255.0, 0);
+            group = 3;
+            count = 0;
+            decimals = false;
+        } else {
+            cairo_set_source_rgb(cr, 0xC0 / 255.0, 0xC0 / 255.0, 0xC0 / 255.0);
+        }
+        cairo_rectangle(cr, x, Y0, pen, Y1 - Y0);
+        cairo_fill(cr);
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    int x = Right;
+    for (auto it = Amount.rbegin(); it != Amount.rend(); ++it) {
+        if (*it == '.') continue;
+        x -= width;
+        PangoLayout* layout = pango_layout_new(context);
+        pango_layout_set_font_description(layout, font);
+        pango_layout_set_text(layout, &*it, 1);
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(layout, &w, &h);
+        cairo_move_to(cr, x + (width - w) / 2 + 1, Y0 + (Y1 - Y0 - h) / 2);
+        pango_cairo_show_layout(cr, layout);
+        g_object_unref(layout);
+    }
+    cairo_restore(cr);
 }
 
 // The first Pages pages of R drawn as DrawPrn draws them: per cell a fill,
@@ -150,7 +220,13 @@ void Direct(Report& R, int Pages, const std::string& File) {
                 cairo_set_source_rgb(cr, 1, 1, 1);
                 cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
                 cairo_fill(cr);
-                const std::string text = CellText(row, col);
+                if (col == kCurrencyCol) {
+                    DirectDigits(cr, context, font, CellText(row, col), x0, y0, x1, y1,
+                                 edge(c.Right - 1, page.Left, left), scale);
+                    continue;
+                }
+                const std::string text =
+                    SeparatedColumn(col) ? Separated(CellText(row, col)) : CellText(row, col);
                 cairo_save(cr);
                 cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
                 cairo_clip(cr);

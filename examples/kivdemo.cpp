@@ -31,7 +31,6 @@
 #include "content/OleStorage.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
-#include "model/ChineseMoney.h"
 #include "model/KivColumn.h"
 #include "model/Utils.h"
 #include "platform/core/Classes.h"
@@ -315,6 +314,13 @@ std::unique_ptr<TBitmap> SealPicture() {
     return seal;
 }
 
+// An amount written one digit per ruled digit cell, on screen and on paper.
+void CurrencyLines(TCellInfo* cell) {
+    cell->SetValueType(vtCurrency);
+    cell->SetShowCurrencyLine(true);
+    cell->SetPrintCurrencyLine(true);
+}
+
 void BuildInvoice(TKivGrid& grid) {
     grid.BeginUpdate();
     grid.SetCols(invoiceCols);
@@ -367,7 +373,7 @@ void BuildInvoice(TKivGrid& grid) {
         Put(grid, r, colModel, item.Model, taCenter);
         Put(grid, r, colQuantity, IntToStr(item.Quantity), taRightJustify);
         Put(grid, r, colPrice, item.UnitPrice, taRightJustify);
-        Put(grid, r, colAmount, item.Amount, taRightJustify)->SetValueType(vtCurrency);
+        CurrencyLines(Put(grid, r, colAmount, item.Amount, taRightJustify));
     }
     // The wrapped description takes two lines.
     grid.SetRowHeight(rowFirstItem + 2, 40);
@@ -376,10 +382,12 @@ void BuildInvoice(TKivGrid& grid) {
     // The total is a formula over the amounts; the batch's closing evaluates it.
     const WideString amounts = GetCellLabel(rowFirstItem, colAmount) + u":" +
                                GetCellLabel(rowFirstItem + itemCount - 1, colAmount);
-    Put(grid, rowTotal, colAmount, u"=SUM(" + amounts + u")", taRightJustify, true)->SetValueType(vtCurrency);
+    CurrencyLines(Put(grid, rowTotal, colAmount, u"=SUM(" + amounts + u")", taRightJustify, true));
 
     Put(grid, rowWords, colNo, u"价税合计（大写）Total in words", taLeftJustify, true)->SetCols(2);
-    TCellInfo* words = Put(grid, rowWords, colModel, ChineseMoney(StrToCurr(kTotal)));
+    // The words are the total spelled by the cell's value type, on screen and on paper.
+    TCellInfo* words = Put(grid, rowWords, colModel, kTotal);
+    words->SetValueType(vtChineseShortCurr);
     words->GetFont()->SetStyle(TFontStyles(fsBold));
     words->GetFont()->SetColor(clNavy);
     words->SetCols(3);

@@ -71,8 +71,14 @@ TCurrencyColumns LayoutCurrencyColumns(const TCurrencyColumnsInput& In,
     if (w < 1) return out;
 
     const int d = (w - WidthOf(In.Chinese ? WideString(u"壹") : WideString(u"9"))) / 2 + 1;
-    int x = In.Right + 2;
+    int x = In.Right + In.RightGap;
     const int left = In.Left;
+    const auto edge = [&In](int X) { return In.EdgeToLeft ? In.EdgeToLeft(X) : X; };
+    const auto masked = [&In](char16_t Ch) {
+        return In.PasswordChar != 0
+                   ? WideString(1, static_cast<char16_t>(static_cast<unsigned char>(In.PasswordChar)))
+                   : WideString(1, Ch);
+    };
     int n = In.Digits, count = 0;
     TColor colour = In.DecimalColor;
 
@@ -88,29 +94,27 @@ TCurrencyColumns LayoutCurrencyColumns(const TCurrencyColumnsInput& In,
             count = 0;
             colour = In.ThousandColor;
         }
-        if (x >= left) out.Rules.push_back({x, pen});
+        if (In.Lines && edge(x) >= left) out.Rules.push_back({x, pen});
     };
 
     if (In.Value != 0) {
         for (auto it = In.Text.rbegin(); it != In.Text.rend(); ++it) {
             const char16_t ch = *it;
+            if (ch == u'.' && !In.Lines) out.Glyphs.push_back({x - 1, masked(ch)});
             if (ch == u'.' || ch == u',') continue;
             step();
-            WideString shown;
-            if (In.PasswordChar != 0)
-                shown = WideString(1, static_cast<char16_t>(static_cast<unsigned char>(In.PasswordChar)));
-            else if (In.Chinese && ch >= u'0' && ch <= u'9')
-                shown = ChineseCapitalDigit(ch - u'0');
+            if (In.PasswordChar == 0 && In.Chinese && ch >= u'0' && ch <= u'9')
+                out.Glyphs.push_back({x + d, ChineseCapitalDigit(ch - u'0')});
             else
-                shown = WideString(1, ch);
-            out.Glyphs.push_back({x + d, shown});
+                out.Glyphs.push_back({x + d, masked(ch)});
         }
         if (!In.Symbol.empty()) {
             step();
             out.Glyphs.push_back({x + (w - WidthOf(In.Symbol)) / 2 + 1, In.Symbol});
         }
     }
-    while (left < x) step();
+    if (In.Lines)
+        while (left < edge(x)) step();
     return out;
 }
 

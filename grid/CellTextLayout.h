@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/ModelTypes.h"
 #include "platform/core/Strings.h"
 #include "platform/core/Types.h"
 #include "platform/graphics/Colors.h"
@@ -15,6 +16,25 @@
 namespace kiv {
 
 class TCanvas;
+
+// ---- Display form of values ----
+
+// What turns a stored text into the text a cell shows, resolved by the
+// caller from the cell or column and the override record.
+struct TValueDisplayRule {
+    TValueType Type = vtString;
+    int Digits = 2;
+    bool Separators = false;
+    bool TrimZero = false;
+    // Paper keeps a vtNegInt text as typed; the screen groups it like vtInteger.
+    bool NegIntAsTyped = false;
+};
+
+// Money words and Chinese dates (a text that is no date stays as it is),
+// then thousand separators or fixed decimals, percentages and the
+// trailing-zero trim.  A text that is no number reads as 0.  An empty text
+// stays empty; vtChineseCurrency is the caller's to skip.
+void ApplyValueDisplayRule(const TValueDisplayRule& Rule, WideString& Text);
 
 // ---- Vertical text ----
 
@@ -53,6 +73,15 @@ struct TCurrencyColumnsInput {
     double Value = 0;       // exactly 0: rules only
     char PasswordChar = 0;  // shown in place of every character when not #0
     bool Chinese = false;   // digits written as Chinese capital digits
+    // The first column's right edge lies this far right of Right (the
+    // screen's columns reach over the right margin; paper starts at Right).
+    int RightGap = 2;
+    // Without lines no rules are laid out, and a "." is written (the
+    // password character in its place) where the decimals end.
+    bool Lines = true;
+    // Maps a column edge to the units of Left before the two compare (paper
+    // lays out in grid units and stops at a device edge); identity when empty.
+    std::function<int(int)> EdgeToLeft;
 };
 
 struct TCurrencyRule {

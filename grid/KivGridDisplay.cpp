@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "grid/CellTextLayout.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/ChineseMoney.h"
@@ -68,18 +69,7 @@ bool isFloatType(TValueType Type) {
 
 // ---- Display text ----
 
-namespace {
-
-// What a display rule needs, resolved from a cell object or from an empty
-// slot's column, and from the override record.
-struct TDisplayRule {
-    TValueType Type;
-    int Digits;
-    bool Separators;
-    bool TrimZero;
-};
-
-void applyDisplayRule(const TDisplayRule& Rule, WideString& Text) {
+void ApplyValueDisplayRule(const TValueDisplayRule& Rule, WideString& Text) {
     if (Text.empty()) return;
     const TValueType type = Rule.Type;
     switch (type) {
@@ -105,8 +95,11 @@ void applyDisplayRule(const TDisplayRule& Rule, WideString& Text) {
     if (Rule.Separators && type != vtString) {
         const Extended value = StrToFloatDef(Text, 0);
         switch (type) {
-            case vtInteger:
             case vtNegInt:
+                // Paper shows a negative integer as it was typed.
+                if (Rule.NegIntAsTyped) break;
+                [[fallthrough]];
+            case vtInteger:
                 // Two decimals first, so 1234.996 rounds up to 1,235 before the cut.
                 Text = Format(u"%n", {value});
                 cutAtPoint(Text);
@@ -145,8 +138,6 @@ void applyDisplayRule(const TDisplayRule& Rule, WideString& Text) {
     }
 }
 
-}  // namespace
-
 void TCustomKivGrid::AddThousandSept(TCellInfo* Cell, WideString& Text, TCellData* CellData) {
     if (!Cell) return;
     const TValueType type = Cell->GetValueType();
@@ -164,7 +155,7 @@ void TCustomKivGrid::AddThousandSept(TCellInfo* Cell, WideString& Text, TCellDat
     const bool separators = data->IsAssigned(M::ThousandSeparators) ? data->GetThousandSeparators()
                                                                     : Cell->GetThousandSeparators();
     const bool trimZero = data->IsAssigned(M::TrimZero) ? data->GetTrimZero() : Cell->GetTrimZero();
-    applyDisplayRule({type, digits, separators, trimZero}, Text);
+    ApplyValueDisplayRule({type, digits, separators, trimZero, false}, Text);
 }
 
 // The same rules for a position without a cell object: the column's value
@@ -186,7 +177,7 @@ void TCustomKivGrid::AddEmptyCellThousandSept(int Row, int Col, bool, WideString
     const bool separators = data->IsAssigned(M::ThousandSeparators) ? data->GetThousandSeparators()
                                                                     : Column->GetThousandSeparators();
     const bool trimZero = data->IsAssigned(M::TrimZero) ? data->GetTrimZero() : Column->GetTrimZero();
-    applyDisplayRule({type, digits, separators, trimZero}, Text);
+    ApplyValueDisplayRule({type, digits, separators, trimZero, false}, Text);
 }
 
 void TCustomKivGrid::AddEmptyCellPassWord(TKivColumn* Column, WideString& Text) {

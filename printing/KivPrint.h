@@ -11,6 +11,10 @@
 //   ---- Neighbours ----    the flat indexes of a cell's four neighbours
 //   ---- Cell queries ----  attributes of a cell on paper (KivPrintCells.cpp)
 //   ---- Fonts ----         zoomed fonts, override fonts, text boxes (KivPrintText.cpp)
+//   ---- Text on paper ----  the cell painters' text step (KivPrintCellText.cpp), value
+//                           display (KivPrintNumbers.cpp), wrapped and vertical text
+//                           (KivPrintTextLayouts.cpp), currency lines, column titles and
+//                           radio items (KivPrintCurrency.cpp)
 //   ---- Record ----        SaveToStream / LoadFromStream / SetVersion, files
 //
 // The record ("PrnD" record), little-endian, no length prefix:
@@ -44,6 +48,7 @@ class TCanvas;
 class TFont;
 class TfrmPrnProgress;
 class TKivStrings;
+class TKivColumn;
 
 // The override record the cell queries take; any TCellData will do.
 class TPrintCellData : public TCellData {};
@@ -270,8 +275,10 @@ public:
     void DrawEmptyCell(TCanvas* Canvas, int Row, int Col, const TRect& R, bool BlackWhite);
     void DrawCellFrame(TCanvas* Canvas, TCellInfo* Cell, const TRect& R, bool BlackWhite);
     void DrawEmptyCellFrame(TCanvas* Canvas, int Row, int Col, const TRect& R, bool BlackWhite);
-    // The grid's column titles over the strip R, for the page starting at
-    // grid print x = PageLeft: captions in plain boxes.
+    // The grid's column titles in a row TitleHeight high (scaled) from R's
+    // top-left, for the page whose columns run from grid print x = PageLeft
+    // to PageRight: filled and outlined boxes (black lines and text, no fill
+    // without ColorPrinter) with the titles' captions at the print zoom.
     void DrawColumnTitles(TCanvas* Canvas, const TRect& R, int PageLeft, int PageRight);
     // The text part of the two cell painters, run once background, 3-D face
     // and picture are done: PR is the cell's printed rectangle (grid print
@@ -282,10 +289,59 @@ public:
                       TColor TextBack);
     void DrawEmptyCellText(TCanvas* Canvas, int Row, int Col, const TRect& PR, const TRect& R, const TRect& IR,
                            TColor TextBack);
-    // The item buttons of a radio-button cell in the device rectangle R;
-    // ItemIndex -1 selects none.
+    // The item buttons of a radio-button cell in the device rectangle R, on
+    // one line when they fit, else in columns; ItemIndex -1 selects none.
+    // The caller clips to the cell.
     void DrawRadioButton(TCanvas* Canvas, const TRect& R, const TKivStrings* Items, int ItemIndex, double ScaleX,
                          double ScaleY);
+    // Where the region being drawn sits on the canvas (DrawPrn sets it for
+    // the cell painters): a grid print coordinate goes page-relative to
+    // (OffsetX, OffsetY), is scaled, rounded half away and moved to
+    // (OriginX, OriginY).
+    void SetCellMapping(int OffsetX, int OffsetY, int OriginX, int OriginY, double ScaleX, double ScaleY);
+
+    // ---- Text on paper (KivPrintNumbers.cpp, KivPrintTextLayouts.cpp, KivPrintCurrency.cpp) ----
+    // Text rewritten for the value type as the screen shows it (money words,
+    // Chinese dates, separators, fixed decimals, percentages, trimmed
+    // zeros), except that a vtNegInt text stays as typed; vtChineseCurrency
+    // is left alone.  Attributes come through the cell queries with the
+    // drawing record.  A text that is no number reads as 0, in both forms.
+    void AddThousandSept(TCellInfo* Cell, WideString& Text);
+    void AddEmptyCellThousandSept(int Row, int Col, TKivColumn* Column, WideString& Text);
+    // Text masked by the password character (one ANSI byte), one per UTF-16
+    // code unit; nothing without one.
+    void AddPassWord(TCellInfo* Cell, WideString& Text);
+    void AddEmptyCellPassWord(TKivColumn* Column, WideString& Text);
+    // Word-wrapped text in the cell's print rectangle less its text margins,
+    // placed by the vertical alignment and clipped there; only for a cell
+    // with AutoHeight or WordWrap.  The empty-cell form takes the prepared
+    // text and print rectangle R (HAlign is not used: the queries and
+    // OnGetAlignment decide).
+    void DrawAutoText(TCanvas* Canvas, TCellInfo* Cell, int OffX, int OffY, int DevX, int DevY, double ScaleX,
+                      double ScaleY);
+    void DrawEmptyCellAutoText(TCanvas* Canvas, int Row, int Col, TKivColumn* Column, const WideString& Text,
+                               const TRect& R, TAlignment HAlign, int OffX, int OffY, int DevX, int DevY,
+                               double ScaleX, double ScaleY);
+    // Text set in columns read top to bottom inside R (page-relative), laid
+    // out in screen pixels at the print zoom with the cell's font (the
+    // grid's for the empty-cell form) and then scaled to the device:
+    // columns 2 pixels apart, the last one centred, brackets and colons
+    // turned by 270 degrees, VSpace between characters.
+    void DrawVerticalText(int VSpace, TCanvas* Canvas, TCellInfo* Cell, const TRect& R,
+                          const WideString& Text, TAlignment HAlign, TVerAlignment VAlign, int DevX, int DevY,
+                          double ScaleX, double ScaleY);
+    void DrawEmptyCellVerticalText(int VSpace, TCanvas* Canvas, const TRect& R, const WideString& Text,
+                                   TAlignment HAlign, TVerAlignment VAlign, int DevX, int DevY, double ScaleX,
+                                   double ScaleY);
+    // An amount one digit per digit cell (CurrencyCellWidth at the print
+    // zoom) leftwards from CellRect's right edge (page-relative grid print
+    // coordinates), with separator lines when PrintLine holds (a "." where
+    // the decimals end when it does not); TextRect (device) clips the text
+    // and stops the lines, TextTop is the text's device top.
+    void DrawCurrenyCell(bool PrintLine, TCanvas* Canvas, int DevX, int DevY, double ScaleX, double ScaleY,
+                         const TRect& CellRect, const TRect& TextRect, int TextTop, TColor DecimalColor,
+                         TColor ThousandColor, const WideString& Symbol, const WideString& Text, double Value,
+                         char PasswordChar, bool ChineseCapital);
 
     // ---- Events ----
     TPrintTextEvent OnPrintText;
@@ -475,7 +531,30 @@ private:
     int paginateInto(const TRect& Area, std::vector<TRect>& List, bool Keep);
     // The band heights summed for the area: measured with Printing cleared.
     int bandsHeight();
-    void assignPaperFont(TCanvas* Canvas, const TFont* Font);
+    // AssignFont at the canvas's scale: the screen height times ScaleY,
+    // whether or not the printer is printing.
+    void assignPaperFont(TCanvas* Canvas, const TFont* Font, TCellData* CellData = nullptr);
+    // The text steps of the two cell painters and their helpers (KivPrintCellText.cpp).
+    WideString cellPaperText(TCellInfo* Cell);
+    void drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& R);
+    void drawRichText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& TR, TColor TextBack);
+    void placeText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell, const TRect& PR, const TRect& IR,
+                   WideString Text, TAlignment HAlign, TVerAlignment VAlign, int Angle, char PasswordChar,
+                   bool EmptyCurrencyLines);
+    // Vertical text in Font's columns (KivPrintTextLayouts.cpp).
+    void drawVertical(int VSpace, TCanvas* Canvas, const TFont* Font, const TRect& R, const WideString& Text,
+                      TAlignment HAlign, TVerAlignment VAlign, int DevX, int DevY, double ScaleX,
+                      double ScaleY);
+    // A line between two page-relative points mapped to the device, in the
+    // canvas pen, its end point left out.  It stands in for the junction
+    // painter's LineTo (kind 1, no end offsets) until that one is here.
+    void drawPaperLine(TCanvas* Canvas, TPoint From, TPoint To, int DevX, int DevY, double ScaleX,
+                       double ScaleY);
+    // The cell mapping of one coordinate or rectangle already page-relative.
+    int mapX(int X) const;
+    int mapY(int Y) const;
+    TRect mapRect(const TRect& R) const;
+    TRect pageRelative(const TRect& R) const;
     // Draws one band text through OnPrintText, ReplaceText and OnDrawTextBand.
     void drawBandText(TCanvas* Canvas, TBandType Band, const WideString& Text, const TRect& R, unsigned Format,
                       int Sheet, int OwnerPage, int OwnerPages);
@@ -544,6 +623,8 @@ private:
     std::vector<TPageMapEntry> FPageMap;  // index: global sheet - 1
 
     // ---- Drawing state ----
+    int FCellOffsetX = 0, FCellOffsetY = 0, FCellOriginX = 0, FCellOriginY = 0;
+    double FCellScaleX = 1.0, FCellScaleY = 1.0;
     TRect FPrintCellRange{};
     TRect FCurrentPageRect{};
     TfrmPrnProgress* FProgressForm = nullptr;  // the running job's; owned by the job

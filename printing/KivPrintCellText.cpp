@@ -1,46 +1,398 @@
-// TKivPrint: the text part of the cell painters on paper and the item
-// buttons of radio-button cells.
+// TKivPrint: the text step of the two cell painters on paper, run once the
+// background, 3-D face and picture are done.
 //
-// For now: the display text on one line, left aligned and vertically
-// centred, clipped to the cell; radio items are not drawn.
+// DrawCellText takes one of four roads: the diagonal line with its two
+// texts, rich text, word-wrapped text (KivPrintTextLayouts.cpp), or one
+// line of display text placed by placeText, which hands vertical text and
+// currency-line cells on to their painters.  DrawEmptyCellText does the same
+// for a position without a cell object, from its column.  Every rectangle
+// goes to the device through the cell mapping DrawPrn sets.
+//
+//   ---- Mapping ----     SetCellMapping, mapX, mapY, mapRect, pageRelative
+//   ---- Text ----        cellPaperText, DrawCellText, DrawEmptyCellText, placeText
+//   ---- Diagonal ----    drawBiasText
+//   ---- Rich text ----   drawRichText
+#include <algorithm>
+#include <memory>
+
 #include "grid/KivGrid.h"
+#include "grid/KivRichEdit.h"
 #include "model/CellInfo.h"
+#include "model/KivColumn.h"
+#include "model/TextOut.h"
+#include "model/Utils.h"
+#include "platform/core/SysUtils.h"
+#include "platform/core/Variant.h"
+#include "platform/data/DB.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/Regions.h"
+#include "platform/print/PrintUnits.h"
+#include "printing/KivMetafile.h"
 #include "printing/KivPrint.h"
 
 namespace kiv {
 
 namespace {
 
-void oneLine(TCanvas* Canvas, const TRect& R, const WideString& Text) {
-    if (Text.empty() || R.Right <= R.Left || R.Bottom <= R.Top) return;
-    const int height = Canvas->TextHeight(Text);
-    Canvas->GetBrush()->SetStyle(bsClear);
-    Canvas->TextRect(R, R.Left + 2, R.Top + (R.Bottom - R.Top - height) / 2, Text);
-    Canvas->GetBrush()->SetStyle(bsSolid);
+bool isBooleanField(const TField* Field) { return Field && Field->GetDataType() == ftBoolean; }
+
+// A column whose positions show a check box instead of a text.
+bool columnShowsCheckBox(const TKivColumn* Column) {
+    return Column &&
+           (isBooleanField(Column->GetField()) || Column->GetValueChecked() != Column->GetValueUnChecked());
+}
+
+TRect lessMargins(const TRect& R, int L, int T, int Rt, int B) {
+    return TRect{R.Left + L, R.Top + T, R.Right - Rt, R.Bottom - B};
 }
 
 }  // namespace
 
-void TKivPrint::DrawCellText(TCanvas* Canvas, TCellInfo* Cell, const TRect&, const TRect& R, const TRect&,
-                             TColor) {
-    const WideString text = FKivGrid->CellDisplayText(Cell->GetRow(), Cell->GetCol());
-    if (text.empty()) return;
-    assignPaperFont(Canvas, Cell->PeekFont() ? Cell->GetFont() : FKivGrid->GetFont());
-    if (!FColorPrinter) Canvas->GetFont()->SetColor(clBlack);
-    oneLine(Canvas, R, text);
+// ---- Mapping ----
+
+void TKivPrint::SetCellMapping(int OffsetX, int OffsetY, int OriginX, int OriginY, double ScaleX,
+                               double ScaleY) {
+    FCellOffsetX = OffsetX;
+    FCellOffsetY = OffsetY;
+    FCellOriginX = OriginX;
+    FCellOriginY = OriginY;
+    FCellScaleX = ScaleX;
+    FCellScaleY = ScaleY;
 }
 
-void TKivPrint::DrawEmptyCellText(TCanvas* Canvas, int Row, int Col, const TRect&, const TRect& R, const TRect&,
-                                  TColor) {
-    const WideString text = FKivGrid->CellDisplayText(Row, Col);
-    if (text.empty()) return;
-    assignPaperFont(Canvas, FKivGrid->GetFont());
-    if (!FColorPrinter) Canvas->GetFont()->SetColor(clBlack);
-    oneLine(Canvas, R, text);
+int TKivPrint::mapX(int X) const {
+    return static_cast<int>(RoundHalfAway(static_cast<Extended>(X) * FCellScaleX)) + FCellOriginX;
 }
 
-void TKivPrint::DrawRadioButton(TCanvas*, const TRect&, const TKivStrings*, int, double, double) {}
+int TKivPrint::mapY(int Y) const {
+    return static_cast<int>(RoundHalfAway(static_cast<Extended>(Y) * FCellScaleY)) + FCellOriginY;
+}
+
+TRect TKivPrint::mapRect(const TRect& R) const {
+    return TRect{mapX(R.Left), mapY(R.Top), mapX(R.Right), mapY(R.Bottom)};
+}
+
+TRect TKivPrint::pageRelative(const TRect& R) const {
+    return TRect{R.Left - FCellOffsetX, R.Top - FCellOffsetY, R.Right - FCellOffsetX,
+                 R.Bottom - FCellOffsetY};
+}
+
+// ---- Text ----
+
+// The display text of a cell object: formula value or converted text,
+// OnGetText, the value-type form (not for currency-line cells, whose digit
+// cells take the plain amount), the cut of numeric formula results after
+// the cell's digits, the currency symbol and the password mask.
+WideString TKivPrint::cellPaperText(TCellInfo* Cell) {
+    TCustomKivGrid& grid = linkedGrid();
+    const int row = Cell->GetRow(), col = Cell->GetCol();
+    const TValueType type = Cell->GetValueType();
+    const bool showLines = type == vtCurrency && CellShowCurrencyLine(row, col, &FDrawRecord);
+    const bool currencyLines = showLines || type == vtChineseCurrency;
+
+    WideString text = Cell->GetText();
+    text = IsFormulaText(text) ? VarToStr(Cell->GetFormulaValue()) : ConvertCellText(text);
+    if (grid.OnGetText) grid.OnGetText(&grid, row, col, text);
+    if (!currencyLines) AddThousandSept(Cell, text);
+    if (Cell->GetIsNumber()) {
+        // Cut, not rounded: 3.14159 with 2 digits shows 3.14, with 0 "3.".
+        const auto dot = text.find(u'.');
+        const int digits = std::max(CellDigits(row, col, &FDrawRecord), 0);
+        if (dot != WideString::npos && static_cast<std::size_t>(digits) < text.size() - dot - 1)
+            text.resize(dot + 1 + static_cast<std::size_t>(digits));
+    }
+    if (type == vtCurrency && !showLines && !text.empty()) text = grid.GetCurrencySymbol() + text;
+    if (!currencyLines) AddPassWord(Cell, text);
+    return text;
+}
+
+void TKivPrint::DrawCellText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& R,
+                             const TRect& IR, TColor TextBack) {
+    if (!Cell) return;
+    TCustomKivGrid& grid = linkedGrid();
+    const int row = Cell->GetRow(), col = Cell->GetCol();
+    TCellData* record = &FDrawRecord;
+    // Texts lie over what the cell painted (an opaque text would wipe the
+    // digit lines and the digits written before it).
+    Canvas->GetBrush()->SetStyle(bsClear);
+
+    if (!Cell->GetLeftText().empty() || !Cell->GetRightText().empty()) {
+        drawBiasText(Canvas, Cell, PR, R);
+        return;
+    }
+
+    const TRect tr = lessMargins(pageRelative(PR), ZoomValue(CellTextLMargin(row, col, record)),
+                                 ZoomValue(CellTextTMargin(row, col, record)),
+                                 ZoomValue(CellTextRMargin(row, col, record)),
+                                 ZoomValue(CellTextBMargin(row, col, record)));
+    const bool canDraw = grid.CellTextCanDraw(row, col);
+    if (canDraw && Cell->GetCellType() == ctRichEdit) {
+        drawRichText(Canvas, Cell, PR, tr, TextBack);
+        Canvas->GetFont()->SetColor(clBlack);
+        return;
+    }
+
+    assignPaperFont(Canvas, Cell->PeekFont() ? Cell->GetFont() : grid.GetFont(), record);
+    if (Cell->GetCellType() == ctHyperLink) Canvas->GetFont()->SetColor(clBlue);
+    if (!FColorPrinter) Canvas->GetFont()->SetColor(clBlack);
+
+    const TValueType type = Cell->GetValueType();
+    const bool currencyLines =
+        (type == vtCurrency && CellShowCurrencyLine(row, col, record)) || type == vtChineseCurrency;
+    const bool checkTexts = Cell->GetValueChecked() != Cell->GetValueUnChecked();
+    TField* field = grid.MasterDBField(row, col);
+    // A bound position showing a check box has no text of its own.
+    const bool boundCheckBox = isBooleanField(field) || (field && checkTexts) ||
+                               (grid.IsBodyDBCell(row, col) && columnShowsCheckBox(grid.GetColumns(col)));
+
+    if (!CellShrinkToFit(row, col, record) && CellFontAngle(row, col, record) % 360 == 0 && !currencyLines &&
+        ((Cell->GetAutoHeight() && !CellVerticalText(row, col, record)) || CellWordWrap(row, col, record))) {
+        // A cell over a check-box field stays empty only in a body row.
+        const bool plainField = !field || (!isBooleanField(field) && !checkTexts);
+        if (plainField || !(grid.IsBodyDBCell(row, col) && columnShowsCheckBox(grid.GetColumns(col))))
+            DrawAutoText(Canvas, Cell, FCellOffsetX, FCellOffsetY, FCellOriginX, FCellOriginY, FCellScaleX,
+                         FCellScaleY);
+        return;
+    }
+
+    const WideString text = canDraw && !boundCheckBox ? cellPaperText(Cell) : WideString();
+    TAlignment hAlign = CellHorAlignment(row, col, record);
+    TVerAlignment vAlign = CellVerAlignment(row, col, record);
+    if (grid.OnGetAlignment) grid.OnGetAlignment(&grid, row, col, hAlign, vAlign);
+    placeText(Canvas, row, col, Cell, tr, IR, text, hAlign, vAlign, CellFontAngle(row, col, record),
+              Cell->GetPasswordChar(), false);
+}
+
+void TKivPrint::DrawEmptyCellText(TCanvas* Canvas, int Row, int Col, const TRect& PR, const TRect&,
+                                  const TRect& IR, TColor) {
+    TCustomKivGrid& grid = linkedGrid();
+    TKivColumn* column = grid.GetColumns(Col);
+    if (!column) return;
+    TCellData* record = &FDrawRecord;
+    using M = TCellDataMember;
+    Canvas->GetBrush()->SetStyle(bsClear);
+
+    WideString text;
+    if (grid.CellTextCanDraw(Row, Col)) {
+        if (!(grid.IsDBCell(Row, Col) && columnShowsCheckBox(column))) text = grid.GetCellText(Row, Col);
+        if (grid.OnGetText) grid.OnGetText(&grid, Row, Col, text);
+    }
+    assignPaperFont(Canvas, grid.GetFont(), record);
+
+    const TValueType type = column->GetValueType();
+    const bool showLines = type == vtCurrency && CellShowCurrencyLine(Row, Col, record);
+    const bool currencyLines = showLines || type == vtChineseCurrency;
+    if (!text.empty() && !currencyLines) {
+        AddEmptyCellThousandSept(Row, Col, column, text);
+        if (type == vtCurrency) text = grid.GetCurrencySymbol() + text;
+        AddEmptyCellPassWord(column, text);
+    }
+    if (column->GetCellType() == ctHyperLink) Canvas->GetFont()->SetColor(clBlue);
+    if (!FColorPrinter) Canvas->GetFont()->SetColor(clBlack);
+
+    // Only the digit lines of a currency-line column print without a text.
+    if (text.empty() && !(currencyLines && CellPrintCurrencyLine(Row, Col, record))) return;
+
+    if (!text.empty() && !CellShrinkToFit(Row, Col, record) && CellFontAngle(Row, Col, record) % 360 == 0 &&
+        !currencyLines &&
+        ((column->GetAutoHeight() && !CellVerticalText(Row, Col, record)) ||
+         CellWordWrap(Row, Col, record))) {
+        DrawEmptyCellAutoText(Canvas, Row, Col, column, text, PR, grid.GetCellAlignment(Row, Col),
+                              FCellOffsetX, FCellOffsetY, FCellOriginX, FCellOriginY, FCellScaleX,
+                              FCellScaleY);
+        return;
+    }
+
+    const TRect tr = lessMargins(pageRelative(PR), ZoomValue(CellTextLMargin(Row, Col, record)),
+                                 ZoomValue(CellTextTMargin(Row, Col, record)),
+                                 ZoomValue(CellTextRMargin(Row, Col, record)),
+                                 ZoomValue(CellTextBMargin(Row, Col, record)));
+    TAlignment hAlign = grid.GetCellAlignment(Row, Col);
+    TVerAlignment vAlign = column->GetVerAlignment();
+    if (grid.OnGetAlignment) grid.OnGetAlignment(&grid, Row, Col, hAlign, vAlign);
+    // The override record has the last word over an empty position.
+    if (grid.OnGetCellData) {
+        if (record->IsAssigned(M::Alignment)) hAlign = record->GetAlignment();
+        if (record->IsAssigned(M::VerAlignment)) vAlign = record->GetVerAlignment();
+    }
+    int angle = column->GetFontAngle();
+    if (grid.OnGetCellData && record->IsAssigned(M::FontAngle)) angle = record->GetFontAngle();
+    placeText(Canvas, Row, Col, nullptr, tr, IR, text, hAlign, vAlign, angle, column->GetPasswordChar(),
+              text.empty());
+}
+
+// One line of text in TR (page-relative, margins off): vertical text, the
+// digit cells of a currency-line position, a turned or a plain text.
+void TKivPrint::placeText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell, const TRect& TR,
+                          const TRect& IR, WideString Text, TAlignment HAlign, TVerAlignment VAlign,
+                          int Angle, char PasswordChar, bool EmptyCurrencyLines) {
+    TCustomKivGrid& grid = linkedGrid();
+    TCellData* record = &FDrawRecord;
+    if (TR.Right - TR.Left - 1 <= 0 || TR.Bottom - TR.Top - 1 <= 0) return;
+
+    const bool shrink = CellShrinkToFit(Row, Col, record);
+    if (!EmptyCurrencyLines && CellVerticalText(Row, Col, record) && !shrink) {
+        const int space = CellVerticalTextSpace(Row, Col, record);
+        if (Cell)
+            DrawVerticalText(space, Canvas, Cell, TR, Text, HAlign, VAlign, FCellOriginX, FCellOriginY,
+                             FCellScaleX, FCellScaleY);
+        else
+            DrawEmptyCellVerticalText(space, Canvas, TR, Text, HAlign, VAlign, FCellOriginX, FCellOriginY,
+                                      FCellScaleX, FCellScaleY);
+        return;
+    }
+
+    const TValueType type = Cell ? Cell->GetValueType() : grid.GetColumns(Col)->GetValueType();
+    const bool currencyLines =
+        (type == vtCurrency && CellShowCurrencyLine(Row, Col, record)) || type == vtChineseCurrency;
+    double value = 0;
+    if (currencyLines && !Text.empty()) {
+        // An amount that is no number prints as 0.
+        value = static_cast<double>(StrToFloatDef(Text, 0));
+        Text = Format(u"%.*f", {grid.GetCurrencyDigits(), static_cast<Extended>(value)});
+    }
+
+    TRect device = mapRect(TR);
+    if (shrink && !EmptyCurrencyLines) {
+        ShrinkFontToWidth(Canvas, Text, device);
+        Angle = 0;
+    }
+    if (EmptyCurrencyLines) Angle = 0;
+    TRect placed = device;
+    GetTextRect(Canvas, Text, placed, HAlign, VAlign, Angle);
+    device.Left -= 1;
+    device.Right += 1;
+
+    if (currencyLines) {
+        DrawCurrenyCell(EmptyCurrencyLines || CellPrintCurrencyLine(Row, Col, record), Canvas, FCellOriginX,
+                        FCellOriginY, FCellScaleX, FCellScaleY, pageRelative(IR), device, placed.Top,
+                        grid.GetDecimalSeparatorColor(), grid.GetThousandSeparatorColor(),
+                        grid.GetCurrencySymbol(), Text, value, EmptyCurrencyLines ? '\0' : PasswordChar,
+                        type == vtChineseCurrency);
+    } else if (Angle % 360 != 0) {
+        int dy = 0, dx = 0;
+        RotatedTextBoundsOf(CanvasTextWidth(Canvas, Text), CanvasTextHeight(Canvas, Text), Angle, dy, dx);
+        const HFONT rotated = CreateRotatedFont(*Canvas->GetFont(), Angle);
+        // The canvas realises its own font first, so that the text call
+        // keeps the turned one selected over it.
+        Canvas->RequiredState();
+        const HGDIOBJ old = SelectObject(Canvas, rotated);
+        PrintTextRect(Canvas, device, placed.Left + dx, placed.Top + dy, Text);
+        SelectObject(Canvas, old);
+        DeleteObject(rotated);
+    } else {
+        PrintTextRect(Canvas, device, placed.Left, placed.Top, Text);
+    }
+}
+
+// ---- Diagonal ----
+
+// The bias line from corner to corner and its two texts, clipped to the
+// cell's device rectangle R.
+void TKivPrint::drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& R) {
+    TCustomKivGrid& grid = linkedGrid();
+    const int row = Cell->GetRow(), col = Cell->GetCol();
+    TCellData* record = &FDrawRecord;
+    assignPaperFont(Canvas, Cell->PeekFont() ? Cell->GetFont() : grid.GetFont(), record);
+    TPen& pen = *Canvas->GetPen();
+    // The pen goes back as it came: the frames pass draws with it next.
+    struct TPenState {
+        TPen& Pen;
+        TColor Color;
+        TPenStyle Style;
+        int Width;
+        ~TPenState() {
+            Pen.SetColor(Color);
+            Pen.SetStyle(Style);
+            Pen.SetWidth(Width);
+        }
+    } restore{pen, pen.GetColor(), pen.GetStyle(), pen.GetWidth()};
+    pen.SetColor(CellBiasColor(row, col, record));
+    pen.SetStyle(CellBiasStyle(row, col, record));
+    pen.SetWidth(Delta(CellBiasWidth(row, col, record) * Line_Scale(FCellScaleX)));
+    Canvas->GetBrush()->SetStyle(bsClear);
+
+    const TRect p = pageRelative(PR);
+    const int zl = ZoomValue(CellTextLMargin(row, col, record)),
+              zt = ZoomValue(CellTextTMargin(row, col, record));
+    const int zr = ZoomValue(CellTextRMargin(row, col, record)),
+              zb = ZoomValue(CellTextBMargin(row, col, record));
+    const WideString left = Cell->GetLeftText(), right = Cell->GetRightText();
+
+    if (CellBiasDirection(row, col, record) == bdDown) {
+        drawPaperLine(Canvas, TPoint{p.Left + 1, p.Top + 1}, TPoint{p.Right, p.Bottom - 2}, FCellOriginX,
+                      FCellOriginY, FCellScaleX, FCellScaleY);
+        if (p.Right - (p.Left + zl) - 1 > 0)
+            PrintTextRect(Canvas, R, mapX(p.Left + zl), mapY(p.Bottom - zb) - CanvasTextHeight(Canvas, left),
+                          left);
+        if (p.Bottom - (p.Top + zt) - 1 <= 0) return;
+        PrintTextRect(Canvas, R, mapX(p.Right - zr) - CanvasTextWidth(Canvas, right), mapY(p.Top + zt),
+                      right);
+    } else {
+        drawPaperLine(Canvas, TPoint{p.Left + 1, p.Bottom - 1}, TPoint{p.Right - 1, p.Top + 1}, FCellOriginX,
+                      FCellOriginY, FCellScaleX, FCellScaleY);
+        if (p.Right - (p.Left + zl) - 1 > 0 && p.Bottom - (p.Top + zt) - 1 > 0)
+            PrintTextRect(Canvas, R, mapX(p.Left + zl), mapY(p.Top + zt), left);
+        PrintTextRect(Canvas, R, mapX(p.Right - zr) - CanvasTextWidth(Canvas, right),
+                      mapY(p.Bottom - zb) - CanvasTextHeight(Canvas, right), right);
+    }
+}
+
+// ---- Rich text ----
+
+// The cell's rich text through one of the grid's hidden rich-edit controls:
+// straight onto the canvas at print zoom 100, else rendered at the cell's
+// screen size into a metafile that is stretched onto the text rectangle.
+void TKivPrint::drawRichText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& TR,
+                             TColor TextBack) {
+    TCustomKivGrid& grid = linkedGrid();
+    const int row = Cell->GetRow(), col = Cell->GetCol();
+    TPooledRichEdit editor(&grid, false);
+    editor->Clear();
+    editor->SetWidth(PR.Right - PR.Left);
+    editor->SetWordWrap(Cell->GetAutoHeight() || CellWordWrap(row, col, &FDrawRecord));
+    editor->SetColor(TextBack);
+    Cell->AssignToRich(editor.get());
+
+    const int ppiX = std::max(1, GetDeviceCaps(Canvas, LOGPIXELSX));
+    const int ppiY = std::max(1, GetDeviceCaps(Canvas, LOGPIXELSY));
+    const TRect device = mapRect(TR);
+    const HWND wnd = editor->GetHandle();
+    const auto render = [wnd](HDC Target, const TRect& Twips) {
+        FORMATRANGE range{};
+        range.hdc = range.hdcTarget = Target;
+        range.rc = Twips;
+        range.rcPage = Twips;
+        range.chrg = CHARRANGE{0, -1};
+        const int mapMode = GetMapMode(Target);
+        SetMapMode(Target, MM_TEXT);
+        SendMessage(wnd, EM_FORMATRANGE, 1, reinterpret_cast<LPARAM>(&range));
+        SendMessage(wnd, EM_FORMATRANGE, 0, 0);
+        SetMapMode(Target, mapMode);
+    };
+
+    if (FPrintZoom == 100) {
+        TSavedClip clip(Canvas);
+        IntersectClipRect(Canvas, device.Left, device.Top, device.Right, device.Bottom);
+        render(Canvas, TRect{device.Left * 1440 / ppiX, device.Top * 1440 / ppiY, device.Right * 1440 / ppiX,
+                             device.Bottom * 1440 / ppiY});
+        return;
+    }
+    const TRect screen = Cell->GetRect();
+    const int w = screen.Right - screen.Left, h = screen.Bottom - screen.Top;
+    editor->SetWidth(w);
+    auto metafile = std::make_unique<TMetafileEn>();
+    metafile->SetWidth(w - CellTextLMargin(row, col, &FDrawRecord) - CellTextRMargin(row, col, &FDrawRecord));
+    metafile->SetHeight(h - CellTextBMargin(row, col, &FDrawRecord) -
+                        CellTextTMargin(row, col, &FDrawRecord));
+    {
+        TMetafileCanvasEn recording(metafile.get(), Canvas->GetHandle());
+        render(&recording, TRect{0, 0, w * 1440 / ppiX, h * 1440 / ppiY});
+    }
+    TSavedClip clip(Canvas);
+    IntersectClipRect(Canvas, device.Left, device.Top, device.Right, device.Bottom);
+    Canvas->StretchDraw(device, metafile.get());
+}
 
 }  // namespace kiv

@@ -2,12 +2,10 @@
 // region of a sheet and runs DrawPrn, which draws the region's cells in two
 // passes, contents first and frames second, so that lines lie over every
 // cell.  The cell painters here do the least a printed cell needs (back
-// colour, one line of display text, plain grid lines); the column titles
-// are plain captioned boxes.
+// colour, the text step, plain grid lines).
 //
 //   ---- Regions ----   CopyRect, DrawPrn (the merged-cell rule)
 //   ---- Painters ----  DrawCell, DrawEmptyCell, the two frame painters
-//   ---- Titles ----    DrawColumnTitles
 #include <algorithm>
 
 #include "grid/KivGrid.h"
@@ -55,6 +53,7 @@ void TKivPrint::DrawPrn(TCanvas* Canvas, int PageWidth, bool BlackWhite, double 
     const TRect view = CalPrintViewRegion(PageWidth, PageHeight, OffsetX, OffsetY);
     const int firstRow = view.Left, firstCol = view.Top, lastRow = view.Right, lastCol = view.Bottom;
     FPrintCellRange = TRect{firstCol, firstRow, lastCol, lastRow};
+    SetCellMapping(OffsetX, OffsetY, OriginX, OriginY, ScaleX, ScaleY);
     if (OnPrintCell) OnPrintCell(this, FPrintCellRange);
 
     auto canvasRect = [&](int Row, int Col, int Rows, int Cols) {
@@ -108,24 +107,14 @@ void TKivPrint::DrawPrn(TCanvas* Canvas, int PageWidth, bool BlackWhite, double 
 
 // ---- Painters ----
 
-// The font at the canvas's scale: its screen height times ScaleY, whether
-// or not the printer is printing.
-void TKivPrint::assignPaperFont(TCanvas* Canvas, const TFont* Font) {
-    struct Restore {
-        bool& Flag;
-        bool Old;
-        ~Restore() { Flag = Old; }
-    } restore{FPrinting, FPrinting};
-    FPrinting = false;
-    AssignFont(Canvas, Font, nullptr);
-}
-
 void TKivPrint::DrawCell(TCanvas* Canvas, TCellInfo* Cell, const TRect& R, bool BlackWhite) {
     if (!BlackWhite) {
         Canvas->GetBrush()->SetColor(GetCellDrawColor(Cell->GetRow(), Cell->GetCol()));
         Canvas->FillRect(R);
     }
-    DrawCellText(Canvas, Cell, R, R, R, Canvas->GetBrush()->GetColor());
+    const TRect pr = Cell->GetPrintRect();
+    DrawCellText(Canvas, Cell, pr, R, TRect{pr.Left + 1, pr.Top + 1, pr.Right - 1, pr.Bottom - 1},
+                 Canvas->GetBrush()->GetColor());
 }
 
 void TKivPrint::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, const TRect& R, bool BlackWhite) {
@@ -133,7 +122,9 @@ void TKivPrint::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, const TRect& R,
         Canvas->GetBrush()->SetColor(GetCellDrawColor(Row, Col));
         Canvas->FillRect(R);
     }
-    DrawEmptyCellText(Canvas, Row, Col, R, R, R, Canvas->GetBrush()->GetColor());
+    const TRect pr = FKivGrid->GetCellPrintRect(Row, Col);
+    DrawEmptyCellText(Canvas, Row, Col, pr, R, TRect{pr.Left + 1, pr.Top + 1, pr.Right - 1, pr.Bottom - 1},
+                      Canvas->GetBrush()->GetColor());
 }
 
 namespace {
@@ -172,34 +163,6 @@ void TKivPrint::DrawEmptyCellFrame(TCanvas* Canvas, int Row, int Col, const TRec
     const TRect& range = FPrintCellRange;
     gridLines(Canvas, R, Col == range.Left && CellLeftLine(Row, Col),
               Row == range.Top && CellTopLine(Row, Col), CellRightLine(Row, Col), CellBottomLine(Row, Col));
-}
-
-// ---- Titles ----
-
-void TKivPrint::DrawColumnTitles(TCanvas* Canvas, const TRect& R, int PageLeft, int PageRight) {
-    if (!FKivGrid || R.Bottom <= R.Top) return;
-    TCustomKivGrid& grid = *FKivGrid;
-    const TRect view = CalPrintViewRegion(PageRight - PageLeft, 1, PageLeft, 0);
-    assignPaperFont(Canvas, grid.GetColumnTitleFont());
-    if (!FColorPrinter) Canvas->GetFont()->SetColor(clBlack);
-    Canvas->GetPen()->SetColor(FColorPrinter ? grid.GetTitleLineColor() : clBlack);
-    Canvas->GetPen()->SetWidth(static_cast<int>(RoundHalfAway(FScaleX)));
-    Canvas->GetBrush()->SetStyle(bsClear);
-    for (int col = view.Top; col <= view.Bottom; ++col) {
-        const TRect cell = grid.GetCellPrintRect(0, col);
-        if (cell.Right <= cell.Left) continue;
-        const TRect box{scaledEdge(cell.Left, PageLeft, FScaleX, R.Left), R.Top,
-                        scaledEdge(cell.Right, PageLeft, FScaleX, R.Left), R.Bottom};
-        Canvas->Rectangle(box);
-        const TKivColumn* column = grid.GetColumns(col);
-        const WideString caption =
-            column && column->GetTitle() ? column->GetTitle()->GetCaption() : WideString();
-        if (caption.empty()) continue;
-        const int w = Canvas->TextWidth(caption), h = Canvas->TextHeight(caption);
-        Canvas->TextRect(box, box.Left + std::max(1, (box.Right - box.Left - w) / 2),
-                         box.Top + (box.Bottom - box.Top - h) / 2, caption);
-    }
-    Canvas->GetBrush()->SetStyle(bsSolid);
 }
 
 }  // namespace kiv

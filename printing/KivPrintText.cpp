@@ -98,6 +98,16 @@ void TKivPrint::AssignFont(TCanvas* Canvas, const TFont* Font, TCellData* CellDa
     DeleteObject(zoomed);
 }
 
+void TKivPrint::assignPaperFont(TCanvas* Canvas, const TFont* Font, TCellData* CellData) {
+    struct Restore {
+        bool& Flag;
+        bool Old;
+        ~Restore() { Flag = Old; }
+    } restore{FPrinting, FPrinting};
+    FPrinting = false;
+    AssignFont(Canvas, Font, CellData);
+}
+
 // ---- Text boxes ----
 
 void TKivPrint::GetTextRect(TCanvas* Canvas, const WideString& Text, TRect& R, TAlignment HorzAlign,

@@ -1,0 +1,457 @@
+// Cell text on paper, probed on printed pages: the test printer keeps its
+// pages as images at 96 and 150 dpi (margins 0, so grid print coordinates
+// land at their scaled place), and a PDF printer's file is read back with
+// pdftotext where the text itself must be checked.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "model/ChineseMoney.h"
+#include "model/KivColumn.h"
+#include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/print/PrintUnits.h"
+#include "platform/print/Printers.h"
+#include "printing/KivPrint.h"
+#include "tests/grid/GridTestUtil.h"
+
+namespace kiv {
+namespace {
+
+std::string runCommand(const std::string& Command) {
+    std::string out;
+    FILE* pipe = popen(Command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+// Text ink: dark and grey.
+bool isInk(TColor C) {
+    const int r = C & 0xFF, g = (C >> 8) & 0xFF, b = (C >> 16) & 0xFF;
+    return r < 160 && g < 160 && b < 160 && std::abs(r - g) < 40 && std::abs(g - b) < 40;
+}
+bool isBlueInk(TColor C) {
+    const int r = C & 0xFF, g = (C >> 8) & 0xFF, b = (C >> 16) & 0xFF;
+    return b > 150 && r < 100 && g < 100;
+}
+
+class PrintCellTextTest : public test::GridTest<> {
+protected:
+    PrintCellTextTest() : test::GridTest<>(test::GridHost::TopLevel) {}
+    void SetUp() override {
+        GridTest::SetUp();
+        print = std::make_unique<TKivPrint>(nullptr);
+        grid->SetCols(3);
+        grid->SetRows(3);
+        grid->SetColWidth(0, 160);
+        grid->SetRowHeight(0, 40);
+        print->SetKivGrid(grid.get());
+        print->SetHorzAutoCenter(false);
+        print->SetShowProgress(false);
+        print->SetPrintGridLine(false);
+        TPageMargins none;
+        none.SetLeft(0);
+        none.SetTop(0);
+        none.SetRight(0);
+        none.SetBottom(0);
+        print->SetPageMargins(none);
+    }
+    void TearDown() override {
+        print.reset();
+        Printer()->ResetPrinterList();
+        GridTest::TearDown();
+    }
+    // Prints the report on the test printer at Dpi; the first page is kept.
+    void printAt(int Dpi) {
+        Printer()->SetPrinterList({TPrinterInfo{u"Test", TPrinterKind::pkImages, Dpi, 0, 0}});
+        scale = Dpi / 96.0;
+        print->Init();
+        print->PrintReport();
+        ASSERT_FALSE(Printer()->Pages().empty());
+        page = Printer()->Pages()[0];
+        cairo_surface_flush(page);
+        if (const char* dump = std::getenv("KIV_DUMP_PAGE")) cairo_surface_write_to_png(page, dump);
+    }
+    TColor pixel(int X, int Y) const {
+        const unsigned char* data = cairo_image_surface_get_data(page);
+        const int stride = cairo_image_surface_get_stride(page);
+        if (X < 0 || Y < 0 || X >= cairo_image_surface_get_width(page) ||
+            Y >= cairo_image_surface_get_height(page))
+            return clWhite;
+        const auto* p = reinterpret_cast<const uint32_t*>(data + Y * stride) + X;
+        const uint32_t v = *p;
+        return static_cast<TColor>(((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16));
+    }
+    // A grid print coordinate on the device.
+    int dev(int V) const { return static_cast<int>(RoundHalfAway(static_cast<Extended>(V) * scale)); }
+    TRect devRect(const TRect& R) const {
+        return TRect{dev(R.Left), dev(R.Top), dev(R.Right), dev(R.Bottom)};
+    }
+    int count(const TRect& R, const std::function<bool(TColor)>& Match) const {
+        int n = 0;
+        for (int y = R.Top; y < R.Bottom; ++y)
+            for (int x = R.Left; x < R.Right; ++x)
+                if (Match(pixel(x, y))) ++n;
+        return n;
+    }
+    // The bounding box of ink in R.
+    TRect inkBox(const TRect& R, const std::function<bool(TColor)>& Match = isInk) const {
+        TRect box{R.Right, R.Bottom, R.Left, R.Top};
+        for (int y = R.Top; y < R.Bottom; ++y)
+            for (int x = R.Left; x < R.Right; ++x)
+                if (Match(pixel(x, y))) {
+                    box.Left = std::min(box.Left, x);
+                    box.Top = std::min(box.Top, y);
+                    box.Right = std::max(box.Right, x + 1);
+                    box.Bottom = std::max(box.Bottom, y + 1);
+                }
+        return box;
+    }
+    // Runs of columns with ink in R, left to right.
+    int inkColumns(const TRect& R) const {
+        int runs = 0;
+        bool in = false;
+        for (int x = R.Left; x < R.Right; ++x) {
+            bool any = false;
+            for (int y = R.Top; y < R.Bottom && !any; ++y) any = isInk(pixel(x, y));
+            if (any && !in) ++runs;
+            in = any;
+        }
+        return runs;
+    }
+
+    std::unique_ptr<TKivPrint> print;
+    cairo_surface_t* page = nullptr;
+    double scale = 1;
+};
+
+const int Dpis[] = {96, 150};
+
+TEST_F(PrintCellTextTest, CurrencyLinesTakeTheirColoursAndDigitsFromTheRight) {
+    TCellInfo* cell = grid->Cells(0, 0);
+    cell->SetValueType(vtCurrency);
+    cell->SetShowCurrencyLine(true);
+    cell->SetPrintCurrencyLine(true);
+    cell->SetText(u"1234.56");
+    for (int dpi : Dpis) {
+        SCOPED_TRACE(dpi);
+        printAt(dpi);
+        const TRect pr = cell->GetPrintRect();
+        const int right = pr.Right - 1;  // inside the right grid line
+        const int midY = dev(pr.Top + 5);
+        const TColor expected[] = {clSilver, clRed, clSilver, clSilver, clGreen, clSilver, clSilver};
+        for (int k = 1; k <= 7; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(pixel(dev(right - 12 * k), midY), expected[k - 1]);
+        }
+        // Six digit cells hold ink, the seventh none; no "." and no ",".
+        for (int k = 1; k <= 7; ++k) {
+            const TRect digitCell{dev(right - 12 * k) + 2, dev(pr.Top), dev(right - 12 * (k - 1)) - 1,
+                                  dev(pr.Bottom)};
+            EXPECT_EQ(count(digitCell, isInk) > 0, k <= 6) << "digit cell " << k;
+        }
+    }
+}
+
+TEST_F(PrintCellTextTest, CurrencyWithoutLinesPrintsThePointAndZeroPrintsLinesOnly) {
+    TCellInfo* cell = grid->Cells(0, 0);
+    cell->SetValueType(vtCurrency);
+    cell->SetShowCurrencyLine(true);
+    cell->SetPrintCurrencyLine(false);
+    cell->SetText(u"1234.56");
+    TCellInfo* zero = grid->Cells(1, 0);
+    zero->SetValueType(vtCurrency);
+    zero->SetShowCurrencyLine(true);
+    zero->SetPrintCurrencyLine(true);
+    zero->SetText(u"0");
+    for (int dpi : Dpis) {
+        SCOPED_TRACE(dpi);
+        printAt(dpi);
+        const TRect pr = cell->GetPrintRect();
+        const int boundary = pr.Right - 1 - 24;
+        EXPECT_EQ(count(devRect(pr), [](TColor c) { return c == clSilver || c == clRed || c == clGreen; }),
+                  0);
+        EXPECT_GT(count(TRect{dev(boundary - 1), dev(pr.Top), dev(boundary + 2), dev(pr.Bottom)}, isInk), 0);
+        const TRect zr = zero->GetPrintRect();
+        EXPECT_EQ(count(devRect(zr), isInk), 0);
+        EXPECT_EQ(pixel(dev(zr.Right - 1 - 24), dev(zr.Top + 5)), clRed);
+    }
+}
+
+TEST_F(PrintCellTextTest, AnEmptyPositionOfACurrencyLineColumnPrintsItsLines) {
+    TKivColumn* column = grid->GetColumns(1);
+    column->SetValueType(vtCurrency);
+    column->SetShowCurrencyLine(true);
+    column->SetPrintCurrencyLine(true);
+    for (int dpi : Dpis) {
+        SCOPED_TRACE(dpi);
+        printAt(dpi);
+        const TRect pr = grid->GetCellPrintRect(0, 1);
+        EXPECT_EQ(pixel(dev(pr.Right - 1 - 24), dev(pr.Top + 5)), clRed);
+        EXPECT_EQ(pixel(dev(pr.Right - 1 - 12), dev(pr.Top + 5)), clSilver);
+    }
+}
+
+TEST_F(PrintCellTextTest, ARightTextUnderADownLineSitsTopRight) {
+    TCellInfo* cell = grid->Cells(0, 0);
+    cell->SetRightText(u"RT");
+    cell->SetBiasDirection(bdDown);
+    cell->SetBiasColor(clRed);
+    for (int dpi : Dpis) {
+        SCOPED_TRACE(dpi);
+        printAt(dpi);
+        const TRect r = devRect(cell->GetPrintRect());
+        const int midX = (r.Left + r.Right) / 2, midY = (r.Top + r.Bottom) / 2;
+        const TRect ink = inkBox(r);
+        ASSERT_LT(ink.Left, ink.Right);
+        EXPECT_GT(ink.Left, midX);  // top right only
+        EXPECT_LT(ink.Bottom, midY);
+        EXPECT_LE(r.Right - ink.Right, dev(6));  // against the right margin
+        // The line runs through the cell from top left to bottom right.
+        EXPECT_GT(count(TRect{r.Left, r.Top, midX, midY}, [](TColor c) { return c == clRed; }), 0);
+        EXPECT_GT(count(TRect{midX, midY, r.Right, r.Bottom}, [](TColor c) { return c == clRed; }), 0);
+    }
+}
+
+TEST_F(PrintCellTextTest, HyperlinksAreBlueOnlyOnColourReports) {
+    TCellInfo* cell = grid->Cells(0, 0);
+    cell->SetCellType(ctHyperLink);
+    cell->SetText(u"www.example.com");
+    for (bool colour : {true, false}) {
+        SCOPED_TRACE(colour);
+        print->SetColorPrinter(colour);
+        printAt(96);
+        const TRect r = devRect(cell->GetPrintRect());
+        EXPECT_EQ(count(r, isBlueInk) > 0, colour);
+        EXPECT_EQ(count(r, isInk) > 0, !colour);
+    }
+}
+
+TEST_F(PrintCellTextTest, TurnedTextStandsUpAndAFullTurnPrintsFlat) {
+    grid->SetRowHeight(0, 120);
+    TCellInfo* cell = grid->Cells(0, 0);
+    cell->SetText(u"Turned text");
+    cell->SetAlignment(taCenter);
+    for (int angle : {90, 360}) {
+        SCOPED_TRACE(angle);
+        cell->SetFontAngle(angle);
+        printAt(150);
+        const TRect ink = inkBox(devRect(cell->GetPrintRect()));
+        ASSERT_LT(ink.Left, ink.Right);
+        const bool upright = ink.Bottom - ink.Top > ink.Right - ink.Left;
+        EXPECT_EQ(upright, angle == 90);
+    }
+}
+
+TEST_F(PrintCellTextTest, VerticalTextWrapsIntoColumnsOnlyWhenTooTall) {
+    TCellInfo* cell = grid->Cells(0, 0);
+    cell->SetVerticalText(true);
+    cell->SetText(u"ABCDEFGH");
+    for (int dpi : Dpis) {
+        SCOPED_TRACE(dpi);
+        grid->SetRowHeight(0, 200);
+        printAt(dpi);
+        EXPECT_EQ(inkColumns(devRect(cell->GetPrintRect())), 1);
+        grid->SetRowHeight(0, 60);
+        printAt(dpi);
+        EXPECT_GE(inkColumns(devRect(cell->GetPrintRect())), 2);
+    }
+}
+
+TEST_F(PrintCellTextTest, BracketsInVerticalTextLieOnTheirSide) {
+    grid->SetRowHeight(0, 200);
+    TCellInfo* cell = grid->Cells(0, 0);
+    cell->SetVerticalText(true);
+    cell->GetFont()->SetSize(20);
+    for (int dpi : Dpis) {
+        SCOPED_TRACE(dpi);
+        for (const WideString& text : {WideString(u"("), WideString(u"l")}) {
+            cell->SetText(text);
+            printAt(dpi);
+            const TRect ink = inkBox(devRect(cell->GetPrintRect()));
+            ASSERT_LT(ink.Left, ink.Right);
+            EXPECT_EQ(ink.Right - ink.Left > ink.Bottom - ink.Top, text == u"(");
+        }
+    }
+}
+
+TEST_F(PrintCellTextTest, RichTextPrintsAtEveryZoom) {
+    TCellInfo* cell = grid->Cells(0, 0);
+    cell->SetCellType(ctRichEdit);
+    cell->SetRichText(u"{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue255;}\\fs20 plain {\\cf1 blue}}");
+    for (int zoom : {100, 150}) {
+        SCOPED_TRACE(zoom);
+        print->SetPrintZoom(zoom);
+        printAt(96);
+        const TRect r = devRect(cell->GetPrintRect());
+        EXPECT_GT(count(r, isInk), 0);
+        EXPECT_GT(count(r, isBlueInk), 0);
+    }
+}
+
+TEST_F(PrintCellTextTest, WrappedTextSitsFlushWithTheBottomForBottomAlignment) {
+    grid->SetRowHeight(0, 120);
+    TCellInfo* cell = grid->Cells(0, 0);
+    cell->SetWordWrap(true);
+    cell->SetText(u"several words that wrap over more than one line here");
+    for (int dpi : Dpis) {
+        SCOPED_TRACE(dpi);
+        cell->SetVerAlignment(vtaBottom);
+        printAt(dpi);
+        const TRect r = devRect(cell->GetPrintRect());
+        TRect ink = inkBox(r);
+        ASSERT_LT(ink.Top, ink.Bottom);
+        EXPECT_GT(ink.Top, (r.Top + r.Bottom) / 2);
+        EXPECT_LE(r.Bottom - ink.Bottom, dev(8));
+        cell->SetVerAlignment(vtaTop);
+        printAt(dpi);
+        ink = inkBox(r);
+        EXPECT_LT(ink.Bottom, (r.Top + r.Bottom) / 2);
+        // Neither AutoHeight nor WordWrap: one clipped line instead.
+        cell->SetWordWrap(false);
+        printAt(dpi);
+        ink = inkBox(r);
+        EXPECT_LT(ink.Bottom - ink.Top, dev(20));
+        cell->SetWordWrap(true);
+    }
+}
+
+TEST_F(PrintCellTextTest, ColumnTitlesWithoutColourHaveNoFillAndBlackLines) {
+    grid->GetColumns(0)->GetTitle()->SetCaption(u"Amount");
+    grid->GetColumns(0)->GetTitle()->SetColor(clYellow);
+    TBitmap bitmap(300, 60);
+    for (bool colour : {true, false}) {
+        SCOPED_TRACE(colour);
+        print->SetColorPrinter(colour);
+        bitmap.Canvas()->GetBrush()->SetColor(clWhite);
+        bitmap.Canvas()->FillRect(TRect{0, 0, 300, 60});
+        print->DrawColumnTitles(bitmap.Canvas(), TRect{0, 0, 300, 40}, 0, 300);
+        TCanvas* c = bitmap.Canvas();
+        const int right = grid->GetCellPrintRect(0, 0).Right;
+        EXPECT_EQ(c->GetPixel(right / 2, 3), colour ? clYellow : clWhite);
+        EXPECT_EQ(c->GetPixel(0, 10), colour ? grid->GetTitleLineColor() : clBlack);
+        EXPECT_EQ(c->GetPixel(right, 10), colour ? grid->GetTitleLineColor() : clBlack);
+        // The caption is written (grey ink over white without colour) and
+        // nothing inside the box has a colour of its own then.
+        bool ink = false, coloured = false;
+        for (int y = 1; y < grid->GetTitleHeight(); ++y)
+            for (int x = 1; x < right; ++x) {
+                const TColor p = c->GetPixel(x, y);
+                ink = ink || isInk(p);
+                const int r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+                coloured = coloured || std::max({r, g, b}) - std::min({r, g, b}) > 40;
+            }
+        if (!colour) {
+            EXPECT_TRUE(ink);
+        }
+        EXPECT_EQ(coloured, colour);
+    }
+}
+
+TEST_F(PrintCellTextTest, RadioItemsThatDoNotFitContinueInASecondColumn) {
+    TKivStrings items;
+    items.Add(u"First");
+    items.Add(u"Second");
+    items.Add(u"Third");
+    TBitmap bitmap(400, 100);
+    TCanvas* c = bitmap.Canvas();
+    const auto draw = [&](const TRect& R) {
+        c->GetBrush()->SetColor(clWhite);
+        c->FillRect(TRect{0, 0, 400, 100});
+        print->DrawRadioButton(c, R, &items, 1, 1.0, 1.0);
+    };
+    const auto glyphAt = [&](int X, int Y) {
+        for (int y = Y; y < Y + 12; ++y)
+            for (int x = X; x < X + 12; ++x)
+                if (c->GetPixel(x, y) != clWhite) return true;
+        return false;
+    };
+    draw(TRect{0, 0, 400, 100});  // all on one line
+    EXPECT_TRUE(glyphAt(0, 0));
+    EXPECT_FALSE(glyphAt(0, 20));
+    const int h = c->TextHeight(u"Wg");
+    draw(TRect{0, 0, 120, 2 * h + 6});  // two rows, then a second column
+    EXPECT_TRUE(glyphAt(0, 0));
+    EXPECT_TRUE(glyphAt(0, h + 3));
+    const int second = 18 + std::max(c->TextWidth(u"First"), c->TextWidth(u"Second"));
+    EXPECT_TRUE(glyphAt(second, 0));
+    EXPECT_FALSE(glyphAt(second, h + 3));
+}
+
+// ---- Texts read back from a PDF ----
+
+TEST_F(PrintCellTextTest, PrintedTextsReadBackFromThePdf) {
+    grid->SetRows(12);
+    grid->SetCurrencySymbol(u"$");
+    int row = 0;
+    const auto put = [&](const WideString& Text, const std::function<void(TCellInfo*)>& Shape) {
+        TCellInfo* cell = grid->Cells(row++, 0);
+        Shape(cell);
+        cell->SetText(Text);
+        return cell;
+    };
+    for (int digits : {2, 0}) {
+        TCellInfo* f = put(u"=3.14159", [&](TCellInfo* c) { c->SetDigits(digits); });
+        f->SetFormulaValue(Variant(3.14159L));
+        f->SetNumber(true);
+    }
+    put(u"1234.5", [](TCellInfo* c) {
+        c->SetValueType(vtCurrency);
+        c->SetShowCurrencyLine(false);
+        c->SetThousandSeparators(true);
+    });
+    put(u"", [](TCellInfo* c) {
+        c->SetValueType(vtCurrency);
+        c->SetShowCurrencyLine(false);
+    });
+    put(u"305", [](TCellInfo* c) { c->SetValueType(vtChineseShortCurr); });
+    put(u"2011-05-02", [](TCellInfo* c) { c->SetValueType(vtChineseDate); });
+    put(u"secret", [](TCellInfo* c) { c->SetPasswordChar('*'); });
+    put(u"305", [](TCellInfo* c) {
+        c->SetValueType(vtChineseCurrency);
+        c->SetPrintCurrencyLine(true);
+    });
+    put(u"-1234", [](TCellInfo* c) {
+        c->SetValueType(vtNegInt);
+        c->SetThousandSeparators(true);
+    });
+
+    Printer()->SetPrinterList({TPrinterInfo{u"Pdf", TPrinterKind::pkPdf, 600, 0, 0}});
+    const std::string file = (std::filesystem::temp_directory_path() / "kiv_print_cell_text.pdf").string();
+    Printer()->SetFileName(WideString(file.begin(), file.end()));
+    print->PrintReport();
+    std::string text = runCommand("pdftotext -layout '" + file + "' -");
+    std::filesystem::remove(file);
+    std::string squeezed;
+    for (char ch : text)
+        if (ch != ' ') squeezed.push_back(ch);
+    const auto line = [&](const std::string& Expected) {
+        return ("\n" + squeezed).find("\n" + Expected + "\n") != std::string::npos;
+    };
+    EXPECT_TRUE(line("3.14")) << text;
+    EXPECT_TRUE(line("3.")) << text;
+    EXPECT_TRUE(line("$1,234.50")) << text;
+    EXPECT_TRUE(line(Utf16ToUtf8(ChineseMoney(StrToCurr(u"305"))))) << text;
+    EXPECT_TRUE(line("二○一一年五月二日")) << text;
+    EXPECT_TRUE(line("******")) << text;
+    EXPECT_TRUE(line("$叁零伍零零")) << text;  // the symbol in a digit cell of its own
+    EXPECT_TRUE(line("-1234")) << text;
+    EXPECT_EQ(squeezed.find("$\n"), std::string::npos) << "an empty currency cell prints no symbol";
+}
+
+}  // namespace
+}  // namespace kiv
