@@ -1698,7 +1698,7 @@ private:
     // FEvalReads[FirstRead, EndRead), of which Next are dealt with.
     struct TEvalFrame {
         TCellInfo* Cell;
-        TCompiledFormula* Formula;
+        std::shared_ptr<const TCompiledFormula> Formula;
         std::size_t FirstRead;
         std::size_t EndRead;
         std::size_t Next;
@@ -1713,7 +1713,9 @@ private:
                     const std::function<void(int Slot, int Row, int Col, TCellInfo* Cell)>& Visit);
     bool fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool EvaluateReferences,
                    TSlotFill& Fill);
-    TCompiledFormula* compiledFor(TCellInfo* Cell, std::u16string_view Body);
+    // The compiled form of a formula Text (with its "=") of Cell, kept on the
+    // cell when Text is the cell's stored text itself.
+    std::shared_ptr<const TCompiledFormula> compiledFor(TCellInfo* Cell, const WideString& Text);
     // A moved formula's references to row From (labels, and ranges lying
     // wholly in that row) rewritten to row To; the others stay as written.
     WideString rewriteRowReferences(const WideString& Body, int From, int To) const;

@@ -126,6 +126,7 @@ void TCustomKivGrid::visitSlots(
     const TCompiledFormula& Formula, int Row, int Col, bool RangesFirst,
     const std::function<void(int Slot, int Row, int Col, TCellInfo* Cell)>& Visit) {
     const TFormulaPieceList& pieces = Formula.Scan.Pieces;
+    const int dr = Row - Formula.BaseRow, dc = Col - Formula.BaseCol;
     for (int pass = RangesFirst ? 0 : 1; pass < 2; ++pass) {
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const TFormulaPiece& piece = pieces[i];
@@ -133,7 +134,9 @@ void TCustomKivGrid::visitSlots(
             const auto visit = [&](int r, int c, TCellInfo* cell) { Visit(slot, r, c, cell); };
             switch (piece.Kind) {
                 case TFormulaPieceKind::Range:
-                    if (pass == 0) visitRange(piece, piece.Top, piece.Bottom, piece.Left, piece.Right, visit);
+                    if (pass == 0)
+                        visitRange(piece, piece.Top + dr, piece.Bottom + dr, piece.Left + dc, piece.Right + dc,
+                                   visit);
                     break;
                 case TFormulaPieceKind::Above: {
                     int top = 0, bottom = 0;
@@ -141,13 +144,14 @@ void TCustomKivGrid::visitSlots(
                         visitRange(piece, top, bottom, Col, Col, visit);
                     break;
                 }
-                case TFormulaPieceKind::Label:
-                    if (pass == 1 && positionShown(piece.Row, piece.Col)) {
+                case TFormulaPieceKind::Label: {
+                    const int r = piece.Row + dr, c = piece.Col + dc;
+                    if (pass == 1 && positionShown(r, c)) {
                         TCellInfo* cell = nullptr;
-                        if (useOf(*this, piece.Row, piece.Col, cell) != Use::Nothing)
-                            visit(piece.Row, piece.Col, cell);
+                        if (useOf(*this, r, c, cell) != Use::Nothing) visit(r, c, cell);
                     }
                     break;
+                }
                 case TFormulaPieceKind::Quoted:
                     break;
             }
@@ -168,6 +172,8 @@ bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col
     Fill.HasText = false;
     Fill.EmptyArguments = false;
     const TFormulaPieceList& pieces = Formula.Scan.Pieces;
+    const int dr = Row - Formula.BaseRow, dc = Col - Formula.BaseCol;
+    std::size_t quoted = 0;
     Fill.Values.reserve(pieces.size());
     Fill.Offsets.reserve(pieces.size() + 1);
     WideString scratch;
@@ -204,19 +210,19 @@ bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col
         Fill.Offsets.push_back(static_cast<int>(Fill.Values.size()));
         switch (piece.Kind) {
             case TFormulaPieceKind::Quoted:
-                Fill.Values.emplace_back(QuotedText(Formula.Body, piece));
+                Fill.Values.emplace_back(Formula.Quoted[quoted++]);
                 break;
             case TFormulaPieceKind::Label: {
                 TCellInfo* cell = nullptr;
-                if (positionShown(piece.Row, piece.Col) &&
-                    useOf(*this, piece.Row, piece.Col, cell) != Use::Nothing)
-                    push(piece.Row, piece.Col, cell);
+                const int r = piece.Row + dr, c = piece.Col + dc;
+                if (positionShown(r, c) && useOf(*this, r, c, cell) != Use::Nothing)
+                    push(r, c, cell);
                 else
                     push(-1, -1, nullptr);  // the empty-cell marker
                 break;
             }
             case TFormulaPieceKind::Range:
-                pushRange(piece, piece.Top, piece.Bottom, piece.Left, piece.Right);
+                pushRange(piece, piece.Top + dr, piece.Bottom + dr, piece.Left + dc, piece.Right + dc);
                 break;
             case TFormulaPieceKind::Above: {
                 int top = 0, bottom = 0;
@@ -235,14 +241,16 @@ bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col
     return true;
 }
 
-TCompiledFormula* TCustomKivGrid::compiledFor(TCellInfo* Cell, std::u16string_view Body) {
-    TCompiledFormula* compiled = Cell->GetCompiledFormula();
-    if (compiled && compiled->Body == Body) return compiled;
-    Cell->SetCompiledFormula(CompileFormula(Body, FExpression, &FProgramCache));
-    return Cell->GetCompiledFormula();
+std::shared_ptr<const TCompiledFormula> TCustomKivGrid::compiledFor(TCellInfo* Cell, const WideString& Text) {
+    // The cell's own compiled form belongs to its stored text; any other
+    // text (an open editor's, a field's, an old text) is looked up by shape.
+    const bool stored = &Text == &Cell->GetStoredText();
+    if (stored && Cell->GetCompiledFormula()) return Cell->GetCompiledFormula();
+    std::shared_ptr<const TCompiledFormula> compiled = FProgramCache.Compile(
+        std::u16string_view(Text).substr(1), Cell->GetRow(), Cell->GetCol(), FExpression);
+    if (stored) Cell->SetCompiledFormula(compiled);
+    return compiled;
 }
-
-void TCellInfo::SetCompiledFormula(std::unique_ptr<TCompiledFormula> Value) { FCompiled = std::move(Value); }
 
 // ---- Evaluation ----
 
@@ -263,7 +271,7 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
         FEvaluatingCells->Add(cell);
         FEvaluatingSet.insert(cellKeyOf(cell));
         cell->SetFormulaValue(Variant(0));
-        TCompiledFormula* formula = compiledFor(cell, std::u16string_view(text).substr(1));
+        std::shared_ptr<const TCompiledFormula> formula = compiledFor(cell, text);
         const std::size_t firstRead = FEvalReads.size();
         if (!formula->Scan.Malformed && !formula->Scan.EmptyCall)
             visitSlots(*formula, cell->GetRow(), cell->GetCol(), true,
@@ -272,7 +280,7 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
                            if (read && isFormulaCell(read, textOf(read, readScratch)))
                                FEvalReads.push_back(read);
                        });
-        FEvalFrames.push_back({cell, formula, firstRead, FEvalReads.size(), 0});
+        FEvalFrames.push_back({cell, std::move(formula), firstRead, FEvalReads.size(), 0});
     };
     const auto end = [this] {
         const TEvalFrame& frame = FEvalFrames.back();
@@ -303,17 +311,18 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
                 continue;
             }
             TCellInfo* cell = top.Cell;
-            const TCompiledFormula& formula = *top.Formula;
+            const std::shared_ptr<const TCompiledFormula> held = top.Formula;
+            const TCompiledFormula& formula = *held;
             if (formula.Scan.EmptyCall) {
-                cell->SetNumber(true);
+                cell->SetFormulaNumber(true);
             } else if (!formula.Scan.Malformed &&
                        fillSlots(formula, cell->GetRow(), cell->GetCol(), true, fill)) {
                 if (fill.EmptyArguments) {
-                    cell->SetNumber(true);
+                    cell->SetFormulaNumber(true);
                 } else {
                     const TExpSlots slots{fill.Values, fill.Offsets};
                     cell->SetFormulaValue(FExpression->Run(*formula.Program, slots));
-                    cell->SetNumber(!formula.HasQuoted && !fill.HasText);
+                    cell->SetFormulaNumber(!formula.HasQuoted && !fill.HasText);
                 }
             }
             if (!FRecalculatingAll) UpdateCell(GetCanvas(), cell, 0, 0, false, false);
@@ -330,6 +339,9 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
 
 Variant TCustomKivGrid::Evaluate(const WideString& Expression) {
     const std::unique_ptr<TCompiledFormula> formula = CompileFormula(Expression, FExpression, &FProgramCache);
+    // An expression of no cell stands at (-1, -1): its positions as written.
+    formula->BaseRow = -1;
+    formula->BaseCol = -1;
     if (formula->Scan.Malformed || formula->Scan.EmptyCall) return Variant(0);
     TSlotFill fill;
     fillSlots(*formula, -1, -1, false, fill);
@@ -377,24 +389,14 @@ void TCustomKivGrid::packFormulaCells() {
 void TCustomKivGrid::GetFormulaCellList(TCellInfo* Cell, const WideString& Text,
                                         std::vector<TFormulaRef>& List) {
     if (!Cell || Cell->GetCellType() == ctRichEdit || !IsFormulaText(Text)) return;
-    const std::u16string_view body = std::u16string_view(Text).substr(1);
-    // The cell's compiled formula when Text is its formula, else a scan of
-    // its own (an old text being unregistered).
-    std::unique_ptr<TCompiledFormula> own;
-    const TCompiledFormula* formula = Cell->GetCompiledFormula();
-    if (!formula || formula->Body != body) {
-        if (Cell->GetStoredText() == Text) {
-            formula = compiledFor(Cell, body);
-        } else {
-            own = std::make_unique<TCompiledFormula>();
-            own->Body.assign(body);
-            own->Scan = ScanFormula(body);
-            formula = own.get();
-        }
-    }
+    // The cell's compiled formula when Text is its stored text, else one of
+    // the same shape (an old text being unregistered).
+    const WideString& stored = Cell->GetStoredText();
+    const std::shared_ptr<const TCompiledFormula> formula = compiledFor(Cell, Text == stored ? stored : Text);
     const TFormulaScan& scan = formula->Scan;
     if (scan.Malformed) return;
     const int row = Cell->GetRow(), col = Cell->GetCol();
+    const int dr = row - formula->BaseRow, dc = col - formula->BaseCol;
     // Every position of a block, hidden or not, cut at the sheet's edges.
     const auto addBlock = [&](int top, int bottom, int left, int right) {
         top = std::max(top, 0);
@@ -414,7 +416,7 @@ void TCustomKivGrid::GetFormulaCellList(TCellInfo* Cell, const WideString& Text,
     };
     for (const TFormulaPiece& piece : scan.Pieces) {
         if (piece.Kind == TFormulaPieceKind::Range) {
-            addBlock(piece.Top, piece.Bottom, piece.Left, piece.Right);
+            addBlock(piece.Top + dr, piece.Bottom + dr, piece.Left + dc, piece.Right + dc);
         } else if (piece.Kind == TFormulaPieceKind::Above) {
             int top = 0, bottom = 0;
             if (!abovePlace(piece, row, col, top, bottom)) continue;
@@ -423,7 +425,7 @@ void TCustomKivGrid::GetFormulaCellList(TCellInfo* Cell, const WideString& Text,
         }
     }
     for (const TFormulaPiece& piece : scan.Pieces)
-        if (piece.Kind == TFormulaPieceKind::Label) List.push_back({piece.Row, piece.Col});
+        if (piece.Kind == TFormulaPieceKind::Label) List.push_back({piece.Row + dr, piece.Col + dc});
 }
 
 void TCustomKivGrid::AddFormulaCellList(int Row, int Col, const WideString& Text) {

@@ -618,7 +618,7 @@ void TCustomKivGrid::SetFooterFormula(int Row, int Col, int FirstRow, int LastRo
         AddFormulaCell(cell);
         AddFormulaCellList(Row, Col, text);
     }
-    cell->SetIsNumber(true);
+    cell->SetFormulaNumber(true);
 }
 
 // ---- Other members ----

@@ -120,7 +120,6 @@ struct TCellRec {
     std::int32_t ItemIndex = 0;
     std::int32_t ImageIndex = 0;
     Extended Increment = 0;
-    Variant FormulaValue;
     TRecText LeftText;
     TRecText RightText;
     TRecText Name;
@@ -282,7 +281,6 @@ enum TCellEffect : unsigned {
 // keep both halves of a shared edge equal (model/CellFrames.cpp).  The
 // restore flags are plain stores.
 #define KIV_CELL_FIXED_BITS(X)            \
-    X(bool, IsNumber, false, ceNone)      \
     X(bool, Added, false, ceNone)         \
     X(bool, SetParentFont, false, ceNone) \
     X(bool, LeftLineR, false, ceNone)     \
@@ -304,6 +302,27 @@ public:
     virtual void Detach() = 0;
 };
 
+// ---- The formula value ----
+
+// The last value of a cell's formula.  Nearly every result is a number: it is
+// held in place, so a formula cell needs no attribute record for its value;
+// any other value (a text, a date) takes an allocation of its own.  Empty
+// answers the integer 0.
+class TFormulaValueSlot {
+public:
+    Variant Get() const;
+    void Set(const Variant& Value);
+
+private:
+    enum class Kind : unsigned char { Zero, Integer, Int64, Double, Other };
+    std::unique_ptr<Variant> FOther;
+    union {
+        Int64 FInt = 0;
+        double FFloat;
+    };
+    Kind FKind = Kind::Zero;
+};
+
 // ---- The cell ----
 
 class TCellInfo : public TObject {
@@ -317,8 +336,18 @@ public:
     TCustomKivGrid* GetGrid() const { return FGrid; }
     int GetRow() const { return FRow; }
     int GetCol() const { return FCol; }
-    void SetRow(int Value) { FRow = Value; }
-    void SetCol(int Value) { FCol = Value; }
+    // A cell that moves drops its compiled formula: the compiled form reads
+    // positions relative to where the cell stood.
+    void SetRow(int Value) {
+        if (FRow == Value) return;
+        FRow = Value;
+        FCompiled.reset();
+    }
+    void SetCol(int Value) {
+        if (FCol == Value) return;
+        FCol = Value;
+        FCompiled.reset();
+    }
     bool GetLoading() const { return FLoading; }
     void SetLoading(bool Value) { FLoading = Value; }
 
@@ -363,6 +392,12 @@ public:
     // The published name of the parent-font flag setter.
     void SetParent_Font(bool Value) { SetSetParentFont(Value); }
     void SetNumber(bool Value) { SetIsNumber(Value); }
+    // The number flag follows the setter rule (a change creates the record);
+    // a formula's evaluation sets it through SetFormulaNumber, which keeps it
+    // on the cell while the cell has no record.
+    bool GetIsNumber() const;
+    void SetIsNumber(bool Value);
+    void SetFormulaNumber(bool Value);
 
     // ---- Frames and lines (model/CellFrames.cpp) ----
     // Getters answer the stored value, or the default without a record
@@ -477,11 +512,12 @@ public:
     const WideString* PeekText() const;
     // Writes the stored text alone: no field, no evaluation, no event (for
     // rewriting the references of a formula after rows or columns move).
-    void SetStoredText(const WideString& Value) { FText = Value; }
-    // The cell's formula as the grid compiled it last (nullptr before), so a
+    void SetStoredText(const WideString& Value) { storeText(Value); }
+    // The compiled form of the stored text as the grid compiled it last
+    // (null before, and again once the text changes or the cell moves), so a
     // formula is compiled once and calculated with the current values.
-    TCompiledFormula* GetCompiledFormula() const { return FCompiled.get(); }
-    void SetCompiledFormula(std::unique_ptr<TCompiledFormula> Value);
+    const std::shared_ptr<const TCompiledFormula>& GetCompiledFormula() const { return FCompiled; }
+    void SetCompiledFormula(std::shared_ptr<const TCompiledFormula> Value) { FCompiled = std::move(Value); }
     // Where the cell stands in the grid's formula-cell list, -1 outside it
     // (kept by the grid, so joining and leaving the list need no search).
     int GetFormulaListIndex() const { return FFormulaListIndex; }
@@ -615,10 +651,18 @@ private:
     int FRow;
     int FCol;
     bool FLoading = false;
+    bool FNumber = false;  // the number flag while there is no record
     std::unique_ptr<TCellRec> FRecord;
     WideString FText;
-    std::unique_ptr<TCompiledFormula> FCompiled;
+    // Every write of the stored text goes through here: it drops the
+    // compiled form of the old text.
+    void storeText(const WideString& Value) {
+        FText = Value;
+        FCompiled.reset();
+    }
+    std::shared_ptr<const TCompiledFormula> FCompiled;
     int FFormulaListIndex = -1;
+    TFormulaValueSlot FFormulaValue;
 };
 
 }  // namespace kiv
