@@ -1693,15 +1693,20 @@ private:
         bool AllNumeric = true;
         bool HasText = false;
         bool EmptyArguments = false;  // a range alone in brackets gave nothing
+        // A formula cell read is under evaluation or not yet evaluated in
+        // this pass (when asked to check).
+        bool Unready = false;
     };
     // A formula under evaluation: the formula cells it reads are
-    // FEvalReads[FirstRead, EndRead), of which Next are dealt with.
+    // FEvalReads[FirstRead, EndRead), of which Next are dealt with; they are
+    // listed (Listed) only when its values cannot be gathered at once.
     struct TEvalFrame {
         TCellInfo* Cell;
         std::shared_ptr<const TCompiledFormula> Formula;
         std::size_t FirstRead;
         std::size_t EndRead;
         std::size_t Next;
+        bool Listed;
     };
     void packFormulaCells();
     bool countsHidden() const;
@@ -1711,8 +1716,9 @@ private:
     bool abovePlace(const TFormulaPiece& Piece, int Row, int Col, int& Top, int& Bottom) const;
     void visitSlots(const TCompiledFormula& Formula, int Row, int Col, bool RangesFirst,
                     const std::function<void(int Slot, int Row, int Col, TCellInfo* Cell)>& Visit);
-    bool fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool EvaluateReferences,
-                   TSlotFill& Fill);
+    // CheckReads: note in Fill.Unready a formula cell read that this pass
+    // has not evaluated yet.
+    bool fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool CheckReads, TSlotFill& Fill);
     // The compiled form of a formula Text (with its "=") of Cell, kept on the
     // cell when Text is the cell's stored text itself.
     std::shared_ptr<const TCompiledFormula> compiledFor(TCellInfo* Cell, const WideString& Text);

@@ -42,7 +42,7 @@ namespace {
 TCellKey cellKeyOf(const TCellInfo* Cell) { return reinterpret_cast<std::uintptr_t>(Cell); }
 
 bool isFormulaCell(const TCellInfo* Cell, const WideString& Text) {
-    return Cell->GetCellType() != ctRichEdit && IsFormulaText(Text);
+    return IsFormulaText(Text) && Cell->GetCellType() != ctRichEdit;
 }
 
 // The cell's current text, without a copy where it is the stored one.
@@ -164,8 +164,10 @@ void TCustomKivGrid::visitSlots(
 // of no cell).  A referenced formula cell gives its stored value; any other
 // cell its text read as a number (commas dropped), else the text itself.
 // False when "Above" cannot become a range there: the formula is then 0.
-bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool, TSlotFill& Fill) {
+bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool CheckReads,
+                               TSlotFill& Fill) {
     Fill.Values.clear();
+    Fill.Unready = false;
     Fill.Offsets.clear();
     Fill.Markers.clear();
     Fill.AllNumeric = true;
@@ -177,10 +179,13 @@ bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col
     Fill.Values.reserve(pieces.size());
     Fill.Offsets.reserve(pieces.size() + 1);
     WideString scratch;
-    const auto push = [this, &Fill, &scratch](int r, int c, TCellInfo* cell) {
+    const auto push = [this, &Fill, &scratch, CheckReads](int r, int c, TCellInfo* cell) {
         if (!cell) scratch = GetCellText(r, c);
         const WideString& text = cell ? textOf(cell, scratch) : scratch;
         if (cell && isFormulaCell(cell, text)) {
+            if (CheckReads && (FEvaluatingSet.count(cellKeyOf(cell)) ||
+                               !FEvaluatedCells->count(CellKey(cell->GetRow(), cell->GetCol()))))
+                Fill.Unready = true;
             Fill.Values.push_back(cell->GetFormulaValue());
             if (Fill.Values.back().IsString()) Fill.HasText = true;
             return;
@@ -262,7 +267,10 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
     // formula cells it reads in the order their values are needed.  A frame
     // is calculated once all of those are.  Frames above `base` are this
     // call's: a handler called while a formula is calculated may evaluate
-    // on top of them.
+    // on top of them.  Most formulas read no formula that still needs
+    // evaluating (a footer over plain cells, a formula whose references this
+    // pass has done): their values are gathered at once, and only a formula
+    // that does read one walks its references to list them.
     const std::size_t base = FEvalFrames.size();
     WideString scratch;
     const auto begin = [this, &scratch](TCellInfo* cell) {
@@ -273,14 +281,17 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
         cell->SetFormulaValue(Variant(0));
         std::shared_ptr<const TCompiledFormula> formula = compiledFor(cell, text);
         const std::size_t firstRead = FEvalReads.size();
-        if (!formula->Scan.Malformed && !formula->Scan.EmptyCall)
-            visitSlots(*formula, cell->GetRow(), cell->GetCol(), true,
-                       [this](int, int, int, TCellInfo* read) {
-                           WideString readScratch;
-                           if (read && isFormulaCell(read, textOf(read, readScratch)))
-                               FEvalReads.push_back(read);
-                       });
-        FEvalFrames.push_back({cell, std::move(formula), firstRead, FEvalReads.size(), 0});
+        FEvalFrames.push_back({cell, std::move(formula), firstRead, firstRead, 0, false});
+    };
+    // Lists the formula cells the top frame reads, ranges first.
+    const auto listReads = [this](TEvalFrame& frame) {
+        frame.Listed = true;
+        visitSlots(*frame.Formula, frame.Cell->GetRow(), frame.Cell->GetCol(), true,
+                   [this](int, int, int, TCellInfo* read) {
+                       WideString readScratch;
+                       if (read && isFormulaCell(read, textOf(read, readScratch))) FEvalReads.push_back(read);
+                   });
+        frame.EndRead = FEvalReads.size();
     };
     const auto end = [this] {
         const TEvalFrame& frame = FEvalFrames.back();
@@ -313,10 +324,19 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
             TCellInfo* cell = top.Cell;
             const std::shared_ptr<const TCompiledFormula> held = top.Formula;
             const TCompiledFormula& formula = *held;
+            bool filled = false;
+            if (!formula.Scan.EmptyCall && !formula.Scan.Malformed) {
+                filled = fillSlots(formula, cell->GetRow(), cell->GetCol(), !top.Listed, fill);
+                if (!top.Listed && (!filled || fill.Unready)) {
+                    // The formula reads one still to evaluate (or cannot be
+                    // calculated, and still evaluates what it reads first).
+                    listReads(top);
+                    continue;
+                }
+            }
             if (formula.Scan.EmptyCall) {
                 cell->SetFormulaNumber(true);
-            } else if (!formula.Scan.Malformed &&
-                       fillSlots(formula, cell->GetRow(), cell->GetCol(), true, fill)) {
+            } else if (filled) {
                 if (fill.EmptyArguments) {
                     cell->SetFormulaNumber(true);
                 } else {
