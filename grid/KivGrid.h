@@ -1552,8 +1552,10 @@ public:
     // Appends to List the positions that a formula Text of Cell reads:
     // ranges first (row by row), then single labels; nothing for a malformed
     // range, a rich-text cell or a text that is no formula.  Ranges are cut
-    // at the sheet's edges.
-    void GetFormulaCellList(TCellInfo* Cell, const WideString& Text, std::vector<TFormulaRef>& List);
+    // at the sheet's edges (and widened over merged areas); with Blocks they
+    // go there whole instead of cell by cell.
+    void GetFormulaCellList(TCellInfo* Cell, const WideString& Text, std::vector<TFormulaRef>& List,
+                            std::vector<TFormulaBlock>* Blocks = nullptr);
     // Registers (Row, Col) as a dependant of every cell its formula reads.
     void AddFormulaCellList(int Row, int Col, const WideString& Text);
     // The cell's references, the formula index and the propagation guard.
@@ -1996,6 +1998,7 @@ private:
     int FSlotFillDepth = 0;
     bool FRecalculatingAll = false;  // UpdateFormula repaints once at its end
     std::vector<TFormulaRef> FRefScratch;
+    std::vector<TFormulaBlock> FBlockScratch;
     std::unique_ptr<TKivStrings> FColumnTitles;
     TAlignment FColumnTitleAlign = taCenter;
     std::unique_ptr<TFont> FColumnTitleFont;

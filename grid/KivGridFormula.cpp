@@ -406,8 +406,8 @@ void TCustomKivGrid::packFormulaCells() {
 
 // ---- References ----
 
-void TCustomKivGrid::GetFormulaCellList(TCellInfo* Cell, const WideString& Text,
-                                        std::vector<TFormulaRef>& List) {
+void TCustomKivGrid::GetFormulaCellList(TCellInfo* Cell, const WideString& Text, std::vector<TFormulaRef>& List,
+                                        std::vector<TFormulaBlock>* Blocks) {
     if (!Cell || Cell->GetCellType() == ctRichEdit || !IsFormulaText(Text)) return;
     // The cell's compiled formula when Text is its stored text, else one of
     // the same shape (an old text being unregistered).
@@ -431,8 +431,12 @@ void TCustomKivGrid::GetFormulaCellList(TCellInfo* Cell, const WideString& Text,
             left = std::max(std::min(wide.FirstCol, wide.LastCol), 0);
             right = std::min(std::max(wide.FirstCol, wide.LastCol), FCols - 1);
         }
+        if (Blocks) {
+            Blocks->push_back({top, bottom, left, right});
+            return;
+        }
         for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) List.push_back({r, c});
+            for (int c = left; c <= right; ++c) List.push_back({r, c, 0});
     };
     for (const TFormulaPiece& piece : scan.Pieces) {
         if (piece.Kind == TFormulaPieceKind::Range) {
@@ -440,20 +444,28 @@ void TCustomKivGrid::GetFormulaCellList(TCellInfo* Cell, const WideString& Text,
         } else if (piece.Kind == TFormulaPieceKind::Above) {
             int top = 0, bottom = 0;
             if (!abovePlace(piece, row, col, top, bottom)) continue;
-            if (!piece.Bounded) return;  // as a malformed range: nothing at all
+            if (!piece.Bounded) {  // as a malformed range: nothing at all
+                if (Blocks) Blocks->clear();
+                List.clear();
+                return;
+            }
             addBlock(top, bottom, col, col);
         }
     }
     for (const TFormulaPiece& piece : scan.Pieces)
-        if (piece.Kind == TFormulaPieceKind::Label) List.push_back({piece.Row + dr, piece.Col + dc});
+        if (piece.Kind == TFormulaPieceKind::Label) List.push_back({piece.Row + dr, piece.Col + dc, 0});
 }
 
 void TCustomKivGrid::AddFormulaCellList(int Row, int Col, const WideString& Text) {
     if (ErrorRowCol(Row, Col)) return;
     std::vector<TFormulaRef>& refs = FRefScratch;
+    std::vector<TFormulaBlock>& blocks = FBlockScratch;
     refs.clear();
-    GetFormulaCellList(PeekCell(Row, Col), Text, refs);
-    const TFormulaRef self{Row, Col};
+    blocks.clear();
+    GetFormulaCellList(PeekCell(Row, Col), Text, refs, &blocks);
+    if (refs.empty() && blocks.empty()) return;
+    const TFormulaRef self{Row, Col, FFormulaRefs->NextSeq()};
+    for (const TFormulaBlock& block : blocks) FFormulaRefs->AddBlock(block, self);
     for (const TFormulaRef& ref : refs) {
         TFormulaRefList& dependants = FFormulaRefs->Get(CellKey(ref.Row, ref.Col));
         // A formula registers all its references in one call and the text
@@ -466,8 +478,42 @@ void TCustomKivGrid::AddFormulaCellList(int Row, int Col, const WideString& Text
 void TCustomKivGrid::DeleteFormulaCellList(int Row, int Col, const WideString& Text, bool Purge) {
     if (ErrorRowCol(Row, Col)) return;
     std::vector<TFormulaRef> refs;
-    GetFormulaCellList(PeekCell(Row, Col), Text, refs);
-    const TFormulaRef self{Row, Col};
+    std::vector<TFormulaBlock> blocks;
+    GetFormulaCellList(PeekCell(Row, Col), Text, refs, &blocks);
+    const TFormulaRef self{Row, Col, 0};
+    // Whether the formula now in Other still reads the cell (Ref), or
+    // the rows [Top, Bottom] of column Ref.Col as a block.
+    const auto stillReads = [this](const TFormulaRef& Other, const TFormulaRef& Ref, const TFormulaBlock* Rows) {
+        TCellInfo* other = ErrorRowCol(Other.Row, Other.Col) ? nullptr : PeekCell(Other.Row, Other.Col);
+        if (!other) return false;
+        std::vector<TFormulaRef> otherRefs;
+        std::vector<TFormulaBlock> otherBlocks;
+        GetFormulaCellList(other, other->GetText(), otherRefs, &otherBlocks);
+        if (Rows)
+            return std::any_of(otherBlocks.begin(), otherBlocks.end(), [&](const TFormulaBlock& b) {
+                return b.Top == Rows->Top && b.Bottom == Rows->Bottom && b.Left <= Ref.Col && Ref.Col <= b.Right;
+            });
+        return std::find(otherRefs.begin(), otherRefs.end(), Ref) != otherRefs.end() ||
+               std::any_of(otherBlocks.begin(), otherBlocks.end(), [&](const TFormulaBlock& b) {
+                   return b.Top <= Ref.Row && Ref.Row <= b.Bottom && b.Left <= Ref.Col && Ref.Col <= b.Right;
+               });
+    };
+    for (const TFormulaBlock& block : blocks) {
+        FFormulaRefs->RemoveBlock(block, self);
+        if (!Purge) continue;
+        // Readers of the same block that no longer read it go too.
+        for (int c = block.Left; c <= block.Right; ++c) {
+            std::vector<TFormulaRef> stale;
+            FFormulaRefs->VisitBlocks(block.Top, c, [&](TFormulaRef reader, std::int32_t top, std::int32_t bottom) {
+                if (top == block.Top && bottom == block.Bottom && !(reader == self)) stale.push_back(reader);
+            });
+            for (const TFormulaRef& reader : stale) {
+                const TFormulaBlock rows{block.Top, block.Bottom, c, c};
+                if (!stillReads(reader, TFormulaRef{block.Top, c, 0}, &rows))
+                    FFormulaRefs->RemoveBlock(rows, reader);
+            }
+        }
+    }
     for (const TFormulaRef& ref : refs) {
         TFormulaRefList* found = FFormulaRefs->Find(CellKey(ref.Row, ref.Col));
         if (!found) continue;
@@ -479,16 +525,8 @@ void TCustomKivGrid::DeleteFormulaCellList(int Row, int Col, const WideString& T
                 if (!Purge) break;
                 continue;
             }
-            if (!Purge) continue;
             // A dependant that no longer reads the cell goes too.
-            TCellInfo* other = ErrorRowCol(entry.Row, entry.Col) ? nullptr : PeekCell(entry.Row, entry.Col);
-            bool reads = false;
-            if (other) {
-                std::vector<TFormulaRef> otherRefs;
-                GetFormulaCellList(other, other->GetText(), otherRefs);
-                reads = std::find(otherRefs.begin(), otherRefs.end(), ref) != otherRefs.end();
-            }
-            if (!reads) dependants.erase(i);
+            if (Purge && !stillReads(entry, ref, nullptr)) dependants.erase(i);
         }
     }
 }
@@ -503,37 +541,49 @@ void TCustomKivGrid::UpdateFormulaFromCell(int Row, int Col) {
     // costs no machine stack.  A dependant already evaluated in this pass (as
     // a reference of another formula) is not evaluated again, but its own
     // dependants are still walked, once: they read a changed value too.
+    // A frame's dependants are taken when it is entered, on a stack of
+    // their own: readers[First, First + Next) are still to be walked.
     struct Frame {
         TCellKey Key;
-        std::size_t Next;  // entries [0, Next) are still to be walked
+        int Row;
+        int Col;
+        std::size_t First;
+        std::size_t Next;
     };
     std::vector<Frame> frames;
+    std::vector<TFormulaRef> readers;
     TCellKeySet walked;
-    const auto enter = [this, &frames, &walked](int r, int c) {
+    const auto enter = [this, &frames, &readers, &walked](int r, int c) {
         const TCellKey key = CellKey(r, c);
         if (FUpdatingCells->count(key)) return;  // its dependants are being recalculated
-        const TFormulaRefList* found = FFormulaRefs->Find(key);
-        if (!found || found->empty() || !walked.insert(key)) return;
+        const std::size_t first = readers.size();
+        FFormulaRefs->Readers(r, c, readers);
+        if (readers.size() == first || !walked.insert(key)) {
+            readers.resize(first);
+            return;
+        }
         FUpdatingCells->insert(key);
-        frames.push_back({key, found->size()});
+        frames.push_back({key, r, c, first, readers.size() - first});
     };
     try {
         enter(Row, Col);
         while (!frames.empty()) {
             Frame& top = frames.back();
-            TFormulaRefList* dependants = FFormulaRefs->Find(top.Key);
-            if (dependants) top.Next = std::min(top.Next, dependants->size());
-            if (!dependants || top.Next == 0) {
+            if (top.Next == 0) {
                 FUpdatingCells->erase(top.Key);
+                readers.resize(top.First);
                 frames.pop_back();
                 continue;
             }
-            const std::size_t i = --top.Next;
-            const TFormulaRef entry = (*dependants)[i];
+            const TFormulaRef entry = readers[top.First + --top.Next];
             if (ErrorRowCol(entry.Row, entry.Col)) continue;
             TCellInfo* cell = PeekCell(entry.Row, entry.Col);
             if (!cell || !isFormulaCell(cell, cell->GetText())) {
-                dependants->erase(i);  // stale
+                // Stale: the reader is no formula any more.
+                if (TFormulaRefList* listed = FFormulaRefs->Find(top.Key))
+                    for (std::size_t i = listed->size(); i-- > 0;)
+                        if ((*listed)[i] == entry) listed->erase(i);
+                FFormulaRefs->RemoveBlockReader(top.Row, top.Col, entry);
                 continue;
             }
             const TCellKey key = CellKey(entry.Row, entry.Col);

@@ -456,16 +456,8 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
             if (cell->PeekGraphic()) cell->GetGraphic()->SetGraphic(nullptr);
         }
     }
+    // The footers' ranges register as one block each.
     rebuildFormulaRefs();
-    // Every data cell of a Sum, Min or Max column gets read by the footers.
-    std::size_t liveFooters = 0;
-    for (const int c : footerCols) {
-        const TFormulaType type = GetColumns(c)->GetFormulaType();
-        if (type == TFormulaType::ftSum || type == TFormulaType::ftMin || type == TFormulaType::ftMax)
-            ++liveFooters;
-    }
-    if (liveFooters > 0)
-        FFormulaRefs->reserve(FFormulaRefs->size() + liveFooters * static_cast<std::size_t>(all.Count));
     const std::unique_ptr<TBitmap> closedNode = LoadResourceBitmap("GroupClose");
     for (int j = 0; j < newCount; ++j) {
         const TRunRow& row = run[static_cast<std::size_t>(j)];

@@ -355,9 +355,9 @@ TEST_F(FormulaTest, IncrementalRecalculationEqualsAFullOne) {
 
 std::vector<std::string> dependantsOf(const TCustomKivGrid& grid, int row, int col) {
     std::vector<std::string> out;
-    const TFormulaRefList* found = grid.GetFormulaRefs().Find(CellKey(row, col));
-    if (!found) return out;
-    for (const TFormulaRef& ref : *found) out.push_back(Utf16ToUtf8(GetCellLabel(ref.Row, ref.Col)));
+    std::vector<TFormulaRef> readers;
+    grid.GetFormulaRefs().Readers(row, col, readers);
+    for (const TFormulaRef& ref : readers) out.push_back(Utf16ToUtf8(GetCellLabel(ref.Row, ref.Col)));
     return out;
 }
 
