@@ -55,6 +55,17 @@ const WideString& textOf(const TCellInfo* Cell, WideString& Scratch) {
 // What a position of the sheet contributes.
 enum class Use { Nothing, Cell, Empty };
 
+// Asks for a cell object's first two cache lines ahead of its use: a range
+// walks its rows in order, but their cells lie anywhere in memory once rows
+// have been sorted or grouped, and a footer over a long range would
+// otherwise wait on memory at every cell.
+void prefetchCell(const TCustomKivGrid& Grid, int Row, int Col) {
+    if (const TCellInfo* cell = Grid.PeekCell(Row, Col)) {
+        __builtin_prefetch(cell);
+        __builtin_prefetch(reinterpret_cast<const char*>(cell) + 64);
+    }
+}
+
 }  // namespace
 
 bool TCustomKivGrid::countsHidden() const { return FGrouped || FIncludeHiddenData; }
@@ -100,8 +111,10 @@ void TCustomKivGrid::visitRange(const TFormulaPiece&, int Top, int Bottom, int L
         Left = std::max(std::min(wide.FirstCol, wide.LastCol), 0);
         Right = std::min(std::max(wide.FirstCol, wide.LastCol), FCols - 1);
     }
+    constexpr int kAhead = 8;  // rows
     for (int r = Top; r <= Bottom; ++r)
         for (int c = Left; c <= Right; ++c) {
+            if (r + kAhead <= Bottom) prefetchCell(*this, r + kAhead, c);
             if (!positionShown(r, c)) continue;
             TCellInfo* cell = nullptr;
             if (useOf(*this, r, c, cell) != Use::Nothing) Visit(r, c, cell);
@@ -176,7 +189,17 @@ bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col
     const TFormulaPieceList& pieces = Formula.Scan.Pieces;
     const int dr = Row - Formula.BaseRow, dc = Col - Formula.BaseCol;
     std::size_t quoted = 0;
-    Fill.Values.reserve(pieces.size());
+    // Room for every position of the ranges at once: a footer over a long
+    // range then fills its values without moving them as they grow.  Capped,
+    // as the positions may turn out hidden.
+    std::size_t expected = pieces.size();
+    for (const TFormulaPiece& piece : pieces) {
+        if (piece.Kind != TFormulaPieceKind::Range) continue;
+        const Int64 rows = Int64{std::min(piece.Bottom + dr, FRows - 1)} - std::max(piece.Top + dr, 0) + 1;
+        const Int64 cols = Int64{std::min(piece.Right + dc, FCols - 1)} - std::max(piece.Left + dc, 0) + 1;
+        if (rows > 0 && cols > 0) expected += static_cast<std::size_t>(rows * cols);
+    }
+    Fill.Values.reserve(std::min<std::size_t>(expected, std::size_t{1} << 18));
     Fill.Offsets.reserve(pieces.size() + 1);
     WideString scratch;
     const auto push = [this, &Fill, &scratch, CheckReads](int r, int c, TCellInfo* cell) {
