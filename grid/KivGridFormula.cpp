@@ -273,7 +273,8 @@ std::shared_ptr<const TCompiledFormula> TCustomKivGrid::compiledFor(TCellInfo* C
     // The cell's own compiled form belongs to its stored text; any other
     // text (an open editor's, a field's, an old text) is looked up by shape.
     const bool stored = &Text == &Cell->GetStoredText();
-    if (stored && Cell->GetCompiledFormula()) return Cell->GetCompiledFormula();
+    if (stored)
+        if (std::shared_ptr<const TCompiledFormula> kept = Cell->GetCompiledFormula()) return kept;
     std::shared_ptr<const TCompiledFormula> compiled = FProgramCache.Compile(
         std::u16string_view(Text).substr(1), Cell->GetRow(), Cell->GetCol(), FExpression);
     if (stored) Cell->SetCompiledFormula(compiled);

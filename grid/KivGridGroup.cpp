@@ -390,7 +390,12 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     const int oldCount = end - begin + 1, newCount = static_cast<int>(run.size());
     const int diff = newCount - oldCount;
     std::vector<int> newPlace(static_cast<std::size_t>(oldCount), -1);
-    std::vector<TRowInfo> infos(static_cast<std::size_t>(newCount));
+    // The row records of the whole sheet after the change, made in one
+    // allocation: the rows above the range, the new run, the rows below.
+    std::vector<TRowInfo> infos;
+    infos.reserve(FRowInfos.size() + static_cast<std::size_t>(std::max(diff, 0)));
+    infos.assign(FRowInfos.begin(), FRowInfos.begin() + begin);
+    infos.resize(static_cast<std::size_t>(begin + newCount));
     std::vector<TCellInfo*> slots(static_cast<std::size_t>(newCount) * FCols, nullptr);
     const TRowInfo fresh = defaultRowRecord(FDefaultRowHeight);
     for (int j = 0; j < newCount; ++j) {
@@ -406,7 +411,7 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         info.Expanded = 0;
         info.GroupLine = 0;
         if (row.Type != 0) info.RecNo = 0;
-        infos[static_cast<std::size_t>(j)] = info;
+        infos[static_cast<std::size_t>(begin + j)] = info;
     }
     // Formulas follow their rows; references below the range follow the shift.
     for (int i = 0; i < FFormulaCells->GetCount(); ++i) {
@@ -423,8 +428,8 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
             WideString(1, u'=').append(rewriteGroupedReferences(text.substr(1), from, to, end, diff));
         if (rewritten != text) cell->SetStoredText(rewritten);
     }
-    FRowInfos.erase(FRowInfos.begin() + begin, FRowInfos.begin() + end + 1);
-    FRowInfos.insert(FRowInfos.begin() + begin, infos.begin(), infos.end());
+    infos.insert(infos.end(), FRowInfos.begin() + end + 1, FRowInfos.end());
+    FRowInfos.swap(infos);
     const int tailFrom = (end + 1) * FCols, tailCount = (FRows - end - 1) * FCols;
     if (diff > 0) {
         growCellList(FCellList->GetCount() + diff * FCols);
@@ -689,6 +694,9 @@ void TCustomKivGrid::CancelGroup() {
                 rewriteGroupedReferences(text.substr(1), from, to, lowestGroupRow, -removed));
             if (rewritten != text) cell->SetStoredText(rewritten);
         }
+        // The dependant index is rebuilt below: emptied now, the freed
+        // footers have nothing to take out of it one by one.
+        FFormulaRefs->clear();
         for (int r = begin; r <= lowestGroupRow; ++r) {
             TRowInfo info = FRowInfos[static_cast<std::size_t>(r)];
             if (info.RowType != 0) {

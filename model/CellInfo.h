@@ -336,18 +336,8 @@ public:
     TCustomKivGrid* GetGrid() const { return FGrid; }
     int GetRow() const { return FRow; }
     int GetCol() const { return FCol; }
-    // A cell that moves drops its compiled formula: the compiled form reads
-    // positions relative to where the cell stood.
-    void SetRow(int Value) {
-        if (FRow == Value) return;
-        FRow = Value;
-        FCompiled.reset();
-    }
-    void SetCol(int Value) {
-        if (FCol == Value) return;
-        FCol = Value;
-        FCompiled.reset();
-    }
+    void SetRow(int Value) { FRow = Value; }
+    void SetCol(int Value) { FCol = Value; }
     bool GetLoading() const { return FLoading; }
     void SetLoading(bool Value) { FLoading = Value; }
 
@@ -513,11 +503,20 @@ public:
     // Writes the stored text alone: no field, no evaluation, no event (for
     // rewriting the references of a formula after rows or columns move).
     void SetStoredText(const WideString& Value) { storeText(Value); }
-    // The compiled form of the stored text as the grid compiled it last
-    // (null before, and again once the text changes or the cell moves), so a
-    // formula is compiled once and calculated with the current values.
-    const std::shared_ptr<const TCompiledFormula>& GetCompiledFormula() const { return FCompiled; }
-    void SetCompiledFormula(std::shared_ptr<const TCompiledFormula> Value) { FCompiled = std::move(Value); }
+    // The compiled form of the stored text as the grid compiled it last, so a
+    // formula is compiled once and calculated with the current values.  Null
+    // before, once the text changes, and while the cell stands elsewhere than
+    // where it was compiled (the form reads positions relative to the cell;
+    // moving a cell leaves the form alone, so that moving many cells costs
+    // no more than storing their positions).
+    std::shared_ptr<const TCompiledFormula> GetCompiledFormula() const {
+        return FCompiledRow == FRow && FCompiledCol == FCol ? FCompiled : nullptr;
+    }
+    void SetCompiledFormula(std::shared_ptr<const TCompiledFormula> Value) {
+        FCompiled = std::move(Value);
+        FCompiledRow = FRow;
+        FCompiledCol = FCol;
+    }
     // Where the cell stands in the grid's formula-cell list, -1 outside it
     // (kept by the grid, so joining and leaving the list need no search).
     int GetFormulaListIndex() const { return FFormulaListIndex; }
@@ -661,6 +660,8 @@ private:
         FCompiled.reset();
     }
     std::shared_ptr<const TCompiledFormula> FCompiled;
+    int FCompiledRow = -1;
+    int FCompiledCol = -1;
     int FFormulaListIndex = -1;
     TFormulaValueSlot FFormulaValue;
 };
