@@ -52,9 +52,9 @@ struct TRecBits {
     constexpr std::uint32_t Mask() const { return ((std::uint64_t{1} << Width) - 1) << Shift; }
 };
 
-// A text attribute of the record.  Most cells never set one, and a formula
-// cell gets its record for the formula value alone, so an empty text takes
-// one pointer instead of a whole string.  It reads as the WideString it holds.
+// A text attribute of the record.  Most cells never set one, and a record
+// made for one attribute should not pay for nine strings, so an empty text
+// takes one pointer instead of a whole string.  It reads as the WideString it holds.
 class TRecText {
 public:
     TRecText() = default;
