@@ -225,14 +225,19 @@ std::shared_ptr<const TExpProgram> TFormulaProgramCache::Get(std::u16string_view
     return program;
 }
 
-std::unique_ptr<TCompiledFormula> CompileFormula(std::u16string_view Body, VIziDiderazizi* Evaluator,
-                                                 TFormulaProgramCache* Cache) {
+namespace {
+
+// The compiled form of Body from its scan.
+std::unique_ptr<TCompiledFormula> compileScanned(std::u16string_view Body, TFormulaScan Scan,
+                                                 VIziDiderazizi* Evaluator, TFormulaProgramCache* Cache) {
     auto compiled = std::make_unique<TCompiledFormula>();
-    compiled->Body.assign(Body);
-    compiled->Scan = ScanFormula(Body);
+    compiled->Scan = std::move(Scan);
     const TFormulaScan& scan = compiled->Scan;
     for (const TFormulaPiece& piece : scan.Pieces)
-        if (piece.Kind == TFormulaPieceKind::Quoted) compiled->HasQuoted = true;
+        if (piece.Kind == TFormulaPieceKind::Quoted) {
+            compiled->HasQuoted = true;
+            compiled->Quoted.emplace_back(QuotedText(Body, piece));
+        }
     if (scan.Malformed || scan.EmptyCall) return compiled;
 
     WideString own;
@@ -265,6 +270,74 @@ std::unique_ptr<TCompiledFormula> CompileFormula(std::u16string_view Body, VIziD
         auto program = std::make_shared<TExpProgram>();
         program->Compile(Evaluator, text);
         compiled->Program = std::move(program);
+    }
+    return compiled;
+}
+
+// An offset as four code units of a shape key.
+void appendOffset(WideString& Key, Int64 Offset) {
+    const auto bits = static_cast<std::uint64_t>(Offset);
+    for (int shift = 0; shift < 64; shift += 16) Key += static_cast<char16_t>((bits >> shift) & 0xFFFF);
+}
+
+// The shape of a scanned body seen from (Row, Col): the body's text with
+// every label and range replaced by a slot mark, a kind and the offsets of
+// its positions.  Equal shapes give equal scans up to that offset.  False
+// when the body cannot be shared: a written row 0 does not shift, and a slot
+// mark typed into the text could pass for one of the key's own.
+bool shapeKey(std::u16string_view Body, const TFormulaScan& Scan, int Row, int Col, WideString& Key) {
+    if (Body.find(kSlotMark) != std::u16string_view::npos) return false;
+    Key.clear();
+    std::size_t at = 0;
+    for (const TFormulaPiece& piece : Scan.Pieces) {
+        if (piece.Kind == TFormulaPieceKind::Quoted || piece.Kind == TFormulaPieceKind::Above) continue;
+        Key.append(Body.substr(at, piece.Start - at));
+        Key += kSlotMark;
+        if (piece.Kind == TFormulaPieceKind::Label) {
+            if (piece.Row < 0) return false;
+            Key += u'L';
+            appendOffset(Key, Int64{piece.Row} - Row);
+            appendOffset(Key, Int64{piece.Col} - Col);
+        } else {
+            Key += u'R';
+            Key += static_cast<char16_t>(piece.PartCount & 0xFFFF);
+            Key += static_cast<char16_t>(static_cast<unsigned>(piece.PartCount) >> 16);
+            for (int k = 0; k < piece.PartCount; ++k) {
+                const TFormulaLabel& part = Scan.Parts[static_cast<std::size_t>(piece.FirstPart + k)];
+                if (part.Row < 0) return false;
+                appendOffset(Key, Int64{part.Row} - Row);
+                appendOffset(Key, Int64{part.Col} - Col);
+            }
+        }
+        at = piece.Start + piece.Length;
+    }
+    Key.append(Body.substr(at));
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TCompiledFormula> CompileFormula(std::u16string_view Body, VIziDiderazizi* Evaluator,
+                                                 TFormulaProgramCache* Cache) {
+    return compileScanned(Body, ScanFormula(Body), Evaluator, Cache);
+}
+
+std::shared_ptr<const TCompiledFormula> TFormulaProgramCache::Compile(std::u16string_view Body, int Row,
+                                                                      int Col, VIziDiderazizi* Evaluator) {
+    TFormulaScan scan = ScanFormula(Body);
+    // A malformed body reads no cell and compiles to nothing: sharing it
+    // would save nothing.
+    const bool shared = !scan.Malformed && shapeKey(Body, scan, Row, Col, FShapeScratch);
+    if (shared) {
+        const auto found = FShapes.find(std::u16string_view(FShapeScratch));
+        if (found != FShapes.end()) return found->second;
+    }
+    std::shared_ptr<TCompiledFormula> compiled = compileScanned(Body, std::move(scan), Evaluator, this);
+    compiled->BaseRow = Row;
+    compiled->BaseCol = Col;
+    if (shared) {
+        if (FShapes.size() >= MaxPrograms) FShapes.clear();
+        FShapes.emplace(FShapeScratch, compiled);
     }
     return compiled;
 }

@@ -147,9 +147,13 @@ TFormulaScan ScanFormula(std::u16string_view Body);
 // runs to the end of the body).
 std::u16string_view QuotedText(std::u16string_view Body, const TFormulaPiece& Piece);
 
+struct TCompiledFormula;
+
 // Programs by their text with slot marks, so formulas that differ only in
-// the cells they read ("=A1+B1", "=A2+B2") share one program.  Bounded: a
-// full cache starts again (the formulas keep their programs).
+// the cells they read ("=A1+B1", "=A2+B2") share one program; and compiled
+// formulas by their shape, so formulas that read the same cells relative to
+// their own ("=A1+B1" in row 1, "=A2+B2" in row 2) share one compiled form.
+// Bounded: a full cache starts again (the formulas keep what they hold).
 class TFormulaProgramCache {
 public:
     static constexpr std::size_t MaxPrograms = 4096;
@@ -157,6 +161,11 @@ public:
     // Where CompileFormula writes a program's text before looking it up, so
     // that a formula of a known shape costs no allocation for it.
     WideString& Scratch() { return FScratch; }
+    // The compiled form of a formula body standing at (Row, Col): shared
+    // with every formula of the same shape.  Its positions are those seen
+    // from (BaseRow, BaseCol); a user adds its own offset from there.
+    std::shared_ptr<const TCompiledFormula> Compile(std::u16string_view Body, int Row, int Col,
+                                                    VIziDiderazizi* Evaluator);
 
 private:
     // Looked up by a view of the text, without making a string of it.
@@ -167,21 +176,30 @@ private:
         }
     };
     std::unordered_map<WideString, std::shared_ptr<const TExpProgram>, Hash, std::equal_to<>> FPrograms;
+    std::unordered_map<WideString, std::shared_ptr<const TCompiledFormula>, Hash, std::equal_to<>> FShapes;
     WideString FScratch;
+    WideString FShapeScratch;
 };
 
 // A formula body compiled once: its scan and the program that calculates it
 // with one slot per piece.  Outside quoted text "&" joins texts ("+") and
-// "%" divides by 100.
+// "%" divides by 100.  The body itself is not kept: the scan's positions are
+// those of a body standing at (BaseRow, BaseCol), and a cell of the same
+// shape at (Row, Col) reads them shifted by (Row - BaseRow, Col - BaseCol).
+// A written row 0 (Row -1) never shifts: a body holding one is not shared.
 struct TCompiledFormula {
-    WideString Body;
     TFormulaScan Scan;
+    int BaseRow = 0;
+    int BaseCol = 0;
+    // The texts of the Quoted pieces without their quotes, in text order.
+    std::vector<WideString> Quoted;
     // Null when the scan is malformed or an empty call.
     std::shared_ptr<const TExpProgram> Program;
     bool HasQuoted = false;
 };
 
-// Programs come from Cache when one is given.
+// Programs come from Cache when one is given.  The positions are those of
+// the body as written (a base of 0, 0).
 std::unique_ptr<TCompiledFormula> CompileFormula(std::u16string_view Body, VIziDiderazizi* Evaluator,
                                                  TFormulaProgramCache* Cache = nullptr);
 

@@ -1,7 +1,11 @@
 // The keys of the grid's formula bookkeeping: a cell position as one 64-bit
-// key, the record of a dependant formula cell, and TCellKeySet, an
+// key, the record of a dependant formula cell, TCellKeySet, an
 // open-addressing hash set of such keys (the per-pass sets are filled and
-// emptied once per recalculation, so they allocate nothing per key).
+// emptied once per recalculation, so they allocate nothing per key), and
+// TFormulaRefIndex, which answers which formulas read a cell: single
+// references by the cell's key, ranges as one block entry per column that
+// a lookup finds by containment (a footer over a thousand rows costs one
+// entry, not a thousand).
 #pragma once
 
 #include <algorithm>
@@ -18,11 +22,24 @@ inline TCellKey CellKey(int Row, int Col) {
     return (static_cast<TCellKey>(static_cast<std::uint32_t>(Row)) << 32) | static_cast<std::uint32_t>(Col);
 }
 
-// A formula cell that reads a referenced cell.
+// A formula cell that reads a referenced cell.  Seq is the registration
+// that made the entry: the readers of a cell are walked in registration
+// order, whether they read it alone or inside a range.  Two entries name
+// the same reader when their positions are equal.
 struct TFormulaRef {
     std::int32_t Row;
     std::int32_t Col;
-    friend bool operator==(const TFormulaRef&, const TFormulaRef&) = default;
+    std::uint32_t Seq;
+    friend bool operator==(const TFormulaRef& A, const TFormulaRef& B) { return A.Row == B.Row && A.Col == B.Col; }
+};
+
+// A block of rows and columns a formula reads.
+struct TFormulaBlock {
+    std::int32_t Top = 0;
+    std::int32_t Bottom = 0;
+    std::int32_t Left = 0;
+    std::int32_t Right = 0;
+    friend bool operator==(const TFormulaBlock&, const TFormulaBlock&) = default;
 };
 
 // The formula cells that read one cell, in registration order.  Most cells
@@ -184,12 +201,73 @@ private:
     std::size_t FCount = 0;
 };
 
-// Referenced cell -> the formula cells that read it, in registration order;
-// open addressing as TCellKeySet.  A list, once made, stays (it may become
-// empty); growing the table moves the lists, so a pointer from Find or
-// Get holds until the next Get of a new key or reserve.
+// Referenced cell -> the formula cells that read it alone, in registration
+// order; open addressing as TCellKeySet.  A list, once made, stays (it may
+// become empty); growing the table moves the lists, so a pointer from Find
+// or Get holds until the next Get of a new key or reserve.  Beside them,
+// the blocks read by ranges, per column in registration order.
 class TFormulaRefIndex {
 public:
+    // The registration number of the next formula registered.
+    std::uint32_t NextSeq() { return ++FSeq; }
+
+    // ---- Ranges ----
+    // Reader reads Block (inside the sheet: no negative position).
+    void AddBlock(const TFormulaBlock& Block, TFormulaRef Reader) {
+        if (Block.Right >= static_cast<std::int32_t>(FColumns.size()))
+            FColumns.resize(static_cast<std::size_t>(Block.Right) + 1);
+        for (std::int32_t c = Block.Left; c <= Block.Right; ++c)
+            FColumns[static_cast<std::size_t>(c)].push_back({Block.Top, Block.Bottom, Reader});
+    }
+    // Takes out the last entry of Reader for Block in each of its columns.
+    void RemoveBlock(const TFormulaBlock& Block, TFormulaRef Reader) {
+        for (std::int32_t c = std::max(Block.Left, 0); c <= Block.Right; ++c) {
+            if (c >= static_cast<std::int32_t>(FColumns.size())) break;
+            std::vector<TColumnEntry>& entries = FColumns[static_cast<std::size_t>(c)];
+            for (std::size_t i = entries.size(); i-- > 0;) {
+                const TColumnEntry& e = entries[i];
+                if (e.Reader == Reader && e.Top == Block.Top && e.Bottom == Block.Bottom) {
+                    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+            }
+        }
+    }
+    // Takes out every entry of Reader for a block holding (Row, Col).
+    void RemoveBlockReader(std::int32_t Row, std::int32_t Col, TFormulaRef Reader) {
+        if (Col < 0 || Col >= static_cast<std::int32_t>(FColumns.size())) return;
+        std::vector<TColumnEntry>& entries = FColumns[static_cast<std::size_t>(Col)];
+        std::erase_if(entries, [&](const TColumnEntry& e) {
+            return e.Reader == Reader && e.Top <= Row && Row <= e.Bottom;
+        });
+    }
+    // Calls Visit(entry reader, block top, block bottom) for the range
+    // entries of column Col holding Row, in registration order.
+    template <class F>
+    void VisitBlocks(std::int32_t Row, std::int32_t Col, F&& Visit) const {
+        if (Col < 0 || Col >= static_cast<std::int32_t>(FColumns.size())) return;
+        for (const TColumnEntry& e : FColumns[static_cast<std::size_t>(Col)])
+            if (e.Top <= Row && Row <= e.Bottom) Visit(e.Reader, e.Top, e.Bottom);
+    }
+    // Appends to Out the readers of (Row, Col), alone or in a range, in
+    // registration order, each once.
+    void Readers(std::int32_t Row, std::int32_t Col, std::vector<TFormulaRef>& Out) const {
+        const std::size_t first = Out.size();
+        if (const TFormulaRefList* listed = Find(CellKey(Row, Col)))
+            Out.insert(Out.end(), listed->begin(), listed->end());
+        const std::size_t middle = Out.size();
+        VisitBlocks(Row, Col, [&Out](TFormulaRef Reader, std::int32_t, std::int32_t) { Out.push_back(Reader); });
+        if (middle == first || middle == Out.size()) {
+            dropRepeats(Out, first);
+            return;
+        }
+        std::inplace_merge(Out.begin() + static_cast<std::ptrdiff_t>(first),
+                           Out.begin() + static_cast<std::ptrdiff_t>(middle), Out.end(),
+                           [](const TFormulaRef& A, const TFormulaRef& B) { return A.Seq < B.Seq; });
+        dropRepeats(Out, first);
+    }
+
+    // ---- Single references ----
     bool empty() const { return FCount == 0; }
     std::size_t size() const { return FCount; }
     TFormulaRefList* Find(TCellKey Key) {
@@ -224,12 +302,29 @@ public:
     void clear() {
         FKeys.clear();
         FLists.clear();
+        FColumns.clear();
         FMask = 0;
         FShift = 64;
         FCount = 0;
+        FSeq = 0;
     }
 
 private:
+    struct TColumnEntry {
+        std::int32_t Top;
+        std::int32_t Bottom;
+        TFormulaRef Reader;
+    };
+    // A reader registered once reads a cell once: the entries one
+    // registration made for the same reader are next to each other.
+    static void dropRepeats(std::vector<TFormulaRef>& Out, std::size_t First) {
+        std::size_t kept = First;
+        for (std::size_t i = First; i < Out.size(); ++i) {
+            if (kept > First && Out[kept - 1] == Out[i] && Out[kept - 1].Seq == Out[i].Seq) continue;
+            Out[kept++] = Out[i];
+        }
+        Out.resize(kept);
+    }
     static constexpr TCellKey kFree = ~TCellKey{0};
     std::size_t home(TCellKey Key) const {
         return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> FShift);
@@ -250,9 +345,11 @@ private:
 
     std::vector<TCellKey> FKeys;
     std::vector<TFormulaRefList> FLists;
+    std::vector<std::vector<TColumnEntry>> FColumns;
     std::size_t FMask = 0;
     int FShift = 64;
     std::size_t FCount = 0;
+    std::uint32_t FSeq = 0;
 };
 
 }  // namespace kiv

@@ -1556,8 +1556,10 @@ public:
     // Appends to List the positions that a formula Text of Cell reads:
     // ranges first (row by row), then single labels; nothing for a malformed
     // range, a rich-text cell or a text that is no formula.  Ranges are cut
-    // at the sheet's edges.
-    void GetFormulaCellList(TCellInfo* Cell, const WideString& Text, std::vector<TFormulaRef>& List);
+    // at the sheet's edges (and widened over merged areas); with Blocks they
+    // go there whole instead of cell by cell.
+    void GetFormulaCellList(TCellInfo* Cell, const WideString& Text, std::vector<TFormulaRef>& List,
+                            std::vector<TFormulaBlock>* Blocks = nullptr);
     // Registers (Row, Col) as a dependant of every cell its formula reads.
     void AddFormulaCellList(int Row, int Col, const WideString& Text);
     // The cell's references, the formula index and the propagation guard.
@@ -1699,15 +1701,20 @@ private:
         bool AllNumeric = true;
         bool HasText = false;
         bool EmptyArguments = false;  // a range alone in brackets gave nothing
+        // A formula cell read is under evaluation or not yet evaluated in
+        // this pass (when asked to check).
+        bool Unready = false;
     };
     // A formula under evaluation: the formula cells it reads are
-    // FEvalReads[FirstRead, EndRead), of which Next are dealt with.
+    // FEvalReads[FirstRead, EndRead), of which Next are dealt with; they are
+    // listed (Listed) only when its values cannot be gathered at once.
     struct TEvalFrame {
         TCellInfo* Cell;
-        TCompiledFormula* Formula;
+        std::shared_ptr<const TCompiledFormula> Formula;
         std::size_t FirstRead;
         std::size_t EndRead;
         std::size_t Next;
+        bool Listed;
     };
     void packFormulaCells();
     bool countsHidden() const;
@@ -1717,9 +1724,12 @@ private:
     bool abovePlace(const TFormulaPiece& Piece, int Row, int Col, int& Top, int& Bottom) const;
     void visitSlots(const TCompiledFormula& Formula, int Row, int Col, bool RangesFirst,
                     const std::function<void(int Slot, int Row, int Col, TCellInfo* Cell)>& Visit);
-    bool fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool EvaluateReferences,
-                   TSlotFill& Fill);
-    TCompiledFormula* compiledFor(TCellInfo* Cell, std::u16string_view Body);
+    // CheckReads: note in Fill.Unready a formula cell read that this pass
+    // has not evaluated yet.
+    bool fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool CheckReads, TSlotFill& Fill);
+    // The compiled form of a formula Text (with its "=") of Cell, kept on the
+    // cell when Text is the cell's stored text itself.
+    std::shared_ptr<const TCompiledFormula> compiledFor(TCellInfo* Cell, const WideString& Text);
     // A moved formula's references to row From (labels, and ranges lying
     // wholly in that row) rewritten to row To; the others stay as written.
     WideString rewriteRowReferences(const WideString& Body, int From, int To) const;
@@ -1994,6 +2004,7 @@ private:
     int FSlotFillDepth = 0;
     bool FRecalculatingAll = false;  // UpdateFormula repaints once at its end
     std::vector<TFormulaRef> FRefScratch;
+    std::vector<TFormulaBlock> FBlockScratch;
     std::unique_ptr<TKivStrings> FColumnTitles;
     TAlignment FColumnTitleAlign = taCenter;
     std::unique_ptr<TFont> FColumnTitleFont;

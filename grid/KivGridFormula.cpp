@@ -42,7 +42,7 @@ namespace {
 TCellKey cellKeyOf(const TCellInfo* Cell) { return reinterpret_cast<std::uintptr_t>(Cell); }
 
 bool isFormulaCell(const TCellInfo* Cell, const WideString& Text) {
-    return Cell->GetCellType() != ctRichEdit && IsFormulaText(Text);
+    return IsFormulaText(Text) && Cell->GetCellType() != ctRichEdit;
 }
 
 // The cell's current text, without a copy where it is the stored one.
@@ -54,6 +54,17 @@ const WideString& textOf(const TCellInfo* Cell, WideString& Scratch) {
 
 // What a position of the sheet contributes.
 enum class Use { Nothing, Cell, Empty };
+
+// Asks for a cell object's first two cache lines ahead of its use: a range
+// walks its rows in order, but their cells lie anywhere in memory once rows
+// have been sorted or grouped, and a footer over a long range would
+// otherwise wait on memory at every cell.
+void prefetchCell(const TCustomKivGrid& Grid, int Row, int Col) {
+    if (const TCellInfo* cell = Grid.PeekCell(Row, Col)) {
+        __builtin_prefetch(cell);
+        __builtin_prefetch(reinterpret_cast<const char*>(cell) + 64);
+    }
+}
 
 }  // namespace
 
@@ -100,8 +111,10 @@ void TCustomKivGrid::visitRange(const TFormulaPiece&, int Top, int Bottom, int L
         Left = std::max(std::min(wide.FirstCol, wide.LastCol), 0);
         Right = std::min(std::max(wide.FirstCol, wide.LastCol), FCols - 1);
     }
+    constexpr int kAhead = 8;  // rows
     for (int r = Top; r <= Bottom; ++r)
         for (int c = Left; c <= Right; ++c) {
+            if (r + kAhead <= Bottom) prefetchCell(*this, r + kAhead, c);
             if (!positionShown(r, c)) continue;
             TCellInfo* cell = nullptr;
             if (useOf(*this, r, c, cell) != Use::Nothing) Visit(r, c, cell);
@@ -126,6 +139,7 @@ void TCustomKivGrid::visitSlots(
     const TCompiledFormula& Formula, int Row, int Col, bool RangesFirst,
     const std::function<void(int Slot, int Row, int Col, TCellInfo* Cell)>& Visit) {
     const TFormulaPieceList& pieces = Formula.Scan.Pieces;
+    const int dr = Row - Formula.BaseRow, dc = Col - Formula.BaseCol;
     for (int pass = RangesFirst ? 0 : 1; pass < 2; ++pass) {
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const TFormulaPiece& piece = pieces[i];
@@ -133,7 +147,9 @@ void TCustomKivGrid::visitSlots(
             const auto visit = [&](int r, int c, TCellInfo* cell) { Visit(slot, r, c, cell); };
             switch (piece.Kind) {
                 case TFormulaPieceKind::Range:
-                    if (pass == 0) visitRange(piece, piece.Top, piece.Bottom, piece.Left, piece.Right, visit);
+                    if (pass == 0)
+                        visitRange(piece, piece.Top + dr, piece.Bottom + dr, piece.Left + dc, piece.Right + dc,
+                                   visit);
                     break;
                 case TFormulaPieceKind::Above: {
                     int top = 0, bottom = 0;
@@ -141,13 +157,14 @@ void TCustomKivGrid::visitSlots(
                         visitRange(piece, top, bottom, Col, Col, visit);
                     break;
                 }
-                case TFormulaPieceKind::Label:
-                    if (pass == 1 && positionShown(piece.Row, piece.Col)) {
+                case TFormulaPieceKind::Label: {
+                    const int r = piece.Row + dr, c = piece.Col + dc;
+                    if (pass == 1 && positionShown(r, c)) {
                         TCellInfo* cell = nullptr;
-                        if (useOf(*this, piece.Row, piece.Col, cell) != Use::Nothing)
-                            visit(piece.Row, piece.Col, cell);
+                        if (useOf(*this, r, c, cell) != Use::Nothing) visit(r, c, cell);
                     }
                     break;
+                }
                 case TFormulaPieceKind::Quoted:
                     break;
             }
@@ -160,21 +177,38 @@ void TCustomKivGrid::visitSlots(
 // of no cell).  A referenced formula cell gives its stored value; any other
 // cell its text read as a number (commas dropped), else the text itself.
 // False when "Above" cannot become a range there: the formula is then 0.
-bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool, TSlotFill& Fill) {
+bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col, bool CheckReads,
+                               TSlotFill& Fill) {
     Fill.Values.clear();
+    Fill.Unready = false;
     Fill.Offsets.clear();
     Fill.Markers.clear();
     Fill.AllNumeric = true;
     Fill.HasText = false;
     Fill.EmptyArguments = false;
     const TFormulaPieceList& pieces = Formula.Scan.Pieces;
-    Fill.Values.reserve(pieces.size());
+    const int dr = Row - Formula.BaseRow, dc = Col - Formula.BaseCol;
+    std::size_t quoted = 0;
+    // Room for every position of the ranges at once: a footer over a long
+    // range then fills its values without moving them as they grow.  Capped,
+    // as the positions may turn out hidden.
+    std::size_t expected = pieces.size();
+    for (const TFormulaPiece& piece : pieces) {
+        if (piece.Kind != TFormulaPieceKind::Range) continue;
+        const Int64 rows = Int64{std::min(piece.Bottom + dr, FRows - 1)} - std::max(piece.Top + dr, 0) + 1;
+        const Int64 cols = Int64{std::min(piece.Right + dc, FCols - 1)} - std::max(piece.Left + dc, 0) + 1;
+        if (rows > 0 && cols > 0) expected += static_cast<std::size_t>(rows * cols);
+    }
+    Fill.Values.reserve(std::min<std::size_t>(expected, std::size_t{1} << 18));
     Fill.Offsets.reserve(pieces.size() + 1);
     WideString scratch;
-    const auto push = [this, &Fill, &scratch](int r, int c, TCellInfo* cell) {
+    const auto push = [this, &Fill, &scratch, CheckReads](int r, int c, TCellInfo* cell) {
         if (!cell) scratch = GetCellText(r, c);
         const WideString& text = cell ? textOf(cell, scratch) : scratch;
         if (cell && isFormulaCell(cell, text)) {
+            if (CheckReads && (FEvaluatingSet.count(cellKeyOf(cell)) ||
+                               !FEvaluatedCells->count(CellKey(cell->GetRow(), cell->GetCol()))))
+                Fill.Unready = true;
             Fill.Values.push_back(cell->GetFormulaValue());
             if (Fill.Values.back().IsString()) Fill.HasText = true;
             return;
@@ -204,19 +238,19 @@ bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col
         Fill.Offsets.push_back(static_cast<int>(Fill.Values.size()));
         switch (piece.Kind) {
             case TFormulaPieceKind::Quoted:
-                Fill.Values.emplace_back(QuotedText(Formula.Body, piece));
+                Fill.Values.emplace_back(Formula.Quoted[quoted++]);
                 break;
             case TFormulaPieceKind::Label: {
                 TCellInfo* cell = nullptr;
-                if (positionShown(piece.Row, piece.Col) &&
-                    useOf(*this, piece.Row, piece.Col, cell) != Use::Nothing)
-                    push(piece.Row, piece.Col, cell);
+                const int r = piece.Row + dr, c = piece.Col + dc;
+                if (positionShown(r, c) && useOf(*this, r, c, cell) != Use::Nothing)
+                    push(r, c, cell);
                 else
                     push(-1, -1, nullptr);  // the empty-cell marker
                 break;
             }
             case TFormulaPieceKind::Range:
-                pushRange(piece, piece.Top, piece.Bottom, piece.Left, piece.Right);
+                pushRange(piece, piece.Top + dr, piece.Bottom + dr, piece.Left + dc, piece.Right + dc);
                 break;
             case TFormulaPieceKind::Above: {
                 int top = 0, bottom = 0;
@@ -235,14 +269,17 @@ bool TCustomKivGrid::fillSlots(const TCompiledFormula& Formula, int Row, int Col
     return true;
 }
 
-TCompiledFormula* TCustomKivGrid::compiledFor(TCellInfo* Cell, std::u16string_view Body) {
-    TCompiledFormula* compiled = Cell->GetCompiledFormula();
-    if (compiled && compiled->Body == Body) return compiled;
-    Cell->SetCompiledFormula(CompileFormula(Body, FExpression, &FProgramCache));
-    return Cell->GetCompiledFormula();
+std::shared_ptr<const TCompiledFormula> TCustomKivGrid::compiledFor(TCellInfo* Cell, const WideString& Text) {
+    // The cell's own compiled form belongs to its stored text; any other
+    // text (an open editor's, a field's, an old text) is looked up by shape.
+    const bool stored = &Text == &Cell->GetStoredText();
+    if (stored)
+        if (std::shared_ptr<const TCompiledFormula> kept = Cell->GetCompiledFormula()) return kept;
+    std::shared_ptr<const TCompiledFormula> compiled = FProgramCache.Compile(
+        std::u16string_view(Text).substr(1), Cell->GetRow(), Cell->GetCol(), FExpression);
+    if (stored) Cell->SetCompiledFormula(compiled);
+    return compiled;
 }
-
-void TCellInfo::SetCompiledFormula(std::unique_ptr<TCompiledFormula> Value) { FCompiled = std::move(Value); }
 
 // ---- Evaluation ----
 
@@ -254,7 +291,10 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
     // formula cells it reads in the order their values are needed.  A frame
     // is calculated once all of those are.  Frames above `base` are this
     // call's: a handler called while a formula is calculated may evaluate
-    // on top of them.
+    // on top of them.  Most formulas read no formula that still needs
+    // evaluating (a footer over plain cells, a formula whose references this
+    // pass has done): their values are gathered at once, and only a formula
+    // that does read one walks its references to list them.
     const std::size_t base = FEvalFrames.size();
     WideString scratch;
     const auto begin = [this, &scratch](TCellInfo* cell) {
@@ -263,16 +303,19 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
         FEvaluatingCells->Add(cell);
         FEvaluatingSet.insert(cellKeyOf(cell));
         cell->SetFormulaValue(Variant(0));
-        TCompiledFormula* formula = compiledFor(cell, std::u16string_view(text).substr(1));
+        std::shared_ptr<const TCompiledFormula> formula = compiledFor(cell, text);
         const std::size_t firstRead = FEvalReads.size();
-        if (!formula->Scan.Malformed && !formula->Scan.EmptyCall)
-            visitSlots(*formula, cell->GetRow(), cell->GetCol(), true,
-                       [this](int, int, int, TCellInfo* read) {
-                           WideString readScratch;
-                           if (read && isFormulaCell(read, textOf(read, readScratch)))
-                               FEvalReads.push_back(read);
-                       });
-        FEvalFrames.push_back({cell, formula, firstRead, FEvalReads.size(), 0});
+        FEvalFrames.push_back({cell, std::move(formula), firstRead, firstRead, 0, false});
+    };
+    // Lists the formula cells the top frame reads, ranges first.
+    const auto listReads = [this](TEvalFrame& frame) {
+        frame.Listed = true;
+        visitSlots(*frame.Formula, frame.Cell->GetRow(), frame.Cell->GetCol(), true,
+                   [this](int, int, int, TCellInfo* read) {
+                       WideString readScratch;
+                       if (read && isFormulaCell(read, textOf(read, readScratch))) FEvalReads.push_back(read);
+                   });
+        frame.EndRead = FEvalReads.size();
     };
     const auto end = [this] {
         const TEvalFrame& frame = FEvalFrames.back();
@@ -303,17 +346,27 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
                 continue;
             }
             TCellInfo* cell = top.Cell;
-            const TCompiledFormula& formula = *top.Formula;
+            const std::shared_ptr<const TCompiledFormula> held = top.Formula;
+            const TCompiledFormula& formula = *held;
+            bool filled = false;
+            if (!formula.Scan.EmptyCall && !formula.Scan.Malformed) {
+                filled = fillSlots(formula, cell->GetRow(), cell->GetCol(), !top.Listed, fill);
+                if (!top.Listed && (!filled || fill.Unready)) {
+                    // The formula reads one still to evaluate (or cannot be
+                    // calculated, and still evaluates what it reads first).
+                    listReads(top);
+                    continue;
+                }
+            }
             if (formula.Scan.EmptyCall) {
-                cell->SetNumber(true);
-            } else if (!formula.Scan.Malformed &&
-                       fillSlots(formula, cell->GetRow(), cell->GetCol(), true, fill)) {
+                cell->SetFormulaNumber(true);
+            } else if (filled) {
                 if (fill.EmptyArguments) {
-                    cell->SetNumber(true);
+                    cell->SetFormulaNumber(true);
                 } else {
                     const TExpSlots slots{fill.Values, fill.Offsets};
                     cell->SetFormulaValue(FExpression->Run(*formula.Program, slots));
-                    cell->SetNumber(!formula.HasQuoted && !fill.HasText);
+                    cell->SetFormulaNumber(!formula.HasQuoted && !fill.HasText);
                 }
             }
             if (!FRecalculatingAll) UpdateCell(GetCanvas(), cell, 0, 0, false, false);
@@ -330,6 +383,9 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
 
 Variant TCustomKivGrid::Evaluate(const WideString& Expression) {
     const std::unique_ptr<TCompiledFormula> formula = CompileFormula(Expression, FExpression, &FProgramCache);
+    // An expression of no cell stands at (-1, -1): its positions as written.
+    formula->BaseRow = -1;
+    formula->BaseCol = -1;
     if (formula->Scan.Malformed || formula->Scan.EmptyCall) return Variant(0);
     TSlotFill fill;
     fillSlots(*formula, -1, -1, false, fill);
@@ -374,27 +430,17 @@ void TCustomKivGrid::packFormulaCells() {
 
 // ---- References ----
 
-void TCustomKivGrid::GetFormulaCellList(TCellInfo* Cell, const WideString& Text,
-                                        std::vector<TFormulaRef>& List) {
+void TCustomKivGrid::GetFormulaCellList(TCellInfo* Cell, const WideString& Text, std::vector<TFormulaRef>& List,
+                                        std::vector<TFormulaBlock>* Blocks) {
     if (!Cell || Cell->GetCellType() == ctRichEdit || !IsFormulaText(Text)) return;
-    const std::u16string_view body = std::u16string_view(Text).substr(1);
-    // The cell's compiled formula when Text is its formula, else a scan of
-    // its own (an old text being unregistered).
-    std::unique_ptr<TCompiledFormula> own;
-    const TCompiledFormula* formula = Cell->GetCompiledFormula();
-    if (!formula || formula->Body != body) {
-        if (Cell->GetStoredText() == Text) {
-            formula = compiledFor(Cell, body);
-        } else {
-            own = std::make_unique<TCompiledFormula>();
-            own->Body.assign(body);
-            own->Scan = ScanFormula(body);
-            formula = own.get();
-        }
-    }
+    // The cell's compiled formula when Text is its stored text, else one of
+    // the same shape (an old text being unregistered).
+    const WideString& stored = Cell->GetStoredText();
+    const std::shared_ptr<const TCompiledFormula> formula = compiledFor(Cell, Text == stored ? stored : Text);
     const TFormulaScan& scan = formula->Scan;
     if (scan.Malformed) return;
     const int row = Cell->GetRow(), col = Cell->GetCol();
+    const int dr = row - formula->BaseRow, dc = col - formula->BaseCol;
     // Every position of a block, hidden or not, cut at the sheet's edges.
     const auto addBlock = [&](int top, int bottom, int left, int right) {
         top = std::max(top, 0);
@@ -409,29 +455,41 @@ void TCustomKivGrid::GetFormulaCellList(TCellInfo* Cell, const WideString& Text,
             left = std::max(std::min(wide.FirstCol, wide.LastCol), 0);
             right = std::min(std::max(wide.FirstCol, wide.LastCol), FCols - 1);
         }
+        if (Blocks) {
+            Blocks->push_back({top, bottom, left, right});
+            return;
+        }
         for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) List.push_back({r, c});
+            for (int c = left; c <= right; ++c) List.push_back({r, c, 0});
     };
     for (const TFormulaPiece& piece : scan.Pieces) {
         if (piece.Kind == TFormulaPieceKind::Range) {
-            addBlock(piece.Top, piece.Bottom, piece.Left, piece.Right);
+            addBlock(piece.Top + dr, piece.Bottom + dr, piece.Left + dc, piece.Right + dc);
         } else if (piece.Kind == TFormulaPieceKind::Above) {
             int top = 0, bottom = 0;
             if (!abovePlace(piece, row, col, top, bottom)) continue;
-            if (!piece.Bounded) return;  // as a malformed range: nothing at all
+            if (!piece.Bounded) {  // as a malformed range: nothing at all
+                if (Blocks) Blocks->clear();
+                List.clear();
+                return;
+            }
             addBlock(top, bottom, col, col);
         }
     }
     for (const TFormulaPiece& piece : scan.Pieces)
-        if (piece.Kind == TFormulaPieceKind::Label) List.push_back({piece.Row, piece.Col});
+        if (piece.Kind == TFormulaPieceKind::Label) List.push_back({piece.Row + dr, piece.Col + dc, 0});
 }
 
 void TCustomKivGrid::AddFormulaCellList(int Row, int Col, const WideString& Text) {
     if (ErrorRowCol(Row, Col)) return;
     std::vector<TFormulaRef>& refs = FRefScratch;
+    std::vector<TFormulaBlock>& blocks = FBlockScratch;
     refs.clear();
-    GetFormulaCellList(PeekCell(Row, Col), Text, refs);
-    const TFormulaRef self{Row, Col};
+    blocks.clear();
+    GetFormulaCellList(PeekCell(Row, Col), Text, refs, &blocks);
+    if (refs.empty() && blocks.empty()) return;
+    const TFormulaRef self{Row, Col, FFormulaRefs->NextSeq()};
+    for (const TFormulaBlock& block : blocks) FFormulaRefs->AddBlock(block, self);
     for (const TFormulaRef& ref : refs) {
         TFormulaRefList& dependants = FFormulaRefs->Get(CellKey(ref.Row, ref.Col));
         // A formula registers all its references in one call and the text
@@ -444,8 +502,42 @@ void TCustomKivGrid::AddFormulaCellList(int Row, int Col, const WideString& Text
 void TCustomKivGrid::DeleteFormulaCellList(int Row, int Col, const WideString& Text, bool Purge) {
     if (ErrorRowCol(Row, Col)) return;
     std::vector<TFormulaRef> refs;
-    GetFormulaCellList(PeekCell(Row, Col), Text, refs);
-    const TFormulaRef self{Row, Col};
+    std::vector<TFormulaBlock> blocks;
+    GetFormulaCellList(PeekCell(Row, Col), Text, refs, &blocks);
+    const TFormulaRef self{Row, Col, 0};
+    // Whether the formula now in Other still reads the cell (Ref), or
+    // the rows [Top, Bottom] of column Ref.Col as a block.
+    const auto stillReads = [this](const TFormulaRef& Other, const TFormulaRef& Ref, const TFormulaBlock* Rows) {
+        TCellInfo* other = ErrorRowCol(Other.Row, Other.Col) ? nullptr : PeekCell(Other.Row, Other.Col);
+        if (!other) return false;
+        std::vector<TFormulaRef> otherRefs;
+        std::vector<TFormulaBlock> otherBlocks;
+        GetFormulaCellList(other, other->GetText(), otherRefs, &otherBlocks);
+        if (Rows)
+            return std::any_of(otherBlocks.begin(), otherBlocks.end(), [&](const TFormulaBlock& b) {
+                return b.Top == Rows->Top && b.Bottom == Rows->Bottom && b.Left <= Ref.Col && Ref.Col <= b.Right;
+            });
+        return std::find(otherRefs.begin(), otherRefs.end(), Ref) != otherRefs.end() ||
+               std::any_of(otherBlocks.begin(), otherBlocks.end(), [&](const TFormulaBlock& b) {
+                   return b.Top <= Ref.Row && Ref.Row <= b.Bottom && b.Left <= Ref.Col && Ref.Col <= b.Right;
+               });
+    };
+    for (const TFormulaBlock& block : blocks) {
+        FFormulaRefs->RemoveBlock(block, self);
+        if (!Purge) continue;
+        // Readers of the same block that no longer read it go too.
+        for (int c = block.Left; c <= block.Right; ++c) {
+            std::vector<TFormulaRef> stale;
+            FFormulaRefs->VisitBlocks(block.Top, c, [&](TFormulaRef reader, std::int32_t top, std::int32_t bottom) {
+                if (top == block.Top && bottom == block.Bottom && !(reader == self)) stale.push_back(reader);
+            });
+            for (const TFormulaRef& reader : stale) {
+                const TFormulaBlock rows{block.Top, block.Bottom, c, c};
+                if (!stillReads(reader, TFormulaRef{block.Top, c, 0}, &rows))
+                    FFormulaRefs->RemoveBlock(rows, reader);
+            }
+        }
+    }
     for (const TFormulaRef& ref : refs) {
         TFormulaRefList* found = FFormulaRefs->Find(CellKey(ref.Row, ref.Col));
         if (!found) continue;
@@ -457,16 +549,8 @@ void TCustomKivGrid::DeleteFormulaCellList(int Row, int Col, const WideString& T
                 if (!Purge) break;
                 continue;
             }
-            if (!Purge) continue;
             // A dependant that no longer reads the cell goes too.
-            TCellInfo* other = ErrorRowCol(entry.Row, entry.Col) ? nullptr : PeekCell(entry.Row, entry.Col);
-            bool reads = false;
-            if (other) {
-                std::vector<TFormulaRef> otherRefs;
-                GetFormulaCellList(other, other->GetText(), otherRefs);
-                reads = std::find(otherRefs.begin(), otherRefs.end(), ref) != otherRefs.end();
-            }
-            if (!reads) dependants.erase(i);
+            if (Purge && !stillReads(entry, ref, nullptr)) dependants.erase(i);
         }
     }
 }
@@ -481,37 +565,49 @@ void TCustomKivGrid::UpdateFormulaFromCell(int Row, int Col) {
     // costs no machine stack.  A dependant already evaluated in this pass (as
     // a reference of another formula) is not evaluated again, but its own
     // dependants are still walked, once: they read a changed value too.
+    // A frame's dependants are taken when it is entered, on a stack of
+    // their own: readers[First, First + Next) are still to be walked.
     struct Frame {
         TCellKey Key;
-        std::size_t Next;  // entries [0, Next) are still to be walked
+        int Row;
+        int Col;
+        std::size_t First;
+        std::size_t Next;
     };
     std::vector<Frame> frames;
+    std::vector<TFormulaRef> readers;
     TCellKeySet walked;
-    const auto enter = [this, &frames, &walked](int r, int c) {
+    const auto enter = [this, &frames, &readers, &walked](int r, int c) {
         const TCellKey key = CellKey(r, c);
         if (FUpdatingCells->count(key)) return;  // its dependants are being recalculated
-        const TFormulaRefList* found = FFormulaRefs->Find(key);
-        if (!found || found->empty() || !walked.insert(key)) return;
+        const std::size_t first = readers.size();
+        FFormulaRefs->Readers(r, c, readers);
+        if (readers.size() == first || !walked.insert(key)) {
+            readers.resize(first);
+            return;
+        }
         FUpdatingCells->insert(key);
-        frames.push_back({key, found->size()});
+        frames.push_back({key, r, c, first, readers.size() - first});
     };
     try {
         enter(Row, Col);
         while (!frames.empty()) {
             Frame& top = frames.back();
-            TFormulaRefList* dependants = FFormulaRefs->Find(top.Key);
-            if (dependants) top.Next = std::min(top.Next, dependants->size());
-            if (!dependants || top.Next == 0) {
+            if (top.Next == 0) {
                 FUpdatingCells->erase(top.Key);
+                readers.resize(top.First);
                 frames.pop_back();
                 continue;
             }
-            const std::size_t i = --top.Next;
-            const TFormulaRef entry = (*dependants)[i];
+            const TFormulaRef entry = readers[top.First + --top.Next];
             if (ErrorRowCol(entry.Row, entry.Col)) continue;
             TCellInfo* cell = PeekCell(entry.Row, entry.Col);
             if (!cell || !isFormulaCell(cell, cell->GetText())) {
-                dependants->erase(i);  // stale
+                // Stale: the reader is no formula any more.
+                if (TFormulaRefList* listed = FFormulaRefs->Find(top.Key))
+                    for (std::size_t i = listed->size(); i-- > 0;)
+                        if ((*listed)[i] == entry) listed->erase(i);
+                FFormulaRefs->RemoveBlockReader(top.Row, top.Col, entry);
                 continue;
             }
             const TCellKey key = CellKey(entry.Row, entry.Col);

@@ -91,13 +91,18 @@ Extended footerValue(const TCellInfo* Cell) {
     return ReadNumberText(Cell->GetText(), value) ? value : 0;
 }
 
-// One row of the new run: where it comes from and what it becomes.
+// One row of the new run: where it comes from and what it becomes.  The run
+// holds a row for every row of the range, so it is kept small: what a footer
+// needs besides stands in a list of its own.
 struct TRunRow {
     int Source = -1;  // old row (data rows and recycled group rows), -1 for a new row
     int Type = 0;
     int Level = 0;
-    int Key = -1;  // headers: the sort record whose key text it shows
-    // Footers: the data rows summarised (run indexes) and their sums.
+    int Extra = -1;  // headers: the sort record whose key text it shows; footers: their TRunFooter
+};
+
+// A footer's data rows (run indexes), their count and their sums.
+struct TRunFooter {
     int First = -1, Last = -1;
     int Count = 0;
     std::vector<Extended> Sums;
@@ -297,6 +302,7 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     for (std::size_t f = 0; f < footerCols.size(); ++f)
         if (GetColumns(footerCols[f])->GetFormulaType() == TFormulaType::ftAvg) summed.push_back(f);
     std::vector<TRunRow> run;
+    std::vector<TRunFooter> footers;
     run.reserve(static_cast<std::size_t>(end - begin + 1) + 16);
     std::vector<TOpenGroup> open(static_cast<std::size_t>(levelCount));
     TOpenGroup all;
@@ -310,11 +316,9 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         TRunRow footer;
         footer.Type = 2;
         footer.Level = level + 1;
-        footer.First = group.FirstData;
-        footer.Last = group.LastData;
-        footer.Count = group.Count;
-        footer.Sums = group.Sums;
-        run.push_back(std::move(footer));
+        footer.Extra = static_cast<int>(footers.size());
+        footers.push_back({group.FirstData, group.LastData, group.Count, group.Sums});
+        run.push_back(footer);
     };
     for (std::size_t u = 0; u < dataUnits; ++u) {
         const TSortData* record = list[u];
@@ -332,7 +336,7 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
                 TRunRow header;
                 header.Type = 1;
                 header.Level = k + 1;
-                header.Key = static_cast<int>(record - records.data());
+                header.Extra = static_cast<int>(record - records.data());
                 run.push_back(header);
                 TOpenGroup& group = open[static_cast<std::size_t>(k)];
                 group = TOpenGroup{};
@@ -367,11 +371,9 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         TRunRow grand;
         grand.Type = 3;
         grand.Level = 0;
-        grand.First = all.FirstData;
-        grand.Last = all.LastData;
-        grand.Count = all.Count;
-        grand.Sums = all.Sums;
-        run.push_back(std::move(grand));
+        grand.Extra = static_cast<int>(footers.size());
+        footers.push_back({all.FirstData, all.LastData, all.Count, all.Sums});
+        run.push_back(grand);
     }
 
     // Old group rows: recycled in turn, the rest freed.
@@ -388,7 +390,12 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     const int oldCount = end - begin + 1, newCount = static_cast<int>(run.size());
     const int diff = newCount - oldCount;
     std::vector<int> newPlace(static_cast<std::size_t>(oldCount), -1);
-    std::vector<TRowInfo> infos(static_cast<std::size_t>(newCount));
+    // The row records of the whole sheet after the change, made in one
+    // allocation: the rows above the range, the new run, the rows below.
+    std::vector<TRowInfo> infos;
+    infos.reserve(FRowInfos.size() + static_cast<std::size_t>(std::max(diff, 0)));
+    infos.assign(FRowInfos.begin(), FRowInfos.begin() + begin);
+    infos.resize(static_cast<std::size_t>(begin + newCount));
     std::vector<TCellInfo*> slots(static_cast<std::size_t>(newCount) * FCols, nullptr);
     const TRowInfo fresh = defaultRowRecord(FDefaultRowHeight);
     for (int j = 0; j < newCount; ++j) {
@@ -404,7 +411,7 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         info.Expanded = 0;
         info.GroupLine = 0;
         if (row.Type != 0) info.RecNo = 0;
-        infos[static_cast<std::size_t>(j)] = info;
+        infos[static_cast<std::size_t>(begin + j)] = info;
     }
     // Formulas follow their rows; references below the range follow the shift.
     for (int i = 0; i < FFormulaCells->GetCount(); ++i) {
@@ -421,8 +428,8 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
             WideString(1, u'=').append(rewriteGroupedReferences(text.substr(1), from, to, end, diff));
         if (rewritten != text) cell->SetStoredText(rewritten);
     }
-    FRowInfos.erase(FRowInfos.begin() + begin, FRowInfos.begin() + end + 1);
-    FRowInfos.insert(FRowInfos.begin() + begin, infos.begin(), infos.end());
+    infos.insert(infos.end(), FRowInfos.begin() + end + 1, FRowInfos.end());
+    FRowInfos.swap(infos);
     const int tailFrom = (end + 1) * FCols, tailCount = (FRows - end - 1) * FCols;
     if (diff > 0) {
         growCellList(FCellList->GetCount() + diff * FCols);
@@ -436,9 +443,17 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     for (std::size_t i = 0; i < slots.size(); ++i)
         FCellList->Put(begin * FCols + static_cast<int>(i), slots[i]);
     FRows += diff;
+    // The cells of the reordered rows lie anywhere in memory: each is asked
+    // for a few cells ahead of its use.
+    constexpr int kAhead = 16;  // cells
+    const int cellCount = FRows * FCols;
     for (int r = begin; r < FRows; ++r)
-        for (int c = 0; c < FCols; ++c)
-            if (TCellInfo* cell = FCellList->Get(r * FCols + c)) cell->SetRow(r);
+        for (int c = 0; c < FCols; ++c) {
+            const int index = r * FCols + c;
+            if (index + kAhead < cellCount)
+                if (const TCellInfo* ahead = FCellList->Get(index + kAhead)) __builtin_prefetch(ahead, 1);
+            if (TCellInfo* cell = FCellList->Get(index)) cell->SetRow(r);
+        }
     if (FRealRow >= FRows) setFocusCell(FRows - 1, FRealCol);
     if (FSelTop >= FRows || FSelBottom >= FRows) ClearSelection();
 
@@ -456,16 +471,8 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
             if (cell->PeekGraphic()) cell->GetGraphic()->SetGraphic(nullptr);
         }
     }
+    // The footers' ranges register as one block each.
     rebuildFormulaRefs();
-    // Every data cell of a Sum, Min or Max column gets read by the footers.
-    std::size_t liveFooters = 0;
-    for (const int c : footerCols) {
-        const TFormulaType type = GetColumns(c)->GetFormulaType();
-        if (type == TFormulaType::ftSum || type == TFormulaType::ftMin || type == TFormulaType::ftMax)
-            ++liveFooters;
-    }
-    if (liveFooters > 0)
-        FFormulaRefs->reserve(FFormulaRefs->size() + liveFooters * static_cast<std::size_t>(all.Count));
     const std::unique_ptr<TBitmap> closedNode = LoadResourceBitmap("GroupClose");
     for (int j = 0; j < newCount; ++j) {
         const TRunRow& row = run[static_cast<std::size_t>(j)];
@@ -475,7 +482,7 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
             const int k = row.Level - 1;
             TCellInfo* cell = Cells(r, k);
             const WideString key(
-                records[static_cast<std::size_t>(row.Key)].Keys[keyOf[static_cast<std::size_t>(k)]].Text);
+                records[static_cast<std::size_t>(row.Extra)].Keys[keyOf[static_cast<std::size_t>(k)]].Text);
             cell->SetStoredText(key);
             if (cell->GetCellType() == ctRichEdit) cell->SetRichText(key);
             cell->GetGraphic()->SetGraphic(closedNode.get());
@@ -490,9 +497,10 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         } else {
             TFooterFormulaData data;
             for (std::size_t f = 0; f < footerCols.size(); ++f) {
-                data.Count = row.Count;
-                data.Sum = row.Sums[f];
-                SetFooterFormula(r, footerCols[f], begin + row.First, begin + row.Last, data);
+                const TRunFooter& footer = footers[static_cast<std::size_t>(row.Extra)];
+                data.Count = footer.Count;
+                data.Sum = footer.Sums[f];
+                SetFooterFormula(r, footerCols[f], begin + footer.First, begin + footer.Last, data);
             }
         }
     }
@@ -618,7 +626,7 @@ void TCustomKivGrid::SetFooterFormula(int Row, int Col, int FirstRow, int LastRo
         AddFormulaCell(cell);
         AddFormulaCellList(Row, Col, text);
     }
-    cell->SetIsNumber(true);
+    cell->SetFormulaNumber(true);
 }
 
 // ---- Other members ----
@@ -686,6 +694,9 @@ void TCustomKivGrid::CancelGroup() {
                 rewriteGroupedReferences(text.substr(1), from, to, lowestGroupRow, -removed));
             if (rewritten != text) cell->SetStoredText(rewritten);
         }
+        // The dependant index is rebuilt below: emptied now, the freed
+        // footers have nothing to take out of it one by one.
+        FFormulaRefs->clear();
         for (int r = begin; r <= lowestGroupRow; ++r) {
             TRowInfo info = FRowInfos[static_cast<std::size_t>(r)];
             if (info.RowType != 0) {

@@ -122,7 +122,7 @@ void TCellInfo::copyAttributes(const TCellInfo& Source, bool CopySpan, bool Stor
     FRecord->Hint = Source.GetHint();
     FRecord->ItemIndex = Source.GetItemIndex();
     FRecord->Increment = Source.GetIncrement();
-    FRecord->FormulaValue = Source.GetFormulaValue();
+    SetFormulaValue(Source.GetFormulaValue());
     bits(B::BrushStyle, Source.GetBrushStyle());
     FRecord->ValueChecked = Source.GetValueChecked();
     FRecord->ValueUnChecked = Source.GetValueUnChecked();
@@ -178,6 +178,8 @@ void TCellInfo::resetRecordKeepingPlace() {
     fresh->Set(CellRecBits::NeedDraw, FRecord->Get(CellRecBits::NeedDraw));
     fresh->Name = FRecord->Name;
     FRecord = std::move(fresh);
+    // The formula value and the number flag start again as in a fresh record.
+    FFormulaValue.Set(Variant(0));
 }
 
 // ---- Copies ----

@@ -45,6 +45,9 @@ void TCellInfo::CheckNil() {
     // filling it leaves the cell as it was.
     auto rec = std::make_unique<TCellRec>();
     SetDefault(*rec);
+    // A formula's number flag, kept on the cell until now, moves in.
+    rec->Set(CellRecBits::IsNumber, FNumber);
+    FNumber = false;
     FRecord = std::move(rec);
 }
 
@@ -127,7 +130,6 @@ void TCellInfo::SetDefault(TCellRec& Rec) const {
     Rec.ItemIndex = -1;
     Rec.TabNextRow = -1;
     Rec.TabNextCol = -1;
-    Rec.FormulaValue = Variant(0);
 }
 
 void TCellInfo::SetCellAdapter(std::shared_ptr<ICellAdapter> AAdapter) {
@@ -428,11 +430,62 @@ int TCellInfo::GetCols() const { return FRecord ? FRecord->Cols : 1; }
 int TCellInfo::GetMergeRow() const { return FRecord ? FRecord->MergeRow : -1; }
 int TCellInfo::GetMergeCol() const { return FRecord ? FRecord->MergeCol : -1; }
 bool TCellInfo::GetNeedDraw() const { return !FRecord || FRecord->Get(CellRecBits::NeedDraw); }
-Variant TCellInfo::GetFormulaValue() const { return FRecord ? FRecord->FormulaValue : Variant(0); }
+Variant TCellInfo::GetFormulaValue() const { return FFormulaValue.Get(); }
+void TCellInfo::SetFormulaValue(const Variant& Value) { FFormulaValue.Set(Value); }
 
-void TCellInfo::SetFormulaValue(const Variant& Value) {
-    CheckNil();
-    FRecord->FormulaValue = Value;
+bool TCellInfo::GetIsNumber() const { return FRecord ? FRecord->Get(CellRecBits::IsNumber) != 0 : FNumber; }
+
+void TCellInfo::SetIsNumber(bool Value) {
+    if (GetIsNumber() == Value) return;
+    storeBits(CellRecBits::IsNumber, Value, ceNone);
+}
+
+void TCellInfo::SetFormulaNumber(bool Value) {
+    if (FRecord)
+        FRecord->Set(CellRecBits::IsNumber, Value);
+    else
+        FNumber = Value;
+}
+
+// ---- The formula value ----
+
+Variant TFormulaValueSlot::Get() const {
+    switch (FKind) {
+        case Kind::Zero:
+            return Variant(0);
+        case Kind::Integer:
+            return Variant(static_cast<int>(FInt));
+        case Kind::Int64:
+            return Variant(static_cast<long long>(FInt));
+        case Kind::Double:
+            return Variant(FFloat);
+        case Kind::Other:
+            break;
+    }
+    return *FOther;
+}
+
+void TFormulaValueSlot::Set(const Variant& Value) {
+    switch (Value.VarType()) {
+        case varInteger:
+            FInt = Value.AsInteger();
+            FKind = FInt == 0 ? Kind::Zero : Kind::Integer;
+            break;
+        case varInt64:
+            FInt = Value.AsInt64();
+            FKind = Kind::Int64;
+            break;
+        case varDouble:
+            FFloat = Value.AsDouble();
+            FKind = Kind::Double;
+            break;
+        default:
+            // The value is copied before the old one goes: Value may be it.
+            FOther = std::make_unique<Variant>(Value);
+            FKind = Kind::Other;
+            return;
+    }
+    FOther.reset();
 }
 
 }  // namespace kiv

@@ -52,9 +52,9 @@ struct TRecBits {
     constexpr std::uint32_t Mask() const { return ((std::uint64_t{1} << Width) - 1) << Shift; }
 };
 
-// A text attribute of the record.  Most cells never set one, and a formula
-// cell gets its record for the formula value alone, so an empty text takes
-// one pointer instead of a whole string.  It reads as the WideString it holds.
+// A text attribute of the record.  Most cells never set one, and a record
+// made for one attribute should not pay for nine strings, so an empty text
+// takes one pointer instead of a whole string.  It reads as the WideString it holds.
 class TRecText {
 public:
     TRecText() = default;
@@ -120,7 +120,6 @@ struct TCellRec {
     std::int32_t ItemIndex = 0;
     std::int32_t ImageIndex = 0;
     Extended Increment = 0;
-    Variant FormulaValue;
     TRecText LeftText;
     TRecText RightText;
     TRecText Name;
@@ -282,7 +281,6 @@ enum TCellEffect : unsigned {
 // keep both halves of a shared edge equal (model/CellFrames.cpp).  The
 // restore flags are plain stores.
 #define KIV_CELL_FIXED_BITS(X)            \
-    X(bool, IsNumber, false, ceNone)      \
     X(bool, Added, false, ceNone)         \
     X(bool, SetParentFont, false, ceNone) \
     X(bool, LeftLineR, false, ceNone)     \
@@ -302,6 +300,27 @@ public:
     virtual ~ICellAdapter() = default;
     virtual void Attach(TCellInfo* Cell) = 0;
     virtual void Detach() = 0;
+};
+
+// ---- The formula value ----
+
+// The last value of a cell's formula.  Nearly every result is a number: it is
+// held in place, so a formula cell needs no attribute record for its value;
+// any other value (a text, a date) takes an allocation of its own.  Empty
+// answers the integer 0.
+class TFormulaValueSlot {
+public:
+    Variant Get() const;
+    void Set(const Variant& Value);
+
+private:
+    enum class Kind : unsigned char { Zero, Integer, Int64, Double, Other };
+    std::unique_ptr<Variant> FOther;
+    union {
+        Int64 FInt = 0;
+        double FFloat;
+    };
+    Kind FKind = Kind::Zero;
 };
 
 // ---- The cell ----
@@ -363,6 +382,12 @@ public:
     // The published name of the parent-font flag setter.
     void SetParent_Font(bool Value) { SetSetParentFont(Value); }
     void SetNumber(bool Value) { SetIsNumber(Value); }
+    // The number flag follows the setter rule (a change creates the record);
+    // a formula's evaluation sets it through SetFormulaNumber, which keeps it
+    // on the cell while the cell has no record.
+    bool GetIsNumber() const;
+    void SetIsNumber(bool Value);
+    void SetFormulaNumber(bool Value);
 
     // ---- Frames and lines (model/CellFrames.cpp) ----
     // Getters answer the stored value, or the default without a record
@@ -477,11 +502,21 @@ public:
     const WideString* PeekText() const;
     // Writes the stored text alone: no field, no evaluation, no event (for
     // rewriting the references of a formula after rows or columns move).
-    void SetStoredText(const WideString& Value) { FText = Value; }
-    // The cell's formula as the grid compiled it last (nullptr before), so a
-    // formula is compiled once and calculated with the current values.
-    TCompiledFormula* GetCompiledFormula() const { return FCompiled.get(); }
-    void SetCompiledFormula(std::unique_ptr<TCompiledFormula> Value);
+    void SetStoredText(const WideString& Value) { storeText(Value); }
+    // The compiled form of the stored text as the grid compiled it last, so a
+    // formula is compiled once and calculated with the current values.  Null
+    // before, once the text changes, and while the cell stands elsewhere than
+    // where it was compiled (the form reads positions relative to the cell;
+    // moving a cell leaves the form alone, so that moving many cells costs
+    // no more than storing their positions).
+    std::shared_ptr<const TCompiledFormula> GetCompiledFormula() const {
+        return FCompiledRow == FRow && FCompiledCol == FCol ? FCompiled : nullptr;
+    }
+    void SetCompiledFormula(std::shared_ptr<const TCompiledFormula> Value) {
+        FCompiled = std::move(Value);
+        FCompiledRow = FRow;
+        FCompiledCol = FCol;
+    }
     // Where the cell stands in the grid's formula-cell list, -1 outside it
     // (kept by the grid, so joining and leaving the list need no search).
     int GetFormulaListIndex() const { return FFormulaListIndex; }
@@ -615,10 +650,20 @@ private:
     int FRow;
     int FCol;
     bool FLoading = false;
+    bool FNumber = false;  // the number flag while there is no record
     std::unique_ptr<TCellRec> FRecord;
     WideString FText;
-    std::unique_ptr<TCompiledFormula> FCompiled;
+    // Every write of the stored text goes through here: it drops the
+    // compiled form of the old text.
+    void storeText(const WideString& Value) {
+        FText = Value;
+        FCompiled.reset();
+    }
+    std::shared_ptr<const TCompiledFormula> FCompiled;
+    int FCompiledRow = -1;
+    int FCompiledCol = -1;
     int FFormulaListIndex = -1;
+    TFormulaValueSlot FFormulaValue;
 };
 
 }  // namespace kiv

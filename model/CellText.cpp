@@ -201,7 +201,7 @@ void TCellInfo::SetText(const WideString& Value) {
     if (old == Value) return;
     TCustomKivGrid* grid = FGrid;
     const bool guarded = grid->GetChangeGuard();
-    if (FRecord) FRecord->Set(CellRecBits::IsNumber, 0);
+    SetFormulaNumber(false);
 
     // The field first: a write the data set refuses leaves the cell as it was.
     if (!guarded) {
@@ -215,7 +215,7 @@ void TCellInfo::SetText(const WideString& Value) {
         if (!IsFormulaText(Value)) grid->DeleteFormulaCell(this);
         grid->DeleteFormulaCellList(FRow, FCol, old, false);
     }
-    FText = Value;
+    storeText(Value);
     // A cell shows either its text or the two texts beside its diagonal.
     if (!FText.empty() && FRecord) {
         FRecord->LeftText.clear();
@@ -244,7 +244,7 @@ void TCellInfo::SetText(const WideString& Value) {
         grid->SetEditorText(ectMemo, FText);
     // A changed value makes the column's sort mark stale.
     if (!guarded && grid->GetSortingColIndex() == FCol) grid->ResetSortingCol();
-    if (FRecord) FRecord->Set(CellRecBits::IsNumber, 0);
+    SetFormulaNumber(false);
 
     if (IsFormulaText(Value)) {
         grid->AddFormulaCell(this);
@@ -261,8 +261,8 @@ void TCellInfo::SetText(const WideString& Value) {
 }
 
 void TCellInfo::StoreEditorText(const WideString& Value) {
-    if (FRecord) FRecord->Set(CellRecBits::IsNumber, 0);
-    FText = Value;
+    SetFormulaNumber(false);
+    storeText(Value);
     if (!FText.empty() && FRecord) {
         FRecord->LeftText.clear();
         FRecord->RightText.clear();
@@ -325,7 +325,7 @@ void TCellInfo::SetValueType(TValueType Value) {
     FRecord->Set(CellRecBits::ValueType, static_cast<std::uint32_t>(Value));
     if (FText.empty() || FGrid->GetChangeGuard() || IsFormulaText(FText)) return;
     // The stored text alone: no events, no formula bookkeeping.
-    FText = normalisedText(FText, Value);
+    storeText(normalisedText(FText, Value));
     DrawSelf();
 }
 
@@ -336,7 +336,7 @@ void TCellInfo::SetDigits(int Value) {
     if (GetDigits() == Value) return;
     FRecord->Set(CellRecBits::Digits, static_cast<std::uint32_t>(Value));
     if (isFloatType(GetValueType()) && !IsFormulaText(FText))
-        FText = Format(u"%." + IntToStr(Value) + u"f", {StrToFloatDef(FText, 0)});
+        storeText(Format(u"%." + IntToStr(Value) + u"f", {StrToFloatDef(FText, 0)}));
     DrawSelf();
 }
 
@@ -445,7 +445,7 @@ void TCellInfo::SetItemIndex(int Value) {
         if (FGrid->OnSetText) FGrid->OnSetText(FGrid, FRow, FCol, text);
         // The field before the store, as in SetText; no post here.
         withCellField(FGrid, FRow, FCol, true, false, [&] { FGrid->SetCellFieldText(FRow, FCol, text); });
-        FText = text;
+        storeText(text);
     }
     DrawSelf();
     if (type == ctCombo) keepTextEditorInStep(FGrid, FRow, FCol, FText);

@@ -355,9 +355,9 @@ TEST_F(FormulaTest, IncrementalRecalculationEqualsAFullOne) {
 
 std::vector<std::string> dependantsOf(const TCustomKivGrid& grid, int row, int col) {
     std::vector<std::string> out;
-    const TFormulaRefList* found = grid.GetFormulaRefs().Find(CellKey(row, col));
-    if (!found) return out;
-    for (const TFormulaRef& ref : *found) out.push_back(Utf16ToUtf8(GetCellLabel(ref.Row, ref.Col)));
+    std::vector<TFormulaRef> readers;
+    grid.GetFormulaRefs().Readers(row, col, readers);
+    for (const TFormulaRef& ref : readers) out.push_back(Utf16ToUtf8(GetCellLabel(ref.Row, ref.Col)));
     return out;
 }
 
@@ -401,6 +401,98 @@ TEST_F(FormulaTest, PropagationDropsStaleEntries) {
     cellAt(u"B1")->SetStoredText(u"plain");
     set(u"A1", u"3");
     EXPECT_TRUE(dependantsOf(*grid, 0, 0).empty());
+}
+
+// ---- Values on the cell, shared compiled forms ----
+
+TEST_F(FormulaTest, AFormulaKeepsItsValueWithoutAnAttributeRecord) {
+    set(u"A1", u"2");
+    set(u"B1", u"=A1*3");
+    set(u"C1", u"=\"n\"&A1");
+    EXPECT_EQ(cellAt(u"B1")->PeekRecord(), nullptr);
+    EXPECT_EQ(cellAt(u"C1")->PeekRecord(), nullptr);
+    EXPECT_EQ(value(u"B1"), "6");
+    EXPECT_TRUE(numeric(u"B1"));
+    EXPECT_EQ(value(u"C1"), "n2");
+    EXPECT_FALSE(numeric(u"C1"));
+    // A record made later takes the number flag along; the value stays.
+    cellAt(u"B1")->SetBackColor(clRed);
+    ASSERT_NE(cellAt(u"B1")->PeekRecord(), nullptr);
+    EXPECT_TRUE(numeric(u"B1"));
+    EXPECT_EQ(value(u"B1"), "6");
+    set(u"A1", u"4");
+    EXPECT_EQ(value(u"B1"), "12");
+    EXPECT_EQ(value(u"C1"), "n4");
+    // A plain text clears the flag, record or not.
+    set(u"B1", u"x");
+    EXPECT_FALSE(numeric(u"B1"));
+}
+
+TEST_F(FormulaTest, FormulasOfOneShapeShareACompiledFormAndReadTheirOwnCells) {
+    grid->BeginUpdate();
+    for (int r = 1; r <= 5; ++r) {
+        const WideString n = IntToStr(r);
+        set(WideString(u"A").append(n).c_str(), IntToStr(r * 10));
+        const WideString next = IntToStr(r + 1);
+        set(WideString(u"B").append(n).c_str(),
+            WideString(u"=A").append(n).append(u"+SUM(A").append(n).append(u":A").append(next).append(u")"));
+        // Same shape except for the quoted text: never shared.
+        set(WideString(u"C").append(n).c_str(), WideString(u"=\"q").append(n).append(u"\"&A").append(n));
+    }
+    grid->EndUpdate();
+    EXPECT_EQ(cellAt(u"B2")->GetCompiledFormula(), cellAt(u"B4")->GetCompiledFormula());
+    EXPECT_NE(cellAt(u"C2")->GetCompiledFormula(), cellAt(u"C4")->GetCompiledFormula());
+    EXPECT_EQ(value(u"B1"), "40");
+    EXPECT_EQ(value(u"B4"), "130");
+    EXPECT_EQ(value(u"B5"), "100");
+    EXPECT_EQ(value(u"C3"), "q330");
+    // A written row 0 does not shift with the cell: such formulas stand alone.
+    set(u"D2", u"=A0+1");
+    set(u"D3", u"=A1+1");
+    EXPECT_NE(cellAt(u"D2")->GetCompiledFormula(), cellAt(u"D3")->GetCompiledFormula());
+    EXPECT_EQ(value(u"D3"), "11");
+    set(u"A3", u"1");
+    EXPECT_EQ(value(u"B2"), "41");
+    EXPECT_EQ(value(u"B3"), "42");
+}
+
+TEST_F(FormulaTest, ACompiledFormGoesWhenTheTextChangesOrTheCellMoves) {
+    set(u"A1", u"3");
+    set(u"B2", u"=A1*2");
+    TCellInfo* cell = cellAt(u"B2");
+    ASSERT_NE(cell->GetCompiledFormula(), nullptr);
+    cell->SetStoredText(u"=A1*5");
+    EXPECT_EQ(cell->GetCompiledFormula(), nullptr);
+    grid->RefreshFormula();
+    EXPECT_EQ(value(u"B2"), "15");
+    ASSERT_NE(cell->GetCompiledFormula(), nullptr);
+    // Rows sorted under the formula keep its text ("=A1*5" names A1 wherever
+    // the cell goes), so the form compiled where it stood must go.
+    cell->SetRow(5);
+    EXPECT_EQ(cell->GetCompiledFormula(), nullptr);
+    cell->SetRow(1);
+}
+
+// Ranges register as blocks: every cell of a range finds its reader, in
+// registration order among the cell's single readers.
+TEST_F(FormulaTest, ARangeReaderIsFoundFromEachOfItsCells) {
+    set(u"D1", u"=A2");
+    set(u"E1", u"=SUM(A1:B10)");
+    set(u"F1", u"=A2*2+SUM(A2:A3)");
+    EXPECT_EQ(dependantsOf(*grid, 1, 0), (std::vector<std::string>{"D1", "E1", "F1"}));
+    EXPECT_EQ(dependantsOf(*grid, 9, 1), std::vector<std::string>{"E1"});
+    EXPECT_TRUE(dependantsOf(*grid, 10, 1).empty());
+    EXPECT_TRUE(dependantsOf(*grid, 0, 2).empty());
+    set(u"B10", u"7");
+    EXPECT_EQ(value(u"E1"), "7");
+    set(u"E1", u"=A12");
+    EXPECT_EQ(dependantsOf(*grid, 9, 1), std::vector<std::string>{});
+    EXPECT_EQ(dependantsOf(*grid, 1, 0), (std::vector<std::string>{"D1", "F1"}));
+    // A reader that stops being a formula behind the index's back is dropped
+    // the next time the cell changes.
+    cellAt(u"F1")->SetStoredText(u"plain");
+    set(u"A3", u"1");
+    EXPECT_TRUE(dependantsOf(*grid, 2, 0).empty());
 }
 
 TEST_F(FormulaTest, HostileFormulasGiveAValueOrAnError) {
