@@ -21,10 +21,14 @@ namespace kiv::test {
 
 constexpr double Scale96 = 1.0;
 constexpr double Scale150 = 150.0 / 96.0;
+constexpr double Scales[] = {Scale96, Scale150};
 
 class PrintCellTest : public GridTest<> {
 protected:
     static constexpr int Origin = 10;
+
+    // Row heights need the grid's window.
+    PrintCellTest() : GridTest<>(GridHost::TopLevel) {}
 
     void SetUp() override {
         GridTest::SetUp();

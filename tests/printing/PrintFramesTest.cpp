@@ -13,8 +13,8 @@ namespace {
 
 using test::Scale150;
 using test::Scale96;
+using test::Scales;
 
-constexpr double Scales[] = {Scale96, Scale150};
 
 class PrintFramesTest : public test::PrintCellTest {
 protected:
