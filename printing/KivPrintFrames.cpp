@@ -193,9 +193,9 @@ TFrameArm TKivPrint::edgeArm(TFrameSide Side, int Row, int Col, TCellData* CellD
 namespace {
 
 int crossOf(TCrossArm Asked, const TFrameArm (&Arms)[4], double LineScale) {
-    return TFrameOffsets::CrossValues(Asked, TFrameOffsets::ArmValue(Arms[0]), TFrameOffsets::ArmValue(Arms[1]),
-                                      TFrameOffsets::ArmValue(Arms[2]), TFrameOffsets::ArmValue(Arms[3]),
-                                      LineScale);
+    return TFrameOffsets::CrossValues(Asked, TFrameOffsets::ArmValue(Arms[0]),
+                                      TFrameOffsets::ArmValue(Arms[1]), TFrameOffsets::ArmValue(Arms[2]),
+                                      TFrameOffsets::ArmValue(Arms[3]), LineScale);
 }
 
 }  // namespace
@@ -237,8 +237,10 @@ int TKivPrint::lineEnd(TLineEnd End, int Row, int Col, TCellData* CellData) {
     return 0;
 }
 
-#define KIV_PRINT_LINE_END(Name) \
-    int TKivPrint::Name(int Row, int Col, TCellData* CellData) { return lineEnd(TLineEnd::Name, Row, Col, CellData); }
+#define KIV_PRINT_LINE_END(Name)                                 \
+    int TKivPrint::Name(int Row, int Col, TCellData* CellData) { \
+        return lineEnd(TLineEnd::Name, Row, Col, CellData);      \
+    }
 KIV_PRINT_LINE_END(LeftLine_TopOff)
 KIV_PRINT_LINE_END(LeftLine_BottomOff)
 KIV_PRINT_LINE_END(TopLine_LeftOff)
@@ -313,11 +315,11 @@ struct TSideQueries {
     int (TKivPrint::*EndOff)(int, int, TCellData*);
 };
 
-#define KIV_PRINT_SIDE(Side, Start, End)                                                                  \
-    TSideQueries {                                                                                        \
-        &TKivPrint::Cell##Side##Frame, &TKivPrint::Cell##Side##FrameColor, &TKivPrint::Cell##Side##FrameStyle, \
-            &TKivPrint::Cell##Side##FrameWidth, &TKivPrint::Side##Line_##Start##Off,                     \
-            &TKivPrint::Side##Line_##End##Off                                                             \
+#define KIV_PRINT_SIDE(Side, Start, End)                                            \
+    TSideQueries {                                                                  \
+        &TKivPrint::Cell##Side##Frame, &TKivPrint::Cell##Side##FrameColor,          \
+            &TKivPrint::Cell##Side##FrameStyle, &TKivPrint::Cell##Side##FrameWidth, \
+            &TKivPrint::Side##Line_##Start##Off, &TKivPrint::Side##Line_##End##Off  \
     }
 const TSideQueries SideQueries[4] = {KIV_PRINT_SIDE(Left, Top, Bottom), KIV_PRINT_SIDE(Top, Left, Right),
                                      KIV_PRINT_SIDE(Right, Top, Bottom), KIV_PRINT_SIDE(Bottom, Left, Right)};
@@ -395,7 +397,8 @@ TColor TKivPrint::neighbourBack(TCellInfo* Neighbour, int Index, int Row, int Co
     const int row = GetRowByIndex(Index), col = GetColByIndex(Index);
     TColor colour = grid.GetCellBackColor(row, col);
     int state = 0, level = 0;
-    if (grid.OnDrawCellColor && grid.RowType(row, state, level) == 0) grid.OnDrawCellColor(&grid, row, col, colour);
+    if (grid.OnDrawCellColor && grid.RowType(row, state, level) == 0)
+        grid.OnDrawCellColor(&grid, row, col, colour);
     if (grid.OnGetCellData) {
         FColorRecord.Init();
         grid.OnGetCellData(&grid, row, col, &FColorRecord);
@@ -416,11 +419,16 @@ void TKivPrint::Rectangle(TCanvas* Canvas, const TRect& R, int Row, int Col, int
     // event or the end of the walk.
     TPenKeeper keeper(Canvas);
     if (nr < 0 || nc < 0) return;
-    TKivPrintSide side{*this,      Canvas,
-                       OriginX,    OriginY,
-                       ScaleX,     ScaleY,
-                       Monochrome, keeper.Pen().GetColor(),
-                       keeper.Pen().GetStyle(), grid.GetLineColor()};
+    TKivPrintSide side{*this,
+                       Canvas,
+                       OriginX,
+                       OriginY,
+                       ScaleX,
+                       ScaleY,
+                       Monochrome,
+                       keeper.Pen().GetColor(),
+                       keeper.Pen().GetStyle(),
+                       grid.GetLineColor()};
     const bool titledGrid = grid.GetGridType() == gtGrid && grid.GetTitleHeight() != 0;
     for (int i = 0; i <= nr; ++i) {
         for (int j = 0; j <= nc; ++j) {
@@ -428,7 +436,8 @@ void TKivPrint::Rectangle(TCanvas* Canvas, const TRect& R, int Row, int Col, int
             const int r = mr + i, c = mc + j;
             TCellInfo* cell = grid.PeekCell(r, c);
             TRect cr = grid.GetCellPrintRect(r, c);
-            cr = TRect{std::clamp(cr.Left - OffsetX, m.Left, m.Right), std::clamp(cr.Top - OffsetY, m.Top, m.Bottom),
+            cr = TRect{std::clamp(cr.Left - OffsetX, m.Left, m.Right),
+                       std::clamp(cr.Top - OffsetY, m.Top, m.Bottom),
                        std::clamp(cr.Right - OffsetX, m.Left, m.Right),
                        std::clamp(cr.Bottom - OffsetY, m.Top, m.Bottom)};
             TCellData* offsets = i == 0 && j == 0 ? &FDrawRecord : nullptr;
@@ -452,24 +461,30 @@ void TKivPrint::Rectangle(TCanvas* Canvas, const TRect& R, int Row, int Col, int
                     Canvas->GetPen()->SetWidth(1);
                     return neighbourBack(GetTopCell(r, c), TopCellIndex(r, c), r, c, Canvas, false);
                 });
-            if (c == mc + nc) side.Draw(3, {m.Right, cr.Top}, {m.Right, cr.Bottom}, hasRight, r, c, offsets, ownBack);
+            if (c == mc + nc)
+                side.Draw(3, {m.Right, cr.Top}, {m.Right, cr.Bottom}, hasRight, r, c, offsets, ownBack);
             if (r == mr + nr)
                 side.Draw(4, {cr.Left, m.Bottom}, {cr.Right, m.Bottom}, hasBottom, r, c, offsets, ownBack);
         }
     }
 }
 
-void TKivPrint::RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int Row, int Col, int OffsetX, int OffsetY,
-                                   int OriginX, int OriginY, double ScaleX, double ScaleY, bool Monochrome,
-                                   bool TopLine, bool BottomLine) {
+void TKivPrint::RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int Row, int Col, int OffsetX,
+                                   int OffsetY, int OriginX, int OriginY, double ScaleX, double ScaleY,
+                                   bool Monochrome, bool TopLine, bool BottomLine) {
     if (!FPrintGridLine || R.IsEmpty() || !Canvas) return;
     TCustomKivGrid& grid = linkedGrid();
     TPenKeeper keeper(Canvas);
-    TKivPrintSide side{*this,      Canvas,
-                       OriginX,    OriginY,
-                       ScaleX,     ScaleY,
-                       Monochrome, keeper.Pen().GetColor(),
-                       keeper.Pen().GetStyle(), grid.GetLineColor()};
+    TKivPrintSide side{*this,
+                       Canvas,
+                       OriginX,
+                       OriginY,
+                       ScaleX,
+                       ScaleY,
+                       Monochrome,
+                       keeper.Pen().GetColor(),
+                       keeper.Pen().GetStyle(),
+                       grid.GetLineColor()};
     const TRect r{R.Left - OffsetX, R.Top - OffsetY, R.Right - OffsetX, R.Bottom - OffsetY};
     TRect cr = grid.GetCellPrintRect(Row, Col);
     cr = TRect{cr.Left - OffsetX, cr.Top - OffsetY, cr.Right - OffsetX, cr.Bottom - OffsetY};
@@ -484,12 +499,15 @@ void TKivPrint::RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int Row, int
             2, {cr.Left, r.Top}, {cr.Right, r.Top}, CellTopLine(Row, Col, data), Row, Col, data,
             [&] { return GetCellDrawColor(Row, Col, nullptr); },
             TopLine ? std::nullopt : std::optional<TColor>(back));
-    side.Draw(3, {cr.Right, cr.Top}, {cr.Right, cr.Bottom}, CellRightLine(Row, Col, data), Row, Col, nullptr, [&] {
-        return neighbourBack(GetRightCell(Row, Col), RightCellIndex(Row, Col), Row, Col, Canvas, true);
-    });
+    side.Draw(
+        3, {cr.Right, cr.Top}, {cr.Right, cr.Bottom}, CellRightLine(Row, Col, data), Row, Col, nullptr, [&] {
+            return neighbourBack(GetRightCell(Row, Col), RightCellIndex(Row, Col), Row, Col, Canvas, true);
+        });
     side.Draw(
         4, {cr.Left, cr.Bottom}, {cr.Right, cr.Bottom}, CellBottomLine(Row, Col, data), Row, Col, nullptr,
-        [&] { return neighbourBack(GetBottomCell(Row, Col), BottomCellIndex(Row, Col), Row, Col, Canvas, true); },
+        [&] {
+            return neighbourBack(GetBottomCell(Row, Col), BottomCellIndex(Row, Col), Row, Col, Canvas, true);
+        },
         BottomLine ? std::nullopt : std::optional<TColor>(back));
 }
 

@@ -40,7 +40,9 @@ struct TKivPrint::TPicturePart {
 
 namespace {
 
-bool hasSize(const TGraphic* Graphic) { return Graphic && Graphic->GetWidth() > 0 && Graphic->GetHeight() > 0; }
+bool hasSize(const TGraphic* Graphic) {
+    return Graphic && Graphic->GetWidth() > 0 && Graphic->GetHeight() > 0;
+}
 
 bool isMetafile(const TGraphic* Graphic) {
     return dynamic_cast<const TMetafileEn*>(Graphic) || dynamic_cast<const TMetafile*>(Graphic);
@@ -60,8 +62,9 @@ int alignedAt(int Start, int Space, int Extent, bool End, bool Centre) {
 // Rect: the position's rectangle in page-relative grid print coordinates.
 // Answers true when the cell is finished (a check box or radio items);
 // HasDBGraphic tells whether a bound field's picture was drawn.
-bool TKivPrint::drawPicturePart(TCanvas* Canvas, int Row, int Col, const TRect& Rect, const TPicturePart& what,
-                                int DevX, int DevY, double ScaleX, double ScaleY, bool& HasDBGraphic) {
+bool TKivPrint::drawPicturePart(TCanvas* Canvas, int Row, int Col, const TRect& Rect,
+                                const TPicturePart& what, int DevX, int DevY, double ScaleX, double ScaleY,
+                                bool& HasDBGraphic) {
     TCustomKivGrid& grid = *FKivGrid;
     TCellData* data = &FDrawRecord;
     HasDBGraphic = false;
@@ -82,7 +85,8 @@ bool TKivPrint::drawPicturePart(TCanvas* Canvas, int Row, int Col, const TRect& 
         const int box = ZoomValue(11);
         const int x = alignedAt(ir.Left, w, box, right, hCentre);
         const int y = alignedAt(ir.Top, h, box, bottom, vCentre);
-        DrawCheckBox(Canvas, device(TRect{x, y, x + box, y + box}), what.Checked ? 1 : 0, true, true, false, false);
+        DrawCheckBox(Canvas, device(TRect{x, y, x + box, y + box}), what.Checked ? 1 : 0, true, true, false,
+                     false);
         return true;
     }
     if (what.Type == ctRadioButton) {

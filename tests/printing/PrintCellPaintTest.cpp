@@ -205,8 +205,8 @@ TEST_F(PrintCellPaintTest, ACoveredCellDrawsItsWholeMaster) {
         SCOPED_TRACE(scale);
         white();
         print->DrawCell(canvas(), grid->PeekCell(2, 2), 0, 0, Origin, Origin, scale, scale, false);
-        const TRect whole{deviceRect(1, 1, scale).Left, deviceRect(1, 1, scale).Top, deviceRect(2, 2, scale).Right,
-                          deviceRect(2, 2, scale).Bottom};
+        const TRect whole{deviceRect(1, 1, scale).Left, deviceRect(1, 1, scale).Top,
+                          deviceRect(2, 2, scale).Right, deviceRect(2, 2, scale).Bottom};
         EXPECT_EQ(count(whole, Green), area(whole));
     }
     // A cell that does not print leaves the paper as it is.

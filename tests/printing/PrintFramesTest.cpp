@@ -15,7 +15,6 @@ using test::Scale150;
 using test::Scale96;
 using test::Scales;
 
-
 class PrintFramesTest : public test::PrintCellTest {
 protected:
     // The pen DrawPrn hands the painters.
@@ -180,8 +179,8 @@ TEST_F(PrintFramesTest, ALineTheGridHidesTakesThePositionsOwnBackground) {
             white();
             gridPen();
             canvas()->GetBrush()->SetColor(back);
-            print->RectangleEmptyCell(canvas(), grid->GetCellPrintRect(2, 1), 2, 1, 0, 0, Origin, Origin, scale,
-                                      scale, monochrome, false, false);
+            print->RectangleEmptyCell(canvas(), grid->GetCellPrintRect(2, 1), 2, 1, 0, 0, Origin, Origin,
+                                      scale, scale, monochrome, false, false);
             EXPECT_EQ(at(topEdge(2, 1, scale)), back);
             EXPECT_EQ(at(topEdge(3, 1, scale)), back);
             EXPECT_EQ(at(leftEdge(2, 1, scale)), clBlack);

@@ -37,26 +37,27 @@ TEST_P(PrintCrossTest, OffsetOfEachRule) {
     EXPECT_EQ(off(TCrossArm::Down), c.bottomOff);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paper, PrintCrossTest,
-    ::testing::Values(
-        // The left arm wins a tie of plain lines and runs on; the others stop
-        // against a one-pixel crossing.
-        CrossCase{"FourPlainLinesAtScaleOne", 0, 0, 0, 0, 1.0, 0, 1, -1, 1},
-        // A horizontal frame of width 3 beats the vertical grid line, which
-        // stops 2 short above and starts 2 later below.
-        CrossCase{"WidthThreeFrameBeatsAGridLine", 3, 0, 0, 0, 1.0, 0, 1, -2, 2},
-        CrossCase{"WidthThreeVerticalFrameRunsOn", 0, 3, 0, 3, 1.0, -2, 2, 0, 1},
-        // On paper four times finer the plain crossing line is 4 pixels wide.
-        CrossCase{"PlainLinesAtScaleFour", 0, 0, 0, 0, 4.0, 1, 2, -3, 2},
-        CrossCase{"FrameScalesWithTheLine", 0, 2, 0, 0, 3.0, -4, 3, 1, 2},
-        // Outside the drawn block: the right arm wins and starts at the
-        // corner instead of one pixel in.
-        CrossCase{"OutsideArmsNeverWin", -2, -2, 0, 0, 1.0, -1, 0, -1, 1},
-        // Nothing crosses: the no-crossing values.
-        CrossCase{"NoCrossingLine", 0, -1, 0, -1, 1.0, 0, 1, -1, 1},
-        CrossCase{"AllOutside", -2, -2, -2, -2, 2.0, 0, 1, -1, 1}),
-    [](const ::testing::TestParamInfo<CrossCase>& Info) { return std::string(Info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paper, PrintCrossTest,
+                         ::testing::Values(
+                             // The left arm wins a tie of plain lines and runs on; the others stop
+                             // against a one-pixel crossing.
+                             CrossCase{"FourPlainLinesAtScaleOne", 0, 0, 0, 0, 1.0, 0, 1, -1, 1},
+                             // A horizontal frame of width 3 beats the vertical grid line, which
+                             // stops 2 short above and starts 2 later below.
+                             CrossCase{"WidthThreeFrameBeatsAGridLine", 3, 0, 0, 0, 1.0, 0, 1, -2, 2},
+                             CrossCase{"WidthThreeVerticalFrameRunsOn", 0, 3, 0, 3, 1.0, -2, 2, 0, 1},
+                             // On paper four times finer the plain crossing line is 4 pixels wide.
+                             CrossCase{"PlainLinesAtScaleFour", 0, 0, 0, 0, 4.0, 1, 2, -3, 2},
+                             CrossCase{"FrameScalesWithTheLine", 0, 2, 0, 0, 3.0, -4, 3, 1, 2},
+                             // Outside the drawn block: the right arm wins and starts at the
+                             // corner instead of one pixel in.
+                             CrossCase{"OutsideArmsNeverWin", -2, -2, 0, 0, 1.0, -1, 0, -1, 1},
+                             // Nothing crosses: the no-crossing values.
+                             CrossCase{"NoCrossingLine", 0, -1, 0, -1, 1.0, 0, 1, -1, 1},
+                             CrossCase{"AllOutside", -2, -2, -2, -2, 2.0, 0, 1, -1, 1}),
+                         [](const ::testing::TestParamInfo<CrossCase>& Info) {
+                             return std::string(Info.param.name);
+                         });
 
 class PrintJunctionsTest : public test::PrintCellTest {};
 
@@ -97,7 +98,7 @@ TEST_F(PrintJunctionsTest, LineToPullsTheSquareCapsIn) {
         const char* name;
         int penWidth;
         double scale;
-        int x, y1, y2;  // page-relative points
+        int x, y1, y2;                 // page-relative points
         int left, right, top, bottom;  // the painted pixels, inclusive
     };
     const Case cases[] = {
@@ -206,12 +207,28 @@ TEST_F(PrintJunctionsTest, GetDrawRectPlacesABox) {
         TRect expected;
     };
     const Case cases[] = {
-        {"larger box centred starts at the edge", {0, 0, 4, 4}, 10, 10, taCenter, TVerAlignment::vtaCenter,
+        {"larger box centred starts at the edge",
+         {0, 0, 4, 4},
+         10,
+         10,
+         taCenter,
+         TVerAlignment::vtaCenter,
          {0, 0, 10, 10}},
         {"centred", {0, 0, 20, 30}, 10, 10, taCenter, TVerAlignment::vtaCenter, {5, 10, 15, 20}},
-        {"right and bottom", {0, 0, 20, 30}, 10, 10, taRightJustify, TVerAlignment::vtaBottom, {10, 20, 20, 30}},
+        {"right and bottom",
+         {0, 0, 20, 30},
+         10,
+         10,
+         taRightJustify,
+         TVerAlignment::vtaBottom,
+         {10, 20, 20, 30}},
         {"left and top", {3, 4, 20, 30}, 10, 10, taLeftJustify, TVerAlignment::vtaTop, {3, 4, 13, 14}},
-        {"right of a larger box sticks out left", {0, 0, 4, 4}, 10, 10, taRightJustify, TVerAlignment::vtaTop,
+        {"right of a larger box sticks out left",
+         {0, 0, 4, 4},
+         10,
+         10,
+         taRightJustify,
+         TVerAlignment::vtaTop,
          {-6, 0, 4, 10}},
     };
     for (const Case& c : cases) {

@@ -116,7 +116,8 @@ TEST_F(PrintPicturesTest, PlainStretchFillsTheAreaExactly) {
         SCOPED_TRACE(scale);
         white();
         graphic(cell, scale);
-        const TRect inner = TKivPrint::PrintToDevice(TRect{10, 5, 200, 120}, 0, 0, Origin, Origin, scale, scale);
+        const TRect inner =
+            TKivPrint::PrintToDevice(TRect{10, 5, 200, 120}, 0, 0, Origin, Origin, scale, scale);
         EXPECT_EQ(count(inner, clRed), (inner.Right - inner.Left) * (inner.Bottom - inner.Top));
         EXPECT_EQ(px(inner.Left - 1, inner.Top + 5), clWhite);
         EXPECT_EQ(px(inner.Left + 5, inner.Top - 1), clWhite);
