@@ -132,10 +132,12 @@ void DrawTiledGraphic(bool FreeRange, TCanvas* Canvas, TGraphic* Graphic, const 
     // a plane length d covers d * scale device pixels, rounded at each edge.
     const bool unscaled = ScaleX == 1.0 && ScaleY == 1.0;
     auto deviceX = [&](long long PlaneX) {
-        return static_cast<long long>(std::llround(static_cast<double>(PlaneX - Range.Left) * ScaleX)) + Dest.Left;
+        return static_cast<long long>(std::llround(static_cast<double>(PlaneX - Range.Left) * ScaleX)) +
+               Dest.Left;
     };
     auto deviceY = [&](long long PlaneY) {
-        return static_cast<long long>(std::llround(static_cast<double>(PlaneY - Range.Top) * ScaleY)) + Dest.Top;
+        return static_cast<long long>(std::llround(static_cast<double>(PlaneY - Range.Top) * ScaleY)) +
+               Dest.Top;
     };
 
     TRegionPtr saved(CreateRectRgn(0, 0, 0, 0));

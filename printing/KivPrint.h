@@ -306,8 +306,8 @@ public:
     // The same for a position without a cell object; TopLine and BottomLine
     // are the grid's verdicts (a group row may hide them).
     void RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int Row, int Col, int OffsetX, int OffsetY,
-                            int OriginX, int OriginY, double ScaleX, double ScaleY, bool Monochrome, bool TopLine,
-                            bool BottomLine);
+                            int OriginX, int OriginY, double ScaleX, double ScaleY, bool Monochrome,
+                            bool TopLine, bool BottomLine);
     // A Width x Height box placed in R by the two alignments; a centred box
     // larger than R starts at R's edge.
     static TRect GetDrawRect(const TRect& R, int Width, int Height, TAlignment HorzAlign,
@@ -685,12 +685,12 @@ private:
     bool preceding3D(int Row, int Col);
     // The picture part shared by DrawGraphic and DrawEmptyCellGraphic.
     struct TPicturePart;
-    bool drawPicturePart(TCanvas* Canvas, int Row, int Col, const TRect& Rect, const TPicturePart& What, int DevX,
-                         int DevY, double ScaleX, double ScaleY, bool& HasDBGraphic);
+    bool drawPicturePart(TCanvas* Canvas, int Row, int Col, const TRect& Rect, const TPicturePart& What,
+                         int DevX, int DevY, double ScaleX, double ScaleY, bool& HasDBGraphic);
     TRect FPrintCellRange{};
     TRect FCurrentPageRect{};
     TfrmPrnProgress* FProgressForm = nullptr;  // the running job's; owned by the job
-    std::unique_ptr<TBitmap> FBackground;  // the zoomed background picture
+    std::unique_ptr<TBitmap> FBackground;      // the zoomed background picture
     const TGraphic* FBackgroundSource = nullptr;
     int FBackgroundZoom = 0;
     int FVersion = PrintRecordVersion;

@@ -129,11 +129,11 @@ int TKivPrint::PrintToDevice(int Value, int Offset, double Scale, int Origin) {
     return static_cast<int>(RoundHalfAway(static_cast<Extended>(Value - Offset) * Scale)) + Origin;
 }
 
-TRect TKivPrint::PrintToDevice(const TRect& R, int OffsetX, int OffsetY, int OriginX, int OriginY, double ScaleX,
-                               double ScaleY) {
-    return TRect{PrintToDevice(R.Left, OffsetX, ScaleX, OriginX), PrintToDevice(R.Top, OffsetY, ScaleY, OriginY),
-                 PrintToDevice(R.Right, OffsetX, ScaleX, OriginX),
-                 PrintToDevice(R.Bottom, OffsetY, ScaleY, OriginY)};
+TRect TKivPrint::PrintToDevice(const TRect& R, int OffsetX, int OffsetY, int OriginX, int OriginY,
+                               double ScaleX, double ScaleY) {
+    return TRect{
+        PrintToDevice(R.Left, OffsetX, ScaleX, OriginX), PrintToDevice(R.Top, OffsetY, ScaleY, OriginY),
+        PrintToDevice(R.Right, OffsetX, ScaleX, OriginX), PrintToDevice(R.Bottom, OffsetY, ScaleY, OriginY)};
 }
 
 int TKivPrint::Delta(double Value) { return Value <= 1.0 ? 1 : static_cast<int>(RoundHalfAway(Value)); }

@@ -78,7 +78,8 @@ void TKivPrint::DrawPrn(TCanvas* Canvas, int PageWidth, bool BlackWhite, double 
                 Canvas->GetPen()->SetWidth(penWidth);
                 if (pass == 0) {
                     if (cell)
-                        DrawCell(Canvas, cell, OffsetX, OffsetY, OriginX, OriginY, ScaleX, ScaleY, BlackWhite);
+                        DrawCell(Canvas, cell, OffsetX, OffsetY, OriginX, OriginY, ScaleX, ScaleY,
+                                 BlackWhite);
                     else
                         DrawEmptyCell(Canvas, row, col, OffsetX, OffsetY, OriginX, OriginY, ScaleX, ScaleY,
                                       BlackWhite);
@@ -87,8 +88,8 @@ void TKivPrint::DrawPrn(TCanvas* Canvas, int PageWidth, bool BlackWhite, double 
                         DrawCellFrame(Canvas, cell, OffsetX, OffsetY, OriginX, OriginY, ScaleX, ScaleY,
                                       BlackWhite);
                     else
-                        DrawEmptyCellFrame(Canvas, row, col, OffsetX, OffsetY, OriginX, OriginY, ScaleX, ScaleY,
-                                           BlackWhite);
+                        DrawEmptyCellFrame(Canvas, row, col, OffsetX, OffsetY, OriginX, OriginY, ScaleX,
+                                           ScaleY, BlackWhite);
                 }
             }
         }
@@ -143,7 +144,9 @@ void TKivPrint::DrawBackgroundPicture(bool Tile, TCanvas* Canvas, TGraphic* Grap
     DrawTiledGraphic(Tile, Canvas, Graphic, Dest, Source, Width, Height, ScaleX, ScaleY);
 }
 
-void TKivPrint::Draw3DFace(TCanvas* Canvas, const TRect& R, TColor Color) { DrawRaisedRect(Canvas, R, Color); }
+void TKivPrint::Draw3DFace(TCanvas* Canvas, const TRect& R, TColor Color) {
+    DrawRaisedRect(Canvas, R, Color);
+}
 
 // ---- Painters ----
 
@@ -256,8 +259,9 @@ void TKivPrint::DrawCell(TCanvas* Canvas, TCellInfo* Cell, int OffsetX, int Offs
     const bool printable = CellPrintable(row, col, data);
     // 6. Background.
     if (!Monochrome && printable)
-        paintCellBack(Canvas, row, col, pr, r, ScaleX, ScaleY,
-                      data->IsAssigned(TCellDataMember::BiasColor) ? data->GetBiasColor() : Cell->GetBiasColor());
+        paintCellBack(
+            Canvas, row, col, pr, r, ScaleX, ScaleY,
+            data->IsAssigned(TCellDataMember::BiasColor) ? data->GetBiasColor() : Cell->GetBiasColor());
     // 7. The application's own painting; Handled leaves only the lines.
     if (grid.OnDrawCell && printable) {
         const TFont* font = Cell->PeekFont() ? Cell->GetFont() : grid.GetFont();
@@ -322,7 +326,8 @@ void TKivPrint::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int OffsetX, in
         if (drawCellEvent(Canvas, Row, Col, pr, r, grid.GetFont(), Monochrome, true)) {
             if (FPrintGridLine)
                 RectangleEmptyCell(Canvas, pr, Row, Col, OffsetX, OffsetY, OriginX, OriginY, ScaleX, ScaleY,
-                                   Monochrome, grid.GetCellTopLine(Row, Col), grid.GetCellBottomLine(Row, Col));
+                                   Monochrome, grid.GetCellTopLine(Row, Col),
+                                   grid.GetCellBottomLine(Row, Col));
             return;
         }
     }
@@ -334,7 +339,8 @@ void TKivPrint::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int OffsetX, in
             if (PrecedingCol3D(Row, Col)) r.Left += static_cast<int>(RoundHalfAway(ScaleX));
             Draw3DFace(Canvas, r, CellBackColor(Row, Col, data));
         }
-        type = DrawEmptyCellGraphic(Canvas, Row, Col, OffsetX, OffsetY, OriginX, OriginY, ScaleX, ScaleY, stop);
+        type =
+            DrawEmptyCellGraphic(Canvas, Row, Col, OffsetX, OffsetY, OriginX, OriginY, ScaleX, ScaleY, stop);
     }
     if (!printable || stop || type == ctRadioButton) return;
     brush->SetStyle(bsClear);
