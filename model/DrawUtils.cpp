@@ -130,7 +130,10 @@ void DrawTiledGraphic(bool FreeRange, TCanvas* Canvas, TGraphic* Graphic, const 
     const int lastRow = FloorDiv(range.Bottom, TileH);
     // Plane point (Range.Left, Range.Top) lands on (Dest.Left, Dest.Top);
     // a plane length d covers d * scale device pixels, rounded at each edge.
-    const bool unscaled = ScaleX == 1.0 && ScaleY == 1.0;
+    // A tile the picture's own size at 1:1 is drawn as it is; otherwise it
+    // is stretched over its place.
+    const bool unscaled = ScaleX == 1.0 && ScaleY == 1.0 && Graphic->GetWidth() == TileW &&
+                          Graphic->GetHeight() == TileH;
     auto deviceX = [&](long long PlaneX) {
         return static_cast<long long>(std::llround(static_cast<double>(PlaneX - Range.Left) * ScaleX)) +
                Dest.Left;

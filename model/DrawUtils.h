@@ -50,7 +50,8 @@ void DrawBitmapTransparent(TCanvas* Canvas, int X, int Y, TBitmap* Bitmap, TColo
 // at (0, 0) exists and the rest of Dest is filled with the canvas brush.  The
 // canvas' clip is narrowed to Dest while drawing and restored afterwards.
 // ScaleX and ScaleY are device pixels per plane unit (paper finer than the
-// screen): each tile is then stretched over its scaled place.
+// screen); each tile is stretched over its scaled place when the scale is
+// not 1 or the tile is not the picture's own size.
 void DrawTiledGraphic(bool FreeRange, TCanvas* Canvas, TGraphic* Graphic, const TRect& Dest,
                       const TRect& Range, int TileW, int TileH, double ScaleX = 1.0, double ScaleY = 1.0);
 

@@ -231,41 +231,19 @@ TCellType TKivPrint::DrawEmptyCellGraphic(TCanvas* Canvas, int Row, int Col, int
 
 // ---- Tiles ----
 
-namespace {
-
-// Tiles of TileW x TileH from R's top-left over a canvas of R's size.
-void tilesOnto(TCanvas* Target, TGraphic* Graphic, int Width, int Height, int TileW, int TileH) {
-    const int rows = (Height + TileH - 1) / TileH, cols = (Width + TileW - 1) / TileW;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            Target->StretchDraw(TRect{c * TileW, r * TileH, c * TileW + TileW, r * TileH + TileH}, Graphic);
-}
-
-}  // namespace
-
+// Both draw the tiles straight onto the canvas, clipped to the area: the
+// same picture as tiling a scratch bitmap or metafile of the area's size and
+// stretching that, without a scratch image as large as a merged cell.
 void TKivPrint::TileOnBitmap(TCanvas* Canvas, TGraphic* Graphic, const TRect& R, int TileW, int TileH,
                              double ScaleX, double ScaleY, int DevX, int DevY) {
     if (!Canvas || !hasSize(Graphic) || TileW <= 0 || TileH <= 0 || R.IsEmpty()) return;
-    const int w = R.Right - R.Left, h = R.Bottom - R.Top;
-    TBitmap bitmap;
-    bitmap.SetSize(w, h);
-    bitmap.Canvas()->FillRect(TRect{0, 0, w, h});
-    tilesOnto(bitmap.Canvas(), Graphic, w, h, TileW, TileH);
-    Canvas->StretchDraw(PrintToDevice(R, 0, 0, DevX, DevY, ScaleX, ScaleY), &bitmap);
+    DrawTiledGraphic(true, Canvas, Graphic, PrintToDevice(R, 0, 0, DevX, DevY, ScaleX, ScaleY),
+                     TRect{0, 0, R.Right - R.Left, R.Bottom - R.Top}, TileW, TileH, ScaleX, ScaleY);
 }
 
 void TKivPrint::TileOnMetafile(TCanvas* Canvas, TGraphic* Graphic, const TRect& R, int TileW, int TileH,
                                double ScaleX, double ScaleY, int DevX, int DevY) {
-    if (!Canvas || !hasSize(Graphic) || TileW <= 0 || TileH <= 0 || R.IsEmpty()) return;
-    const int w = R.Right - R.Left, h = R.Bottom - R.Top;
-    TMetafileEn metafile;
-    metafile.SetWidth(w);
-    metafile.SetHeight(h);
-    {
-        TMetafileCanvasEn canvas(&metafile, nullptr);
-        tilesOnto(&canvas, Graphic, w, h, TileW, TileH);
-    }
-    Canvas->StretchDraw(PrintToDevice(R, 0, 0, DevX, DevY, ScaleX, ScaleY), &metafile);
+    TileOnBitmap(Canvas, Graphic, R, TileW, TileH, ScaleX, ScaleY, DevX, DevY);
 }
 
 }  // namespace kiv

@@ -148,6 +148,16 @@ TEST_F(PrintPicturesTest, TilesAreCutAtTheAreasEdge) {
         EXPECT_EQ(px(area.Right, area.Top + 5), clWhite);
         EXPECT_EQ(px(area.Left + 5, area.Bottom), clWhite);
     }
+    // Stretched and tiled: one tile the area's size, the picture stretched.
+    cell->SetStretch(true);
+    for (double scale : Scales) {
+        SCOPED_TRACE(scale);
+        white();
+        graphic(cell, scale);
+        EXPECT_EQ(at(8, 4, scale), clRed);
+        EXPECT_EQ(at(35, 25, scale), clBlue);
+        EXPECT_EQ(at(31, 1, scale), clBlue);
+    }
 }
 
 TEST_F(PrintPicturesTest, TheCellsPictureBeatsTheImageList) {
