@@ -72,6 +72,24 @@ TEST_F(PrintPicturesTest, BlackAndWhitePaperPrintsCheckBoxesButNoPictures) {
     }
 }
 
+TEST_F(PrintPicturesTest, RadioItemsFinishTheCellAndGiveTheClipBack) {
+    TCellInfo* radio = grid->Cells(1, 1);
+    radio->SetCellType(ctRadioButton);
+    // Without items there is nothing to draw, yet the cell is finished.
+    EXPECT_TRUE(graphic(radio, Scale96));
+    radio->GetItems()->Add(u"Yes");
+    radio->GetItems()->Add(u"No");
+    for (double scale : Scales) {
+        SCOPED_TRACE(scale);
+        EXPECT_TRUE(graphic(radio, scale));
+        // The clip to the cell is gone again: a fill elsewhere shows.
+        canvas()->GetBrush()->SetColor(clBlue);
+        canvas()->FillRect(TRect{0, 0, 5, 5});
+        EXPECT_EQ(px(2, 2), clBlue);
+        white();
+    }
+}
+
 TEST_F(PrintPicturesTest, FineStretchKeepsTheProportionsAndFollowsTheVerticalAlignment) {
     TCellInfo* cell = pictureCell(200, 200);
     auto red = plain(100, 50, clRed);
