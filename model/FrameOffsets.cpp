@@ -44,7 +44,8 @@ int TFrameOffsets::CrossValues(TCrossArm Asked, int Left, int Up, int Right, int
         if (widest) return 0;
         return endsBefore ? -1 : 1;
     }
-    const int w = static_cast<int>(std::trunc(std::max(p1, p2) * LineScale));
+    // Widths come from files and handlers: bounded before the conversion.
+    const int w = static_cast<int>(std::trunc(std::clamp(std::max(p1, p2) * LineScale, 0.0, 65536.0)));
     // The widest arm runs on through about half the crossing line; every
     // other arm stops short of it by about half.
     if (endsBefore) return widest ? (w + 1) / 2 - 1 : (-w) / 2 - 1;

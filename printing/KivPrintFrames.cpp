@@ -263,7 +263,8 @@ void TKivPrint::LineTo(TCanvas* Canvas, TPoint P1, TPoint P2, int Kind, int DevX
     if (pen.GetStyle() == psClear) return;
     const bool vertical = Kind == 1 || Kind == 3;
     const double scale = Line_Scale(vertical ? ScaleY : ScaleX);
-    const int width = std::max(1, static_cast<int>(std::trunc(pen.GetWidth() * scale)));
+    const int width =
+        std::max(1, static_cast<int>(std::trunc(std::clamp(pen.GetWidth() * scale, 0.0, 65536.0))));
     int x1 = PrintToDevice(P1.X, 0, ScaleX, DevX) + DX1, y1 = PrintToDevice(P1.Y, 0, ScaleY, DevY) + DY1;
     int x2 = PrintToDevice(P2.X, 0, ScaleX, DevX) + DX2, y2 = PrintToDevice(P2.Y, 0, ScaleY, DevY) + DY2;
     if (width > 1) {

@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(Paper, PrintCrossTest,
                              CrossCase{"OutsideArmsNeverWin", -2, -2, 0, 0, 1.0, -1, 0, -1, 1},
                              // Nothing crosses: the no-crossing values.
                              CrossCase{"NoCrossingLine", 0, -1, 0, -1, 1.0, 0, 1, -1, 1},
-                             CrossCase{"AllOutside", -2, -2, -2, -2, 2.0, 0, 1, -1, 1}),
+                             CrossCase{"AllOutside", -2, -2, -2, -2, 2.0, 0, 1, -1, 1},
+        // A width from a file or handler is bounded before it becomes pixels.
+        CrossCase{"HugeWidthIsBounded", 0, 1000000, 0, 0, 1000.0, -32769, 32768, 499, 500}),
                          [](const ::testing::TestParamInfo<CrossCase>& Info) {
                              return std::string(Info.param.name);
                          });
