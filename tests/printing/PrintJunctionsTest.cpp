@@ -37,29 +37,28 @@ TEST_P(PrintCrossTest, OffsetOfEachRule) {
     EXPECT_EQ(off(TCrossArm::Down), c.bottomOff);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paper, PrintCrossTest,
-                         ::testing::Values(
-                             // The left arm wins a tie of plain lines and runs on; the others stop
-                             // against a one-pixel crossing.
-                             CrossCase{"FourPlainLinesAtScaleOne", 0, 0, 0, 0, 1.0, 0, 1, -1, 1},
-                             // A horizontal frame of width 3 beats the vertical grid line, which
-                             // stops 2 short above and starts 2 later below.
-                             CrossCase{"WidthThreeFrameBeatsAGridLine", 3, 0, 0, 0, 1.0, 0, 1, -2, 2},
-                             CrossCase{"WidthThreeVerticalFrameRunsOn", 0, 3, 0, 3, 1.0, -2, 2, 0, 1},
-                             // On paper four times finer the plain crossing line is 4 pixels wide.
-                             CrossCase{"PlainLinesAtScaleFour", 0, 0, 0, 0, 4.0, 1, 2, -3, 2},
-                             CrossCase{"FrameScalesWithTheLine", 0, 2, 0, 0, 3.0, -4, 3, 1, 2},
-                             // Outside the drawn block: the right arm wins and starts at the
-                             // corner instead of one pixel in.
-                             CrossCase{"OutsideArmsNeverWin", -2, -2, 0, 0, 1.0, -1, 0, -1, 1},
-                             // Nothing crosses: the no-crossing values.
-                             CrossCase{"NoCrossingLine", 0, -1, 0, -1, 1.0, 0, 1, -1, 1},
-                             CrossCase{"AllOutside", -2, -2, -2, -2, 2.0, 0, 1, -1, 1},
+INSTANTIATE_TEST_SUITE_P(
+    Paper, PrintCrossTest,
+    ::testing::Values(
+        // The left arm wins a tie of plain lines and runs on; the others stop
+        // against a one-pixel crossing.
+        CrossCase{"FourPlainLinesAtScaleOne", 0, 0, 0, 0, 1.0, 0, 1, -1, 1},
+        // A horizontal frame of width 3 beats the vertical grid line, which
+        // stops 2 short above and starts 2 later below.
+        CrossCase{"WidthThreeFrameBeatsAGridLine", 3, 0, 0, 0, 1.0, 0, 1, -2, 2},
+        CrossCase{"WidthThreeVerticalFrameRunsOn", 0, 3, 0, 3, 1.0, -2, 2, 0, 1},
+        // On paper four times finer the plain crossing line is 4 pixels wide.
+        CrossCase{"PlainLinesAtScaleFour", 0, 0, 0, 0, 4.0, 1, 2, -3, 2},
+        CrossCase{"FrameScalesWithTheLine", 0, 2, 0, 0, 3.0, -4, 3, 1, 2},
+        // Outside the drawn block: the right arm wins and starts at the
+        // corner instead of one pixel in.
+        CrossCase{"OutsideArmsNeverWin", -2, -2, 0, 0, 1.0, -1, 0, -1, 1},
+        // Nothing crosses: the no-crossing values.
+        CrossCase{"NoCrossingLine", 0, -1, 0, -1, 1.0, 0, 1, -1, 1},
+        CrossCase{"AllOutside", -2, -2, -2, -2, 2.0, 0, 1, -1, 1},
         // A width from a file or handler is bounded before it becomes pixels.
         CrossCase{"HugeWidthIsBounded", 0, 1000000, 0, 0, 1000.0, -32769, 32768, 499, 500}),
-                         [](const ::testing::TestParamInfo<CrossCase>& Info) {
-                             return std::string(Info.param.name);
-                         });
+    [](const ::testing::TestParamInfo<CrossCase>& Info) { return std::string(Info.param.name); });
 
 class PrintJunctionsTest : public test::PrintCellTest {};
 
