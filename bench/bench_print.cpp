@@ -1,7 +1,7 @@
 // bench_print: paginates and prints two grids of 10 columns (Chinese and
 // Latin texts, numbers, three columns of numbers with thousand separators
-// and one of amounts in ruled digit cells), one of 1,000 rows and one of
-// 100,000 rows,
+// and one of amounts in ruled digit cells; frames after the first column and
+// under every fifth row), one of 1,000 rows and one of 100,000 rows,
 // completely to PDF files through TKivPrint on the default PDF printer, in
 // one run.  It prints each grid's pages and time per page, then
 //   pdf size ratio: Y   the bytes of the 1,000-row grid's first ten pages
@@ -71,6 +71,16 @@ std::string Separated(const std::string& Number) {
     return out;
 }
 
+// The frames of the bench grids: 2 pixels wide in navy, right of the first
+// column and under every fifth row.  As in a sheet, both cells along such a
+// line carry the frame (the later one draws its side over the earlier's).
+constexpr int kFrameWidth = 2;
+constexpr TColor kFrameColor = 0x800000;
+bool RightFramed(int Col) { return Col == 0; }
+bool BottomFramed(int Row) { return Row % 5 == 4; }
+bool LeftFramed(int Col) { return RightFramed(Col - 1); }
+bool TopFramed(int Row) { return Row > 0 && BottomFramed(Row - 1); }
+
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -101,6 +111,28 @@ struct Report {
         amounts->SetPrintCurrencyLine(true);
         Grid->OnGetText = [](TObject*, int Row, int Col, WideString& Text) {
             Text = Utf8ToUtf16(CellText(Row, Col));
+        };
+        Grid->OnGetCellData = [](TObject*, int Row, int Col, TCellData* Data) {
+            if (RightFramed(Col)) {
+                Data->SetRightFrame(true);
+                Data->SetRightFrameWidth(kFrameWidth);
+                Data->SetRightFrameColor(kFrameColor);
+            }
+            if (BottomFramed(Row)) {
+                Data->SetBottomFrame(true);
+                Data->SetBottomFrameWidth(kFrameWidth);
+                Data->SetBottomFrameColor(kFrameColor);
+            }
+            if (LeftFramed(Col)) {
+                Data->SetLeftFrame(true);
+                Data->SetLeftFrameWidth(kFrameWidth);
+                Data->SetLeftFrameColor(kFrameColor);
+            }
+            if (TopFramed(Row)) {
+                Data->SetTopFrame(true);
+                Data->SetTopFrameWidth(kFrameWidth);
+                Data->SetTopFrameColor(kFrameColor);
+            }
         };
         Print = std::make_unique<TKivPrint>(nullptr);
         Print->SetKivGrid(Grid.get());
@@ -181,7 +213,8 @@ void DirectDigits(cairo_t* cr, PangoContext* context, PangoFontDescription* font
 
 // The first Pages pages of R drawn as DrawPrn draws them: per cell a fill,
 // its right and bottom grid lines (left and top on the page's first column
-// and row), and its text on one line, clipped to the cell.
+// and row), and its text on one line, clipped to the cell; then the frames
+// over the lines.
 void Direct(Report& R, int Pages, const std::string& File) {
     EnsureFontsLoaded();
     TKivPrint& print = *R.Print;
@@ -254,6 +287,18 @@ void Direct(Report& R, int Pages, const std::string& File) {
                 cairo_rectangle(cr, x0, y1, x1 - x0 + 1, pen);
                 cairo_fill(cr);
             }
+        // The frames, as wide as the print component scales them.
+        const int frame = static_cast<int>(kFrameWidth * print.Line_Scale(scale));
+        cairo_set_source_rgb(cr, 0, 0, 0x80 / 255.0);
+        for (int row = range.Left; row <= range.Right; ++row)
+            for (int col = range.Top; col <= range.Bottom; ++col) {
+                const TRect c = grid.GetCellPrintRect(row, col);
+                const int x0 = edge(c.Left, page.Left, left), y0 = edge(c.Top, page.Top, top);
+                const int x1 = edge(c.Right, page.Left, left), y1 = edge(c.Bottom, page.Top, top);
+                if (RightFramed(col)) cairo_rectangle(cr, x1 - frame / 2, y0, frame, y1 - y0);
+                if (BottomFramed(row)) cairo_rectangle(cr, x0, y1 - frame / 2, x1 - x0, frame);
+            }
+        cairo_fill(cr);
     }
     cairo_destroy(cr);
     cairo_surface_finish(surface);

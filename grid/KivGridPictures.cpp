@@ -67,42 +67,6 @@ struct TPicturePlacement {
     bool Checked = false;
 };
 
-// The check box glyph: square around the centre of R; Flat hides the 3D edge
-// under a one-pixel frame in the button face (FaceFrame) or shadow colour.
-void DrawCheckBox(TCanvas* Canvas, TRect R, int State, bool Enabled, bool Flat, bool Pushed, bool FaceFrame) {
-    const int w = R.Right - R.Left, h = R.Bottom - R.Top;
-    if (w > h) {
-        R.Left += (w - h) / 2;
-        R.Right = R.Left + h;
-    } else if (h > w) {
-        R.Top += (h - w) / 2;
-        R.Bottom = R.Top + w;
-    }
-    unsigned flags = State == 0   ? DFCS_BUTTONCHECK
-                     : State == 1 ? DFCS_CHECKED
-                                  : DFCS_CHECKED | DFCS_BUTTON3STATE;
-    if (!Enabled) flags |= DFCS_INACTIVE;
-    if (Pushed) flags |= DFCS_PUSHED;
-    if (!Flat) {
-        DrawFrameControl(Canvas, R, DFC_BUTTON, flags);
-        return;
-    }
-    {
-        const TSavedClip clip(Canvas);
-        clipTo(Canvas, Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1));
-        TRect grown = Rect(R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1);
-        DrawFrameControl(Canvas, grown, DFC_BUTTON, flags);
-    }
-    TBrush* brush = Canvas->GetBrush();
-    const TColor savedColor = brush->GetColor();
-    const TBrushStyle savedStyle = brush->GetStyle();
-    brush->SetStyle(bsSolid);
-    brush->SetColor(FaceFrame ? clBtnFace : clBtnShadow);
-    Canvas->FrameRect(R);
-    brush->SetColor(savedColor);
-    brush->SetStyle(savedStyle);
-}
-
 // Draws Graphic stretched into Dest.  Transparent bitmaps leave the pixels
 // of their transparent colour (clDefault: the bottom-left pixel) untouched
 // without the bitmap itself being changed.

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "grid/KivGrid.h"
 #include "model/TextOut.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/DrawParts.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/RasterOps.h"
 #include "platform/graphics/Text.h"
@@ -107,8 +109,8 @@ void DrawBitmapTransparent(TCanvas* Canvas, int X, int Y, TBitmap* Bitmap, TColo
 // ---- Tiled pictures ----
 
 void DrawTiledGraphic(bool FreeRange, TCanvas* Canvas, TGraphic* Graphic, const TRect& Dest,
-                      const TRect& Range, int TileW, int TileH) {
-    if (!Canvas || !Graphic || TileW < 1 || TileH < 1) return;
+                      const TRect& Range, int TileW, int TileH, double ScaleX, double ScaleY) {
+    if (!Canvas || !Graphic || TileW < 1 || TileH < 1 || !(ScaleX > 0) || !(ScaleY > 0)) return;
     TRect range = Range;
     bool fillFirst = false;
     if (!FreeRange) {
@@ -126,21 +128,39 @@ void DrawTiledGraphic(bool FreeRange, TCanvas* Canvas, TGraphic* Graphic, const 
     const int lastCol = FloorDiv(range.Right, TileW);
     const int firstRow = FloorDiv(range.Top, TileH);
     const int lastRow = FloorDiv(range.Bottom, TileH);
-    // Plane point (Range.Left, Range.Top) lands on (Dest.Left, Dest.Top).
-    const long long shiftX = static_cast<long long>(Dest.Left) - Range.Left;
-    const long long shiftY = static_cast<long long>(Dest.Top) - Range.Top;
+    // Plane point (Range.Left, Range.Top) lands on (Dest.Left, Dest.Top);
+    // a plane length d covers d * scale device pixels, rounded at each edge.
+    // A tile the picture's own size at 1:1 is drawn as it is; otherwise it
+    // is stretched over its place.
+    const bool unscaled = ScaleX == 1.0 && ScaleY == 1.0 && Graphic->GetWidth() == TileW &&
+                          Graphic->GetHeight() == TileH;
+    auto deviceX = [&](long long PlaneX) {
+        return static_cast<long long>(std::llround(static_cast<double>(PlaneX - Range.Left) * ScaleX)) +
+               Dest.Left;
+    };
+    auto deviceY = [&](long long PlaneY) {
+        return static_cast<long long>(std::llround(static_cast<double>(PlaneY - Range.Top) * ScaleY)) +
+               Dest.Top;
+    };
 
     TRegionPtr saved(CreateRectRgn(0, 0, 0, 0));
     const bool hadClip = GetClipRgn(Canvas, saved.get()) == 1;
     IntersectClipRect(Canvas, Dest.Left, Dest.Top, Dest.Right, Dest.Bottom);
     if (fillFirst) Canvas->FillRect(Dest);
     for (int col = firstCol; col <= lastCol; ++col) {
-        const long long x = static_cast<long long>(col) * TileW + shiftX;
-        if (x >= Dest.Right || x + TileW <= Dest.Left) continue;  // wholly clipped away
+        const long long x = deviceX(static_cast<long long>(col) * TileW);
+        const long long x2 = deviceX(static_cast<long long>(col + 1) * TileW);
+        if (x >= Dest.Right || x2 <= Dest.Left) continue;  // wholly clipped away
         for (int row = firstRow; row <= lastRow; ++row) {
-            const long long y = static_cast<long long>(row) * TileH + shiftY;
-            if (y >= Dest.Bottom || y + TileH <= Dest.Top) continue;
-            Canvas->Draw(static_cast<int>(x), static_cast<int>(y), Graphic);
+            const long long y = deviceY(static_cast<long long>(row) * TileH);
+            const long long y2 = deviceY(static_cast<long long>(row + 1) * TileH);
+            if (y >= Dest.Bottom || y2 <= Dest.Top) continue;
+            if (unscaled)
+                Canvas->Draw(static_cast<int>(x), static_cast<int>(y), Graphic);
+            else
+                Canvas->StretchDraw(TRect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(x2),
+                                          static_cast<int>(y2)},
+                                    Graphic);
         }
     }
     SelectClipRgn(Canvas, hadClip ? saved.get() : nullptr);
@@ -234,6 +254,40 @@ void DrawRaisedRect(TCanvas* Canvas, const TRect& R, TColor Color) {
     pen->SetColor(static_cast<TColor>(0x808080));
     Line(Canvas, R.Right, R.Top, R.Right, R.Bottom);
     Canvas->LineTo(R.Left - 1, R.Bottom);
+}
+
+void DrawCheckBox(TCanvas* Canvas, TRect R, int State, bool Enabled, bool Flat, bool Pushed, bool FaceFrame) {
+    const int w = R.Right - R.Left, h = R.Bottom - R.Top;
+    if (w > h) {
+        R.Left += (w - h) / 2;
+        R.Right = R.Left + h;
+    } else if (h > w) {
+        R.Top += (h - w) / 2;
+        R.Bottom = R.Top + w;
+    }
+    unsigned flags = State == 0   ? DFCS_BUTTONCHECK
+                     : State == 1 ? DFCS_CHECKED
+                                  : DFCS_CHECKED | DFCS_BUTTON3STATE;
+    if (!Enabled) flags |= DFCS_INACTIVE;
+    if (Pushed) flags |= DFCS_PUSHED;
+    if (!Flat) {
+        DrawFrameControl(Canvas, R, DFC_BUTTON, flags);
+        return;
+    }
+    {
+        const TSavedClip clip(Canvas);
+        IntersectClipRect(Canvas, R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
+        TRect grown = Rect(R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1);
+        DrawFrameControl(Canvas, grown, DFC_BUTTON, flags);
+    }
+    TBrush* brush = Canvas->GetBrush();
+    const TColor savedColor = brush->GetColor();
+    const TBrushStyle savedStyle = brush->GetStyle();
+    brush->SetStyle(bsSolid);
+    brush->SetColor(FaceFrame ? clBtnFace : clBtnShadow);
+    Canvas->FrameRect(R);
+    brush->SetColor(savedColor);
+    brush->SetStyle(savedStyle);
 }
 
 void DrawHintMark(TCanvas* Canvas, const TRect& R) {

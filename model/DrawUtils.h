@@ -3,7 +3,7 @@
 //   transparent bitmaps    TransparentStretchBlt is the mask blit behind
 //                          StretchDrawBitmapTransparent and DrawBitmapTransparent
 //   tiled pictures         DrawTiledGraphic (background pictures)
-//   cell faces             DrawTitleCell, DrawRaisedRect, DrawHintMark
+//   cell faces             DrawTitleCell, DrawRaisedRect, DrawCheckBox, DrawHintMark
 //   text fitting           ShrinkFontToFit
 //   shapes and hit tests   CreateRegionFromBitmap, ControlHitTest, PtNearRect
 //   rich-edit controls     SetRichEditLineSpacing
@@ -49,8 +49,11 @@ void DrawBitmapTransparent(TCanvas* Canvas, int X, int Y, TBitmap* Bitmap, TColo
 // is the part shown and Dest where it goes.  Without FreeRange only the tile
 // at (0, 0) exists and the rest of Dest is filled with the canvas brush.  The
 // canvas' clip is narrowed to Dest while drawing and restored afterwards.
+// ScaleX and ScaleY are device pixels per plane unit (paper finer than the
+// screen); each tile is stretched over its scaled place when the scale is
+// not 1 or the tile is not the picture's own size.
 void DrawTiledGraphic(bool FreeRange, TCanvas* Canvas, TGraphic* Graphic, const TRect& Dest,
-                      const TRect& Range, int TileW, int TileH);
+                      const TRect& Range, int TileW, int TileH, double ScaleX = 1.0, double ScaleY = 1.0);
 
 // ---- Cell faces ----
 
@@ -72,6 +75,11 @@ void DrawTitleCell(TCustomKivGrid* Grid, TInnerPanel* Panel, TCanvas* Canvas, TC
 // left and top, a grey ($808080) one on the right and bottom (at R.Right and
 // R.Bottom).  The canvas' pen and brush are kept.
 void DrawRaisedRect(TCanvas* Canvas, const TRect& R, TColor Color);
+// The check box glyph: square around the centre of R; State 0 unchecked, 1
+// checked, else greyed.  Flat hides the 3D edge under a one-pixel frame in
+// the button face (FaceFrame, the hot look) or shadow colour.  Screen cells
+// and printed cells draw the same glyph.
+void DrawCheckBox(TCanvas* Canvas, TRect R, int State, bool Enabled, bool Flat, bool Pushed, bool FaceFrame);
 // The red triangle in the top-right corner of a cell that has a hint.  The
 // canvas' pen and brush are kept.
 void DrawHintMark(TCanvas* Canvas, const TRect& R);

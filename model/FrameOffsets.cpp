@@ -2,6 +2,9 @@
 // of one arm, and the recipes of a cell's eight line ends.
 #include "model/FrameOffsets.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kiv {
 
 // ---- Arms ----
@@ -25,23 +28,28 @@ int TFrameOffsets::WidestArm(int A, int B, int C, int D) {
 
 // ---- Crossings ----
 
-int TFrameOffsets::CrossValues(TCrossArm Asked, int Left, int Up, int Right, int Down) {
+int TFrameOffsets::CrossValues(TCrossArm Asked, int Left, int Up, int Right, int Down, double LineScale) {
     const bool widest = WidestArm(Left, Up, Right, Down) == static_cast<int>(Asked);
-    // A horizontal arm is stopped by the vertical ones and the other way round.
+    // A horizontal arm is stopped by the vertical ones and the other way
+    // round; a plain perpendicular line (0) is one pixel wide.
     const bool horizontal = Asked == TCrossArm::Left || Asked == TCrossArm::Right;
-    const int p1 = horizontal ? Up : Left;
-    const int p2 = horizontal ? Down : Right;
-    const bool perpendicularThree = p1 == 3 || p2 == 3;
-    const bool perpendicularTwo = p1 >= 2 || p2 >= 2;
+    const auto across = [](int Value) { return Value == 0 ? 1 : Value; };
+    const int p1 = across(horizontal ? Up : Left);
+    const int p2 = across(horizontal ? Down : Right);
     // The left and up arms end at the corner with their larger coordinate,
     // the right and down arms with their smaller one, so the same length
-    // change has opposite signs; the two pairs also use different thresholds.
-    if (Asked == TCrossArm::Left || Asked == TCrossArm::Up) {
-        if (widest) return perpendicularThree ? 1 : 0;
-        return perpendicularTwo ? -2 : -1;
+    // change has opposite signs.
+    const bool endsBefore = Asked == TCrossArm::Left || Asked == TCrossArm::Up;
+    if (p1 <= 0 && p2 <= 0) {
+        if (widest) return 0;
+        return endsBefore ? -1 : 1;
     }
-    if (widest) return perpendicularTwo ? -1 : 0;
-    return perpendicularThree ? 2 : 1;
+    // Widths come from files and handlers: bounded before the conversion.
+    const int w = static_cast<int>(std::trunc(std::clamp(std::max(p1, p2) * LineScale, 0.0, 65536.0)));
+    // The widest arm runs on through about half the crossing line; every
+    // other arm stops short of it by about half.
+    if (endsBefore) return widest ? (w + 1) / 2 - 1 : (-w) / 2 - 1;
+    return widest ? (-w) / 2 : (w + 1) / 2;
 }
 
 int TFrameOffsets::Cross(TCrossArm Asked, const TFrameArm& Left, const TFrameArm& Up, const TFrameArm& Right,

@@ -71,8 +71,11 @@ public:
     // it shortens it.
     static int Cross(TCrossArm Asked, const TFrameArm& Left, const TFrameArm& Up, const TFrameArm& Right,
                      const TFrameArm& Down);
-    // The same on arm values already reduced.
-    static int CrossValues(TCrossArm Asked, int Left, int Up, int Right, int Down);
+    // The same on arm values already reduced.  LineScale widens the
+    // crossing line on a device finer than the screen (paper): the width the
+    // ends move by is the widest perpendicular arm (a plain line counting 1)
+    // times LineScale, truncated.  At 1 this is the screen's rule.
+    static int CrossValues(TCrossArm Asked, int Left, int Up, int Right, int Down, double LineScale = 1.0);
 
     static const TEndRecipe& EndRecipe(TLineEnd End);
 };

@@ -17,6 +17,7 @@
 #include "model/Messages.h"
 #include "model/StreamUtils.h"
 #include "platform/core/Files.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/print/PrintUnits.h"
 #include "platform/print/Printers.h"
 #include "platform/windows/UtilityWindow.h"

@@ -34,6 +34,7 @@
 
 #include "grid/KivPageSource.h"
 #include "model/CellData.h"
+#include "model/FrameOffsets.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Types.h"
@@ -46,6 +47,8 @@ class TCustomKivGrid;
 class TCellInfo;
 class TCanvas;
 class TFont;
+class TGraphic;
+class TBitmap;
 class TfrmPrnProgress;
 class TKivStrings;
 class TKivColumn;
@@ -268,13 +271,130 @@ public:
     // and Bottom; the page rectangle CopyRect last stored.
     const TRect& GetPrintCellRange() const { return FPrintCellRange; }
     const TRect& GetCurrentPageRect() const { return FCurrentPageRect; }
-    // The cell painters on paper.  R is the cell's rectangle on the canvas.
-    // For now: the back colour (unless printing without colour), the
-    // display text on one line clipped to the cell, plain grid lines.
-    void DrawCell(TCanvas* Canvas, TCellInfo* Cell, const TRect& R, bool BlackWhite);
-    void DrawEmptyCell(TCanvas* Canvas, int Row, int Col, const TRect& R, bool BlackWhite);
-    void DrawCellFrame(TCanvas* Canvas, TCellInfo* Cell, const TRect& R, bool BlackWhite);
-    void DrawEmptyCellFrame(TCanvas* Canvas, int Row, int Col, const TRect& R, bool BlackWhite);
+    // ---- Cell painters (KivPrintRegion.cpp) ----
+    // One cell (a covered one draws its merge master) or one position
+    // without a cell object: background, background picture, OnDrawCell
+    // through a metafile stretched onto the cell, 3-D face, picture, then
+    // the text part.  Grid print coordinate x lands at
+    // PrintToDevice(x, OffsetX, ScaleX, OriginX); Monochrome prints without
+    // colour (no fills, no pictures, black lines).
+    void DrawCell(TCanvas* Canvas, TCellInfo* Cell, int OffsetX, int OffsetY, int OriginX, int OriginY,
+                  double ScaleX, double ScaleY, bool Monochrome);
+    void DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int OffsetX, int OffsetY, int OriginX, int OriginY,
+                       double ScaleX, double ScaleY, bool Monochrome);
+    // R filled with Color, a white edge left and top, a grey one right and
+    // bottom; pen and brush kept.
+    static void Draw3DFace(TCanvas* Canvas, const TRect& R, TColor Color);
+    // The background picture under Source (grid print coordinates of the
+    // zoomed picture's plane) drawn into Dest (device); Graphic is W x H in
+    // device pixels.  Not tiled, only the picture's own area exists and the
+    // rest of Dest is filled with the brush.
+    // ScaleX, ScaleY: device pixels per grid print unit, so that the
+    // picture lands under the cell on a printer page as on the preview.
+    static void DrawBackgroundPicture(bool Tile, TCanvas* Canvas, TGraphic* Graphic, int Width, int Height,
+                                      const TRect& Source, const TRect& Dest, double ScaleX = 1.0,
+                                      double ScaleY = 1.0);
+
+    // ---- Cell frames (KivPrintFrames.cpp) ----
+    // The lines of one cell (its whole merged range) or one position, drawn
+    // over every content of the page.  The canvas pen is the same afterwards.
+    void DrawCellFrame(TCanvas* Canvas, TCellInfo* Cell, int OffsetX, int OffsetY, int OriginX, int OriginY,
+                       double ScaleX, double ScaleY, bool Monochrome);
+    void DrawEmptyCellFrame(TCanvas* Canvas, int Row, int Col, int OffsetX, int OffsetY, int OriginX,
+                            int OriginY, double ScaleX, double ScaleY, bool Monochrome);
+    // The border of R (a cell or merged range in grid print coordinates,
+    // master at Row, Col): each outer edge one segment per row or column of
+    // the range, a switched-off line painted in the neighbour's background.
+    // Nothing with PrintGridLine off or an empty R.
+    void Rectangle(TCanvas* Canvas, const TRect& R, int Row, int Col, int OffsetX, int OffsetY, int OriginX,
+                   int OriginY, double ScaleX, double ScaleY, bool Monochrome);
+    // The same for a position without a cell object; TopLine and BottomLine
+    // are the grid's verdicts (a group row may hide them).
+    void RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int Row, int Col, int OffsetX, int OffsetY,
+                            int OriginX, int OriginY, double ScaleX, double ScaleY, bool Monochrome,
+                            bool TopLine, bool BottomLine);
+    // A Width x Height box placed in R by the two alignments; a centred box
+    // larger than R starts at R's edge.
+    static TRect GetDrawRect(const TRect& R, int Width, int Height, TAlignment HorzAlign,
+                             TVerAlignment VertAlign);
+
+    // ---- Junctions and neighbours (KivPrintFrames.cpp) ----
+    // One side of a cell: P1 and P2 page-relative grid print points (P1 the
+    // left or top end), Kind 1 left, 2 top, 3 right, 4 bottom; DX1..DY2 move
+    // the ends in device pixels.  The canvas pen's width is scaled by
+    // Line_Scale and its square ends are pulled in, so the line covers P1
+    // to P2 on the device.
+    void LineTo(TCanvas* Canvas, TPoint P1, TPoint P2, int Kind, int DevX, int DevY, double ScaleX,
+                double ScaleY, int DX1, int DY1, int DX2, int DY2);
+    // The crossing rule on the component's scales: the four arms of a
+    // corner (left, up, right, down), an arm outside the drawn block being
+    // OutsideArm.
+    int Cross_LeftOff(const TFrameArm (&Arms)[4]) const;
+    int Cross_RightOff(const TFrameArm (&Arms)[4]) const;
+    int Cross_TopOff(const TFrameArm (&Arms)[4]) const;
+    int Cross_BottomOff(const TFrameArm (&Arms)[4]) const;
+    // Device-pixel offsets of a cell's eight line ends at its corners; the
+    // own edges read CellData, the neighbours' their own overrides.
+    int LeftLine_TopOff(int Row, int Col, TCellData* CellData);
+    int LeftLine_BottomOff(int Row, int Col, TCellData* CellData);
+    int TopLine_LeftOff(int Row, int Col, TCellData* CellData);
+    int TopLine_RightOff(int Row, int Col, TCellData* CellData);
+    int RightLine_TopOff(int Row, int Col, TCellData* CellData);
+    int RightLine_BottomOff(int Row, int Col, TCellData* CellData);
+    int BottomLine_LeftOff(int Row, int Col, TCellData* CellData);
+    int BottomLine_RightOff(int Row, int Col, TCellData* CellData);
+    // The block of cells the junctions treat as drawn (DrawPrn sets it):
+    // columns as Left and Right, rows as Top and Bottom.
+    void SetDrawnBlock(const TRect& Block) { FPrintCellRange = Block; }
+    static int CalPenWidth(int Width) { return Width; }
+    static int CalPenHeight(int Width) { return Width; }
+    // Flat indexes (row * Cols + column) back to row and column; -1 for a
+    // negative index or without columns.
+    int GetRowByIndex(int Index) const;
+    int GetColByIndex(int Index) const;
+    // The cell object at a flat index, never created; nullptr for -1.
+    TCellInfo* GetCell(int Index) const;
+    // The cell objects beside a cell (past its merged span) or a position;
+    // nullptr at the sheet's edge or where none exists.
+    TCellInfo* GetLeftCell(TCellInfo* Cell) const;
+    TCellInfo* GetLeftCell(int Row, int Col) const;
+    TCellInfo* GetTopCell(TCellInfo* Cell) const;
+    TCellInfo* GetTopCell(int Row, int Col) const;
+    TCellInfo* GetRightCell(TCellInfo* Cell) const;
+    TCellInfo* GetRightCell(int Row, int Col) const;
+    TCellInfo* GetBottomCell(TCellInfo* Cell) const;
+    TCellInfo* GetBottomCell(int Row, int Col) const;
+    bool ErrorRow(int Row) const;
+    bool ErrorCol(int Col) const;
+    bool ErrorRowCol(int Row, int Col) const { return ErrorRow(Row) || ErrorCol(Col); }
+    // Whether the cell left of (above) the position has the 3-D look.
+    bool PrecedingCol3D(int Row, int Col);
+    bool PrecedingRow3D(int Row, int Col);
+
+    // ---- Pictures (KivPrintPictures.cpp) ----
+    // The check box, radio items or picture of a cell; true when the cell is
+    // finished (check box or radio items drawn).  A picture needs
+    // ColorPrinter.
+    bool DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, int OffX, int OffY, int DevX, int DevY, double ScaleX,
+                     double ScaleY);
+    // The same for a position without a cell object, from its column;
+    // answers the position's cell type, HasDBGraphic set when a bound
+    // field's picture was drawn.
+    TCellType DrawEmptyCellGraphic(TCanvas* Canvas, int Row, int Col, int OffX, int OffY, int DevX, int DevY,
+                                   double ScaleX, double ScaleY, bool& HasDBGraphic);
+    // Graphic stretched into TileW x TileH tiles over the page-relative
+    // rectangle R, cut at its edge.
+    static void TileOnBitmap(TCanvas* Canvas, TGraphic* Graphic, const TRect& R, int TileW, int TileH,
+                             double ScaleX, double ScaleY, int DevX, int DevY);
+    static void TileOnMetafile(TCanvas* Canvas, TGraphic* Graphic, const TRect& R, int TileW, int TileH,
+                               double ScaleX, double ScaleY, int DevX, int DevY);
+
+    // The coordinate rule of every printed cell: a grid print coordinate
+    // made page-relative (less Offset), scaled, rounded half away from zero,
+    // moved to the origin.
+    static int PrintToDevice(int Value, int Offset, double Scale, int Origin);
+    static TRect PrintToDevice(const TRect& R, int OffsetX, int OffsetY, int OriginX, int OriginY,
+                               double ScaleX, double ScaleY);
     // The grid's column titles in a row TitleHeight high (scaled) from R's
     // top-left, for the page whose columns run from grid print x = PageLeft
     // to PageRight: filled and outlined boxes (black lines and text, no fill
@@ -545,11 +665,6 @@ private:
     void drawVertical(int VSpace, TCanvas* Canvas, const TFont* Font, const TRect& R, const WideString& Text,
                       TAlignment HAlign, TVerAlignment VAlign, int DevX, int DevY, double ScaleX,
                       double ScaleY);
-    // A line between two page-relative points mapped to the device, in the
-    // canvas pen, its end point left out.  It stands in for the junction
-    // painter's LineTo (kind 1, no end offsets) until that one is here.
-    void drawPaperLine(TCanvas* Canvas, TPoint From, TPoint To, int DevX, int DevY, double ScaleX,
-                       double ScaleY);
     // The cell mapping of one coordinate or rectangle already page-relative.
     int mapX(int X) const;
     int mapY(int Y) const;
@@ -625,9 +740,35 @@ private:
     // ---- Drawing state ----
     int FCellOffsetX = 0, FCellOffsetY = 0, FCellOriginX = 0, FCellOriginY = 0;
     double FCellScaleX = 1.0, FCellScaleY = 1.0;
+    // The edge value of one side at a crossing: OutsideArm beyond the drawn
+    // block.
+    TFrameArm edgeArm(TFrameSide Side, int Row, int Col, TCellData* CellData);
+    int lineEnd(TLineEnd End, int Row, int Col, TCellData* CellData);
+    // The erase colour of a switched-off side: the background of the
+    // neighbour cell N, or of the position at flat index Index.
+    TColor neighbourBack(TCellInfo* Neighbour, int Index, int Row, int Col, TCanvas* Canvas, bool KeepWidth);
+    // The grid's background picture at the print zoom (rebuilt when the
+    // picture or the zoom changes); nullptr without one.
+    TBitmap* backgroundAt(int& Width, int& Height);
+    // Step 6 of the cell painters on the device rectangle Fill; Bias is the
+    // hatch colour.
+    void paintCellBack(TCanvas* Canvas, int Row, int Col, const TRect& PR, const TRect& Fill, double ScaleX,
+                       double ScaleY, TColor Bias);
+    // OnDrawCell through a metafile stretched onto R (clipped to it with
+    // Clip); answers Handled.
+    bool drawCellEvent(TCanvas* Canvas, int Row, int Col, const TRect& PR, const TRect& R, const TFont* Font,
+                       bool Monochrome, bool Clip);
+    bool preceding3D(int Row, int Col);
+    // The picture part shared by DrawGraphic and DrawEmptyCellGraphic.
+    struct TPicturePart;
+    bool drawPicturePart(TCanvas* Canvas, int Row, int Col, const TRect& Rect, const TPicturePart& What,
+                         int DevX, int DevY, double ScaleX, double ScaleY, bool& HasDBGraphic);
     TRect FPrintCellRange{};
     TRect FCurrentPageRect{};
     TfrmPrnProgress* FProgressForm = nullptr;  // the running job's; owned by the job
+    std::unique_ptr<TBitmap> FBackground;      // the zoomed background picture
+    const TGraphic* FBackgroundSource = nullptr;
+    int FBackgroundZoom = 0;
     int FVersion = PrintRecordVersion;
 };
 

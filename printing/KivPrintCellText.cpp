@@ -61,13 +61,9 @@ void TKivPrint::SetCellMapping(int OffsetX, int OffsetY, int OriginX, int Origin
     FCellScaleY = ScaleY;
 }
 
-int TKivPrint::mapX(int X) const {
-    return static_cast<int>(RoundHalfAway(static_cast<Extended>(X) * FCellScaleX)) + FCellOriginX;
-}
+int TKivPrint::mapX(int X) const { return PrintToDevice(X, 0, FCellScaleX, FCellOriginX); }
 
-int TKivPrint::mapY(int Y) const {
-    return static_cast<int>(RoundHalfAway(static_cast<Extended>(Y) * FCellScaleY)) + FCellOriginY;
-}
+int TKivPrint::mapY(int Y) const { return PrintToDevice(Y, 0, FCellScaleY, FCellOriginY); }
 
 TRect TKivPrint::mapRect(const TRect& R) const {
     return TRect{mapX(R.Left), mapY(R.Top), mapX(R.Right), mapY(R.Bottom)};
@@ -321,8 +317,8 @@ void TKivPrint::drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
     const WideString left = Cell->GetLeftText(), right = Cell->GetRightText();
 
     if (CellBiasDirection(row, col, record) == bdDown) {
-        drawPaperLine(Canvas, TPoint{p.Left + 1, p.Top + 1}, TPoint{p.Right, p.Bottom - 2}, FCellOriginX,
-                      FCellOriginY, FCellScaleX, FCellScaleY);
+        LineTo(Canvas, TPoint{p.Left + 1, p.Top + 1}, TPoint{p.Right, p.Bottom - 2}, 1, FCellOriginX,
+               FCellOriginY, FCellScaleX, FCellScaleY, 0, 0, 0, 0);
         if (p.Right - (p.Left + zl) - 1 > 0)
             PrintTextRect(Canvas, R, mapX(p.Left + zl), mapY(p.Bottom - zb) - CanvasTextHeight(Canvas, left),
                           left);
@@ -330,8 +326,8 @@ void TKivPrint::drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
         PrintTextRect(Canvas, R, mapX(p.Right - zr) - CanvasTextWidth(Canvas, right), mapY(p.Top + zt),
                       right);
     } else {
-        drawPaperLine(Canvas, TPoint{p.Left + 1, p.Bottom - 1}, TPoint{p.Right - 1, p.Top + 1}, FCellOriginX,
-                      FCellOriginY, FCellScaleX, FCellScaleY);
+        LineTo(Canvas, TPoint{p.Left + 1, p.Bottom - 1}, TPoint{p.Right - 1, p.Top + 1}, 1, FCellOriginX,
+               FCellOriginY, FCellScaleX, FCellScaleY, 0, 0, 0, 0);
         if (p.Right - (p.Left + zl) - 1 > 0 && p.Bottom - (p.Top + zt) - 1 > 0)
             PrintTextRect(Canvas, R, mapX(p.Left + zl), mapY(p.Top + zt), left);
         PrintTextRect(Canvas, R, mapX(p.Right - zr) - CanvasTextWidth(Canvas, right),

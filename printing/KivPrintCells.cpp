@@ -5,7 +5,7 @@
 //
 //   ---- Override record ----  overrideFor
 //   ---- Queries ----          the two query tables, grid lines, draw colour
-//   ---- Zoom ----             ZoomValue, Delta
+//   ---- Zoom ----             ZoomValue, Delta, PrintToDevice (the coordinate rule)
 #include <cmath>
 
 #include "grid/KivGrid.h"
@@ -123,6 +123,17 @@ int TKivPrint::ZoomValue(int Value) const {
     const int zoom = FKivGrid ? FKivGrid->GetZoom() : FPrintZoom;
     if (zoom == 100) return Value;
     return static_cast<int>(std::trunc(static_cast<double>(zoom) * Value / 100.0));
+}
+
+int TKivPrint::PrintToDevice(int Value, int Offset, double Scale, int Origin) {
+    return static_cast<int>(RoundHalfAway(static_cast<Extended>(Value - Offset) * Scale)) + Origin;
+}
+
+TRect TKivPrint::PrintToDevice(const TRect& R, int OffsetX, int OffsetY, int OriginX, int OriginY,
+                               double ScaleX, double ScaleY) {
+    return TRect{
+        PrintToDevice(R.Left, OffsetX, ScaleX, OriginX), PrintToDevice(R.Top, OffsetY, ScaleY, OriginY),
+        PrintToDevice(R.Right, OffsetX, ScaleX, OriginX), PrintToDevice(R.Bottom, OffsetY, ScaleY, OriginY)};
 }
 
 int TKivPrint::Delta(double Value) { return Value <= 1.0 ? 1 : static_cast<int>(RoundHalfAway(Value)); }

@@ -4,7 +4,6 @@
 // device; the column titles are a row of outlined boxes over the page; the
 // radio items of a radio-button cell stand on one line or in columns.
 //
-//   ---- Lines ----           drawPaperLine
 //   ---- Currency lines ----  DrawCurrenyCell
 //   ---- Titles ----          DrawColumnTitles
 //   ---- Radio items ----     DrawRadioButton
@@ -23,22 +22,6 @@
 #include "printing/KivPrint.h"
 
 namespace kiv {
-
-namespace {
-
-int toDevice(int Value, double Scale, int Origin) {
-    return static_cast<int>(RoundHalfAway(static_cast<Extended>(Value) * Scale)) + Origin;
-}
-
-}  // namespace
-
-// ---- Lines ----
-
-void TKivPrint::drawPaperLine(TCanvas* Canvas, TPoint From, TPoint To, int DevX, int DevY, double ScaleX,
-                              double ScaleY) {
-    Canvas->MoveTo(toDevice(From.X, ScaleX, DevX), toDevice(From.Y, ScaleY, DevY));
-    Canvas->LineTo(toDevice(To.X, ScaleX, DevX), toDevice(To.Y, ScaleY, DevY));
-}
 
 // ---- Currency lines ----
 
@@ -66,7 +49,7 @@ void TKivPrint::DrawCurrenyCell(bool PrintLine, TCanvas* Canvas, int DevX, int D
     in.Lines = PrintLine;
     // Columns are laid out in grid print units; the text rectangle's left
     // edge, where they stop, is on the device.
-    in.EdgeToLeft = [ScaleX, DevX](int X) { return toDevice(X, ScaleX, DevX); };
+    in.EdgeToLeft = [ScaleX, DevX](int X) { return PrintToDevice(X, 0, ScaleX, DevX); };
     const TCurrencyColumns columns = LayoutCurrencyColumns(in, [Canvas, ScaleX](const WideString& S) {
         return static_cast<int>(RoundHalfAway(static_cast<Extended>(CanvasTextWidth(Canvas, S)) / ScaleX));
     });
@@ -79,14 +62,14 @@ void TKivPrint::DrawCurrenyCell(bool PrintLine, TCanvas* Canvas, int DevX, int D
     pen.SetStyle(psSolid);
     for (const TCurrencyRule& rule : columns.Rules) {
         pen.SetColor(rule.Color);
-        drawPaperLine(Canvas, TPoint{rule.X, CellRect.Top - 1}, TPoint{rule.X, CellRect.Bottom}, DevX, DevY,
-                      ScaleX, ScaleY);
+        LineTo(Canvas, TPoint{rule.X, CellRect.Top - 1}, TPoint{rule.X, CellRect.Bottom}, 1, DevX, DevY,
+               ScaleX, ScaleY, 0, 0, 0, 0);
     }
     pen.SetColor(oldColor);
     pen.SetWidth(oldWidth);
     pen.SetStyle(oldStyle);
     for (const TCurrencyGlyph& glyph : columns.Glyphs)
-        PrintTextRect(Canvas, TextRect, toDevice(glyph.X, ScaleX, DevX), TextTop, glyph.Text);
+        PrintTextRect(Canvas, TextRect, PrintToDevice(glyph.X, 0, ScaleX, DevX), TextTop, glyph.Text);
 }
 
 // ---- Titles ----
@@ -105,8 +88,8 @@ void TKivPrint::DrawColumnTitles(TCanvas* Canvas, const TRect& R, int PageLeft, 
         const TKivColumnTitle* title = column ? column->GetTitle() : nullptr;
         if (!title) continue;
         const TRect cell = grid.GetCellPrintRect(0, col);
-        const TRect box{toDevice(cell.Left - PageLeft, FScaleX, R.Left), R.Top,
-                        toDevice(cell.Right - PageLeft, FScaleX, R.Left), R.Top + height};
+        const TRect box{PrintToDevice(cell.Left, PageLeft, FScaleX, R.Left), R.Top,
+                        PrintToDevice(cell.Right, PageLeft, FScaleX, R.Left), R.Top + height};
         brush.SetStyle(bsSolid);
         pen.SetWidth(1);
         pen.SetStyle(psSolid);
