@@ -814,7 +814,7 @@ void TfrmKivPreview::PrintClick() {
     }
     TKivPrint* print = GetPrint(PagePaint->GetPageNo());
     if (!print) return;
-    auto dialog = std::make_unique<TfrmPrintSetting>(this);
+    auto dialog = std::make_unique<TfrmPrintSetting>(nullptr);
     dialog->UpDown1->SetPosition(print->Copies);
     dialog->CollateCB->SetChecked(print->Collate);
     dialog->CB2->SetItemIndex(static_cast<int>(print->PrintPages));
@@ -823,18 +823,21 @@ void TfrmKivPreview::PrintClick() {
         dialog->E2->SetText(print->PrintRange);
     }
     if (dialog->ShowModal() != mrOk) return;
-    auto take = [&](TKivPrint* Report) {
-        Report->Collate = dialog->CollateCB->GetChecked();
-        Report->Copies = StrToIntDef(dialog->E1->GetText(), 1);
-        Report->PrintPages = static_cast<TPrintPages>(std::max(0, dialog->CB2->GetItemIndex()));
-        if (dialog->RB1->GetChecked())
-            Report->PrintRange.clear();
-        else if (dialog->RB2->GetChecked())
-            Report->PrintRange = IntToStr(PagePaint->GetPageNo());
-        else
-            Report->PrintRange = dialog->E2->GetText();
-    };
+    const bool collate = dialog->CollateCB->GetChecked();
+    const int copies = StrToIntDef(dialog->E1->GetText(), 1);
+    const auto parity = static_cast<TPrintPages>(std::max(0, dialog->CB2->GetItemIndex()));
+    WideString range;
+    if (dialog->RB2->GetChecked())
+        range = IntToStr(PagePaint->GetPageNo());
+    else if (dialog->RB3->GetChecked())
+        range = dialog->E2->GetText();
     dialog.reset();
+    auto take = [&](TKivPrint* Report) {
+        Report->Collate = collate;
+        Report->Copies = copies;
+        Report->PrintPages = parity;
+        Report->PrintRange = range;
+    };
     if (FPrint) {
         take(FPrint);
         FPrint->PrintReport();
