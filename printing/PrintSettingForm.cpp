@@ -105,7 +105,6 @@ TfrmPrintSetting::TfrmPrintSetting(TComponent* AOwner) : TForm(AOwner) {
     CB2->GetItems()->Add(LoadResString(SPrintOddPages));
     CB2->GetItems()->Add(LoadResString(SPrintEvenPages));
     CB2->SetItemIndex(0);
-    CB2->SetLeft(Label5->GetLeft() + Label5->GetWidth() + 11);
     for (const WideString& name : Printer()->GetPrinters()) CB1->GetItems()->Add(name);
     FOriginalIndex = Printer()->GetPrinterIndex();
     CB1->SetItemIndex(FOriginalIndex);
@@ -113,6 +112,8 @@ TfrmPrintSetting::TfrmPrintSetting(TComponent* AOwner) : TForm(AOwner) {
     font->SetName(LoadResString(SPrintFormFontName));
     font->SetSize(StrToIntDef(LoadResString(SPrintFormFontSize), 8));
     font->SetCharset(font->GetName() == u"宋体" ? GB2312_CHARSET : DEFAULT_CHARSET);
+    // Beside its label as the label measures in the dialog's font.
+    CB2->SetLeft(Label5->GetLeft() + Label5->GetWidth() + 11);
     SetActiveControl(E1);
     OnShow = [this](TObject*) { FCreating = false; };
     OnCloseQuery = [this](TObject*, bool& CanClose) {
