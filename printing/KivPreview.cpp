@@ -432,6 +432,7 @@ void TfrmKivPreview::createControls() {
     BPanel->SetBevelOuter(bvNone);
     lblPage = new TLabel(this);
     lblPage->SetParent(BPanel);
+    lblPage->SetAutoSize(false);
     lblPage->SetBounds(2, 2, 90, 13);
     for (TScrollBar** bar : {&VScrollBar, &HScrollBar}) {
         *bar = new TScrollBar(this);
