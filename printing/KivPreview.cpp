@@ -6,6 +6,7 @@
 
 #include "model/Messages.h"
 #include "model/Utils.h"
+#include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/print/PrintUnits.h"
@@ -17,6 +18,7 @@
 #include "printing/KivCompositePrint.h"
 #include "printing/KivMetafile.h"
 #include "printing/KivPageSetup.h"
+#include "printing/PageSetupForm.h"
 #include "printing/KivPrint.h"
 #include "printing/PrintSettingForm.h"
 
@@ -318,6 +320,8 @@ TfrmKivPreview::TfrmKivPreview(TComponent* AOwner) : TForm(AOwner) {
     ScaleMenu->SetAutoHotkeys(maManual);
     ScaleMenu->SetAutoLineReduction(maManual);
     SetActiveControl(PagePaint);
+    // A person at a display fills in page setup and printer properties.
+    InstallPrintDialogForms();
     OnShow = [this](TObject*) { formShow(); };
     OnClose = [this](TObject*, TCloseAction& Action) { formClose(Action); };
     OnResize = [this](TObject*) { FormResize(); };
