@@ -540,6 +540,17 @@ TfrmKivPreview::~TfrmKivPreview() {
 
 void TfrmKivPreview::Dispatch(TMessage& Message) { TForm::Dispatch(Message); }
 
+void TfrmKivPreview::Notification(TComponent* AComponent, TOperation Operation) {
+    TForm::Notification(AComponent, Operation);
+    if (Operation != opRemove || !AComponent) return;
+    // Compared as components: the object is being destroyed.
+    if (FPrint && static_cast<TComponent*>(FPrint) == AComponent) FPrint = nullptr;
+    if (FCompositePrint && static_cast<TComponent*>(FCompositePrint) == AComponent) FCompositePrint = nullptr;
+    std::erase_if(FSavedZoom, [AComponent](const auto& Entry) {
+        return static_cast<TComponent*>(Entry.first) == AComponent;
+    });
+}
+
 void TfrmKivPreview::SetPrintEnabled(bool Value) { btnPrint->SetEnabled(Value); }
 
 void TfrmKivPreview::ShowPreview(bool Modal) {
@@ -560,6 +571,7 @@ void TfrmKivPreview::SetReport(TKivPrint* Print) {
     FPrint = Print;
     FCompositePrint = nullptr;
     if (!Print) return;
+    Print->FreeNotification(this);
     Print->Terminated = false;
     ZoomBox->SetText(percentText(Print->GetPrintZoom()));
     FSavedZoom[Print] = Print->GetPrintZoom();
@@ -573,9 +585,11 @@ void TfrmKivPreview::SetCompositeReport(TKivCompositePrint* CompositePrint) {
     FCompositePrint = CompositePrint;
     FPrint = nullptr;
     if (!CompositePrint) return;
+    CompositePrint->FreeNotification(this);
     CompositePrint->SetTerminated(false);
     for (int i = 0; i < CompositePrint->GetReportCount(); ++i) {
         TKivPrint* report = CompositePrint->GetPrint(i);
+        report->FreeNotification(this);
         FSavedZoom[report] = report->GetPrintZoom();
     }
     PagePaint->SetOffX(0);

@@ -185,6 +185,11 @@ public:
 
     void Dispatch(TMessage& Message) override;
 
+protected:
+    // A report or composite freed while the preview is open is forgotten
+    // (the preview is freed with its owner right after).
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
     void createControls();
     void applyTexts();
