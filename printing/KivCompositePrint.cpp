@@ -61,9 +61,8 @@ void TKivCompositePrint::Notification(TComponent* AComponent, TOperation Operati
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove || AComponent == nullptr) return;
     // Compared as components: the report is being destroyed.
-    std::erase_if(FReports, [AComponent](TKivPrint* Report) {
-        return static_cast<TComponent*>(Report) == AComponent;
-    });
+    std::erase_if(FReports,
+                  [AComponent](TKivPrint* Report) { return static_cast<TComponent*>(Report) == AComponent; });
     if (FCurrentReport && static_cast<TComponent*>(FCurrentReport) == AComponent) FCurrentReport = nullptr;
 }
 
@@ -176,11 +175,11 @@ bool TKivCompositePrint::printReports(bool Repaginate) {
         if (Repaginate) report->SetPrintZoom(report->GetPrintZoom());
         FCurrentReport = report;
         const TPaper paper = paperOf(*report);
-        const bool samePaper = paper.PageSize == FFirstPaper.PageSize &&
-                               paper.PaperSource == FFirstPaper.PaperSource &&
-                               paper.Orientation == FFirstPaper.Orientation &&
-                               (paper.PageSize != 256 || (paper.PageWidth == FFirstPaper.PageWidth &&
-                                                          paper.PageHeight == FFirstPaper.PageHeight));
+        const bool samePaper =
+            paper.PageSize == FFirstPaper.PageSize && paper.PaperSource == FFirstPaper.PaperSource &&
+            paper.Orientation == FFirstPaper.Orientation &&
+            (paper.PageSize != 256 ||
+             (paper.PageWidth == FFirstPaper.PageWidth && paper.PageHeight == FFirstPaper.PageHeight));
         if (i == 0) {
             report->PrepareReport();
             // Stopped before anything began: there is no document to abort.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/KivGrid.h"
 #include "model/Messages.h"
 #include "model/Utils.h"
 #include "platform/core/Strings.h"
@@ -14,12 +15,11 @@
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Paint.h"
-#include "grid/KivGrid.h"
 #include "printing/KivCompositePrint.h"
 #include "printing/KivMetafile.h"
 #include "printing/KivPageSetup.h"
-#include "printing/PageSetupForm.h"
 #include "printing/KivPrint.h"
+#include "printing/PageSetupForm.h"
 #include "printing/PrintSettingForm.h"
 
 namespace kiv {
@@ -152,7 +152,8 @@ TPagePaint::TPagePaint(TComponent* AOwner, TfrmKivPreview* Form)
 
 TRect TPagePaint::PageRect() const {
     const int width = GetClientWidth(), height = GetClientHeight();
-    const int x0 = width - PageGap > FPageWidth ? (width - PageGap - FPageWidth) / 2 + PageGap / 2 : PageGap / 2;
+    const int x0 =
+        width - PageGap > FPageWidth ? (width - PageGap - FPageWidth) / 2 + PageGap / 2 : PageGap / 2;
     const int y0 =
         height - PageGap > FPageHeight ? (height - PageGap - FPageHeight) / 2 + PageGap / 2 : PageGap / 2;
     return TRect{x0 - FOffX, y0 - FOffY, x0 - FOffX + FPageWidth, y0 - FOffY + FPageHeight};
@@ -160,13 +161,15 @@ TRect TPagePaint::PageRect() const {
 
 void TPagePaint::SetOffX(int Value) {
     if (Value == FOffX) return;
-    if (HandleAllocated()) ScrollWindowEx(GetHandle(), FOffX - Value, 0, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    if (HandleAllocated())
+        ScrollWindowEx(GetHandle(), FOffX - Value, 0, nullptr, nullptr, nullptr, SW_INVALIDATE);
     FOffX = Value;
 }
 
 void TPagePaint::SetOffY(int Value) {
     if (Value == FOffY) return;
-    if (HandleAllocated()) ScrollWindowEx(GetHandle(), 0, FOffY - Value, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    if (HandleAllocated())
+        ScrollWindowEx(GetHandle(), 0, FOffY - Value, nullptr, nullptr, nullptr, SW_INVALIDATE);
     FOffY = Value;
 }
 
@@ -328,7 +331,8 @@ TfrmKivPreview::TfrmKivPreview(TComponent* AOwner) : TForm(AOwner) {
     OnActivate = [this](TObject*) { setScrollBarsFor(true); };
 }
 
-TSpeedButton* TfrmKivPreview::toolButton(TWinControl* Parent, int Left, int Width, const WideString& Caption) {
+TSpeedButton* TfrmKivPreview::toolButton(TWinControl* Parent, int Left, int Width,
+                                         const WideString& Caption) {
     auto* button = new TSpeedButton(this);
     button->SetParent(Parent);
     button->SetBounds(Left, 2, Width, 22);
@@ -348,7 +352,8 @@ void TfrmKivPreview::createControls() {
     btnZoom = toolButton(pnlToolbar, 2, 50, WideString());
     setGlyph(btnZoom, TGlyph::Magnifier);
     btnZoom->OnClick = [this](TObject*) {
-        const TPoint p = pnlToolbar->ClientToScreen(TPoint{btnZoom->GetLeft(), btnZoom->GetTop() + btnZoom->GetHeight()});
+        const TPoint p =
+            pnlToolbar->ClientToScreen(TPoint{btnZoom->GetLeft(), btnZoom->GetTop() + btnZoom->GetHeight()});
         ScaleMenu->SetPopupComponent(btnZoom);
         ScaleMenu->Popup(p.X, p.Y);
     };
@@ -394,9 +399,10 @@ void TfrmKivPreview::createControls() {
     // The print zoom box between the two separators, 4 below the buttons' top.
     ZoomBox = new TKivFlatComboBox(this);
     ZoomBox->SetParent(pnlToolbar);
-    ZoomBox->SetBounds(Line1->GetLeft() + 4, btnZoom->GetTop() + 2, Line2->GetLeft() - 2 - (Line1->GetLeft() + 4), 20);
-    for (const char16_t* item : {u"500%", u"200%", u"150%", u"100%", u"90%", u"80%", u"70%", u"60%", u"50%",
-                                 u"25%", u"10%"})
+    ZoomBox->SetBounds(Line1->GetLeft() + 4, btnZoom->GetTop() + 2,
+                       Line2->GetLeft() - 2 - (Line1->GetLeft() + 4), 20);
+    for (const char16_t* item :
+         {u"500%", u"200%", u"150%", u"100%", u"90%", u"80%", u"70%", u"60%", u"50%", u"25%", u"10%"})
         ZoomBox->GetItems()->Add(item);
     ZoomBox->SetShowHint(true);
     ZoomBox->OnKeyPress = [this](TObject*, WideChar& Key) { ZoomKeyPress(Key); };
@@ -673,7 +679,8 @@ void TfrmKivPreview::SetPageNo(int Page) {
     PagePaint->SetPaintEnabled(false);
     lblPage->SetCaption(FPageCount < 1 ? WideString() : Format(LoadResString(SPageNo), {Page, FPageCount}));
     const int small = VScrollBar->GetSmallChange();
-    VScrollBar->SetLargeChange(std::clamp(PagePaint->GetClientHeight() - small, small, std::max(small, 32767)));
+    VScrollBar->SetLargeChange(
+        std::clamp(PagePaint->GetClientHeight() - small, small, std::max(small, 32767)));
     const bool pages = FPageCount > 0;
     btnFirst->SetEnabled(pages && Page != 1);
     btnPrior->SetEnabled(pages && Page != 1);
@@ -724,7 +731,9 @@ void TfrmKivPreview::FormResize() {
     PgUp->SetBounds(0, rh - 32, 16, 16);
     VScrollBar->SetBounds(0, 0, 16, std::max(0, rh - 32));
     const int hLeft = lblPage->GetLeft() + lblPage->GetWidth();
-    HScrollBar->SetBounds(hLeft, 0, std::max(0, BPanel->GetClientWidth() - hLeft - (RPanel->GetVisible() ? RPanel->GetWidth() : 0)), 17);
+    HScrollBar->SetBounds(
+        hLeft, 0,
+        std::max(0, BPanel->GetClientWidth() - hLeft - (RPanel->GetVisible() ? RPanel->GetWidth() : 0)), 17);
     TMenuItem* checked = CheckedScaleItem();
     if (checked && (checked->GetTag() == 1 || checked->GetTag() == 2) && GetPrint(PagePaint->GetPageNo())) {
         PagePaint->SetSuspended(true);
@@ -762,8 +771,9 @@ void TfrmKivPreview::ZoomSelect() {
         // Only digits before "%"; anything else shows the current zoom
         // again instead of raising out of the key handler.
         const WideString digits = text.substr(0, text.size() - 1);
-        const bool number = !digits.empty() && digits.size() <= 6 &&
-                            std::all_of(digits.begin(), digits.end(), [](WideChar c) { return c >= u'0' && c <= u'9'; });
+        const bool number =
+            !digits.empty() && digits.size() <= 6 &&
+            std::all_of(digits.begin(), digits.end(), [](WideChar c) { return c >= u'0' && c <= u'9'; });
         const int zoom = number ? StrToIntDef(digits, 0) : 0;
         if (zoom < 1) {
             showPrintZoom();
@@ -777,7 +787,8 @@ void TfrmKivPreview::ZoomSelect() {
             };
             if (FPrint) apply(FPrint);
             if (FCompositePrint)
-                for (int i = 0; i < FCompositePrint->GetReportCount(); ++i) apply(FCompositePrint->GetPrint(i));
+                for (int i = 0; i < FCompositePrint->GetReportCount(); ++i)
+                    apply(FCompositePrint->GetPrint(i));
             if (changed) {
                 FPageCount = GetPageCount();
                 SetPageNo(1);
@@ -898,7 +909,8 @@ void TfrmKivPreview::PageSetupClick() {
     };
     if (FPrint) apply(FPrint, true);
     if (FCompositePrint)
-        for (int i = 0; i < FCompositePrint->GetReportCount(); ++i) apply(FCompositePrint->GetPrint(i), i == 0);
+        for (int i = 0; i < FCompositePrint->GetReportCount(); ++i)
+            apply(FCompositePrint->GetPrint(i), i == 0);
     FPageCount = GetPageCount();
     SetPageNo(1);
 }

@@ -40,7 +40,8 @@ void TKivPrint::drawCellObjects(TCanvas* Canvas, int PageWidth, double ScaleX, d
         const TRect b = control.GetBoundsRect();
         TRect placed;  // in print coordinates
         if (!zoomed) {
-            placed = TRect{b.Left - corner.Left + printedCorner.Left, b.Top - corner.Top + printedCorner.Top, 0, 0};
+            placed = TRect{b.Left - corner.Left + printedCorner.Left, b.Top - corner.Top + printedCorner.Top,
+                           0, 0};
             placed.Right = placed.Left + b.Width();
             placed.Bottom = placed.Top + b.Height();
         } else {

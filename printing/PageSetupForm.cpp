@@ -17,7 +17,10 @@ namespace {
 constexpr struct {
     short Code;
     const char16_t* Name;
-} kSources[] = {{DMBIN_AUTO, u"自动选择"}, {DMBIN_UPPER, u"上层纸盒"}, {DMBIN_LOWER, u"下层纸盒"}, {DMBIN_MANUAL, u"手动送纸"}};
+} kSources[] = {{DMBIN_AUTO, u"自动选择"},
+                {DMBIN_UPPER, u"上层纸盒"},
+                {DMBIN_LOWER, u"下层纸盒"},
+                {DMBIN_MANUAL, u"手动送纸"}};
 
 // "A4 210 x 297 mm" for a paper of the table.
 WideString paperName(int Code, TPoint Size) {
@@ -37,7 +40,8 @@ DEVMODE modeOf(HGLOBAL Handle) {
 
 }  // namespace
 
-TfrmPageSetup::TfrmPageSetup(TComponent* AOwner, const WideString& Device, const DEVMODE& Mode, bool WithMargins)
+TfrmPageSetup::TfrmPageSetup(TComponent* AOwner, const WideString& Device, const DEVMODE& Mode,
+                             bool WithMargins)
     : TForm(AOwner) {
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
@@ -63,7 +67,8 @@ TfrmPageSetup::TfrmPageSetup(TComponent* AOwner, const WideString& Device, const
         DeviceCapabilities(Device, WideString(), DC_PAPERSIZE, sizes.data(), &Mode);
         for (int i = 0; i < count; ++i) {
             FPaperCodes.push_back(codes[static_cast<size_t>(i)]);
-            PaperBox->GetItems()->Add(paperName(codes[static_cast<size_t>(i)], sizes[static_cast<size_t>(i)]));
+            PaperBox->GetItems()->Add(
+                paperName(codes[static_cast<size_t>(i)], sizes[static_cast<size_t>(i)]));
             if (codes[static_cast<size_t>(i)] == Mode.dmPaperSize) PaperBox->SetItemIndex(i);
         }
     }

@@ -74,7 +74,9 @@ void brushCopy(TCanvas* Canvas, const TRect& Dest, TBitmap& Bitmap, const TRect&
     Canvas->CopyRect(Dest, c, TRect{0, 0, Source.Width(), Source.Height()});
 }
 
-void setPicture(TImage* Image, std::unique_ptr<TBitmap> Bitmap) { Image->GetPicture()->SetGraphic(Bitmap.get()); }
+void setPicture(TImage* Image, std::unique_ptr<TBitmap> Bitmap) {
+    Image->GetPicture()->SetGraphic(Bitmap.get());
+}
 
 }  // namespace
 
@@ -252,7 +254,8 @@ void TfrmPrintSetting::paintCollation() {
     canvas->GetBrush()->SetColor(clBtnFace);
     canvas->FillRect(PB1->GetClientRect());
     if (CollateCB->GetChecked())
-        brushCopy(canvas, TRect{8, 0, 82, 53}, *CollateImg->GetPicture()->GetBitmap(), TRect{0, 0, 74, 53}, Silver);
+        brushCopy(canvas, TRect{8, 0, 82, 53}, *CollateImg->GetPicture()->GetBitmap(), TRect{0, 0, 74, 53},
+                  Silver);
     else
         brushCopy(canvas, TRect{0, 8, 92, 48}, *NonCollateImg->GetPicture()->GetBitmap(), TRect{0, 0, 92, 40},
                   Silver);

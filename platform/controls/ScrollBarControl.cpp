@@ -89,7 +89,8 @@ TRect TScrollBar::ThumbRect() const {
     int start = 0, size = 0;
     thumbSpan(start, size);
     if (size == 0) return TRect{};
-    return vertical() ? TRect{0, start, thickness(), start + size} : TRect{start, 0, start + size, thickness()};
+    return vertical() ? TRect{0, start, thickness(), start + size}
+                      : TRect{start, 0, start + size, thickness()};
 }
 
 // ---- Painting ----
@@ -120,7 +121,8 @@ void TScrollBar::scrollTo(TScrollCode Code, int Position) {
 }
 
 void TScrollBar::scrollBy(TScrollCode Code, int Delta) {
-    scrollTo(Code, static_cast<int>(std::clamp<Int64>(static_cast<Int64>(FPosition) + Delta, FMin, MaxPosition())));
+    scrollTo(Code,
+             static_cast<int>(std::clamp<Int64>(static_cast<Int64>(FPosition) + Delta, FMin, MaxPosition())));
 }
 
 void TScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -64,7 +64,8 @@ bool PageSetupDlg(PAGESETUPDLG& Dialog) {
     return DialogService::Execute(request);
 }
 
-int DocumentProperties(HWND Owner, const WideString& Device, DEVMODE* Output, const DEVMODE* Input, DWORD Mode) {
+int DocumentProperties(HWND Owner, const WideString& Device, DEVMODE* Output, const DEVMODE* Input,
+                       DWORD Mode) {
     if (!Output) return -1;
     bool known = false;
     for (const WideString& name : Printer()->GetPrinters()) known = known || name == Device;

@@ -60,6 +60,7 @@ struct TDocumentPropertiesRequest {
 };
 // Runs the driver's properties dialog for Device: 1 for OK (Output filled),
 // 0 when cancelled, -1 for an unknown device or no output to fill.
-int DocumentProperties(HWND Owner, const WideString& Device, DEVMODE* Output, const DEVMODE* Input, DWORD Mode);
+int DocumentProperties(HWND Owner, const WideString& Device, DEVMODE* Output, const DEVMODE* Input,
+                       DWORD Mode);
 
 }  // namespace kiv

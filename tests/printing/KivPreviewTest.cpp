@@ -168,12 +168,14 @@ TEST_F(KivPreviewTest, FitsFollowTheViewAndTheMagnifierSwitches) {
     form->ScaleClick(form->ScaleItem(1));
     EXPECT_DOUBLE_EQ(form->GetScale(), (paint->GetClientWidth() - 20) / static_cast<double>(PrinterWidth()));
     form->ScaleClick(form->ScaleItem(2));
-    EXPECT_DOUBLE_EQ(form->GetScale(), (paint->GetClientHeight() - 20) / static_cast<double>(PrinterHeight()));
+    EXPECT_DOUBLE_EQ(form->GetScale(),
+                     (paint->GetClientHeight() - 20) / static_cast<double>(PrinterHeight()));
     // Smaller window: the whole page is fitted again.
     form->SetWindowState(wsNormal);
     form->SetBounds(0, 0, 700, 500);
     Pump();
-    EXPECT_DOUBLE_EQ(form->GetScale(), (paint->GetClientHeight() - 20) / static_cast<double>(PrinterHeight()));
+    EXPECT_DOUBLE_EQ(form->GetScale(),
+                     (paint->GetClientHeight() - 20) / static_cast<double>(PrinterHeight()));
     EXPECT_LT(paint->GetPageHeight(), 500);
 
     // The magnifier: at 100 % the cursor shrinks; a click gives the whole page.
@@ -288,7 +290,8 @@ TEST_F(KivPreviewTest, PrintingFromThePreviewTakesTheDialogsChoicesAndKeepsTheSc
     std::vector<int> printed;
     print->OnBeforePrintPage = [&](TObject*, int Page, int) { printed.push_back(Page); };
     // The dialog answers through a window that is told to while its loop runs.
-    const HWND helper = CreateWindowEx(0, u"Recorder", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const HWND helper =
+        CreateWindowEx(0, u"Recorder", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     test::Reactions()[helper] = [](UINT Msg, WPARAM, LPARAM, LRESULT&) {
         if (Msg != WM_USER) return false;
         auto* dialog = dynamic_cast<TfrmPrintSetting*>(Screen->GetActiveForm());
@@ -343,7 +346,7 @@ TEST_F(KivPreviewTest, PageSetupGoesThroughTheDialogService) {
     EXPECT_EQ(print->GetPageSize(), DMPAPER_A5);
     EXPECT_EQ(print->GetPageMargins().GetLeft(), 10);
     EXPECT_EQ(print->GetPageMargins().GetTop(), 20);
-    EXPECT_EQ(print->GetPageMargins().GetRight(), 10);  // 10.49 mm
+    EXPECT_EQ(print->GetPageMargins().GetRight(), 10);   // 10.49 mm
     EXPECT_EQ(print->GetPageMargins().GetBottom(), 26);  // 25.51 mm
     EXPECT_EQ(form->GetCurrentPage(), 1);
     // Landscape A5 at 96 dpi is wider than tall.
@@ -383,7 +386,8 @@ TEST_F(KivPreviewTest, ACompositeReportPreviewsItsPagesAndRestoresEveryZoom) {
 
 TEST_F(KivPreviewTest, AModalPreviewIsFreedWhenItCloses) {
     print->SetModalPreview(true);
-    const HWND helper = CreateWindowEx(0, u"Recorder", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const HWND helper =
+        CreateWindowEx(0, u"Recorder", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     bool wasModal = false;
     test::Reactions()[helper] = [&](UINT Msg, WPARAM, LPARAM, LRESULT&) {
         if (Msg != WM_USER) return false;

@@ -64,11 +64,20 @@ TEST_F(PrintSettingFormTest, TheDialogShowsEveryTextOfItsTable) {
         TControl* Control;
         const char16_t* Text;
     } texts[] = {
-        {dialog.get(), u"打印"},         {dialog->GroupBox1, u"打印机"},  {dialog->Label4, u"名称"},
-        {dialog->PropButton, u"属性"},   {dialog->GroupBox2, u"页范围"},  {dialog->RB1, u"全部"},
-        {dialog->RB2, u"当前页"},        {dialog->RB3, u"范围："},        {dialog->GroupBox3, u"打印份数"},
-        {dialog->Label1, u"打印份数："}, {dialog->Label3, u"整理"},       {dialog->Label5, u"打印"},
-        {dialog->Button1, u"确定"},      {dialog->Button2, u"取消"},
+        {dialog.get(), u"打印"},
+        {dialog->GroupBox1, u"打印机"},
+        {dialog->Label4, u"名称"},
+        {dialog->PropButton, u"属性"},
+        {dialog->GroupBox2, u"页范围"},
+        {dialog->RB1, u"全部"},
+        {dialog->RB2, u"当前页"},
+        {dialog->RB3, u"范围："},
+        {dialog->GroupBox3, u"打印份数"},
+        {dialog->Label1, u"打印份数："},
+        {dialog->Label3, u"整理"},
+        {dialog->Label5, u"打印"},
+        {dialog->Button1, u"确定"},
+        {dialog->Button2, u"取消"},
         {dialog->Label2, u"输入页号或页范围, 逗号分隔.例如:1,3,5-12"},
     };
     for (const auto& t : texts) EXPECT_EQ(t.Control->GetText(), WideString(t.Text));

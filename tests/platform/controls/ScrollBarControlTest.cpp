@@ -23,7 +23,9 @@ protected:
         bar->SetParams(0, 0, 100);
         bar->SetSmallChange(5);
         bar->SetLargeChange(20);
-        bar->OnChange = [this](TObject*) { events.push_back("change " + std::to_string(bar->GetPosition())); };
+        bar->OnChange = [this](TObject*) {
+            events.push_back("change " + std::to_string(bar->GetPosition()));
+        };
         bar->OnScroll = [this](TObject*, TScrollCode Code, int& Pos) {
             events.push_back("scroll " + std::to_string(Code) + " " + std::to_string(Pos));
         };
@@ -77,8 +79,8 @@ TEST_F(ScrollBarControlTest, KeysMoveItAndOnScrollMayChangeTheMove) {
     const struct {
         Word Key;
         int Expected;
-    } keys[] = {{VK_RIGHT, 5}, {VK_DOWN, 10}, {VK_NEXT, 30}, {VK_END, 100}, {VK_LEFT, 95},
-                {VK_PRIOR, 75}, {VK_HOME, 0}};
+    } keys[] = {{VK_RIGHT, 5}, {VK_DOWN, 10},  {VK_NEXT, 30}, {VK_END, 100},
+                {VK_LEFT, 95}, {VK_PRIOR, 75}, {VK_HOME, 0}};
     for (const auto& k : keys) {
         KeyPress(k.Key);
         EXPECT_EQ(bar->GetPosition(), k.Expected) << k.Key;
