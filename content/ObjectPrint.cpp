@@ -1,7 +1,7 @@
-// PaintCellObjects: see ObjectPrint.h.
+// PaintCellObjects and its two parts: see ObjectPrint.h.
 #include "content/ObjectPrint.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "content/InnerControl.h"
 #include "grid/KivGrid.h"
@@ -9,29 +9,39 @@
 
 namespace kiv {
 
-void PaintCellObjects(TCustomKivGrid& Grid, TCanvas& Canvas, int Width, int Height, TPoint Shift) {
-    if (!Grid.HandleAllocated()) return;
-    std::vector<TWinControl*> controls;
-    for (int i = 0; i < Grid.GetUserControlCount(); ++i) controls.push_back(Grid.GetUserControl(i));
+std::vector<TCellObject> CellObjects(TCustomKivGrid& Grid) {
+    std::vector<TCellObject> objects;
+    if (!Grid.HandleAllocated()) return objects;
+    auto add = [&](TWinControl* Control, bool Ole) {
+        if (Control && Control->GetParent() == &Grid) objects.push_back(TCellObject{Control, Ole});
+    };
+    for (int i = 0; i < Grid.GetUserControlCount(); ++i) add(Grid.GetUserControl(i), false);
     for (int i = 0; i < Grid.GetKivChartCount(); ++i)
-        if (const TInnerControl* anchor = Grid.GetChartAnchor(i)) controls.push_back(anchor->Control);
-    for (int i = 0; i < Grid.GetOleObjectCount(); ++i) controls.push_back(Grid.GetOleObject(i));
+        if (const TInnerControl* anchor = Grid.GetChartAnchor(i)) add(anchor->Control, false);
+    for (int i = 0; i < Grid.GetOleObjectCount(); ++i) add(Grid.GetOleObject(i), true);
+    return objects;
+}
+
+std::unique_ptr<TMetafileEn> RecordCellObject(TWinControl& Control) {
+    auto metafile = std::make_unique<TMetafileEn>();
+    metafile->SetWidth(Control.GetWidth());
+    metafile->SetHeight(Control.GetHeight());
+    {
+        TMetafileCanvasEn recording(metafile.get(), nullptr);
+        Control.PaintTo(&recording, 0, 0);
+    }
+    return metafile;
+}
+
+void PaintCellObjects(TCustomKivGrid& Grid, TCanvas& Canvas, int Width, int Height, TPoint Shift) {
     const TRect window{0, 0, Width, Height};
-    for (TWinControl* control : controls) {
-        if (!control || control->GetParent() != &Grid) continue;
-        const TRect b = control->GetBoundsRect();
+    for (const TCellObject& object : CellObjects(Grid)) {
+        const TRect b = object.Control->GetBoundsRect();
         const TRect moved{b.Left - Shift.X, b.Top - Shift.Y, b.Right - Shift.X, b.Bottom - Shift.Y};
         if (std::max(moved.Left, window.Left) >= std::min(moved.Right, window.Right) ||
             std::max(moved.Top, window.Top) >= std::min(moved.Bottom, window.Bottom))
             continue;
-        TMetafileEn metafile;
-        metafile.SetWidth(b.Width());
-        metafile.SetHeight(b.Height());
-        {
-            TMetafileCanvasEn recording(&metafile, nullptr);
-            control->PaintTo(&recording, 0, 0);
-        }
-        Canvas.Draw(moved.Left, moved.Top, &metafile);
+        Canvas.Draw(moved.Left, moved.Top, RecordCellObject(*object.Control).get());
     }
 }
 

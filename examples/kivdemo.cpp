@@ -12,7 +12,8 @@
 // objects.png, a chart and an OLE object (its placeholder) on cells, and
 // orders.png, a grid bound to a small SQLite database of orders.  The
 // invoice is also printed through the print component to invoice.pdf, with
-// a page footer numbering its pages, and goes out as the workbook
+// a page footer numbering its pages, shown in the print preview (its first
+// page written as preview.png), and goes out as the workbook
 // invoice.xlsx.  With --window and a
 // display the invoice form opens in a window instead, where the grid is
 // worked as a person would: a click focuses a cell, the arrow keys move on,
@@ -48,6 +49,7 @@
 #include "platform/windows/Input.h"
 #include "platform/windows/Paint.h"
 #include "platform/x11/X11Presenter.h"
+#include "printing/KivPreview.h"
 #include "printing/KivPrint.h"
 
 using namespace kiv;
@@ -233,6 +235,27 @@ void DrawParts(TCanvas& c) {
 }
 
 // ---- The invoice ----
+
+// The invoice's first page in the print preview, written as preview.png.
+bool PreviewInvoice(TKivGrid& grid, const std::string& outDir) {
+    TKivPrint print(nullptr);
+    print.SetKivGrid(&grid);
+    print.SetDocumentName(u"Invoice");
+    print.GetPageFooter().SetMiddleText(u"Page [PAGE#] of [TOTALPAGES]");
+    print.SetModalPreview(false);
+    print.ShowReport();
+    Application->ProcessMessages();
+    TfrmKivPreview* preview = nullptr;
+    for (int i = 0; i < print.GetComponentCount() && !preview; ++i)
+        preview = dynamic_cast<TfrmKivPreview*>(print.GetComponents(i));
+    const std::string file = outDir + "/preview.png";
+    if (!preview || !SaveWindowToPng(preview->GetHandle(), file)) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
+    return true;
+}
 
 // The invoice on paper: printed by the print component on the default PDF
 // printer into invoice.pdf, "Page n of m" in the page footer.
@@ -771,6 +794,7 @@ int main(int argc, char** argv) {
     }
     std::printf("kivdemo: wrote %s\n", file.c_str());
     if (!PrintInvoice(*grid, outDir)) return 1;
+    if (!PreviewInvoice(*grid, outDir)) return 1;
     // The invoice as a workbook, through the spreadsheet export.
     const std::string workbook = outDir + "/invoice.xlsx";
     if (!grid->ExportToExcel(Utf8ToUtf16(workbook), nullptr)) {

@@ -11,6 +11,7 @@
 #include "platform/core/Types.h"
 // TEditCharCase and TScrollStyle are the edit controls' own.
 #include "platform/controls/Edit.h"
+#include "platform/controls/ScrollBarKind.h"
 
 namespace kiv {
 
@@ -68,8 +69,7 @@ enum TLocation { slRegistry, slIniFile };
 // Where the focus goes after Enter.
 enum TMoveDirectory { mdNone, mdLeft, mdTop, mdRight, mdBottom };
 
-// One of a window's two standard scroll bars.
-enum TScrollBarKind { sbHorizontal, sbVertical };
+// One of a window's two standard scroll bars: TScrollBarKind (platform).
 
 // The grid options, bit 0 first.
 enum TKivGridOption {

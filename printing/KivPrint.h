@@ -52,6 +52,7 @@ class TBitmap;
 class TfrmPrnProgress;
 class TKivStrings;
 class TKivColumn;
+class TWinControl;
 
 // The override record the cell queries take; any TCellData will do.
 class TPrintCellData : public TCellData {};
@@ -156,6 +157,7 @@ using TPrintPageEvent = std::function<void(TObject* Sender, int PageNo, int Page
 using TPrintCellEvent = std::function<void(TObject* Sender, const TRect& CellArea)>;
 using TGetRecordCountEvent = std::function<void(TObject* Sender, int& RecordCount)>;
 using TPrintRecordEvent = std::function<void(TObject* Sender, int RecordIndex)>;
+using TPrintUserControlEvent = std::function<void(TObject* Sender, TWinControl* AControl, bool& NeedPrint)>;
 using TDrawTextBandEvent = std::function<void(TObject* Sender, TBandType BandType, TCanvas* Canvas,
                                               const WideString& Text, const TRect& Rect, bool& Handled)>;
 
@@ -169,8 +171,7 @@ public:
     ~TKivPrint() override;
 
     // ---- Printing ----
-    // Prints the report on the current printer (KivPrintJob.cpp); the
-    // preview does nothing until it is built.
+    // Prints the report on the current printer (KivPrintJob.cpp).
     virtual void PrintReport() { _PrintReport(); }
     // Posts KivPrintMessage (both parameters 0) to the component's hidden
     // window and returns at once: the job runs when the message loop
@@ -183,7 +184,10 @@ public:
     // An exception before the pages print aborts the begun document and
     // propagates; Printing and Terminated are cleared on every exit.
     void _PrintReport();
-    void _ShowReport() {}
+    // The preview: the grid takes the print zoom, the pagination goes
+    // stale, and a preview form owned by this component shows the report
+    // (modally with ModalPreview) (KivPreview.cpp).
+    void _ShowReport();
     // Prints the selected pages (range, parity, copies, collation); false
     // when an exception stopped it.  OnPrintFinish and OnPrintReport fire
     // on every exit.
@@ -200,6 +204,12 @@ public:
     void PrepareReport();
     // The progress form of the running job; nullptr between jobs.
     TfrmPrnProgress* GetProgressForm() const { return FProgressForm; }
+    // A composite job lends its progress form to the report it prints;
+    // Base is the number of pages its earlier reports have shown.
+    void SetProgressForm(TfrmPrnProgress* Form, int Base = 0) {
+        FProgressForm = Form;
+        FProgressBase = Base;
+    }
 
     // ---- Pagination (KivPrintPages.cpp) ----
     // Sheets of the whole report (all records); repaginates first while
@@ -248,8 +258,12 @@ public:
     // The entry of a global sheet (1-based); nullptr outside the report.
     const TPageMapEntry* GetPageMapEntry(int Sheet) const;
     bool GetPrinting() const { return FPrinting; }
+    void SetPrinting(bool Value) { FPrinting = Value; }
     double GetScaleX() const { return FScaleX; }
     double GetScaleY() const { return FScaleY; }
+    // The scale DrawPage composes at (the preview sets its own).
+    void SetScaleX(double Value) { FScaleX = Value; }
+    void SetScaleY(double Value) { FScaleY = Value; }
 
     // ---- Page composition (KivPrintPage.cpp) ----
     // Draws sheet Sheet (1-based) into Rect of Canvas; nothing and no event
@@ -465,6 +479,9 @@ public:
 
     // ---- Events ----
     TPrintTextEvent OnPrintText;
+    // Asked before a user control or a chart prints; NeedPrint false leaves
+    // it off the page.  OLE objects are not offered.
+    TPrintUserControlEvent OnPrintUserControl;
     TPrintPageEvent OnBeforePrintPage;
     TPrintPageEvent OnAfterPrintPage;
     TPrintCellEvent OnPrintCell;
@@ -615,6 +632,7 @@ public:
 
     // The pagination is stale: the next print or preview recomputes it.
     bool GetNeedPaginate() const { return FNeedPaginate; }
+    void SetNeedPaginate(bool Value) { FNeedPaginate = Value; }
 
     // ---- Record ----
     // Writes the "PrnD" record at the stream's position.
@@ -673,6 +691,10 @@ private:
     // Draws one band text through OnPrintText, ReplaceText and OnDrawTextBand.
     void drawBandText(TCanvas* Canvas, TBandType Band, const WideString& Text, const TRect& R, unsigned Format,
                       int Sheet, int OwnerPage, int OwnerPages);
+    // The objects anchored to the grid's cells over a region DrawPrn drew
+    // (KivPrintObjects.cpp); the arguments are DrawPrn's.
+    void drawCellObjects(TCanvas* Canvas, int PageWidth, double ScaleX, double ScaleY, int OriginX,
+                         int OriginY, int OffsetX, int OffsetY, int PageHeight);
     // The sheet of fill rows: a hidden grid standing in for the bound one.
     void drawFillRows(TCanvas* Canvas, const TRect& Area, const TRect& Source, int Rows, int Index);
     int neighbourIndex(int Row, int Col, int RowStep, int ColStep) const;
@@ -769,6 +791,7 @@ private:
     std::unique_ptr<TBitmap> FBackground;      // the zoomed background picture
     const TGraphic* FBackgroundSource = nullptr;
     int FBackgroundZoom = 0;
+    int FProgressBase = 0;
     int FVersion = PrintRecordVersion;
 };
 

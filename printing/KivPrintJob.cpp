@@ -51,6 +51,7 @@ void TKivPrint::_PrintReport() {
             Print.FPrinting = false;
             Print.Terminated = false;
             Print.FProgressForm = nullptr;
+            Print.FProgressBase = 0;
         }
     } jobEnd{*this, *printer};
     if (FShowProgress) {
@@ -107,7 +108,7 @@ bool TKivPrint::InternalPrint(bool Repaginate) {
                    (PrintPages == pgEven && Page % 2 == 0);
         };
         bool first = true;
-        int position = 0;
+        int position = FProgressBase;
         auto advance = [&] {
             if (!FProgressForm) return;
             FProgressForm->SetPosition(++position);

@@ -94,7 +94,8 @@ void TKivPrint::DrawPrn(TCanvas* Canvas, int PageWidth, bool BlackWhite, double 
             }
         }
     }
-    // Objects anchored to cells print over the region once they exist.
+    // Last, the objects anchored to cells, over everything the passes drew.
+    drawCellObjects(Canvas, PageWidth, ScaleX, ScaleY, OriginX, OriginY, OffsetX, OffsetY, PageHeight);
 }
 
 // ---- Backgrounds ----

@@ -5,6 +5,7 @@
 
 #include "model/Messages.h"
 #include "platform/core/SysUtils.h"
+#include "printing/KivCompositePrint.h"
 #include "printing/KivPrint.h"
 
 namespace kiv {
@@ -70,6 +71,7 @@ void TfrmPrnProgress::SetPosition(int Value) {
 
 void TfrmPrnProgress::btnCancelClick(TObject* /*Sender*/) {
     if (FPrint) FPrint->Terminated = true;
+    if (auto* composite = dynamic_cast<TKivCompositePrint*>(FCompositePrint)) composite->SetTerminated(true);
     SetModalResult(mrCancel);
 }
 

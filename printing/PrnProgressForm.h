@@ -25,14 +25,14 @@ public:
 
     // Clears the progress text, keeps the three values, posts
     // CM_BEFOREMODAL to itself and shows the form modally.  CompositePrint
-    // stands for a composite print job; none exists yet, so it is only
-    // kept.
+    // is the composite job (a TKivCompositePrint) when Print is nullptr.
     TModalResult Show_Modal(TKivPrint* Print, TComponent* CompositePrint, int Total);
     // "正在打印报表： Value/Total", repainted at once; nothing when Value is
     // the page shown already.
     void SetPosition(int Value);
     int GetCurrentPage() const { return FCurrentPage; }
-    // Sets the print component's Terminated and closes with mrCancel.
+    // Sets the print component's (or the composite job's) Terminated and
+    // closes with mrCancel.
     void btnCancelClick(TObject* Sender);
 
     // Called when the modal loop has started.

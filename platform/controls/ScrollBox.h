@@ -7,11 +7,11 @@
 
 #include <memory>
 
+#include "platform/controls/ScrollBarKind.h"
 #include "platform/windows/Controls.h"
 
 namespace kiv {
 
-enum TScrollBarKind { sbHorizontal, sbVertical };
 
 class TScrollBox;
 

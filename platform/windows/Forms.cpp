@@ -185,10 +185,34 @@ void TCustomForm::DoHide() {
     if (OnHide) OnHide(this);
 }
 
+void TCustomForm::SetWindowState(TWindowState Value) {
+    if (Value == FWindowState) return;
+    FWindowState = Value;
+    if (FHandle) applyWindowState();
+}
+
+void TCustomForm::applyWindowState() {
+    const bool maximize = FWindowState == wsMaximized;
+    if (maximize == FMaximizedNow) return;
+    FMaximizedNow = maximize;
+    const LONG style = GetWindowLong(FHandle, GWL_STYLE);
+    if (maximize) {
+        FNormalBounds = GetBoundsRect();
+        SetWindowLong(FHandle, GWL_STYLE, style | static_cast<LONG>(WS_MAXIMIZE));
+        const TRect area = GetWorkArea();
+        SetBounds(area.Left, area.Top, area.Width(), area.Height());
+    } else {
+        SetWindowLong(FHandle, GWL_STYLE, style & ~static_cast<LONG>(WS_MAXIMIZE));
+        SetBounds(FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Width(), FNormalBounds.Height());
+    }
+}
+
 void TCustomForm::CMShowingChanged(TMessage&) {
     if (!FHandle) return;
     if (FShowing) {
-        if (FPosition == poScreenCenter || FPosition == poMainFormCenter || FPosition == poOwnerFormCenter) {
+        if (FWindowState == wsMaximized) {
+            applyWindowState();
+        } else if (FPosition == poScreenCenter || FPosition == poMainFormCenter || FPosition == poOwnerFormCenter) {
             TRect area = GetWorkArea();
             TCustomForm* main = Application->GetMainForm();
             if (FPosition != poScreenCenter && main && main != this && main->HandleAllocated()) {

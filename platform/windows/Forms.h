@@ -35,6 +35,7 @@ constexpr TModalResult mrYesToAll = 10;
 enum TFormBorderStyle { bsNoneForm, bsSingleForm, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 // The buttons of a form's caption, as a set of flags.  The help button shows
 // only beside the system menu and where the caption has no minimize or
 // maximize box (always on a dialog frame).
@@ -76,6 +77,12 @@ public:
     // then the items of the menu bar.  True when it was taken (and the
     // control with the focus does not see it).
     virtual bool IsShortCut(Word Key, TShiftState Shift);
+    // wsMaximized fills the work area (now when the form has a window, else
+    // when it shows) and marks the window maximised; wsNormal puts back the
+    // bounds the form had before.  A minimised form keeps its bounds (there
+    // is no task bar to shrink it into).
+    TWindowState GetWindowState() const { return FWindowState; }
+    void SetWindowState(TWindowState Value);
 
     // The control that has (or gets, when the form is shown) the focus.
     TWinControl* GetActiveControl() const { return FActiveControl; }
@@ -140,7 +147,12 @@ private:
     friend class TWinControl;
     friend class TControl;
     void closeModal();
+    // Fills the work area, or back to the normal bounds, as the state says.
+    void applyWindowState();
     TFormBorderStyle FBorderStyle = bsSizeable;
+    TWindowState FWindowState = wsNormal;
+    bool FMaximizedNow = false;  // the bounds fill the work area
+    TRect FNormalBounds{};
     TPosition FPosition = poDesigned;
     TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
     TWinControl* FActiveControl = nullptr;  // not owned

@@ -172,7 +172,11 @@ TEST_F(KivPrintTest, AsyncPrintReportPostsThePrintMessageToAHiddenWindow) {
     ASSERT_TRUE(IsWindow(hidden));
     EXPECT_FALSE(IsWindowVisible(hidden));
     EXPECT_EQ(DispatchMessage(msg), 0);  // a job without a grid prints no page
+    // The preview message opens the preview (modelessly here); it goes with
+    // the component.
+    print->SetModalPreview(false);
     EXPECT_EQ(SendMessage(hidden, KivPreviewMessage, 0, 0), 0);
+    EXPECT_EQ(print->GetComponentCount(), 1);
     SendMessage(hidden, WM_SETTEXT, 0, PtrToLParam(u"ignored"));
     EXPECT_EQ(GetWindowText(hidden), u"");
     print.reset();

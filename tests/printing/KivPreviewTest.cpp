@@ -1,0 +1,409 @@
+// The print preview: its texts, the page placed and scrolled, page labels
+// and navigation, the preview scale and the magnifier, the wheel with its
+// lock, dragging, the print zoom box, printing and page setup from the
+// preview, closing (events and print zooms restored), a composite report,
+// modal and modeless showing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/print/PrintDialogs.h"
+#include "platform/print/PrintUnits.h"
+#include "platform/print/Printers.h"
+#include "platform/windows/Dialogs.h"
+#include "platform/windows/Paint.h"
+#include "platform/windows/TestInput.h"
+#include "printing/KivCompositePrint.h"
+#include "printing/KivPreview.h"
+#include "printing/KivPrint.h"
+#include "printing/PrintSettingForm.h"
+#include "tests/grid/GridTestUtil.h"
+
+namespace kiv {
+namespace {
+
+using namespace TestInput;
+
+class KivPreviewTest : public test::GridTest<> {
+protected:
+    KivPreviewTest() : test::GridTest<>(test::GridHost::TopLevel) {}
+    void SetUp() override {
+        test::GridTest<>::SetUp();
+        // A4 at 96 dpi: the printer page is the screen page, 793 x 1122.
+        Printer()->SetPrinterList({TPrinterInfo{u"Test", TPrinterKind::pkImages, 96, 0, 0},
+                                   TPrinterInfo{u"Other", TPrinterKind::pkImages, 96, 0, 0}});
+        print = std::make_unique<TKivPrint>(nullptr);
+        grid->SetCols(3);
+        grid->SetRows(5);
+        grid->OnGetPageBreak = [](TObject*, int, bool& ToBreak) { ToBreak = true; };
+        print->SetKivGrid(grid.get());
+        print->SetModalPreview(false);
+        print->SetShowProgress(false);
+    }
+    void TearDown() override {
+        print.reset();
+        Printer()->ResetPrinterList();
+        DialogService::Reset();
+        test::GridTest<>::TearDown();
+    }
+    // The preview of the report, shown modelessly.
+    TfrmKivPreview* open() {
+        print->ShowReport();
+        Pump();
+        return previewOf(print.get());
+    }
+    static TfrmKivPreview* previewOf(TComponent* Owner) {
+        for (int i = Owner->GetComponentCount() - 1; i >= 0; --i)
+            if (auto* form = dynamic_cast<TfrmKivPreview*>(Owner->GetComponents(i))) return form;
+        return nullptr;
+    }
+    // A click on a tool button, as a person gives it.
+    static void clickButton(TfrmKivPreview* Form, TControl* Button) {
+        Click(Form->pnlToolbar->GetHandle(),
+              TPoint{Button->GetLeft() + Button->GetWidth() / 2, Button->GetTop() + Button->GetHeight() / 2});
+        AdvanceTime(600);
+    }
+    std::unique_ptr<TKivPrint> print;
+};
+
+TEST_F(KivPreviewTest, TheFormShowsItsTextsMaximisedOnPageOne) {
+    TfrmKivPreview* form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->GetCaption(), u"打印预览");
+    EXPECT_EQ(form->GetFont()->GetName(), u"宋体");
+    EXPECT_EQ(form->GetFont()->GetSize(), 9);
+    EXPECT_EQ(form->GetFont()->GetCharset(), 134);
+    EXPECT_EQ(form->GetWindowState(), wsMaximized);
+    EXPECT_EQ(form->GetBoundsRect(), GetWorkArea());
+    EXPECT_EQ(form->ScaleItem(1)->GetCaption(), u"页宽");
+    EXPECT_EQ(form->ScaleItem(2)->GetCaption(), u"全页");
+    EXPECT_TRUE(form->ScaleItem(100)->GetChecked());
+    EXPECT_EQ(form->btnZoom->GetCaption(), u"缩放");
+    EXPECT_EQ(form->btnZoom->GetHint(), u"缩放预览");
+    EXPECT_EQ(form->btnExit->GetHint(), u"退出");
+    EXPECT_EQ(form->PgUp->GetHint(), u"上一页");
+    EXPECT_EQ(form->ZoomBox->GetHint(), u"打印缩放比例");
+    EXPECT_EQ(form->ZoomBox->GetText(), u"100%");
+    EXPECT_EQ(form->PageBox->GetText(), u"1");
+    EXPECT_EQ(form->lblPage->GetCaption(), u"页 1/5 ");
+    EXPECT_EQ(form->GetCurrentPage(), 1);
+    EXPECT_FALSE(form->btnFirst->GetEnabled());
+    EXPECT_FALSE(form->btnPrior->GetEnabled());
+    EXPECT_TRUE(form->btnNext->GetEnabled());
+    // The A4 page, taller than the view at 100 %: only the vertical bar
+    // scrolls.
+    EXPECT_EQ(form->PagePaint->GetPageWidth(), PrinterWidth());
+    EXPECT_EQ(form->PagePaint->GetPageHeight(), PrinterHeight());
+    EXPECT_TRUE(form->VScrollBar->GetEnabled());
+    EXPECT_EQ(form->VScrollBar->GetMax(), PrinterHeight() + 20 - form->PagePaint->GetClientHeight());
+    EXPECT_FALSE(form->HScrollBar->GetEnabled());
+    form->Close();
+    Pump();
+    EXPECT_EQ(previewOf(print.get()), nullptr);
+}
+
+TEST_F(KivPreviewTest, ASmallPageIsCentredWithBothBarsOff) {
+    TfrmKivPreview* form = open();
+    form->ScaleClick(form->ScaleItem(50));
+    TPagePaint* paint = form->PagePaint;
+    // Halves go to the even neighbour: 794 x 1123 gives 397 x 562.
+    ASSERT_EQ(PrinterWidth(), 794);
+    ASSERT_EQ(PrinterHeight(), 1123);
+    EXPECT_EQ(paint->GetPageWidth(), 397);
+    EXPECT_EQ(paint->GetPageHeight(), 562);
+    EXPECT_FALSE(form->VScrollBar->GetEnabled());
+    EXPECT_FALSE(form->HScrollBar->GetEnabled());
+    const TRect page = paint->PageRect();
+    EXPECT_EQ(page.Left, (paint->GetClientWidth() - 20 - 397) / 2 + 10);
+    EXPECT_EQ(page.Top, (paint->GetClientHeight() - 20 - 562) / 2 + 10);
+    // Grey around, white inside the black frame, the shadow below.
+    Pump();
+    const HWND h = paint->GetHandle();
+    EXPECT_EQ(RenderedPixel(h, page.Left - 3, page.Top + 50), ColorToPixel(TColor(0x808080)));
+    EXPECT_EQ(RenderedPixel(h, page.Left, page.Top + 50), ColorToPixel(clBlack));
+    EXPECT_EQ(RenderedPixel(h, page.Left + 5, page.Bottom - 5), ColorToPixel(clWhite));
+    EXPECT_EQ(RenderedPixel(h, page.Left + 50, page.Bottom), ColorToPixel(clBlack));
+    EXPECT_EQ(RenderedPixel(h, page.Left + 50, page.Bottom + 1), ColorToPixel(TColor(0x808080)));
+    // A view smaller than the page keeps the 10-pixel margin.
+    form->SetWindowState(wsNormal);
+    form->SetBounds(0, 0, 600, 400);
+    form->ScaleClick(form->ScaleItem(100));
+    EXPECT_EQ(paint->PageRect().Left, 10);
+    EXPECT_EQ(paint->PageRect().Top, 10);
+    EXPECT_TRUE(form->HScrollBar->GetEnabled());
+}
+
+TEST_F(KivPreviewTest, PagesChangeByNumberButtonsAndPageBox) {
+    TfrmKivPreview* form = open();
+    form->SetPageNo(2);
+    EXPECT_EQ(form->lblPage->GetCaption(), u"页 2/5 ");
+    EXPECT_EQ(form->PageBox->GetText(), u"2");
+    for (int outside : {0, 6, -1}) {
+        form->SetPageNo(outside);
+        EXPECT_EQ(form->GetCurrentPage(), 2) << outside;
+    }
+    form->btnLast->Click();
+    EXPECT_EQ(form->GetCurrentPage(), 5);
+    EXPECT_FALSE(form->btnNext->GetEnabled());
+    EXPECT_FALSE(form->PgDown->GetEnabled());
+    form->PgUp->Click();
+    EXPECT_EQ(form->GetCurrentPage(), 4);
+    form->PageBox->SetText(u"3");
+    form->btnGo->Click();
+    EXPECT_EQ(form->GetCurrentPage(), 3);
+    form->PageBox->SetText(u"x");
+    form->GoPage();  // not a number: the current page again
+    EXPECT_EQ(form->GetCurrentPage(), 3);
+    form->btnFirst->Click();
+    EXPECT_EQ(form->GetCurrentPage(), 1);
+    // Page changes never repaginate.
+    EXPECT_FALSE(print->GetNeedPaginate());
+}
+
+TEST_F(KivPreviewTest, FitsFollowTheViewAndTheMagnifierSwitches) {
+    TfrmKivPreview* form = open();
+    TPagePaint* paint = form->PagePaint;
+    form->ScaleClick(form->ScaleItem(1));
+    EXPECT_DOUBLE_EQ(form->GetScale(), (paint->GetClientWidth() - 20) / static_cast<double>(PrinterWidth()));
+    form->ScaleClick(form->ScaleItem(2));
+    EXPECT_DOUBLE_EQ(form->GetScale(),
+                     (paint->GetClientHeight() - 20) / static_cast<double>(PrinterHeight()));
+    // Smaller window: the whole page is fitted again.
+    form->SetWindowState(wsNormal);
+    form->SetBounds(0, 0, 700, 500);
+    Pump();
+    EXPECT_DOUBLE_EQ(form->GetScale(),
+                     (paint->GetClientHeight() - 20) / static_cast<double>(PrinterHeight()));
+    EXPECT_LT(paint->GetPageHeight(), 500);
+
+    // The magnifier: at 100 % the cursor shrinks; a click gives the whole page.
+    form->ScaleClick(form->ScaleItem(100));
+    EXPECT_EQ(paint->GetCursor(), crZoomOut);
+    Click(paint->GetHandle(), TPoint{100, 100});
+    EXPECT_TRUE(form->ScaleItem(2)->GetChecked());
+    EXPECT_EQ(paint->GetCursor(), crZoomIn);
+    AdvanceTime(600);
+    Click(paint->GetHandle(), TPoint{100, 100});
+    EXPECT_DOUBLE_EQ(form->GetScale(), 1.0);
+    EXPECT_EQ(paint->GetCursor(), crZoomOut);
+    EXPECT_NE(Screen->GetCursors(crZoomIn), Screen->GetCursors(crDefault));
+    // Magnifier off: the default cursor.
+    clickButton(form, form->btnZoomFlag);
+    EXPECT_FALSE(form->btnZoomFlag->GetDown());
+    EXPECT_EQ(paint->GetCursor(), crDefault);
+}
+
+TEST_F(KivPreviewTest, TheWheelTurnsThePageAtTheBottomAndLocksForAMoment) {
+    TfrmKivPreview* form = open();
+    TPagePaint* paint = form->PagePaint;
+    const HWND h = paint->GetHandle();
+    Wheel(h, TPoint{200, 200}, -120);
+    EXPECT_EQ(form->VScrollBar->GetPosition(), 30);
+    form->VScrollBar->SetPosition(form->VScrollBar->GetMax());
+    Wheel(h, TPoint{200, 200}, -120);
+    EXPECT_EQ(form->GetCurrentPage(), 2);
+    EXPECT_TRUE(form->GetWheelLocked());
+    Wheel(h, TPoint{200, 200}, -120);
+    EXPECT_EQ(form->VScrollBar->GetPosition(), 0);  // locked: the new page stays at its top
+    AdvanceTime(300);
+    EXPECT_FALSE(form->GetWheelLocked());
+    Wheel(h, TPoint{200, 200}, -120);
+    EXPECT_EQ(form->VScrollBar->GetPosition(), 30);
+    Wheel(h, TPoint{200, 200}, 120);
+    Wheel(h, TPoint{200, 200}, 120);
+    EXPECT_EQ(form->GetCurrentPage(), 1);  // up at the top: the page before
+
+    // Dragging with the magnifier off scrolls the other way round.
+    clickButton(form, form->btnZoomFlag);
+    Drag(h, TPoint{300, 400}, TPoint{300, 300});
+    EXPECT_EQ(form->VScrollBar->GetPosition(), 100);
+    EXPECT_EQ(paint->GetOffY(), 100);
+    // Keys on the page.
+    paint->SetFocus();
+    KeyPress(VK_HOME);
+    EXPECT_EQ(form->VScrollBar->GetPosition(), 0);
+    KeyPress(VK_NEXT);
+    EXPECT_EQ(form->VScrollBar->GetPosition(), 160);
+    KeyPress(VK_END);
+    EXPECT_EQ(form->VScrollBar->GetPosition(), form->VScrollBar->GetMax());
+}
+
+struct ZoomCase {
+    const char* Name;
+    WideString Text;
+    WideString Shown;
+    int PrintZoom;
+};
+
+TEST_F(KivPreviewTest, TheZoomBoxSetsThePrintZoomOrShowsItAgain) {
+    TfrmKivPreview* form = open();
+    form->SetPageNo(3);
+    const ZoomCase cases[] = {
+        {"a percentage repaginates", u"150%", u"150%", 150},
+        {"letters", u"abc", u"150%", 150},
+        {"letters before the sign", u"1x%", u"150%", 150},
+        {"a bare number gains the sign", u"80", u"80%", 150},
+        {"zero", u"0%", u"150%", 150},
+    };
+    for (const ZoomCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        form->ZoomBox->SetText(c.Text);
+        WideChar enter = u'\r';
+        form->ZoomKeyPress(enter);
+        EXPECT_EQ(form->ZoomBox->GetText(), c.Shown);
+        EXPECT_EQ(print->GetPrintZoom(), c.PrintZoom);
+    }
+    EXPECT_EQ(grid->GetZoom(), 150);
+    EXPECT_EQ(form->GetCurrentPage(), 1);
+    // Closing restores the zoom the report had and fires OnPrintFinish.
+    int finished = 0;
+    print->OnPrintFinish = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, print.get());
+        ++finished;
+    };
+    form->Close();
+    Pump();
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(print->GetPrintZoom(), 100);
+}
+
+TEST_F(KivPreviewTest, WithoutPrintersPrintAndPageSetupOnlyTellSo) {
+    TfrmKivPreview* form = open();
+    Printer()->SetPrinterList({});
+    form->PrintClick();
+    form->PageSetupClick();
+    const auto& boxes = MessageBoxService::Records();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.Text, u"目前没有安装打印机");
+        EXPECT_EQ(box.Caption, u"提示");
+        EXPECT_EQ(box.Flags, 64u);
+    }
+    EXPECT_TRUE(DialogService::Requests().empty());
+}
+
+TEST_F(KivPreviewTest, PrintingFromThePreviewTakesTheDialogsChoicesAndKeepsTheScale) {
+    TfrmKivPreview* form = open();
+    form->ScaleClick(form->ScaleItem(50));
+    std::vector<int> printed;
+    print->OnBeforePrintPage = [&](TObject*, int Page, int) { printed.push_back(Page); };
+    // The dialog answers through a window that is told to while its loop runs.
+    const HWND helper =
+        CreateWindowEx(0, u"Recorder", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    test::Reactions()[helper] = [](UINT Msg, WPARAM, LPARAM, LRESULT&) {
+        if (Msg != WM_USER) return false;
+        auto* dialog = dynamic_cast<TfrmPrintSetting*>(Screen->GetActiveForm());
+        if (!dialog) return false;
+        EXPECT_EQ(dialog->GetClientWidth(), 485);
+        EXPECT_EQ(dialog->GetClientHeight(), 234);
+        EXPECT_EQ(dialog->GetCaption(), u"打印");
+        dialog->RB3->SetChecked(true);
+        dialog->E2->SetText(u"2-3");
+        dialog->UpDown1->SetPosition(2);
+        dialog->CollateCB->SetChecked(false);
+        dialog->Button1->Click();
+        return true;
+    };
+    PostMessage(helper, WM_USER, 0, 0);
+    form->PrintClick();
+    EXPECT_EQ(printed, (std::vector<int>{2, 2, 3, 3}));
+    EXPECT_EQ(print->Copies, 2);
+    EXPECT_FALSE(print->Collate);
+    EXPECT_EQ(print->PrintRange, u"2-3");
+    EXPECT_DOUBLE_EQ(print->GetScaleX(), 0.5);
+    EXPECT_DOUBLE_EQ(print->GetScaleY(), 0.5);
+    DestroyWindow(helper);
+}
+
+TEST_F(KivPreviewTest, PageSetupGoesThroughTheDialogService) {
+    TfrmKivPreview* form = open();
+    PAGESETUPDLG seen;
+    DialogService::SetHandler(TCommonDialogKind::PageSetup, [&](TDialogRequest& Request) {
+        auto* dialog = static_cast<PAGESETUPDLG*>(Request.Data);
+        seen = *dialog;
+        dialog->rtMargin = TRect{1000, 2000, 1049, 2551};
+        // Landscape A5 from the dialog, on the other printer.
+        HGLOBAL mode = GlobalAlloc(GHND, sizeof(DEVMODE));
+        auto* m = new (GlobalLock(mode)) DEVMODE;
+        m->dmOrientation = DMORIENT_LANDSCAPE;
+        m->dmPaperSize = DMPAPER_A5;
+        m->dmPaperWidth = 1480;
+        m->dmPaperLength = 2100;
+        GlobalUnlock(mode);
+        dialog->hDevMode = mode;
+        dialog->hDevNames = NewDevNames(u"Other", u"", u"");
+        return true;
+    });
+    form->PageSetupClick();
+    EXPECT_EQ(seen.Flags, PSD_MARGINS | PSD_INHUNDREDTHSOFMILLIMETERS);
+    EXPECT_EQ(seen.rtMargin, (TRect{1500, 1500, 1500, 1500}));
+    EXPECT_EQ(seen.lStructSize, 84u);
+    EXPECT_EQ(seen.hwndOwner, form->ScrollBox1->GetHandle());
+    EXPECT_EQ(Printer()->GetPrinters()[static_cast<size_t>(Printer()->GetPrinterIndex())], u"Other");
+    EXPECT_EQ(print->GetOrientation(), poLandscape);
+    EXPECT_EQ(print->GetPageSize(), DMPAPER_A5);
+    EXPECT_EQ(print->GetPageMargins().GetLeft(), 10);
+    EXPECT_EQ(print->GetPageMargins().GetTop(), 20);
+    EXPECT_EQ(print->GetPageMargins().GetRight(), 10);   // 10.49 mm
+    EXPECT_EQ(print->GetPageMargins().GetBottom(), 26);  // 25.51 mm
+    EXPECT_EQ(form->GetCurrentPage(), 1);
+    // Landscape A5 at 96 dpi is wider than tall.
+    EXPECT_GT(form->PagePaint->GetPageWidth(), form->PagePaint->GetPageHeight());
+}
+
+TEST_F(KivPreviewTest, ACompositeReportPreviewsItsPagesAndRestoresEveryZoom) {
+    auto second = std::make_unique<TKivPrint>(nullptr);
+    second->SetKivGrid(grid.get());
+    second->SetPrintZoom(80);
+    print->SetPrintZoom(100);
+    TKivCompositePrint composite(nullptr);
+    composite.AddReport(print.get());
+    composite.AddReport(second.get());
+    composite.SetModalPreview(false);
+    composite.SetDisablePrint(true);
+    composite.ShowReport();
+    Pump();
+    TfrmKivPreview* form = previewOf(&composite);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->btnPrint->GetEnabled());
+    const int pages = form->GetCachedPageCount();
+    EXPECT_GE(pages, 6);
+    form->SetPageNo(pages);
+    EXPECT_EQ(form->GetPrint(pages), second.get());
+    EXPECT_EQ(form->GetPrint(1), print.get());
+    form->ZoomBox->SetText(u"150%");
+    form->ZoomSelect();
+    EXPECT_EQ(print->GetPrintZoom(), 150);
+    EXPECT_EQ(second->GetPrintZoom(), 150);
+    form->Close();
+    Pump();
+    EXPECT_EQ(print->GetPrintZoom(), 100);
+    EXPECT_EQ(second->GetPrintZoom(), 80);
+    EXPECT_EQ(previewOf(&composite), nullptr);
+}
+
+TEST_F(KivPreviewTest, AModalPreviewIsFreedWhenItCloses) {
+    print->SetModalPreview(true);
+    const HWND helper =
+        CreateWindowEx(0, u"Recorder", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    bool wasModal = false;
+    test::Reactions()[helper] = [&](UINT Msg, WPARAM, LPARAM, LRESULT&) {
+        if (Msg != WM_USER) return false;
+        TfrmKivPreview* form = previewOf(print.get());
+        if (!form) return false;
+        wasModal = (form->GetFormState() & fsModal) != 0;
+        form->btnExit->Click();
+        return true;
+    };
+    PostMessage(helper, WM_USER, 0, 0);
+    print->ShowReport();
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(previewOf(print.get()), nullptr);
+    EXPECT_FALSE(print->Terminated);
+    DestroyWindow(helper);
+}
+
+}  // namespace
+}  // namespace kiv
