@@ -84,6 +84,8 @@ void SetHandler(TCommonDialogKind kind, TDialogHandler handler) {
     }
 }
 
+bool HasHandler(TCommonDialogKind kind) { return dialogs().Handlers.count(kind) != 0; }
+
 bool Execute(TDialogRequest& request) {
     auto& s = dialogs();
     s.Requests.push_back(request.Kind);

@@ -96,6 +96,8 @@ using TDialogHandler = std::function<bool(TDialogRequest& Request)>;
 namespace DialogService {
 // Installs (or, with an empty handler, removes) the handler of one kind.
 void SetHandler(TCommonDialogKind kind, TDialogHandler handler);
+// Whether a handler answers the kind.
+bool HasHandler(TCommonDialogKind kind);
 // Runs a dialog: the request is recorded, the handler answers; false without one.
 bool Execute(TDialogRequest& request);
 // The kinds asked for since the last Reset, oldest first.

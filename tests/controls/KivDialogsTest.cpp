@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/ColorDialogForm.h"
 #include "platform/core/Strings.h"
+#include "platform/windows/TestInput.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv::test {
@@ -351,6 +353,40 @@ TEST_F(KivDialogsTest, CustomColoursRoundTripAsHex) {
     EXPECT_FALSE(color.Execute());
     EXPECT_EQ(color.GetColor(), TColor(0x123456));
     EXPECT_EQ(color.GetCustomColors()->GetValues(u"ColorA"), u"ffffffff");
+}
+
+TEST_F(KivDialogsTest, OurColourFormAnswersWhenInstalled) {
+    InstallCommonDialogForms();
+    TKivColorDialog color(nullptr);
+    color.SetColor(clRed);
+    color.GetCustomColors()->Add(u"ColorB=00ff00");
+    bool shown = false;
+    color.OnShow = [&](TObject*) {
+        shown = true;
+        auto* form = dynamic_cast<TColorDialogForm*>(TWinControl::FindControl(color.GetHandle()));
+        ASSERT_TRUE(form);
+        EXPECT_TRUE(form->btnBasic[16]->GetDown()) << "red is in the palette";
+        EXPECT_FALSE(form->btnCustom[1]->GetDown());
+        // The user picks the second custom colour and confirms, once the form runs.
+        form->WindowProc = [form](TMessage& m) {
+            if (m.Msg == WM_USER + 7) {
+                form->btnCustom[1]->Click();
+                form->btnOK->Click();
+                return;
+            }
+            form->WndProc(m);
+        };
+        PostMessage(form->GetHandle(), WM_USER + 7, 0, 0);
+    };
+    ASSERT_TRUE(color.Execute());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(color.GetHandle(), nullptr) << "the form told its end";
+    EXPECT_EQ(color.GetColor(), TColor(0x00FF00));
+    EXPECT_EQ(color.GetCustomColors()->GetValues(u"ColorB"), u"00ff00");
+    // An installed handler is not replaced.
+    DialogService::SetHandler(TCommonDialogKind::Color, [](TDialogRequest&) { return false; });
+    InstallCommonDialogForms();
+    EXPECT_FALSE(color.Execute());
 }
 
 // ---- Font ----
