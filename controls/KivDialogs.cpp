@@ -71,7 +71,8 @@ bool TCustomDialog::TaskModalDialog(const std::function<bool()>& Dialog) {
             if (Active && IsWindow(Active)) SetActiveWindow(Active);
         }
     } restore{GetActiveWindow(), DisableTaskWindows(nullptr)};
-    if (Application) restore.HookKey = Application->HookMainWindow([this](TMessage& m) { return MessageHook(m); });
+    if (Application)
+        restore.HookKey = Application->HookMainWindow([this](TMessage& m) { return MessageHook(m); });
     return Dialog();
 }
 
@@ -123,7 +124,9 @@ void TCustomDialog::CentreWindow(HWND Wnd) {
 // ---- Open and save ----
 
 TKivOpenDialog::TKivOpenDialog(TComponent* AOwner)
-    : TCustomDialog(AOwner), FHistoryList(std::make_unique<TStringList>()), FFiles(std::make_unique<TStringList>()) {}
+    : TCustomDialog(AOwner),
+      FHistoryList(std::make_unique<TStringList>()),
+      FFiles(std::make_unique<TStringList>()) {}
 
 TKivOpenDialog::~TKivOpenDialog() = default;
 
@@ -366,7 +369,8 @@ bool TKivColorDialog::Execute() {
 
 // ---- Font ----
 
-TKivFontDialog::TKivFontDialog(TComponent* AOwner) : TCustomDialog(AOwner), FFont(std::make_unique<TFont>()) {}
+TKivFontDialog::TKivFontDialog(TComponent* AOwner)
+    : TCustomDialog(AOwner), FFont(std::make_unique<TFont>()) {}
 
 TKivFontDialog::~TKivFontDialog() = default;
 
@@ -478,14 +482,16 @@ void TKivFindDialog::SetPosition(const TPoint& Value) {
     if (Value.X == FPosition.X && Value.Y == FPosition.Y) return;
     FPosition = Value;
     if (FOpen && liveWindow())
-        SetWindowPos(FRecord.Window, nullptr, Value.X, Value.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(FRecord.Window, nullptr, Value.X, Value.Y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 UINT_PTR TKivFindDialog::findHook(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     const UINT_PTR result = DialogHook(Wnd, Msg, WParam, LParam, true);
     if (Msg != WM_INITDIALOG) return result;
     if (FPosition.X != -1 || FPosition.Y != -1)
-        SetWindowPos(Wnd, nullptr, FPosition.X, FPosition.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(Wnd, nullptr, FPosition.X, FPosition.Y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 1;
 }
 
@@ -552,7 +558,8 @@ void TKivFindDialog::CloseDialog() {
 
 bool TKivFindDialog::MessageHook(TMessage& Message) {
     if (TCustomDialog::MessageHook(Message)) return true;
-    if (Message.Msg != FindReplaceMessage() || Message.LParam != reinterpret_cast<LPARAM>(&FRecord)) return false;
+    if (Message.Msg != FindReplaceMessage() || Message.LParam != reinterpret_cast<LPARAM>(&FRecord))
+        return false;
     const DWORD flags = FRecord.Flags;
     FOptions = OptionsOfFlags<TFindOptions>(flags, FindOptionFlags);
     // Texts past the limit never reach the reader.

@@ -20,7 +20,7 @@ namespace kiv {
 // (or the only one); it is complete when the second-to-last character is a
 // separator and so is the third- or fourth-to-last.
 struct TMaskSuffix {
-    int Start = -1;  // the suffix's first separator, -1 when there is none
+    int Start = -1;   // the suffix's first separator, -1 when there is none
     int Second = -1;  // its second separator, -1 when there is one only
     bool Complete = false;
 };

@@ -143,14 +143,15 @@ void borderButton(TCanvas& c, int sides, bool frame) {
 const std::vector<TResource>& resources() {
     static const std::vector<TResource> table = [] {
         std::vector<TResource> t;
-        const char16_t* pens[] = {u"PSSOLID",        u"PSDASH",  u"PSDOT",         u"PSDASHDOT",
-                                  u"PSDASHDOTDOT",   u"PSCLEAR", u"PSINSIDEFRAME"};
+        const char16_t* pens[] = {u"PSSOLID",      u"PSDASH",  u"PSDOT",        u"PSDASHDOT",
+                                  u"PSDASHDOTDOT", u"PSCLEAR", u"PSINSIDEFRAME"};
         for (int i = 0; i < 7; ++i)
             t.push_back({pens[i], 43, 20, [i](TCanvas& c) { penLine(c, static_cast<TPenStyle>(i)); }});
         const char16_t* brushes[] = {u"BSSOLID",     u"BSCLEAR",     u"BSHORIZONTAL", u"BSVERTICAL",
                                      u"BSFDIAGONAL", u"BSBDIAGONAL", u"BSCROSS",      u"BSDIAGCROSS"};
         for (int i = 0; i < 8; ++i)
-            t.push_back({brushes[i], 20, 20, [i](TCanvas& c) { brushSquare(c, static_cast<TBrushStyle>(i)); }});
+            t.push_back(
+                {brushes[i], 20, 20, [i](TCanvas& c) { brushSquare(c, static_cast<TBrushStyle>(i)); }});
         t.push_back({u"TRUETYPE", 15, 12, trueType});
         t.push_back({u"IMGLINE", 150, 90, diagram});
         t.push_back({u"IMGFRAME", 150, 90, diagram});

@@ -135,7 +135,8 @@ TItemEditForm::TItemEditForm(TComponent* AOwner) : TForm(AOwner) {
     SaveBtn->OnClick = [this](TObject* s) { FileSave(s); };
     HelpBtn->OnClick = [this](TObject* s) { HelpBtnClick(s); };
     const WideString filter =
-        u"Text files (*.TXT)|*.TXT|Config files (*.SYS;*.INI)|*.SYS;*.INI|Batch files (*.BAT)|*.BAT|All files "
+        u"Text files (*.TXT)|*.TXT|Config files (*.SYS;*.INI)|*.SYS;*.INI|Batch files (*.BAT)|*.BAT|All "
+        u"files "
         u"(*.*)|*.*";
     OpenDialog = new TKivOpenDialog(this);
     OpenDialog->SetName(u"OpenDialog");

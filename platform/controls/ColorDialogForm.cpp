@@ -52,8 +52,9 @@ TColorDialogForm::TColorDialogForm(TChooseColorData& Data) : TForm(nullptr), FDa
     lblCustom = make<TLabel>(this, u"lblCustom", kMargin, 140, 150, 14);
     lblCustom->SetCaption(u"自定义颜色(&C):");
     for (int i = 0; i < 16; ++i) {
-        auto* b = make<TSpeedButton>(this, numbered(u"btnCustom", i).c_str(), kMargin + (i % 8) * kSwatchStepX,
-                                     158 + (i / 8) * kSwatchStepY, kSwatchW, kSwatchH);
+        auto* b =
+            make<TSpeedButton>(this, numbered(u"btnCustom", i).c_str(), kMargin + (i % 8) * kSwatchStepX,
+                               158 + (i / 8) * kSwatchStepY, kSwatchW, kSwatchH);
         b->SetGroupIndex(1);
         // An unset custom colour (-1) shows white.
         const TColor c = Data.CustColors[i] == TColor(-1) ? clWhite : Data.CustColors[i];

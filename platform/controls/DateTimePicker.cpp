@@ -54,9 +54,7 @@ TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TCustomControl(AOwner) {
     FCalendar->SetParent(this);
 }
 
-TDateTimePicker::~TDateTimePicker() {
-    FDropped = false;
-}
+TDateTimePicker::~TDateTimePicker() { FDropped = false; }
 
 TMonthCalendar* TDateTimePicker::GetCalendar() const { return FCalendar; }
 
@@ -101,8 +99,9 @@ void TDateTimePicker::Paint() {
     c->GetBrush()->SetStyle(bsClear);
     TRect text = Rect(field.Left + 2, field.Top, field.Right - 1, field.Bottom);
     DrawText(c, GetText(), text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-    DrawFrameControl(c, button, DFC_SCROLL,
-                     DFCS_SCROLLCOMBOBOX | (FDropped ? DFCS_PUSHED | DFCS_FLAT : 0) | (FEnabled ? 0 : DFCS_INACTIVE));
+    DrawFrameControl(
+        c, button, DFC_SCROLL,
+        DFCS_SCROLLCOMBOBOX | (FDropped ? DFCS_PUSHED | DFCS_FLAT : 0) | (FEnabled ? 0 : DFCS_INACTIVE));
 }
 
 void TDateTimePicker::SetDroppedDown(bool Value) {

@@ -7,7 +7,8 @@ namespace kiv {
 
 // ---- TPage ----
 
-TPage::TPage(TNotebook* ANotebook, const WideString& ACaption) : TCustomControl(ANotebook), FCaption(ACaption) {
+TPage::TPage(TNotebook* ANotebook, const WideString& ACaption)
+    : TCustomControl(ANotebook), FCaption(ACaption) {
     FControlStyle |= csAcceptsControls;
     FVisible = false;
     FAlign = alClient;

@@ -1,14 +1,13 @@
 // The common-dialog wrappers: what each puts in its request record, what it
 // reads back, the notifications a shown dialog sends through the record's
 // hook, the task-modal run and the modeless find dialog.
-#include "controls/KivDialogs.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "controls/KivDialogs.h"
 #include "platform/controls/ColorDialogForm.h"
 #include "platform/core/Strings.h"
 #include "platform/windows/TestInput.h"
@@ -39,9 +38,8 @@ protected:
     // Answers the next request of Kind with Script on its record.
     template <class TData>
     void answer(TCommonDialogKind Kind, std::function<bool(TData&)> Script) {
-        DialogService::SetHandler(Kind, [Script](TDialogRequest& Request) {
-            return Script(*static_cast<TData*>(Request.Data));
-        });
+        DialogService::SetHandler(
+            Kind, [Script](TDialogRequest& Request) { return Script(*static_cast<TData*>(Request.Data)); });
     }
     static std::vector<std::string> lines(const TStrings& List) {
         std::vector<std::string> out;
@@ -66,7 +64,8 @@ TEST(KivDialogFlags, EachOptionHasItsFlag) {
         {"ofNoLongNames", OptionFlags(TOpenOptions{ofNoLongNames}, OpenOptionFlags), 0x40000},
         {"ofOldStyleDialog", OptionFlags(TOpenOptions{ofOldStyleDialog}, OpenOptionFlags), 0x80000},
         {"ofNoDereferenceLinks", OptionFlags(TOpenOptions{ofNoDereferenceLinks}, OpenOptionFlags), 0x100000},
-        {"ofEnableIncludeNotify", OptionFlags(TOpenOptions{ofEnableIncludeNotify}, OpenOptionFlags), 0x400000},
+        {"ofEnableIncludeNotify", OptionFlags(TOpenOptions{ofEnableIncludeNotify}, OpenOptionFlags),
+         0x400000},
         {"ofDontAddToRecent", OptionFlags(TOpenOptions{ofDontAddToRecent}, OpenOptionFlags), 0x2000000},
         {"ofForceShowHidden", OptionFlags(TOpenOptions{ofForceShowHidden}, OpenOptionFlags), 0x10000000},
         {"ofExNoPlacesBar", OptionFlags(TOpenOptionsEx{ofExNoPlacesBar}, OpenOptionExFlags), 0x1},
@@ -116,10 +115,8 @@ TEST(KivDialogFlags, FiltersTravelWithNulSeparators) {
         size_t pairs;
     };
     const Case cases[] = {
-        {"TwoPairs", nul(u"A|*.a|B|*.b;*.c||"), 2},
-        {"NoClosingNuls", nul(u"A|*.a"), 1},
-        {"DescriptionWithoutPattern", nul(u"A|*.a|B||"), 1},
-        {"OnlyADescription", nul(u"A"), 0},
+        {"TwoPairs", nul(u"A|*.a|B|*.b;*.c||"), 2},          {"NoClosingNuls", nul(u"A|*.a"), 1},
+        {"DescriptionWithoutPattern", nul(u"A|*.a|B||"), 1}, {"OnlyADescription", nul(u"A"), 0},
         {"StopsAtTheDoubleNul", nul(u"A|*.a||B|*.b||"), 1},
     };
     for (const Case& c : cases) EXPECT_EQ(FilterPairs(c.record).size(), c.pairs) << c.name;
@@ -195,7 +192,8 @@ TEST_F(KivDialogsTest, OldStyleAndTheStartingFolder) {
         const char16_t* expected;
     };
     const Case cases[] = {
-        {u"/", u"/"}, {u"/a/b/", u"/a/b"}, {u"/a/b//", u"/a/b/"}, {u"/a/b", u"/a/b"}, {u"C:/", u"C:/"}, {u"", u""},
+        {u"/", u"/"},       {u"/a/b/", u"/a/b"}, {u"/a/b//", u"/a/b/"},
+        {u"/a/b", u"/a/b"}, {u"C:/", u"C:/"},    {u"", u""},
     };
     for (const Case& c : cases) {
         save.SetInitialDir(c.value);
@@ -416,7 +414,8 @@ TEST_F(KivDialogsTest, FontRecordAndSizeLimit) {
         EXPECT_EQ(seen.SizeMin, c.min);
         EXPECT_EQ(seen.SizeMax, c.max);
     }
-    EXPECT_EQ(seen.Flags & ~CF_LIMITSIZE, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_ENABLEHOOK | CF_EFFECTS);
+    EXPECT_EQ(seen.Flags & ~CF_LIMITSIZE,
+              CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_ENABLEHOOK | CF_EFFECTS);
     EXPECT_EQ(FaceNameOf(seen.LogFont), u"Arial");
     EXPECT_EQ(seen.LogFont.lfHeight, -16);
     EXPECT_EQ(seen.Color, ColorToRGB(clRed));

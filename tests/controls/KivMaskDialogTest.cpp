@@ -1,9 +1,8 @@
 // The input mask editor: the suffix rule as a table, the samples, and the
 // blank character and save flag kept in step with the mask.
-#include "controls/KivMaskDialog.h"
-
 #include <gtest/gtest.h>
 
+#include "controls/KivMaskDialog.h"
 #include "platform/controls/LayoutCheck.h"
 #include "platform/core/Strings.h"
 #include "tests/platform/windows/WindowsTestUtil.h"

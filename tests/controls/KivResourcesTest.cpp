@@ -1,9 +1,8 @@
 // The package's bitmap resources: every name at its size and in any case,
 // and the pixels that tell the samples apart.
-#include "controls/KivResources.h"
-
 #include <gtest/gtest.h>
 
+#include "controls/KivResources.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Colors.h"
 
@@ -16,9 +15,10 @@ TEST(KivResources, EveryNameAtItsSizeInAnyCase) {
         int width, height;
     };
     const Case cases[] = {
-        {u"PSSOLID", 43, 20},      {u"psInsideFrame", 43, 20}, {u"bsSolid", 20, 20},     {u"BSDIAGCROSS", 20, 20},
-        {u"TrueType", 15, 12},     {u"IMGLINE", 150, 90},      {u"imgFrame", 150, 90},   {u"IMGCURRENCY", 71, 19},
-        {u"IMGINPUTBUTTON", 89, 19}, {u"IMGRTF", 55, 29},      {u"btnAllLine", 20, 20},  {u"BTNFRAMENONE", 20, 20},
+        {u"PSSOLID", 43, 20},     {u"psInsideFrame", 43, 20}, {u"bsSolid", 20, 20},
+        {u"BSDIAGCROSS", 20, 20}, {u"TrueType", 15, 12},      {u"IMGLINE", 150, 90},
+        {u"imgFrame", 150, 90},   {u"IMGCURRENCY", 71, 19},   {u"IMGINPUTBUTTON", 89, 19},
+        {u"IMGRTF", 55, 29},      {u"btnAllLine", 20, 20},    {u"BTNFRAMENONE", 20, 20},
     };
     for (const Case& c : cases) {
         auto bitmap = LoadPackageBitmap(c.name);
@@ -27,13 +27,16 @@ TEST(KivResources, EveryNameAtItsSizeInAnyCase) {
         EXPECT_EQ(bitmap->GetHeight(), c.height) << Utf16ToUtf8(c.name);
     }
     EXPECT_EQ(PackageBitmapNames().size(), 7u + 8u + 6u + 12u);
-    for (const WideString& name : PackageBitmapNames()) EXPECT_TRUE(LoadPackageBitmap(name)) << Utf16ToUtf8(name);
+    for (const WideString& name : PackageBitmapNames())
+        EXPECT_TRUE(LoadPackageBitmap(name)) << Utf16ToUtf8(name);
     EXPECT_EQ(LoadPackageBitmap(u"PSSOLIDX"), nullptr);
     EXPECT_EQ(LoadPackageBitmap(u""), nullptr);
 }
 
 TEST(KivResources, SamplesShowTheirStyle) {
-    const auto pixel = [](const char16_t* name, int x, int y) { return LoadPackageBitmap(name)->GetPixels(x, y); };
+    const auto pixel = [](const char16_t* name, int x, int y) {
+        return LoadPackageBitmap(name)->GetPixels(x, y);
+    };
     const auto whiteRun = [](const char16_t* name) {
         auto b = LoadPackageBitmap(name);
         int white = 0;

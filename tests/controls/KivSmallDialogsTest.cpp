@@ -1,13 +1,12 @@
 // The designer's small dialogs: their texts and fonts from the message
 // table, ranges, the item editor's status line, files and keys, and the
 // layout of each.
-#include "controls/KivSmallDialogs.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
+#include "controls/KivSmallDialogs.h"
 #include "platform/controls/LayoutCheck.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"

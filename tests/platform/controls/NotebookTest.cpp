@@ -29,12 +29,9 @@ TEST_F(NotebookTest, OnlyTheActivePageShows) {
         int changes;
     };
     const Case cases[] = {
-        {"ByCaptionAnyCase", -1, u"float", 1, 1},
-        {"SamePage", 1, nullptr, 1, 1},
-        {"UnknownCaption", -1, u"Text", 1, 1},
-        {"IndexOutside", 2, nullptr, 1, 1},
-        {"Negative", -1, nullptr, 1, 1},
-        {"ByIndex", 0, nullptr, 0, 2},
+        {"ByCaptionAnyCase", -1, u"float", 1, 1}, {"SamePage", 1, nullptr, 1, 1},
+        {"UnknownCaption", -1, u"Text", 1, 1},    {"IndexOutside", 2, nullptr, 1, 1},
+        {"Negative", -1, nullptr, 1, 1},          {"ByIndex", 0, nullptr, 0, 2},
     };
     for (const Case& c : cases) {
         if (c.caption) {
