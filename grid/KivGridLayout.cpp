@@ -72,19 +72,6 @@ void TCustomKivGrid::LoadLayout(const WideString& FileName, const WideString& Se
 
 // ---- Find ----
 
-bool TKivFindDialog::Execute() {
-    TDialogRequest request;
-    request.Kind = TCommonDialogKind::Find;
-    if (auto* owner = dynamic_cast<TWinControl*>(GetOwner()); owner && owner->HandleAllocated())
-        request.Owner = owner->GetHandle();
-    request.Data = this;
-    return DialogService::Execute(request);
-}
-
-void TKivFindDialog::Find() {
-    if (OnFind) OnFind(this);
-}
-
 TKivFindDialog* TCustomKivGrid::GetFindDialog() {
     if (!FFindDialog) {
         // Owned as a component of the grid, freed with it.

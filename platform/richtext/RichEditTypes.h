@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/core/Types.h"
+#include "platform/windows/FindDialogs.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/WinTypes.h"
 
@@ -208,9 +209,8 @@ struct FINDTEXTEXW {
     CHARRANGE chrgText;
 };
 
-constexpr WPARAM FR_DOWN = 0x00000001;
-constexpr WPARAM FR_WHOLEWORD = 0x00000002;
-constexpr WPARAM FR_MATCHCASE = 0x00000004;
+// FR_DOWN, FR_WHOLEWORD and FR_MATCHCASE are the find dialog's flags
+// (platform/windows/FindDialogs.h).
 constexpr WPARAM FT_DOWN = FR_DOWN;
 constexpr WPARAM FT_WHOLEWORD = FR_WHOLEWORD;
 constexpr WPARAM FT_MATCHCASE = FR_MATCHCASE;

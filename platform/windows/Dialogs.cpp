@@ -84,6 +84,8 @@ void SetHandler(TCommonDialogKind kind, TDialogHandler handler) {
     }
 }
 
+bool HasHandler(TCommonDialogKind kind) { return dialogs().Handlers.count(kind) != 0; }
+
 bool Execute(TDialogRequest& request) {
     auto& s = dialogs();
     s.Requests.push_back(request.Kind);
@@ -101,5 +103,42 @@ void Reset() {
 }
 
 }  // namespace DialogService
+
+}  // namespace kiv
+
+namespace kiv {
+
+// ---- Request records ----
+
+WideString FilterToRecord(const WideString& Filter) {
+    if (Filter.empty()) return WideString();
+    WideString result = Filter;
+    for (char16_t& c : result)
+        if (c == u'|') c = 0;
+    result.push_back(0);
+    result.push_back(0);
+    return result;
+}
+
+std::vector<std::pair<WideString, WideString>> FilterPairs(const WideString& RecordFilter) {
+    std::vector<std::pair<WideString, WideString>> pairs;
+    // Splits at each NUL; a record without its closing NULs ends at the text's end.
+    std::vector<WideString> parts;
+    size_t start = 0;
+    while (start < RecordFilter.size()) {
+        const size_t end = RecordFilter.find(char16_t(0), start);
+        const size_t stop = end == WideString::npos ? RecordFilter.size() : end;
+        if (stop == start) break;  // the empty text before the double NUL
+        parts.push_back(RecordFilter.substr(start, stop - start));
+        start = stop + 1;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) pairs.emplace_back(parts[i], parts[i + 1]);
+    return pairs;
+}
+
+// Asked each time: a reset window system forgets its registered messages.
+UINT FindReplaceMessage() { return RegisterWindowMessage(u"commdlg_FindReplace"); }
+
+UINT HelpMessage() { return RegisterWindowMessage(u"commdlg_help"); }
 
 }  // namespace kiv

@@ -1,14 +1,5 @@
 // The record that the dialog service's Open and Save requests point at
-// (TDialogRequest::Data): the answer sets FileName.
+// (TDialogRequest::Data) lives with the other request records.
 #pragma once
 
-#include "platform/core/Types.h"
-
-namespace kiv {
-
-struct TFileDialogData {
-    WideString FileName;
-    WideString Filter;
-};
-
-}  // namespace kiv
+#include "platform/windows/Dialogs.h"

@@ -16,6 +16,11 @@
 
 namespace kiv {
 
+// The flags of the find record (Dialogs.h) that the rich-text find also takes.
+constexpr std::uint32_t FR_DOWN = 0x1;
+constexpr std::uint32_t FR_WHOLEWORD = 0x2;
+constexpr std::uint32_t FR_MATCHCASE = 0x4;
+
 enum TFindOption {
     frDown,
     frFindNext,

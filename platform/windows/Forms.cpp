@@ -387,7 +387,7 @@ HWND TApplication::GetHandle() {
         WNDCLASS wc;
         if (!GetClassInfo(u"TApplication", wc)) {
             wc = WNDCLASS{};
-            wc.lpfnWndProc = DefWindowProc;
+            wc.lpfnWndProc = windowProc;
             wc.lpszClassName = u"TApplication";
             RegisterClass(wc);
         }
@@ -395,6 +395,32 @@ HWND TApplication::GetHandle() {
                                  nullptr);
     }
     return FHandle;
+}
+
+LRESULT TApplication::windowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Application && Application->FHandle == Wnd && !Application->FWindowHooks.empty()) {
+        TMessage message{Msg, WParam, LParam, 0};
+        // A copy: a hook may unhook itself or another.
+        const auto hooks = Application->FWindowHooks;
+        for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
+            if (it->second && it->second(message)) return message.Result;
+    }
+    return DefWindowProc(Wnd, Msg, WParam, LParam);
+}
+
+int TApplication::HookMainWindow(TWindowHook Hook) {
+    const int key = FNextHookKey++;
+    FWindowHooks.emplace_back(key, std::move(Hook));
+    return key;
+}
+
+void TApplication::UnhookMainWindow(int Key) {
+    std::erase_if(FWindowHooks, [Key](const auto& hook) { return hook.first == Key; });
+}
+
+bool TApplication::HelpContext(int Context) {
+    FHelpLog.push_back(Context);
+    return true;
 }
 
 WideString TApplication::GetExeName() const {
@@ -476,6 +502,8 @@ void TApplication::ResetForTests() {
     OnIdle = nullptr;
     OnException = nullptr;
     FBiDiMode = bdLeftToRight;
+    FWindowHooks.clear();
+    FHelpLog.clear();
     // The window system was reset: the old handle may name a new window now.
     FHandle = nullptr;
     MSG msg;

@@ -181,6 +181,8 @@ using TTaskWindowList = std::vector<HWND>;
 TTaskWindowList DisableTaskWindows(HWND ActiveWindow);
 void EnableTaskWindows(const TTaskWindowList& List);
 
+using TWindowHook = std::function<bool(TMessage& Message)>;
+
 class TApplication : public TComponent {
 public:
     explicit TApplication(TComponent* AOwner);
@@ -230,6 +232,16 @@ public:
     // A message box owned by the main form (Dialogs.h service).
     int MessageBox(const WideString& Text, const WideString& Caption, UINT Flags);
 
+    // Hooks on the application's window: each message reaching it is offered
+    // to the hooks, newest first, before the default handling; a hook that
+    // answers true has handled it.  HookMainWindow returns the key that
+    // UnhookMainWindow takes.
+    int HookMainWindow(TWindowHook Hook);
+    void UnhookMainWindow(int Key);
+    // Help is not shown here: the contexts asked for are logged, in order.
+    bool HelpContext(int Context);
+    const std::vector<int>& GetHelpLog() const { return FHelpLog; }
+
     TMessageEvent OnMessage;
     TIdleEvent OnIdle;
     TExceptionEvent OnException;
@@ -240,8 +252,12 @@ private:
     bool processMessage(MSG& Msg);
     bool isDialogKey(const MSG& Msg);
     void idle();
+    static LRESULT windowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
     TCustomForm* FMainForm = nullptr;  // not owned (owned by this component when made by CreateForm)
     HWND FHandle = nullptr;
+    std::vector<std::pair<int, TWindowHook>> FWindowHooks;
+    int FNextHookKey = 1;
+    std::vector<int> FHelpLog;
     WideString FTitle;
     int FHintPause = 500;
     int FHintHidePause = 2500;

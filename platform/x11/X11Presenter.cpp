@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/controls/ColorDialogForm.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Regions.h"
 #include "platform/windows/Input.h"
@@ -682,6 +683,8 @@ bool InstallPresenterIfDisplay() {
         return false;
     }
     InstallPresenter(std::make_unique<X11Presenter>(display, visual));
+    // Programs that show windows answer the common dialogs with our forms.
+    InstallCommonDialogForms();
     // Windows already shown appear now.
     for (HWND h : GetChildWindows(nullptr)) GetPresenter()->WindowChanged(h);
     return true;

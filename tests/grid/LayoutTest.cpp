@@ -232,13 +232,17 @@ protected:
     // presses the find button once.
     void find(const WideString& Text, TFindOptions Options) {
         DialogService::SetHandler(TCommonDialogKind::Find, [&](TDialogRequest& Request) {
-            auto* dialog = static_cast<TKivFindDialog*>(Request.Data);
-            dialog->SetFindText(Text);
-            dialog->SetOptions(Options);
-            dialog->Find();
+            press(*static_cast<TFindReplaceData*>(Request.Data), Text, Options);
             return true;
         });
+        grid->GetFindDialog()->CloseDialog();
         grid->ShowFindDialog();
+    }
+    // The find button, as the dialog's window reports it to its owner.
+    static void press(TFindReplaceData& Data, const WideString& Text, TFindOptions Options) {
+        Data.FindWhat = Text;
+        Data.Flags = OptionFlags(Options, FindOptionFlags) | FR_FINDNEXT;
+        SendMessage(Data.Owner, FindReplaceMessage(), 0, reinterpret_cast<LPARAM>(&Data));
     }
 
     std::vector<std::pair<int, int>> entered;
@@ -285,13 +289,10 @@ TEST_F(FindTest, TheDialogIsAskedOnceAndFindsAgainOnEachPress) {
     focus(0, 1);
     std::vector<int> rows;
     DialogService::SetHandler(TCommonDialogKind::Find, [&](TDialogRequest& Request) {
-        EXPECT_EQ(Request.Owner, grid->GetHandle());
-        auto* dialog = static_cast<TKivFindDialog*>(Request.Data);
-        EXPECT_EQ(dialog, grid->GetFindDialog());
-        dialog->SetFindText(u"APPLE");
-        dialog->SetOptions({frDown});
-        for (int press = 0; press < 3; ++press) {
-            dialog->Find();
+        auto* data = static_cast<TFindReplaceData*>(Request.Data);
+        EXPECT_EQ(Request.Owner, data->Owner);
+        for (int n = 0; n < 3; ++n) {
+            press(*data, u"APPLE", {frDown});
             rows.push_back(grid->GetRealRow());
         }
         return true;
