@@ -11,6 +11,8 @@
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/graphics/Emf.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Wmf.h"
 
 namespace kiv {
@@ -20,19 +22,6 @@ namespace {
 constexpr int kPlaceableHeaderSize = 22;
 // A palette holds at most this many entries, whatever a file claims.
 constexpr unsigned kLargestPalette = 256;
-
-[[noreturn]] void InvalidMetafile() { throw EInvalidGraphic("Invalid metafile"); }
-
-// a * b / c rounded half away from zero, as the system's MulDiv; -1 when c
-// is 0, and held to the int range.
-int MulDiv(long long a, long long b, long long c) {
-    if (c == 0) return -1;
-    const long long n = a * b;
-    const long long q = (2 * std::llabs(n) + std::llabs(c)) / (2 * std::llabs(c));
-    const long long r = ((n < 0) != (c < 0)) ? -q : q;
-    return static_cast<int>(
-        std::clamp<long long>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 // The screen's pixels per inch, which sizes in 0.01 mm are shown at.
 int ScreenLogPixels() {

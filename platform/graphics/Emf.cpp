@@ -69,8 +69,6 @@ constexpr std::uint32_t kStockObject = 0x80000000u;
 constexpr size_t kHeaderSize = 108;  // with both header extensions
 constexpr size_t kLogFontSize = 92;
 
-[[noreturn]] void Invalid() { throw EInvalidGraphic("Invalid metafile"); }
-
 // Little-endian reads inside a record; every offset is checked by the caller
 // through Has().
 struct TBytes {
@@ -103,18 +101,18 @@ TColor ColorRef(std::uint32_t v) { return static_cast<TColor>(v & 0xFFFFFF); }
 
 TEmfHeader ReadEmfHeader(std::span<const Byte> data) {
     const TBytes b{data};
-    if (!b.Has(0, 88) || b.U32(0) != EMR_HEADER || b.U32(40) != EMF_SIGNATURE) Invalid();
+    if (!b.Has(0, 88) || b.U32(0) != EMR_HEADER || b.U32(40) != EMF_SIGNATURE) InvalidMetafile();
     const std::uint32_t headerSize = b.U32(4);
     const std::uint32_t total = b.U32(48);
-    if (headerSize < 88 || headerSize % 4 != 0 || total < headerSize || total > data.size()) Invalid();
+    if (headerSize < 88 || headerSize % 4 != 0 || total < headerSize || total > data.size()) InvalidMetafile();
     // The record chain, up to EMR_EOF.
     size_t offset = 0;
     std::uint32_t records = 0;
     bool ended = false;
     while (offset < total) {
-        if (total - offset < 8) Invalid();
+        if (total - offset < 8) InvalidMetafile();
         const std::uint32_t size = b.U32(offset + 4);
-        if (size < 8 || size % 4 != 0 || size > total - offset) Invalid();
+        if (size < 8 || size % 4 != 0 || size > total - offset) InvalidMetafile();
         ++records;
         if (b.U32(offset) == EMR_EOF) {
             ended = true;
@@ -122,7 +120,7 @@ TEmfHeader ReadEmfHeader(std::span<const Byte> data) {
         }
         offset += size;
     }
-    if (!ended) Invalid();
+    if (!ended) InvalidMetafile();
     TEmfHeader h;
     h.Bounds = TRect{b.I32(8), b.I32(12), b.I32(16), b.I32(20)};
     h.Frame = TRect{b.I32(24), b.I32(28), b.I32(32), b.I32(36)};
@@ -156,7 +154,7 @@ TEmfHeader ReadEmfHeader(std::span<const Byte> data) {
             target->push_back(c);
         }
     }
-    if (h.Device.cx <= 0 || h.Device.cy <= 0 || h.Micrometers.cx <= 0 || h.Micrometers.cy <= 0) Invalid();
+    if (h.Device.cx <= 0 || h.Device.cy <= 0 || h.Micrometers.cx <= 0 || h.Micrometers.cy <= 0) InvalidMetafile();
     return h;
 }
 
@@ -1013,5 +1011,7 @@ std::vector<Byte> TEmfWriter::Finish() {
     put(104, static_cast<std::uint32_t>(std::lround(umY)));
     return std::move(FData);
 }
+
+void InvalidMetafile() { throw EInvalidGraphic("Invalid metafile"); }
 
 }  // namespace kiv

@@ -50,6 +50,10 @@ std::vector<std::uint32_t> EmfPaletteEntries(std::span<const Byte> data);
 // Draws a checked EMF so that its frame fills rect on the canvas.
 void PlayEmf(std::span<const Byte> data, TCanvas& canvas, const TRect& rect);
 
+// Raises EInvalidGraphic "Invalid metafile": the verdict of the EMF and WMF
+// readers on damaged data.
+[[noreturn]] void InvalidMetafile();
+
 class TEmfWriter : public TCanvasRecorder {
 public:
     // A picture of width x height reference pixels; the description is

@@ -2,6 +2,7 @@
 #include "platform/graphics/GraphicsObjects.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <mutex>
 #include <unordered_set>
@@ -28,15 +29,15 @@ T* MakeCallerOwned(T* object) {
     return object;
 }
 
-// MulDiv: a * b / c rounded half away from zero, as the font size rule needs.
-int MulDiv(int a, int b, int c) {
-    if (c == 0) return -1;
-    const long long n = static_cast<long long>(a) * b;
-    const long long q = (2 * std::llabs(n) + std::llabs(c)) / (2 * std::llabs(static_cast<long long>(c)));
-    return static_cast<int>(((n < 0) != (c < 0)) ? -q : q);
-}
-
 }  // namespace
+
+int MulDiv(long long a, long long b, long long c) {
+    if (c == 0) return -1;
+    const long long n = a * b;
+    const long long q = (2 * std::llabs(n) + std::llabs(c)) / (2 * std::llabs(c));
+    const long long r = ((n < 0) != (c < 0)) ? -q : q;
+    return static_cast<int>(std::clamp<long long>(r, INT32_MIN, INT32_MAX));
+}
 
 TGdiObject::TGdiObject() {
     std::lock_guard<std::mutex> lock(RegistryMutex());

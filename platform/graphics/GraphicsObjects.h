@@ -15,6 +15,10 @@
 
 namespace kiv {
 
+// a * b / c rounded half away from zero, held to the int range; -1 when c
+// is 0.
+int MulDiv(long long a, long long b, long long c);
+
 // ---- Windows constants (public values) ----
 constexpr unsigned PS_SOLID = 0;
 constexpr unsigned PS_DASH = 1;

@@ -11,12 +11,11 @@
 #include "platform/core/Strings.h"
 #include "platform/graphics/DeviceCaps.h"
 #include "platform/graphics/Emf.h"
+#include "platform/graphics/GraphicsObjects.h"
 
 namespace kiv {
 
 namespace {
-
-[[noreturn]] void Invalid() { throw EInvalidGraphic("Invalid metafile"); }
 
 struct TIn {
     std::span<const Byte> D;
@@ -125,13 +124,6 @@ std::uint16_t Checksum(std::span<const Byte> header) {
     return sum;
 }
 
-int MulDiv(long long a, long long b, long long c) {
-    if (c == 0) return -1;
-    const long long p = a * b;
-    const long long q = (p >= 0 ? p + c / 2 : p - c / 2) / c;
-    return static_cast<int>(std::clamp<long long>(q, INT32_MIN, INT32_MAX));
-}
-
 // The size of a DIB's header and colour table.
 size_t DibInfoSize(const TIn& in, size_t at) {
     if (!in.Has(at, 40)) return 0;
@@ -153,7 +145,7 @@ bool IsPlaceableWmf(std::span<const Byte> data) {
 // ---- WMF to EMF ----
 
 std::vector<Byte> WmfToEmf(std::span<const Byte> wmf, std::uint16_t& inch) {
-    if (!IsPlaceableWmf(wmf)) Invalid();
+    if (!IsPlaceableWmf(wmf)) InvalidMetafile();
     const TIn in{wmf};
     inch = in.U16(14);
     const int units = inch ? inch : 96;
@@ -161,7 +153,7 @@ std::vector<Byte> WmfToEmf(std::span<const Byte> wmf, std::uint16_t& inch) {
     const int mmW = std::max(0, MulDiv(right - left, 2540, units));
     const int mmH = std::max(0, MulDiv(bottom - top, 2540, units));
     const int pxW = MulDiv(mmW, ScreenPixelsPerInch, 2540), pxH = MulDiv(mmH, ScreenPixelsPerInch, 2540);
-    if (!in.Has(22, 18) || in.U16(24) != 9) Invalid();
+    if (!in.Has(22, 18) || in.U16(24) != 9) InvalidMetafile();
     TEmfOut e;
     e.D.assign(108, 0);
     e.Records = 1;
@@ -174,10 +166,10 @@ std::vector<Byte> WmfToEmf(std::span<const Byte> wmf, std::uint16_t& inch) {
     size_t at = 22 + 18;
     bool ended = false;
     while (at < wmf.size()) {
-        if (!in.Has(at, 6)) Invalid();
+        if (!in.Has(at, 6)) InvalidMetafile();
         const std::uint32_t words = in.U32(at);
         const std::uint16_t function = in.U16(at + 4);
-        if (words < 3 || words > (wmf.size() - at) / 2) Invalid();
+        if (words < 3 || words > (wmf.size() - at) / 2) InvalidMetafile();
         const size_t p = at + 6, end = at + words * 2ull;
         const auto has = [&](size_t o, size_t n) { return p + o <= end && n <= end - (p + o); };
         const auto i16 = [&](size_t k) { return static_cast<std::int32_t>(in.I16(p + 2 * k)); };
@@ -273,7 +265,7 @@ std::vector<Byte> WmfToEmf(std::span<const Byte> wmf, std::uint16_t& inch) {
             case 0x02FC:    // CREATEBRUSHINDIRECT
             case 0x02FB: {  // CREATEFONTINDIRECT
                 const int slot = slots.Take();
-                if (slot < 0) Invalid();
+                if (slot < 0) InvalidMetafile();
                 if (function == 0x02FA && has(0, 10)) {
                     e.Rec(38, {slot + 1, in.U16(p), i16(1), 0, static_cast<std::int32_t>(in.U32(p + 6))});
                 } else if (function == 0x02FC && has(0, 8)) {
@@ -298,7 +290,7 @@ std::vector<Byte> WmfToEmf(std::span<const Byte> wmf, std::uint16_t& inch) {
             case 0x01F9:                          // CREATEPATTERNBRUSH
             case 0x0142:                          // DIBCREATEPATTERNBRUSH
             case 0x06FF:                          // CREATEREGION
-                if (slots.Take() < 0) Invalid();  // numbered, not drawn
+                if (slots.Take() < 0) InvalidMetafile();  // numbered, not drawn
                 break;
             case 0x0521:    // TEXTOUT (count, string, y, x)
             case 0x0A32: {  // EXTTEXTOUT (y, x, count, options, [rect], string, [dx])
@@ -371,7 +363,7 @@ std::vector<Byte> WmfToEmf(std::span<const Byte> wmf, std::uint16_t& inch) {
                 break;  // records this reader does not translate
         }
     }
-    if (!ended) Invalid();
+    if (!ended) InvalidMetafile();
     e.Rec(14, {0, 16, 20});
     e.Put32(0, 1);
     e.Put32(4, 108);
