@@ -55,8 +55,17 @@ TCustomForm::~TCustomForm() {
 
 TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
 
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+    if (Value == FFormStyle) return;
+    FFormStyle = Value;
+    if (FHandle)
+        SetWindowPos(FHandle, Value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void TCustomForm::CreateParams(TCreateParams& Params) {
     TWinControl::CreateParams(Params);
+    if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
     Params.Style &= ~(WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS);
     Params.Style |= WS_CLIPCHILDREN;
     Params.WndParent = nullptr;

@@ -35,6 +35,8 @@ constexpr TModalResult mrYesToAll = 10;
 enum TFormBorderStyle { bsNoneForm, bsSingleForm, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+// fsStayOnTop keeps the form above every other top-level window (WS_EX_TOPMOST).
+enum TFormStyle { fsNormal, fsStayOnTop };
 // The buttons of a form's caption, as a set of flags.  The help button shows
 // only beside the system menu and where the caption has no minimize or
 // maximize box (always on a dialog frame).
@@ -67,6 +69,8 @@ public:
     void SetBorderIcons(TBorderIcons Value);
     bool GetKeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+    TFormStyle GetFormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle Value);
 
     // The control that has (or gets, when the form is shown) the focus.
     TWinControl* GetActiveControl() const { return FActiveControl; }
@@ -137,6 +141,7 @@ private:
     TFormState FFormState = 0;
     bool FKeyPreview = false;
     bool FDestroyFired = false;
+    TFormStyle FFormStyle = fsNormal;
 };
 
 class TForm : public TCustomForm {
