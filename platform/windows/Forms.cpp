@@ -316,8 +316,21 @@ void TCustomForm::CMRelease(TMessage&) { delete this; }
 
 void TCustomForm::WMClose(TMessage&) { Close(); }
 
+// Every window control on the form hears of a change of the installed fonts
+// (the system tells top-level windows only).
+static void tellFontChange(TWinControl* Control) {
+    for (int i = 0; i < Control->GetControlCount(); ++i)
+        if (auto* child = dynamic_cast<TWinControl*>(Control->GetControls(i))) {
+            child->Perform(WM_FONTCHANGE, 0, 0);
+            tellFontChange(child);
+        }
+}
+
 void TCustomForm::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
+        case WM_FONTCHANGE:
+            tellFontChange(this);
+            break;
         case WM_CLOSE:
             WMClose(Message);
             break;
