@@ -201,7 +201,9 @@ HRGN RegionFromBitmap(TBitmap& Bitmap, TColor C) {
             }
         }
     }
-    return new TGdiRegion(TRegionData::FromRects(runs));
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    region->Data = TRegionData::FromRects(runs);
+    return region;
 }
 
 int CursorBottomMargin() {
@@ -456,7 +458,7 @@ void TZezaHint::ActivateHintPos(const WideString& Text, const TPoint& P, int Sho
     if (w.Bottom > workArea.Bottom) shift(0, workArea.Bottom - w.Bottom);
     SetText(FDisplayedText);
     SetBounds(w.Left, w.Top, w.Width(), w.Height());
-    SetWindowRgn(GetHandle(), region, true);  // the window owns the region now
+    if (!SetWindowRgn(GetHandle(), region, true)) DeleteObject(region);  // on success the window owns it
     if (!FVisible) {
         FVisible = true;
         UpdateShowing();
