@@ -10,7 +10,10 @@
 // with a bar series, a line series, a title and a legend, and grouped.png,
 // sales lines grouped by region with Sum footers and one node opened, and
 // objects.png, a chart and an OLE object (its placeholder) on cells, and
-// orders.png, a grid bound to a small SQLite database of orders.  The
+// orders.png, a grid bound to a small SQLite database of orders, and
+// shared-controls.png, the shared controls: a colour button with its palette
+// open, the flat edit and combo boxes, a balloon hint and the invoice with
+// skinned scroll bars.  The
 // invoice is also printed through the print component to invoice.pdf, with
 // a page footer numbering its pages, shown in the print preview (its first
 // page written as preview.png), and goes out as the workbook
@@ -28,6 +31,12 @@
 #include <string>
 
 #include "content/InnerControl.h"
+#include "controls/ColorForm.h"
+#include "controls/DropDownButton.h"
+#include "controls/KivControlResources.h"
+#include "controls/KivFlatControls.h"
+#include "controls/KivHint.h"
+#include "controls/WScroll.h"
 #include "content/KivChart.h"
 #include "content/OleStorage.h"
 #include "grid/KivGrid.h"
@@ -756,6 +765,76 @@ bool WriteObjects(const std::string& outDir) {
     return true;
 }
 
+// The shared controls on one picture: a tool strip with a colour button (its
+// palette open), a flat edit and a flat combo box over the invoice, whose
+// grid scrolls with the skinned bars, and a balloon hint pointing into it.
+// The palette and the hint are windows of their own, so the picture is
+// composed: the form first, then each popup at its place.  Written as
+// shared-controls.png.
+bool WriteSharedControls(const std::string& outDir) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsSingleForm);
+    form->SetCaption(u"Kivlib shared controls");
+    form->SetBounds(60, 60, 0, 0);
+    form->SetClientWidth(640);
+    form->SetClientHeight(420);
+    auto* strip = new TPanel(form.get());
+    strip->SetParent(form.get());
+    strip->SetAlign(alTop);
+    strip->SetHeight(32);
+    auto* colour = new TColorButton(form.get());
+    colour->SetParent(strip);
+    colour->SetBounds(264, 4, 34, 23);
+    colour->SetSelected(clRed);
+    auto* edit = new TKivFlatEdit(form.get());
+    edit->SetParent(strip);
+    edit->SetBounds(6, 5, 80, 21);
+    edit->SetText(u"12.5");
+    auto* combo = new TKivFlatComboBox(form.get());
+    combo->SetParent(strip);
+    combo->SetBounds(94, 5, 160, 21);
+    combo->GetItems()->Add(u"宋体");
+    combo->GetItems()->Add(u"Tahoma");
+    combo->SetItemIndex(0);
+    auto* grid = new TKivGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetAlign(alClient);
+    grid->HandleNeeded();
+    BuildInvoice(*grid);
+    auto strip16 = LoadControlBitmap("scroll16");
+    auto strip18 = LoadControlBitmap("scroll18");
+    grid->GetScroll16Bitmap()->Assign(strip16.get());
+    grid->GetScroll18Bitmap()->Assign(strip18.get());
+    form->Show();
+    Application->ProcessMessages();
+
+    // The palette, opened by a press on the drop-down part.
+    HWND button = colour->GetHandle();
+    SendMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(colour->GetWidth() - 4, 5));
+    SendMessage(button, WM_LBUTTONUP, 0, MAKELPARAM(colour->GetWidth() - 4, 5));
+    TZezaHint hint(nullptr);
+    hint.SetDirection(hdDownRight);
+    hint.ActivateHintPos(u"单价含税\r\nUnit price, tax included", grid->ClientToScreen(TPoint{380, 170}), 0);
+    Application->ProcessMessages();
+
+    TRect formRect;
+    GetWindowRect(form->GetHandle(), formRect);
+    TImageCanvas picture(formRect.Width(), formRect.Height());
+    PaintWindowTo(form->GetHandle(), picture, 0, 0);
+    for (HWND popup : {colour->GetColorForm()->GetHandle(), hint.GetHandle()}) {
+        TRect r;
+        GetWindowRect(popup, r);
+        PaintWindowTo(popup, picture, r.Left - formRect.Left, r.Top - formRect.Top);
+    }
+    const std::string file = outDir + "/shared-controls.png";
+    if (!picture.SaveToPng(file)) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -803,7 +882,7 @@ int main(int argc, char** argv) {
     }
     std::printf("kivdemo: wrote %s\n", workbook.c_str());
     return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) && WriteGrouped(outDir) &&
-                   WriteObjects(outDir) && WriteOrders(outDir)
+                   WriteObjects(outDir) && WriteOrders(outDir) && WriteSharedControls(outDir)
                ? 0
                : 1;
 }

@@ -1673,6 +1673,7 @@ protected:
     void OnSpinTimer(TObject* Sender);
     void Scroll16BitmapChange(TObject* Sender);
     void Scroll18BitmapChange(TObject* Sender);
+    void scrollSkinChanged(TBitmap* Changed, TBitmap* Other, bool Is16);
     void ColumnTitleFontChange(TObject* Sender);
     void TitleChange(TObject* Sender);
     void KeyUp(Word& Key, TShiftState Shift) override;

@@ -584,7 +584,10 @@ void TCustomKivGrid::updateCellHint(TPoint P) {
         if (data.IsAssigned(TCellDataMember::Hint)) text = data.GetHint();
     }
     if (text.empty()) return;
-    if (!FHintWindow) FHintWindow = new TZezaHint(this);
+    if (!FHintWindow) {
+        FHintWindow = new TZezaHint(this);
+        FHintWindow->SetDirection(hdDownRight);
+    }
     FHintWindow->ActivateHintPos(text, ClientToScreen(P), Application->GetHintHidePause());
     FHintRow = row;
     FHintCol = col;

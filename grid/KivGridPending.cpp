@@ -8,8 +8,6 @@ namespace kiv {
 
 // ---- Painting ----
 
-void TCustomKivGrid::Scroll16BitmapChange(TObject*) {}
-void TCustomKivGrid::Scroll18BitmapChange(TObject*) {}
 void TCustomKivGrid::ColumnTitleFontChange(TObject*) {}
 
 }  // namespace kiv

@@ -11,6 +11,9 @@
 //                     bitmap of the background picture; CopyBackGround
 //                     paints the part under a cell from one of them.
 //   Outside use       GetDrawBmpOfCell renders a cell's picture part alone.
+//   Scroll-bar skin   Scroll16BitmapChange and Scroll18BitmapChange hand the
+//                     skin pictures to the grid's TWScroll and attach or
+//                     release the grid's and its editors' windows.
 //
 // A transparent picture is drawn through a transparent copy operation and
 // never marked transparent itself: the picture belongs to the cell and is
@@ -18,7 +21,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "controls/WScroll.h"
+#include "editing/InplaceEditorList.h"
 #include "grid/KivGrid.h"
+#include "grid/KivRichEdit.h"
 #include "model/CellInfo.h"
 #include "model/DrawUtils.h"
 #include "model/KivColumn.h"
@@ -359,8 +365,8 @@ bool TCustomKivGrid::DrawGraphic(TCanvas* Canvas, TCellInfo* Cell, const TRect& 
     return bound != nullptr;
 }
 
-void TCustomKivGrid::DrawEmptyCellPicture(TCanvas* Canvas, int Row, int Col, const TRect& Rect, TCellType Type,
-                                          bool& Consumed, TRect& PictureRect) {
+void TCustomKivGrid::DrawEmptyCellPicture(TCanvas* Canvas, int Row, int Col, const TRect& Rect,
+                                          TCellType Type, bool& Consumed, TRect& PictureRect) {
     Consumed = false;
     PictureRect = TRect();
     TKivColumn* column = GetColumns(Col);
@@ -480,6 +486,59 @@ void TCustomKivGrid::CopyBackGround(TCanvas* Canvas, const TRect& Area, const TR
     source.Top += dy;
     source.Bottom += dy;
     DrawTiledGraphic(FTileBackGround, Canvas, bitmap, Dest, source, bitmap->GetWidth(), bitmap->GetHeight());
+}
+
+// ---- Scroll-bar skin ----
+
+namespace {
+
+// The bitmap a skin picture holds, or nullptr when it holds none of
+// positive size.
+TBitmap* skinBitmap(TPicture* Picture) {
+    auto* bitmap = Picture ? dynamic_cast<TBitmap*>(Picture->GetGraphic()) : nullptr;
+    return bitmap && bitmap->GetWidth() > 0 && bitmap->GetHeight() > 0 ? bitmap : nullptr;
+}
+
+}  // namespace
+
+void TCustomKivGrid::Scroll16BitmapChange(TObject*) {
+    scrollSkinChanged(skinBitmap(FScroll16Bitmap.get()), skinBitmap(FScroll18Bitmap.get()), true);
+}
+
+void TCustomKivGrid::Scroll18BitmapChange(TObject*) {
+    scrollSkinChanged(skinBitmap(FScroll18Bitmap.get()), skinBitmap(FScroll16Bitmap.get()), false);
+}
+
+// The changed picture's bitmap goes into the skin; with both pictures held
+// the skin takes over the grid (as a grid) and its editors' windows, and
+// when the changed picture holds none they are released.
+void TCustomKivGrid::scrollSkinChanged(TBitmap* Changed, TBitmap* Other, bool Is16) {
+    if (!FScrollSkin) {
+        // The skin is made once both pictures hold a bitmap; until then
+        // nothing is skinned and nothing needs it.
+        if (!Changed || !Other) return;
+        FScrollSkin = new TWScroll(this);
+        if (Is16)
+            FScrollSkin->SetScrollGlyph18(Other);
+        else
+            FScrollSkin->SetScrollGlyph16(Other);
+    }
+    std::vector<std::pair<TWinControl*, TWndType>> windows = {{this, wtGrid}, {FEditor, wtNormal}};
+    if (auto* list = dynamic_cast<TInplaceEditorList*>(FEditor))
+        windows.emplace_back(list->GetActiveList(), wtNormal);
+    windows.emplace_back(FRichEditor, wtNormal);
+    if (Changed) {
+        if (Is16)
+            FScrollSkin->SetScrollGlyph16(Changed);
+        else
+            FScrollSkin->SetScrollGlyph18(Changed);
+        if (!Other) return;
+        for (auto& [control, kind] : windows)
+            if (control && control->HandleAllocated()) FScrollSkin->InitWnd(control->GetHandle(), kind);
+        return;
+    }
+    for (auto& [control, kind] : windows)
+        if (control && control->HandleAllocated()) FScrollSkin->UnInitWnd(control->GetHandle());
 }
 
 }  // namespace kiv

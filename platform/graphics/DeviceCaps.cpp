@@ -2,6 +2,8 @@
 // another device (a printer page) answers its own facts first.
 #include "platform/graphics/DeviceCaps.h"
 
+#include <map>
+
 namespace kiv {
 
 namespace {
@@ -44,7 +46,21 @@ int GetDeviceCaps(HDC dc, int index) {
     }
 }
 
+namespace {
+
+std::map<int, int>& metricOverrides() {
+    static std::map<int, int> overrides;
+    return overrides;
+}
+
+}  // namespace
+
+void SetSystemMetricOverride(int index, int value) { metricOverrides()[index] = value; }
+void ClearSystemMetricOverrides() { metricOverrides().clear(); }
+
 int GetSystemMetrics(int index) {
+    if (const auto& overrides = metricOverrides(); !overrides.empty())
+        if (auto it = overrides.find(index); it != overrides.end()) return it->second;
     switch (index) {
         case SM_CXSCREEN:
             return ScreenWidth;

@@ -73,5 +73,9 @@ constexpr int SM_CMONITORS = 80;
 
 // The fixed metrics; an unknown index answers 0.
 int GetSystemMetrics(int index);
+// Tests may give a metric another value (SM_CYVSCROLL 16, say) until the
+// overrides are cleared.
+void SetSystemMetricOverride(int index, int value);
+void ClearSystemMetricOverrides();
 
 }  // namespace kiv

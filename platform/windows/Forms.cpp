@@ -78,8 +78,17 @@ bool TCustomForm::IsShortCut(Word Key, TShiftState Shift) {
     return FMenu && FMenu->IsShortCut(Key, Shift);
 }
 
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+    if (Value == FFormStyle) return;
+    FFormStyle = Value;
+    if (FHandle)
+        SetWindowPos(FHandle, Value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void TCustomForm::CreateParams(TCreateParams& Params) {
     TWinControl::CreateParams(Params);
+    if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
     Params.Style &= ~(WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS);
     Params.Style |= WS_CLIPCHILDREN;
     Params.WndParent = nullptr;
@@ -354,8 +363,21 @@ void TCustomForm::CMRelease(TMessage&) { delete this; }
 
 void TCustomForm::WMClose(TMessage&) { Close(); }
 
+// Every window control on the form hears of a change of the installed fonts
+// (the system tells top-level windows only).
+static void tellFontChange(TWinControl* Control) {
+    for (int i = 0; i < Control->GetControlCount(); ++i)
+        if (auto* child = dynamic_cast<TWinControl*>(Control->GetControls(i))) {
+            child->Perform(WM_FONTCHANGE, 0, 0);
+            tellFontChange(child);
+        }
+}
+
 void TCustomForm::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
+        case WM_FONTCHANGE:
+            tellFontChange(this);
+            break;
         case WM_CLOSE:
             WMClose(Message);
             break;

@@ -36,6 +36,8 @@ enum TFormBorderStyle { bsNoneForm, bsSingleForm, bsSizeable, bsDialog, bsToolWi
 enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+// fsStayOnTop keeps the form above every other top-level window (WS_EX_TOPMOST).
+enum TFormStyle { fsNormal, fsStayOnTop };
 // The buttons of a form's caption, as a set of flags.  The help button shows
 // only beside the system menu and where the caption has no minimize or
 // maximize box (always on a dialog frame).
@@ -83,6 +85,8 @@ public:
     // is no task bar to shrink it into).
     TWindowState GetWindowState() const { return FWindowState; }
     void SetWindowState(TWindowState Value);
+    TFormStyle GetFormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle Value);
 
     // The control that has (or gets, when the form is shown) the focus.
     TWinControl* GetActiveControl() const { return FActiveControl; }
@@ -161,6 +165,7 @@ private:
     bool FKeyPreview = false;
     bool FDestroyFired = false;
     TMainMenu* FMenu = nullptr;  // not owned
+    TFormStyle FFormStyle = fsNormal;
 };
 
 class TForm : public TCustomForm {

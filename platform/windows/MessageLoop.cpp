@@ -15,6 +15,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Threads.h"
 #include "platform/windows/Cursors.h"
+#include "platform/windows/MessageFilters.h"
 #include "platform/windows/Presenter.h"
 #include "platform/windows/Timers.h"
 #include "platform/windows/WindowsInternal.h"
@@ -225,6 +226,7 @@ bool PeekMessage(MSG& msg, HWND hwnd, UINT msgMin, UINT msgMax, UINT removeFlags
     if (got && remove) {
         st.MessageTime = msg.time;
         st.MessagePos = msg.pt;
+        RunMessageFilters(msg);
     }
     return got;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/windows/FunctionSlots.h"
 #include "platform/windows/WindowsInternal.h"
 
 namespace kiv {
@@ -101,7 +102,7 @@ UINT scrollMessage(int bar) { return bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL; }
 
 // ---- The rules ----
 
-int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& info, bool) {
+int PlainSetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& info, bool) {
     auto* s = barOf(Find(hwnd), bar);
     if (!s) return 0;
     if (info.fMask & SIF_RANGE) {
@@ -121,7 +122,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& info, bool) {
     return pos;
 }
 
-bool GetScrollInfo(HWND hwnd, int bar, SCROLLINFO& info) {
+bool PlainGetScrollInfo(HWND hwnd, int bar, SCROLLINFO& info) {
     auto* rec = Find(hwnd);
     auto* s = barOf(rec, bar);
     if (!s) return false;
@@ -136,7 +137,7 @@ bool GetScrollInfo(HWND hwnd, int bar, SCROLLINFO& info) {
     return true;
 }
 
-int SetScrollPos(HWND hwnd, int bar, int pos, bool) {
+int PlainSetScrollPos(HWND hwnd, int bar, int pos, bool) {
     auto* s = barOf(Find(hwnd), bar);
     if (!s) return 0;
     const int old = s->Pos;

@@ -10,6 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/graphics/DeviceCaps.h"
 #include "platform/windows/Cursors.h"
+#include "platform/windows/FunctionSlots.h"
 #include "platform/windows/Presenter.h"
 #include "platform/windows/Timers.h"
 #include "platform/windows/WindowsInternal.h"
@@ -354,7 +355,7 @@ HWND CreateWindowEx(DWORD exStyle, std::u16string_view className, std::u16string
     r = Find(h);
     SendMessage(h, WM_MOVE, 0, MAKELPARAM(r->Rect.Left + c.Left, r->Rect.Top + c.Top));
     if (!IsWindow(h)) return nullptr;
-    if (style & WS_VISIBLE) ShowWindow(h, (style & WS_CHILD) ? SW_SHOWNA : SW_SHOW);
+    if (style & WS_VISIBLE) PlainShowWindow(h, (style & WS_CHILD) ? SW_SHOWNA : SW_SHOW);
     return IsWindow(h) ? h : nullptr;
 }
 
@@ -851,7 +852,7 @@ int GetWindowRgn(HWND hwnd, HRGN region) {
     return RegionKind(region->Data);
 }
 
-bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+bool PlainSetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     auto* r = Find(hwnd);
     if (!r || hwnd == gDesktop) return false;
     auto& st = State();
@@ -917,7 +918,7 @@ bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : SWP_NOREDRAW));
 }
 
-bool ShowWindow(HWND hwnd, int cmdShow) {
+bool PlainShowWindow(HWND hwnd, int cmdShow) {
     auto* r = Find(hwnd);
     if (!r) return false;
     const bool wasVisible = (r->Style & WS_VISIBLE) != 0;
@@ -939,7 +940,7 @@ bool ShowWindow(HWND hwnd, int cmdShow) {
         flags |= SWP_HIDEWINDOW;
     }
     if (show == wasVisible && (flags & SWP_NOZORDER)) return wasVisible;
-    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, flags);
+    PlainSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, flags);
     return wasVisible;
 }
 

@@ -1,0 +1,49 @@
+// The registered message filters, run in the order they were added.
+#include "platform/windows/MessageFilters.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace kiv {
+
+namespace {
+
+struct FilterList {
+    std::vector<std::pair<int, TMessageFilter>> Filters;
+    int NextId = 1;
+};
+
+FilterList& Filters() {
+    static FilterList list;
+    return list;
+}
+
+}  // namespace
+
+int AddMessageFilter(TMessageFilter Filter) {
+    FilterList& list = Filters();
+    const int id = list.NextId++;
+    list.Filters.emplace_back(id, std::move(Filter));
+    return id;
+}
+
+void RemoveMessageFilter(int Id) {
+    auto& filters = Filters().Filters;
+    std::erase_if(filters, [Id](const auto& f) { return f.first == Id; });
+}
+
+void RunMessageFilters(const MSG& Msg) {
+    auto& filters = Filters().Filters;
+    if (filters.empty()) return;
+    // A copy: a filter may change the list while it runs; one removed
+    // meanwhile is skipped.
+    const auto snapshot = filters;
+    for (const auto& [id, filter] : snapshot) {
+        const bool live =
+            std::any_of(filters.begin(), filters.end(), [id](const auto& f) { return f.first == id; });
+        if (live && filter) filter(Msg);
+    }
+}
+
+}  // namespace kiv

@@ -1,0 +1,254 @@
+// The balloon hint: body sizes, sides near the work area's corners, the
+// placement table, the window shape, the look of a TKivHint, clamping, and
+// the timed show on the manual clock.
+#include <gtest/gtest.h>
+
+#include "controls/KivHint.h"
+#include "model/TextOut.h"
+#include "platform/controls/Edit.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/TestInput.h"
+#include "tests/platform/windows/WindowsTestUtil.h"
+
+namespace kiv {
+namespace {
+
+class KivHintTest : public test::WindowsTest {
+protected:
+    void SetUp() override {
+        WindowsTest::SetUp();
+        Tahoma.SetName(u"Tahoma");
+        Tahoma.SetSize(8);
+        Measure.SetFont(&Tahoma);
+    }
+    void TearDown() override {
+        Application->SetMainForm(nullptr);
+        WindowsTest::TearDown();
+    }
+    TFont Tahoma;
+    TImageCanvas Measure{1, 1};
+};
+
+TEST_F(KivHintTest, BodySizes) {
+    const int w = CanvasTextWidth(&Measure, u"Cell hint");
+    const int h = CanvasTextHeight(&Measure, u"Cell hint");
+    struct Case {
+        const char* Name;
+        WideString Text;
+        int GW, GH;
+        bool Balloon;
+        int Width, Height;
+    };
+    const Case cases[] = {
+        {"empty rectangle", u"", 0, 0, false, 12, 8},
+        {"empty balloon", u"", 0, 0, true, 50, 35},
+        {"one line", u"Cell hint", 0, 0, false, w + 12, h + 8},
+        {"balloon at least 50 x 35", u"Cell hint", 0, 0, true, std::max(w + 12, 50), std::max(h + 18, 35)},
+        {"two lines", u"Cell hint\r\nCell hint", 0, 0, false, w + 12, 2 * h + 8},
+        // A picture widens the first line by GW + 6 and the body is at least
+        // as high as the picture.
+        {"picture taller than the text", u"Cell hint", 20, 40, false, w + 20 + 6 + 12, 40 + 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRect r = MeasureHintText(&Measure, c.Text, c.GW, c.GH, c.Balloon);
+        EXPECT_EQ(r.Width(), c.Width);
+        EXPECT_EQ(r.Height(), c.Height);
+    }
+}
+
+TEST_F(KivHintTest, DirectionNearTheWorkAreasCorners) {
+    const TRect area = Rect(0, 0, 1920, 1040);
+    struct Case {
+        const char* Name;
+        TPoint P;
+        THintDirection Preferred, Expected;
+    };
+    const Case cases[] = {
+        {"bottom-right corner turns up-left", {1900, 1030}, hdDownRight, hdUpLeft},
+        {"top-left corner turns down-right", {20, 20}, hdUpLeft, hdDownRight},
+        {"top-right corner turns down-left", {1900, 20}, hdUpRight, hdDownLeft},
+        {"bottom-left corner turns up-right", {20, 1030}, hdDownLeft, hdUpRight},
+        {"a preferred side that fits stays", {900, 500}, hdUpLeft, hdUpLeft},
+        {"another that fits stays", {900, 500}, hdDownLeft, hdDownLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ChooseHintDirection(area, 120, 50, c.P, true, c.Preferred), c.Expected);
+    }
+}
+
+TEST_F(KivHintTest, PlacementTable) {
+    const TPoint p{500, 400};
+    const int w = 100, h = 40, c = 20;
+    struct Case {
+        THintDirection Direction;
+        bool Balloon;
+        TRect Body, Window;
+        TPoint P1, P2, P3;
+    };
+    const Case cases[] = {
+        {hdUpLeft,
+         true,
+         Rect(405, 334, 505, 374),
+         Rect(405, 334, 505, 390),
+         {489, 373},
+         {489, 389},
+         {472, 372}},
+        {hdUpRight,
+         true,
+         Rect(475, 334, 575, 374),
+         Rect(475, 334, 575, 390),
+         {491, 373},
+         {491, 390},
+         {508, 373}},
+        {hdDownLeft,
+         true,
+         Rect(416, 430, 516, 470),
+         Rect(416, 414, 516, 470),
+         {500, 430},
+         {500, 414},
+         {483, 431}},
+        {hdDownRight,
+         true,
+         Rect(484, 430, 584, 470),
+         Rect(484, 414, 584, 470),
+         {500, 430},
+         {500, 414},
+         {517, 431}},
+        {hdUpLeft, false, Rect(390, 345, 490, 385), Rect(390, 345, 490, 385), {}, {}, {}},
+        {hdUpRight, false, Rect(490, 345, 590, 385), Rect(490, 345, 590, 385), {}, {}, {}},
+        {hdDownLeft, false, Rect(400, 420, 500, 460), Rect(400, 420, 500, 460), {}, {}, {}},
+        {hdDownRight, false, Rect(500, 420, 600, 460), Rect(500, 420, 600, 460), {}, {}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.Direction << (k.Balloon ? " balloon" : " rectangle"));
+        const THintPlacement placed = PlaceHint(k.Direction, w, h, p, c, k.Balloon);
+        EXPECT_EQ(placed.Body, k.Body);
+        EXPECT_EQ(placed.Window, k.Window);
+        if (!k.Balloon) continue;
+        EXPECT_EQ(placed.P1, k.P1);
+        EXPECT_EQ(placed.P2, k.P2);
+        EXPECT_EQ(placed.P3, k.P3);
+    }
+}
+
+TEST_F(KivHintTest, StylesShapesAndRegion) {
+    TZezaHint hint(nullptr);
+    hint.SetDirection(hdDownRight);
+    hint.ActivateHintPos(u"One line", TPoint{600, 500}, 0);
+    EXPECT_FALSE(hint.GetBalloon());  // hsAuto without CR LF
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(hint.GetHandle(), region), RGN_ERROR);
+    EXPECT_TRUE(PtInRegion(region, 0, 0));  // a rectangle keeps every pixel
+    EXPECT_TRUE(IsWindowVisible(hint.GetHandle()));
+
+    hint.ActivateHintPos(u"Two\r\nlines", TPoint{600, 500}, 0);
+    EXPECT_TRUE(hint.GetBalloon());
+    ASSERT_NE(GetWindowRgn(hint.GetHandle(), region), RGN_ERROR);
+    EXPECT_FALSE(PtInRegion(region, 0, 0));  // the balloon's rounded corner
+    EXPECT_TRUE(PtInRegion(region, hint.GetWidth() / 2, hint.GetHeight() / 2));
+    EXPECT_TRUE(PtInRegion(region, 16, 2));  // the pointer above a down-right body
+    // The work bitmap is one line taller than the window; its corner shows
+    // the key colour: black border + (1, 2, 3).
+    EXPECT_EQ(hint.GetWorkBitmap()->GetHeight(), hint.GetHeight() + 1);
+    EXPECT_EQ(hint.GetWorkBitmap()->Canvas()->GetPixel(0, 0), RGB(1, 2, 3));
+    DeleteObject(region);
+    hint.CancelHint();
+    EXPECT_FALSE(IsWindowVisible(hint.GetHandle()));
+}
+
+TEST_F(KivHintTest, KivHintOnTheMainFormGivesTitleStyleAndPreferredSide) {
+    TForm form(nullptr);
+    Application->SetMainForm(&form);
+    auto* look = new TKivHint(&form);
+    EXPECT_EQ(look->GetBackColor(), clInfoBk);
+    EXPECT_EQ(look->GetBorderColor(), clBlack);
+    EXPECT_EQ(look->GetHintStyle(), hsNormal);
+    EXPECT_EQ(look->GetDirection(), hdDownRight);
+    TZezaHint hint(nullptr);
+    EXPECT_EQ(TZezaHint::FindKivHint(), look);
+
+    hint.ActivateHintPos(u"Text", TPoint{900, 500}, 0);
+    EXPECT_EQ(hint.GetDisplayedText(), u"Text");  // an empty title adds nothing
+    EXPECT_FALSE(hint.GetBalloon());
+    look->SetTitle(u"Title");
+    look->SetHintStyle(hsZezaHint);
+    hint.ActivateHintPos(u"Text", TPoint{900, 500}, 0);
+    EXPECT_EQ(hint.GetDisplayedText(), u"Title\r\nText");
+    EXPECT_TRUE(hint.GetBalloon());
+    // Not fixed: the component's side; fixed (even to the same value): its own.
+    look->SetDirection(hdUpLeft);
+    EXPECT_EQ(hint.GetHintDirection(GetWorkArea(), 50, 50, TPoint{900, 500}, true), hdUpLeft);
+    hint.SetDirection(hdUpLeft);
+    look->SetDirection(hdDownRight);
+    EXPECT_EQ(hint.GetHintDirection(GetWorkArea(), 50, 50, TPoint{900, 500}, true), hdUpLeft);
+    // Owner drawing replaces the text but keeps the shape.
+    int drawn = 0;
+    look->OnOwnerDraw = [&](TKivHint*, TCanvas*, const TRect&, const WideString&) { ++drawn; };
+    hint.ActivateHintPos(u"Text", TPoint{900, 500}, 0);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_TRUE(hint.GetBalloon());
+}
+
+TEST_F(KivHintTest, KeptInsideTheWorkArea) {
+    TZezaHint hint(nullptr);
+    const WideString wide(3000, u'W');
+    hint.ActivateHintPos(wide, TPoint{1910, 1030}, 0);
+    const TRect area = GetWorkArea();
+    TRect r;
+    GetWindowRect(hint.GetHandle(), r);
+    EXPECT_EQ(r.Right, area.Right);  // wider than the work area: its right edge meets it
+    EXPECT_LE(r.Bottom, area.Bottom);
+    hint.ActivateHintPos(u"Small", TPoint{5, 5}, 0);
+    GetWindowRect(hint.GetHandle(), r);
+    EXPECT_GE(r.Left, area.Left);
+    EXPECT_GE(r.Top, area.Top);
+}
+
+TEST_F(KivHintTest, TimedShowEndsAtItsTimeOrAtAKeyThatStillArrives) {
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 300, 200);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(10, 10, 100, 22);
+    form.Show();
+    edit->SetFocus();
+    TestInput::Pump();
+
+    TZezaHint hint(nullptr);
+    int hidden = 0;
+    hint.OnHide = [&](TObject*) { ++hidden; };
+    const TPoint at = edit->ClientToScreen(TPoint{5, 5});
+    hint.ActivateHintPos(u"Timed", at, 500);
+    TestInput::Pump();
+    EXPECT_TRUE(hint.GetTimedShowRunning());
+    TestInput::AdvanceTime(499);
+    EXPECT_TRUE(IsWindowVisible(hint.GetHandle()));
+    TestInput::AdvanceTime(1);
+    EXPECT_FALSE(IsWindowVisible(hint.GetHandle()));
+    EXPECT_EQ(hidden, 1);
+    TestInput::AdvanceTime(1000);
+    EXPECT_EQ(hidden, 1);  // once per show
+
+    hint.ActivateHintPos(u"Timed", at, 500);
+    TestInput::Pump();
+    TestInput::AdvanceTime(100);
+    TestInput::KeyPress('A');
+    EXPECT_FALSE(IsWindowVisible(hint.GetHandle()));
+    EXPECT_EQ(hidden, 2);
+    EXPECT_EQ(edit->GetText(), u"a");  // the key still reached the edit
+    EXPECT_FALSE(hint.GetTimedShowRunning());
+
+    // A new show ends the running one without hiding; CancelHint ends it too.
+    hint.ActivateHintPos(u"Timed", at, 500);
+    TestInput::Pump();
+    hint.CancelHint();
+    EXPECT_EQ(hidden, 3);
+    EXPECT_FALSE(hint.GetTimedShowRunning());
+    TestInput::AdvanceTime(1000);
+    EXPECT_EQ(hidden, 3);
+}
+
+}  // namespace
+}  // namespace kiv
