@@ -115,13 +115,7 @@ void TKivCompositePrint::_PrintReport() {
     if (FReports.empty()) return;
     FFirstPaper = paperOf(*FReports.front());
     TPrinter* printer = Printer();
-    if (!FDocumentName.empty()) {
-        printer->SetTitle(FDocumentName);
-    } else {
-        TGUID guid{};
-        CreateGUID(guid);
-        printer->SetTitle(GUIDToString(guid));
-    }
+    TitlePrintJob(FDocumentName);
     FTerminated = false;
     // Whatever way the job ends, the open document is ended (or aborted
     // when the job was stopped), and no report or form stays current.

@@ -70,7 +70,7 @@ void TKivPrint::WndProc(TMessage& Message) {
 
 // ---- Printer ----
 
-void TKivPrint::SetPrinter(int Index) {
+void SelectPrinterWithDefaults(int Index) {
     TPrinter* printer = Printer();
     printer->SetPrinterIndex(Index);
     WideString device, driver, port;
@@ -78,6 +78,18 @@ void TKivPrint::SetPrinter(int Index) {
     printer->GetPrinter(device, driver, port, devMode);
     printer->SetPrinter(device, driver, port, nullptr);
 }
+
+void TitlePrintJob(const WideString& DocumentName) {
+    if (!DocumentName.empty()) {
+        Printer()->SetTitle(DocumentName);
+        return;
+    }
+    TGUID guid{};
+    CreateGUID(guid);
+    Printer()->SetTitle(GUIDToString(guid));
+}
+
+void TKivPrint::SetPrinter(int Index) { SelectPrinterWithDefaults(Index); }
 
 void TKivPrint::GetSettings() {
     TPrinter* printer = Printer();

@@ -165,6 +165,12 @@ using TDrawTextBandEvent = std::function<void(TObject* Sender, TBandType BandTyp
 // dropped.
 std::vector<WideString> PrintTextLines(const WideString& Text);
 
+// Selects printer Index (-1: the default) with its driver's default device
+// mode (none carried over from the printer chosen before).
+void SelectPrinterWithDefaults(int Index);
+// Titles the next printer document: DocumentName, else a new GUID.
+void TitlePrintJob(const WideString& DocumentName);
+
 class TKivPrint : public TComponent, public TKivPageSource, public TKivPrintSettings {
 public:
     explicit TKivPrint(TComponent* AOwner);

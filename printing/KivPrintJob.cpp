@@ -30,13 +30,7 @@ void TKivPrint::_PrintReport() {
     if (Copies < 1) Copies = 1;
     SettingPrinter();
     TPrinter* printer = Printer();
-    if (!FDocumentName.empty()) {
-        printer->SetTitle(FDocumentName);
-    } else {
-        TGUID guid{};
-        CreateGUID(guid);
-        printer->SetTitle(GUIDToString(guid));
-    }
+    TitlePrintJob(FDocumentName);
     Terminated = false;
     printer->BeginDoc();
     // Whatever way the job ends, a document still open is aborted (a

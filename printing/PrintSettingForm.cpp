@@ -11,6 +11,7 @@
 #include "platform/print/PrintUnits.h"
 #include "platform/print/Printers.h"
 #include "platform/windows/Dialogs.h"
+#include "printing/KivPrint.h"
 
 namespace kiv {
 
@@ -203,14 +204,7 @@ void TfrmPrintSetting::createControls() {
     Button2->SetModalResult(mrCancel);
 }
 
-void TfrmPrintSetting::SetPrinter(int Index) {
-    TPrinter* printer = Printer();
-    printer->SetPrinterIndex(Index);
-    WideString device, driver, port;
-    HGLOBAL devMode = nullptr;
-    printer->GetPrinter(device, driver, port, devMode);
-    printer->SetPrinter(device, driver, port, nullptr);
-}
+void TfrmPrintSetting::SetPrinter(int Index) { SelectPrinterWithDefaults(Index); }
 
 void TfrmPrintSetting::PropertiesDlg() {
     TPrinter* printer = Printer();

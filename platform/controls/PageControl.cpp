@@ -197,15 +197,7 @@ TTabSheet* TPageControl::visibleTab(int TabIndex) const {
 
 void TPageControl::SetImages(TCustomImageList* Value) {
     if (Value == FImages) return;
-    if (FImages) {
-        FImages->UnRegisterChanges(FImageLink.get());
-        FImages->RemoveFreeNotification(this);
-    }
-    FImages = Value;
-    if (FImages) {
-        FImages->RegisterChanges(FImageLink.get());
-        FImages->FreeNotification(this);
-    }
+    ReplaceImageList(this, FImageLink.get(), FImages, Value);
     // The row of tabs may change height: the sheets follow.
     Realign();
     Invalidate();

@@ -265,24 +265,11 @@ TToolBar::TToolBar(TComponent* AOwner) : TCustomControl(AOwner), FImageLink(std:
     SetColor(clBtnFace);
 }
 
-TToolBar::~TToolBar() {
-    if (FImages) {
-        FImages->UnRegisterChanges(FImageLink.get());
-        FImages->RemoveFreeNotification(this);
-    }
-}
+TToolBar::~TToolBar() { ReplaceImageList(this, FImageLink.get(), FImages, nullptr); }
 
 void TToolBar::SetImages(TCustomImageList* Value) {
     if (Value == FImages) return;
-    if (FImages) {
-        FImages->UnRegisterChanges(FImageLink.get());
-        FImages->RemoveFreeNotification(this);
-    }
-    FImages = Value;
-    if (FImages) {
-        FImages->RegisterChanges(FImageLink.get());
-        FImages->FreeNotification(this);
-    }
+    ReplaceImageList(this, FImageLink.get(), FImages, Value);
     Invalidate();
 }
 

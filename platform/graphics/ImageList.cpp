@@ -135,4 +135,18 @@ void TCustomImageList::Change() {
         if (std::find(FLinks.begin(), FLinks.end(), link) != FLinks.end()) link->Change();
 }
 
+void ReplaceImageList(TComponent* Holder, TChangeLink* Link, TCustomImageList*& Current,
+                      TCustomImageList* Value) {
+    if (Value == Current) return;
+    if (Current) {
+        if (Link) Current->UnRegisterChanges(Link);
+        Current->RemoveFreeNotification(Holder);
+    }
+    Current = Value;
+    if (Current) {
+        if (Link) Current->RegisterChanges(Link);
+        Current->FreeNotification(Holder);
+    }
+}
+
 }  // namespace kiv

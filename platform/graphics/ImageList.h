@@ -92,4 +92,9 @@ public:
     using TCustomImageList::TCustomImageList;
 };
 
+// Moves a control's images from the list in Current to Value: Link (when
+// given) and Holder's free notification leave the old list and join the new.
+void ReplaceImageList(TComponent* Holder, TChangeLink* Link, TCustomImageList*& Current,
+                      TCustomImageList* Value);
+
 }  // namespace kiv
