@@ -132,7 +132,7 @@ TfrmPrintSetting::TfrmPrintSetting(TComponent* AOwner) : TForm(AOwner) {
 TfrmPrintSetting::~TfrmPrintSetting() = default;
 
 void TfrmPrintSetting::createControls() {
-    auto place = [this](auto* Control, TWinControl* Parent, int Left, int Top, int Width, int Height) {
+    auto place = [](auto* Control, TWinControl* Parent, int Left, int Top, int Width, int Height) {
         Control->SetParent(Parent);
         Control->SetBounds(Left, Top, Width, Height);
         return Control;

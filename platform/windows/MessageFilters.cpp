@@ -39,10 +39,11 @@ void RunMessageFilters(const MSG& Msg) {
     // A copy: a filter may change the list while it runs; one removed
     // meanwhile is skipped.
     const auto snapshot = filters;
-    for (const auto& [id, filter] : snapshot) {
+    for (const auto& entry : snapshot) {
+        const auto id = entry.first;
         const bool live =
             std::any_of(filters.begin(), filters.end(), [id](const auto& f) { return f.first == id; });
-        if (live && filter) filter(Msg);
+        if (live && entry.second) entry.second(Msg);
     }
 }
 
