@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/OrdersDatabase.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -41,47 +42,8 @@ constexpr int kPages = 20;
 const char16_t* const kFields[] = {u"id",  u"customer", u"quantity", u"price",
                                    u"day", u"paid",     u"street",   u"remark"};
 
-double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-void check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "bench_binding: %s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-void fill(const std::string& path, int rows) {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.c_str(), &db), db, "open");
-    check(sqlite3_exec(db,
-                       "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer TEXT, quantity INTEGER, price REAL, "
-                       "day DATE, paid BOOLEAN, street TEXT, remark TEXT); BEGIN",
-                       nullptr, nullptr, nullptr),
-          db, "create");
-    sqlite3_stmt* insert = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO orders VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", -1, &insert,
-                             nullptr),
-          db, "prepare");
-    const char* names[] = {"张伟", "王芳", "李娜", "刘洋", "陈静"};
-    char day[16], street[48], remark[48];
-    for (int i = 1; i <= rows; ++i) {
-        std::snprintf(day, sizeof day, "20%02d-%02d-%02d", i % 30, i % 12 + 1, i % 28 + 1);
-        std::snprintf(street, sizeof street, "长安街 %d 号", i % 997);
-        std::snprintf(remark, sizeof remark, "remark %d", i);
-        sqlite3_bind_int64(insert, 1, i);
-        sqlite3_bind_text(insert, 2, names[i % 5], -1, SQLITE_STATIC);
-        sqlite3_bind_int64(insert, 3, i % 100);
-        sqlite3_bind_double(insert, 4, i * 0.25);
-        sqlite3_bind_text(insert, 5, day, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 6, i & 1);
-        sqlite3_bind_text(insert, 7, street, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 8, remark, -1, SQLITE_TRANSIENT);
-        check(sqlite3_step(insert), db, "insert");
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
+double seconds(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // A grid whose client area is exactly 1920 x 1080, one title and one footer row.
@@ -91,7 +53,8 @@ std::unique_ptr<TKivGrid> makeGrid(TForm* Form, bool Bound) {
     grid->SetBounds(0, 0, kClientWidth, kClientHeight);
     grid->SetCols(8);
     grid->SetRows(6);
-    grid->SetBounds(0, 0, 2 * kClientWidth - grid->GetClientWidth(), 2 * kClientHeight - grid->GetClientHeight());
+    grid->SetBounds(0, 0, 2 * kClientWidth - grid->GetClientWidth(),
+                    2 * kClientHeight - grid->GetClientHeight());
     grid->SetTitleRows(1);
     grid->SetFooterRows(1);
     if (Bound)
@@ -132,14 +95,16 @@ double openBound(TForm* Form, const std::string& Path, Bound& Out) {
 }
 
 // count(*), then an unbound grid given the row count and the shown texts, painted.
-double openYardstick(TForm* Form, const std::string& Path, const std::vector<std::vector<WideString>>& Screen) {
+double openYardstick(TForm* Form, const std::string& Path,
+                     const std::vector<std::vector<WideString>>& Screen) {
     auto grid = makeGrid(Form, false);
     const auto start = Clock::now();
     sqlite3* db = nullptr;
-    check(sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
+    bench::CheckSqlite(sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
     sqlite3_stmt* count = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT count(*) FROM orders", -1, &count, nullptr), db, "prepare");
-    check(sqlite3_step(count), db, "count");
+    bench::CheckSqlite(sqlite3_prepare_v2(db, "SELECT count(*) FROM orders", -1, &count, nullptr), db,
+                       "prepare");
+    bench::CheckSqlite(sqlite3_step(count), db, "count");
     const int rows = sqlite3_column_int(count, 0);
     sqlite3_finalize(count);
     sqlite3_close(db);
@@ -182,8 +147,8 @@ int main() {
     if (!mkdtemp(pattern.data())) return 1;
     const std::string large = pattern + "/large.db", small = pattern + "/small.db";
     std::printf("filling 1,000,000 and 100 rows...\n");
-    fill(large, 1000000);
-    fill(small, 100);
+    bench::FillOrders(large, 1000000);
+    bench::FillOrders(small, 100);
 
     TForm form(nullptr);
     form.SetBounds(0, 0, kClientWidth + 100, kClientHeight + 100);
@@ -216,8 +181,8 @@ int main() {
     std::printf("100 rows: bound %.3f ms, yardstick %.3f ms, ratio %.3f\n", boundSmall * 1e3, yardSmall * 1e3,
                 boundSmall / yardSmall);
     std::printf("1,000,000 rows: bound %.3f ms, yardstick %.3f ms\n", boundLarge * 1e3, yardLarge * 1e3);
-    std::printf("20 page-downs: from the first record %.3f ms, from record 900,000 %.3f ms\n", scrollNear * 1e3,
-                scrollFar * 1e3);
+    std::printf("20 page-downs: from the first record %.3f ms, from record 900,000 %.3f ms\n",
+                scrollNear * 1e3, scrollFar * 1e3);
     std::printf("page scroll ratio: %.3f\n", scrollFar / scrollNear);
     std::printf("open ratio: %.3f\n", boundLarge / yardLarge);
     return 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/OrdersDatabase.h"
 #include "platform/core/Strings.h"
 #include "platform/data/SQLiteDataSet.h"
 
@@ -29,56 +30,14 @@ double seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "bench_dataset: %s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-// One transaction, one prepared insert.
-void fill(const std::string& path) {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.c_str(), &db), db, "open");
-    check(sqlite3_exec(
-              db,
-              "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer TEXT, quantity INTEGER, price REAL, "
-              "day DATE, paid BOOLEAN, street TEXT, remark TEXT); BEGIN",
-              nullptr, nullptr, nullptr),
-          db, "create");
-    sqlite3_stmt* insert = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO orders VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", -1, &insert,
-                             nullptr),
-          db, "prepare");
-    const char* names[] = {"张伟", "王芳", "李娜", "刘洋", "陈静"};
-    char day[16], street[48], remark[48];
-    for (int i = 1; i <= kRows; ++i) {
-        std::snprintf(day, sizeof day, "20%02d-%02d-%02d", i % 30, i % 12 + 1, i % 28 + 1);
-        std::snprintf(street, sizeof street, "长安街 %d 号", i % 997);
-        std::snprintf(remark, sizeof remark, "remark %d", i);
-        sqlite3_bind_int64(insert, 1, i);
-        sqlite3_bind_text(insert, 2, names[i % 5], -1, SQLITE_STATIC);
-        sqlite3_bind_int64(insert, 3, i % 100);
-        sqlite3_bind_double(insert, 4, i * 0.25);
-        sqlite3_bind_text(insert, 5, day, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 6, i & 1);
-        sqlite3_bind_text(insert, 7, street, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 8, remark, -1, SQLITE_TRANSIENT);
-        check(sqlite3_step(insert), db, "insert");
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-}
-
 // The yardstick: every column of every row, texts as UTF-16.
 double plainScan(const std::string& path, long long& checksum) {
     const auto start = std::chrono::steady_clock::now();
     sqlite3* db = nullptr;
-    check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
+    bench::CheckSqlite(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
     sqlite3_stmt* select = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT * FROM orders ORDER BY rowid", -1, &select, nullptr), db, "prepare");
+    bench::CheckSqlite(sqlite3_prepare_v2(db, "SELECT * FROM orders ORDER BY rowid", -1, &select, nullptr),
+                       db, "prepare");
     while (sqlite3_step(select) == SQLITE_ROW) {
         checksum += sqlite3_column_int64(select, 0);
         checksum += sqlite3_column_bytes16(select, 1) + (sqlite3_column_text16(select, 1) != nullptr);
@@ -129,7 +88,7 @@ int main() {
     const std::string path = folder + "/orders.db";
 
     auto start = std::chrono::steady_clock::now();
-    fill(path);
+    bench::FillOrders(path, kRows);
     std::printf("fill %d rows: %.3f s\n", kRows, seconds(start));
 
     double plainBest = 1e9, dataSetBest = 1e9;
