@@ -253,8 +253,9 @@ void TTracker::captureDeepest() {
     if (TMenuWindow* w = Level(FOpen - 1)) SetCapture(w->GetHandle());
 }
 
-// The left edge P.X and top P.Y, or moved to stay on the work area; Avoid is
-// the left edge of a parent level to open against instead.
+// Where a level of Width x Height goes: at P, moved to stay on the work
+// area; a sub-menu that would leave it on the right opens left of its
+// Parent level instead.
 TPoint placeOnWorkArea(TPoint P, int Width, int Height, const TRect* Parent) {
     const TRect area = Screen->GetWorkAreaRect();
     if (P.X + Width > area.Right) P.X = Parent ? Parent->Left - Width : area.Right - Width;
@@ -441,9 +442,6 @@ void TMenuWindow::Dispatch(TMessage& Message) {
                                 LParamToPoint(Message.LParam));
             Message.Result = 0;
             return;
-        case WM_CAPTURECHANGED:
-        case WM_CANCELMODE:
-            break;
         default:
             break;
     }
