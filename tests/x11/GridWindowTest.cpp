@@ -168,13 +168,21 @@ TEST_F(GridWindow, TheDeliveryPickListDropsAndAClickPicksAnItem) {
         return count(before, kMaroon) > 200 && findHeader(before, left, top, bottom) && findButton();
     })) << "the window does not show the invoice grid with the delivery row's pick-list button";
 
-    // The list drops under the row: the pixels there change.
+    // The list drops under the row: the pixels there change, down to the
+    // third item, and stay as they are between two grabs (a click sent
+    // while the list is still being mapped and painted can miss it).
     const int listX = left + 290;
+    const int listBottom = rowBottom + 2 + 3 * 13;
     click(buttonX, buttonY);
-    Shot dropped;
+    Shot dropped, last;
+    bool haveLast = false;
     ASSERT_TRUE(testx11::Eventually([&] {
         dropped = grab();
-        return changed(before, dropped, listX, rowBottom + 4, listX + 60, rowBottom + 36) > 50;
+        const bool settled = changed(before, dropped, listX, rowBottom + 4, listX + 60, listBottom) > 50 &&
+                             haveLast && changed(last, dropped, listX, rowBottom + 2, listX + 60, listBottom) == 0;
+        last = dropped;
+        haveLast = true;
+        return settled;
     })) << "the pick list did not drop under the cell";
 
     // The third item ("自提 Pickup", rows of 13 pixels) is picked: the list
