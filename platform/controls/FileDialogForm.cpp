@@ -166,6 +166,7 @@ TFileDialogForm::TFileDialogForm(TFileDialogData& Data, bool Save)
         pbxPreview->OnPaint = [this](TObject* s) { pbxPreviewPaint(s); };
         lblPictureSize = fileControl<TLabel>(this, this, u"lblPictureSize", kFileListWidth, 199,
                                              kFilePreviewWidth - 8, 14);
+        lblPictureSize->SetAutoSize(false);
         lblPictureSize->SetAlignment(taCenter);
         lblPictureSize->SetCaption(u"(无)");
     }

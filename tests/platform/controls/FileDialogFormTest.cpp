@@ -385,6 +385,59 @@ TEST_F(FileDialogFormTest, TheStartingFolder) {
     }
 }
 
+// With the record's Preview the selected picture shows beside the list,
+// fitted into the box; a file the picture formats cannot read shows nothing.
+TEST_F(FileDialogFormTest, PicturePreview) {
+    const auto picture = [&](const std::string& Name, int W, int H) {
+        TBitmap b;
+        b.SetSize(W, H);
+        b.Canvas()->GetBrush()->SetColor(clRed);
+        b.Canvas()->FillRect(TRect{0, 0, W, H});
+        b.SaveToFile(dir.File(Name));
+    };
+    picture("small.bmp", 100, 50);
+    picture("wide.bmp", 600, 60);
+    write("bad.bmp", "BM not a bitmap at all");
+    write("cut.bmp", "BM\x36\x10\0\0");
+    data.Filter = nul("Bitmaps (*.bmp)|*.bmp||");
+    data.Preview = true;
+    const bool ok = run([&](TFileDialogForm& f) {
+        ASSERT_TRUE(f.pbxPreview);
+        EXPECT_EQ(CheckLayout(&f, "out/test-forms/file-open-picture-dialog.png"), "");
+        // The box's centre, in the coordinates of the form's window.
+        const TRect box = f.pbxPreview->GetBoundsRect();
+        TRect window;
+        GetWindowRect(f.GetHandle(), window);
+        const TPoint screen =
+            f.pnlPreview->ClientToScreen(TPoint{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2});
+        const TPoint centre{screen.X - window.Left, screen.Y - window.Top};
+        const auto centrePixel = [&] {
+            TestInput::Pump();
+            return RenderedPixel(f.GetHandle(), centre.X, centre.Y);
+        };
+        EXPECT_EQ(f.lblPictureSize->GetCaption(), u"(无)");
+        clickItem(f, u"small.bmp");
+        EXPECT_EQ(f.GetPreviewPicture()->GetWidth(), 100);
+        EXPECT_EQ(f.lblPictureSize->GetCaption(), u"(100 x 50)");
+        EXPECT_EQ(centrePixel(), ColorToPixel(clRed));
+        // Wider than the box: shrunk to its width (172 x 17), centred.
+        clickItem(f, u"wide.bmp");
+        EXPECT_EQ(f.lblPictureSize->GetCaption(), u"(600 x 60)");
+        EXPECT_EQ(centrePixel(), ColorToPixel(clRed));
+        EXPECT_EQ(RenderedPixel(f.GetHandle(), centre.X, centre.Y - 12), ColorToPixel(clBtnFace));
+        for (const char16_t* bad : {u"bad.bmp", u"cut.bmp"}) {
+            clickItem(f, bad);
+            EXPECT_EQ(f.GetPreviewPicture()->GetGraphic(), nullptr) << Utf16ToUtf8(bad);
+            EXPECT_EQ(f.lblPictureSize->GetCaption(), u"(无)");
+            EXPECT_EQ(centrePixel(), ColorToPixel(clBtnFace));
+        }
+        clickItem(f, u"small.bmp");
+        TestInput::KeyPress(VK_RETURN);
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(data.FileName, folder() + u"/small.bmp");
+}
+
 // Help goes to the application's window as the registered help message.
 TEST_F(FileDialogFormTest, Help) {
     data.Flags |= OFN_SHOWHELP;
