@@ -75,9 +75,9 @@ TPictureEditorDlg::TPictureEditorDlg(TComponent* AOwner) : TForm(AOwner) {
     ImagePaintBox->OnPaint = [this](TObject* s) { ImagePaintBoxPaint(s); };
 
     Load = pictureControl<TButton>(this, this, u"Load", 256, 8, 92, 25);
-    Load->OnClick = [this](TObject* s) { LoadClick(s); };
+    Load->OnClick = [this](TObject* s) { reported([&] { LoadClick(s); }); };
     Save = pictureControl<TButton>(this, this, u"Save", 256, 40, 92, 25);
-    Save->OnClick = [this](TObject* s) { SaveClick(s); };
+    Save->OnClick = [this](TObject* s) { reported([&] { SaveClick(s); }); };
     Save->SetEnabled(false);
     Clear = pictureControl<TButton>(this, this, u"Clear", 256, 72, 92, 25);
     Clear->OnClick = [this](TObject* s) { ClearClick(s); };
@@ -96,6 +96,17 @@ TPictureEditorDlg::TPictureEditorDlg(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TPictureEditorDlg::~TPictureEditorDlg() { FormDestroy(this); }
+
+void TPictureEditorDlg::reported(const std::function<void()>& Command) {
+    // A file that cannot be read or written is reported to the user and the
+    // dialog stays open: the error must not end the modal loop.
+    try {
+        Command();
+    } catch (const std::exception& e) {
+        if (!Application) throw;
+        Application->HandleException(this, e);
+    }
+}
 
 void TPictureEditorDlg::FormCreate(TObject*) {
     FPic = std::make_unique<TPicture>();

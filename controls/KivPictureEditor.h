@@ -4,13 +4,15 @@
 // nothing; OK copies the working picture back.  The file dialogs are the
 // package's open and save picture dialogs (with their preview); a file the
 // picture formats cannot read raises from LoadClick and leaves the working
-// picture and the dialog as they were.
+// picture and the dialog as they were (a click on Load or Save reports the
+// error through the application and the dialog stays open).
 //
 // The preview box (221 x 221) shows a picture that fits at its own size,
 // centred; a larger one is shrunk, keeping its proportions, into the box
 // from its top-left corner (PreviewRect).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "controls/KivDialogs.h"
@@ -56,6 +58,9 @@ public:
     void ImagePaintBoxPaint(TObject* Sender);
 
 private:
+    // Runs a button's command; an error goes to the application's handler.
+    void reported(const std::function<void()>& Command);
+
     std::unique_ptr<TPicture> FPic;
 };
 

@@ -175,6 +175,15 @@ TEST_F(KivPictureEditorTest, LoadingAndAnUnreadableFile) {
             EXPECT_EQ(d.GetModalResult(), mrNone) << "the dialog stays open";
             EXPECT_EQ(boxPixel(d, 110, 110), ColorToPixel(clRed));
         }
+        // Clicked by the user: the error is reported and the dialog stays.
+        MessageBoxService::Reset();
+        answerFile(TCommonDialogKind::Open, dir.File("bad.bmp"));
+        TestInput::Click(d.Load->GetHandle(), TPoint{10, 10});
+        ASSERT_EQ(MessageBoxService::Records().size(), 1u);
+        EXPECT_EQ(MessageBoxService::Records()[0].Flags, UINT(MB_OK | MB_ICONSTOP));
+        EXPECT_EQ(d.GetModalResult(), mrNone);
+        EXPECT_TRUE(d.GetVisible());
+        EXPECT_EQ(d.GetPic()->GetWidth(), 30);
         // A cancelled open dialog changes nothing either.
         DialogService::SetHandler(TCommonDialogKind::Open, [](TDialogRequest&) { return false; });
         d.Load->Click();
@@ -201,6 +210,11 @@ TEST_F(KivPictureEditorTest, SavingInThePicturesFormat) {
         EXPECT_TRUE(seen.Preview);
         for (const auto& [description, pattern] : FilterPairs(seen.Filter))
             EXPECT_EQ(pattern, u"*.bmp") << "only the bitmap's own format";
+        // A file that cannot be written: reported, and the dialog stays.
+        answerFile(TCommonDialogKind::Save, dir.File("no/such/folder/x.bmp"));
+        TestInput::Click(d.Save->GetHandle(), TPoint{10, 10});
+        EXPECT_EQ(MessageBoxService::Records().size(), 1u);
+        EXPECT_EQ(d.GetModalResult(), mrNone);
     });
     TPicture back;
     back.LoadFromFile(target);
