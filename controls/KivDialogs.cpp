@@ -1,6 +1,6 @@
 // The package's common dialogs (see KivDialogs.h).  Sections: the base
 // (task-modal run, the hook every record carries, centring), open and save,
-// colour, font, find.
+// open and save picture, colour, font, find.
 #include "controls/KivDialogs.h"
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/print/Printers.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Input.h"
@@ -278,6 +279,7 @@ bool TKivOpenDialog::DoExecute(TCommonDialogKind Kind) {
     data.Flags = (OFN_ENABLEHOOK | OptionFlags(FOptions, OpenOptionFlags)) ^ OFN_EXPLORER;
     data.FlagsEx = OptionFlags(FOptionsEx, OpenOptionExFlags);
     data.DefExt = FDefaultExt;
+    data.Preview = FPreview;
     if (data.DefExt.empty() && oldStyle()) {
         const WideString ext = ExtractFileExt(FFileName);
         if (!ext.empty()) data.DefExt = ext.substr(1);
@@ -320,6 +322,15 @@ bool TKivOpenDialog::DoExecute(TCommonDialogKind Kind) {
 bool TKivOpenDialog::Execute() { return DoExecute(TCommonDialogKind::Open); }
 
 bool TKivSaveDialog::Execute() { return DoExecute(TCommonDialogKind::Save); }
+
+// ---- Open and save picture ----
+
+TKivOpenPictureDialog::TKivOpenPictureDialog(TComponent* AOwner) : TKivOpenDialog(AOwner) {
+    FPreview = true;
+    SetFilter(TPicture::GraphicFilter());
+}
+
+bool TKivSavePictureDialog::Execute() { return DoExecute(TCommonDialogKind::Save); }
 
 // ---- Colour ----
 

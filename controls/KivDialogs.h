@@ -142,6 +142,8 @@ protected:
     bool DoExecute(TCommonDialogKind Kind);
     // Splits a record's FileName into FileName and Files.
     void GetFileNames(const WideString& Names);
+    // The record asks for a preview of the selected picture.
+    bool FPreview = false;
 
 private:
     bool oldStyle() const { return FOptions.Contains(ofOldStyleDialog); }
@@ -163,6 +165,21 @@ private:
 class TKivSaveDialog : public TKivOpenDialog {
 public:
     explicit TKivSaveDialog(TComponent* AOwner) : TKivOpenDialog(AOwner) {}
+    bool Execute() override;
+};
+
+// ---- Open and save picture ----
+
+// The open and save dialogs with a preview of the selected picture beside
+// the file list; the filter starts as every registered picture format.
+class TKivOpenPictureDialog : public TKivOpenDialog {
+public:
+    explicit TKivOpenPictureDialog(TComponent* AOwner);
+};
+
+class TKivSavePictureDialog : public TKivOpenPictureDialog {
+public:
+    explicit TKivSavePictureDialog(TComponent* AOwner) : TKivOpenPictureDialog(AOwner) {}
     bool Execute() override;
 };
 

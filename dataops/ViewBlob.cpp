@@ -157,11 +157,21 @@ std::unique_ptr<TGraphic> DecodeBlobField(TField* Field) {
 // ---- File dialogs ----
 
 bool TBlobFileDialog::Execute(HWND Owner) {
+    TFileDialogData data;
+    data.Owner = Owner;
+    // The options of a plain file dialog: read-only box hidden, sizing.
+    data.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+    data.Filter = FilterToRecord(Filter);
+    data.FilterIndex = FilterIndex;
+    data.FileName = FileName;
     TDialogRequest request;
     request.Kind = Kind;
     request.Owner = Owner;
-    request.Data = this;
-    return DialogService::Execute(request);
+    request.Data = &data;
+    if (!DialogService::Execute(request)) return false;
+    FileName = data.FileName;
+    FilterIndex = data.FilterIndex;
+    return true;
 }
 
 // ---- The form ----

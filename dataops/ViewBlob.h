@@ -36,8 +36,10 @@ std::unique_ptr<TGraphic> DecodeBlobField(TField* Field);
 
 // ---- The file dialog record ----
 
-// What the viewer's open and save dialogs ask the dialog service and get
-// back (TDialogRequest::Data points at it).  FilterIndex is 1-based.
+// The viewer's open and save dialogs: Execute asks the dialog service with
+// the open/save record every file dialog uses (TFileDialogData) and takes
+// the chosen name and filter back.  Filter is "|"-separated; FilterIndex is
+// 1-based.
 struct TBlobFileDialog {
     TCommonDialogKind Kind = TCommonDialogKind::Open;
     WideString Filter;

@@ -235,6 +235,8 @@ struct TFileDialogData {
     WideString InitialDir;
     WideString Title;
     WideString DefExt;  // without its dot
+    // Show the selected picture beside the file list (the picture dialogs).
+    bool Preview = false;
     TDialogHook Hook;
 };
 

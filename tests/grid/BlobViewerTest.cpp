@@ -282,7 +282,9 @@ TEST_F(BlobViewerTest, GraphicFieldRefusesANonBitmapFile) {
     std::ofstream(bmpFile, std::ios::binary) << otherBytes;
     std::string chosen = jpegFile;
     DialogService::SetHandler(TCommonDialogKind::Open, [&](TDialogRequest& Request) {
-        static_cast<TBlobFileDialog*>(Request.Data)->FileName = Utf8ToUtf16(chosen);
+        auto* record = static_cast<TFileDialogData*>(Request.Data);
+        EXPECT_EQ(record->Filter, FilterToRecord(TfrmViewBlob::OpenFilter));
+        record->FileName = Utf8ToUtf16(chosen);
         return true;
     });
     data->FieldByName(u"photo")->SetDisplayLabel(u"照片");
@@ -321,7 +323,7 @@ TEST_F(BlobViewerTest, SavingPicksTheFormat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DialogService::SetHandler(TCommonDialogKind::Save, [&](TDialogRequest& Request) {
-            auto* dialog = static_cast<TBlobFileDialog*>(Request.Data);
+            auto* dialog = static_cast<TFileDialogData*>(Request.Data);
             dialog->FileName = Utf8ToUtf16(dir.NativeFile(c.file));
             dialog->FilterIndex = c.filter;
             return true;
