@@ -19,8 +19,8 @@ namespace kiv {
 namespace {
 
 // The list's frame is one pixel on every side.
-constexpr int kBorder = 1;
-constexpr int kListLeft = 400, kListTop = 300, kListWidth = 150;
+constexpr int kDropDownBorder = 1;
+constexpr int kDropDownLeft = 400, kDropDownTop = 300, kDropDownWidth = 150;
 
 class InspectorDropDownTest : public test::WindowsTest {
 protected:
@@ -49,15 +49,15 @@ protected:
         List->GetItems()->Clear();
         for (const char16_t* e : entries) List->GetItems()->Add(e);
         List->SetItemHeight(itemHeight);
-        SetWindowPos(List->GetHandle(), HWND_TOP, kListLeft, kListTop, kListWidth,
-                     itemHeight * rows + 2 * kBorder, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        SetWindowPos(List->GetHandle(), HWND_TOP, kDropDownLeft, kDropDownTop, kDropDownWidth,
+                     itemHeight * rows + 2 * kDropDownBorder, SWP_NOACTIVATE | SWP_SHOWWINDOW);
         TestInput::Pump();
     }
     HWND Wnd() { return List->GetHandle(); }
     // A rendered pixel of the list, in client coordinates.
     std::uint32_t Pixel(int x, int y) {
         TestInput::Pump();
-        return RenderedPixel(Wnd(), x + kBorder, y + kBorder);
+        return RenderedPixel(Wnd(), x + kDropDownBorder, y + kDropDownBorder);
     }
     TPoint EntryPoint(int index, int x = 40) const {
         const int h = List->GetItemHeight();
@@ -71,11 +71,11 @@ protected:
 
 // The box around the pixels of `rect` (client coordinates) that differ from
 // `background`; nothing when all match.
-std::optional<TRect> InkBox(HWND wnd, const TRect& rect, std::uint32_t background) {
+std::optional<TRect> DropDownInkBox(HWND wnd, const TRect& rect, std::uint32_t background) {
     std::optional<TRect> box;
     for (int y = rect.Top; y < rect.Bottom; ++y) {
         for (int x = rect.Left; x < rect.Right; ++x) {
-            if (RenderedPixel(wnd, x + kBorder, y + kBorder) == background) continue;
+            if (RenderedPixel(wnd, x + kDropDownBorder, y + kDropDownBorder) == background) continue;
             if (!box) box = TRect{x, y, x + 1, y + 1};
             box->Left = std::min(box->Left, x);
             box->Top = std::min(box->Top, y);
@@ -87,7 +87,7 @@ std::optional<TRect> InkBox(HWND wnd, const TRect& rect, std::uint32_t backgroun
 }
 
 // The ink of `text` drawn on white at (x, y) with the list's font.
-TRect ReferenceInk(TFont* font, const WideString& text, int x, int y, int width, int height) {
+TRect DropDownReferenceInk(TFont* font, const WideString& text, int x, int y, int width, int height) {
     TBitmap bmp;
     bmp.SetSize(width, height);
     TCanvas* c = bmp.Canvas();
@@ -126,7 +126,7 @@ TEST_F(InspectorDropDownTest, AToolWindowOnTheDesktopThatLeavesTheFocusInTheEdit
     // Placed in screen coordinates, as shown.
     TRect r;
     GetWindowRect(Wnd(), r);
-    EXPECT_EQ(r, Bounds(kListLeft, kListTop, kListWidth, 2 * 13 + 2));
+    EXPECT_EQ(r, Bounds(kDropDownLeft, kDropDownTop, kDropDownWidth, 2 * 13 + 2));
 
     // Neither a click nor tracking takes the focus or the activation.
     TestInput::MouseMove(Wnd(), EntryPoint(1));
@@ -278,14 +278,14 @@ TEST_F(InspectorDropDownTest, TextsStartBesideTheSwatchOrTwoPixelsInAndAreCentre
         Show({u"clYellow", text.c_str()}, c.ItemHeight, 2);
         List->SetItemIndex(0);
         const int top = c.ItemHeight;  // entry 1, not selected
-        const TRect entry = Rect(0, top, kListWidth - 2 * kBorder, top + c.ItemHeight);
+        const TRect entry = Rect(0, top, kDropDownWidth - 2 * kDropDownBorder, top + c.ItemHeight);
         const TRect textArea = Rect(c.ColorMode ? c.ItemHeight : 0, entry.Top, entry.Right, entry.Bottom);
-        const auto ink = InkBox(Wnd(), textArea, ColorToPixel(clWhite));
+        const auto ink = DropDownInkBox(Wnd(), textArea, ColorToPixel(clWhite));
         ASSERT_TRUE(ink.has_value());
         TImageCanvas measure(1, 1);
         measure.SetFont(List->GetFont());
         const int y = (c.ItemHeight - measure.TextHeight(text)) / 2;
-        const TRect expected = ReferenceInk(List->GetFont(), text, c.TextLeft, y, 100, c.ItemHeight);
+        const TRect expected = DropDownReferenceInk(List->GetFont(), text, c.TextLeft, y, 100, c.ItemHeight);
         EXPECT_EQ(ink->Left, expected.Left);
         EXPECT_EQ(ink->Right, expected.Right);
         EXPECT_EQ(ink->Top - top, expected.Top);
