@@ -592,21 +592,6 @@ void TInspector::invalidateRow(int Index) {
 
 // ---- Looks ----
 
-void TInspector::SetItemHeight(int Value) {
-    if (Value <= 0 || Value == ItemHeight) return;
-    ItemHeight = Value;
-    CalViewRegion();
-    UpdateScrollRange();
-    SetItemIndex(ItemIndex);
-    Invalidate();
-}
-
-void TInspector::SetSplitPos(int Value) {
-    if (Value <= 5 || Value == SplitPos) return;
-    SplitPos = Value;
-    Resize();
-}
-
 void TInspector::SetDisabled(bool Value) {
     if (Value == Disabled) return;
     Disabled = Value;

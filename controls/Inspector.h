@@ -207,9 +207,7 @@ public:
 
     // ---- Looks ----
     int GetItemHeight() const { return ItemHeight; }
-    void SetItemHeight(int Value);
     int GetSplitPos() const { return SplitPos; }
-    void SetSplitPos(int Value);
     bool GetDisabled() const { return Disabled; }
     void SetDisabled(bool Value);
     int GetFirstVisible() const { return FirstVisible; }

@@ -4,6 +4,7 @@
 // update batches, thumb tracking on long lists, and the face in pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "controls/Inspector.h"
@@ -218,6 +219,14 @@ TEST_F(InspectorTest, RowsFoundByTrimmedStoredNames) {
     EXPECT_TRUE(VarIsNull(Insp->GetPropValueByName(u"Depth")));
     EXPECT_EQ(Insp->GetPropValueByName(u"HEIGHT").AsInteger(), 33);
     EXPECT_EQ(Insp->GetItemValue(7), u"");
+    // A value the kind cannot take raises and adds nothing, caption included.
+    EXPECT_THROW(Add(u"Ratio", Variant(u"abc"), {dtFloat}), Exception);
+    EXPECT_EQ(Insp->GetCount(), 2);
+    EXPECT_EQ(Insp->GetCaptions()->GetCount(), 2);
+    // An integer row stores any text; reading it back is what raises.
+    Insp->SetPropValueByName(u"Width", Variant(u"wide"));
+    EXPECT_EQ(Insp->GetItemValue(0), u"wide");
+    EXPECT_THROW(Insp->GetPropValue(0), Exception);
 }
 
 TEST_F(InspectorTest, RemovalAndInsertionKeepTheSelection) {
@@ -428,6 +437,14 @@ TEST_F(InspectorTest, DropDownSizes) {
         EXPECT_FALSE(list->GetVisible()) << "a second press closes it";
     }
     EXPECT_EQ(widths[1] - widths[0], 16) << "only more than 8 entries make room for a scroll bar";
+    // The wheel over the edit box scrolls the open list, then the rows.
+    Click(ValuePoint(1));
+    Insp->ComboBtnClick(nullptr);
+    list->SetTopIndex(0);
+    TestInput::Wheel(Insp->GetEdit()->GetHandle(), TPoint{5, 5}, -120);
+    EXPECT_EQ(list->GetTopIndex(), 1);
+    EXPECT_EQ(Insp->GetItemIndex(), 1);
+    Insp->ComboBtnClick(nullptr);
     // Choosing an entry commits it.
     Click(ValuePoint(2));
     Insp->ComboBtnClick(nullptr);
@@ -579,6 +596,18 @@ TEST_F(InspectorTest, TheFaceInPixels) {
     Add(u"Bad", Variant(u"x"), {dtInteger}, nullptr, Variant(), Variant(3));
     Insp->GetProps()->GetObject(4);
     static_cast<TProp*>(Insp->GetProps()->GetObject(4))->Text = u"not a number";
+    Add(u"Drawn", Variant(u"WWWW"), {dtString}, nullptr, Variant(), Variant(u"WWWW"), u" Drawn caption ");
+    std::vector<WideString> drawnNames;
+    Insp->OnDrawValue = [&](TObject*, TCanvas* Canvas, const WideString& PropName, TProp*, TRect& R,
+                            int& DrawWidth) {
+        drawnNames.push_back(PropName);
+        if (PropName != u"Drawn caption") return;
+        EXPECT_EQ(R.Left, Insp->GetSplitPos() + 2);
+        EXPECT_EQ(R.Top, 5 * 16 + 1);
+        Canvas->GetBrush()->SetColor(clRed);
+        Canvas->FillRect(Rect(R.Left, R.Top, R.Left + 10, R.Bottom));
+        DrawWidth = 30;
+    };
     Insp->SetItemIndex(0);
     auto snap = Snapshot();
     TCanvas& c = *snap->Canvas();
@@ -618,6 +647,14 @@ TEST_F(InspectorTest, TheFaceInPixels) {
     EXPECT_GT(ink(2), 10);
     EXPECT_GT(ink(3), ink(2) + 5);
     EXPECT_GT(ink(4), 10) << "a row whose text is no value still paints";
+    // A value drawn by the owner: its picture, then the text 30 pixels on.
+    EXPECT_EQ(s.GetPixel(split + 4, 5 * 16 + 6), clRed);
+    int before = 0;
+    for (int y = 5 * 16 + 1; y < 5 * 16 + 15; ++y)
+        for (int x = split + 12; x < split + 32; ++x) before += s.GetPixel(x, y) != ColorToRGB(clBtnFace);
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(std::count(drawnNames.begin(), drawnNames.end(), WideString(u"Colour")), 0)
+        << "not for colour rows";
 }
 
 TEST_F(InspectorTest, DeactivationCommitsAndButtonsFollowTheKind) {
