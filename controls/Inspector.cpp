@@ -43,10 +43,7 @@ WideString PropValueText(const Variant& Value, TDataTypes DataType, const TStrin
     if (DataType.Contains(dtFloat)) {
         // Always fixed with two decimals, whatever the size: a wider value
         // must read back as itself, not as a rounded scientific form.
-        const Extended v = StrToFloat(text);
-        char buf[512];
-        std::snprintf(buf, sizeof buf, "%.2Lf", v);
-        return Utf8ToUtf16(buf);
+        return Format(u"%.2f", {StrToFloat(text)});
     }
     if (DataType.Contains(dtBoolean)) {
         bool b;

@@ -87,6 +87,8 @@ TEST(InspectorValues, ValuesShowAndReadBackByKind) {
         {"float rounds to two decimals", {dtFloat}, Variant(3.14159), u"3.14", Variant(3.14)},
         {"float keeps its size", {dtFloat}, Variant(12345.6), u"12345.60", Variant(12345.6)},
         {"negative float", {dtFloat}, Variant(-2.5), u"-2.50", Variant(-2.5)},
+        {"float half away from zero", {dtFloat}, Variant(u"1.005"), u"1.01", Variant(1.01)},
+        {"large float", {dtFloat}, Variant(123456789012.0), u"123456789012.00", Variant(123456789012.0)},
         {"integer", {dtInteger}, Variant(42), u"42", Variant(42)},
         {"string", {dtString}, Variant(u" a b "), u" a b ", Variant(u" a b ")},
         {"empty stays empty", {dtFloat}, Variant(), u"", Variant(0.0)},
@@ -492,6 +494,22 @@ TEST_F(InspectorTest, UpdateBatchesPaintOnce) {
     Insp->EndUpdate();  // never below zero
     Insp->BeginUpdate();
     Insp->EndUpdate();
+}
+
+TEST_F(InspectorTest, GrowRestoresTheHeight) {
+    Add(u"A", Variant(1), {dtInteger});
+    int grown = 0;
+    Insp->OnGrow = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, Insp);
+        ++grown;
+    };
+    Insp->Grow();
+    EXPECT_EQ(grown, 0) << "tall enough";
+    Insp->SetHeight(15);
+    Insp->Grow();
+    EXPECT_EQ(grown, 1);
+    EXPECT_EQ(Insp->GetHeight(), 300);
+    EXPECT_EQ(Insp->GetItemIndex(), 0);
 }
 
 TEST_F(InspectorTest, ClearingDropsAnUncommittedEdit) {
