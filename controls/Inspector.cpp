@@ -510,6 +510,8 @@ void TInspector::SetItemIndex(int Index) {
             Edit->SetText(Edit->SavedText);
         SetItemValue(Edit->GetText());
         Edit->SetModified(false);
+        // The owner may have changed the rows while taking the value.
+        Index = std::clamp(Index, -1, GetCount() - 1);
     }
     const int old = ItemIndex;
     ItemIndex = Index;

@@ -269,7 +269,10 @@ void TInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
         SetItemIndex(std::clamp((Y - TopOffset) / ItemHeight, 0, GetCount() - 1));
         if (Edit->GetVisible() && Edit->CanFocus()) Edit->SetFocus();
         TProp* prop = CurItem();
-        if (prop && prop->DataType.Contains(dtSets) && OnClickSetsProp && inMark(X, Y)) ClickNote();
+        // The second press of a double click on the mark leaves it: a double
+        // click there toggles once.
+        if (prop && prop->DataType.Contains(dtSets) && OnClickSetsProp && inMark(X, Y) && !(Shift & ssDouble))
+            ClickNote();
     }
     LastPress = TPoint{X, Y};
     LastClickTick = GetTickCount();

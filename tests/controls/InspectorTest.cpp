@@ -541,6 +541,9 @@ TEST_F(InspectorTest, CompoundRowMarkAsksTheOwner) {
     EXPECT_EQ(asked.size(), 1u);
     TestInput::DoubleClick(Wnd(), TPoint{40, 8});
     EXPECT_EQ(asked.size(), 2u) << "a double click beside the mark toggles";
+    TestInput::AdvanceTime(1000);
+    TestInput::DoubleClick(Wnd(), TPoint{6, 8});
+    EXPECT_EQ(asked.size(), 3u) << "a double click on the mark toggles once";
     EXPECT_TRUE(Insp->GetEdit()->GetReadOnly());
     EXPECT_EQ(Insp->GetEdit()->GetColor(), clBtnFace);
 }
