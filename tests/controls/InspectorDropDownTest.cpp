@@ -139,6 +139,23 @@ TEST_F(InspectorDropDownTest, AToolWindowOnTheDesktopThatLeavesTheFocusInTheEdit
     EXPECT_FALSE(IsWindowVisible(Wnd()));
 }
 
+TEST_F(InspectorDropDownTest, BoundsGivenBeforeTheWindowExistsAreScreenCoordinates) {
+    // Placed and shown through the control, as an owner may do the first time.
+    List->GetItems()->Add(u"False");
+    List->GetItems()->Add(u"True");
+    ASSERT_FALSE(List->HandleAllocated());
+    List->SetBounds(kDropDownLeft, kDropDownTop, kDropDownWidth, 2 * 13 + 2);
+    List->SetVisible(true);
+    TestInput::Pump();
+    TRect r;
+    GetWindowRect(Wnd(), r);
+    EXPECT_EQ(r, Bounds(kDropDownLeft, kDropDownTop, kDropDownWidth, 2 * 13 + 2));
+    EXPECT_TRUE(IsWindowVisible(Wnd()));
+    EXPECT_TRUE(Edit->Focused());
+    List->SetVisible(false);
+    EXPECT_FALSE(IsWindowVisible(Wnd()));
+}
+
 TEST_F(InspectorDropDownTest, TheEntryAtTheCaretDrawsFocusedWithoutTheFocus) {
     // With nothing chosen, the first entry holds the caret of a list that
     // was told of the focus: it is drawn highlighted while the edit keeps
