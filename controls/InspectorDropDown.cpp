@@ -6,6 +6,7 @@
 // the owner's picture and the text).
 #include "controls/InspectorDropDown.h"
 
+#include "controls/Inspector.h"
 #include "platform/graphics/ColorTables.h"
 
 namespace kiv {
@@ -144,10 +145,13 @@ void TPopupListBox::drawSwatchEntry(TCanvas* canvas, int index, const TRect& rec
     dropDownText(canvas, textRect, textRect.Left, text);
 }
 
-int TPopupListBox::drawOwnerPicture(TCanvas*, int, bool, TRect) {
-    // Enumeration entries get the owner's picture once the inspector can
-    // be asked for its OnDrawItem.
-    return 0;
+// The inspector's owner draws into the entry's rectangle and answers the
+// width it used; the text goes right of that.
+int TPopupListBox::drawOwnerPicture(TCanvas* canvas, int index, bool focused, TRect rect) {
+    if (!OwnerInspector || !Prop || !OwnerInspector->OnDrawItem) return 0;
+    int offset = 0;
+    OwnerInspector->OnDrawItem(OwnerInspector, canvas, PropName, Prop, index, focused, rect, offset);
+    return offset;
 }
 
 }  // namespace kiv
