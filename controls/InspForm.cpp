@@ -5,6 +5,7 @@
 // the registry; the event handlers.
 #include "controls/InspForm.h"
 
+#include "controls/Inspector.h"
 #include "controls/KivSmallDialogs.h"
 #include "model/Messages.h"
 #include "platform/core/Exceptions.h"
@@ -148,6 +149,16 @@ void TfrmInspForm::Localize() {
 // ---- Event handlers ----
 
 void TfrmInspForm::FormCreate(TObject*) {
+    const auto inspectorOn = [this](TTabSheet* Page) {
+        auto* inspector = new TInspector(this);
+        inspector->SetParent(Page);
+        inspector->SetAlign(alClient);
+        return inspector;
+    };
+    GridInspector = inspectorOn(TabGrid);
+    CellInspector = inspectorOn(TabCell);
+    ColumnInspector = inspectorOn(TabColumn);
+    ReportInspector = inspectorOn(TabReport);
     PageControl1->SetActivePage(TabCell);
     SetDialogFont(this, SInspectorFormFontName, SInspectorFormFontSize, DEFAULT_CHARSET);
 }
@@ -161,7 +172,10 @@ void TfrmInspForm::FormClose(TObject*, TCloseAction& Action) {
 
 void TfrmInspForm::FormDestroy(TObject*) { SaveLayout(); }
 
-void TfrmInspForm::FormDeactivate(TObject*) {}
+void TfrmInspForm::FormDeactivate(TObject*) {
+    // A value still being typed belongs to the row it was typed for.
+    if (TInspector* inspector = ActiveInspector()) inspector->Deactivate();
+}
 
 void TfrmInspForm::FormResize(TObject*) { fitPageControl(); }
 
@@ -180,8 +194,17 @@ TInspector* TfrmInspForm::ActiveInspector() const {
     return ReportInspector;
 }
 
-void TfrmInspForm::FormMouseWheelDown(TObject*, TShiftState, TPoint, bool& Handled) { Handled = true; }
+// The wheel over the window, with the focus on none of the inspectors'
+// edit boxes (those scroll their own inspector), scrolls the inspector of
+// the page shown by a line.
+void TfrmInspForm::FormMouseWheelDown(TObject*, TShiftState, TPoint, bool& Handled) {
+    if (TInspector* inspector = ActiveInspector()) inspector->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    Handled = true;
+}
 
-void TfrmInspForm::FormMouseWheelUp(TObject*, TShiftState, TPoint, bool& Handled) { Handled = true; }
+void TfrmInspForm::FormMouseWheelUp(TObject*, TShiftState, TPoint, bool& Handled) {
+    if (TInspector* inspector = ActiveInspector()) inspector->Perform(WM_VSCROLL, SB_LINEUP, 0);
+    Handled = true;
+}
 
 }  // namespace kiv

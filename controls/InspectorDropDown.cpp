@@ -6,16 +6,17 @@
 // the owner's picture and the text).
 #include "controls/InspectorDropDown.h"
 
+#include "controls/Inspector.h"
 #include "platform/graphics/ColorTables.h"
 
 namespace kiv {
 
 namespace {
 
-constexpr int kEntryHeight = 13;
+constexpr int kDropDownEntryHeight = 13;
 
 // Text drawn at `x`, vertically centred in `r` and clipped to it.
-void centredText(TCanvas* canvas, const TRect& r, int x, const WideString& text) {
+void dropDownText(TCanvas* canvas, const TRect& r, int x, const WideString& text) {
     const int y = r.Top + (r.Height() - canvas->TextHeight(text)) / 2;
     canvas->TextRect(r, x, y, text);
 }
@@ -28,7 +29,7 @@ TPopupListBox::TPopupListBox(TComponent*) : TCustomListBox(nullptr) {
     FVisible = false;
     SetTabStop(false);
     SetIntegralHeight(true);
-    SetItemHeight(kEntryHeight);
+    SetItemHeight(kDropDownEntryHeight);
     SetStyle(lbOwnerDrawFixed);
     OnDrawItem = [this](TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State) {
         ListBox1DrawItem(Control, Index, Rect, State);
@@ -53,6 +54,9 @@ void TPopupListBox::CreateWnd() {
     // Made as a child of the edit box, it lies on the desktop from now on, so
     // it can reach below the inspector; a click on it activates nothing.
     ::kiv::SetParent(FHandle, nullptr);
+    // Its bounds are screen coordinates from now on: bounds given before the
+    // window existed were meant as such, not inside the edit box.
+    SetWindowPos(FHandle, nullptr, FLeft, FTop, FWidth, FHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     // The list-box class draws the selection as focused once told of the
     // focus; the real focus stays in the edit box, where typing goes on.
     CallWindowProc(FDefWndProc, FHandle, WM_SETFOCUS, 0, 0);
@@ -114,7 +118,7 @@ void TPopupListBox::ListBox1DrawItem(TWinControl*, int Index, const TRect& Rect,
     TRect textRect = Rect;
     textRect.Left += drawOwnerPicture(canvas, Index, highlighted, Rect);
     canvas->GetBrush()->SetStyle(bsClear);
-    centredText(canvas, textRect, textRect.Left + 2, GetItems()->Get(Index));
+    dropDownText(canvas, textRect, textRect.Left + 2, GetItems()->Get(Index));
 }
 
 void TPopupListBox::drawSwatchEntry(TCanvas* canvas, int index, const TRect& rect, bool highlighted) {
@@ -138,13 +142,16 @@ void TPopupListBox::drawSwatchEntry(TCanvas* canvas, int index, const TRect& rec
     canvas->FrameRect(swatch);
     const TRect textRect = Rect(swatch.Right + 5, rect.Top, rect.Right, rect.Bottom);
     canvas->GetBrush()->SetStyle(bsClear);
-    centredText(canvas, textRect, textRect.Left, text);
+    dropDownText(canvas, textRect, textRect.Left, text);
 }
 
-int TPopupListBox::drawOwnerPicture(TCanvas*, int, bool, TRect) {
-    // Enumeration entries get the owner's picture once the inspector can
-    // be asked for its OnDrawItem.
-    return 0;
+// The inspector's owner draws into the entry's rectangle and answers the
+// width it used; the text goes right of that.
+int TPopupListBox::drawOwnerPicture(TCanvas* canvas, int index, bool focused, TRect rect) {
+    if (!OwnerInspector || !Prop || !OwnerInspector->OnDrawItem) return 0;
+    int offset = 0;
+    OwnerInspector->OnDrawItem(OwnerInspector, canvas, PropName, Prop, index, focused, rect, offset);
+    return offset;
 }
 
 }  // namespace kiv

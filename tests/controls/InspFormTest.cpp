@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "controls/InspForm.h"
+#include "controls/Inspector.h"
 #include "platform/core/Registry.h"
+#include "platform/core/SysUtils.h"
 #include "platform/windows/TestInput.h"
 #include "tests/platform/core/TempDir.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
@@ -196,6 +198,111 @@ TEST_F(InspFormTest, ThePageControlReachesThePanelsBottom) {
     Form->SetWidth(Form->GetWidth() + 40);
     EXPECT_EQ(Form->PageControl1->GetWidth(), width + 40);
     EXPECT_EQ(Form->cbbObject->GetWidth(), 213 + 40);
+}
+
+TEST_F(InspFormTest, FourInspectorsOneOnEachPageMadeGridCellColumnReport) {
+    struct Case {
+        const char* Name;
+        TInspector* Inspector;
+        TTabSheet* Page;
+    };
+    const Case cases[] = {
+        {"grid", Form->GridInspector, Form->TabGrid},
+        {"cell", Form->CellInspector, Form->TabCell},
+        {"column", Form->ColumnInspector, Form->TabColumn},
+        {"report", Form->ReportInspector, Form->TabReport},
+    };
+    int previous = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(c.Inspector, nullptr);
+        EXPECT_EQ(c.Inspector->GetOwner(), Form);
+        EXPECT_GT(c.Inspector->GetComponentIndex(), previous);  // made in this order
+        previous = c.Inspector->GetComponentIndex();
+        EXPECT_EQ(c.Inspector->GetParent(), c.Page);
+        EXPECT_EQ(c.Inspector->GetAlign(), alClient);
+        Form->PageControl1->SetActivePage(c.Page);
+        EXPECT_EQ(Form->ActiveInspector(), c.Inspector);
+    }
+    ShowForm();
+    Form->PageControl1->SetActivePage(Form->TabColumn);
+    TestInput::Pump();
+    EXPECT_EQ(Form->ColumnInspector->GetBoundsRect(), Form->TabColumn->GetClientRect());
+}
+
+// Fifty rows in each inspector, more than a page shows.
+void FillInspectors(TfrmInspForm* Form) {
+    for (TInspector* inspector :
+         {Form->GridInspector, Form->CellInspector, Form->ColumnInspector, Form->ReportInspector}) {
+        inspector->BeginUpdate();
+        for (int i = 0; i < 50; ++i) {
+            const WideString name = WideString(u"Row").append(IntToStr(i));
+            inspector->AddProperty(name, Variant(name), {dtString}, nullptr, Variant(), nullptr,
+                                   Variant(name), ssOpen, u"");
+        }
+        inspector->EndUpdate();
+    }
+}
+
+TEST_F(InspFormTest, TheWheelScrollsTheInspectorOfThePageShown) {
+    FillInspectors(Form);
+    ShowForm();
+    Form->PageControl1->SetActivePage(Form->TabColumn);
+    Form->PageControl1->SetFocus();  // the focus on none of the edit boxes
+    TestInput::Pump();
+    const TPoint over{100, 150};
+    const int line = Form->ColumnInspector->GetItemHeight();
+    TestInput::Wheel(Form->GetHandle(), over, -WHEEL_DELTA);
+    EXPECT_EQ(Form->ColumnInspector->Position(sbVertical), line);
+    TestInput::Wheel(Form->GetHandle(), over, -WHEEL_DELTA);
+    EXPECT_EQ(Form->ColumnInspector->Position(sbVertical), 2 * line);
+    TestInput::Wheel(Form->GetHandle(), over, WHEEL_DELTA);
+    EXPECT_EQ(Form->ColumnInspector->Position(sbVertical), line);
+    for (TInspector* other : {Form->GridInspector, Form->CellInspector, Form->ReportInspector})
+        EXPECT_EQ(other->Position(sbVertical), 0);
+    // On the report page the report inspector takes it.
+    Form->PageControl1->SetActivePage(Form->TabReport);
+    Form->PageControl1->SetFocus();
+    TestInput::Wheel(Form->GetHandle(), over, -WHEEL_DELTA);
+    EXPECT_EQ(Form->ReportInspector->Position(sbVertical), line);
+    EXPECT_EQ(Form->ColumnInspector->Position(sbVertical), line);
+}
+
+TEST_F(InspFormTest, SwitchingAwayCommitsTheValueBeingTyped) {
+    FillInspectors(Form);
+    std::vector<int> modified;
+    Form->CellInspector->OnModify = [&](int Index) { modified.push_back(Index); };
+    ShowForm();
+    Form->CellInspector->SetItemIndex(2);
+    TEditex* edit = Form->CellInspector->GetEdit();
+    ASSERT_TRUE(edit->GetVisible());
+    edit->SetFocus();
+    edit->SelectAll();
+    TestInput::TypeText(u"typed");
+    EXPECT_EQ(Form->CellInspector->GetItemValue(2), u"Row2");
+    EXPECT_TRUE(modified.empty());
+    // The designer's window takes the activation.
+    TestInput::Click(Designer->GetHandle(), TPoint{20, 20});
+    EXPECT_NE(GetActiveWindow(), Form->GetHandle());
+    EXPECT_EQ(Form->CellInspector->GetItemValue(2), u"typed");
+    EXPECT_EQ(modified, std::vector<int>{2});
+
+    // The window's deactivation alone commits, to the inspector of the page
+    // shown, with the edit box still holding the focus.
+    Form->PageControl1->SetActivePage(Form->TabColumn);
+    modified.clear();
+    std::vector<int> columnModified;
+    Form->ColumnInspector->OnModify = [&](int Index) { columnModified.push_back(Index); };
+    Form->ColumnInspector->SetItemIndex(1);
+    TEditex* columnEdit = Form->ColumnInspector->GetEdit();
+    columnEdit->SetFocus();
+    columnEdit->SelectAll();
+    TestInput::TypeText(u"x");
+    Form->Perform(WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_TRUE(columnEdit->Focused());
+    EXPECT_EQ(Form->ColumnInspector->GetItemValue(1), u"x");
+    EXPECT_EQ(columnModified, std::vector<int>{1});
+    EXPECT_TRUE(modified.empty());
 }
 
 // ---- The layout in the registry ----

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "controls/Inspector.h"
 #include "controls/InspectorDropDown.h"
 #include "platform/controls/Edit.h"
 #include "platform/graphics/Bitmap.h"
@@ -136,6 +137,23 @@ TEST_F(InspectorDropDownTest, AToolWindowOnTheDesktopThatLeavesTheFocusInTheEdit
 
     SetWindowPos(Wnd(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
     EXPECT_FALSE(List->GetVisible());
+    EXPECT_FALSE(IsWindowVisible(Wnd()));
+}
+
+TEST_F(InspectorDropDownTest, BoundsGivenBeforeTheWindowExistsAreScreenCoordinates) {
+    // Placed and shown through the control, as an owner may do the first time.
+    List->GetItems()->Add(u"False");
+    List->GetItems()->Add(u"True");
+    ASSERT_FALSE(List->HandleAllocated());
+    List->SetBounds(kDropDownLeft, kDropDownTop, kDropDownWidth, 2 * 13 + 2);
+    List->SetVisible(true);
+    TestInput::Pump();
+    TRect r;
+    GetWindowRect(Wnd(), r);
+    EXPECT_EQ(r, Bounds(kDropDownLeft, kDropDownTop, kDropDownWidth, 2 * 13 + 2));
+    EXPECT_TRUE(IsWindowVisible(Wnd()));
+    EXPECT_TRUE(Edit->Focused());
+    List->SetVisible(false);
     EXPECT_FALSE(IsWindowVisible(Wnd()));
 }
 
@@ -299,6 +317,78 @@ TEST_F(InspectorDropDownTest, TextsStartBesideTheSwatchOrTwoPixelsInAndAreCentre
             }
         }
         EXPECT_LE(darkest, 0x10u);
+    }
+}
+
+TEST_F(InspectorDropDownTest, TheInspectorsOwnerDrawsAPictureBeforeEachEnumerationEntry) {
+    auto* inspector = new TInspector(Form.get());
+    TProp prop(Variant(u"alLeft"), {dtEnum}, nullptr, Variant(), nullptr, Variant(u"alLeft"), ssOpen);
+    struct Raised {
+        TObject* Sender;
+        WideString PropName;
+        TProp* P;
+        int Index;
+        bool Focused;
+        TRect Rect;
+    };
+    std::vector<Raised> raised;
+    const auto handler = [&](TObject* Sender, TCanvas* Canvas, const WideString& PropName, TProp* P,
+                             int Index, bool Focused, TRect& R, int& DrawWidth) {
+        raised.push_back({Sender, PropName, P, Index, Focused, R});
+        Canvas->GetBrush()->SetStyle(bsSolid);
+        Canvas->GetBrush()->SetColor(clRed);
+        Canvas->FillRect(Rect(R.Left + 1, R.Top + 2, R.Left + 11, R.Bottom - 2));
+        DrawWidth = 12;
+    };
+    struct Case {
+        const char* Name;
+        bool WithInspector, WithProp, WithHandler;
+        int TextLeft;
+    };
+    const Case cases[] = {
+        {"the owner draws and the text moves right", true, true, true, 12 + 2},
+        {"no handler: text 2 in", true, true, false, 2},
+        {"no row: the handler is not asked", true, false, true, 2},
+        {"no inspector", false, true, true, 2},
+    };
+    const WideString text = u"HIJ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        raised.clear();
+        inspector->OnDrawItem = c.WithHandler ? TDrawEnumItemEvent(handler) : TDrawEnumItemEvent();
+        List->OwnerInspector = c.WithInspector ? inspector : nullptr;
+        List->Prop = c.WithProp ? &prop : nullptr;
+        List->PropName = u"Align";
+        Show({u"alLeft", text.c_str()}, 16, 2);
+        List->SetItemIndex(0);
+        TestInput::Pump();
+        const bool asked = c.WithInspector && c.WithProp && c.WithHandler;
+        if (asked) {
+            ASSERT_FALSE(raised.empty());
+            for (const Raised& r : raised) {
+                EXPECT_EQ(r.Sender, inspector);
+                EXPECT_EQ(r.PropName, u"Align");
+                EXPECT_EQ(r.P, &prop);
+                EXPECT_EQ(r.Focused, r.Index == 0);
+                EXPECT_EQ(r.Rect,
+                          Rect(0, r.Index * 16, kDropDownWidth - 2 * kDropDownBorder, (r.Index + 1) * 16));
+            }
+            EXPECT_EQ(Pixel(5, 16 + 8), ColorToPixel(clRed));
+            EXPECT_EQ(Pixel(5, 8), ColorToPixel(clRed));
+        } else {
+            EXPECT_TRUE(raised.empty());
+            EXPECT_EQ(Pixel(5, 16 + 8), ColorToPixel(clWhite));
+        }
+        // Entry 1 is not selected: its text on white, right of any picture.
+        const auto ink =
+            DropDownInkBox(Wnd(), Rect(c.TextLeft - 2, 16, kDropDownWidth - 2, 32), ColorToPixel(clWhite));
+        ASSERT_TRUE(ink.has_value());
+        TImageCanvas measure(1, 1);
+        measure.SetFont(List->GetFont());
+        const int y = (16 - measure.TextHeight(text)) / 2;
+        const TRect expected = DropDownReferenceInk(List->GetFont(), text, c.TextLeft, y, 100, 16);
+        EXPECT_EQ(ink->Left, expected.Left);
+        EXPECT_EQ(ink->Top - 16, expected.Top);
     }
 }
 
