@@ -24,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 
 struct Bench {
     std::unique_ptr<TForm> Form;
