@@ -32,7 +32,7 @@ TColor colourFromNumberText(const WideString& Text) {
     return StrToInt(Text);  // raises EConvertError naming the text
 }
 
-bool isArray(const Variant& v) { return (v.VarType() & varArray) != 0; }
+bool isValueMap(const Variant& v) { return (v.VarType() & varArray) != 0; }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ WideString PropValueText(const Variant& Value, TDataTypes DataType, const TStrin
         if (!name.empty()) return WideString(name);
         return WideString(1, u'$').append(IntToHex(static_cast<std::uint32_t>(n), 6));
     }
-    if (DataType.Contains(dtEnum) && isArray(EnumValues)) {
+    if (DataType.Contains(dtEnum) && isValueMap(EnumValues)) {
         const Integer n = StrToInt(text);
         const int low = EnumValues.ArrayLowBound(1), high = EnumValues.ArrayHighBound(1);
         // The last equal position wins; positions without an item are passed over.
@@ -89,7 +89,7 @@ TProp::TProp(const Variant& Value, TDataTypes DataType, TStringList* Items, cons
 
 TProp::~TProp() { EnumValues = Variant(0); }
 
-bool TProp::IsEnumNull() const { return !isArray(EnumValues); }
+bool TProp::IsEnumNull() const { return !isValueMap(EnumValues); }
 
 void TProp::SetValue(const Variant& Value) { Text = PropValueText(Value, DataType, Items, EnumValues); }
 
