@@ -65,6 +65,36 @@ constexpr std::array<std::string_view, 12> TrueTypePicture = {
     "...g..k..k..k..", "...g.....k.....", "...g.....k.....", "..ggg....k.....",
     ".........k.....", ".........k.....", "........kkk....", "..............."};
 
+// The inspector's glyphs.  "Dot" (10 x 4): three black dots, the ellipsis
+// button's picture; the bottom-left pixel is the key.
+constexpr std::array<std::string_view, 4> DotPicture = {"..........", ".kk.kk.kk.", ".kk.kk.kk.",
+                                                        ".........."};
+
+// "DropDownArrow" (10 x 10): a black triangle pointing down, centred.
+constexpr std::array<std::string_view, 10> DropDownArrowPicture = {
+    "..........", "..........", "..........", ".kkkkkkk..", "..kkkkk...",
+    "...kkk....", "....k.....", "..........", "..........", ".........."};
+
+// "Expand" (9 x 9): a grey-framed white box with a minus, shown beside an
+// open compound row; "Close" (9 x 9) the same box with a plus, beside a
+// closed one.  Both are drawn transparent: the corners are the key.
+constexpr std::array<std::string_view, 9> ExpandPicture = {".ggggggg.", "gwwwwwwwg", "gwwwwwwwg",
+                                                           "gwwwwwwwg", "gwkkkkkwg", "gwwwwwwwg",
+                                                           "gwwwwwwwg", "gwwwwwwwg", ".ggggggg."};
+constexpr std::array<std::string_view, 9> ClosePicture = {".ggggggg.", "gwwwwwwwg", "gwwwkwwwg",
+                                                          "gwwwkwwwg", "gwkkkkkwg", "gwwwkwwwg",
+                                                          "gwwwkwwwg", "gwwwwwwwg", ".ggggggg."};
+
+// "Line" (90 x 1): one segment of the inspector's row separator, a dotted
+// grey line (two pixels on, one off) that tiles without a seam at 90.
+std::unique_ptr<TBitmap> linePicture() {
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetPixelFormat(pf24bit);
+    bmp->SetSize(90, 1);
+    for (int x = 0; x < 90; ++x) bmp->SetPixels(x, 0, x % 3 == 2 ? RGB(212, 208, 200) : RGB(128, 128, 128));
+    return bmp;
+}
+
 // 24 x 24, a white "i" in a blue disc; the top-left pixel is the key.
 std::unique_ptr<TBitmap> infoPicture() {
     auto bmp = std::make_unique<TBitmap>();
@@ -211,6 +241,11 @@ std::unique_ptr<TBitmap> LoadControlBitmap(std::string_view Name) {
     if (is("INFO")) return infoPicture();
     if (is("scroll16")) return scrollSkin(16);
     if (is("scroll18")) return scrollSkin(18);
+    if (is("Dot")) return fromLetters(DotPicture);
+    if (is("DropDownArrow")) return fromLetters(DropDownArrowPicture);
+    if (is("Line")) return linePicture();
+    if (is("Expand")) return fromLetters(ExpandPicture);
+    if (is("Close")) return fromLetters(ClosePicture);
     return nullptr;
 }
 

@@ -13,7 +13,8 @@
 // orders.png, a grid bound to a small SQLite database of orders, and
 // shared-controls.png, the shared controls: a colour button with its palette
 // open, the flat edit and combo boxes, a balloon hint and the invoice with
-// skinned scroll bars.  The
+// skinned scroll bars, and inspector.png, the designer's inspector window
+// with rows of every kind, a compound row opened and a colour list down.  The
 // invoice is also printed through the print component to invoice.pdf, with
 // a page footer numbering its pages, shown in the print preview (its first
 // page written as preview.png), and goes out as the workbook
@@ -33,6 +34,9 @@
 #include "content/InnerControl.h"
 #include "controls/ColorForm.h"
 #include "controls/DropDownButton.h"
+#include "controls/InspForm.h"
+#include "controls/Inspector.h"
+#include "controls/InspectorDropDown.h"
 #include "controls/KivControlResources.h"
 #include "controls/KivFlatControls.h"
 #include "controls/KivHint.h"
@@ -46,6 +50,7 @@
 #include "platform/core/Classes.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Files.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/data/SQLiteDataSet.h"
@@ -835,6 +840,82 @@ bool WriteSharedControls(const std::string& outDir) {
     return true;
 }
 
+// The inspector window as the grid designer fills it: on the cell page a
+// row of each kind (text, integer, float, booleans, colours, a list, an
+// ellipsis editor, a picture), a compound font row opened onto its parts,
+// and the colour row selected with its list of colours down.  The list is a
+// window of its own, so the picture is composed.  Written as inspector.png.
+bool WriteInspector(const std::string& outDir) {
+    // The window keeps its place in the registry; the demo keeps the user's
+    // own registry out of it.
+    const std::string registry = outDir + "/.kivdemo-registry.ini";
+    SetRegistryFile(Utf8ToUtf16(registry));
+    auto form = std::make_unique<TfrmInspForm>(nullptr, nullptr);
+    form->SetCaption(u"属性 — Properties");
+    form->cbbObject->GetItems()->Add(u"B2: TCellInfo");
+    form->cbbObject->SetItemIndex(0);
+    TInspector* inspector = form->CellInspector;
+    TStringList alignments;
+    alignments.SetCommaText(u"taLeftJustify,taCenter,taRightJustify");
+    TStringList borders;
+    borders.SetCommaText(u"bsNone,bsSingle,bsDouble");
+    const TNotifyEvent editor = [](TObject*) {};
+    const auto row = [inspector](const WideString& name, const Variant& value, TDataTypes kind,
+                                 const Variant& byDefault, const WideString& caption = WideString(),
+                                 TStringList* items = nullptr, TNotifyEvent onButton = nullptr,
+                                 TSetsState state = ssOpen) {
+        inspector->AddProperty(name, value, kind, items, Variant(), onButton, byDefault, state, caption);
+    };
+    inspector->BeginUpdate();
+    row(u"Text", Variant(u"合计 Total"), {dtString}, Variant(u""));
+    row(u"Left", Variant(120), {dtInteger}, Variant(0));
+    row(u"Width", Variant(12.5), {dtFloat}, Variant(12.5));
+    row(u"ReadOnly", Variant(false), {dtBoolean}, Variant(false));
+    row(u"WordWrap", Variant(true), {dtBoolean}, Variant(false));
+    row(u"Color", Variant(static_cast<int>(clYellow)), {dtColor}, Variant(static_cast<int>(clWindow)));
+    row(u"Alignment", Variant(u"taCenter"), {dtEnum}, Variant(u"taLeftJustify"), u"", &alignments);
+    row(u"Border", Variant(u"bsSingle"), {dtEnum}, Variant(u"bsSingle"), u"", &borders);
+    row(u"Mask", Variant(u"#,##0.00"), {dtString, dtHasEditor}, Variant(u""), u"", nullptr, editor);
+    row(u"Picture", Variant(u"(TPicture)"), {dtHasEditor}, Variant(u""), u"", nullptr, editor);
+    row(u"Font", Variant(u"(TFont)"), {dtSets}, Variant(u""), u"", nullptr, nullptr, ssOpen);
+    row(u"FontName", Variant(u"宋体"), {dtString}, Variant(u"宋体"), u"   Name");
+    row(u"FontSize", Variant(9), {dtInteger}, Variant(9), u"   Size");
+    row(u"FontColor", Variant(static_cast<int>(clNavy)), {dtColor}, Variant(static_cast<int>(clBlack)),
+        u"   Color");
+    row(u"FontBold", Variant(true), {dtBoolean}, Variant(false), u"   Bold");
+    row(u"Hint", Variant(u""), {dtString}, Variant(u""));
+    inspector->EndUpdate();
+
+    form->Show();
+    form->SetBounds(120, 100, 240, 390);
+    Application->ProcessMessages();
+    inspector->SetItemIndex(5);
+    inspector->ComboBtnClick(nullptr);
+    Application->ProcessMessages();
+
+    TRect formRect, listRect;
+    const HWND list = inspector->GetPopupList()->GetHandle();
+    GetWindowRect(form->GetHandle(), formRect);
+    GetWindowRect(list, listRect);
+    const TRect all = Rect(formRect.Left - 8, formRect.Top - 8, std::max(formRect.Right, listRect.Right) + 8,
+                           std::max(formRect.Bottom, listRect.Bottom) + 8);
+    TImageCanvas picture(all.Width(), all.Height());
+    picture.GetBrush()->SetColor(clAppWorkSpace);
+    picture.FillRect(Rect(0, 0, all.Width(), all.Height()));
+    PaintWindowTo(form->GetHandle(), picture, formRect.Left - all.Left, formRect.Top - all.Top);
+    PaintWindowTo(list, picture, listRect.Left - all.Left, listRect.Top - all.Top);
+    form.reset();
+    SetRegistryFile(u"");
+    std::remove(registry.c_str());
+    const std::string file = outDir + "/inspector.png";
+    if (!picture.SaveToPng(file)) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -881,6 +962,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kivdemo: wrote %s\n", workbook.c_str());
+    if (!WriteInspector(outDir)) return 1;
     return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) && WriteGrouped(outDir) &&
                    WriteObjects(outDir) && WriteOrders(outDir) && WriteSharedControls(outDir)
                ? 0
