@@ -535,6 +535,9 @@ void TfrmEntityStyle::loadNumberAndAlign(TValueType ValueType, bool Thousands, i
         chkFloatThousand->SetChecked(Thousands);
         udDigits->SetPosition(Digits);
         chkTrimZero->SetChecked(TrimZero);
+        // The edit tells of its new text only once it has a window: the
+        // sample follows here in any case.
+        lstClassClick(lstClass);
     }
     TComboBox* const combos[] = {cbbTextHorzAlign, cbbGraphHorzAlign, cbbTextVertAlign, cbbGraphVertAlign};
     for (size_t i = 0; i < 4; ++i)
@@ -549,11 +552,14 @@ void TfrmEntityStyle::loadNumberAndAlign(TValueType ValueType, bool Thousands, i
 }
 
 void TfrmEntityStyle::loadFont(TFont* Font) {
+    // Each edit selects its list's equal item (called here too, as an edit
+    // without a window yet tells nobody of its text).
     edtFontName->SetText(Font->GetName());
+    edtFontNameChange(edtFontName);
     const TFontStyles style = Font->GetStyle();
     const int styleIndex = ((style & fsBold) ? 2 : 0) + ((style & fsItalic) ? 1 : 0);
     edtFontStyle->SetText(lstFontStyle->GetItems()->Get(styleIndex));
-    lstFontStyle->SetItemIndex(styleIndex);
+    edtFontStyleChange(edtFontStyle);
     chkUnderline->SetChecked((style & fsUnderline) != 0);
     chkStrikeOut->SetChecked((style & fsStrikeOut) != 0);
     const WideString colour = ColorToText(Font->GetColor());
@@ -570,6 +576,7 @@ void TfrmEntityStyle::loadFont(TFont* Font) {
         }
     }
     edtFontSize->SetText(IntToStr(Font->GetSize()));
+    edtFontSizeChange(edtFontSize);
 }
 
 void TfrmEntityStyle::loadPatternTypeProtect(TColor BackColor, TBrushStyle BrushStyle, TCellType CellType,
