@@ -2,6 +2,7 @@
 // the swatches, the red/green/blue edits and the write-back.
 #include "platform/controls/ColorDialogForm.h"
 
+#include "platform/controls/FindReplaceForm.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/ColorTables.h"
 
@@ -222,6 +223,8 @@ bool ColorDialogFormHandler(TDialogRequest& Request) {
 void InstallCommonDialogForms() {
     if (!DialogService::HasHandler(TCommonDialogKind::Color))
         DialogService::SetHandler(TCommonDialogKind::Color, ColorDialogFormHandler);
+    for (TCommonDialogKind kind : {TCommonDialogKind::Find, TCommonDialogKind::Replace})
+        if (!DialogService::HasHandler(kind)) DialogService::SetHandler(kind, FindReplaceFormHandler);
 }
 
 }  // namespace kiv
