@@ -193,6 +193,8 @@ void TfrmEntityStyle::buildNumberPage() {
     nbkClass->SetVisible(false);
     TPage* integer = nbkClass->GetPage(0);
     TPage* fl = nbkClass->GetPage(1);
+    integer->SetColor(clBtnFace);
+    fl->SetColor(clBtnFace);
     chkThousandSept = esCheck(this, integer, u"chkThousandSept", SUseThousandSept, 8, 8, 260);
     lblDigits = esLabel(this, fl, u"lblDigits", SDigitsLabel, 8, 10, 72);
     udDigits = esSpin(this, fl, edtDigits, u"edtDigits", u"udDigits", 84, 6, 50, 0, 100, 0);
@@ -310,8 +312,8 @@ void TfrmEntityStyle::buildFontPage() {
     gbxFontEffect = esGroup(this, p, u"gbxFontEffect", SFontEffect, 8, 174, 172, 96);
     chkStrikeOut = esCheck(this, gbxFontEffect, u"chkStrikeOut", SFontStrikeOut, 10, 18, 150);
     chkUnderline = esCheck(this, gbxFontEffect, u"chkUnderline", SFontUnderLine, 10, 40, 150);
-    lblFontColor = esLabel(this, gbxFontEffect, u"lblFontColor", SFontColor, 10, 70, 40);
-    cbbFontColor = esMake<TComboBox>(this, gbxFontEffect, u"cbbFontColor", 52, 66, 110, 22);
+    lblFontColor = esLabel(this, gbxFontEffect, u"lblFontColor", SFontColor, 8, 70, 34);
+    cbbFontColor = esMake<TComboBox>(this, gbxFontEffect, u"cbbFontColor", 42, 66, 124, 22);
     cbbFontColor->SetStyle(csOwnerDrawFixed);
     cbbFontColor->SetItemHeight(16);
     lblFontColor->SetFocusControl(cbbFontColor);

@@ -11,7 +11,6 @@
 //   ---- Border page ----             previews, buttons, diagrams
 //   ---- Cell type and text control ----
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "controls/EntityStyleForm.h"
@@ -21,7 +20,7 @@
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/ColorTables.h"
-#include "platform/graphics/DeviceCaps.h"
+#include "platform/controls/FontLists.h"
 #include "platform/graphics/FontFamilies.h"
 #include "platform/graphics/Text.h"
 #include "platform/windows/Shell.h"
@@ -268,29 +267,15 @@ void TfrmEntityStyle::GetClassExample() {
 // ---- Font page ----
 
 void TfrmEntityStyle::fillFontNames() {
-    // The families are read once by the font-family service and kept until
-    // the fonts change.  Every device answers the same families (the screen's
-    // are the PDF printer's), so a second pass for a printer adds nothing.
-    struct Family {
-        WideString Name;
-        DWORD Type;
-    };
-    std::vector<Family> families;
-    for (const TFontFamilyInfo& f : FontFamilies()) {
-        const bool seen = std::any_of(families.begin(), families.end(),
-                                      [&](const Family& g) { return SameText(g.Name, f.Name); });
-        if (!seen) families.push_back({f.Name, f.FontType});
-    }
-    std::stable_sort(families.begin(), families.end(),
-                     [](const Family& a, const Family& b) { return CompareText(a.Name, b.Name) < 0; });
+    // The font-family service reads the families once and keeps them until
+    // the fonts change; every device answers the same families (the
+    // screen's are the PDF printer's), so the screen's list is the whole list.
     const WideString chosen = lstFontName->GetItemIndex() >= 0
                                   ? lstFontName->GetItems()->Get(lstFontName->GetItemIndex())
                                   : WideString();
     TStrings* items = lstFontName->GetItems();
     items->BeginUpdate();
-    items->Clear();
-    for (const Family& f : families)
-        items->AddObject(f.Name, reinterpret_cast<TObject*>(static_cast<std::intptr_t>(f.Type)));
+    ::kiv::FillFontFamilies(items);
     items->EndUpdate();
     if (!chosen.empty()) lstFontName->SetItemIndex(items->IndexOf(chosen));
 }
@@ -298,50 +283,14 @@ void TfrmEntityStyle::fillFontNames() {
 void TfrmEntityStyle::FillFontSizes(const WideString& Face) {
     TStrings* items = lstFontSize->GetItems();
     items->BeginUpdate();
-    items->Clear();
-    const int ppi = ScreenPixelsPerInch;
-    EnumFontFamilies(
-        nullptr, Face.c_str(),
-        [items, ppi](const ENUMLOGFONTEX*, const NEWTEXTMETRICEX* metrics, DWORD type, LPARAM) {
-            if ((type & TRUETYPE_FONTTYPE) || type == 0 || type == DEVICE_FONTTYPE) {
-                for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-                    items->Add(IntToStr(size));
-                return 0;
-            }
-            if (type & RASTER_FONTTYPE) {
-                const TEXTMETRIC& tm = metrics->ntmTm;
-                const int points = static_cast<int>(
-                    std::nearbyint((tm.tmHeight - tm.tmInternalLeading) * 72.0 / ppi));
-                const WideString text = IntToStr(points);
-                if (items->IndexOf(text) < 0) {
-                    int at = 0;
-                    while (at < items->GetCount() && StrToIntDef(items->Get(at), 0) <= points) ++at;
-                    items->Insert(at, text);
-                }
-            }
-            return 1;
-        },
-        0);
+    ::kiv::FillFontSizes(items, Face);
     items->EndUpdate();
 }
 
 void TfrmEntityStyle::FillFontScripts(const WideString& Face) {
     TStrings* items = cbbFontCharset->GetItems();
     items->BeginUpdate();
-    items->Clear();
-    items->Add(Face);
-    LOGFONT lf{};
-    lf.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesEx(
-        nullptr, &lf,
-        [items](const ENUMLOGFONTEX* font, const NEWTEXTMETRICEX*, DWORD, LPARAM) {
-            if (SameText(FaceNameOf(font->elfLogFont), items->Get(0)))
-                items->AddObject(font->elfScript,
-                                 reinterpret_cast<TObject*>(static_cast<std::intptr_t>(font->elfLogFont.lfCharSet)));
-            return 1;
-        },
-        0);
-    items->Delete(0);
+    ::kiv::FillFontScripts(items, Face);
     items->EndUpdate();
 }
 
