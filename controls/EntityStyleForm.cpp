@@ -152,7 +152,15 @@ TfrmEntityStyle::TfrmEntityStyle(TComponent* AOwner) : TForm(AOwner) {
     btnOK = esMake<TButton>(this, this, u"btnOK", 312, 320, 75, 25);
     btnOK->SetCaption(LoadResString(SOK));
     btnOK->SetDefault(true);
-    btnOK->OnClick = [this](TObject* s) { btnOKClick(s); };
+    // A value that cannot be converted is reported, as a handler's error is,
+    // and the dialog stays open for the user to mend it.
+    btnOK->OnClick = [this](TObject* s) {
+        try {
+            btnOKClick(s);
+        } catch (const EConvertError& e) {
+            Application->HandleException(this, e);
+        }
+    };
     btnCancel = esMake<TButton>(this, this, u"btnCancel", 393, 320, 75, 25);
     btnCancel->SetCaption(LoadResString(SCancel));
     btnCancel->SetCancel(true);

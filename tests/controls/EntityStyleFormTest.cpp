@@ -435,6 +435,33 @@ TEST_F(EntityStyleFormTest, ABadFontSizeWritesNothingAndKeepsTheDialogOpen) {
     EXPECT_EQ(cellObjects(), 4);
     EXPECT_EQ(grid->PeekCell(1, 1)->GetFont()->GetSize(), 14);
     EXPECT_EQ(grid->PeekCell(1, 1)->GetTextLMargin(), 9);
+
+    // Through the OK button of the open dialog: the error is reported and
+    // the dialog stays open until the size is mended.
+    std::string reported;
+    Application->OnException = [&](TObject*, const std::exception& E) { reported = E.what(); };
+    int step = 0;
+    Application->OnIdle = [&](TObject*, bool&) {
+        auto* open = dynamic_cast<TfrmEntityStyle*>(Screen->GetActiveForm());
+        if (!open) return;
+        if (step == 0) {
+            open->edtFontSize->SetText(u"x");
+            open->btnOK->Click();
+            PostMessage(open->GetHandle(), WM_NULL, 0, 0);  // one more turn of the loop
+        } else if (step == 1) {
+            EXPECT_TRUE(open->GetVisible());
+            open->edtFontSize->SetText(u"20");
+            open->btnOK->Click();
+        }
+        ++step;
+    };
+    grid->CellSetting(5, 5);
+    Application->OnException = nullptr;
+    EXPECT_EQ(step, 2);
+    EXPECT_NE(reported.find("'x' is not a valid integer value"), std::string::npos) << reported;
+    // The selection (0, 0) - (1, 1) is what OK writes.
+    EXPECT_EQ(grid->PeekCell(5, 5), nullptr);
+    EXPECT_EQ(grid->PeekCell(1, 1)->GetFont()->GetSize(), 20);
 }
 
 TEST_F(EntityStyleFormTest, ColumnModeWritesTheSelectedColumnsNotTheLoadedOne) {
