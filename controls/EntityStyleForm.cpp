@@ -49,7 +49,7 @@ TCheckBox* esCheck(TForm* Form, TWinControl* Parent, const char16_t* Name, int I
 }
 
 TComboBox* esDropList(TForm* Form, TWinControl* Parent, const char16_t* Name, int X, int Y, int W,
-                    std::initializer_list<int> Items) {
+                      std::initializer_list<int> Items) {
     auto* c = esMake<TComboBox>(Form, Parent, Name, X, Y, W, 21);
     c->SetStyle(csDropDownList);
     for (int id : Items) c->GetItems()->Add(LoadResString(id));
@@ -57,7 +57,8 @@ TComboBox* esDropList(TForm* Form, TWinControl* Parent, const char16_t* Name, in
     return c;
 }
 
-TGroupBox* esGroup(TForm* Form, TWinControl* Parent, const char16_t* Name, int Id, int X, int Y, int W, int H) {
+TGroupBox* esGroup(TForm* Form, TWinControl* Parent, const char16_t* Name, int Id, int X, int Y, int W,
+                   int H) {
     auto* g = esMake<TGroupBox>(Form, Parent, Name, X, Y, W, H);
     g->SetCaption(LoadResString(Id));
     return g;
@@ -73,7 +74,7 @@ TTabSheet* esSheet(TForm* Form, TPageControl* Pages, const char16_t* Name, int I
 
 // An edit with an up-down beside it (inside the edit's former width).
 TUpDown* esSpin(TForm* Form, TWinControl* Parent, TEdit*& Edit, const char16_t* EditName,
-              const char16_t* UpDownName, int X, int Y, int W, int Min, int Max, int Initial) {
+                const char16_t* UpDownName, int X, int Y, int W, int Min, int Max, int Initial) {
     Edit = esMake<TEdit>(Form, Parent, EditName, X, Y, W, 21);
     auto* u = esMake<TUpDown>(Form, Parent, UpDownName, X + W, Y, 15, 21);
     u->SetMin(Min);
@@ -86,11 +87,13 @@ TUpDown* esSpin(TForm* Form, TWinControl* Parent, TEdit*& Edit, const char16_t* 
 }
 
 // A margin as the model stores it: unsigned 16 bits, so a negative entry is 0.
-Word esMarginValue(TUpDown* U) { return static_cast<Word>(std::clamp(TfrmEntityStyle::UpDownPosition(U), 0, 0xFFFF)); }
+Word esMarginValue(TUpDown* U) {
+    return static_cast<Word>(std::clamp(TfrmEntityStyle::UpDownPosition(U), 0, 0xFFFF));
+}
 
 // A speed button of the pattern page: flat, in group 1, showing a swatch glyph.
 TSpeedButton* esSwatchButton(TForm* Form, TWinControl* Parent, const WideString& Name, int X, int Y, int W,
-                           int GlyphWidth, TColor Color) {
+                             int GlyphWidth, TColor Color) {
     auto* b = new TSpeedButton(Form);
     b->SetName(Name);
     b->SetParent(Parent);
@@ -128,7 +131,7 @@ TfrmEntityStyle::TfrmEntityStyle(TComponent* AOwner) : TForm(AOwner) {
     // The font comes first, so every control made below takes it.
     SetDialogFont(this, SEntityStyleFormFontName, SEntityStyleFormFontSize, -1);
     GetFont()->SetCharset(GetFont()->GetName().find(u"宋体") != WideString::npos ? GB2312_CHARSET
-                                                                                    : ANSI_CHARSET);
+                                                                                 : ANSI_CHARSET);
     SetCaption(LoadResString(SCellStyleCaption));
 
     PageControl1 = esMake<TPageControl>(this, this, u"PageControl1", 6, 6, 462, 306);
@@ -383,7 +386,7 @@ void TfrmEntityStyle::buildFramePage() {
         {btnRightFrame, u"btnRightFrame", u"BTNRIGHTFRAME", &TfrmEntityStyle::btnRightFrameClick},
         {btnFrameNone, u"btnFrameNone", u"BTNFRAMENONE", &TfrmEntityStyle::btnFrameNoneClick},
     };
-    const auto row = [&](const Btn (&buttons)[6], int x0) {
+    const auto row = [&](const Btn(&buttons)[6], int x0) {
         for (int i = 0; i < 6; ++i) {
             const Btn& b = buttons[i];
             b.Button = esMake<TSpeedButton>(this, p, b.Name, x0 + i * 34, 122, 28, 28);
@@ -416,7 +419,7 @@ void TfrmEntityStyle::buildFramePage() {
     };
     for (const Holder& h : holders) {
         h.Shape = esMake<TShape>(this, p, h.Name, h.Diagram->GetLeft() + h.Bounds.Left,
-                               h.Diagram->GetTop() + h.Bounds.Top, h.Bounds.Width(), h.Bounds.Height());
+                                 h.Diagram->GetTop() + h.Bounds.Top, h.Bounds.Width(), h.Bounds.Height());
         h.Shape->SetVisible(false);
     }
 
@@ -424,8 +427,8 @@ void TfrmEntityStyle::buildFramePage() {
     cbbFrameStyle = esMake<TComboBox>(this, p, u"cbbFrameStyle", 50, 164, 150, 24);
     cbbFrameStyle->SetStyle(csOwnerDrawFixed);
     cbbFrameStyle->SetItemHeight(22);
-    for (const char16_t* s : {u"psSolid", u"psDash", u"psDot", u"psDashDot", u"psDashDotDot", u"psClear",
-                              u"psInsideFrame"})
+    for (const char16_t* s :
+         {u"psSolid", u"psDash", u"psDot", u"psDashDot", u"psDashDotDot", u"psClear", u"psInsideFrame"})
         cbbFrameStyle->GetItems()->Add(s);
     cbbFrameStyle->SetItemIndex(0);
     cbbFrameStyle->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState s) {
@@ -452,7 +455,7 @@ void TfrmEntityStyle::buildPatternPage() {
     for (int i = 0; i < 40; ++i) {
         ColorButtons[static_cast<size_t>(i)] =
             esSwatchButton(this, p, WideString(u"btnColor").append(IntToStr(i + 1)), 16 + (i % 8) * 20,
-                         48 + (i / 8) * 20, 18, 14, kColorPalette[static_cast<size_t>(i)]);
+                           48 + (i / 8) * 20, 18, 14, kColorPalette[static_cast<size_t>(i)]);
     }
     btnCustom = esSwatchButton(this, p, u"btnCustom", 16, 152, 36, 32, clWhite);
     btnCustom->SetHint(LoadResString(SCustomColorHint));
@@ -640,9 +643,9 @@ void TfrmEntityStyle::SetCell(int ARow, int ACol, TCustomKivGrid* AGrid) {
     BottomFrame->SetVisible(cell->GetBottomFrame());
     SetCellFrame(cell);
 
-    loadPatternTypeProtect(cell->GetBackColor(), cell->GetBrushStyle(), cell->GetCellType(),
-                           cell->GetIncrement(),
-                           {cell->GetFixCell(), cell->GetReadOnly(), cell->GetDirectInput(), cell->GetPrintable()});
+    loadPatternTypeProtect(
+        cell->GetBackColor(), cell->GetBrushStyle(), cell->GetCellType(), cell->GetIncrement(),
+        {cell->GetFixCell(), cell->GetReadOnly(), cell->GetDirectInput(), cell->GetPrintable()});
 }
 
 void TfrmEntityStyle::SetColumn(TKivColumn* AColumn, TCustomKivGrid* AGrid) {
@@ -655,13 +658,12 @@ void TfrmEntityStyle::SetColumn(TKivColumn* AColumn, TCustomKivGrid* AGrid) {
     for (int i = 0; i < tbsFrame->GetControlCount(); ++i) tbsFrame->GetControls(i)->SetEnabled(false);
     if (!AColumn) return;
     TKivColumn* c = AColumn;
-    loadNumberAndAlign(c->GetValueType(), c->GetThousandSeparators(), c->GetDigits(), c->GetTrimZero(),
-                       {c->GetAlignment(), c->GetGraphicHorAlignment(), c->GetVerAlignment(),
-                        c->GetGraphicVerAlignment()},
-                       {c->GetTextLMargin(), c->GetTextRMargin(), c->GetTextTMargin(), c->GetTextBMargin(),
-                        c->GetGraphicLMargin(), c->GetGraphicRMargin(), c->GetGraphicTMargin(),
-                        c->GetGraphicBMargin()},
-                       c->GetWordWrap(), c->GetVerticalText(), c->GetShrinkToFit());
+    loadNumberAndAlign(
+        c->GetValueType(), c->GetThousandSeparators(), c->GetDigits(), c->GetTrimZero(),
+        {c->GetAlignment(), c->GetGraphicHorAlignment(), c->GetVerAlignment(), c->GetGraphicVerAlignment()},
+        {c->GetTextLMargin(), c->GetTextRMargin(), c->GetTextTMargin(), c->GetTextBMargin(),
+         c->GetGraphicLMargin(), c->GetGraphicRMargin(), c->GetGraphicTMargin(), c->GetGraphicBMargin()},
+        c->GetWordWrap(), c->GetVerticalText(), c->GetShrinkToFit());
     // A column holds no font: the page shows the dialog's own and is not written back.
     loadFont(GetFont());
     loadPatternTypeProtect(c->GetBackColor(), c->GetBrushStyle(), c->GetCellType(), c->GetIncrement(),
@@ -795,10 +797,17 @@ void TfrmEntityStyle::SetDataToCell(TCellInfo* ACell) {
     font.SetName(edtFontName->GetText());
     TFontStyles style{};
     switch (lstFontStyle->GetItemIndex()) {
-        case 1: style = fsItalic; break;
-        case 2: style = fsBold; break;
-        case 3: style = fsBold | fsItalic; break;
-        default: break;
+        case 1:
+            style = fsItalic;
+            break;
+        case 2:
+            style = fsBold;
+            break;
+        case 3:
+            style = fsBold | fsItalic;
+            break;
+        default:
+            break;
     }
     if (chkUnderline->GetChecked()) style = style | fsUnderline;
     if (chkStrikeOut->GetChecked()) style = style | fsStrikeOut;

@@ -16,11 +16,11 @@
 #include "controls/EntityStyleForm.h"
 #include "controls/KivDialogs.h"
 #include "controls/KivResources.h"
+#include "platform/controls/FontLists.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/ColorTables.h"
-#include "platform/controls/FontLists.h"
 #include "platform/graphics/FontFamilies.h"
 #include "platform/graphics/Text.h"
 #include "platform/windows/Shell.h"
@@ -96,8 +96,8 @@ TColor TextToColor(const WideString& Text) {
 
 std::optional<TDiagramSide> DiagramSideAt(const std::array<TDiagramPreview, 4>& Previews, TPoint Click) {
     const int x = Click.X, y = Click.Y;
-    for (const TDiagramSide side : {TDiagramSide::Left, TDiagramSide::Right, TDiagramSide::Top,
-                                    TDiagramSide::Bottom}) {
+    for (const TDiagramSide side :
+         {TDiagramSide::Left, TDiagramSide::Right, TDiagramSide::Top, TDiagramSide::Bottom}) {
         const auto it = std::find_if(Previews.begin(), Previews.end(),
                                      [side](const TDiagramPreview& p) { return p.Side == side; });
         if (it == Previews.end()) continue;
@@ -106,10 +106,18 @@ std::optional<TDiagramSide> DiagramSideAt(const std::array<TDiagramPreview, 4>& 
         const bool inCols = b.Left <= x && x <= b.Left + b.Width();
         bool hit = false;
         switch (side) {
-            case TDiagramSide::Left: hit = inRows && 0 <= x && x <= b.Left + 10; break;
-            case TDiagramSide::Right: hit = inRows && b.Left - 10 <= x && x <= b.Left + 10; break;
-            case TDiagramSide::Top: hit = inCols && 0 <= y && y <= b.Top + 10; break;
-            case TDiagramSide::Bottom: hit = inCols && b.Top - 10 <= y && y <= b.Top + 10; break;
+            case TDiagramSide::Left:
+                hit = inRows && 0 <= x && x <= b.Left + 10;
+                break;
+            case TDiagramSide::Right:
+                hit = inRows && b.Left - 10 <= x && x <= b.Left + 10;
+                break;
+            case TDiagramSide::Top:
+                hit = inCols && 0 <= y && y <= b.Top + 10;
+                break;
+            case TDiagramSide::Bottom:
+                hit = inCols && b.Top - 10 <= y && y <= b.Top + 10;
+                break;
         }
         if (hit) return side;
     }
@@ -183,10 +191,13 @@ void TfrmEntityStyle::FormCreate(TObject*) {
         TShape* Holder;
     };
     const Preview previews[] = {
-        {TopFrame, u"TopFrame", lsTopLine, TopFrame1},       {LeftFrame, u"LeftFrame", lsLeftLine, LeftFrame1},
+        {TopFrame, u"TopFrame", lsTopLine, TopFrame1},
+        {LeftFrame, u"LeftFrame", lsLeftLine, LeftFrame1},
         {BottomFrame, u"BottomFrame", lsTopLine, BottomFrame1},
-        {RightFrame, u"RightFrame", lsLeftLine, RightFrame1}, {TopLine, u"TopLine", lsTopLine, TopLine1},
-        {LeftLine, u"LeftLine", lsLeftLine, LeftLine1},       {BottomLine, u"BottomLine", lsTopLine, BottomLine1},
+        {RightFrame, u"RightFrame", lsLeftLine, RightFrame1},
+        {TopLine, u"TopLine", lsTopLine, TopLine1},
+        {LeftLine, u"LeftLine", lsLeftLine, LeftLine1},
+        {BottomLine, u"BottomLine", lsTopLine, BottomLine1},
         {RightLine, u"RightLine", lsLeftLine, RightLine1},
     };
     for (const Preview& p : previews) {
@@ -194,7 +205,8 @@ void TfrmEntityStyle::FormCreate(TObject*) {
         p.Line->SetName(p.Name);
         p.Line->SetLineShape(p.Shape);
         p.Line->SetParent(p.Holder->GetParent());
-        p.Line->SetBounds(p.Holder->GetLeft(), p.Holder->GetTop(), p.Holder->GetWidth(), p.Holder->GetHeight());
+        p.Line->SetBounds(p.Holder->GetLeft(), p.Holder->GetTop(), p.Holder->GetWidth(),
+                          p.Holder->GetHeight());
         p.Line->SetBrushColor(clWhite);
         p.Line->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
             LeftLine1MouseDown(s, b, sh, x, y);
@@ -217,9 +229,12 @@ void TfrmEntityStyle::FormShow(TObject*) {
 }
 
 void TfrmEntityStyle::WMShowed(TMessage&) {
-    const std::pair<TLine*, TShape*> frames[] = {
-        {TopFrame, TopFrame1}, {LeftFrame, LeftFrame1}, {BottomFrame, BottomFrame1}, {RightFrame, RightFrame1}};
-    for (const auto& [line, holder] : frames) line->SetBounds(holder->GetLeft(), holder->GetTop(), line->GetWidth(), line->GetHeight());
+    const std::pair<TLine*, TShape*> frames[] = {{TopFrame, TopFrame1},
+                                                 {LeftFrame, LeftFrame1},
+                                                 {BottomFrame, BottomFrame1},
+                                                 {RightFrame, RightFrame1}};
+    for (const auto& [line, holder] : frames)
+        line->SetBounds(holder->GetLeft(), holder->GetTop(), line->GetWidth(), line->GetHeight());
 }
 
 void TfrmEntityStyle::Dispatch(TMessage& Message) {
@@ -306,7 +321,8 @@ void TfrmEntityStyle::lstFontNameDrawItem(TWinControl* Control, int Index, const
     const auto type = reinterpret_cast<std::intptr_t>(list->GetItems()->GetObject(Index));
     const int glyphWidth = FTrueTypeBmp ? FTrueTypeBmp->GetWidth() : 15;
     if ((type & TRUETYPE_FONTTYPE) && FTrueTypeBmp) {
-        c->Draw(Rect.Left + 1, Rect.Top + (Rect.Height() - FTrueTypeBmp->GetHeight()) / 2, FTrueTypeBmp.get());
+        c->Draw(Rect.Left + 1, Rect.Top + (Rect.Height() - FTrueTypeBmp->GetHeight()) / 2,
+                FTrueTypeBmp.get());
     }
     TRect r = Rect;
     r.Left += 2 + glyphWidth;
@@ -330,8 +346,8 @@ void TfrmEntityStyle::lstFontNameClick(TObject*) {
 void TfrmEntityStyle::cbbFontCharsetChange(TObject*) {
     const int index = cbbFontCharset->GetItemIndex();
     if (index < 0) return;
-    SampleFont()->SetCharset(
-        static_cast<TFontCharset>(reinterpret_cast<std::intptr_t>(cbbFontCharset->GetItems()->GetObject(index))));
+    SampleFont()->SetCharset(static_cast<TFontCharset>(
+        reinterpret_cast<std::intptr_t>(cbbFontCharset->GetItems()->GetObject(index))));
 }
 
 void TfrmEntityStyle::lstFontSizeClick(TObject*) {
@@ -370,7 +386,8 @@ void TfrmEntityStyle::cbbFontColorChange(TObject*) {
 void TfrmEntityStyle::selectEqual(TListBox* List, const WideString& Text) {
     const int index = List->GetItems()->IndexOf(Text);
     List->SetItemIndex(index);
-    if (index >= 0 && (index < List->GetTopIndex() || index >= List->GetTopIndex() + 4)) List->SetTopIndex(index);
+    if (index >= 0 && (index < List->GetTopIndex() || index >= List->GetTopIndex() + 4))
+        List->SetTopIndex(index);
 }
 
 void TfrmEntityStyle::edtFontNameChange(TObject*) { selectEqual(lstFontName, edtFontName->GetText()); }
@@ -576,7 +593,7 @@ namespace {
 
 // The previews of one diagram in the diagram's coordinates.
 std::array<TDiagramPreview, 4> esDiagramPreviews(const TImage* Diagram, TLine* Left, TLine* Right, TLine* Top,
-                                               TLine* Bottom) {
+                                                 TLine* Bottom) {
     const auto local = [Diagram](const TLine* l) {
         return TRect{l->GetLeft() - Diagram->GetLeft(), l->GetTop() - Diagram->GetTop(),
                      l->GetLeft() - Diagram->GetLeft() + l->GetWidth(),
@@ -600,8 +617,8 @@ void TfrmEntityStyle::imgLineMouseDown(TObject*, TMouseButton, TShiftState, int 
 }
 
 void TfrmEntityStyle::imgFrameMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
-    const auto side =
-        DiagramSideAt(esDiagramPreviews(imgFrame, LeftFrame, RightFrame, TopFrame, BottomFrame), TPoint{X, Y});
+    const auto side = DiagramSideAt(esDiagramPreviews(imgFrame, LeftFrame, RightFrame, TopFrame, BottomFrame),
+                                    TPoint{X, Y});
     if (!side) return;
     TLine* const frames[] = {LeftFrame, RightFrame, TopFrame, BottomFrame};
     InvertFrameVisible(frames[static_cast<int>(*side)],
@@ -614,8 +631,9 @@ void TfrmEntityStyle::lstCellTypeClick(TObject*) {
     const int index = lstCellType->GetItemIndex();
     lblStep->SetVisible(index == 7);
     edtStep->SetVisible(index == 7);
-    TControl* const examples[] = {edtInputNormal, cbbInputCombo, btnInputButton, chkInputCheckBox, dtInputDate,
-                                  imgRTF,         rdbInputRadio, btnInputSpin,   lblInputLink};
+    TControl* const examples[] = {edtInputNormal,   cbbInputCombo, btnInputButton,
+                                  chkInputCheckBox, dtInputDate,   imgRTF,
+                                  rdbInputRadio,    btnInputSpin,  lblInputLink};
     for (TControl* e : examples) e->SetVisible(false);
     InputSpin->SetVisible(false);
     if (index >= 0 && index < 9) examples[index]->SetVisible(true);

@@ -62,9 +62,12 @@ TEST(EntityStyleLogic, ClassIndexAndValueType) {
         int index;  // -1: no item
     };
     const Case cases[] = {
-        {vtString, 0},          {vtCurrency, 1},         {vtInteger, 2},         {vtWord, 3},
-        {vtNegInt, 4},          {vtFloat, 5},            {vtPosFloat, 6},        {vtNegFloat, 7},
-        {vtPercent, -1},        {vtChineseCurrency, -1}, {vtChineseLongCurr, -1}, {vtChineseShortCurr, -1},
+        {vtString, 0},           {vtCurrency, 1},
+        {vtInteger, 2},          {vtWord, 3},
+        {vtNegInt, 4},           {vtFloat, 5},
+        {vtPosFloat, 6},         {vtNegFloat, 7},
+        {vtPercent, -1},         {vtChineseCurrency, -1},
+        {vtChineseLongCurr, -1}, {vtChineseShortCurr, -1},
         {vtChineseDate, -1},
     };
     for (const Case& c : cases) {
@@ -83,9 +86,8 @@ TEST(EntityStyleLogic, ColourTexts) {
         const char16_t* text;
     };
     const Case cases[] = {
-        {clRed, u"clRed"},         {clBlack, u"clBlack"},     {clWindow, u"clWindow"},
-        {clNone, u"clNone"},       {0x123456, u"$00123456"},  {0xC0C0C0, u"clSilver"},
-        {0x00336699, u"$00336699"},
+        {clRed, u"clRed"},        {clBlack, u"clBlack"},   {clWindow, u"clWindow"},    {clNone, u"clNone"},
+        {0x123456, u"$00123456"}, {0xC0C0C0, u"clSilver"}, {0x00336699, u"$00336699"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ColorToText(c.colour), c.text);
@@ -174,12 +176,12 @@ TEST_F(EntityStyleFormTest, ControlsListsAndFirstState) {
     EXPECT_EQ(d.GetFont()->GetCharset(), GB2312_CHARSET);
     EXPECT_EQ(d.PageControl1->GetPageCount(), 7);
     EXPECT_EQ(d.PageControl1->GetActivePage(), d.tbsNumber);
-    const char16_t* names[] = {u"lstClass",      u"nbkClass",       u"udDigits",      u"chkTrimZero",
-                               u"cbbTextHorzAlign", u"edtGraphBMargin", u"chkScaleFont", u"lstFontName",
-                               u"cbbFontColor",  u"pnlFontExample", u"cbbFontCharset", u"imgFrame",
-                               u"btnFrameNone",  u"cbbFrameStyle",  u"udFrameWidth",  u"btnCustom",
-                               u"cbbBrushStyle", u"lstCellType",    u"lblInputLink",  u"edtStep",
-                               u"chkPrintable",  u"btnOK",          u"TopFrame",      u"RightLine1"};
+    const char16_t* names[] = {u"lstClass",         u"nbkClass",        u"udDigits",       u"chkTrimZero",
+                               u"cbbTextHorzAlign", u"edtGraphBMargin", u"chkScaleFont",   u"lstFontName",
+                               u"cbbFontColor",     u"pnlFontExample",  u"cbbFontCharset", u"imgFrame",
+                               u"btnFrameNone",     u"cbbFrameStyle",   u"udFrameWidth",   u"btnCustom",
+                               u"cbbBrushStyle",    u"lstCellType",     u"lblInputLink",   u"edtStep",
+                               u"chkPrintable",     u"btnOK",           u"TopFrame",       u"RightLine1"};
     for (const char16_t* n : names) EXPECT_NE(d.FindComponent(n), nullptr) << Utf16ToUtf8(n);
     EXPECT_EQ(d.FindComponent(u"lstClass"), d.lstClass);
 
@@ -402,7 +404,7 @@ TEST_F(EntityStyleFormTest, OkWithoutSelectionWritesTheLoadedCellAlone) {
     EXPECT_EQ(cell->GetCellType(), ctMemo);
     EXPECT_FALSE(cell->GetWordWrap());
     EXPECT_TRUE(cell->GetVerticalText());
-    EXPECT_EQ(cell->GetTextLMargin(), 0);  // a negative margin is stored as 0
+    EXPECT_EQ(cell->GetTextLMargin(), 0);   // a negative margin is stored as 0
     EXPECT_EQ(cell->GetIncrement(), 1.0L);  // not a number: the step is kept
     // The unformatted cell showed the window colour: its RGB value is written.
     EXPECT_EQ(cell->GetBackColor(), clWhite);
@@ -530,8 +532,8 @@ TEST_F(EntityStyleFormTest, NumberPageShowsTheRightNotebookPageAndSample) {
         const char16_t* sample;
     };
     const Case cases[] = {
-        {0, false, -1, false, u""},      {1, false, -1, true, u""},         {2, true, 0, false, u"12345"},
-        {4, true, 0, false, u"-12345"},  {5, true, 1, false, u"12345"},     {7, true, 1, false, u"-12345"},
+        {0, false, -1, false, u""},     {1, false, -1, true, u""},     {2, true, 0, false, u"12345"},
+        {4, true, 0, false, u"-12345"}, {5, true, 1, false, u"12345"}, {7, true, 1, false, u"-12345"},
     };
     for (const Case& c : cases) {
         d.lstClass->SetItemIndex(c.index);
