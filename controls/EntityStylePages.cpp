@@ -407,10 +407,11 @@ void TfrmEntityStyle::cbbFontColorDrawItem(TWinControl* Control, int Index, cons
     const WideString text = combo->GetItems()->Get(Index);
     // The swatch: the item's height square at its left edge, one pixel in.
     const TRect swatch{Rect.Left + 1, Rect.Top + 1, Rect.Left + Rect.Height() - 1, Rect.Bottom - 1};
-    TColor colour = ColorFromText(text).value_or(clWhite);
+    // A text that names no colour (nor clNone) shows an empty swatch in its frame.
+    std::optional<TColor> colour = ColorFromText(text);
     if (colour == clDefault) colour = clBlack;
-    if (colour != clNone) {
-        c->GetBrush()->SetColor(colour);
+    if (colour && *colour != clNone) {
+        c->GetBrush()->SetColor(*colour);
         c->FillRect(swatch);
     }
     const TColor back = ColorToRGB(combo->GetColor());

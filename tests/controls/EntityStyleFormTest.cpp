@@ -378,7 +378,14 @@ TEST_F(EntityStyleFormTest, OkOnASelectionWritesEveryCellWithEveryFrameSide) {
             EXPECT_TRUE(cell->GetThousandSeparators());
             EXPECT_TRUE(cell->GetTopFrame()) << r << "," << c;
             EXPECT_EQ(cell->GetTopFrameColor(), clBlue);
+            EXPECT_EQ(cell->GetTopFrameWidth(), 1);
+            // The hidden sides are written too, as the previews show them.
             EXPECT_FALSE(cell->GetLeftFrame());
+            EXPECT_FALSE(cell->GetRightFrame());
+            // A side and the facing side of the cell across it are one edge:
+            // the next row's top frame is this row's bottom frame.
+            EXPECT_EQ(cell->GetBottomFrame(), r < 3) << r << "," << c;
+            EXPECT_TRUE(cell->GetLeftLine());
             EXPECT_EQ(cell->GetBackColor(), 0x0066FF);
         }
     }
