@@ -428,6 +428,28 @@ TEST_F(EntityStyleFormTest, OkWithoutSelectionWritesTheLoadedCellAlone) {
     EXPECT_EQ(grid->PeekCell(2, 2)->GetCellType(), ctCombo);
 }
 
+TEST_F(EntityStyleFormTest, GeneralAndCurrencyLeaveTheNumberFlagsAlone) {
+    for (int index : {0, 1}) {
+        TCellInfo* cell = grid->Cells(3, index);
+        cell->SetValueType(vtFloat);
+        cell->SetDigits(4);
+        cell->SetThousandSeparators(false);
+        cell->SetTrimZero(true);
+        TfrmEntityStyle d(nullptr);
+        d.SetCell(3, index, grid.get());
+        // The loaded float flags sit on the hidden notebook's controls.
+        d.chkFloatThousand->SetChecked(true);
+        d.chkTrimZero->SetChecked(false);
+        d.lstClass->SetItemIndex(index);
+        d.lstClass->OnClick(d.lstClass);
+        d.btnOKClick(d.btnOK);
+        EXPECT_EQ(cell->GetValueType(), index == 0 ? vtString : vtCurrency);
+        EXPECT_EQ(cell->GetDigits(), 4) << index;
+        EXPECT_FALSE(cell->GetThousandSeparators()) << index;
+        EXPECT_TRUE(cell->GetTrimZero()) << index;
+    }
+}
+
 TEST_F(EntityStyleFormTest, ABadFontSizeWritesNothingAndKeepsTheDialogOpen) {
     grid->SelectCells(0, 0, 1, 1);
     TfrmEntityStyle d(nullptr);
