@@ -105,8 +105,9 @@ TEST_F(FindReplaceFormTest, TheFindFormReportsEachAction) {
     ASSERT_EQ(heard.size(), 4u);
     EXPECT_EQ(heard.back().Flags, FR_ENABLEHOOK | FR_DIALOGTERM | FR_MATCHCASE | FR_WHOLEWORD);
     EXPECT_EQ(hooked, (std::vector<UINT>{WM_INITDIALOG, WM_DESTROY, WM_NCDESTROY}));
-    EXPECT_EQ(f->GetData(), nullptr) << "the record is left alone";
-    Pump();  // the form frees itself
+    // The key's own pumping already delivered the form's release: the form
+    // has freed itself here and must not be read.
+    Pump();
     EXPECT_FALSE(IsWindow(wnd));
 }
 
