@@ -13,8 +13,10 @@
 // orders.png, a grid bound to a small SQLite database of orders, and
 // shared-controls.png, the shared controls: a colour button with its palette
 // open, the flat edit and combo boxes, a balloon hint and the invoice with
-// skinned scroll bars, and inspector.png, the designer's inspector window
-// with rows of every kind, a compound row opened and a colour list down.  The
+// skinned scroll bars, inspector.png, the designer's inspector window
+// with rows of every kind, a compound row opened and a colour list down, and
+// format-dialog.png, the cell format dialog opened on the invoice's title on
+// its border page.  The
 // invoice is also printed through the print component to invoice.pdf, with
 // a page footer numbering its pages, shown in the print preview (its first
 // page written as preview.png), and goes out as the workbook
@@ -37,6 +39,7 @@
 #include "controls/InspForm.h"
 #include "controls/Inspector.h"
 #include "controls/InspectorDropDown.h"
+#include "controls/EntityStyleForm.h"
 #include "controls/KivControlResources.h"
 #include "controls/KivFlatControls.h"
 #include "controls/KivHint.h"
@@ -916,6 +919,31 @@ bool WriteInspector(const std::string& outDir) {
     return true;
 }
 
+// The cell format dialog opened on the invoice's title (merged, bold,
+// maroon, framed heavy above and double below), showing its border page
+// with the four frame previews.  Written as format-dialog.png.
+bool WriteFormatDialog(const std::string& outDir) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(60, 60, 820, 520);
+    auto* grid = new TKivGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetAlign(alClient);
+    grid->HandleNeeded();
+    BuildInvoice(*grid);
+    TfrmEntityStyle dialog(nullptr);
+    dialog.SetCell(rowTitle, 0, grid);
+    dialog.PageControl1->SetActivePage(dialog.tbsFrame);
+    dialog.Show();
+    Application->ProcessMessages();
+    const std::string file = outDir + "/format-dialog.png";
+    if (!SaveWindowToPng(dialog.GetHandle(), file)) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -962,9 +990,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kivdemo: wrote %s\n", workbook.c_str());
-    if (!WriteInspector(outDir)) return 1;
     return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) && WriteGrouped(outDir) &&
-                   WriteObjects(outDir) && WriteOrders(outDir) && WriteSharedControls(outDir)
+                   WriteObjects(outDir) && WriteOrders(outDir) && WriteSharedControls(outDir) &&
+                   WriteInspector(outDir) && WriteFormatDialog(outDir)
                ? 0
                : 1;
 }

@@ -735,6 +735,10 @@ public:
     // The grid's modal message box, owned by the grid's window.
     int MessageBox(const WideString& Text, const WideString& Caption, UINT Flags);
     void SetIncludeHiddenData(bool Value);
+    // The format dialog on one cell (writing the selection on OK) or on one
+    // column's defaults; a position or column outside the grid shows nothing.
+    void CellSetting(int ARow, int ACol);
+    void ColumnSetting(int ACol);
 
     // ---- Column layout and find ----
     // The column widths as the integers "Col0", "Col1", ... of one section of

@@ -452,7 +452,8 @@ bool TCustomKivGrid::Sort(int Col, bool Ascending) {
                 if (from == to) continue;
                 const WideString& text = cell->GetStoredText();
                 if (cell->GetCellType() == ctRichEdit || !IsFormulaText(text)) continue;
-                const WideString rewritten = u"=" + rewriteRowReferences(text.substr(1), from, to);
+                const WideString rewritten =
+                    WideString(1, u'=').append(rewriteRowReferences(text.substr(1), from, to));
                 if (rewritten != text) cell->SetStoredText(rewritten);
             }
             if (FFormulaCells->GetCount() > 0) rebuildFormulaRefs();

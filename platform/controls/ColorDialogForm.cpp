@@ -3,6 +3,7 @@
 #include "platform/controls/ColorDialogForm.h"
 
 #include "platform/controls/FileDialogForm.h"
+#include "platform/controls/FindReplaceForm.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/ColorTables.h"
 
@@ -225,6 +226,8 @@ void InstallCommonDialogForms() {
         DialogService::SetHandler(TCommonDialogKind::Color, ColorDialogFormHandler);
     for (TCommonDialogKind kind : {TCommonDialogKind::Open, TCommonDialogKind::Save})
         if (!DialogService::HasHandler(kind)) DialogService::SetHandler(kind, FileDialogFormHandler);
+    for (TCommonDialogKind kind : {TCommonDialogKind::Find, TCommonDialogKind::Replace})
+        if (!DialogService::HasHandler(kind)) DialogService::SetHandler(kind, FindReplaceFormHandler);
 }
 
 }  // namespace kiv

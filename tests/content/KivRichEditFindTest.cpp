@@ -34,6 +34,12 @@ protected:
     TKivRichEdit* MakeRich(const WideString& text = u"") {
         return Make<TKivRichEdit>(10, 10, 300, 120, text);
     }
+    // The user presses a button of the dialog the record shows: its owner
+    // hears the action with the options the record holds.
+    static void press(TFindReplaceData& Data, DWORD Action) {
+        Data.Flags = (Data.Flags & ~(FR_FINDNEXT | FR_REPLACE | FR_REPLACEALL | FR_DIALOGTERM)) | Action;
+        SendMessage(Data.Owner, FindReplaceMessage(), 0, reinterpret_cast<LPARAM>(&Data));
+    }
 };
 
 // ---- Search ----
@@ -111,16 +117,16 @@ TEST_F(KivRichEditFindTest, FindEditTextSearchesFromTheSelection) {
 
 TEST_F(KivRichEditFindTest, DialogsAreMadeOnFirstUseAndShareTheFindText) {
     TKivRichEdit* r = MakeRich(u"one two one");
-    std::vector<TFindDialog*> shown;
+    std::vector<TFindReplaceData*> shown;
     DialogService::SetHandler(TCommonDialogKind::Find, [&](TDialogRequest& q) {
-        auto* d = static_cast<TFindDialog*>(q.Data);
+        auto* d = static_cast<TFindReplaceData*>(q.Data);
         shown.push_back(d);
-        EXPECT_EQ(q.Owner, r->GetHandle());
-        d->Find();  // the user presses Find once
+        EXPECT_EQ(d->FindWhat, u"one");
+        press(*d, FR_FINDNEXT);  // the user presses Find once
         return true;
     });
     DialogService::SetHandler(TCommonDialogKind::Replace, [&](TDialogRequest& q) {
-        shown.push_back(static_cast<TFindDialog*>(q.Data));
+        shown.push_back(static_cast<TFindReplaceData*>(q.Data));
         return true;
     });
     EXPECT_FALSE(r->GetCanFindNext());
@@ -170,10 +176,10 @@ TEST_F(KivRichEditFindTest, ReplaceAllTable) {
         r->OnChange = [&](TObject*) { ++changes; };
         r->OnSelectionChange = [&](TObject*) { ++selectionChanges; };
         DialogService::SetHandler(TCommonDialogKind::Replace, [&](TDialogRequest& q) {
-            auto* d = static_cast<TReplaceDialog*>(q.Data);
-            d->SetFindText(c.find);
-            d->SetOptions(c.down ? TFindOptions{frDown} : TFindOptions{});
-            d->Replace(true);
+            auto* d = static_cast<TFindReplaceData*>(q.Data);
+            d->FindWhat = c.find;
+            d->Flags = FR_ENABLEHOOK | (c.down ? FR_DOWN : 0);
+            press(*d, FR_REPLACEALL);
             return true;
         });
         const int end = static_cast<int>(std::u16string_view(c.text).size());
@@ -194,8 +200,9 @@ TEST_F(KivRichEditFindTest, ReplaceAllTable) {
 TEST_F(KivRichEditFindTest, ReplaceReplacesTheNextMatch) {
     TKivRichEdit* r = MakeRich(u"cat cat");
     DialogService::SetHandler(TCommonDialogKind::Replace, [&](TDialogRequest& q) {
-        auto* d = static_cast<TReplaceDialog*>(q.Data);
-        d->Replace(false);
+        auto* d = static_cast<TFindReplaceData*>(q.Data);
+        EXPECT_EQ(d->ReplaceWith, u"dog");
+        press(*d, FR_REPLACE);
         return true;
     });
     r->SetSelection(1, 1, false);
