@@ -58,6 +58,10 @@ function(kiv_link_folder_deps folder)
             target_link_libraries(kiv_${folder} PUBLIC kiv_${dep})
         endif()
     endforeach()
+    # The folders call each other in a ring (grid, its dialogs, printing and
+    # the objects on cells); the linker sees each folder's library often
+    # enough to resolve a call that goes round the ring twice.
+    set_property(TARGET kiv_${folder} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
 endfunction()
 
 # kiv_unity(target): with KIV_UNITY, the target's sources compile in batches,
