@@ -282,10 +282,11 @@ void paintCaption(cairo_t* cr, const WindowRecord& rec, TPoint o) {
     cairo_surface_mark_dirty(target);
 }
 
-// Both scroll bars and the square between them.
-void paintBars(cairo_t* cr, const WindowRecord& rec, TPoint o) {
+// Both scroll bars and (with `corner`) the square between them.
+void paintBars(cairo_t* cr, const WindowRecord& rec, TPoint o, bool corner = true) {
     paintScrollBar(cr, rec, SB_VERT, o);
     paintScrollBar(cr, rec, SB_HORZ, o);
+    if (!corner) return;
     const FrameMetrics f = Frame(rec);
     if (f.VBarWidth && f.HBarHeight) {
         const int w = rec.Rect.Width(), h = rec.Rect.Height();
@@ -527,7 +528,8 @@ void RenderNonClient(cairo_t* cr, const WindowRecord& rec, TPoint o) {
     cairo_restore(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     paintCaption(cr, rec, o);
-    paintBars(cr, rec, o);
+    // The square between the bars never changes state: a window may paint it.
+    paintBars(cr, rec, o, false);
 }
 
 void DefaultNcPaint(WindowRecord& rec) {
