@@ -1520,6 +1520,8 @@ void UpdateMouseControl() {
     if (now && gMouseControl == now) now->Perform(CM_MOUSEENTER, 0, PtrToLParam(now));
 }
 
+TControl* GetMouseControl() { return gMouseControl; }
+
 bool IsAccel(Word VK, const WideString& Caption) {
     auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
     for (size_t i = 0; i + 1 < Caption.size(); ++i) {
