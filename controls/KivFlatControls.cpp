@@ -178,9 +178,38 @@ void TKivFlatCustomComboBox::SetReadOnly(bool Value) {
         if (TCustomEdit* edit = GetEditControl()) edit->SetReadOnly(Value);
 }
 
+TKivFlatCustomComboBox::~TKivFlatCustomComboBox() {
+    // The list outlives this part of the control while it is destroyed.
+    if (TCustomListBox* list = GetListControl()) list->WindowProc = nullptr;
+}
+
 void TKivFlatCustomComboBox::CreateWnd() {
     TCustomComboBox::CreateWnd();
     if (TCustomEdit* edit = GetEditControl()) edit->SetReadOnly(FReadOnly);
+    // The list: subclassed, a sunken client edge instead of its thin border.
+    TCustomListBox* list = GetListControl();
+    if (!list) return;
+    list->WindowProc = [this](TMessage& Message) { listWndProc(Message); };
+    const HWND h = list->GetHandle();
+    SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | static_cast<LONG>(WS_EX_CLIENTEDGE));
+    SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) & ~static_cast<LONG>(WS_BORDER));
+    SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void TKivFlatCustomComboBox::listWndProc(TMessage& Message) {
+    TCustomListBox* list = GetListControl();
+    if (Message.Msg == LB_SETTOPINDEX && GetItemIndex() <= GetDropDownCount()) return;
+    list->WndProc(Message);
+    if (Message.Msg == WM_NCPAINT && list->HandleAllocated()) {
+        HDC dc = GetWindowDC(list->GetHandle());
+        if (!dc) return;
+        TRect r;
+        GetWindowRect(list->GetHandle(), r);
+        r = Rect(0, 0, r.Width(), r.Height());
+        DrawEdge(dc, r, EDGE_RAISED, BF_RECT);
+        ReleaseDC(list->GetHandle(), dc);
+    }
 }
 
 TRect TKivFlatCustomComboBox::EditPartRect() const {

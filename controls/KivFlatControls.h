@@ -45,6 +45,7 @@ private:
 class TKivFlatCustomComboBox : public TCustomComboBox {
 public:
     explicit TKivFlatCustomComboBox(TComponent* AOwner);
+    ~TKivFlatCustomComboBox() override;
 
     // The drop-down list's height: ItemHeight x min(DropDownCount, items) + 4
     // with items and a positive DropDownCount, else ItemHeight + 4.
@@ -80,6 +81,9 @@ protected:
     int FImageIndent = 0;
 
 private:
+    // The list's messages first pass here: its frame gets a raised edge, and
+    // it scrolls to an item only when the chosen one lies past the first page.
+    void listWndProc(TMessage& Message);
     void paintButtonOn(HDC dc, int state);
     void paintLook(HDC dc);
 

@@ -249,6 +249,28 @@ TEST_F(FlatComboTest, TheListIsOneNarrowerAndDropsUpTwoPixelsHigher) {
     combo->SetDroppedDown(false);
 }
 
+TEST_F(FlatComboTest, TheListHasARaisedFrameAndScrollsOnlyPastTheFirstPage) {
+    HWND list = combo->GetListControl()->GetHandle();
+    EXPECT_TRUE(GetWindowLong(list, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_FALSE(GetWindowLong(list, GWL_STYLE) & WS_BORDER);
+    combo->SetDroppedDown(true);
+    Pump();
+    TRect r;
+    GetWindowRect(list, r);
+    EXPECT_EQ(RenderedPixel(list, r.Width() - 1, r.Height() - 1), Px(cl3DDkShadow));
+    EXPECT_EQ(RenderedPixel(list, r.Width() - 2, r.Height() - 2), Px(clBtnShadow));
+    EXPECT_EQ(RenderedPixel(list, 1, 1), Px(clBtnHighlight));
+    combo->SetDroppedDown(false);
+    // The chosen item within the first page: the list keeps its top.
+    for (int i = 0; i < 20; ++i) combo->GetItems()->Add(u"more");
+    combo->SetItemIndex(2);
+    SendMessage(list, LB_SETTOPINDEX, 5, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0);
+    combo->SetItemIndex(12);
+    SendMessage(list, LB_SETTOPINDEX, 5, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 5);
+}
+
 TEST_F(FlatControlsTest, ListHeightFollowsItemsAndDropDownCount) {
     TForm form(nullptr);
     auto* combo = new TKivFlatComboBox(&form);
