@@ -207,26 +207,27 @@ HRGN RegionFromBitmap(TBitmap& Bitmap, TColor C) {
 }
 
 int CursorBottomMargin() {
-    int margin = GetSystemMetrics(SM_CYCURSOR);
-    TCursorInfo info;
-    if (!GetCursorDetails(GetCursor(), info)) return margin;
-    if (!info.Standard && !info.AndMask.empty() && info.Width > 0 && info.Height > 0) {
-        // The lowest line of the AND mask that is not all "keep": the mask
-        // rows are padded to 16 bits.
-        const int bytesPerRow = ((info.Width + 15) / 16) * 2;
-        int lowest = -1;
-        for (int y = info.Height - 1; y >= 0 && lowest < 0; --y) {
-            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(bytesPerRow);
-            if (at + static_cast<size_t>(bytesPerRow) > info.AndMask.size()) continue;
-            for (int b = 0; b < bytesPerRow; ++b)
-                if (info.AndMask[at + static_cast<size_t>(b)] != 0xFF) {
-                    lowest = y;
-                    break;
-                }
+    ICONINFO icon;
+    if (!GetIconInfo(GetCursor(), icon)) return GetSystemMetrics(SM_CYCURSOR);
+    int lines = GetSystemMetrics(SM_CYCURSOR);
+    if (icon.MaskBitsPixel == 1 && icon.MaskWidth > 0) {
+        const size_t perLine = static_cast<size_t>(((icon.MaskWidth + 31) & ~31) / 8);
+        const size_t block = static_cast<size_t>(icon.MaskWidth) * perLine;  // the mask taken as square
+        const std::vector<Byte>& bits = icon.MaskBits;
+        // From the bottom line up, the bytes that follow the first one that
+        // is not `skip`, in whole lines: the lines from the top down to it.
+        auto linesFromTop = [&](size_t start, Byte skip) -> int {
+            size_t i = 0;
+            while (i < block && bits[start + i] == skip) ++i;
+            return i < block ? static_cast<int>((block - i - 1) / perLine) : 0;
+        };
+        if (bits.size() >= block) {
+            lines = linesFromTop(bits.size() - block, 0xFF);
+            if (lines == 0 && icon.MaskHeight >= 2 * icon.MaskWidth && bits.size() >= 2 * block)
+                lines = linesFromTop(bits.size() - 2 * block, 0x00);
         }
-        if (lowest >= 0) margin = lowest + 1;
     }
-    return std::max(0, margin - info.HotSpot.Y);
+    return std::max(0, lines - static_cast<int>(icon.yHotspot));
 }
 
 // ---- TZezaHint ----
@@ -558,12 +559,40 @@ TKivHint::TKivHint(TComponent* AOwner)
         FGraphic->SetTransparentColor(FGraphic->GetPixels(0, 0));
         FGraphic->SetTransparent(true);
     };
+    if (!(GetComponentState() & csDesigning)) installHintWindowClass();
 }
 
 TKivHint::~TKivHint() { FGraphic->OnChange = nullptr; }
 
+void TKivHint::installHintWindowClass() {
+    HintWindowClass = [](TComponent* Owner) -> THintWindow* { return new TZezaHint(Owner); };
+    if (Application) {
+        // Off and on again: the application drops its hint window and makes one of the new class.
+        const bool on = Application->GetShowHint();
+        Application->SetShowHint(!on);
+        Application->SetShowHint(on);
+    }
+    UpdateFont();
+}
+
+void TKivHint::Loaded() {
+    TComponent::Loaded();
+    if (!(GetComponentState() & csDesigning)) installHintWindowClass();
+}
+
+void TKivHint::UpdateFont() {
+    if (!Application) return;
+    for (int i = 0; i < Application->GetComponentCount(); ++i) {
+        if (auto* hint = dynamic_cast<TZezaHint*>(Application->GetComponents(i))) {
+            hint->GetCanvas()->GetFont()->Assign(*FFont);
+            return;
+        }
+    }
+}
+
 void TKivHint::SetFont(const TFont* Value) {
     if (Value) FFont->Assign(*Value);
+    if (!(GetComponentState() & csDesigning)) installHintWindowClass();
 }
 
 void TKivHint::SetGraphic(const TBitmap* Value) {

@@ -155,6 +155,9 @@ public:
     void SetTitle(const WideString& Value) { FTitle = Value; }
     THintStyle GetHintStyle() const { return FHintStyle; }
     void SetHintStyle(THintStyle Value) { FHintStyle = Value; }
+    // The application's hint window (the first TZezaHint it owns) takes the font.
+    void UpdateFont();
+    void Loaded() override;
 
     TOwnerDraw OnOwnerDraw;
     TMeasureRect OnMeasureRect;
@@ -165,6 +168,10 @@ public:
     static constexpr TColor DefaultBorderColor = clBlack;
 
 private:
+    // Makes the application's hint windows balloons: the hint window class
+    // becomes TZezaHint and the application makes its hint window again.
+    void installHintWindowClass();
+
     std::unique_ptr<TFont> FFont;
     TColor FBackColor = DefaultBackColor;
     TColor FBorderColor = DefaultBorderColor;

@@ -20,6 +20,7 @@
 #include "platform/windows/FunctionSlots.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
+#include "platform/windows/Paint.h"
 #include "platform/windows/Timers.h"
 #include "platform/windows/Window.h"
 
@@ -167,6 +168,19 @@ int ScrollHitTest(HWND Wnd, TPoint P) {
 // ---- Hooks ----
 
 namespace {
+
+// The square between a skinned window's two bars, painted on that window's
+// own frame (its window DC) in the skin's face colour.
+void drawCornerPart(HWND wnd) {
+    const TRect r = GetScrollBarRect(wnd, sbSkinCorner);
+    if (r.IsEmpty()) return;
+    HDC dc = GetWindowDC(wnd);
+    if (!dc) return;
+    dc->GetBrush()->SetStyle(bsSolid);
+    dc->GetBrush()->SetColor(RGB(236, 233, 216));
+    dc->FillRect(r);
+    ReleaseDC(wnd, dc);
+}
 
 struct SkinHooks {
     std::unique_ptr<THookClass<TGetScrollInfoFn>> GetInfo, FlatGetInfo;
@@ -637,6 +651,7 @@ void TDrawScroll::Paint() {
         return;
     }
     paintBar(*GetCanvas(), spNone);
+    drawCornerPart(FWnd);
 }
 
 void TDrawScroll::RedrawPart(int Part) {

@@ -804,6 +804,7 @@ TSize TWinControl::FrameExtent() const {
     detail::WindowRecord tmp;
     tmp.Style = FHandle ? static_cast<DWORD>(GetWindowLong(FHandle, GWL_STYLE)) : p.Style;
     tmp.ExStyle = FHandle ? static_cast<DWORD>(GetWindowLong(FHandle, GWL_EXSTYLE)) : p.ExStyle;
+    if (const auto* live = detail::Find(FHandle)) tmp.OwnFrame = live->OwnFrame;  // a frame of its own
     tmp.Rect = Rect(0, 0, 10000, 10000);
     const TRect c = detail::ClientInWindow(tmp);
     return TSize{10000 - c.Width(), 10000 - c.Height()};
@@ -1339,6 +1340,17 @@ void TWinControl::Dispatch(TMessage& Message) {
         case WM_NCDESTROY:
             WMNCDestroy(Message);
             break;
+        case WM_PRINTCLIENT:
+            // The control's own painting, into the canvas given, which keeps its state.
+            if (HDC dc = reinterpret_cast<HDC>(Message.WParam)) {
+                const int level = SaveDC(dc);
+                TMessage paint;
+                paint.Msg = WM_PAINT;
+                paint.WParam = Message.WParam;
+                WndProc(paint);
+                RestoreDC(dc, level);
+            }
+            break;
         case WM_COMMAND:
         case WM_NOTIFY:
         case WM_DRAWITEM:
@@ -1507,6 +1519,8 @@ void UpdateMouseControl() {
     if (old) old->Perform(CM_MOUSELEAVE, 0, PtrToLParam(old));
     if (now && gMouseControl == now) now->Perform(CM_MOUSEENTER, 0, PtrToLParam(now));
 }
+
+TControl* GetMouseControl() { return gMouseControl; }
 
 bool IsAccel(Word VK, const WideString& Caption) {
     auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };

@@ -484,5 +484,7 @@ TCustomForm* GetParentForm(const TControl* Control);
 // changed, performs CM_MOUSELEAVE on the old one and CM_MOUSEENTER on the new
 // one.  The application's loop calls it after mouse input.
 void UpdateMouseControl();
+// The control the pointer was last found over (nullptr: none).
+TControl* GetMouseControl();
 
 }  // namespace kiv

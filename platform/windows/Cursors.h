@@ -59,10 +59,29 @@ struct TCursorInfo {
     TStdCursor Shape = TStdCursor::Arrow;  // for standard cursors
     int Width = 32, Height = 32;
     TPoint HotSpot;
-    std::vector<Byte> AndMask, XorMask;  // for made cursors
+    // Top row first, rows padded to 16 bits; an AND bit 0 is a pixel of the
+    // shape (XOR 0 black, 1 white), AND 1 and XOR 0 leaves the screen.
+    // Standard cursors carry the masks of their shapes too.
+    std::vector<Byte> AndMask, XorMask;
 };
 // What a cursor handle stands for; false for a handle that is not a cursor.
 bool GetCursorDetails(HCURSOR cursor, TCursorInfo& info);
+
+// A cursor as the system hands it out: its hot spot and its monochrome mask,
+// the AND mask above the XOR mask (so twice the cursor's height), one bit a
+// pixel, rows padded to 32 bits and stored bottom row first, as a
+// device-independent bitmap lays them out.
+struct ICONINFO {
+    bool fIcon = false;  // always a cursor here
+    DWORD xHotspot = 0;
+    DWORD yHotspot = 0;
+    int MaskWidth = 0;
+    int MaskHeight = 0;     // twice the cursor's height
+    int MaskBitsPixel = 1;  // monochrome
+    std::vector<Byte> MaskBits;
+};
+// False for a handle that is not a cursor.
+bool GetIconInfo(HCURSOR cursor, ICONINFO& info);
 
 // ---- The framework's cursor ids ----
 using TCursor = int;

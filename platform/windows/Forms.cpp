@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/HintWindow.h"
 #include "platform/controls/Menus.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
@@ -221,7 +222,8 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     if (FShowing) {
         if (FWindowState == wsMaximized) {
             applyWindowState();
-        } else if (FPosition == poScreenCenter || FPosition == poMainFormCenter || FPosition == poOwnerFormCenter) {
+        } else if (FPosition == poScreenCenter || FPosition == poMainFormCenter ||
+                   FPosition == poOwnerFormCenter) {
             TRect area = GetWorkArea();
             TCustomForm* main = Application->GetMainForm();
             if (FPosition != poScreenCenter && main && main != this && main->HandleAllocated()) {
@@ -398,6 +400,23 @@ void TCustomForm::Dispatch(TMessage& Message) {
 
 // ---- TApplication ----
 
+THintWindowClass HintWindowClass;
+
+namespace {
+
+constexpr std::uintptr_t kHintTimerId = 0x4854;  // one timer: first the pause, then the hide pause
+constexpr int kCursorHeight = 20;                // the hint's distance below the pointer
+
+// The control that gives the hint at the pointer: the control there or the
+// nearest parent with a hint to show.
+TControl* hintSource(TControl* control) {
+    for (TControl* c = control; c; c = c->GetParent())
+        if (c->GetShowHint() && !c->GetHint().empty()) return c;
+    return nullptr;
+}
+
+}  // namespace
+
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
 TApplication::~TApplication() {
@@ -420,6 +439,10 @@ HWND TApplication::GetHandle() {
 }
 
 LRESULT TApplication::windowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Application && Application->FHandle == Wnd && Msg == WM_TIMER && WParam == kHintTimerId) {
+        Application->hintTimerExpired();
+        return 0;
+    }
     if (Application && Application->FHandle == Wnd && !Application->FWindowHooks.empty()) {
         TMessage message{Msg, WParam, LParam, 0};
         // A copy: a hook may unhook itself or another.
@@ -454,7 +477,75 @@ WideString TApplication::GetExeName() const {
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FMainForm) FMainForm = nullptr;
+    if (Operation != opRemove) return;
+    if (AComponent == FMainForm) FMainForm = nullptr;
+    if (AComponent == FHintWindow) {
+        FHintWindow = nullptr;
+        FHintShowing = false;
+    }
+    if (AComponent == FHintControl) {
+        // The control went while its hint waited or showed.
+        FHintControl = nullptr;
+        CancelHint();
+    }
+}
+
+// ---- Control hints ----
+
+void TApplication::SetShowHint(bool Value) {
+    if (FShowHint == Value) return;
+    FShowHint = Value;
+    CancelHint();
+    if (Value) {
+        FHintWindow = HintWindowClass ? HintWindowClass(this) : new THintWindow(this);
+    } else {
+        delete FHintWindow;  // its notification clears the field
+        FHintWindow = nullptr;
+    }
+}
+
+void TApplication::startHintTimer(int ms) {
+    SetTimer(GetHandle(), kHintTimerId, static_cast<UINT>(std::max(ms, 1)), nullptr);
+}
+
+void TApplication::CancelHint() {
+    if (FHandle) KillTimer(FHandle, kHintTimerId);
+    if (FHintControl) FHintControl->RemoveFreeNotification(this);
+    FHintControl = nullptr;
+    if (FHintShowing && FHintWindow) FHintWindow->ReleaseHandle();
+    FHintShowing = false;
+}
+
+void TApplication::hintMouseMessage() {
+    if (!FShowHint) return;
+    TControl* source = hintSource(GetMouseControl());
+    if (source == FHintControl) return;
+    CancelHint();
+    if (!source) return;
+    if (!FHintWindow) FHintWindow = HintWindowClass ? HintWindowClass(this) : new THintWindow(this);
+    FHintControl = source;
+    FHintControl->FreeNotification(this);
+    startHintTimer(FHintPause);
+}
+
+void TApplication::hintTimerExpired() {
+    KillTimer(GetHandle(), kHintTimerId);
+    if (!FHintControl || !FHintWindow) return;
+    if (FHintShowing) {
+        // The hide pause ran out; the control stays known, so its hint does
+        // not come back until the pointer has been elsewhere.
+        FHintShowing = false;
+        FHintWindow->ReleaseHandle();
+        return;
+    }
+    TPoint cursor;
+    GetCursorPos(cursor);
+    const WideString hint = FHintControl->GetHint();
+    TRect r = FHintWindow->CalcHintRect(Screen ? Screen->GetWidth() : 1920, hint);
+    r = Bounds(cursor.X, cursor.Y + kCursorHeight, r.Width(), r.Height());
+    FHintShowing = true;
+    FHintWindow->ActivateHint(r, hint);
+    if (FHintShowing) startHintTimer(FHintHidePause);
 }
 
 bool TApplication::isDialogKey(const MSG& Msg) { return HandleDialogKey(Msg); }
@@ -466,12 +557,20 @@ bool TApplication::processMessage(MSG& Msg) {
         return true;
     }
     bool handled = false;
+    // A key, a press or the wheel ends a control hint.
+    if ((Msg.message >= WM_KEYDOWN && Msg.message <= WM_SYSKEYUP) ||
+        (Msg.message >= WM_LBUTTONDOWN && Msg.message <= WM_MOUSEWHEEL && Msg.message != WM_MOUSEMOVE) ||
+        Msg.message == WM_NCLBUTTONDOWN)
+        CancelHint();
     if (OnMessage) OnMessage(Msg, handled);
     if (!handled && !isDialogKey(Msg)) {
         TranslateMessage(Msg);
         DispatchMessage(Msg);
     }
-    if (Msg.message == WM_MOUSEMOVE || Msg.message == WM_NCMOUSEMOVE) UpdateMouseControl();
+    if (Msg.message == WM_MOUSEMOVE || Msg.message == WM_NCMOUSEMOVE) {
+        UpdateMouseControl();
+        hintMouseMessage();
+    }
     return true;
 }
 
@@ -518,6 +617,15 @@ void TApplication::SetBiDiMode(TBiDiMode Value) {
 }
 
 void TApplication::ResetForTests() {
+    // The hint window goes with the window system; the hint settings start over.
+    FHintControl = nullptr;
+    FHintShowing = false;
+    delete FHintWindow;
+    FHintWindow = nullptr;
+    HintWindowClass = nullptr;
+    FShowHint = true;
+    FHintPause = 500;
+    FHintHidePause = 2500;
     FTerminated = false;
     FMainForm = nullptr;
     OnMessage = nullptr;

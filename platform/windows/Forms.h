@@ -188,6 +188,12 @@ void EnableTaskWindows(const TTaskWindowList& List);
 
 using TWindowHook = std::function<bool(TMessage& Message)>;
 
+class THintWindow;
+// Makes the application's hint window, owned by Owner; empty: a THintWindow.
+using THintWindowClass = std::function<THintWindow*(TComponent* Owner)>;
+// The class of hint window the application makes when ShowHint turns on.
+extern THintWindowClass HintWindowClass;
+
 class TApplication : public TComponent {
 public:
     explicit TApplication(TComponent* AOwner);
@@ -225,8 +231,18 @@ public:
     // How long a hint stays before it hides itself, in milliseconds.
     int GetHintHidePause() const { return FHintHidePause; }
     void SetHintHidePause(int Value) { FHintHidePause = Value; }
+    // Control hints: the pointer resting HintPause ms on a control with a
+    // hint (and ShowHint) shows it below the pointer in the hint window,
+    // which hides it again after HintHidePause ms, or at a press or key.
+    // Turning ShowHint on makes the hint window (of HintWindowClass, owned
+    // by the application); turning it off frees it.
     bool GetShowHint() const { return FShowHint; }
-    void SetShowHint(bool Value) { FShowHint = Value; }
+    void SetShowHint(bool Value);
+    THintWindow* GetHintWindow() const { return FHintWindow; }
+    // The control whose hint is waiting or showing (nullptr: none).
+    TControl* GetHintControl() const { return FHintControl; }
+    // Hides a hint that shows and forgets the control.
+    void CancelHint();
     // The reading order every control follows unless it sets its own.
     TBiDiMode GetBiDiMode() const { return FBiDiMode; }
     void SetBiDiMode(TBiDiMode Value);
@@ -255,6 +271,13 @@ public:
 
 private:
     bool processMessage(MSG& Msg);
+    // ---- Control hints ----
+    void hintMouseMessage();
+    void hintTimerExpired();
+    void startHintTimer(int ms);
+    THintWindow* FHintWindow = nullptr;  // owned as a component
+    TControl* FHintControl = nullptr;
+    bool FHintShowing = false;
     bool isDialogKey(const MSG& Msg);
     void idle();
     static LRESULT windowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);

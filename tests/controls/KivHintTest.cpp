@@ -6,6 +6,9 @@
 #include "controls/KivHint.h"
 #include "model/TextOut.h"
 #include "platform/controls/Edit.h"
+#include "platform/controls/Panel.h"
+#include "platform/graphics/DeviceCaps.h"
+#include "platform/windows/Cursors.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/TestInput.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
@@ -189,6 +192,61 @@ TEST_F(KivHintTest, KivHintOnTheMainFormGivesTitleStyleAndPreferredSide) {
     hint.ActivateHintPos(u"Text", TPoint{900, 500}, 0);
     EXPECT_EQ(drawn, 1);
     EXPECT_TRUE(hint.GetBalloon());
+}
+
+TEST_F(KivHintTest, CursorBottomMarginReadsTheCursorMask) {
+    // 32 x 32 made cursors: one whose AND mask is clear everywhere (only
+    // its XOR mask draws, down to line 9), one with nothing at all.
+    std::vector<Byte> keep(4 * 32, 0xFF), none(4 * 32, 0x00), xorTo9(4 * 32, 0x00);
+    for (int y = 3; y <= 9; ++y) xorTo9[static_cast<size_t>(y) * 4] = 0x80;
+    HCURSOR xorOnly = CreateCursor(nullptr, 0, 2, 32, 32, keep.data(), xorTo9.data());
+    HCURSOR empty = CreateCursor(nullptr, 0, 0, 32, 32, keep.data(), none.data());
+    struct Case {
+        const char* name;
+        HCURSOR cursor;
+        int margin;
+    };
+    const Case cases[] = {
+        {"arrow: its tail, hot spot at the top", LoadCursor(nullptr, IDC_ARROW), 20},
+        {"I-beam: below its middle", LoadCursor(nullptr, IDC_IBEAM), 8},
+        {"drawn by the XOR mask alone", xorOnly, 9 - 2},
+        {"nothing drawn", empty, 0},
+        {"no cursor: the system's height", nullptr, GetSystemMetrics(SM_CYCURSOR)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCursor(c.cursor);
+        EXPECT_EQ(CursorBottomMargin(), c.margin);
+    }
+    SetCursor(nullptr);
+    DestroyCursor(xorOnly);
+    DestroyCursor(empty);
+}
+
+TEST_F(KivHintTest, WithAKivHintEveryControlHintIsABalloon) {
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 300, 200);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(10, 10, 100, 50);
+    panel->SetHint(u"Panel tip");
+    panel->SetShowHint(true);
+    Application->SetMainForm(&form);
+    auto* look = new TKivHint(&form);
+    look->SetHintStyle(hsZezaHint);
+    form.Show();
+    TestInput::Pump();
+    auto* balloon = dynamic_cast<TZezaHint*>(Application->GetHintWindow());
+    ASSERT_NE(balloon, nullptr);  // made again, of the balloon class, owned by the application
+    EXPECT_EQ(balloon->GetOwner(), Application);
+    TestInput::MouseMove(panel->GetHandle(), TPoint{20, 20});
+    TestInput::AdvanceTime(500);
+    EXPECT_EQ(Application->GetHintWindow(), balloon);
+    EXPECT_TRUE(balloon->HandleAllocated() && IsWindowVisible(balloon->GetHandle()));
+    EXPECT_TRUE(balloon->GetBalloon());
+    EXPECT_EQ(balloon->GetDisplayedText(), u"Panel tip");
+    TestInput::KeyPress(VK_SHIFT);
+    EXPECT_FALSE(balloon->HandleAllocated() && IsWindowVisible(balloon->GetHandle()));
 }
 
 TEST_F(KivHintTest, KeptInsideTheWorkArea) {

@@ -136,6 +136,18 @@ TEST_F(WScrollTest, SkinPlacesBarsFollowsTheWindowAndComesOff) {
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtr(h, GWL_WNDPROC)), own);
 }
 
+TEST_F(WScrollTest, TheCornerBetweenTheBarsTakesTheSkinColour) {
+    HWND h = Child(WS_HSCROLL | WS_VSCROLL);
+    Pump();
+    EXPECT_EQ(RenderedPixel(h, 190, 90), ColorToPixel(clBtnFace));
+    TWScroll skin(nullptr);
+    skin.InitWnd(h, wtNormal);
+    Pump();
+    EXPECT_EQ(RenderedPixel(h, 183, 83), ColorToPixel(RGB(236, 233, 216)));
+    EXPECT_EQ(RenderedPixel(h, 199, 99), ColorToPixel(RGB(236, 233, 216)));
+    skin.UnInitWnd(h);
+}
+
 TEST_F(WScrollTest, ArrowsAndTrackStepTheWindow) {
     HWND h = Child(WS_VSCROLL);
     // The window follows its scroll messages by setting the position.
