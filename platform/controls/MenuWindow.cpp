@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Strings.h"
@@ -196,8 +197,9 @@ public:
     explicit TTracker(TComponent* AOwner) : TComponent(AOwner) {}
     ~TTracker() override;
 
-    void Open(TMenu* Menu, TMenuItem* Items, TPoint P);
-    void Close();
+    void Open(TMenu* Menu, TMenuItem* Items, TPoint P, TMenuTrackerOwner* Owner);
+    void Close(TMenuCloseReason Reason = TMenuCloseReason::Cancelled);
+    TMenuTrackerOwner* Owner() const { return FOwner; }
     bool Active() const { return FOpen > 0; }
     int Levels() const { return FOpen; }
     TMenuWindow* Level(int L) const {
@@ -228,6 +230,7 @@ private:
     void captureDeepest();
 
     TMenu* FMenu = nullptr;  // not owned; let go when freed
+    TMenuTrackerOwner* FOwner = nullptr;  // not owned; told when the menu closes
     std::vector<TMenuWindow*> FWindows;  // owned as components
     int FOpen = 0;
 };
@@ -265,13 +268,14 @@ TPoint placeOnWorkArea(TPoint P, int Width, int Height, const TRect* Parent) {
     return P;
 }
 
-void TTracker::Open(TMenu* Menu, TMenuItem* Items, TPoint P) {
+void TTracker::Open(TMenu* Menu, TMenuItem* Items, TPoint P, TMenuTrackerOwner* Owner) {
     Close();
     if (!Items) return;
     bool any = false;
     for (int i = 0; i < Items->GetCount(); ++i) any = any || Items->GetItems(i)->GetVisible();
     if (!any) return;
     FMenu = Menu;
+    FOwner = Owner;
     if (FMenu) FMenu->FreeNotification(this);
     TMenuWindow* w = window(0);
     w->Load(Menu, Items);
@@ -280,11 +284,13 @@ void TTracker::Open(TMenu* Menu, TMenuItem* Items, TPoint P) {
     captureDeepest();
 }
 
-void TTracker::Close() {
+void TTracker::Close(TMenuCloseReason Reason) {
     if (FOpen == 0) return;
     closeAfter(-1);
     if (FMenu) FMenu->RemoveFreeNotification(this);
     FMenu = nullptr;
+    // Told last: the owner may open another menu at once.
+    if (TMenuTrackerOwner* owner = std::exchange(FOwner, nullptr)) owner->TrackerClosed(Reason);
 }
 
 void TTracker::closeAfter(int L) {
@@ -343,7 +349,7 @@ void TTracker::choose(int L, int Index) {
         return;
     }
     // The menu closes before the item's handler runs (it may open another).
-    Close();
+    Close(TMenuCloseReason::Chosen);
     item->Click();
 }
 
@@ -355,17 +361,27 @@ bool TTracker::KeyDown(Word Key) {
         case VK_UP:
             moveHighlight(deepest, Key == VK_DOWN ? 1 : -1);
             break;
-        case VK_RIGHT:
-            openSub(deepest, true);
+        case VK_RIGHT: {
+            TMenuWindow* w = Level(deepest);
+            const TMenuItem* lit =
+                w->Highlight >= 0 ? w->Rows[static_cast<std::size_t>(w->Highlight)].Item : nullptr;
+            if (lit && lit->GetEnabled() && lit->GetCount() > 0)
+                openSub(deepest, true);
+            else if (FOwner)
+                FOwner->TrackerStep(1);
             break;
+        }
         case VK_LEFT:
-            if (deepest > 0) closeAfter(deepest - 1);
+            if (deepest > 0)
+                closeAfter(deepest - 1);
+            else if (FOwner)
+                FOwner->TrackerStep(-1);
             break;
         case VK_ESCAPE:
             if (deepest > 0)
                 closeAfter(deepest - 1);
             else
-                Close();
+                Close(TMenuCloseReason::Back);
             break;
         case VK_RETURN:
             choose(deepest, Level(deepest)->Highlight);
@@ -408,6 +424,8 @@ void TTracker::Mouse(TMenuWindow* From, UINT Msg, TPoint Client) {
             row = w->RowAt(p);
         }
     }
+    // Outside every level the owner (a menu bar) may take the pointer.
+    if (level < 0 && FOwner && FOwner->TrackerPointer(Msg, screen)) return;
     switch (Msg) {
         case WM_MOUSEMOVE:
             if (level < 0 || row < 0) return;
@@ -431,6 +449,10 @@ void TTracker::Mouse(TMenuWindow* From, UINT Msg, TPoint Client) {
 
 void TMenuWindow::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
+        case WM_MOUSEACTIVATE:
+            // A press on a menu leaves the form it belongs to active.
+            Message.Result = MA_NOACTIVATE;
+            return;
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
@@ -452,7 +474,10 @@ void TMenuWindow::Dispatch(TMessage& Message) {
 
 namespace MenuTracker {
 
-void Open(TMenu* Menu, TMenuItem* Items, TPoint ScreenPoint) { tracker().Open(Menu, Items, ScreenPoint); }
+void Open(TMenu* Menu, TMenuItem* Items, TPoint ScreenPoint, TMenuTrackerOwner* Owner) {
+    tracker().Open(Menu, Items, ScreenPoint, Owner);
+}
+TMenuTrackerOwner* Owner() { return gTracker ? gTracker->Owner() : nullptr; }
 bool Active() { return gTracker && gTracker->Active(); }
 void Close() {
     if (gTracker) gTracker->Close();
