@@ -29,6 +29,14 @@ namespace {
 // Space left and right of a caption inside its entry.
 constexpr int kEntryPadding = 6;
 
+// Marks the bar as driven by a key for as long as it lives.
+struct TKeyScope {
+    explicit TKeyScope(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
+    ~TKeyScope() { FFlag = FOld; }
+    bool& FFlag;
+    bool FOld;
+};
+
 bool shownOnBar(const TMenuItem* Item) { return Item->GetVisible() && !Item->IsLine(); }
 
 bool hasVisibleItems(const TMenuItem* Item) {
@@ -176,6 +184,7 @@ void TMenuBar::dropSelected() {
         const TRect r = ItemRect(FSelected);
         const TPoint origin = FHost ? FHost->BarOrigin() : TPoint{0, 0};
         MenuTracker::Open(FMenu, GetItem(FSelected), TPoint{origin.X + r.Left, origin.Y + r.Bottom}, this);
+        if (FByKey) MenuTracker::HighlightFirst();
     } else if (MenuTracker::Owner() == this) {
         MenuTracker::Close();
     }
@@ -228,6 +237,7 @@ bool TMenuBar::KeyDown(Word Key, TShiftState Shift) {
         }
         return false;
     }
+    const TKeyScope byKey(FByKey);
     switch (Key) {
         case VK_LEFT:
             step(-1);
@@ -276,6 +286,7 @@ bool TMenuBar::AltChar(WideChar Key) {
         Key >= u'a' && Key <= u'z' ? static_cast<Word>(Key - u'a' + u'A') : static_cast<Word>(Key);
     const int i = accelIndex(key);
     if (i < 0) return false;
+    const TKeyScope byKey(FByKey);
     activate(i);
     return true;
 }
@@ -320,7 +331,10 @@ void TMenuBar::MenuFreed(TMenu*) {
     if (FHost) FHost->BarChanged(true);
 }
 
-void TMenuBar::TrackerStep(int Step) { step(Step); }
+void TMenuBar::TrackerStep(int Step) {
+    const TKeyScope byKey(FByKey);
+    step(Step);
+}
 
 bool TMenuBar::TrackerPointer(UINT Msg, TPoint ScreenPoint) {
     const TPoint origin = FHost ? FHost->BarOrigin() : TPoint{0, 0};

@@ -125,6 +125,7 @@ private:
     int FSelected = -1;
     Word FArmed = 0;          // Alt or F10 down with nothing else since
     bool FSwitching = false;  // opening another menu: the old one's end is ours
+    bool FByKey = false;      // driven by a key: a menu it drops starts highlighted
 };
 
 // ---- The bar of a form ----

@@ -21,10 +21,10 @@ namespace kiv {
 
 namespace {
 
-constexpr int kFrame = 3;             // the raised edge and a pixel of face
-constexpr int kImageColumn = 22;      // check marks, radio dots, images
-constexpr int kArrowColumn = 16;      // sub-menu arrows
-constexpr int kShortCutGap = 16;      // between a caption and its shortcut
+constexpr int kFrame = 3;         // the raised edge and a pixel of face
+constexpr int kImageColumn = 22;  // check marks, radio dots, images
+constexpr int kArrowColumn = 16;  // sub-menu arrows
+constexpr int kShortCutGap = 16;  // between a caption and its shortcut
 constexpr int kSeparatorHeight = 8;
 
 bool selectable(const TMenuItem* Item) { return Item->GetVisible() && !Item->IsLine(); }
@@ -94,7 +94,8 @@ public:
     int RowAt(TPoint Client) const {
         if (Client.X < 0 || Client.X >= GetWidth()) return -1;
         for (std::size_t i = 0; i < Rows.size(); ++i)
-            if (Client.Y >= Rows[i].Top && Client.Y < Rows[i].Top + Rows[i].Height) return static_cast<int>(i);
+            if (Client.Y >= Rows[i].Top && Client.Y < Rows[i].Top + Rows[i].Height)
+                return static_cast<int>(i);
         return -1;
     }
 
@@ -141,7 +142,8 @@ private:
         const TRect r = RowRect(Index);
         TMenuItem* item = row.Item;
         if (item->IsLine()) {
-            TRect line = Rect(r.Left + 1, r.Top + row.Height / 2 - 1, r.Right - 1, r.Top + row.Height / 2 + 1);
+            TRect line =
+                Rect(r.Left + 1, r.Top + row.Height / 2 - 1, r.Right - 1, r.Top + row.Height / 2 + 1);
             DrawEdge(C, line, EDGE_ETCHED, BF_TOP);
             return;
         }
@@ -172,7 +174,8 @@ private:
         TRect caption = Rect(mark.Right, r.Top, r.Right - kArrowColumn, r.Bottom);
         DrawText(C, item->GetCaption(), caption, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
         const WideString shortCut = ShortCutToText(item->GetShortCut());
-        if (!shortCut.empty()) DrawText(C, shortCut, caption, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+        if (!shortCut.empty())
+            DrawText(C, shortCut, caption, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
         C->GetBrush()->SetStyle(bsSolid);
         if (item->GetCount() > 0) {
             // A small triangle pointing right: the item opens a sub-menu.
@@ -208,6 +211,10 @@ public:
 
     bool KeyDown(Word Key);
     bool KeyPress(WideChar Key);
+    void HighlightFirst() {
+        Level(FOpen - 1)->SetHighlight(-1);
+        moveHighlight(FOpen - 1, 1);
+    }
     void Mouse(TMenuWindow* From, UINT Msg, TPoint Client);
 
 protected:
@@ -229,9 +236,9 @@ private:
     void moveHighlight(int L, int Step);
     void captureDeepest();
 
-    TMenu* FMenu = nullptr;  // not owned; let go when freed
+    TMenu* FMenu = nullptr;               // not owned; let go when freed
     TMenuTrackerOwner* FOwner = nullptr;  // not owned; told when the menu closes
-    std::vector<TMenuWindow*> FWindows;  // owned as components
+    std::vector<TMenuWindow*> FWindows;   // owned as components
     int FOpen = 0;
 };
 
@@ -317,8 +324,8 @@ void TTracker::openSub(int L, bool HighlightFirst) {
     const TRect row = parent->RowRect(parent->Highlight);
     const TPoint origin = parent->ClientToScreen(TPoint{0, 0});
     const TRect parentScreen = Bounds(origin.X, origin.Y, parent->GetWidth(), parent->GetHeight());
-    sub->ShowAt(placeOnWorkArea(TPoint{parentScreen.Right - kFrame, origin.Y + row.Top - kFrame}, sub->GetWidth(),
-                                sub->GetHeight(), &parentScreen));
+    sub->ShowAt(placeOnWorkArea(TPoint{parentScreen.Right - kFrame, origin.Y + row.Top - kFrame},
+                                sub->GetWidth(), sub->GetHeight(), &parentScreen));
     FOpen = L + 2;
     if (HighlightFirst) moveHighlight(L + 1, 1);
     captureDeepest();
@@ -401,7 +408,8 @@ bool TTracker::KeyPress(WideChar Key) {
     if (!Active()) return false;
     const int deepest = FOpen - 1;
     TMenuWindow* w = Level(deepest);
-    const Word key = Key >= u'a' && Key <= u'z' ? static_cast<Word>(Key - u'a' + u'A') : static_cast<Word>(Key);
+    const Word key =
+        Key >= u'a' && Key <= u'z' ? static_cast<Word>(Key - u'a' + u'A') : static_cast<Word>(Key);
     for (std::size_t i = 0; i < w->Rows.size(); ++i) {
         TMenuItem* item = w->Rows[i].Item;
         if (selectable(item) && item->GetEnabled() && IsAccel(key, item->GetCaption())) {
@@ -481,6 +489,9 @@ TMenuTrackerOwner* Owner() { return gTracker ? gTracker->Owner() : nullptr; }
 bool Active() { return gTracker && gTracker->Active(); }
 void Close() {
     if (gTracker) gTracker->Close();
+}
+void HighlightFirst() {
+    if (gTracker && gTracker->Active()) gTracker->HighlightFirst();
 }
 bool KeyDown(Word Key, TShiftState) { return gTracker && gTracker->KeyDown(Key); }
 bool KeyPress(WideChar Key) { return gTracker && gTracker->KeyPress(Key); }

@@ -48,6 +48,9 @@ TMenuTrackerOwner* Owner();
 bool Active();
 // Closes every level without choosing.
 void Close();
+// Highlights the first item of the deepest level that can be chosen, as a
+// menu opened from the keyboard starts.
+void HighlightFirst();
 // Routed here by the platform's key handling while a menu is open; true
 // when the key was taken.
 bool KeyDown(Word Key, TShiftState Shift);

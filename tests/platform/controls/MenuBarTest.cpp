@@ -367,7 +367,7 @@ TEST_F(FormMenuBarTest, KeysOpenMenusUnderTheirEntriesAndMoveAlongTheBar) {
          nullptr},
         {"Esc twice leaves", {VK_DOWN, VK_ESCAPE, VK_ESCAPE}, -1, TMenuBar::bsIdle, nullptr, nullptr},
         {"Alt closes and leaves", {VK_DOWN, VK_MENU}, -1, TMenuBar::bsIdle, nullptr, nullptr},
-        {"choosing leaves", {VK_DOWN, VK_DOWN, VK_RETURN}, -1, TMenuBar::bsIdle, nullptr, fileNew},
+        {"choosing leaves", {VK_DOWN, VK_RETURN}, -1, TMenuBar::bsIdle, nullptr, fileNew},
         {"a letter in the menu chooses", {VK_RIGHT, VK_DOWN, 'T'}, -1, TMenuBar::bsIdle, nullptr, cut},
         {"a letter on the bar opens", {'E'}, 1, TMenuBar::bsDropped, edit, nullptr},
         {"Enter on the command runs it", {VK_LEFT, VK_RETURN}, -1, TMenuBar::bsIdle, nullptr, help},
@@ -388,7 +388,8 @@ TEST_F(FormMenuBarTest, KeysOpenMenusUnderTheirEntriesAndMoveAlongTheBar) {
         EXPECT_EQ(MenuTracker::Active(), c.open != nullptr);
         if (c.open) {
             EXPECT_EQ(LevelOrigin(), DropPoint(c.selected));
-            EXPECT_EQ(MenuTracker::Highlighted(0), -1);
+            // Opened from the keyboard, its first item is highlighted.
+            EXPECT_EQ(MenuTracker::Highlighted(0), 0);
         }
         ASSERT_EQ(clicked.size(), c.chosen ? 1u : 0u);
         if (c.chosen) {
@@ -441,6 +442,7 @@ TEST_F(FormMenuBarTest, ClicksOpenSwitchAndCloseMenus) {
     TestInput::Click(h, Entry(0));
     ASSERT_TRUE(MenuTracker::Active());
     EXPECT_EQ(bar()->GetState(), TMenuBar::bsDropped);
+    EXPECT_EQ(MenuTracker::Highlighted(0), -1);  // a click highlights no item
     EXPECT_EQ(LevelOrigin(), DropPoint(0));
     // Moving along the bar while a menu is down switches menus; over the
     // disabled entry none shows.
