@@ -3,8 +3,11 @@
 // filled with the installed font families (wide names), TrueType families
 // marked with a glyph.
 //
-// The frames themselves are still the platform's edit and combo box frames;
-// the list sizing, the read-only switch and the font list are in place.
+// The edit keeps a 3-pixel frame of its own (WM_NCCALCSIZE) and paints it on
+// its window DC (WM_NCPAINT, DrawNCArea).  The combo box paints its border,
+// its 11-pixel button and the button's glyph over the whole control; its
+// list opens Width - 1 wide and GetListHeight tall, 2 pixels higher than
+// usual when it has to open above the control.
 #pragma once
 
 #include <memory>
@@ -17,24 +20,72 @@ namespace kiv {
 
 class TKivFlatEdit : public TCustomEdit {
 public:
-    explicit TKivFlatEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
+    explicit TKivFlatEdit(TComponent* AOwner);
+
+    // Flat look at rest; false: always the sunken frame.
+    bool GetFlat() const { return FFlat; }
+    void SetFlat(bool Value);
+    // The pointer is over the control.
+    bool GetHot() const { return FHot; }
+    // Paints the frame on DC (UseDC) or on the window DC, clipped to Rgn
+    // when that is a real region (screen coordinates).
+    void DrawNCArea(bool UseDC, HDC DC, HRGN Rgn);
+
+    void Dispatch(TMessage& Message) override;
+    void Loaded() override;
+
+private:
+    void redrawFrame();
+    void fitHeightToFont();
+
+    bool FFlat = true;
+    bool FHot = false;
 };
 
 class TKivFlatCustomComboBox : public TCustomComboBox {
 public:
-    explicit TKivFlatCustomComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {}
+    explicit TKivFlatCustomComboBox(TComponent* AOwner);
 
     // The drop-down list's height: ItemHeight x min(DropDownCount, items) + 4
     // with items and a positive DropDownCount, else ItemHeight + 4.
     int GetListHeight() const;
     bool GetReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
+    // The list opened above the control the last time it dropped.
+    bool GetDroppedUp() const { return FListDroppedUp; }
+    bool GetHot() const { return FHot; }
+
+    // The frame: solid (sunken) or flat.
+    void PaintBorder(HDC DC, bool Solid);
+    // The button on the window DC: 0 flat, 1 raised, 2 pressed.
+    void PaintButton(int State);
+    // The black triangle of the button: rows of 5, 3 and 1 pixels from (X, Y).
+    static void PaintButtonGlyph(HDC DC, int X, int Y);
+    void PaintDisabled();
+    // Solid while designed, dropped down, focused or hot.
+    bool GetSolidBorder() const;
+
+    void Dispatch(TMessage& Message) override;
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    void Paint() override;
+    TRect EditPartRect() const override;
+    TRect ListScreenRect() const override;
+    // Draws the image left of the edit part (nothing here but clearing the indent).
+    virtual void DrawImage(HDC DC, int Index, const TRect& R);
+
+    int FButtonWidth = 11;
+    int FImageIndent = 0;
 
 private:
+    void paintButtonOn(HDC dc, int state);
+    void paintLook(HDC dc);
+
     bool FReadOnly = false;
+    bool FHot = false;
+    mutable bool FListDroppedUp = false;
 };
 
 class TKivFlatComboBox : public TKivFlatCustomComboBox {

@@ -7,10 +7,10 @@
 // list; keys, typing and the mouse; the message table with the CB_
 // messages; painting.
 #include "platform/controls/ComboBox.h"
-#include "platform/controls/StringListMessages.h"
 
 #include <algorithm>
 
+#include "platform/controls/StringListMessages.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
@@ -184,6 +184,7 @@ protected:
         Params.Style = (Params.Style & ~(WS_TABSTOP | WS_VISIBLE)) | WS_CHILD | WS_BORDER;
         Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
         Params.WndParent = FCombo->GetHandle();
+        Params.WinClassName = u"ComboLBox";
     }
 
     void CreateWnd() override {
@@ -430,11 +431,16 @@ void TCustomComboBox::UpdateBoundsRect(const TRect& R) {
     TCustomControl::UpdateBoundsRect(Bounds(R.Left, R.Top, R.Width(), FieldHeight()));
 }
 
-void TCustomComboBox::layoutEdit() {
-    if (!FEdit) return;
+TRect TCustomComboBox::EditPartRect() const {
     const TRect c = GetClientRect();
     const TRect b = ButtonRect();
-    FEdit->SetBounds(2, 2, std::max(0, b.Left - 3), std::max(0, c.Height() - 4));
+    return Bounds(2, 2, std::max(0, b.Left - 3), std::max(0, c.Height() - 4));
+}
+
+void TCustomComboBox::layoutEdit() {
+    if (!FEdit) return;
+    const TRect r = EditPartRect();
+    FEdit->SetBounds(r.Left, r.Top, r.Width(), r.Height());
 }
 
 // ---- Selection and notifications ----
@@ -500,7 +506,7 @@ void TCustomComboBox::CloseUp() {
 
 // ---- Dropping and closing the list ----
 
-TRect TCustomComboBox::listScreenRect() const {
+TRect TCustomComboBox::ListScreenRect() const {
     const int count = FItems->GetCount();
     const int rows = std::clamp(count, 1, FDropDownCount);
     int height = 0;
@@ -524,7 +530,7 @@ TRect TCustomComboBox::listScreenRect() const {
 void TCustomComboBox::placeList() {
     FList->SetFont(GetFont());
     FList->HandleNeeded();
-    const TRect r = listScreenRect();
+    const TRect r = ListScreenRect();
     FList->SetBounds(r.Left, r.Top, r.Width(), r.Height());
     FList->SetItemIndex(FItemIndex);
     if (FItemIndex >= 0) FList->SetTopIndex(FItemIndex);
@@ -942,7 +948,7 @@ LRESULT TCustomComboBox::comboMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
             auto* rect = LParamToPtr<TRect>(lParam);
             if (!rect) return CB_ERR;
             FList->HandleNeeded();
-            *rect = listScreenRect();
+            *rect = ListScreenRect();
             return 1;
         }
         case CB_GETITEMHEIGHT:

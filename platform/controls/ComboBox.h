@@ -5,7 +5,8 @@
 // csOwnerDrawVariable).
 //
 // The list is a TCustomListBox lying on the desktop while it is dropped (a
-// parentless child: above every window, never activated, never focused).
+// parentless child: above every window, never activated, never focused); its
+// window class is "ComboLBox", as the system names a combo box's list.
 // The combo box holds the mouse while the list is down, so a press anywhere
 // reaches it: on the list it chooses, elsewhere it closes the list.  Keys
 // stay with the combo box (or its edit): Alt+Down, Alt+Up and F4 drop and
@@ -101,6 +102,11 @@ protected:
     // when set, else a fill and the text.
     virtual void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State);
     virtual void MeasureItem(int Index, int& Height);
+    // Where the edit of csDropDown lies in the client area.
+    virtual TRect EditPartRect() const;
+    // Where the list opens, in screen coordinates: below the field, or above
+    // it when it would pass the bottom of the work area; a descendant may move it.
+    virtual TRect ListScreenRect() const;
 
 private:
     class TComboStrings;
@@ -124,7 +130,6 @@ private:
     void dropDown();
     void closeUp(bool choose);
     void placeList();
-    TRect listScreenRect() const;
 
     // ---- Input ----
     bool keyDown(Word key, bool alt);

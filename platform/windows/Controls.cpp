@@ -804,6 +804,7 @@ TSize TWinControl::FrameExtent() const {
     detail::WindowRecord tmp;
     tmp.Style = FHandle ? static_cast<DWORD>(GetWindowLong(FHandle, GWL_STYLE)) : p.Style;
     tmp.ExStyle = FHandle ? static_cast<DWORD>(GetWindowLong(FHandle, GWL_EXSTYLE)) : p.ExStyle;
+    if (const auto* live = detail::Find(FHandle)) tmp.OwnFrame = live->OwnFrame;  // a frame of its own
     tmp.Rect = Rect(0, 0, 10000, 10000);
     const TRect c = detail::ClientInWindow(tmp);
     return TSize{10000 - c.Width(), 10000 - c.Height()};
@@ -1338,6 +1339,17 @@ void TWinControl::Dispatch(TMessage& Message) {
             break;
         case WM_NCDESTROY:
             WMNCDestroy(Message);
+            break;
+        case WM_PRINTCLIENT:
+            // The control's own painting, into the canvas given, which keeps its state.
+            if (HDC dc = reinterpret_cast<HDC>(Message.WParam)) {
+                const int level = SaveDC(dc);
+                TMessage paint;
+                paint.Msg = WM_PAINT;
+                paint.WParam = Message.WParam;
+                WndProc(paint);
+                RestoreDC(dc, level);
+            }
             break;
         case WM_COMMAND:
         case WM_NOTIFY:

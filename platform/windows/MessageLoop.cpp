@@ -275,12 +275,16 @@ LRESULT DispatchMessage(const MSG& msg) {
     if (msg.message == WM_TIMER && msg.lParam) {
         auto proc = reinterpret_cast<TIMERPROC>(msg.lParam);
         proc(msg.hwnd, WM_TIMER, msg.wParam, msg.time);
+    } else if (msg.hwnd && msg.message == WM_PAINT) {
+        // The frame first; a window whose client needs nothing gets no WM_PAINT.
+        UpdateFrame(msg.hwnd);
+        if (auto* r = Find(msg.hwnd); r && !r->Invalid.IsEmpty()) {
+            res = SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+            // A procedure that ignores WM_PAINT would otherwise get it forever.
+            if (auto* painted = Find(msg.hwnd)) ValidateAll(*painted);
+        }
     } else if (msg.hwnd) {
         res = SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-        if (msg.message == WM_PAINT) {
-            // A procedure that ignores WM_PAINT would otherwise get it forever.
-            if (auto* r = Find(msg.hwnd)) ValidateAll(*r);
-        }
     }
     if (auto* presenter = GetPresenter()) presenter->MessageDispatched(msg);
     return res;
@@ -396,6 +400,23 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_NCCREATE:
             return 1;
+        case WM_NCCALCSIZE: {
+            // The standard frame off the rectangle given (window coordinates
+            // of the record, moved to where the rectangle lies).
+            if (!lParam) return 0;
+            TRect* rect =
+                wParam ? &LParamToPtr<NCCALCSIZE_PARAMS>(lParam)->rgrc[0] : LParamToPtr<TRect>(lParam);
+            const TRect c = StandardClientInWindow(*r);
+            *rect = Rect(rect->Left + c.Left, rect->Top + c.Top, rect->Left + c.Right, rect->Top + c.Bottom);
+            return 0;
+        }
+        case WM_NCPAINT:
+            DefaultNcPaint(*r);
+            return 0;
+        case WM_PRINT:
+            return DefaultPrint(hwnd, reinterpret_cast<HDC>(wParam), lParam);
+        case WM_PRINTCLIENT:
+            return 0;
         case WM_NCHITTEST:
             return defHitTest(hwnd, LParamToPoint(lParam));
         case WM_SETCURSOR: {

@@ -133,6 +133,33 @@ void resizeBacking(WindowRecord& rec, int w, int h) {
     }
 }
 
+// Copies a w x h block between RGB24 images, cut to both.
+void copyPixels(cairo_surface_t* from, TPoint fromAt, cairo_surface_t* to, TPoint toAt, int w, int h) {
+    if (!from || !to || from == to) return;
+    cairo_surface_flush(from);
+    cairo_surface_flush(to);
+    const unsigned char* src = cairo_image_surface_get_data(from);
+    unsigned char* dst = cairo_image_surface_get_data(to);
+    if (!src || !dst) return;
+    const int srcStride = cairo_image_surface_get_stride(from),
+              dstStride = cairo_image_surface_get_stride(to);
+    // Cut the block to what both images hold.
+    const int left = std::max({0, -fromAt.X, -toAt.X});
+    const int top = std::max({0, -fromAt.Y, -toAt.Y});
+    const int right = std::min(
+        {w, cairo_image_surface_get_width(from) - fromAt.X, cairo_image_surface_get_width(to) - toAt.X});
+    const int bottom = std::min(
+        {h, cairo_image_surface_get_height(from) - fromAt.Y, cairo_image_surface_get_height(to) - toAt.Y});
+    if (right <= left || bottom <= top) return;
+    for (int y = top; y < bottom; ++y) {
+        std::memcpy(
+            dst + static_cast<size_t>(toAt.Y + y) * dstStride + static_cast<size_t>(toAt.X + left) * 4,
+            src + static_cast<size_t>(fromAt.Y + y) * srcStride + static_cast<size_t>(fromAt.X + left) * 4,
+            static_cast<size_t>(right - left) * 4);
+    }
+    cairo_surface_mark_dirty(to);
+}
+
 void ensureBacking(WindowRecord& rec) {
     const TRect c = clientRect(rec);
     if (rec.Backing && cairo_image_surface_get_width(rec.Backing.get()) == c.Width() &&
@@ -219,6 +246,77 @@ void paintScrollBar(cairo_t* cr, const WindowRecord& rec, int bar, TPoint o) {
     if (!p.Thumb.IsEmpty()) raisedBox(cr, offsetRect(p.Thumb, o));
 }
 
+// Width of the border outside the client edge and the caption.
+int outerBorder(const WindowRecord& rec) {
+    if (rec.Style & (WS_THICKFRAME | WS_DLGFRAME)) {
+        return Frame(rec).Left - ((rec.ExStyle & WS_EX_CLIENTEDGE) ? 2 : 0);
+    }
+    return (rec.Style & WS_BORDER) ? 1 : 0;
+}
+
+// The window's region placed at o on the target, or nothing when it has none.
+std::optional<TRegionData> shapeAt(const WindowRecord& rec, TPoint o);
+
+void paintCaption(cairo_t* cr, const WindowRecord& rec, TPoint o) {
+    const FrameMetrics f = Frame(rec);
+    if (!f.Caption) return;
+    const TRect r = shrink(Bounds(o.X, o.Y, rec.Rect.Width(), rec.Rect.Height()), outerBorder(rec));
+    if (r.IsEmpty()) return;
+    const TColor captionColor = State().Active == rec.Handle ? clActiveCaption : clInactiveCaption;
+    fill(cr, Rect(r.Left, r.Top, r.Right, r.Top + f.Caption - 1), captionColor);
+    fill(cr, Rect(r.Left, r.Top + f.Caption - 1, r.Right, r.Top + f.Caption), clBtnFace);
+    if (rec.Text.empty()) return;
+    // The title, in bold caption text, clipped to the bar.
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    TCanvas canvas(target);
+    TRect bar = Rect(r.Left + 4, r.Top, r.Right - 4, r.Top + f.Caption - 1);
+    TRegionData clip(bar);
+    if (const auto shape = shapeAt(rec, o)) clip = TRegionData::Intersect(clip, *shape);
+    canvas.State().Clip = clip;
+    canvas.GetFont()->SetName(u"Tahoma");
+    canvas.GetFont()->SetStyle(fsBold);
+    canvas.GetFont()->SetColor(clCaptionText);
+    canvas.GetBrush()->SetStyle(bsClear);
+    DrawText(&canvas, rec.Text, bar, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+    cairo_surface_mark_dirty(target);
+}
+
+// Both scroll bars and the square between them.
+void paintBars(cairo_t* cr, const WindowRecord& rec, TPoint o) {
+    paintScrollBar(cr, rec, SB_VERT, o);
+    paintScrollBar(cr, rec, SB_HORZ, o);
+    const FrameMetrics f = Frame(rec);
+    if (f.VBarWidth && f.HBarHeight) {
+        const int w = rec.Rect.Width(), h = rec.Rect.Height();
+        fill(cr,
+             offsetRect(
+                 Rect(w - f.Right - f.VBarWidth, h - f.Bottom - f.HBarHeight, w - f.Right, h - f.Bottom), o),
+             clBtnFace);
+    }
+}
+
+bool frameImageFits(const WindowRecord& rec) {
+    return rec.FrameImage && cairo_image_surface_get_width(rec.FrameImage.get()) == rec.Rect.Width() &&
+           cairo_image_surface_get_height(rec.FrameImage.get()) == rec.Rect.Height();
+}
+
+// The standard frame drawn on the frame image.
+void paintStandardFrame(WindowRecord& rec) {
+    cairo_t* cr = cairo_create(rec.FrameImage.get());
+    PaintNonClient(cr, rec, TPoint{0, 0});
+    cairo_destroy(cr);
+    cairo_surface_flush(rec.FrameImage.get());
+}
+
+// A new frame image starts white with the standard frame; the window paints over it.
+void makeFrameImage(WindowRecord& rec) {
+    rec.FrameImage.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, rec.Rect.Width(), rec.Rect.Height()));
+    whiten(rec.FrameImage.get(), Rect(0, 0, rec.Rect.Width(), rec.Rect.Height()));
+    cairo_surface_mark_dirty(rec.FrameImage.get());
+    paintStandardFrame(rec);
+}
+
 void composeInside(cairo_t* cr, const WindowRecord& rec, TPoint o);
 
 // The window's region placed at o on the target, or nothing when it has none.
@@ -243,7 +341,7 @@ void compose(cairo_t* cr, const WindowRecord& rec, TPoint o) {
 }
 
 void composeInside(cairo_t* cr, const WindowRecord& rec, TPoint o) {
-    PaintNonClient(cr, rec, o);
+    RenderNonClient(cr, rec, o);
     const TRect c = ClientInWindow(rec);
     const TRect onTarget = offsetRect(c, o);
     if (onTarget.IsEmpty()) return;
@@ -270,7 +368,7 @@ void paintableFirst(const std::vector<HWND>& list, HWND& found) {
         if (found) return;
         auto* r = Find(h);
         if (!r || !(r->Style & WS_VISIBLE) || !r->Redraw) continue;
-        if (!r->Invalid.IsEmpty()) {
+        if (NeedsPaint(*r)) {
             found = h;
             return;
         }
@@ -302,7 +400,7 @@ void sortPaintQueue() {
     for (HWND h : st.PaintQueue) {
         WindowRecord* r = Find(h);
         if (!r || !r->PaintQueued) continue;  // destroyed, or listed twice under a reused handle
-        if (r->Invalid.IsEmpty()) {
+        if (!NeedsPaint(*r)) {
             r->PaintQueued = false;
             continue;
         }
@@ -326,13 +424,13 @@ HWND firstQueuedPaint() {
     auto& queue = st.PaintQueue;
     while (!queue.empty()) {
         WindowRecord* r = Find(queue.front());
-        if (r && !r->Invalid.IsEmpty()) break;
+        if (r && NeedsPaint(*r)) break;
         if (r) r->PaintQueued = false;
         queue.pop_front();
     }
     for (HWND h : queue) {
         const WindowRecord* r = Find(h);
-        if (r && !r->Invalid.IsEmpty() && isPaintable(r)) return h;
+        if (r && NeedsPaint(*r) && isPaintable(r)) return h;
     }
     return nullptr;
 }
@@ -362,7 +460,7 @@ void SyncBacking(WindowRecord& rec, bool invalidateAll) {
 }
 
 void QueuePaint(WindowRecord& rec) {
-    if (rec.PaintQueued || rec.Invalid.IsEmpty()) return;
+    if (rec.PaintQueued || !NeedsPaint(rec)) return;
     rec.PaintQueued = true;
     State().PaintQueue.push_back(rec.Handle);
     State().PaintQueueSorted = false;
@@ -378,7 +476,7 @@ bool PaintPending(HWND filter, HWND& found) {
     if (filter) {
         auto* r = Find(filter);
         if (!r || !isPaintable(r)) return false;
-        if (!r->Invalid.IsEmpty()) {
+        if (NeedsPaint(*r)) {
             found = filter;
             return true;
         }
@@ -393,53 +491,123 @@ void PaintNonClient(cairo_t* cr, const WindowRecord& rec, TPoint o) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     const TRect whole = Bounds(o.X, o.Y, rec.Rect.Width(), rec.Rect.Height());
     if (whole.IsEmpty()) return;
-    TRect r = whole;
     if (rec.Style & (WS_THICKFRAME | WS_DLGFRAME)) {
-        const int border = Frame(rec).Left - ((rec.ExStyle & WS_EX_CLIENTEDGE) ? 2 : 0);
-        fill(cr, r, clBtnFace);
-        edge(cr, r, cl3DLight, cl3DDkShadow);
-        edge(cr, shrink(r, 1), clBtnHighlight, clBtnShadow);
-        r = shrink(r, border);
+        fill(cr, whole, clBtnFace);
+        edge(cr, whole, cl3DLight, cl3DDkShadow);
+        edge(cr, shrink(whole, 1), clBtnHighlight, clBtnShadow);
     } else if (rec.Style & WS_BORDER) {
-        edge(cr, r, clWindowFrame, clWindowFrame);
-        r = shrink(r, 1);
+        edge(cr, whole, clWindowFrame, clWindowFrame);
     }
-    const FrameMetrics f = Frame(rec);
-    if (f.Caption) {
-        const TColor captionColor = State().Active == rec.Handle ? clActiveCaption : clInactiveCaption;
-        fill(cr, Rect(r.Left, r.Top, r.Right, r.Top + f.Caption - 1), captionColor);
-        fill(cr, Rect(r.Left, r.Top + f.Caption - 1, r.Right, r.Top + f.Caption), clBtnFace);
-        if (!rec.Text.empty()) {
-            // The title, in bold caption text, clipped to the bar.
-            cairo_surface_t* target = cairo_get_target(cr);
-            cairo_surface_flush(target);
-            TCanvas canvas(target);
-            TRect bar = Rect(r.Left + 4, r.Top, r.Right - 4, r.Top + f.Caption - 1);
-            TRegionData clip(bar);
-            if (const auto shape = shapeAt(rec, o)) clip = TRegionData::Intersect(clip, *shape);
-            canvas.State().Clip = clip;
-            canvas.GetFont()->SetName(u"Tahoma");
-            canvas.GetFont()->SetStyle(fsBold);
-            canvas.GetFont()->SetColor(clCaptionText);
-            canvas.GetBrush()->SetStyle(bsClear);
-            DrawText(&canvas, rec.Text, bar, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
-            cairo_surface_mark_dirty(target);
-        }
-        r.Top += f.Caption;
-    }
+    paintCaption(cr, rec, o);
     if (rec.ExStyle & WS_EX_CLIENTEDGE) {
+        TRect r = shrink(whole, outerBorder(rec));
+        r.Top += Frame(rec).Caption;
         edge(cr, r, clBtnShadow, clBtnHighlight);
         edge(cr, shrink(r, 1), cl3DDkShadow, cl3DLight);
     }
-    paintScrollBar(cr, rec, SB_VERT, o);
-    paintScrollBar(cr, rec, SB_HORZ, o);
-    if (f.VBarWidth && f.HBarHeight) {
-        const int w = rec.Rect.Width(), h = rec.Rect.Height();
-        fill(cr,
-             offsetRect(
-                 Rect(w - f.Right - f.VBarWidth, h - f.Bottom - f.HBarHeight, w - f.Right, h - f.Bottom), o),
-             clBtnFace);
+    paintBars(cr, rec, o);
+}
+
+void RenderNonClient(cairo_t* cr, const WindowRecord& rec, TPoint o) {
+    if (!frameImageFits(rec)) {
+        PaintNonClient(cr, rec, o);
+        return;
     }
+    // The frame's own pixels, the client area left out; caption and bars on
+    // top show the state they are in now.
+    const TRect c = ClientInWindow(rec);
+    cairo_save(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, o.X, o.Y, rec.Rect.Width(), rec.Rect.Height());
+    if (!c.IsEmpty()) cairo_rectangle(cr, o.X + c.Left, o.Y + c.Top, c.Width(), c.Height());
+    cairo_clip(cr);
+    cairo_surface_mark_dirty(rec.FrameImage.get());  // window DCs write the pixels directly
+    cairo_set_source_surface(cr, rec.FrameImage.get(), o.X, o.Y);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    paintCaption(cr, rec, o);
+    paintBars(cr, rec, o);
+}
+
+void DefaultNcPaint(WindowRecord& rec) {
+    // Without a frame image the standard frame is drawn when rendered.
+    if (!rec.FrameImage) return;
+    if (frameImageFits(rec)) {
+        paintStandardFrame(rec);
+    } else {
+        makeFrameImage(rec);
+    }
+}
+
+LRESULT DefaultPrint(HWND hwnd, HDC dc, LPARAM flags) {
+    auto* rec = Find(hwnd);
+    if (!rec || !dc || !dc->Surface()) return 0;
+    if ((flags & PRF_CHECKVISIBLE) && !IsWindowVisible(hwnd)) return 0;
+    const TPoint origin = dc->GetOrigin();
+    const std::optional<TRegionData> savedClip = dc->State().Clip;
+    // Narrows the canvas' clip to a rectangle in device pixels.
+    auto clipTo = [&](const TRect& device) {
+        TRegionData clip(device);
+        if (savedClip) clip = TRegionData::Intersect(clip, *savedClip);
+        dc->State().Clip = clip;
+    };
+    if (flags & PRF_NONCLIENT) {
+        cairo_surface_t* target = dc->Surface();
+        cairo_surface_flush(target);
+        cairo_t* cr = cairo_create(target);
+        if (savedClip) {
+            for (const TRect& r : savedClip->RectList())
+                cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+            cairo_clip(cr);
+        }
+        RenderNonClient(cr, *rec, origin);
+        cairo_destroy(cr);
+        cairo_surface_mark_dirty(target);
+    }
+    rec = Find(hwnd);
+    if (!rec) return 1;
+    const TRect c = ClientInWindow(*rec);
+    // The client's origin on the canvas: inside the frame when the frame is printed too.
+    const TPoint clientOrigin =
+        (flags & PRF_NONCLIENT) ? TPoint{origin.X + c.Left, origin.Y + c.Top} : origin;
+    if (flags & PRF_CLIENT) {
+        dc->SetOrigin(clientOrigin);
+        clipTo(Bounds(clientOrigin.X, clientOrigin.Y, c.Width(), c.Height()));
+        if (flags & PRF_ERASEBKGND) SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        if (IsWindow(hwnd)) SendMessage(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
+    }
+    if ((flags & PRF_CHILDREN) && Find(hwnd)) {
+        // Bottom of the z-order first, so the top child ends up on top.
+        const std::vector<HWND> children = Find(hwnd)->Children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            const WindowRecord* child = Find(*it);
+            if (!child || !(child->Style & WS_VISIBLE)) continue;
+            const TPoint at{clientOrigin.X + child->Rect.Left, clientOrigin.Y + child->Rect.Top};
+            dc->SetOrigin(at);
+            clipTo(TRegionData::Intersect(
+                       TRegionData(Bounds(at.X, at.Y, child->Rect.Width(), child->Rect.Height())),
+                       TRegionData(Bounds(clientOrigin.X, clientOrigin.Y, c.Width(), c.Height())))
+                       .Bounds());
+            SendMessage(*it, WM_PRINT, reinterpret_cast<WPARAM>(dc),
+                        PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+        }
+    }
+    if ((flags & PRF_OWNED) && Find(hwnd)) {
+        const TPoint self = WindowOriginOnScreen(*Find(hwnd));
+        const std::vector<HWND> tops = State().TopLevels;
+        for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+            const WindowRecord* owned = Find(*it);
+            if (!owned || owned->Owner != hwnd || !(owned->Style & WS_VISIBLE)) continue;
+            const TPoint at = WindowOriginOnScreen(*owned);
+            dc->SetOrigin(TPoint{origin.X + at.X - self.X, origin.Y + at.Y - self.Y});
+            dc->State().Clip = savedClip;
+            SendMessage(*it, WM_PRINT, reinterpret_cast<WPARAM>(dc), flags);
+        }
+    }
+    dc->SetOrigin(origin);
+    dc->State().Clip = savedClip;
+    return 1;
 }
 
 }  // namespace detail
@@ -493,8 +661,20 @@ bool IsWindowPaintable(HWND hwnd) {
     return rec && isPaintable(rec);
 }
 
+bool UpdateFrame(HWND hwnd) {
+    auto* rec = Find(hwnd);
+    if (!rec) return false;
+    if (!rec->FrameInvalid || !isPaintable(rec)) return true;
+    rec->FrameInvalid = false;
+    if (HasNonClientArea(*rec)) SendMessage(hwnd, WM_NCPAINT, 1, 0);
+    return true;
+}
+
 bool UpdateWindow(HWND hwnd) {
     auto* rec = Find(hwnd);
+    if (!rec) return false;
+    UpdateFrame(hwnd);
+    rec = Find(hwnd);
     if (!rec) return false;
     if (rec->Invalid.IsEmpty() || !isPaintable(rec)) return true;
     SendMessage(hwnd, WM_PAINT, 0, 0);
@@ -504,8 +684,14 @@ bool UpdateWindow(HWND hwnd) {
 
 bool RedrawWindow(HWND hwnd, const TRect* rect, UINT flags) {
     if (!IsWindow(hwnd)) return false;
-    if (flags & RDW_INVALIDATE) InvalidateRect(hwnd, rect, (flags & RDW_ERASE) != 0);
-    if (flags & RDW_VALIDATE) ValidateRect(hwnd, rect);
+    if (flags & RDW_INVALIDATE) {
+        InvalidateRect(hwnd, rect, (flags & RDW_ERASE) != 0);
+        if (flags & RDW_FRAME) InvalidateFrame(*Find(hwnd));
+    }
+    if (flags & RDW_VALIDATE) {
+        ValidateRect(hwnd, rect);
+        if (flags & RDW_FRAME) Find(hwnd)->FrameInvalid = false;
+    }
     if ((flags & RDW_ALLCHILDREN) && !(flags & RDW_NOCHILDREN)) {
         for (HWND child : GetChildWindows(hwnd)) RedrawWindow(child, nullptr, flags);
     }
@@ -516,8 +702,10 @@ bool RedrawWindow(HWND hwnd, const TRect* rect, UINT flags) {
 // ---- Painting ----
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT& ps) {
-    auto* rec = Find(hwnd);
     ps = PAINTSTRUCT{};
+    // A frame that waits is painted first, as the system does.
+    if (!UpdateFrame(hwnd)) return nullptr;
+    auto* rec = Find(hwnd);
     if (!rec) return nullptr;
     ensureBacking(*rec);
     CaretBeforePaint(hwnd);
@@ -550,12 +738,40 @@ HDC GetDC(HWND hwnd) {
     return rec->DCs.back().get();
 }
 
+HDC GetWindowDC(HWND hwnd) {
+    auto* rec = Find(hwnd);
+    if (!rec) return nullptr;
+    ensureBacking(*rec);
+    if (!frameImageFits(*rec)) makeFrameImage(*rec);
+    // The client part shows the client's pixels as they are now, so that
+    // drawing across it and handing the canvas back keeps what was there.
+    if (rec->WindowDCs.empty()) {
+        const TRect c = ClientInWindow(*rec);
+        copyPixels(rec->Backing.get(), TPoint{0, 0}, rec->FrameImage.get(), TPoint{c.Left, c.Top}, c.Width(),
+                   c.Height());
+    }
+    rec->WindowDCs.push_back(std::make_unique<TCanvas>(rec->FrameImage.get()));
+    return rec->WindowDCs.back().get();
+}
+
 int ReleaseDC(HWND hwnd, HDC dc) {
     auto* rec = Find(hwnd);
     if (!rec) return 0;
     auto it = std::find_if(rec->DCs.begin(), rec->DCs.end(), [dc](const auto& p) { return p.get() == dc; });
-    if (it == rec->DCs.end()) return 0;
-    rec->DCs.erase(it);
+    if (it != rec->DCs.end()) {
+        rec->DCs.erase(it);
+        return 1;
+    }
+    auto wit = std::find_if(rec->WindowDCs.begin(), rec->WindowDCs.end(),
+                            [dc](const auto& p) { return p.get() == dc; });
+    if (wit == rec->WindowDCs.end()) return 0;
+    // What the canvas drew on the client part goes to the client's pixels
+    // (the canvas may hold an image the window has since replaced).
+    if (cairo_surface_t* drawn = (*wit)->Surface(); drawn && rec->Backing) {
+        const TRect c = ClientInWindow(*rec);
+        copyPixels(drawn, TPoint{c.Left, c.Top}, rec->Backing.get(), TPoint{0, 0}, c.Width(), c.Height());
+    }
+    rec->WindowDCs.erase(wit);
     return 1;
 }
 

@@ -30,7 +30,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT& ps);
 bool EndPaint(HWND hwnd, const PAINTSTRUCT& ps);
 
 // rect nullptr means the whole client area.  Parts outside the client area are
-// dropped.  The window is painted by the loop when nothing else is pending.
+// dropped (RedrawWindow with RDW_FRAME reaches the frame).  The window is painted by the loop when nothing
+// else is pending.
 bool InvalidateRect(HWND hwnd, const TRect* rect, bool erase);
 bool ValidateRect(HWND hwnd, const TRect* rect);
 // Bounding box of the update region; false when the region is empty.
@@ -55,6 +56,9 @@ constexpr UINT RDW_UPDATENOW = 0x0100;
 constexpr UINT RDW_ERASENOW = 0x0200;
 constexpr UINT RDW_FRAME = 0x0400;
 constexpr UINT RDW_NOFRAME = 0x0800;
+// With RDW_INVALIDATE and RDW_FRAME the frame needs painting too: the loop,
+// BeginPaint or UpdateWindow send WM_NCPAINT before the next WM_PAINT;
+// RDW_VALIDATE with RDW_FRAME drops that need.
 bool RedrawWindow(HWND hwnd, const TRect* rect, UINT flags);
 
 constexpr UINT SW_SCROLLCHILDREN = 0x0001;
@@ -75,7 +79,15 @@ bool ScrollWindow(HWND hwnd, int dx, int dy, const TRect* scroll, const TRect* c
 // A canvas on the window's client area outside WM_PAINT (clipped to the
 // client area); hand it back with ReleaseDC.
 HDC GetDC(HWND hwnd);
+// A canvas on the whole window, in window coordinates ((0, 0) is the
+// window's top-left corner): what it draws on the frame stays there until
+// the frame is painted again (WM_NCPAINT); what it draws on the client area
+// reaches the client's pixels when it is handed back with ReleaseDC.
+HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
+// Sends WM_NCPAINT at once when the frame needs painting (after a change of
+// size or frame, a show, or RedrawWindow with RDW_FRAME).
+bool UpdateFrame(HWND hwnd);
 
 // The window's backing image (client area), made on first use; nullptr for a
 // dead handle.  Owned by the window.
@@ -110,7 +122,9 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
-// The window as it looks: frame and scroll bars, its client image and every
+// The window as it looks: frame and scroll bars (a window that painted its
+// frame through GetWindowDC shows those pixels there, under the caption and
+// scroll bars the system keeps drawing), its client image and every
 // visible child clipped to its parent's client area, in z-order; a window
 // with a region (SetWindowRgn) gives only the pixels inside it (outside the
 // rendered window's own region the image stays white).  An RGB24 image of

@@ -98,6 +98,18 @@ struct WINDOWPOS {
     UINT flags = 0;
 };
 
+// WM_NCCALCSIZE: WParam true, LParam points to this.  rgrc[0] arrives as the
+// window's rectangle (in its parent's client coordinates, the screen's for a
+// top-level window) and goes back as its client rectangle.  The default
+// answer takes off the frame, caption and scroll bars the styles give; a
+// window that shrinks the answer further keeps the difference as a frame of
+// its own, which it paints on WM_NCPAINT through GetWindowDC.  An answer
+// larger than the default is taken as the default: the system frame stays.
+struct NCCALCSIZE_PARAMS {
+    TRect rgrc[3];
+    WINDOWPOS* lppos = nullptr;
+};
+
 // ---- GetWindowLong indexes and GetWindow relations ----
 constexpr int GWL_WNDPROC = -4;
 constexpr int GWLP_WNDPROC = -4;

@@ -188,13 +188,54 @@ FrameMetrics Frame(const WindowRecord& rec) {
     return f;
 }
 
-TRect ClientInWindow(const WindowRecord& rec) {
+TRect StandardClientInWindow(const WindowRecord& rec) {
     const FrameMetrics f = Frame(rec);
     TRect r{f.Left, f.Top, rec.Rect.Width() - f.Right - f.VBarWidth,
             rec.Rect.Height() - f.Bottom - f.HBarHeight};
     r.Right = std::max(r.Right, r.Left);
     r.Bottom = std::max(r.Bottom, r.Top);
     return r;
+}
+
+TRect ClientInWindow(const WindowRecord& rec) {
+    TRect r = StandardClientInWindow(rec);
+    const TRect& own = rec.OwnFrame;
+    if (own.Left | own.Top | own.Right | own.Bottom) {
+        r = Rect(r.Left + own.Left, r.Top + own.Top, r.Right - own.Right, r.Bottom - own.Bottom);
+        r.Right = std::max(r.Right, r.Left);
+        r.Bottom = std::max(r.Bottom, r.Top);
+    }
+    return r;
+}
+
+bool HasNonClientArea(const WindowRecord& rec) {
+    const TRect c = ClientInWindow(rec);
+    return c.Left > 0 || c.Top > 0 || c.Right < rec.Rect.Width() || c.Bottom < rec.Rect.Height();
+}
+
+void InvalidateFrame(WindowRecord& rec) {
+    if (!HasNonClientArea(rec)) return;
+    rec.FrameInvalid = true;
+    QueuePaint(rec);
+}
+
+void RecalcFrame(HWND hwnd) {
+    auto* r = Find(hwnd);
+    if (!r) return;
+    NCCALCSIZE_PARAMS params;
+    params.rgrc[0] = params.rgrc[1] = params.rgrc[2] = r->Rect;
+    SendMessage(hwnd, WM_NCCALCSIZE, 1, PtrToLParam(&params));
+    r = Find(hwnd);
+    if (!r) return;
+    // Only what the window takes beyond the standard answer counts: the
+    // system's frame, caption and bars stay where the styles put them.
+    const TRect standard = StandardClientInWindow(*r);
+    const TRect answer = Rect(params.rgrc[0].Left - r->Rect.Left, params.rgrc[0].Top - r->Rect.Top,
+                              params.rgrc[0].Right - r->Rect.Left, params.rgrc[0].Bottom - r->Rect.Top);
+    r->OwnFrame =
+        Rect(std::max(0, answer.Left - standard.Left), std::max(0, answer.Top - standard.Top),
+             std::max(0, standard.Right - answer.Right), std::max(0, standard.Bottom - answer.Bottom));
+    InvalidateFrame(*r);
 }
 
 TPoint WindowOriginOnScreen(const WindowRecord& rec) {
@@ -343,6 +384,12 @@ HWND CreateWindowEx(DWORD exStyle, std::u16string_view className, std::u16string
         return nullptr;
     }
     if (!IsWindow(h)) return nullptr;
+    RecalcFrame(h);
+    if (auto* calc = Find(h)) {
+        SyncBacking(*calc, false);  // a frame of its own leaves a smaller client area
+    } else {
+        return nullptr;
+    }
     if (SendMessage(h, WM_CREATE, 0, PtrToLParam(&cs)) == -1) {
         DestroyWindow(h);
         return nullptr;
@@ -628,6 +675,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
             }
             // Showing through the style bit needs a paint like ShowWindow does.
             if (!wasVisible && (r->Style & WS_VISIBLE)) InvalidateRect(hwnd, nullptr, true);
+            InvalidateFrame(*r);
             ClientChanged(hwnd, TSize{c.Width(), c.Height()});
             if (auto* presenter = GetPresenter(); presenter && Find(hwnd) && !Find(hwnd)->IsChildWindow())
                 presenter->WindowChanged(hwnd);
@@ -876,12 +924,22 @@ bool PlainSetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy
     }
 
     const TRect oldClient = ClientInWindow(*r);
+    const int oldWidth = r->Rect.Width(), oldHeight = r->Rect.Height();
     const bool wasVisible = (r->Style & WS_VISIBLE) != 0;
     r->Rect = Bounds(wp.x, wp.y, std::max(0, wp.cx), std::max(0, wp.cy));
     if (!(wp.flags & SWP_NOZORDER)) placeInZOrder(st, *r, wp.hwndInsertAfter);
     if (wp.flags & SWP_SHOWWINDOW) r->Style |= WS_VISIBLE;
     if (wp.flags & SWP_HIDEWINDOW) r->Style &= ~WS_VISIBLE;
     const bool nowVisible = (r->Style & WS_VISIBLE) != 0;
+
+    const bool resized = r->Rect.Width() != oldWidth || r->Rect.Height() != oldHeight;
+    if (resized || (flags & SWP_FRAMECHANGED)) {
+        RecalcFrame(hwnd);
+        r = Find(hwnd);
+        if (!r) return false;
+        // The frame image follows the window's size at the next WM_NCPAINT.
+    }
+    if (!wasVisible && (r->Style & WS_VISIBLE)) InvalidateFrame(*r);
 
     const TRect newClient = ClientInWindow(*r);
     const bool clientResized =

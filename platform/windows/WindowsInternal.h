@@ -70,7 +70,15 @@ struct WindowRecord {
     bool PaintQueued = false;  // listed in the state's PaintQueue
     bool Redraw = true;
     bool Destroying = false;
-    SurfacePtr Backing;     // client-sized, over a pixel buffer of BackingCapacity
+    // What the window's WM_NCCALCSIZE answer keeps beyond the standard frame,
+    // as insets (left, top, right, bottom) inside frame and scroll bars.
+    TRect OwnFrame;
+    bool FrameInvalid = false;  // WM_NCPAINT is due
+    // The frame's pixels, window-sized, once GetWindowDC drew on it; a window
+    // without one shows the standard frame, drawn when rendered.
+    SurfacePtr FrameImage;
+    std::vector<std::unique_ptr<TCanvas>> WindowDCs;  // from GetWindowDC, until ReleaseDC
+    SurfacePtr Backing;                               // client-sized, over a pixel buffer of BackingCapacity
     TSize BackingCapacity;  // the buffer's size; growth within it keeps the pixels in place
     TSize ClientSize;       // client size the invalid region and backing image were last fitted to
     std::unique_ptr<TCanvas> PaintCanvas;       // between BeginPaint and EndPaint
@@ -171,6 +179,18 @@ struct FrameMetrics {
 FrameMetrics Frame(const WindowRecord& rec);
 // Client rectangle in window coordinates (relative to the window's top-left).
 TRect ClientInWindow(const WindowRecord& rec);
+// The client rectangle the standard frame alone leaves (the default answer
+// to WM_NCCALCSIZE), in window coordinates.
+TRect StandardClientInWindow(const WindowRecord& rec);
+// Asks the window for its client area (WM_NCCALCSIZE) and keeps what it
+// takes beyond the standard frame; the frame then needs painting.
+void RecalcFrame(HWND hwnd);
+// Whether the window has a frame at all (window and client rectangles differ).
+bool HasNonClientArea(const WindowRecord& rec);
+// Marks the frame for WM_NCPAINT (windows without a frame have nothing to paint).
+void InvalidateFrame(WindowRecord& rec);
+// Whether the window waits for WM_PAINT or WM_NCPAINT.
+inline bool NeedsPaint(const WindowRecord& rec) { return !rec.Invalid.IsEmpty() || rec.FrameInvalid; }
 // Top-left of the client area in screen coordinates.
 TPoint ClientOriginOnScreen(const WindowRecord& rec);
 // Top-left of the window in screen coordinates.
@@ -201,6 +221,15 @@ void BeginMoveSize(HWND hwnd, LRESULT hit, TPoint screenPt);
 bool TrackMoveSizeInput(const RawInput& input);
 // Draws the frame, caption and scroll bars of a window at its place on a target.
 void PaintNonClient(cairo_t* cr, const WindowRecord& rec, TPoint windowOrigin);
+// The frame as rendered: the standard frame, then a frame image the window
+// painted, then caption and scroll bars again (the system keeps those live).
+void RenderNonClient(cairo_t* cr, const WindowRecord& rec, TPoint windowOrigin);
+// The default WM_NCPAINT: the standard frame drawn again on a frame image.
+void DefaultNcPaint(WindowRecord& rec);
+// The default WM_PRINT: the frame, the client (WM_ERASEBKGND, WM_PRINTCLIENT),
+// the children and the owned windows, as the PRF_ flags ask; answers 1 when
+// it printed.
+LRESULT DefaultPrint(HWND hwnd, HDC dc, LPARAM flags);
 // Default painting answer when a window procedure did not validate on WM_PAINT.
 void ValidateAll(WindowRecord& rec);
 Int64 NowMs();

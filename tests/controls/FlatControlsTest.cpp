@@ -1,10 +1,17 @@
-// The flat combo boxes: the list height, and the font combo's list of
-// families (each once, with its type bits), its reset at a font change and
-// its choice of the first family for a text that names none.
+// The flat edit's own frame (flat at rest, sunken when hovered or focused or
+// with Flat false, disabled colours, height from the font, printing), the
+// flat combo's border, button glyph and list placing, the list height, and
+// the font combo's list of families (each once, with its type bits), its
+// reset at a font change and its choice of the first family for a text that
+// names none.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "controls/KivFlatControls.h"
 #include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/FontFamilies.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/TestInput.h"
@@ -39,6 +46,208 @@ protected:
         WindowsTest::TearDown();
     }
 };
+
+std::uint32_t Px(TColor c) { return ColorToPixel(c); }
+
+int TextHeight(TFont* font) {
+    TImageCanvas measure(1, 1);
+    measure.SetFont(font);
+    measure.RequiredState();
+    TEXTMETRIC tm;
+    GetTextMetrics(&measure, tm);
+    return tm.tmHeight;
+}
+
+class FlatEditTest : public FlatControlsTest {
+protected:
+    void SetUp() override {
+        FlatControlsTest::SetUp();
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(100, 100, 300, 200);
+        other = new TEdit(form.get());
+        other->SetParent(form.get());
+        other->SetBounds(10, 100, 80, 21);
+        edit = new TKivFlatEdit(form.get());
+        edit->SetParent(form.get());
+        edit->SetBounds(10, 10, 80, 19);
+        form->Show();
+        other->SetFocus();
+        Pump();
+    }
+    std::uint32_t At(int x, int y) { return RenderedPixel(edit->GetHandle(), x, y); }
+
+    std::unique_ptr<TForm> form;
+    TEdit* other = nullptr;
+    TKivFlatEdit* edit = nullptr;
+};
+
+TEST_F(FlatEditTest, TheFrameIsThreePixelsOfItsOwn) {
+    EXPECT_EQ(edit->GetHeight(), 19);
+    EXPECT_EQ(edit->GetBorderStyle(), bsNone);
+    const TRect c = edit->GetClientRect();
+    EXPECT_EQ(c.Width(), 80 - 6);
+    EXPECT_EQ(c.Height(), 19 - 6);
+    EXPECT_EQ(edit->ClientToScreen(TPoint{0, 0}), form->ClientToScreen(TPoint{13, 13}));
+}
+
+TEST_F(FlatEditTest, FlatAtRestSunkenWhenHoveredFocusedOrNotFlat) {
+    struct Case {
+        const char* name;
+        std::function<void(TKivFlatEdit*)> make;
+        bool sunken;
+    };
+    const Case cases[] = {
+        {"at rest", [](TKivFlatEdit*) {}, false},
+        {"hovered", [](TKivFlatEdit* e) { e->Perform(CM_MOUSEENTER, 0, 0); }, true},
+        {"hovered and left",
+         [](TKivFlatEdit* e) {
+             e->Perform(CM_MOUSEENTER, 0, 0);
+             e->Perform(CM_MOUSELEAVE, 0, 0);
+         },
+         false},
+        {"focused", [](TKivFlatEdit* e) { e->SetFocus(); }, true},
+        {"not flat", [](TKivFlatEdit* e) { e->SetFlat(false); }, true},
+        {"not flat, left",
+         [](TKivFlatEdit* e) {
+             e->SetFlat(false);
+             e->Perform(CM_MOUSEENTER, 0, 0);
+             e->Perform(CM_MOUSELEAVE, 0, 0);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(edit);
+        // Drawn at once, without waiting for the loop.
+        if (c.sunken) {
+            EXPECT_EQ(At(0, 0), Px(clBtnShadow));
+            EXPECT_EQ(At(79, 18), Px(clBtnHighlight));
+            EXPECT_EQ(At(1, 1), Px(clBtnFace));
+            EXPECT_EQ(At(78, 17), Px(cl3DLight));
+        } else {
+            EXPECT_EQ(At(0, 0), Px(clBtnFace));
+            EXPECT_EQ(At(79, 18), Px(clBtnFace));
+            EXPECT_EQ(At(1, 1), Px(clBtnFace));
+        }
+        EXPECT_EQ(At(2, 2), Px(clWindow));
+        // Back to rest for the next row.
+        edit->SetFlat(true);
+        edit->Perform(CM_MOUSELEAVE, 0, 0);
+        other->SetFocus();
+        Pump();
+    }
+}
+
+TEST_F(FlatEditTest, DisabledIsButtonFace) {
+    edit->SetEnabled(false);
+    EXPECT_EQ(edit->GetColor(), clBtnFace);
+    Pump();
+    EXPECT_EQ(At(0, 0), Px(clBtnFace));
+    EXPECT_EQ(At(5, 5), Px(clBtnFace));
+    edit->SetEnabled(true);
+    Pump();
+    EXPECT_EQ(edit->GetColor(), clWindow);
+    EXPECT_EQ(At(5, 5), Px(clWindow));
+}
+
+TEST_F(FlatEditTest, HeightFollowsTheFont) {
+    for (int size : {8, 12, 20}) {
+        edit->GetFont()->SetSize(size);
+        EXPECT_EQ(edit->GetHeight(), TextHeight(edit->GetFont()) + 6) << size;
+    }
+}
+
+TEST_F(FlatEditTest, PrintDrawsTheFrameAndTheClientInside) {
+    TBitmap picture;
+    picture.SetSize(80, 19);
+    TCanvas* dc = picture.Canvas();
+    dc->GetBrush()->SetColor(clRed);
+    dc->FillRect(Rect(0, 0, 80, 19));
+    SendMessage(edit->GetHandle(), WM_PRINT, reinterpret_cast<WPARAM>(dc),
+                PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    EXPECT_EQ(dc->GetPixel(0, 0), ColorToRGB(clBtnFace));
+    EXPECT_EQ(dc->GetPixel(2, 2), clWhite);
+    EXPECT_EQ(dc->GetPixel(3, 3), clWhite);    // the client, erased
+    EXPECT_EQ(dc->GetPixel(76, 15), clWhite);  // its last pixel
+    // Hidden and checked: nothing.
+    edit->SetVisible(false);
+    dc->GetBrush()->SetColor(clRed);
+    dc->FillRect(Rect(0, 0, 80, 19));
+    SendMessage(edit->GetHandle(), WM_PRINT, reinterpret_cast<WPARAM>(dc),
+                PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT);
+    EXPECT_EQ(dc->GetPixel(0, 0), clRed);
+}
+
+class FlatComboTest : public FlatControlsTest {
+protected:
+    void SetUp() override {
+        FlatControlsTest::SetUp();
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(100, 100, 300, 200);
+        combo = new TKivFlatComboBox(&*form);
+        combo->SetParent(form.get());
+        combo->SetLeft(10);
+        combo->SetTop(10);
+        for (const char16_t* item : {u"one", u"two", u"three"}) combo->GetItems()->Add(item);
+        form->Show();
+        Pump();
+    }
+    std::uint32_t At(int x, int y) { return RenderedPixel(combo->GetHandle(), x, y); }
+
+    std::unique_ptr<TForm> form;
+    TKivFlatComboBox* combo = nullptr;
+};
+
+TEST_F(FlatComboTest, BorderFlatAtRestSunkenWhenHovered) {
+    EXPECT_EQ(combo->GetWidth(), 100);
+    EXPECT_EQ(At(0, 0), Px(clBtnFace));
+    EXPECT_EQ(At(1, 1), Px(clBtnFace));
+    combo->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_TRUE(combo->GetSolidBorder());
+    EXPECT_EQ(At(0, 0), Px(clBtnShadow));
+    EXPECT_EQ(At(99, combo->GetHeight() - 1), Px(clBtnHighlight));
+    combo->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(combo->GetSolidBorder());
+    EXPECT_EQ(At(0, 0), Px(clBtnFace));
+}
+
+TEST_F(FlatComboTest, TheGlyphIsRowsOfFiveThreeAndOne) {
+    const int h = combo->GetHeight();
+    // Glyph origin: half the button width rounded to even (6), from the button's left.
+    const int x = 6 + 100 - 11 - 4;
+    const int y = static_cast<int>(Round((h - 4) / 2.0L)) + 1;
+    struct Row {
+        int dy;
+        int from, to;  // black pixels [from, to) relative to x
+    };
+    for (const Row& r : {Row{0, 0, 5}, Row{1, 1, 4}, Row{2, 2, 3}}) {
+        for (int dx = -1; dx <= 5; ++dx) {
+            const bool black = dx >= r.from && dx < r.to;
+            EXPECT_EQ(At(x + dx, y + r.dy) == Px(clBlack), black) << "row " << r.dy << " dx " << dx;
+        }
+    }
+    EXPECT_NE(At(x + 2, y + 3), Px(clBlack));
+}
+
+TEST_F(FlatComboTest, TheListIsOneNarrowerAndDropsUpTwoPixelsHigher) {
+    HWND list = combo->GetListControl()->GetHandle();
+    combo->SetDroppedDown(true);
+    TRect field, r;
+    GetWindowRect(combo->GetHandle(), field);
+    GetWindowRect(list, r);
+    EXPECT_FALSE(combo->GetDroppedUp());
+    EXPECT_EQ(r, Bounds(field.Left, field.Bottom, 99, combo->GetListHeight()));
+    combo->SetDroppedDown(false);
+    // Near the bottom of the screen the list opens above, 2 pixels higher.
+    form->SetTop(1080 - 60);
+    Pump();
+    combo->SetDroppedDown(true);
+    GetWindowRect(combo->GetHandle(), field);
+    GetWindowRect(list, r);
+    EXPECT_TRUE(combo->GetDroppedUp());
+    EXPECT_EQ(r, Bounds(field.Left, field.Top - combo->GetListHeight() - 2, 99, combo->GetListHeight()));
+    combo->SetDroppedDown(false);
+}
 
 TEST_F(FlatControlsTest, ListHeightFollowsItemsAndDropDownCount) {
     TForm form(nullptr);

@@ -78,6 +78,15 @@ TEST_F(ComboBoxTest, TheChosenItemFollowsItsItemAndBadIndexesRaise) {
     EXPECT_TRUE(events.empty());  // changes made by the program are not notified
 }
 
+// The dropped list's window goes by the class name the system gives a
+// combo box's list, which window-wide rules (skins) look for.
+TEST_F(ComboBoxTest, TheListWindowIsAComboLBox) {
+    combo->SetDroppedDown(true);
+    EXPECT_EQ(GetClassName(list()), u"ComboLBox");
+    EXPECT_TRUE(IsWindowVisible(list()));
+    combo->SetDroppedDown(false);
+}
+
 TEST_F(ComboBoxTest, SortedItemsGoInOrderAndKeepTheChosenOne) {
     combo->SetItemIndex(4);  // epsilon
     combo->SetSorted(true);
