@@ -13,9 +13,9 @@
 // orders.png, a grid bound to a small SQLite database of orders, and
 // shared-controls.png, the shared controls: a colour button with its palette
 // open, the flat edit and combo boxes, a balloon hint and the invoice with
-// skinned scroll bars, and menubar.png, a small form with a menu bar (its
-// File menu dropped, with images, a check mark and shortcuts) above a tool
-// bar.  The
+// skinned scroll bars, and menubar.png, a small form with a menu bar (a
+// menu dropped, with an image, check marks, radio items, shortcuts, a
+// sub-menu arrow and a disabled item) above a tool bar.  The
 // invoice is also printed through the print component to invoice.pdf, with
 // a page footer numbering its pages, shown in the print preview (its first
 // page written as preview.png), and goes out as the workbook
@@ -873,8 +873,8 @@ void FillToolImages(TImageList& images) {
     }
 }
 
-// A small editor's window: a menu bar (File, Edit, View, Help; View is
-// disabled) above a flat tool bar, the File menu dropped by Alt+F.  The menu
+// A small editor's window: a menu bar (File, Edit, View, Format; View is
+// disabled) above a flat tool bar, the Format menu dropped by Alt+O.  The menu
 // is a window of its own, so the picture is the form with the menu drawn at
 // its place.  Written as menubar.png.
 bool WriteMenuBar(const std::string& outDir) {
@@ -902,15 +902,23 @@ bool WriteMenuBar(const std::string& outDir) {
     add(fileMenu, u"&Open...", u"Ctrl+O", 1);
     add(fileMenu, u"&Save", u"Ctrl+S", 2);
     add(fileMenu, u"-");
-    add(fileMenu, u"&Read only")->SetChecked(true);
-    TMenuItem* recent = add(fileMenu, u"Recent &files");
-    add(recent, u"invoice.kiv");
-    add(fileMenu, u"-");
     add(fileMenu, u"E&xit", u"Alt+F4");
     TMenuItem* edit = add(menu->GetItems(), u"&Edit");
     add(edit, u"&Undo", u"Ctrl+Z");
     add(menu->GetItems(), u"&View")->SetEnabled(false);
-    add(menu->GetItems(), u"&Help");
+    TMenuItem* format = add(menu->GetItems(), u"F&ormat");
+    add(format, u"&Bold", u"Ctrl+B", 3);
+    add(format, u"&Wrap text")->SetChecked(true);
+    add(format, u"-");
+    for (const char16_t* caption : {u"&Left", u"&Centre", u"&Right"}) {
+        TMenuItem* align = add(format, caption);
+        align->SetRadioItem(true);
+        align->SetChecked(caption[1] == u'L');
+    }
+    add(format, u"-");
+    TMenuItem* colour = add(format, u"&Colour");
+    add(colour, u"&Red");
+    add(format, u"&Protect cells")->SetEnabled(false);
     form->SetMenu(menu);
 
     auto* bar = new TToolBar(form.get());
@@ -939,9 +947,9 @@ bool WriteMenuBar(const std::string& outDir) {
     memo->SetFocus();
     Application->ProcessMessages();
 
-    // Alt+F, as a person would press it.
-    for (const auto& [vk, down] : {std::pair{VK_MENU, true}, std::pair{Word('F'), true},
-                                    std::pair{Word('F'), false}, std::pair{VK_MENU, false}})
+    // Alt+O, as a person would press it.
+    for (const auto& [vk, down] : {std::pair{VK_MENU, true}, std::pair{Word('O'), true},
+                                    std::pair{Word('O'), false}, std::pair{VK_MENU, false}})
         SystemInput::Key(vk, down);
     Application->ProcessMessages();
 

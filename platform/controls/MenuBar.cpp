@@ -389,13 +389,25 @@ TPoint TFormMenuBar::BarOrigin() {
 
 void TFormMenuBar::BarChanged(bool Relayout) {
     if (!FForm->HandleAllocated()) return;
-    const HWND h = FForm->GetHandle();
     if (Relayout) {
-        // Its height may have changed: the frame is asked for again.
-        SetWindowPos(h, nullptr, 0, 0, 0, 0,
+        // Its height may have changed: the frame is asked for again, and
+        // painted again with it.
+        SetWindowPos(FForm->GetHandle(), nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    RedrawWindow(h, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    // Only the bar is drawn again: the client area keeps its pixels.
+    paintBar();
+}
+
+void TFormMenuBar::paintBar() {
+    if (!FForm->HandleAllocated()) return;
+    const HWND h = FForm->GetHandle();
+    const TRect bar = BarInWindow();
+    if (bar.IsEmpty()) return;
+    if (HDC dc = GetWindowDC(h)) {
+        FBar.Paint(dc, TPoint{bar.Left, bar.Top});
+        ReleaseDC(h, dc);
+    }
 }
 
 bool TFormMenuBar::FormMessage(TMessage& Message) {
@@ -416,12 +428,20 @@ bool TFormMenuBar::FormMessage(TMessage& Message) {
             Message.Result = 0;
             return true;
         }
-        case WM_SIZE: {
-            TRect client;
-            GetClientRect(FForm->GetHandle(), client);
-            FBar.Arrange(client.Width());
-            return false;
+        case WM_NCCALCSIZE: {
+            // The standard frame first; the bar's rows then come off the
+            // top of what it leaves for the client area.
+            Message.Result = DefWindowProc(FForm->GetHandle(), Message.Msg, Message.WParam, Message.LParam);
+            if (!Message.WParam) return true;
+            TRect& client = LParamToPtr<NCCALCSIZE_PARAMS>(Message.LParam)->rgrc[0];
+            const int height = FBar.Arrange(client.Width());
+            client.Top = std::min(client.Top + height, client.Bottom);
+            return true;
         }
+        case WM_NCPAINT:
+            Message.Result = DefWindowProc(FForm->GetHandle(), Message.Msg, Message.WParam, Message.LParam);
+            paintBar();
+            return true;
         case WM_ACTIVATE:
             // Another window became active: the bar lets go (the form goes on).
             if (LOWORD(Message.WParam) == WA_INACTIVE) FBar.Leave();

@@ -151,6 +151,8 @@ public:
     void BarChanged(bool Relayout) override;
 
 private:
+    // Draws the bar on the form's frame now.
+    void paintBar();
     TCustomForm* FForm;  // not owned: the form owns this
     TMenuBar FBar;
 };

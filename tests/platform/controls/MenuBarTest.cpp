@@ -490,5 +490,79 @@ TEST_F(FormMenuBarTest, ClicksOpenSwitchAndCloseMenus) {
     EXPECT_EQ(bar()->GetState(), TMenuBar::bsIdle);
 }
 
+TEST_F(FormMenuBarTest, TheBarTakesItsRowsFromTheClientAreaAndIsDrawnInTheFrame) {
+    const int row = GetSystemMetrics(SM_CYMENU);
+    const int withBar = form->GetClientHeight();
+    form->SetMenu(nullptr);
+    Pump();
+    const int without = form->GetClientHeight();
+    EXPECT_EQ(without - withBar, row);
+    form->SetMenu(menu.get());
+    Pump();
+    EXPECT_EQ(form->GetClientHeight(), withBar);
+    // The bar lies right above the client area, across it.
+    const TRect barRect = form->GetMenuBar()->BarInWindow();
+    TPoint clientTop{0, 0};
+    ClientToScreen(form->GetHandle(), clientTop);
+    TRect window;
+    GetWindowRect(form->GetHandle(), window);
+    EXPECT_EQ(barRect.Bottom, clientTop.Y - window.Top);
+    EXPECT_EQ(barRect.Width(), form->GetClientWidth());
+    EXPECT_EQ(barRect.Height(), row);
+
+    // Pixels in window coordinates: the entries' edges by state, their ink.
+    const HWND h = form->GetHandle();
+    auto entry = [&](int i) {
+        const TRect r = bar()->ItemRect(i);
+        return Bounds(barRect.Left + r.Left, barRect.Top + r.Top, r.Width(), r.Height());
+    };
+    auto darkIn = [&](const TRect& r) {
+        int n = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) n += (RenderedPixel(h, x, y) & 0xFF) < 0x70;
+        return n;
+    };
+    const TRect first = entry(0);
+    struct Case {
+        const char* name;
+        std::vector<Word> keys;
+        TColor topLeft;
+    };
+    const Case cases[] = {
+        {"idle", {}, clMenu},
+        {"selected by Alt", {VK_MENU}, clBtnHighlight},
+        {"dropped by Down", {VK_MENU, VK_DOWN}, clBtnShadow},
+        {"back by Esc", {VK_MENU, VK_DOWN, VK_ESCAPE}, clBtnHighlight},
+        {"left by Esc", {VK_MENU, VK_DOWN, VK_ESCAPE, VK_ESCAPE}, clMenu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Word key : c.keys) TestInput::KeyPress(key);
+        Pump();
+        EXPECT_EQ(RenderedPixel(h, first.Left, first.Top), ColorToPixel(c.topLeft));
+        EXPECT_EQ(RenderedPixel(h, barRect.Right - 2, barRect.Top + 2), ColorToPixel(clMenu));
+        bar()->Leave();
+    }
+    Pump();
+    EXPECT_GT(darkIn(first), 10);
+    EXPECT_EQ(darkIn(entry(2)), 0);  // View is disabled
+    // A change of an item repaints the bar.
+    file->SetEnabled(false);
+    Pump();
+    EXPECT_EQ(darkIn(first), 0);
+    file->SetEnabled(true);
+    Pump();
+    EXPECT_GT(darkIn(first), 10);
+
+    // Too narrow for one row: the bar wraps and the client area gives way.
+    form->SetWidth(90);
+    Pump();
+    EXPECT_GT(bar()->GetHeight(), row);
+    EXPECT_EQ(form->GetClientHeight(), without - bar()->GetHeight());
+    TestInput::Click(h, Entry(3));
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0], help);
+}
+
 }  // namespace
 }  // namespace kiv::test
