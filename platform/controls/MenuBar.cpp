@@ -369,22 +369,12 @@ TFormMenuBar::TFormMenuBar(TCustomForm* Form, TMainMenu* Menu) : FForm(Form), FB
 
 TFormMenuBar::~TFormMenuBar() = default;
 
-TRect TFormMenuBar::BarInWindow() {
-    const HWND h = FForm->HandleAllocated() ? FForm->GetHandle() : nullptr;
-    if (!h) return Rect(0, 0, 0, 0);
-    TRect window, client;
-    GetWindowRect(h, window);
-    GetClientRect(h, client);
-    TPoint origin{0, 0};
-    ClientToScreen(h, origin);
-    const int left = origin.X - window.Left, top = origin.Y - window.Top;
-    return Rect(left, top - FBar.GetHeight(), left + FBar.GetWidth(), top);
-}
+TRect TFormMenuBar::BarInWindow() { return FForm->HandleAllocated() ? FBarRect : Rect(0, 0, 0, 0); }
 
 TPoint TFormMenuBar::BarOrigin() {
-    TPoint origin{0, 0};
-    if (FForm->HandleAllocated()) ClientToScreen(FForm->GetHandle(), origin);
-    return TPoint{origin.X, origin.Y - FBar.GetHeight()};
+    TRect window = Rect(0, 0, 0, 0);
+    if (FForm->HandleAllocated()) GetWindowRect(FForm->GetHandle(), window);
+    return TPoint{window.Left + FBarRect.Left, window.Top + FBarRect.Top};
 }
 
 void TFormMenuBar::BarChanged(bool Relayout) {
@@ -431,10 +421,15 @@ bool TFormMenuBar::FormMessage(TMessage& Message) {
         case WM_NCCALCSIZE: {
             // The standard frame first; the bar's rows then come off the
             // top of what it leaves for the client area.
+            auto* params = Message.WParam ? LParamToPtr<NCCALCSIZE_PARAMS>(Message.LParam) : nullptr;
+            const TRect window = params ? params->rgrc[0] : Rect(0, 0, 0, 0);
             Message.Result = DefWindowProc(FForm->GetHandle(), Message.Msg, Message.WParam, Message.LParam);
-            if (!Message.WParam) return true;
-            TRect& client = LParamToPtr<NCCALCSIZE_PARAMS>(Message.LParam)->rgrc[0];
+            if (!params) return true;
+            TRect& client = params->rgrc[0];
             const int height = FBar.Arrange(client.Width());
+            // Where the bar goes, in window coordinates: kept, since the
+            // client area below it may be squeezed to nothing.
+            FBarRect = Bounds(client.Left - window.Left, client.Top - window.Top, client.Width(), height);
             client.Top = std::min(client.Top + height, client.Bottom);
             return true;
         }

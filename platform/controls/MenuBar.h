@@ -155,6 +155,7 @@ private:
     void paintBar();
     TCustomForm* FForm;  // not owned: the form owns this
     TMenuBar FBar;
+    TRect FBarRect{};  // window coordinates, as the last frame calculation placed it
 };
 
 }  // namespace kiv

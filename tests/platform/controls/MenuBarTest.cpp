@@ -259,10 +259,13 @@ protected:
     }
     TMenuBar* bar() { return form->GetMenuBar()->GetBar(); }
     // The centre of an entry, in the form's client coordinates (the bar lies
-    // just above the client area).
+    // above the client area, so they are negative).
     TPoint Entry(int index) {
         const TRect r = bar()->ItemRect(index);
-        return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 - bar()->GetHeight()};
+        const TPoint origin = form->GetMenuBar()->BarOrigin();
+        TPoint p{origin.X + (r.Left + r.Right) / 2, origin.Y + (r.Top + r.Bottom) / 2};
+        ScreenToClient(form->GetHandle(), p);
+        return p;
     }
     // The screen point under an entry where its menu drops.
     TPoint DropPoint(int index) {
@@ -562,6 +565,18 @@ TEST_F(FormMenuBarTest, TheBarTakesItsRowsFromTheClientAreaAndIsDrawnInTheFrame)
     TestInput::Click(h, Entry(3));
     ASSERT_EQ(clicked.size(), 1u);
     EXPECT_EQ(clicked[0], help);
+
+    // Too short for the bar: the client area is squeezed to nothing, the
+    // bar keeps its place under the caption and still takes clicks.
+    form->SetBounds(100, 100, 360, 40);
+    Pump();
+    EXPECT_EQ(form->GetClientHeight(), 0);
+    EXPECT_EQ(bar()->GetHeight(), row);
+    const TRect squeezed = form->GetMenuBar()->BarInWindow();
+    EXPECT_EQ(squeezed.Top, barRect.Top);
+    EXPECT_EQ(RenderedPixel(h, squeezed.Right - 2, squeezed.Top + 2), ColorToPixel(clMenu));
+    TestInput::Click(h, Entry(0));
+    EXPECT_TRUE(MenuTracker::Active());
 }
 
 }  // namespace
