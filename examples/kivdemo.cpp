@@ -14,9 +14,11 @@
 // shared-controls.png, the shared controls: a colour button with its palette
 // open, the flat edit and combo boxes, a balloon hint and the invoice with
 // skinned scroll bars, inspector.png, the designer's inspector window
-// with rows of every kind, a compound row opened and a colour list down, and
+// with rows of every kind, a compound row opened and a colour list down,
 // format-dialog.png, the cell format dialog opened on the invoice's title on
-// its border page.  The
+// its border page, and menubar.png, a small form with a menu bar (a menu
+// dropped, with an image, check marks, radio items, shortcuts, a sub-menu
+// arrow and a disabled item) above a tool bar.  The
 // invoice is also printed through the print component to invoice.pdf, with
 // a page footer numbering its pages, shown in the print preview (its first
 // page written as preview.png), and goes out as the workbook
@@ -26,6 +28,7 @@
 // typing edits the cell in place, Enter commits and Esc restores.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -56,9 +59,13 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
+#include "platform/controls/Edit.h"
+#include "platform/controls/MenuBar.h"
+#include "platform/controls/ToolBar.h"
 #include "platform/data/SQLiteDataSet.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawParts.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/graphics/Regions.h"
 #include "platform/graphics/Text.h"
 #include "platform/print/Printers.h"
@@ -919,6 +926,135 @@ bool WriteInspector(const std::string& outDir) {
     return true;
 }
 
+// Four 16 x 16 pictures for menus and tool bars: a page, a folder, a disk and
+// a bold "B".
+void FillToolImages(TImageList& images) {
+    struct Shape {
+        TColor fill;
+        TRect body;
+    };
+    const Shape shapes[] = {{clWhite, Rect(3, 1, 13, 15)},
+                            {TColor(0x00C0FF), Rect(1, 4, 15, 14)},
+                            {TColor(0xA05020), Rect(2, 2, 14, 14)},
+                            {clBtnFace, Rect(0, 0, 0, 0)}};
+    for (const Shape& s : shapes) {
+        TBitmap picture(16, 16);
+        TCanvas* c = picture.Canvas();
+        c->GetBrush()->SetColor(clBtnFace);
+        c->FillRect(Rect(0, 0, 16, 16));
+        if (!s.body.IsEmpty()) {
+            c->GetBrush()->SetColor(s.fill);
+            c->GetPen()->SetColor(clBlack);
+            c->Rectangle(s.body.Left, s.body.Top, s.body.Right, s.body.Bottom);
+        } else {
+            c->GetFont()->SetStyle(fsBold);
+            c->GetFont()->SetHeight(-14);
+            c->GetBrush()->SetStyle(bsClear);
+            TRect r = Rect(0, 0, 16, 16);
+            DrawText(c, u"B", r, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+        }
+        images.Add(&picture, nullptr);
+    }
+}
+
+// A small editor's window: a menu bar (File, Edit, View, Format; View is
+// disabled) above a flat tool bar, the Format menu dropped by Alt+O.  The menu
+// is a window of its own, so the picture is the form with the menu drawn at
+// its place.  Written as menubar.png.
+bool WriteMenuBar(const std::string& outDir) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsSingleForm);
+    form->SetCaption(u"Kivlib menus and tool bars");
+    form->SetBounds(60, 60, 0, 0);
+    form->SetClientWidth(360);
+    form->SetClientHeight(150);
+    TImageList images(16, 16, form.get());
+    FillToolImages(images);
+
+    auto* menu = new TMainMenu(form.get());
+    menu->SetImages(&images);
+    auto add = [&](TMenuItem* parent, const char16_t* caption, const char16_t* shortCut = u"", int image = -1) {
+        auto* item = new TMenuItem(form.get());
+        item->SetCaption(caption);
+        item->SetShortCut(TextToShortCut(shortCut));
+        item->SetImageIndex(image);
+        parent->Add(item);
+        return item;
+    };
+    TMenuItem* fileMenu = add(menu->GetItems(), u"&File");
+    add(fileMenu, u"&New", u"Ctrl+N", 0);
+    add(fileMenu, u"&Open...", u"Ctrl+O", 1);
+    add(fileMenu, u"&Save", u"Ctrl+S", 2);
+    add(fileMenu, u"-");
+    add(fileMenu, u"E&xit", u"Alt+F4");
+    TMenuItem* edit = add(menu->GetItems(), u"&Edit");
+    add(edit, u"&Undo", u"Ctrl+Z");
+    add(menu->GetItems(), u"&View")->SetEnabled(false);
+    TMenuItem* format = add(menu->GetItems(), u"F&ormat");
+    add(format, u"&Bold", u"Ctrl+B", 3);
+    add(format, u"&Wrap text")->SetChecked(true);
+    add(format, u"-");
+    for (const char16_t* caption : {u"&Left", u"&Centre", u"&Right"}) {
+        TMenuItem* align = add(format, caption);
+        align->SetRadioItem(true);
+        align->SetChecked(caption[1] == u'L');
+    }
+    add(format, u"-");
+    TMenuItem* colour = add(format, u"&Colour");
+    add(colour, u"&Red");
+    add(format, u"&Protect cells")->SetEnabled(false);
+    form->SetMenu(menu);
+
+    auto* bar = new TToolBar(form.get());
+    bar->SetParent(form.get());
+    bar->SetAlign(alTop);
+    bar->SetFlat(true);
+    bar->SetAutoSize(true);
+    bar->SetImages(&images);
+    const struct {
+        TToolButtonStyle style;
+        int image;
+    } buttons[] = {{tbsButton, 0}, {tbsButton, 1}, {tbsButton, 2}, {tbsDivider, -1}, {tbsCheck, 3}};
+    for (const auto& b : buttons) {
+        auto* button = new TToolButton(form.get());
+        button->SetStyle(b.style);
+        button->SetImageIndex(b.image);
+        button->SetParent(bar);
+        if (b.style == tbsCheck) button->SetDown(true);
+    }
+    auto* memo = new TMemo(form.get());
+    memo->SetParent(form.get());
+    memo->SetAlign(alClient);
+    memo->GetLines()->Add(u"Kivlib 发票 — invoice notes");
+    memo->GetLines()->Add(u"Alt, F10 or a click reach the menu bar.");
+    form->Show();
+    memo->SetFocus();
+    Application->ProcessMessages();
+
+    // Alt+O, as a person would press it.
+    for (const auto& [vk, down] : {std::pair{VK_MENU, true}, std::pair{Word('O'), true},
+                                    std::pair{Word('O'), false}, std::pair{VK_MENU, false}})
+        SystemInput::Key(vk, down);
+    Application->ProcessMessages();
+
+    TRect formRect, menuRect = Rect(0, 0, 0, 0);
+    GetWindowRect(form->GetHandle(), formRect);
+    TCustomControl* dropped = MenuTracker::LevelWindow(0);
+    if (dropped) GetWindowRect(dropped->GetHandle(), menuRect);
+    TImageCanvas picture(formRect.Width(), std::max(formRect.Bottom, menuRect.Bottom) - formRect.Top, clWhite);
+    PaintWindowTo(form->GetHandle(), picture, 0, 0);
+    if (dropped)
+        PaintWindowTo(dropped->GetHandle(), picture, menuRect.Left - formRect.Left, menuRect.Top - formRect.Top);
+    MenuTracker::Close();
+    const std::string file = outDir + "/menubar.png";
+    if (!picture.SaveToPng(file)) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
+    return true;
+}
+
 // The cell format dialog opened on the invoice's title (merged, bold,
 // maroon, framed heavy above and double below), showing its border page
 // with the four frame previews.  Written as format-dialog.png.
@@ -992,7 +1128,7 @@ int main(int argc, char** argv) {
     std::printf("kivdemo: wrote %s\n", workbook.c_str());
     return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) && WriteGrouped(outDir) &&
                    WriteObjects(outDir) && WriteOrders(outDir) && WriteSharedControls(outDir) &&
-                   WriteInspector(outDir) && WriteFormatDialog(outDir)
+                   WriteInspector(outDir) && WriteFormatDialog(outDir) && WriteMenuBar(outDir)
                ? 0
                : 1;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Strings.h"
@@ -20,10 +21,10 @@ namespace kiv {
 
 namespace {
 
-constexpr int kFrame = 3;             // the raised edge and a pixel of face
-constexpr int kImageColumn = 22;      // check marks, radio dots, images
-constexpr int kArrowColumn = 16;      // sub-menu arrows
-constexpr int kShortCutGap = 16;      // between a caption and its shortcut
+constexpr int kFrame = 3;         // the raised edge and a pixel of face
+constexpr int kImageColumn = 22;  // check marks, radio dots, images
+constexpr int kArrowColumn = 16;  // sub-menu arrows
+constexpr int kShortCutGap = 16;  // between a caption and its shortcut
 constexpr int kSeparatorHeight = 8;
 
 bool selectable(const TMenuItem* Item) { return Item->GetVisible() && !Item->IsLine(); }
@@ -93,7 +94,8 @@ public:
     int RowAt(TPoint Client) const {
         if (Client.X < 0 || Client.X >= GetWidth()) return -1;
         for (std::size_t i = 0; i < Rows.size(); ++i)
-            if (Client.Y >= Rows[i].Top && Client.Y < Rows[i].Top + Rows[i].Height) return static_cast<int>(i);
+            if (Client.Y >= Rows[i].Top && Client.Y < Rows[i].Top + Rows[i].Height)
+                return static_cast<int>(i);
         return -1;
     }
 
@@ -140,7 +142,8 @@ private:
         const TRect r = RowRect(Index);
         TMenuItem* item = row.Item;
         if (item->IsLine()) {
-            TRect line = Rect(r.Left + 1, r.Top + row.Height / 2 - 1, r.Right - 1, r.Top + row.Height / 2 + 1);
+            TRect line =
+                Rect(r.Left + 1, r.Top + row.Height / 2 - 1, r.Right - 1, r.Top + row.Height / 2 + 1);
             DrawEdge(C, line, EDGE_ETCHED, BF_TOP);
             return;
         }
@@ -171,7 +174,8 @@ private:
         TRect caption = Rect(mark.Right, r.Top, r.Right - kArrowColumn, r.Bottom);
         DrawText(C, item->GetCaption(), caption, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
         const WideString shortCut = ShortCutToText(item->GetShortCut());
-        if (!shortCut.empty()) DrawText(C, shortCut, caption, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+        if (!shortCut.empty())
+            DrawText(C, shortCut, caption, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
         C->GetBrush()->SetStyle(bsSolid);
         if (item->GetCount() > 0) {
             // A small triangle pointing right: the item opens a sub-menu.
@@ -196,8 +200,9 @@ public:
     explicit TTracker(TComponent* AOwner) : TComponent(AOwner) {}
     ~TTracker() override;
 
-    void Open(TMenu* Menu, TMenuItem* Items, TPoint P);
-    void Close();
+    void Open(TMenu* Menu, TMenuItem* Items, TPoint P, TMenuTrackerOwner* Owner);
+    void Close(TMenuCloseReason Reason = TMenuCloseReason::Cancelled);
+    TMenuTrackerOwner* Owner() const { return FOwner; }
     bool Active() const { return FOpen > 0; }
     int Levels() const { return FOpen; }
     TMenuWindow* Level(int L) const {
@@ -206,6 +211,10 @@ public:
 
     bool KeyDown(Word Key);
     bool KeyPress(WideChar Key);
+    void HighlightFirst() {
+        Level(FOpen - 1)->SetHighlight(-1);
+        moveHighlight(FOpen - 1, 1);
+    }
     void Mouse(TMenuWindow* From, UINT Msg, TPoint Client);
 
 protected:
@@ -227,8 +236,9 @@ private:
     void moveHighlight(int L, int Step);
     void captureDeepest();
 
-    TMenu* FMenu = nullptr;  // not owned; let go when freed
-    std::vector<TMenuWindow*> FWindows;  // owned as components
+    TMenu* FMenu = nullptr;               // not owned; let go when freed
+    TMenuTrackerOwner* FOwner = nullptr;  // not owned; told when the menu closes
+    std::vector<TMenuWindow*> FWindows;   // owned as components
     int FOpen = 0;
 };
 
@@ -265,13 +275,14 @@ TPoint placeOnWorkArea(TPoint P, int Width, int Height, const TRect* Parent) {
     return P;
 }
 
-void TTracker::Open(TMenu* Menu, TMenuItem* Items, TPoint P) {
+void TTracker::Open(TMenu* Menu, TMenuItem* Items, TPoint P, TMenuTrackerOwner* Owner) {
     Close();
     if (!Items) return;
     bool any = false;
     for (int i = 0; i < Items->GetCount(); ++i) any = any || Items->GetItems(i)->GetVisible();
     if (!any) return;
     FMenu = Menu;
+    FOwner = Owner;
     if (FMenu) FMenu->FreeNotification(this);
     TMenuWindow* w = window(0);
     w->Load(Menu, Items);
@@ -280,11 +291,13 @@ void TTracker::Open(TMenu* Menu, TMenuItem* Items, TPoint P) {
     captureDeepest();
 }
 
-void TTracker::Close() {
+void TTracker::Close(TMenuCloseReason Reason) {
     if (FOpen == 0) return;
     closeAfter(-1);
     if (FMenu) FMenu->RemoveFreeNotification(this);
     FMenu = nullptr;
+    // Told last: the owner may open another menu at once.
+    if (TMenuTrackerOwner* owner = std::exchange(FOwner, nullptr)) owner->TrackerClosed(Reason);
 }
 
 void TTracker::closeAfter(int L) {
@@ -311,8 +324,8 @@ void TTracker::openSub(int L, bool HighlightFirst) {
     const TRect row = parent->RowRect(parent->Highlight);
     const TPoint origin = parent->ClientToScreen(TPoint{0, 0});
     const TRect parentScreen = Bounds(origin.X, origin.Y, parent->GetWidth(), parent->GetHeight());
-    sub->ShowAt(placeOnWorkArea(TPoint{parentScreen.Right - kFrame, origin.Y + row.Top - kFrame}, sub->GetWidth(),
-                                sub->GetHeight(), &parentScreen));
+    sub->ShowAt(placeOnWorkArea(TPoint{parentScreen.Right - kFrame, origin.Y + row.Top - kFrame},
+                                sub->GetWidth(), sub->GetHeight(), &parentScreen));
     FOpen = L + 2;
     if (HighlightFirst) moveHighlight(L + 1, 1);
     captureDeepest();
@@ -343,7 +356,7 @@ void TTracker::choose(int L, int Index) {
         return;
     }
     // The menu closes before the item's handler runs (it may open another).
-    Close();
+    Close(TMenuCloseReason::Chosen);
     item->Click();
 }
 
@@ -355,17 +368,27 @@ bool TTracker::KeyDown(Word Key) {
         case VK_UP:
             moveHighlight(deepest, Key == VK_DOWN ? 1 : -1);
             break;
-        case VK_RIGHT:
-            openSub(deepest, true);
+        case VK_RIGHT: {
+            TMenuWindow* w = Level(deepest);
+            const TMenuItem* lit =
+                w->Highlight >= 0 ? w->Rows[static_cast<std::size_t>(w->Highlight)].Item : nullptr;
+            if (lit && lit->GetEnabled() && lit->GetCount() > 0)
+                openSub(deepest, true);
+            else if (FOwner)
+                FOwner->TrackerStep(1);
             break;
+        }
         case VK_LEFT:
-            if (deepest > 0) closeAfter(deepest - 1);
+            if (deepest > 0)
+                closeAfter(deepest - 1);
+            else if (FOwner)
+                FOwner->TrackerStep(-1);
             break;
         case VK_ESCAPE:
             if (deepest > 0)
                 closeAfter(deepest - 1);
             else
-                Close();
+                Close(TMenuCloseReason::Back);
             break;
         case VK_RETURN:
             choose(deepest, Level(deepest)->Highlight);
@@ -385,7 +408,8 @@ bool TTracker::KeyPress(WideChar Key) {
     if (!Active()) return false;
     const int deepest = FOpen - 1;
     TMenuWindow* w = Level(deepest);
-    const Word key = Key >= u'a' && Key <= u'z' ? static_cast<Word>(Key - u'a' + u'A') : static_cast<Word>(Key);
+    const Word key =
+        Key >= u'a' && Key <= u'z' ? static_cast<Word>(Key - u'a' + u'A') : static_cast<Word>(Key);
     for (std::size_t i = 0; i < w->Rows.size(); ++i) {
         TMenuItem* item = w->Rows[i].Item;
         if (selectable(item) && item->GetEnabled() && IsAccel(key, item->GetCaption())) {
@@ -408,6 +432,8 @@ void TTracker::Mouse(TMenuWindow* From, UINT Msg, TPoint Client) {
             row = w->RowAt(p);
         }
     }
+    // Outside every level the owner (a menu bar) may take the pointer.
+    if (level < 0 && FOwner && FOwner->TrackerPointer(Msg, screen)) return;
     switch (Msg) {
         case WM_MOUSEMOVE:
             if (level < 0 || row < 0) return;
@@ -431,6 +457,10 @@ void TTracker::Mouse(TMenuWindow* From, UINT Msg, TPoint Client) {
 
 void TMenuWindow::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
+        case WM_MOUSEACTIVATE:
+            // A press on a menu leaves the form it belongs to active.
+            Message.Result = MA_NOACTIVATE;
+            return;
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
@@ -452,10 +482,16 @@ void TMenuWindow::Dispatch(TMessage& Message) {
 
 namespace MenuTracker {
 
-void Open(TMenu* Menu, TMenuItem* Items, TPoint ScreenPoint) { tracker().Open(Menu, Items, ScreenPoint); }
+void Open(TMenu* Menu, TMenuItem* Items, TPoint ScreenPoint, TMenuTrackerOwner* Owner) {
+    tracker().Open(Menu, Items, ScreenPoint, Owner);
+}
+TMenuTrackerOwner* Owner() { return gTracker ? gTracker->Owner() : nullptr; }
 bool Active() { return gTracker && gTracker->Active(); }
 void Close() {
     if (gTracker) gTracker->Close();
+}
+void HighlightFirst() {
+    if (gTracker && gTracker->Active()) gTracker->HighlightFirst();
 }
 bool KeyDown(Word Key, TShiftState) { return gTracker && gTracker->KeyDown(Key); }
 bool KeyPress(WideChar Key) { return gTracker && gTracker->KeyPress(Key); }

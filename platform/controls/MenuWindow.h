@@ -18,14 +18,39 @@
 
 namespace kiv {
 
+// How an open menu ended.
+enum class TMenuCloseReason {
+    Back,       // Esc on its first level: back to whatever opened it
+    Chosen,     // an item was chosen (it is clicked after the menu closed)
+    Cancelled,  // Alt, F10, a press outside, or closed from outside
+};
+
+// Whatever opened a menu from outside it (a form's menu bar): told of the
+// keys and pointer input the menu does not take for itself, and of its end.
+class TMenuTrackerOwner {
+public:
+    virtual ~TMenuTrackerOwner() = default;
+    // Left on the first level, or Right where no sub-menu opens: Step -1 or 1.
+    virtual void TrackerStep(int Step) = 0;
+    // A move or press outside every level, at a screen point; true when the
+    // owner took it (it may have closed the menu or opened another).
+    virtual bool TrackerPointer(UINT Msg, TPoint ScreenPoint) = 0;
+    virtual void TrackerClosed(TMenuCloseReason Reason) = 0;
+};
+
 namespace MenuTracker {
 
 // Opens the items under Items (Menu gives the images) at a screen point,
-// kept on the work area; closes any menu open before.
-void Open(TMenu* Menu, TMenuItem* Items, TPoint ScreenPoint);
+// kept on the work area; closes any menu open before.  Owner, when given,
+// hears what the menu leaves to it until the menu closes.
+void Open(TMenu* Menu, TMenuItem* Items, TPoint ScreenPoint, TMenuTrackerOwner* Owner = nullptr);
+TMenuTrackerOwner* Owner();
 bool Active();
 // Closes every level without choosing.
 void Close();
+// Highlights the first item of the deepest level that can be chosen, as a
+// menu opened from the keyboard starts.
+void HighlightFirst();
 // Routed here by the platform's key handling while a menu is open; true
 // when the key was taken.
 bool KeyDown(Word Key, TShiftState Shift);

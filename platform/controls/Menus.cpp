@@ -106,6 +106,30 @@ TMenuItem::~TMenuItem() {
     if (FParent) FParent->Remove(this);
 }
 
+void TMenuItem::changed() {
+    const TMenuItem* root = this;
+    while (root->FParent) root = root->FParent;
+    if (root->FRootOf) root->FRootOf->itemsChanged();
+}
+
+void TMenuItem::SetCaption(const WideString& Value) {
+    if (Value == FCaption) return;
+    FCaption = Value;
+    changed();
+}
+
+void TMenuItem::SetEnabled(bool Value) {
+    if (Value == FEnabled) return;
+    FEnabled = Value;
+    changed();
+}
+
+void TMenuItem::SetVisible(bool Value) {
+    if (Value == FVisible) return;
+    FVisible = Value;
+    changed();
+}
+
 void TMenuItem::SetChecked(bool Value) {
     FChecked = Value;
     if (!Value || !FRadioItem || !FParent) return;
@@ -129,6 +153,7 @@ void TMenuItem::Insert(int Index, TMenuItem* Item) {
     FItems.insert(FItems.begin() + Index, Item);
     Item->FParent = this;
     if (Item->FRadioItem && Item->FChecked) Item->SetChecked(true);
+    changed();
 }
 
 void TMenuItem::Remove(TMenuItem* Item) {
@@ -136,11 +161,14 @@ void TMenuItem::Remove(TMenuItem* Item) {
     if (it == FItems.end()) return;
     FItems.erase(it);
     Item->FParent = nullptr;
+    changed();
 }
 
 void TMenuItem::Clear() {
+    if (FItems.empty()) return;
     for (TMenuItem* item : FItems) item->FParent = nullptr;
     FItems.clear();
+    changed();
 }
 
 TMenuItem* TMenuItem::GetItems(int Index) const {
@@ -171,9 +199,35 @@ void TMenuItem::Click() {
 
 // ---- TMenu and TPopupMenu ----
 
-TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {}
+TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {
+    FItems->FRootOf = this;
+}
 
-TMenu::~TMenu() { SetImages(nullptr); }
+TMenu::~TMenu() {
+    // The links go first: items freed with the menu must not reach them.
+    const std::vector<TMenuChangeLink*> links = std::move(FChangeLinks);
+    FChangeLinks.clear();
+    FItems->FRootOf = nullptr;
+    for (TMenuChangeLink* link : links) link->MenuFreed(this);
+    SetImages(nullptr);
+}
+
+void TMenu::AddChangeLink(TMenuChangeLink* Link) {
+    if (Link && std::find(FChangeLinks.begin(), FChangeLinks.end(), Link) == FChangeLinks.end())
+        FChangeLinks.push_back(Link);
+}
+
+void TMenu::RemoveChangeLink(TMenuChangeLink* Link) {
+    FChangeLinks.erase(std::remove(FChangeLinks.begin(), FChangeLinks.end(), Link), FChangeLinks.end());
+}
+
+void TMenu::itemsChanged() {
+    // A link may remove itself (or another) while it is told.
+    const std::vector<TMenuChangeLink*> links = FChangeLinks;
+    for (TMenuChangeLink* link : links)
+        if (std::find(FChangeLinks.begin(), FChangeLinks.end(), link) != FChangeLinks.end())
+            link->MenuChanged(this);
+}
 
 void TMenu::SetImages(TCustomImageList* Value) { ReplaceImageList(this, nullptr, FImages, Value); }
 

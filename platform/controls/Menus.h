@@ -15,6 +15,18 @@
 namespace kiv {
 
 class TCustomImageList;
+class TMenu;
+
+// Told when the items of a menu change (captions, enabling, visibility, items
+// added or removed at any depth) and when the menu is freed, so whatever
+// shows the menu (a form's menu bar) can draw it again.
+class TMenuChangeLink {
+public:
+    virtual ~TMenuChangeLink() = default;
+    virtual void MenuChanged(TMenu* Menu) = 0;
+    // The menu is being freed: forget it (the link is already removed).
+    virtual void MenuFreed(TMenu* Menu) = 0;
+};
 
 // A key with its shift keys in one word: the virtual key in the low byte,
 // scShift, scCtrl and scAlt above it.
@@ -40,7 +52,7 @@ public:
     ~TMenuItem() override;
 
     const WideString& GetCaption() const { return FCaption; }
-    void SetCaption(const WideString& Value) { FCaption = Value; }
+    void SetCaption(const WideString& Value);
     bool GetChecked() const { return FChecked; }
     // Checking a radio item unchecks the other radio items of its group
     // (same parent, same GroupIndex).
@@ -50,9 +62,9 @@ public:
     Byte GetGroupIndex() const { return FGroupIndex; }
     void SetGroupIndex(Byte Value) { FGroupIndex = Value; }
     bool GetEnabled() const { return FEnabled; }
-    void SetEnabled(bool Value) { FEnabled = Value; }
+    void SetEnabled(bool Value);
     bool GetVisible() const { return FVisible; }
-    void SetVisible(bool Value) { FVisible = Value; }
+    void SetVisible(bool Value);
     bool GetAutoCheck() const { return FAutoCheck; }
     void SetAutoCheck(bool Value) { FAutoCheck = Value; }
     const WideString& GetHint() const { return FHint; }
@@ -82,6 +94,9 @@ public:
     TNotifyEvent OnClick;
 
 private:
+    friend class TMenu;
+    // Tells the menu at the root of this item's tree that its items changed.
+    void changed();
     WideString FCaption;
     WideString FHint;
     bool FChecked = false;
@@ -93,6 +108,7 @@ private:
     TShortCut FShortCut = scNone;
     int FImageIndex = -1;
     TMenuItem* FParent = nullptr;
+    TMenu* FRootOf = nullptr;  // the menu whose invisible root this item is
     std::vector<TMenuItem*> FItems;
 };
 
@@ -112,11 +128,18 @@ public:
     // Clicks the enabled, visible item (under enabled, visible parents) whose
     // shortcut is Key with Shift; false when none has it.
     bool IsShortCut(Word Key, TShiftState Shift);
+    // Links told of changes to the items (not owned; a link removes itself
+    // before it goes, or is told when the menu is freed).
+    void AddChangeLink(TMenuChangeLink* Link);
+    void RemoveChangeLink(TMenuChangeLink* Link);
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    friend class TMenuItem;
+    void itemsChanged();
+    std::vector<TMenuChangeLink*> FChangeLinks;  // not owned
     std::unique_ptr<TMenuItem> FItems;
     TCustomImageList* FImages = nullptr;  // not owned
     TMenuAutoFlag FAutoHotkeys = maAutomatic;

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/controls/HintWindow.h"
+#include "platform/controls/MenuBar.h"
 #include "platform/controls/Menus.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
@@ -48,6 +49,7 @@ void TCustomForm::DoDestroy() {
 
 TCustomForm::~TCustomForm() {
     DoDestroy();
+    FMenuBar.reset();
     SetMenu(nullptr);
     auto& forms = Screen->FForms;
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
@@ -63,11 +65,18 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
     if (FMenu) FMenu->RemoveFreeNotification(this);
     FMenu = Value;
     if (FMenu) FMenu->FreeNotification(this);
+    const bool hadBar = FMenuBar != nullptr;
+    FMenuBar.reset();
+    if (FMenu) FMenuBar = std::make_unique<TFormMenuBar>(this, FMenu);
+    // The frame grows or shrinks by the bar.
+    if (FHandle && (hadBar || FMenuBar))
+        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
     TWinControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FMenu) FMenu = nullptr;
+    if (Operation == opRemove && AComponent == FMenu) SetMenu(nullptr);
 }
 
 bool TCustomForm::IsShortCut(Word Key, TShiftState Shift) {
@@ -376,6 +385,7 @@ static void tellFontChange(TWinControl* Control) {
 }
 
 void TCustomForm::Dispatch(TMessage& Message) {
+    if (FMenuBar && FMenuBar->FormMessage(Message)) return;
     switch (Message.Msg) {
         case WM_FONTCHANGE:
             tellFontChange(this);
@@ -563,7 +573,7 @@ bool TApplication::processMessage(MSG& Msg) {
         Msg.message == WM_NCLBUTTONDOWN)
         CancelHint();
     if (OnMessage) OnMessage(Msg, handled);
-    if (!handled && !isDialogKey(Msg)) {
+    if (!handled && !TFormMenuBar::PreTranslate(Msg) && !isDialogKey(Msg) && !TFormMenuBar::AltChar(Msg)) {
         TranslateMessage(Msg);
         DispatchMessage(Msg);
     }

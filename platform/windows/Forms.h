@@ -47,6 +47,7 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 using TShortCutEvent = std::function<void(Word Key, TShiftState Shift, bool& Handled)>;
 class TMainMenu;
+class TFormMenuBar;
 
 enum TFormStateFlag : unsigned {
     fsCreating = 1,
@@ -72,9 +73,12 @@ public:
     void SetBorderIcons(TBorderIcons Value);
     bool GetKeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool Value) { FKeyPreview = Value; }
-    // The form's menu bar (not owned; let go when freed).
+    // The form's menu (not owned; let go when freed), shown as a bar in the
+    // frame above the client area, which shrinks by the bar's height.
     TMainMenu* GetMenu() const { return FMenu; }
     void SetMenu(TMainMenu* Value);
+    // The bar showing the menu, nullptr without one.
+    TFormMenuBar* GetMenuBar() const { return FMenuBar.get(); }
     // A key pressed anywhere on the form as a shortcut: OnShortCut first,
     // then the items of the menu bar.  True when it was taken (and the
     // control with the focus does not see it).
@@ -165,6 +169,7 @@ private:
     bool FKeyPreview = false;
     bool FDestroyFired = false;
     TMainMenu* FMenu = nullptr;  // not owned
+    std::unique_ptr<TFormMenuBar> FMenuBar;
     TFormStyle FFormStyle = fsNormal;
 };
 
