@@ -16,6 +16,7 @@
 #include "platform/graphics/Text.h"
 #include "platform/windows/DialogKeys.h"
 #include "platform/windows/Dialogs.h"
+#include "platform/windows/Timers.h"
 
 namespace kiv {
 
