@@ -30,6 +30,7 @@
 #include "model/KivColumn.h"
 #include "model/Messages.h"
 #include "model/Utils.h"
+#include "platform/core/ScratchMemory.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/windows/Cursors.h"
@@ -202,9 +203,12 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         keyCols.push_back(i);
         keyLevel.push_back(i);
     }
-    std::vector<TSortData> records;
-    std::vector<int> heights;
+    // The large work arrays below are scratch memory: made, filled and
+    // dropped here, they cost a few page faults instead of one per page.
+    TScratchVector<TSortData> records;
+    TScratchVector<int> heights;
     records.reserve(static_cast<std::size_t>(end - begin + 1));
+    heights.reserve(static_cast<std::size_t>(end - begin + 1));
     for (int r = begin; r <= end;) {
         const TCellInfo* lead = PeekCell(r, 0);
         if (lead && !lead->GetNeedDraw()) {
@@ -244,8 +248,8 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     if (sortCol >= 0) columns.push_back(sortCol);
     const std::size_t recordCount = records.size();
     std::vector<bool> columnNumeric(columns.size(), true);
-    std::vector<std::u16string_view> texts(columns.size() * recordCount);
-    std::vector<Extended> values(columns.size() * recordCount, 0);
+    TScratchVector<std::u16string_view> texts(columns.size() * recordCount);
+    TScratchVector<Extended> values(columns.size() * recordCount, 0);
     for (std::size_t i = 0; i < recordCount; ++i)
         for (std::size_t k = 0; k < columns.size(); ++k) {
             std::u16string_view& text = texts[k * recordCount + i];
@@ -262,7 +266,7 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     }
     // The records' keys, one run of them per record.
     const std::size_t stride = numeric.size();
-    std::vector<TSortValue> keyStore;
+    TScratchVector<TSortValue> keyStore;
     keyStore.reserve(stride * recordCount);
     for (std::size_t i = 0; i < recordCount; ++i) {
         for (std::size_t k = 0; k < columns.size(); ++k) {
@@ -274,8 +278,8 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         }
         records[i].Keys = std::span<const TSortValue>(keyStore.data() + i * stride, stride);
     }
-    texts = {};
-    values = {};
+    TScratchVector<std::u16string_view>().swap(texts);
+    TScratchVector<Extended>().swap(values);
     std::vector<TSortData*> list(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) list[i] = &records[i];
     const std::unique_ptr<bool[]> numericFlags(new bool[numeric.size() + 1]);
@@ -301,7 +305,7 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     std::vector<std::size_t> summed;
     for (std::size_t f = 0; f < footerCols.size(); ++f)
         if (GetColumns(footerCols[f])->GetFormulaType() == TFormulaType::ftAvg) summed.push_back(f);
-    std::vector<TRunRow> run;
+    TScratchVector<TRunRow> run;
     std::vector<TRunFooter> footers;
     run.reserve(static_cast<std::size_t>(end - begin + 1) + 16);
     std::vector<TOpenGroup> open(static_cast<std::size_t>(levelCount));
@@ -389,14 +393,14 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     RestoreDraw();
     const int oldCount = end - begin + 1, newCount = static_cast<int>(run.size());
     const int diff = newCount - oldCount;
-    std::vector<int> newPlace(static_cast<std::size_t>(oldCount), -1);
+    TScratchVector<int> newPlace(static_cast<std::size_t>(oldCount), -1);
     // The row records of the whole sheet after the change, made in one
     // allocation: the rows above the range, the new run, the rows below.
     std::vector<TRowInfo> infos;
     infos.reserve(FRowInfos.size() + static_cast<std::size_t>(std::max(diff, 0)));
     infos.assign(FRowInfos.begin(), FRowInfos.begin() + begin);
     infos.resize(static_cast<std::size_t>(begin + newCount));
-    std::vector<TCellInfo*> slots(static_cast<std::size_t>(newCount) * FCols, nullptr);
+    TScratchVector<TCellInfo*> slots(static_cast<std::size_t>(newCount) * FCols, nullptr);
     const TRowInfo fresh = defaultRowRecord(FDefaultRowHeight);
     for (int j = 0; j < newCount; ++j) {
         const TRunRow& row = run[static_cast<std::size_t>(j)];
