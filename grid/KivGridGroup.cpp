@@ -22,6 +22,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 
 #include "grid/KivGrid.h"
 #include "grid/KivResources.h"
@@ -247,39 +248,74 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     for (int i = 0; i < levelCount; ++i) columns.push_back(i);
     if (sortCol >= 0) columns.push_back(sortCol);
     const std::size_t recordCount = records.size();
-    std::vector<bool> columnNumeric(columns.size(), true);
-    TScratchVector<std::u16string_view> texts(columns.size() * recordCount);
-    TScratchVector<Extended> values(columns.size() * recordCount, 0);
+    // The keys are read straight into their store, laid out as if every
+    // level were numeric (a text key after each); the store is closed up
+    // below for the levels that are not.
+    const std::size_t columnCount = columns.size();
+    std::vector<std::size_t> wideOf(columnCount);  // where column k's key stands in that layout
+    for (std::size_t k = 0; k < columnCount; ++k) wideOf[k] = k + std::min(k, static_cast<std::size_t>(levelCount));
+    const std::size_t wideStride = columnCount + static_cast<std::size_t>(levelCount);
+    std::vector<bool> columnNumeric(columnCount, true);
+    TScratchVector<TSortValue> keyStore(wideStride * recordCount);
     for (std::size_t i = 0; i < recordCount; ++i)
-        for (std::size_t k = 0; k < columns.size(); ++k) {
-            std::u16string_view& text = texts[k * recordCount + i];
-            text = keyText(records[i].Row, columns[k]);
+        for (std::size_t k = 0; k < columnCount; ++k) {
+            TSortValue* key = &keyStore[i * wideStride + wideOf[k]];
+            const bool isLevel = static_cast<int>(k) < levelCount;
+            key->Text = keyText(records[i].Row, columns[k]);
+            key->Asc = isLevel ? levels[k].Asc : Asc;
+            key->Col = columns[k];
+            if (isLevel) key[1] = TSortValue{key->Text, 0, true, columns[k]};
             if (records[i].RowType != 0 || !columnNumeric[k]) continue;
-            if (!text.empty() && !ReadNumberText(text, values[k * recordCount + i])) columnNumeric[k] = false;
+            if (!key->Text.empty() && !ReadNumberText(key->Text, key->Value)) columnNumeric[k] = false;
         }
     std::vector<bool> numeric;
-    std::vector<std::size_t> keyOf(columns.size());  // where column k's key stands in Keys
-    for (std::size_t k = 0; k < columns.size(); ++k) {
+    std::vector<std::size_t> keyOf(columnCount);  // where column k's key stands in Keys
+    for (std::size_t k = 0; k < columnCount; ++k) {
         keyOf[k] = numeric.size();
         numeric.push_back(columnNumeric[k]);
         if (static_cast<int>(k) < levelCount && columnNumeric[k]) numeric.push_back(false);
     }
-    // The records' keys, one run of them per record.
+    // The records' keys, one run of them per record.  Closing up moves every
+    // key to a place at or before its own, so one forward pass does it.
     const std::size_t stride = numeric.size();
-    TScratchVector<TSortValue> keyStore;
-    keyStore.reserve(stride * recordCount);
     for (std::size_t i = 0; i < recordCount; ++i) {
-        for (std::size_t k = 0; k < columns.size(); ++k) {
-            const bool isLevel = static_cast<int>(k) < levelCount;
-            const bool asc = isLevel ? levels[k].Asc : Asc;
-            const std::u16string_view text = texts[k * recordCount + i];
-            keyStore.push_back(TSortValue{text, values[k * recordCount + i], asc, columns[k]});
-            if (isLevel && columnNumeric[k]) keyStore.push_back(TSortValue{text, 0, true, columns[k]});
-        }
+        if (stride != wideStride)
+            for (std::size_t k = 0; k < columnCount; ++k) {
+                const std::size_t from = i * wideStride + wideOf[k], to = i * stride + keyOf[k];
+                keyStore[to] = keyStore[from];
+                if (static_cast<int>(k) < levelCount && columnNumeric[k]) keyStore[to + 1] = keyStore[from + 1];
+            }
         records[i].Keys = std::span<const TSortValue>(keyStore.data() + i * stride, stride);
     }
-    TScratchVector<std::u16string_view>().swap(texts);
-    TScratchVector<Extended>().swap(values);
+    // Without a handler to show texts to, each level's text key compares by
+    // its rank among the level's distinct texts: the same order as the texts
+    // (equal texts share a rank), without reading a text per comparison.
+    std::vector<std::size_t> textKeyOf(static_cast<std::size_t>(levelCount));
+    for (std::size_t k = 0; k < textKeyOf.size(); ++k) textKeyOf[k] = keyOf[k] + (columnNumeric[k] ? 1 : 0);
+    const bool ranked = !OnSortCompareFunc;
+    if (ranked) {
+        for (const std::size_t slot : textKeyOf) {
+            std::unordered_map<std::u16string_view, std::uint32_t> ids;
+            std::vector<std::u16string_view> distinct;
+            for (std::size_t i = 0; i < recordCount; ++i) {
+                TSortValue& key = keyStore[i * stride + slot];
+                const auto [at, added] = ids.try_emplace(key.Text, static_cast<std::uint32_t>(distinct.size()));
+                if (added) distinct.push_back(key.Text);
+                key.Value = at->second;
+            }
+            std::vector<std::uint32_t> order(distinct.size()), rank(distinct.size());
+            for (std::size_t d = 0; d < order.size(); ++d) order[d] = static_cast<std::uint32_t>(d);
+            std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return AnsiCompareStr(distinct[a], distinct[b]) < 0;
+            });
+            for (std::size_t d = 0; d < order.size(); ++d) rank[order[d]] = static_cast<std::uint32_t>(d);
+            for (std::size_t i = 0; i < recordCount; ++i) {
+                TSortValue& key = keyStore[i * stride + slot];
+                key.Value = rank[static_cast<std::size_t>(key.Value)];
+            }
+            numeric[slot] = true;
+        }
+    }
     std::vector<TSortData*> list(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) list[i] = &records[i];
     const std::unique_ptr<bool[]> numericFlags(new bool[numeric.size() + 1]);
@@ -329,7 +365,9 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         int breakLevel = u == 0 ? 0 : levelCount;
         if (u > 0)
             for (int k = 0; k < levelCount; ++k)
-                if (levelText(record, k) != levelText(list[u - 1], k)) {
+                if (ranked ? record->Keys[textKeyOf[static_cast<std::size_t>(k)]].Value !=
+                                 list[u - 1]->Keys[textKeyOf[static_cast<std::size_t>(k)]].Value
+                           : levelText(record, k) != levelText(list[u - 1], k)) {
                     breakLevel = k;
                     break;
                 }
