@@ -253,7 +253,8 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     // below for the levels that are not.
     const std::size_t columnCount = columns.size();
     std::vector<std::size_t> wideOf(columnCount);  // where column k's key stands in that layout
-    for (std::size_t k = 0; k < columnCount; ++k) wideOf[k] = k + std::min(k, static_cast<std::size_t>(levelCount));
+    for (std::size_t k = 0; k < columnCount; ++k)
+        wideOf[k] = k + std::min(k, static_cast<std::size_t>(levelCount));
     const std::size_t wideStride = columnCount + static_cast<std::size_t>(levelCount);
     std::vector<bool> columnNumeric(columnCount, true);
     TScratchVector<TSortValue> keyStore(wideStride * recordCount);
@@ -283,7 +284,8 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
             for (std::size_t k = 0; k < columnCount; ++k) {
                 const std::size_t from = i * wideStride + wideOf[k], to = i * stride + keyOf[k];
                 keyStore[to] = keyStore[from];
-                if (static_cast<int>(k) < levelCount && columnNumeric[k]) keyStore[to + 1] = keyStore[from + 1];
+                if (static_cast<int>(k) < levelCount && columnNumeric[k])
+                    keyStore[to + 1] = keyStore[from + 1];
             }
         records[i].Keys = std::span<const TSortValue>(keyStore.data() + i * stride, stride);
     }
@@ -299,7 +301,8 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
             std::vector<std::u16string_view> distinct;
             for (std::size_t i = 0; i < recordCount; ++i) {
                 TSortValue& key = keyStore[i * stride + slot];
-                const auto [at, added] = ids.try_emplace(key.Text, static_cast<std::uint32_t>(distinct.size()));
+                const auto [at, added] =
+                    ids.try_emplace(key.Text, static_cast<std::uint32_t>(distinct.size()));
                 if (added) distinct.push_back(key.Text);
                 key.Value = at->second;
             }

@@ -339,7 +339,8 @@ TEST_F(GroupTest, LevelOrderIsTheTextOrderWithOrWithoutAHandler) {
         const auto headers = [&](bool handler) {
             grid->CancelGroup();
             grid->OnSortCompareFunc = nullptr;
-            if (handler) grid->OnSortCompareFunc = [](TObject*, int, const WideString&, const WideString&, int&) {};
+            if (handler)
+                grid->OnSortCompareFunc = [](TObject*, int, const WideString&, const WideString&, int&) {};
             const int rows = static_cast<int>(c.keys.size()) * 3;
             grid->SetRows(rows);
             for (int r = 0; r < rows; ++r) {
