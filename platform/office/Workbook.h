@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -175,7 +174,7 @@ public:
     TXlCell& At(int row, int col);
     void EraseCell(int row, int col);
     // Cells in row-major order: key = row << 32 | col.
-    const std::pmr::map<std::uint64_t, TXlCell>& Cells() const { return FCells; }
+    const std::map<std::uint64_t, TXlCell>& Cells() const { return FCells; }
     static std::uint64_t Key(int row, int col) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
                static_cast<std::uint32_t>(col);
@@ -205,10 +204,7 @@ public:
     TXlRange UsedRange() const;
 
 private:
-    // A sheet makes its cells by the hundred thousand: their map nodes come
-    // from a pool of the sheet's own rather than one heap block each.
-    std::pmr::unsynchronized_pool_resource FCellPool;
-    std::pmr::map<std::uint64_t, TXlCell> FCells{&FCellPool};
+    std::map<std::uint64_t, TXlCell> FCells;
     std::uint64_t FLastKey = 0;
     TXlCell* FLastCell = nullptr;  // null after any removal
     std::vector<TXlRange> FMerges;
