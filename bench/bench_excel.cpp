@@ -5,14 +5,15 @@
 //   office engine, against writing the same cells straight through
 //   libxlsxwriter (same values, number formats, fonts, fills, borders,
 //   merges, comments and sizes).
-// Prints the export times, the import time of the exported workbook, then,
-// last, "excel export ratio: X" (the export over libxlsxwriter alone).
+// Times are processor time.  Prints the export times, the import time of
+// the exported workbook, then, last, "excel export ratio: X" (the export
+// over libxlsxwriter alone).
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,16 +29,23 @@ using namespace kiv;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kRows = 5000;
 constexpr int kCols = 20;
+
+// Processor time of this process: the machines that run benchmarks are
+// shared, and wall time would measure the neighbours too.
+double processorTime() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 double medianOfThree(const std::function<void()>& run) {
     std::vector<double> times;
     for (int i = 0; i < 3; ++i) {
-        const auto start = Clock::now();
+        const double start = processorTime();
         run();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        times.push_back(processorTime() - start);
     }
     std::sort(times.begin(), times.end());
     return times[1];

@@ -576,10 +576,18 @@ void TExpNode::Calculate(Variant& Result) {
             values.emplace_back(0);
         }
     };
+    // A leaf that is a slot of this run standing whole as an argument.
+    const auto slotArgument = [slots](const TExpNode* node) {
+        const TExpToken* token = node->FToken;
+        if (!slots || token == nullptr || node->FTokens.size() != 1 || token->GetTokenType() != ttReference)
+            return false;
+        const int slot = token->GetSlot();
+        return slot >= 0 && static_cast<size_t>(slot) + 1 < slots->Offsets.size();
+    };
     // A leaf's value goes straight onto `values`; a node with operands to
     // calculate first gets a frame.  A node standing for several tokens, or
     // none, yields 0.
-    const auto start = [&frames, &values, &pushSlot](TExpNode* node) {
+    const auto start = [&frames, &values, &pushSlot, &slotArgument, slots](TExpNode* node) {
         const TExpToken* token = node->FToken;
         if (token == nullptr || node->FTokens.size() != 1) {
             values.emplace_back(0);
@@ -598,6 +606,18 @@ void TExpNode::Calculate(Variant& Result) {
                 pushSlot(node, token->GetSlot());
                 return;
             case ttString:
+                if (node->FChildren.size() == 1 && slotArgument(node->FChildren[0].get())) {
+                    // A call of one slot, such as a footer's Sum over its
+                    // rows: the slot's values are the arguments as they
+                    // stand, passed without a copy onto the stack.
+                    const int slot = node->FChildren[0]->FToken->GetSlot();
+                    const auto first = static_cast<size_t>(slots->Offsets[static_cast<size_t>(slot)]);
+                    const auto last = static_cast<size_t>(slots->Offsets[static_cast<size_t>(slot) + 1]);
+                    Variant result(0);
+                    node->CallNamed(slots->Values.subspan(first, last - first), result);
+                    values.push_back(std::move(result));
+                    return;
+                }
                 break;  // a call: its arguments first (a bare name has none)
             case ttOperation:
                 if (node->FChildren.size() != ArityOf(token->GetText()[0]))

@@ -40,6 +40,11 @@ WideString T(const Variant& v) { return VarToStr(v); }
 // 15-digit text is that decimal, and a decimal of few digits and a small
 // exponent converts exactly (or with one correct rounding) in an Extended.
 bool ShortDecimal(double d, Extended& value) {
+    // A whole number below 10^15 is its own 15-digit text.
+    if (std::fabs(d) < 1e15 && d == std::trunc(d)) {
+        value = d;
+        return true;
+    }
     char buffer[40];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific);
     if (ec != std::errc()) return false;

@@ -43,6 +43,7 @@
 #include "model/CellData.h"
 #include "model/Containers.h"
 #include "platform/controls/HintWindow.h"
+#include "platform/core/ScratchMemory.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Variant.h"
 #include "platform/graphics/Bitmap.h"
@@ -1700,7 +1701,7 @@ private:
     // The values of one formula's slots while they are gathered.  Empty cells
     // are marked and become 0 when every cell read was numeric, else "".
     struct TSlotFill {
-        std::vector<Variant> Values;
+        TScratchVector<Variant> Values;  // a footer over a long range holds many
         std::vector<int> Offsets;
         std::vector<std::size_t> Markers;
         bool AllNumeric = true;

@@ -22,6 +22,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 
 #include "grid/KivGrid.h"
 #include "grid/KivResources.h"
@@ -30,6 +31,7 @@
 #include "model/KivColumn.h"
 #include "model/Messages.h"
 #include "model/Utils.h"
+#include "platform/core/ScratchMemory.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/windows/Cursors.h"
@@ -202,9 +204,12 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         keyCols.push_back(i);
         keyLevel.push_back(i);
     }
-    std::vector<TSortData> records;
-    std::vector<int> heights;
+    // The large work arrays below are scratch memory: made, filled and
+    // dropped here, they cost a few page faults instead of one per page.
+    TScratchVector<TSortData> records;
+    TScratchVector<int> heights;
     records.reserve(static_cast<std::size_t>(end - begin + 1));
+    heights.reserve(static_cast<std::size_t>(end - begin + 1));
     for (int r = begin; r <= end;) {
         const TCellInfo* lead = PeekCell(r, 0);
         if (lead && !lead->GetNeedDraw()) {
@@ -243,39 +248,77 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     for (int i = 0; i < levelCount; ++i) columns.push_back(i);
     if (sortCol >= 0) columns.push_back(sortCol);
     const std::size_t recordCount = records.size();
-    std::vector<bool> columnNumeric(columns.size(), true);
-    std::vector<std::u16string_view> texts(columns.size() * recordCount);
-    std::vector<Extended> values(columns.size() * recordCount, 0);
+    // The keys are read straight into their store, laid out as if every
+    // level were numeric (a text key after each); the store is closed up
+    // below for the levels that are not.
+    const std::size_t columnCount = columns.size();
+    std::vector<std::size_t> wideOf(columnCount);  // where column k's key stands in that layout
+    for (std::size_t k = 0; k < columnCount; ++k)
+        wideOf[k] = k + std::min(k, static_cast<std::size_t>(levelCount));
+    const std::size_t wideStride = columnCount + static_cast<std::size_t>(levelCount);
+    std::vector<bool> columnNumeric(columnCount, true);
+    TScratchVector<TSortValue> keyStore(wideStride * recordCount);
     for (std::size_t i = 0; i < recordCount; ++i)
-        for (std::size_t k = 0; k < columns.size(); ++k) {
-            std::u16string_view& text = texts[k * recordCount + i];
-            text = keyText(records[i].Row, columns[k]);
+        for (std::size_t k = 0; k < columnCount; ++k) {
+            TSortValue* key = &keyStore[i * wideStride + wideOf[k]];
+            const bool isLevel = static_cast<int>(k) < levelCount;
+            key->Text = keyText(records[i].Row, columns[k]);
+            key->Asc = isLevel ? levels[k].Asc : Asc;
+            key->Col = columns[k];
+            if (isLevel) key[1] = TSortValue{key->Text, 0, true, columns[k]};
             if (records[i].RowType != 0 || !columnNumeric[k]) continue;
-            if (!text.empty() && !ReadNumberText(text, values[k * recordCount + i])) columnNumeric[k] = false;
+            if (!key->Text.empty() && !ReadNumberText(key->Text, key->Value)) columnNumeric[k] = false;
         }
     std::vector<bool> numeric;
-    std::vector<std::size_t> keyOf(columns.size());  // where column k's key stands in Keys
-    for (std::size_t k = 0; k < columns.size(); ++k) {
+    std::vector<std::size_t> keyOf(columnCount);  // where column k's key stands in Keys
+    for (std::size_t k = 0; k < columnCount; ++k) {
         keyOf[k] = numeric.size();
         numeric.push_back(columnNumeric[k]);
         if (static_cast<int>(k) < levelCount && columnNumeric[k]) numeric.push_back(false);
     }
-    // The records' keys, one run of them per record.
+    // The records' keys, one run of them per record.  Closing up moves every
+    // key to a place at or before its own, so one forward pass does it.
     const std::size_t stride = numeric.size();
-    std::vector<TSortValue> keyStore;
-    keyStore.reserve(stride * recordCount);
     for (std::size_t i = 0; i < recordCount; ++i) {
-        for (std::size_t k = 0; k < columns.size(); ++k) {
-            const bool isLevel = static_cast<int>(k) < levelCount;
-            const bool asc = isLevel ? levels[k].Asc : Asc;
-            const std::u16string_view text = texts[k * recordCount + i];
-            keyStore.push_back(TSortValue{text, values[k * recordCount + i], asc, columns[k]});
-            if (isLevel && columnNumeric[k]) keyStore.push_back(TSortValue{text, 0, true, columns[k]});
-        }
+        if (stride != wideStride)
+            for (std::size_t k = 0; k < columnCount; ++k) {
+                const std::size_t from = i * wideStride + wideOf[k], to = i * stride + keyOf[k];
+                keyStore[to] = keyStore[from];
+                if (static_cast<int>(k) < levelCount && columnNumeric[k])
+                    keyStore[to + 1] = keyStore[from + 1];
+            }
         records[i].Keys = std::span<const TSortValue>(keyStore.data() + i * stride, stride);
     }
-    texts = {};
-    values = {};
+    // Without a handler to show texts to, each level's text key compares by
+    // its rank among the level's distinct texts: the same order as the texts
+    // (equal texts share a rank), without reading a text per comparison.
+    std::vector<std::size_t> textKeyOf(static_cast<std::size_t>(levelCount));
+    for (std::size_t k = 0; k < textKeyOf.size(); ++k) textKeyOf[k] = keyOf[k] + (columnNumeric[k] ? 1 : 0);
+    const bool ranked = !OnSortCompareFunc;
+    if (ranked) {
+        for (const std::size_t slot : textKeyOf) {
+            std::unordered_map<std::u16string_view, std::uint32_t> ids;
+            std::vector<std::u16string_view> distinct;
+            for (std::size_t i = 0; i < recordCount; ++i) {
+                TSortValue& key = keyStore[i * stride + slot];
+                const auto [at, added] =
+                    ids.try_emplace(key.Text, static_cast<std::uint32_t>(distinct.size()));
+                if (added) distinct.push_back(key.Text);
+                key.Value = at->second;
+            }
+            std::vector<std::uint32_t> order(distinct.size()), rank(distinct.size());
+            for (std::size_t d = 0; d < order.size(); ++d) order[d] = static_cast<std::uint32_t>(d);
+            std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return AnsiCompareStr(distinct[a], distinct[b]) < 0;
+            });
+            for (std::size_t d = 0; d < order.size(); ++d) rank[order[d]] = static_cast<std::uint32_t>(d);
+            for (std::size_t i = 0; i < recordCount; ++i) {
+                TSortValue& key = keyStore[i * stride + slot];
+                key.Value = rank[static_cast<std::size_t>(key.Value)];
+            }
+            numeric[slot] = true;
+        }
+    }
     std::vector<TSortData*> list(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) list[i] = &records[i];
     const std::unique_ptr<bool[]> numericFlags(new bool[numeric.size() + 1]);
@@ -301,7 +344,7 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     std::vector<std::size_t> summed;
     for (std::size_t f = 0; f < footerCols.size(); ++f)
         if (GetColumns(footerCols[f])->GetFormulaType() == TFormulaType::ftAvg) summed.push_back(f);
-    std::vector<TRunRow> run;
+    TScratchVector<TRunRow> run;
     std::vector<TRunFooter> footers;
     run.reserve(static_cast<std::size_t>(end - begin + 1) + 16);
     std::vector<TOpenGroup> open(static_cast<std::size_t>(levelCount));
@@ -325,7 +368,9 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         int breakLevel = u == 0 ? 0 : levelCount;
         if (u > 0)
             for (int k = 0; k < levelCount; ++k)
-                if (levelText(record, k) != levelText(list[u - 1], k)) {
+                if (ranked ? record->Keys[textKeyOf[static_cast<std::size_t>(k)]].Value !=
+                                 list[u - 1]->Keys[textKeyOf[static_cast<std::size_t>(k)]].Value
+                           : levelText(record, k) != levelText(list[u - 1], k)) {
                     breakLevel = k;
                     break;
                 }
@@ -389,14 +434,14 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
     RestoreDraw();
     const int oldCount = end - begin + 1, newCount = static_cast<int>(run.size());
     const int diff = newCount - oldCount;
-    std::vector<int> newPlace(static_cast<std::size_t>(oldCount), -1);
+    TScratchVector<int> newPlace(static_cast<std::size_t>(oldCount), -1);
     // The row records of the whole sheet after the change, made in one
     // allocation: the rows above the range, the new run, the rows below.
     std::vector<TRowInfo> infos;
     infos.reserve(FRowInfos.size() + static_cast<std::size_t>(std::max(diff, 0)));
     infos.assign(FRowInfos.begin(), FRowInfos.begin() + begin);
     infos.resize(static_cast<std::size_t>(begin + newCount));
-    std::vector<TCellInfo*> slots(static_cast<std::size_t>(newCount) * FCols, nullptr);
+    TScratchVector<TCellInfo*> slots(static_cast<std::size_t>(newCount) * FCols, nullptr);
     const TRowInfo fresh = defaultRowRecord(FDefaultRowHeight);
     for (int j = 0; j < newCount; ++j) {
         const TRunRow& row = run[static_cast<std::size_t>(j)];

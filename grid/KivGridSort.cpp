@@ -116,6 +116,9 @@ namespace {
 int compareKey(std::u16string_view Text1, Extended Value1, std::u16string_view Text2, Extended Value2,
                bool Numeric) {
     if (Numeric) return Value1 < Value2 ? -1 : (Value1 > Value2 ? 1 : 0);
+    // Equal texts are the common case among the ties of a grouping key, and
+    // cost one memory comparison instead of the collation walk.
+    if (Text1 == Text2) return 0;
     return AnsiCompareStr(Text1, Text2);
 }
 

@@ -64,7 +64,7 @@ TXlCell& TXlSheet::At(int row, int col) {
     const std::uint64_t key = Key(row, col);
     if (FLastCell && FLastKey == key) return *FLastCell;
     const auto it = !FCells.empty() && key > FCells.rbegin()->first
-                        ? FCells.emplace_hint(FCells.end(), key, TXlCell())
+                        ? FCells.try_emplace(FCells.end(), key)  // made in place, no cell moved
                         : FCells.try_emplace(key).first;
     FLastKey = key;
     FLastCell = &it->second;

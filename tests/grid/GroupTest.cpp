@@ -319,6 +319,54 @@ TEST_F(GroupTest, KeysEqualAsNumbersFormContiguousGroups) {
     expectSound();
 }
 
+// Level keys order as their texts do whether or not a comparison handler
+// sees them (the handler's path compares the texts themselves); the runs are
+// long enough for the partitioning pass.
+TEST_F(GroupTest, LevelOrderIsTheTextOrderWithOrWithoutAHandler) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> keys;
+        const char16_t* list;
+    };
+    const Case cases[] = {
+        {"texts differing in case and length", {"b", "B", "a", "ab", "A", "Ab", "ba", "b", "a", "B"}, u"0"},
+        {"the same, descending", {"b", "B", "a", "ab", "A", "Ab", "ba", "b", "a", "B"}, u"0:DESC"},
+        {"numbers written differently", {"1", "1.0", "01", "2", "1.00", "1", "01", "2.0", "1.0", "10"}, u"0"},
+        {"numbers descending", {"1", "1.0", "01", "2", "1.00", "1", "01", "2.0", "1.0", "10"}, u"0:DESC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto headers = [&](bool handler) {
+            grid->CancelGroup();
+            grid->OnSortCompareFunc = nullptr;
+            if (handler)
+                grid->OnSortCompareFunc = [](TObject*, int, const WideString&, const WideString&, int&) {};
+            const int rows = static_cast<int>(c.keys.size()) * 3;
+            grid->SetRows(rows);
+            for (int r = 0; r < rows; ++r) {
+                grid->Cells(r, 0)->SetText(Utf8ToUtf16(c.keys[static_cast<std::size_t>(r) % c.keys.size()]));
+                grid->Cells(r, 1)->SetText(IntToStr(r));
+            }
+            EXPECT_TRUE(grid->Group(c.list, -1, true));
+            std::vector<std::string> out;
+            for (int r = 0; r < grid->GetRows(); ++r)
+                if (grid->GetRowInfos()[static_cast<std::size_t>(r)].RowType == 1) out.push_back(text(r, 0));
+            expectSound();
+            return out;
+        };
+        const std::vector<std::string> plain = headers(false);
+        EXPECT_EQ(plain, headers(true));
+        // Every key text heads exactly one group.
+        std::vector<std::string> distinct(c.keys.begin(), c.keys.end());
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        std::vector<std::string> sorted = plain;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, distinct);
+    }
+    grid->OnSortCompareFunc = nullptr;
+}
+
 // ---- Footers ----
 
 TEST_F(GroupTest, SumStaysLiveCountAndAvgAreFixed) {
