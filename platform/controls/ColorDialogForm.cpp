@@ -3,6 +3,7 @@
 #include "platform/controls/ColorDialogForm.h"
 
 #include "platform/controls/FindReplaceForm.h"
+#include "platform/controls/FontDialogForm.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/ColorTables.h"
 
@@ -225,6 +226,8 @@ void InstallCommonDialogForms() {
         DialogService::SetHandler(TCommonDialogKind::Color, ColorDialogFormHandler);
     for (TCommonDialogKind kind : {TCommonDialogKind::Find, TCommonDialogKind::Replace})
         if (!DialogService::HasHandler(kind)) DialogService::SetHandler(kind, FindReplaceFormHandler);
+    if (!DialogService::HasHandler(TCommonDialogKind::Font))
+        DialogService::SetHandler(TCommonDialogKind::Font, FontDialogFormHandler);
 }
 
 }  // namespace kiv
