@@ -123,18 +123,20 @@ void TFindReplaceForm::edtFindChange(TObject*) {
 }
 
 void TFindReplaceForm::report(DWORD Action) {
-    if (!FData) return;
-    TFindReplaceData& data = *FData;
-    data.FindWhat = edtFind->GetText().substr(0, FindTextMax);
-    if (edtReplace) data.ReplaceWith = edtReplace->GetText().substr(0, FindTextMax);
+    if (FData) report(*FData, Action);
+}
+
+void TFindReplaceForm::report(TFindReplaceData& Data, DWORD Action) {
+    Data.FindWhat = edtFind->GetText().substr(0, FindTextMax);
+    if (edtReplace) Data.ReplaceWith = edtReplace->GetText().substr(0, FindTextMax);
     DWORD state = 0;
     if (rbDown->GetChecked()) state |= FR_DOWN;
     if (chkMatchCase->GetChecked()) state |= FR_MATCHCASE;
     if (chkWholeWord->GetChecked()) state |= FR_WHOLEWORD;
-    data.Flags = (data.Flags & ~(kActions | kState)) | state | Action;
+    Data.Flags = (Data.Flags & ~(kActions | kState)) | state | Action;
     // The owner may close or free the form while it handles the message:
     // nothing of the form is touched after it.
-    SendMessage(data.Owner, FindReplaceMessage(), 0, reinterpret_cast<LPARAM>(&data));
+    SendMessage(Data.Owner, FindReplaceMessage(), 0, reinterpret_cast<LPARAM>(&Data));
 }
 
 void TFindReplaceForm::btnFindNextClick(TObject*) {
@@ -158,15 +160,17 @@ void TFindReplaceForm::btnHelpClick(TObject*) {
 void TFindReplaceForm::FormClose(TObject*, TCloseAction& Action) {
     Action = caFree;
     if (!FData) return;
-    // The last report, then the window's end as the hook hears it; the
-    // record is the asker's and is left alone from here on.
-    report(FR_DIALOGTERM);
-    TFindReplaceData* data = FData;
+    // The last report, then the window's end as the hook hears it.  The
+    // record is the asker's, which may go while it hears the report: the
+    // form lets go of it first and reads nothing of it afterwards.
+    TFindReplaceData& data = *FData;
     FData = nullptr;
-    if (data->Hook && HandleAllocated()) {
-        const TDialogHook hook = data->Hook;
-        hook(GetHandle(), WM_DESTROY, 0, 0);
-        hook(GetHandle(), WM_NCDESTROY, 0, 0);
+    const TDialogHook hook = data.Hook;
+    const HWND wnd = HandleAllocated() ? GetHandle() : nullptr;
+    report(data, FR_DIALOGTERM);
+    if (hook && wnd) {
+        hook(wnd, WM_DESTROY, 0, 0);
+        hook(wnd, WM_NCDESTROY, 0, 0);
     }
 }
 
