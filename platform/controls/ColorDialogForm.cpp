@@ -4,6 +4,7 @@
 
 #include "platform/controls/FileDialogForm.h"
 #include "platform/controls/FindReplaceForm.h"
+#include "platform/controls/FontDialogForm.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/ColorTables.h"
 
@@ -228,6 +229,8 @@ void InstallCommonDialogForms() {
         if (!DialogService::HasHandler(kind)) DialogService::SetHandler(kind, FileDialogFormHandler);
     for (TCommonDialogKind kind : {TCommonDialogKind::Find, TCommonDialogKind::Replace})
         if (!DialogService::HasHandler(kind)) DialogService::SetHandler(kind, FindReplaceFormHandler);
+    if (!DialogService::HasHandler(TCommonDialogKind::Font))
+        DialogService::SetHandler(TCommonDialogKind::Font, FontDialogFormHandler);
 }
 
 }  // namespace kiv

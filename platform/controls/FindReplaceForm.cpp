@@ -4,25 +4,18 @@
 
 #include <algorithm>
 
+#include "platform/controls/FormControls.h"
+
 namespace kiv {
 
 namespace {
 
-constexpr int kButtonLeft = 280, kButtonWidth = 82, kButtonHeight = 23, kButtonStep = 28;
+constexpr int kButtonLeft = 272, kButtonWidth = 92, kButtonHeight = 23, kButtonStep = 28;
 constexpr int kClientWidth = 370;
 
 // The action bits a report sets, and the state bits the form owns.
 constexpr DWORD kActions = FR_FINDNEXT | FR_REPLACE | FR_REPLACEALL | FR_DIALOGTERM;
 constexpr DWORD kState = FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD;
-
-template <class T>
-T* make(TComponent* Owner, TWinControl* Parent, const char16_t* Name, int X, int Y, int W, int H) {
-    auto* c = new T(Owner);
-    c->SetName(Name);
-    c->SetParent(Parent);
-    c->SetBounds(X, Y, W, H);
-    return c;
-}
 
 // A record's text as the form takes it: up to a NUL, at most the limit.
 WideString recordText(const WideString& Text) {
@@ -39,9 +32,9 @@ TFindReplaceForm::TFindReplaceForm(TFindReplaceData& Data, bool Replace)
     SetClientWidth(kClientWidth);
     const DWORD flags = Data.Flags;
 
-    lblFind = make<TLabel>(this, this, u"lblFind", 8, 12, 80, 14);
+    lblFind = MakeControl<TLabel>(this, this, u"lblFind", 8, 12, 80, 14);
     lblFind->SetCaption(u"查找内容(&N):");
-    edtFind = make<TEdit>(this, this, u"edtFind", 90, 8, 180, 21);
+    edtFind = MakeControl<TEdit>(this, this, u"edtFind", 90, 8, 174, 21);
     edtFind->SetMaxLength(static_cast<int>(FindTextMax));
     edtFind->SetText(recordText(Data.FindWhat));
     lblFind->SetFocusControl(edtFind);
@@ -49,33 +42,33 @@ TFindReplaceForm::TFindReplaceForm(TFindReplaceData& Data, bool Replace)
     lblReplace = nullptr;
     edtReplace = nullptr;
     if (Replace) {
-        lblReplace = make<TLabel>(this, this, u"lblReplace", 8, row + 4, 80, 14);
+        lblReplace = MakeControl<TLabel>(this, this, u"lblReplace", 8, row + 4, 80, 14);
         lblReplace->SetCaption(u"替换为(&P):");
-        edtReplace = make<TEdit>(this, this, u"edtReplace", 90, row, 180, 21);
+        edtReplace = MakeControl<TEdit>(this, this, u"edtReplace", 90, row, 174, 21);
         edtReplace->SetMaxLength(static_cast<int>(FindTextMax));
         edtReplace->SetText(recordText(Data.ReplaceWith));
         lblReplace->SetFocusControl(edtReplace);
         row += 28;
     }
 
-    chkWholeWord = make<TCheckBox>(this, this, u"chkWholeWord", 8, row + 8, 124, 17);
+    chkWholeWord = MakeControl<TCheckBox>(this, this, u"chkWholeWord", 8, row + 8, 124, 17);
     chkWholeWord->SetCaption(u"全字匹配(&W)");
     chkWholeWord->SetChecked((flags & FR_WHOLEWORD) != 0);
     chkWholeWord->SetEnabled(!(flags & FR_NOWHOLEWORD));
     chkWholeWord->SetVisible(!(flags & FR_HIDEWHOLEWORD));
-    chkMatchCase = make<TCheckBox>(this, this, u"chkMatchCase", 8, row + 32, 124, 17);
+    chkMatchCase = MakeControl<TCheckBox>(this, this, u"chkMatchCase", 8, row + 32, 124, 17);
     chkMatchCase->SetCaption(u"区分大小写(&C)");
     chkMatchCase->SetChecked((flags & FR_MATCHCASE) != 0);
     chkMatchCase->SetEnabled(!(flags & FR_NOMATCHCASE));
     chkMatchCase->SetVisible(!(flags & FR_HIDEMATCHCASE));
 
-    grpDirection = make<TGroupBox>(this, this, u"grpDirection", 140, row, 130, 48);
+    grpDirection = MakeControl<TGroupBox>(this, this, u"grpDirection", 140, row, 124, 48);
     grpDirection->SetCaption(u"方向");
     grpDirection->SetVisible(!(flags & FR_HIDEUPDOWN));
     grpDirection->SetEnabled(!(flags & FR_NOUPDOWN));
-    rbUp = make<TRadioButton>(this, grpDirection, u"rbUp", 8, 20, 56, 17);
+    rbUp = MakeControl<TRadioButton>(this, grpDirection, u"rbUp", 8, 20, 54, 17);
     rbUp->SetCaption(u"向上(&U)");
-    rbDown = make<TRadioButton>(this, grpDirection, u"rbDown", 66, 20, 56, 17);
+    rbDown = MakeControl<TRadioButton>(this, grpDirection, u"rbDown", 62, 20, 54, 17);
     rbDown->SetCaption(u"向下(&D)");
     (flags & FR_DOWN ? rbDown : rbUp)->SetChecked(true);
     rbUp->SetEnabled(!(flags & FR_NOUPDOWN));
@@ -84,7 +77,7 @@ TFindReplaceForm::TFindReplaceForm(TFindReplaceData& Data, bool Replace)
     // The buttons down the right edge.
     int top = 8;
     const auto button = [&](const char16_t* Name, const char16_t* Caption) {
-        auto* b = make<TButton>(this, this, Name, kButtonLeft, top, kButtonWidth, kButtonHeight);
+        auto* b = MakeControl<TButton>(this, this, Name, kButtonLeft, top, kButtonWidth, kButtonHeight);
         b->SetCaption(Caption);
         top += kButtonStep;
         return b;
@@ -130,18 +123,20 @@ void TFindReplaceForm::edtFindChange(TObject*) {
 }
 
 void TFindReplaceForm::report(DWORD Action) {
-    if (!FData) return;
-    TFindReplaceData& data = *FData;
-    data.FindWhat = edtFind->GetText().substr(0, FindTextMax);
-    if (edtReplace) data.ReplaceWith = edtReplace->GetText().substr(0, FindTextMax);
+    if (FData) report(*FData, Action);
+}
+
+void TFindReplaceForm::report(TFindReplaceData& Data, DWORD Action) {
+    Data.FindWhat = edtFind->GetText().substr(0, FindTextMax);
+    if (edtReplace) Data.ReplaceWith = edtReplace->GetText().substr(0, FindTextMax);
     DWORD state = 0;
     if (rbDown->GetChecked()) state |= FR_DOWN;
     if (chkMatchCase->GetChecked()) state |= FR_MATCHCASE;
     if (chkWholeWord->GetChecked()) state |= FR_WHOLEWORD;
-    data.Flags = (data.Flags & ~(kActions | kState)) | state | Action;
+    Data.Flags = (Data.Flags & ~(kActions | kState)) | state | Action;
     // The owner may close or free the form while it handles the message:
     // nothing of the form is touched after it.
-    SendMessage(data.Owner, FindReplaceMessage(), 0, reinterpret_cast<LPARAM>(&data));
+    SendMessage(Data.Owner, FindReplaceMessage(), 0, reinterpret_cast<LPARAM>(&Data));
 }
 
 void TFindReplaceForm::btnFindNextClick(TObject*) {
@@ -165,15 +160,17 @@ void TFindReplaceForm::btnHelpClick(TObject*) {
 void TFindReplaceForm::FormClose(TObject*, TCloseAction& Action) {
     Action = caFree;
     if (!FData) return;
-    // The last report, then the window's end as the hook hears it; the
-    // record is the asker's and is left alone from here on.
-    report(FR_DIALOGTERM);
-    TFindReplaceData* data = FData;
+    // The last report, then the window's end as the hook hears it.  The
+    // record is the asker's, which may go while it hears the report: the
+    // form lets go of it first and reads nothing of it afterwards.
+    TFindReplaceData& data = *FData;
     FData = nullptr;
-    if (data->Hook && HandleAllocated()) {
-        const TDialogHook hook = data->Hook;
-        hook(GetHandle(), WM_DESTROY, 0, 0);
-        hook(GetHandle(), WM_NCDESTROY, 0, 0);
+    const TDialogHook hook = data.Hook;
+    const HWND wnd = HandleAllocated() ? GetHandle() : nullptr;
+    report(data, FR_DIALOGTERM);
+    if (hook && wnd) {
+        hook(wnd, WM_DESTROY, 0, 0);
+        hook(wnd, WM_NCDESTROY, 0, 0);
     }
 }
 

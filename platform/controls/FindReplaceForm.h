@@ -57,6 +57,7 @@ private:
     // Puts the texts and the state into the record with Action and tells
     // the owner.
     void report(DWORD Action);
+    void report(TFindReplaceData& Data, DWORD Action);
 
     TFindReplaceData* FData;
     bool FReplace;

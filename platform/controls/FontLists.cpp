@@ -13,7 +13,7 @@ namespace {
 
 // Fills Items with Values, each with its object, in one update.
 template <class T, class TextOf, class DataOf>
-void fill(TStrings* Items, const std::vector<T>& Values, TextOf text, DataOf data) {
+void fillItems(TStrings* Items, const std::vector<T>& Values, TextOf text, DataOf data) {
     Items->BeginUpdate();
     try {
         Items->Clear();
@@ -112,19 +112,19 @@ std::vector<TFontScript> ListFontScripts(const WideString& Face) {
 }
 
 void FillFontFamilies(TStrings* Items, HDC Printer) {
-    fill(
+    fillItems(
         Items, ListFontFamilies(Printer), [](const TFontListFamily& f) { return f.Name; },
         [](const TFontListFamily& f) { return static_cast<std::intptr_t>(f.FontType); });
 }
 
 void FillFontSizes(TStrings* Items, const WideString& Face) {
-    fill(
+    fillItems(
         Items, ListFontSizes(Face), [](int size) { return IntToStr(size); },
         [](int) { return std::intptr_t{0}; });
 }
 
 void FillFontScripts(TStrings* Items, const WideString& Face) {
-    fill(
+    fillItems(
         Items, ListFontScripts(Face), [](const TFontScript& s) { return WideString(s.Name); },
         [](const TFontScript& s) { return static_cast<std::intptr_t>(s.Charset); });
 }

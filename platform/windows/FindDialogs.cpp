@@ -22,6 +22,7 @@ TFindDialog::TFindDialog(TComponent* AOwner)
     : TComponent(AOwner), FRecord(std::make_unique<TFindReplaceData>()) {}
 
 TFindDialog::~TFindDialog() {
+    *FAlive = false;
     // The window goes with the dialog; its last report finds no handlers.
     OnFind = nullptr;
     OnClose = nullptr;
@@ -132,15 +133,15 @@ void TFindDialog::notified(TMessage& Message) {
     // Texts past the limit never reach the reader.
     if (record.FindWhat.size() > FindTextMax) record.FindWhat.resize(FindTextMax);
     if (record.ReplaceWith.size() > FindTextMax) record.ReplaceWith.resize(FindTextMax);
+    // Each event is the last thing done: its handler may free the dialog.
+    Message.Result = 1;
     if (flags & FR_FINDNEXT) {
         if (OnFind) OnFind(this);
     } else if (flags & (FR_REPLACE | FR_REPLACEALL)) {
         doReplace();
     } else if (flags & FR_DIALOGTERM) {
         closed();
-        if (FRedirector) PostMessage(FRedirector, CM_RELEASE, 0, 0);
     }
-    Message.Result = 1;
 }
 
 void TFindDialog::closed() {
@@ -152,6 +153,8 @@ void TFindDialog::closed() {
     }
     FOpen = false;
     FRecord->Window = nullptr;
+    // The owner window goes once the messages before this one are handled.
+    if (FRedirector) PostMessage(FRedirector, CM_RELEASE, 0, 0);
     if (OnClose) OnClose(this);
 }
 
@@ -162,10 +165,14 @@ void TFindDialog::Find() {
 
 void TFindDialog::CloseDialog() {
     if (!FOpen) return;
-    if (liveWindow()) SendMessage(FRecord->Window, WM_CLOSE, 0, 0);
+    if (liveWindow()) {
+        // The window reports its end, and OnClose may free the dialog then.
+        const std::shared_ptr<bool> alive = FAlive;
+        SendMessage(FRecord->Window, WM_CLOSE, 0, 0);
+        if (!*alive) return;
+    }
     // A window that kept itself open, or none at all: closed now.
     closed();
-    if (!FOpen && FRedirector) PostMessage(FRedirector, CM_RELEASE, 0, 0);
 }
 
 bool TReplaceDialog::Execute() { return runDialog(static_cast<int>(TCommonDialogKind::Replace)); }

@@ -125,6 +125,8 @@ private:
     TRect FBounds{0, 0, 351, 130};
     bool FPlaced = false;  // else a window shown places itself
     HWND FRedirector = nullptr;
+    // Cleared when the dialog goes: a caller learns whether an event freed it.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 class TReplaceDialog : public TFindDialog {

@@ -105,9 +105,7 @@ TEST_F(FindReplaceFormTest, TheFindFormReportsEachAction) {
     ASSERT_EQ(heard.size(), 4u);
     EXPECT_EQ(heard.back().Flags, FR_ENABLEHOOK | FR_DIALOGTERM | FR_MATCHCASE | FR_WHOLEWORD);
     EXPECT_EQ(hooked, (std::vector<UINT>{WM_INITDIALOG, WM_DESTROY, WM_NCDESTROY}));
-    // The key's own pumping already delivered the form's release: the form
-    // has freed itself here and must not be read.
-    Pump();
+    Pump();  // the form frees itself
     EXPECT_FALSE(IsWindow(wnd));
 }
 
@@ -205,8 +203,40 @@ TEST_F(FindReplaceFormTest, TheFormServesTheFindAndReplaceDialogs) {
     EXPECT_FALSE(replace.HasWindow());
     Pump();
     EXPECT_EQ(log, (std::vector<std::string>{"find hello", "replace a b all", "close"}));
-    EXPECT_TRUE(Screen->GetFormCount() == 0 || !dynamic_cast<TFindReplaceForm*>(Screen->GetForms(0)))
-        << "every form freed itself";
+    for (int i = 0; i < Screen->GetFormCount(); ++i)
+        EXPECT_FALSE(dynamic_cast<TFindReplaceForm*>(Screen->GetForms(i))) << "every form freed itself";
+}
+
+// Freeing a dialog when it hears that its window closed: neither the dialog
+// nor the form touches the freed dialog afterwards.
+TEST_F(FindReplaceFormTest, ADialogFreedByItsCloseEventIsLeftAlone) {
+    InstallCommonDialogForms();
+    struct Case {
+        const char* name;
+        bool byCode;
+    };
+    for (const Case& c : {Case{"closed by the user", false}, Case{"closed by CloseDialog", true}}) {
+        SCOPED_TRACE(c.name);
+        TFindDialog* alive = new TFindDialog(nullptr);
+        alive->OnClose = [&alive](TObject*) {
+            TFindDialog* dialog = alive;
+            alive = nullptr;
+            delete dialog;
+        };
+        ASSERT_TRUE(alive->Execute());
+        const HWND wnd = alive->GetHandle();
+        auto* f = dynamic_cast<TFindReplaceForm*>(TWinControl::FindControl(wnd));
+        ASSERT_TRUE(f);
+        if (c.byCode) {
+            alive->CloseDialog();
+        } else {
+            f->edtFind->SetFocus();
+            TestInput::KeyPress(VK_ESCAPE);
+        }
+        EXPECT_EQ(alive, nullptr);
+        Pump();
+        EXPECT_FALSE(IsWindow(wnd));
+    }
 }
 
 }  // namespace

@@ -7,33 +7,26 @@
 
 #include "platform/controls/FontLists.h"
 #include "platform/graphics/Bitmap.h"
+#include "tests/platform/controls/FontTestUtil.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv::test {
 namespace {
 
-TFontFamilySize rasterSize(int height, int internalLeading) {
-    TFontFamilySize s;
-    s.Metrics.tmHeight = height;
-    s.Metrics.tmInternalLeading = internalLeading;
-    s.Metrics.tmAscent = height - 2;
-    s.Metrics.tmDescent = 2;
-    return s;
-}
-
 // A raster face whose pixel sizes repeat a point size and include one with
 // no height left; a vector, a device and two TrueType faces (one listed twice
 // in another case); given out of name order.
-std::vector<TFontFamilyInfo> fakeFamilies() {
+std::vector<TFontFamilyInfo> listFamilies() {
     return {
         {u"Courier",
          RASTER_FONTTYPE,
          true,
          {ANSI_CHARSET, RUSSIAN_CHARSET},
          {},
-         {rasterSize(20, 3), rasterSize(13, 0), rasterSize(16, 3), rasterSize(3, 3), rasterSize(14, 2)}},
+         {RasterFontSize(20, 3), RasterFontSize(13, 0), RasterFontSize(16, 3), RasterFontSize(3, 3),
+          RasterFontSize(14, 2)}},
         {u"Roman", 0, false, {ANSI_CHARSET}, {}, {}},
-        {u"Printer Roman", DEVICE_FONTTYPE, false, {ANSI_CHARSET}, {}, {rasterSize(24, 4)}},
+        {u"Printer Roman", DEVICE_FONTTYPE, false, {ANSI_CHARSET}, {}, {RasterFontSize(24, 4)}},
         {u"Arial", TRUETYPE_FONTTYPE, false, {GB2312_CHARSET, ANSI_CHARSET}, {u"Regular", u"Bold"}, {}},
         {u"arial", TRUETYPE_FONTTYPE, false, {EASTEUROPE_CHARSET}, {}, {}},
         {u"Symbol", TRUETYPE_FONTTYPE, false, {SYMBOL_CHARSET}, {}, {}},
@@ -44,7 +37,7 @@ class FontListsTest : public WindowsTest {
 protected:
     void SetUp() override {
         WindowsTest::SetUp();
-        SetFontFamilySource(fakeFamilies);
+        SetFontFamilySource(listFamilies);
     }
     void TearDown() override {
         SetFontFamilySource(nullptr);
