@@ -25,7 +25,9 @@ TGraphicFileFormats GraphicFileFormats(const TGraphic* Graphic) {
         const WideString ext = pattern.substr(2);
         if (Graphic) {
             const std::unique_ptr<TGraphic> sample = TPicture::CreateForExtension(ext);
-            if (!sample || typeid(*sample) != typeid(*Graphic)) continue;
+            if (!sample) continue;
+            const TGraphic& made = *sample;
+            if (typeid(made) != typeid(*Graphic)) continue;
         }
         if (formats.DefaultExt.empty()) formats.DefaultExt = ext;
         patterns.append(patterns.empty() ? u"" : u";").append(pattern);
