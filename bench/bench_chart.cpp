@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "content/Chart.h"
 #include "platform/graphics/Canvas.h"
 
@@ -28,11 +29,6 @@ constexpr int kRounds = 15;
 
 double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void fillChart(TChart& chart) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "platform/controls/ButtonControls.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Edit.h"
@@ -82,11 +83,6 @@ double runSeconds(int Controls) {
         Application->ProcessMessages();
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "controls/EntityStyleForm.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
@@ -215,11 +216,6 @@ double openPlain(const TfrmEntityStyle& Template, const std::vector<ControlCopy>
     }
     Application->ProcessMessages();
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "gif/GIFImage.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Bitmap.h"
@@ -29,11 +30,6 @@ constexpr int kRuns = 5;
 
 double seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 bool run(const std::string& command) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "controls/Inspector.h"
 #include "platform/core/SysUtils.h"
 #include "platform/windows/Forms.h"
@@ -98,11 +99,6 @@ double roundSeconds(TInspector* Insp) {
     }
     Application->ProcessMessages();
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/windows/Forms.h"
@@ -78,11 +79,6 @@ double editSeconds(TKivGrid& Grid) {
     Grid.SetRow(row);
     UpdateWindow(Grid.GetHandle());
     return seconds;
-}
-
-double median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
 }
 
 }  // namespace

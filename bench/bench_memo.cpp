@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "platform/controls/Edit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/windows/Forms.h"
@@ -67,11 +68,6 @@ double typeSeconds(TMemo& Memo, int At) {
     SendMessage(Memo.GetHandle(), EM_REPLACESEL, 0, PtrToLParam(u""));
     Application->ProcessMessages();
     return seconds;
-}
-
-double median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/core/Strings.h"
@@ -146,11 +147,6 @@ double plainSeconds(const PlainScene& Scene, cairo_surface_t* Surface, PangoCont
     cairo_destroy(cr);
     cairo_surface_flush(Surface);
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
 }
 
 }  // namespace

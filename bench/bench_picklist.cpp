@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "editing/InplaceEditorList.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
@@ -34,11 +35,6 @@ constexpr int kRounds = 9;
 
 double seconds(Clock::time_point Start) {
     return std::chrono::duration<double>(Clock::now() - Start).count();
-}
-
-double median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
 }
 
 }  // namespace

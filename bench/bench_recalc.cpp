@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/core/Strings.h"
@@ -33,11 +34,6 @@ struct Clock {
 };
 
 double msSince(double start) { return Clock::now() - start; }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 std::unique_ptr<TKivGrid> emptyGrid(TForm* form, int rows) {
     auto grid = std::make_unique<TKivGrid>(form);

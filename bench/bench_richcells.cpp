@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/core/Strings.h"
@@ -68,11 +69,6 @@ double paintSeconds(TKivGrid& Grid) {
     const auto start = Clock::now();
     UpdateWindow(Grid.GetHandle());
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "controls/KivControlResources.h"
 #include "controls/WScroll.h"
 #include "grid/KivGrid.h"
@@ -58,11 +59,6 @@ double scrollSeconds(TKivGrid& Grid) {
             paint(Grid);
         }
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
