@@ -18,6 +18,7 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
+#include "platform/controls/FormControls.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/ColorTables.h"
@@ -26,31 +27,22 @@ namespace kiv {
 
 namespace {
 
-template <class T>
-T* esMake(TForm* Form, TWinControl* Parent, const char16_t* Name, int X, int Y, int W, int H) {
-    auto* c = new T(Form);
-    c->SetName(Name);
-    c->SetParent(Parent);
-    c->SetBounds(X, Y, W, H);
-    return c;
-}
-
 TLabel* esLabel(TForm* Form, TWinControl* Parent, const char16_t* Name, int Id, int X, int Y, int W) {
-    auto* l = esMake<TLabel>(Form, Parent, Name, X, Y, W, 14);
+    auto* l = MakeControl<TLabel>(Form, Parent, Name, X, Y, W, 14);
     l->SetAutoSize(false);
     l->SetCaption(LoadResString(Id));
     return l;
 }
 
 TCheckBox* esCheck(TForm* Form, TWinControl* Parent, const char16_t* Name, int Id, int X, int Y, int W) {
-    auto* c = esMake<TCheckBox>(Form, Parent, Name, X, Y, W, 17);
+    auto* c = MakeControl<TCheckBox>(Form, Parent, Name, X, Y, W, 17);
     c->SetCaption(LoadResString(Id));
     return c;
 }
 
 TComboBox* esDropList(TForm* Form, TWinControl* Parent, const char16_t* Name, int X, int Y, int W,
                       std::initializer_list<int> Items) {
-    auto* c = esMake<TComboBox>(Form, Parent, Name, X, Y, W, 21);
+    auto* c = MakeControl<TComboBox>(Form, Parent, Name, X, Y, W, 21);
     c->SetStyle(csDropDownList);
     for (int id : Items) c->GetItems()->Add(LoadResString(id));
     c->SetItemIndex(0);
@@ -59,7 +51,7 @@ TComboBox* esDropList(TForm* Form, TWinControl* Parent, const char16_t* Name, in
 
 TGroupBox* esGroup(TForm* Form, TWinControl* Parent, const char16_t* Name, int Id, int X, int Y, int W,
                    int H) {
-    auto* g = esMake<TGroupBox>(Form, Parent, Name, X, Y, W, H);
+    auto* g = MakeControl<TGroupBox>(Form, Parent, Name, X, Y, W, H);
     g->SetCaption(LoadResString(Id));
     return g;
 }
@@ -75,8 +67,8 @@ TTabSheet* esSheet(TForm* Form, TPageControl* Pages, const char16_t* Name, int I
 // An edit with an up-down beside it (inside the edit's former width).
 TUpDown* esSpin(TForm* Form, TWinControl* Parent, TEdit*& Edit, const char16_t* EditName,
                 const char16_t* UpDownName, int X, int Y, int W, int Min, int Max, int Initial) {
-    Edit = esMake<TEdit>(Form, Parent, EditName, X, Y, W, 21);
-    auto* u = esMake<TUpDown>(Form, Parent, UpDownName, X + W, Y, 15, 21);
+    Edit = MakeControl<TEdit>(Form, Parent, EditName, X, Y, W, 21);
+    auto* u = MakeControl<TUpDown>(Form, Parent, UpDownName, X + W, Y, 15, 21);
     u->SetMin(Min);
     u->SetMax(Max);
     u->SetThousands(false);
@@ -134,7 +126,7 @@ TfrmEntityStyle::TfrmEntityStyle(TComponent* AOwner) : TForm(AOwner) {
                                                                                  : ANSI_CHARSET);
     SetCaption(LoadResString(SCellStyleCaption));
 
-    PageControl1 = esMake<TPageControl>(this, this, u"PageControl1", 6, 6, 462, 306);
+    PageControl1 = MakeControl<TPageControl>(this, this, u"PageControl1", 6, 6, 462, 306);
     tbsNumber = esSheet(this, PageControl1, u"tbsNumber", SNumberTabSheet);
     tbsAlign = esSheet(this, PageControl1, u"tbsAlign", SAlignTabSheet);
     tbsFont = esSheet(this, PageControl1, u"tbsFont", SFontTabSheet);
@@ -152,7 +144,7 @@ TfrmEntityStyle::TfrmEntityStyle(TComponent* AOwner) : TForm(AOwner) {
     buildCellTypePage();
     buildProtectPage();
 
-    btnOK = esMake<TButton>(this, this, u"btnOK", 312, 320, 75, 25);
+    btnOK = MakeControl<TButton>(this, this, u"btnOK", 312, 320, 75, 25);
     btnOK->SetCaption(LoadResString(SOK));
     btnOK->SetDefault(true);
     // A value that cannot be converted is reported, as a handler's error is,
@@ -164,7 +156,7 @@ TfrmEntityStyle::TfrmEntityStyle(TComponent* AOwner) : TForm(AOwner) {
             Application->HandleException(this, e);
         }
     };
-    btnCancel = esMake<TButton>(this, this, u"btnCancel", 393, 320, 75, 25);
+    btnCancel = MakeControl<TButton>(this, this, u"btnCancel", 393, 320, 75, 25);
     btnCancel->SetCaption(LoadResString(SCancel));
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(mrCancel);
@@ -181,7 +173,7 @@ TfrmEntityStyle::~TfrmEntityStyle() { FormDestroy(this); }
 void TfrmEntityStyle::buildNumberPage() {
     TTabSheet* p = tbsNumber;
     lblClassType = esLabel(this, p, u"lblClassType", SClassTypeLabel, 8, 8, 120);
-    lstClass = esMake<TListBox>(this, p, u"lstClass", 8, 26, 130, 238);
+    lstClass = MakeControl<TListBox>(this, p, u"lstClass", 8, 26, 130, 238);
     for (int id : {SClass_Normal, SClass_Currency, SClass_Integer, SClass_PosInteger, SClass_NegInteger,
                    SClass_Float, SClass_PosFloat, SClass_NegFloat})
         lstClass->GetItems()->Add(LoadResString(id));
@@ -192,14 +184,14 @@ void TfrmEntityStyle::buildNumberPage() {
     };
 
     gbxClassExample = esGroup(this, p, u"gbxClassExample", SClassExampleLabel, 150, 20, 296, 56);
-    lblClassExample = esMake<TLabel>(this, gbxClassExample, u"lblClassExample", 12, 26, 180, 16);
+    lblClassExample = MakeControl<TLabel>(this, gbxClassExample, u"lblClassExample", 12, 26, 180, 16);
     lblClassExample->SetAutoSize(false);
     lblClassExample->SetCaption(u"");
-    imgCurrency = esMake<TImage>(this, gbxClassExample, u"imgCurrency", 200, 24, 71, 19);
+    imgCurrency = MakeControl<TImage>(this, gbxClassExample, u"imgCurrency", 200, 24, 71, 19);
     if (auto bmp = LoadPackageBitmap(u"IMGCURRENCY")) imgCurrency->GetPicture()->Assign(bmp.get());
     imgCurrency->SetVisible(false);
 
-    nbkClass = esMake<TNotebook>(this, p, u"nbkClass", 150, 90, 296, 100);
+    nbkClass = MakeControl<TNotebook>(this, p, u"nbkClass", 150, 90, 296, 100);
     nbkClass->SetPages({u"Integer", u"Float"});
     nbkClass->SetVisible(false);
     TPage* integer = nbkClass->GetPage(0);
@@ -295,18 +287,18 @@ void TfrmEntityStyle::buildAlignPage() {
 void TfrmEntityStyle::buildFontPage() {
     TTabSheet* p = tbsFont;
     lblFontName = esLabel(this, p, u"lblFontName", SFontName, 8, 6, 150);
-    edtFontName = esMake<TEdit>(this, p, u"edtFontName", 8, 22, 172, 21);
-    lstFontName = esMake<TListBox>(this, p, u"lstFontName", 8, 44, 172, 124);
+    edtFontName = MakeControl<TEdit>(this, p, u"edtFontName", 8, 22, 172, 21);
+    lstFontName = MakeControl<TListBox>(this, p, u"lstFontName", 8, 44, 172, 124);
     lstFontName->SetStyle(lbOwnerDrawFixed);
     lstFontName->SetItemHeight(16);
     lblFontStyle = esLabel(this, p, u"lblFontStyle", SFontStyle, 188, 6, 100);
-    edtFontStyle = esMake<TEdit>(this, p, u"edtFontStyle", 188, 22, 110, 21);
-    lstFontStyle = esMake<TListBox>(this, p, u"lstFontStyle", 188, 44, 110, 124);
+    edtFontStyle = MakeControl<TEdit>(this, p, u"edtFontStyle", 188, 22, 110, 21);
+    lstFontStyle = MakeControl<TListBox>(this, p, u"lstFontStyle", 188, 44, 110, 124);
     for (int id : {SFontNormalStyle, SFontItalicStyle, SFontBoldStyle, SFontBoldItalicStyle})
         lstFontStyle->GetItems()->Add(LoadResString(id));
     lblFontSize = esLabel(this, p, u"lblFontSize", SFontSize, 306, 6, 70);
-    edtFontSize = esMake<TEdit>(this, p, u"edtFontSize", 306, 22, 70, 21);
-    lstFontSize = esMake<TListBox>(this, p, u"lstFontSize", 306, 44, 70, 124);
+    edtFontSize = MakeControl<TEdit>(this, p, u"edtFontSize", 306, 22, 70, 21);
+    lstFontSize = MakeControl<TListBox>(this, p, u"lstFontSize", 306, 44, 70, 124);
     lblFontName->SetFocusControl(edtFontName);
     lblFontStyle->SetFocusControl(edtFontStyle);
     lblFontSize->SetFocusControl(edtFontSize);
@@ -324,7 +316,7 @@ void TfrmEntityStyle::buildFontPage() {
     chkStrikeOut = esCheck(this, gbxFontEffect, u"chkStrikeOut", SFontStrikeOut, 10, 18, 150);
     chkUnderline = esCheck(this, gbxFontEffect, u"chkUnderline", SFontUnderLine, 10, 40, 150);
     lblFontColor = esLabel(this, gbxFontEffect, u"lblFontColor", SFontColor, 8, 70, 34);
-    cbbFontColor = esMake<TComboBox>(this, gbxFontEffect, u"cbbFontColor", 42, 66, 124, 22);
+    cbbFontColor = MakeControl<TComboBox>(this, gbxFontEffect, u"cbbFontColor", 42, 66, 124, 22);
     cbbFontColor->SetStyle(csOwnerDrawFixed);
     cbbFontColor->SetItemHeight(16);
     lblFontColor->SetFocusControl(cbbFontColor);
@@ -336,13 +328,13 @@ void TfrmEntityStyle::buildFontPage() {
     };
 
     gbxFontExample = esGroup(this, p, u"gbxFontExample", SFontExample, 188, 174, 262, 64);
-    pnlFontExample = esMake<TPanel>(this, gbxFontExample, u"pnlFontExample", 10, 18, 242, 38);
+    pnlFontExample = MakeControl<TPanel>(this, gbxFontExample, u"pnlFontExample", 10, 18, 242, 38);
     pnlFontExample->SetBevelOuter(bvLowered);
     pnlFontExample->SetCaption(u"AaBbYyZz");
     pnlFontExample->GetFont()->Assign(*GetFont());
     pnlFontExample->SetParentFont(false);
     lblFontCharset = esLabel(this, p, u"lblFontCharset", SFontCharset, 188, 250, 56);
-    cbbFontCharset = esMake<TComboBox>(this, p, u"cbbFontCharset", 246, 246, 204, 21);
+    cbbFontCharset = MakeControl<TComboBox>(this, p, u"cbbFontCharset", 246, 246, 204, 21);
     cbbFontCharset->SetStyle(csDropDownList);
     lblFontCharset->SetFocusControl(cbbFontCharset);
     cbbFontCharset->OnChange = [this](TObject* s) { cbbFontCharsetChange(s); };
@@ -351,9 +343,9 @@ void TfrmEntityStyle::buildFontPage() {
 void TfrmEntityStyle::buildFramePage() {
     TTabSheet* p = tbsFrame;
     lblLine = esLabel(this, p, u"lblLine", SLineLabel, 8, 6, 100);
-    imgLine = esMake<TImage>(this, p, u"imgLine", 36, 24, 150, 90);
+    imgLine = MakeControl<TImage>(this, p, u"imgLine", 36, 24, 150, 90);
     lblFrame = esLabel(this, p, u"lblFrame", SFrameLabel, 232, 6, 100);
-    imgFrame = esMake<TImage>(this, p, u"imgFrame", 262, 24, 150, 90);
+    imgFrame = MakeControl<TImage>(this, p, u"imgFrame", 262, 24, 150, 90);
     if (auto bmp = LoadPackageBitmap(u"IMGLINE")) imgLine->GetPicture()->Assign(bmp.get());
     if (auto bmp = LoadPackageBitmap(u"IMGFRAME")) imgFrame->GetPicture()->Assign(bmp.get());
     imgLine->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
@@ -389,7 +381,7 @@ void TfrmEntityStyle::buildFramePage() {
     const auto row = [&](const Btn(&buttons)[6], int x0) {
         for (int i = 0; i < 6; ++i) {
             const Btn& b = buttons[i];
-            b.Button = esMake<TSpeedButton>(this, p, b.Name, x0 + i * 34, 122, 28, 28);
+            b.Button = MakeControl<TSpeedButton>(this, p, b.Name, x0 + i * 34, 122, 28, 28);
             b.Button->SetFlat(true);
             if (auto bmp = LoadPackageBitmap(b.Glyph)) b.Button->SetGlyph(bmp.get());
             const auto handler = b.Click;
@@ -418,13 +410,14 @@ void TfrmEntityStyle::buildFramePage() {
         {RightLine1, u"RightLine1", imgLine, {141, 11, 142, 80}},
     };
     for (const Holder& h : holders) {
-        h.Shape = esMake<TShape>(this, p, h.Name, h.Diagram->GetLeft() + h.Bounds.Left,
-                                 h.Diagram->GetTop() + h.Bounds.Top, h.Bounds.Width(), h.Bounds.Height());
+        h.Shape =
+            MakeControl<TShape>(this, p, h.Name, h.Diagram->GetLeft() + h.Bounds.Left,
+                                h.Diagram->GetTop() + h.Bounds.Top, h.Bounds.Width(), h.Bounds.Height());
         h.Shape->SetVisible(false);
     }
 
     lblFrameStyle = esLabel(this, p, u"lblFrameStyle", SFrameStyle, 8, 168, 40);
-    cbbFrameStyle = esMake<TComboBox>(this, p, u"cbbFrameStyle", 50, 164, 150, 24);
+    cbbFrameStyle = MakeControl<TComboBox>(this, p, u"cbbFrameStyle", 50, 164, 150, 24);
     cbbFrameStyle->SetStyle(csOwnerDrawFixed);
     cbbFrameStyle->SetItemHeight(22);
     for (const char16_t* s :
@@ -439,7 +432,7 @@ void TfrmEntityStyle::buildFramePage() {
     udFrameWidth = esSpin(this, p, edtFrameWidth, u"edtFrameWidth", u"udFrameWidth", 274, 164, 40, 1, 3, 1);
     lblFrameWidth->SetFocusControl(edtFrameWidth);
     lblFrameColor = esLabel(this, p, u"lblFrameColor", SFrameColor, 8, 206, 40);
-    cbbFrameColor = esMake<TComboBox>(this, p, u"cbbFrameColor", 50, 202, 150, 22);
+    cbbFrameColor = MakeControl<TComboBox>(this, p, u"cbbFrameColor", 50, 202, 150, 22);
     cbbFrameColor->SetStyle(csOwnerDrawFixed);
     cbbFrameColor->SetItemHeight(16);
     cbbFrameColor->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState s) {
@@ -467,7 +460,7 @@ void TfrmEntityStyle::buildPatternPage() {
     ColorButtons[39]->SetDown(true);  // white
 
     lblBrushStyle = esLabel(this, p, u"lblBrushStyle", SCellBackStyle, 16, 194, 40);
-    cbbBrushStyle = esMake<TComboBox>(this, p, u"cbbBrushStyle", 60, 190, 150, 24);
+    cbbBrushStyle = MakeControl<TComboBox>(this, p, u"cbbBrushStyle", 60, 190, 150, 24);
     cbbBrushStyle->SetStyle(csOwnerDrawFixed);
     cbbBrushStyle->SetItemHeight(22);
     for (const char16_t* s : {u"bsSolid", u"bsClear", u"bsHorizontal", u"bsVertical", u"bsFDiagonal",
@@ -482,7 +475,7 @@ void TfrmEntityStyle::buildPatternPage() {
 void TfrmEntityStyle::buildCellTypePage() {
     TTabSheet* p = tbsCellType;
     lblCellType = esLabel(this, p, u"lblCellType", SCellTypeLabel, 8, 8, 100);
-    lstCellType = esMake<TListBox>(this, p, u"lstCellType", 8, 26, 150, 238);
+    lstCellType = MakeControl<TListBox>(this, p, u"lstCellType", 8, 26, 150, 238);
     for (int id : {SCellType_Normal, SCellType_Combo, SCellType_Botton, SCellType_CheckBox, SCellType_Date,
                    SCellType_RichEdit, SCellType_RadioButton, SCellType_SpinButton, SCellType_HyperLink})
         lstCellType->GetItems()->Add(LoadResString(id));
@@ -494,20 +487,20 @@ void TfrmEntityStyle::buildCellTypePage() {
 
     gbxInputExample = esGroup(this, p, u"gbxInputExample", SCellType_Example, 170, 20, 276, 70);
     TGroupBox* g = gbxInputExample;
-    edtInputNormal = esMake<TEdit>(this, g, u"edtInputNormal", 14, 28, 120, 21);
-    cbbInputCombo = esMake<TComboBox>(this, g, u"cbbInputCombo", 14, 28, 120, 21);
-    btnInputButton = esMake<TImage>(this, g, u"btnInputButton", 14, 29, 89, 19);
+    edtInputNormal = MakeControl<TEdit>(this, g, u"edtInputNormal", 14, 28, 120, 21);
+    cbbInputCombo = MakeControl<TComboBox>(this, g, u"cbbInputCombo", 14, 28, 120, 21);
+    btnInputButton = MakeControl<TImage>(this, g, u"btnInputButton", 14, 29, 89, 19);
     if (auto bmp = LoadPackageBitmap(u"IMGINPUTBUTTON")) btnInputButton->GetPicture()->Assign(bmp.get());
-    chkInputCheckBox = esMake<TCheckBox>(this, g, u"chkInputCheckBox", 14, 30, 120, 17);
+    chkInputCheckBox = MakeControl<TCheckBox>(this, g, u"chkInputCheckBox", 14, 30, 120, 17);
     chkInputCheckBox->SetCaption(u"Check Box");
-    dtInputDate = esMake<TDateTimePicker>(this, g, u"dtInputDate", 14, 28, 120, 21);
+    dtInputDate = MakeControl<TDateTimePicker>(this, g, u"dtInputDate", 14, 28, 120, 21);
     dtInputDate->SetDateFormat(dfShort);
-    imgRTF = esMake<TImage>(this, g, u"imgRTF", 14, 24, 55, 29);
+    imgRTF = MakeControl<TImage>(this, g, u"imgRTF", 14, 24, 55, 29);
     if (auto bmp = LoadPackageBitmap(u"IMGRTF")) imgRTF->GetPicture()->Assign(bmp.get());
-    rdbInputRadio = esMake<TRadioButton>(this, g, u"rdbInputRadio", 14, 30, 120, 17);
+    rdbInputRadio = MakeControl<TRadioButton>(this, g, u"rdbInputRadio", 14, 30, 120, 17);
     rdbInputRadio->SetCaption(u"Radio Button");
     InputSpin = esSpin(this, g, btnInputSpin, u"btnInputSpin", u"InputSpin", 14, 28, 80, -10000, 10000, 0);
-    lblInputLink = esMake<TLabel>(this, g, u"lblInputLink", 14, 32, 240, 14);
+    lblInputLink = MakeControl<TLabel>(this, g, u"lblInputLink", 14, 32, 240, 14);
     lblInputLink->SetAutoSize(false);
     lblInputLink->SetCaption(u"https://www.example.com/");
     lblInputLink->GetFont()->Assign(*GetFont());
@@ -516,10 +509,10 @@ void TfrmEntityStyle::buildCellTypePage() {
     lblInputLink->SetCursor(crHandPoint);
     lblInputLink->OnClick = [this](TObject* s) { lblInputLinkClick(s); };
 
-    lblStep = esMake<TLabel>(this, p, u"lblStep", 170, 106, 44, 14);
+    lblStep = MakeControl<TLabel>(this, p, u"lblStep", 170, 106, 44, 14);
     lblStep->SetAutoSize(false);
     lblStep->SetCaption(LoadResString(SSpinButton_Increment));
-    edtStep = esMake<TEdit>(this, p, u"edtStep", 216, 102, 90, 21);
+    edtStep = MakeControl<TEdit>(this, p, u"edtStep", 216, 102, 90, 21);
     edtStep->SetText(u"0");
     lblStep->SetFocusControl(edtStep);
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/controls/FormControls.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Text.h"
 
@@ -75,15 +76,6 @@ WideChar MaskBlank(std::u16string_view Mask) {
 
 namespace {
 
-template <class T>
-T* make(TWinControl* Parent, TForm* Form, const char16_t* Name, int X, int Y, int W, int H) {
-    auto* c = new T(Form);
-    c->SetName(Name);
-    c->SetParent(Parent);
-    c->SetBounds(X, Y, W, H);
-    return c;
-}
-
 const std::array<const char16_t*, 9> kSamples = {
     u"Phone|075512345678|!\\(9999\\)000-00000;1;_",
     u"Mobile Phone|13512345678|00000000000;1;_",
@@ -104,34 +96,34 @@ TfrmMasks::TfrmMasks(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(488);
     SetClientHeight(210);
     SetPosition(poScreenCenter);
-    lblInput = make<TLabel>(this, this, u"lblInput", 8, 8, 150, 14);
+    lblInput = MakeControl<TLabel>(this, this, u"lblInput", 8, 8, 150, 14);
     lblInput->SetCaption(u"&Input Mask:");
-    edtInput = make<TEdit>(this, this, u"edtInput", 8, 24, 200, 21);
+    edtInput = MakeControl<TEdit>(this, this, u"edtInput", 8, 24, 200, 21);
     lblInput->SetFocusControl(edtInput);
-    lblChrBlank = make<TLabel>(this, this, u"lblChrBlank", 8, 56, 150, 14);
+    lblChrBlank = MakeControl<TLabel>(this, this, u"lblChrBlank", 8, 56, 150, 14);
     lblChrBlank->SetCaption(u"Character For &Blanks:");
-    edtChrBlank = make<TEdit>(this, this, u"edtChrBlank", 8, 72, 40, 21);
+    edtChrBlank = MakeControl<TEdit>(this, this, u"edtChrBlank", 8, 72, 40, 21);
     edtChrBlank->SetMaxLength(1);
     edtChrBlank->SetText(u"_");
     lblChrBlank->SetFocusControl(edtChrBlank);
-    chkSave = make<TCheckBox>(this, this, u"chkSave", 8, 104, 200, 17);
+    chkSave = MakeControl<TCheckBox>(this, this, u"chkSave", 8, 104, 200, 17);
     chkSave->SetCaption(u"Save &Literal Characters");
-    gbxTest = make<TGroupBox>(this, this, u"gbxTest", 8, 130, 200, 70);
-    lblTest = make<TLabel>(gbxTest, this, u"lblTest", 8, 18, 150, 14);
+    gbxTest = MakeControl<TGroupBox>(this, this, u"gbxTest", 8, 130, 200, 70);
+    lblTest = MakeControl<TLabel>(this, gbxTest, u"lblTest", 8, 18, 150, 14);
     lblTest->SetCaption(u"&Test Input:");
-    edtTest = make<TMaskEdit>(gbxTest, this, u"edtTest", 8, 36, 184, 21);
+    edtTest = MakeControl<TMaskEdit>(this, gbxTest, u"edtTest", 8, 36, 184, 21);
     lblTest->SetFocusControl(edtTest);
-    lblSample = make<TLabel>(this, this, u"lblSample", 220, 8, 150, 14);
+    lblSample = MakeControl<TLabel>(this, this, u"lblSample", 220, 8, 150, 14);
     lblSample->SetCaption(u"&Sample Masks:");
-    lsbSample = make<TListBox>(this, this, u"lsbSample", 220, 24, 260, 142);
+    lsbSample = MakeControl<TListBox>(this, this, u"lsbSample", 220, 24, 260, 142);
     lsbSample->SetStyle(lbOwnerDrawFixed);
     lsbSample->SetItemHeight(16);
     lblSample->SetFocusControl(lsbSample);
-    btnOK = make<TButton>(this, this, u"btnOK", 324, 176, 75, 25);
+    btnOK = MakeControl<TButton>(this, this, u"btnOK", 324, 176, 75, 25);
     btnOK->SetCaption(u"OK");
     btnOK->SetDefault(true);
     btnOK->SetModalResult(mrOk);
-    btnCancel = make<TButton>(this, this, u"btnCancel", 405, 176, 75, 25);
+    btnCancel = MakeControl<TButton>(this, this, u"btnCancel", 405, 176, 75, 25);
     btnCancel->SetCaption(u"Cancel");
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(mrCancel);

@@ -6,6 +6,7 @@
 
 #include "controls/KivSmallDialogs.h"
 #include "model/Messages.h"
+#include "platform/controls/FormControls.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 
@@ -44,18 +45,7 @@ TGraphicFileFormats GraphicFileFormats(const TGraphic* Graphic) {
 
 // ---- The dialog ----
 
-namespace {
-
-template <class T>
-T* pictureControl(TForm* Form, TWinControl* Parent, const char16_t* Name, int X, int Y, int W, int H) {
-    auto* c = new T(Form);
-    c->SetName(Name);
-    c->SetParent(Parent);
-    c->SetBounds(X, Y, W, H);
-    return c;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TPictureEditorDlg::TPictureEditorDlg(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsDialog);
@@ -66,27 +56,27 @@ TPictureEditorDlg::TPictureEditorDlg(TComponent* AOwner) : TForm(AOwner) {
 
     // Inside the bevels, a 5-pixel border in the window colour leaves the
     // paint box 221 x 221.
-    ImagePanel = pictureControl<TPanel>(this, this, u"ImagePanel", 8, 8, 235, 235);
+    ImagePanel = MakeControl<TPanel>(this, this, u"ImagePanel", 8, 8, 235, 235);
     ImagePanel->SetBevelOuter(bvLowered);
     ImagePanel->SetBevelInner(bvRaised);
     ImagePanel->SetBorderWidth(5);
     ImagePanel->SetColor(clWindow);
     ImagePanel->SetCaption(WideString());
-    ImagePaintBox = pictureControl<TPaintBox>(this, ImagePanel, u"ImagePaintBox", 7, 7, 221, 221);
+    ImagePaintBox = MakeControl<TPaintBox>(this, ImagePanel, u"ImagePaintBox", 7, 7, 221, 221);
     ImagePaintBox->SetColor(clWindow);
     ImagePaintBox->OnPaint = [this](TObject* s) { ImagePaintBoxPaint(s); };
 
-    Load = pictureControl<TButton>(this, this, u"Load", 256, 8, 92, 25);
+    Load = MakeControl<TButton>(this, this, u"Load", 256, 8, 92, 25);
     Load->OnClick = [this](TObject* s) { reported([&] { LoadClick(s); }); };
-    Save = pictureControl<TButton>(this, this, u"Save", 256, 40, 92, 25);
+    Save = MakeControl<TButton>(this, this, u"Save", 256, 40, 92, 25);
     Save->OnClick = [this](TObject* s) { reported([&] { SaveClick(s); }); };
     Save->SetEnabled(false);
-    Clear = pictureControl<TButton>(this, this, u"Clear", 256, 72, 92, 25);
+    Clear = MakeControl<TButton>(this, this, u"Clear", 256, 72, 92, 25);
     Clear->OnClick = [this](TObject* s) { ClearClick(s); };
-    OKButton = pictureControl<TButton>(this, this, u"OKButton", 168, 270, 84, 25);
+    OKButton = MakeControl<TButton>(this, this, u"OKButton", 168, 270, 84, 25);
     OKButton->SetDefault(true);
     OKButton->SetModalResult(mrOk);
-    CancelButton = pictureControl<TButton>(this, this, u"CancelButton", 264, 270, 84, 25);
+    CancelButton = MakeControl<TButton>(this, this, u"CancelButton", 264, 270, 84, 25);
     CancelButton->SetCancel(true);
     CancelButton->SetModalResult(mrCancel);
 

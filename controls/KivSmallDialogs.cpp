@@ -2,6 +2,7 @@
 #include "controls/KivSmallDialogs.h"
 
 #include "model/Messages.h"
+#include "platform/controls/FormControls.h"
 #include "platform/core/SysUtils.h"
 #include "platform/windows/Input.h"
 
@@ -9,18 +10,9 @@ namespace kiv {
 
 namespace {
 
-template <class T>
-T* make(TForm* Form, const char16_t* Name, int X, int Y, int W, int H) {
-    auto* c = new T(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(X, Y, W, H);
-    return c;
-}
-
 TButton* button(TForm* Form, const char16_t* Name, const WideString& Caption, int X, int Y, int W, int H,
                 TModalResult Result) {
-    auto* b = make<TButton>(Form, Name, X, Y, W, H);
+    auto* b = MakeControl<TButton>(Form, Form, Name, X, Y, W, H);
     b->SetCaption(Caption);
     b->SetModalResult(Result);
     return b;
@@ -51,12 +43,12 @@ void SetDialogFont(TForm* Form, int NameId, int SizeId, int OtherCharset) {
 
 TfrmTableRC::TfrmTableRC(TComponent* AOwner) : TForm(AOwner) {
     dialogFrame(this, u"", 279, 98, poScreenCenter);
-    lblRows = make<TLabel>(this, u"lblRows", 16, 20, 70, 14);
-    edtRows = make<TEdit>(this, u"edtRows", 90, 16, 60, 21);
-    UpDown1 = make<TUpDown>(this, u"UpDown1", 150, 16, 15, 21);
-    lblCols = make<TLabel>(this, u"lblCols", 16, 56, 70, 14);
-    edtCols = make<TEdit>(this, u"edtCols", 90, 52, 60, 21);
-    UpDown2 = make<TUpDown>(this, u"UpDown2", 150, 52, 15, 21);
+    lblRows = MakeControl<TLabel>(this, this, u"lblRows", 16, 20, 70, 14);
+    edtRows = MakeControl<TEdit>(this, this, u"edtRows", 90, 16, 60, 21);
+    UpDown1 = MakeControl<TUpDown>(this, this, u"UpDown1", 150, 16, 15, 21);
+    lblCols = MakeControl<TLabel>(this, this, u"lblCols", 16, 56, 70, 14);
+    edtCols = MakeControl<TEdit>(this, this, u"edtCols", 90, 52, 60, 21);
+    UpDown2 = MakeControl<TUpDown>(this, this, u"UpDown2", 150, 52, 15, 21);
     const auto range = [](TUpDown* U, TEdit* E, int Initial) {
         U->SetMin(1);
         U->SetMax(32);
@@ -89,9 +81,9 @@ void TfrmTableRC::FormCreate(TObject*) {
 
 TfrmFieldNames::TfrmFieldNames(TComponent* AOwner) : TForm(AOwner) {
     dialogFrame(this, u"Fields", 232, 256, poScreenCenter);
-    Label1 = make<TLabel>(this, u"Label1", 8, 8, 100, 14);
+    Label1 = MakeControl<TLabel>(this, this, u"Label1", 8, 8, 100, 14);
     Label1->SetCaption(u"Fields:");
-    ListBox1 = make<TListBox>(this, u"ListBox1", 8, 26, 216, 186);
+    ListBox1 = MakeControl<TListBox>(this, this, u"ListBox1", 8, 26, 216, 186);
     ListBox1->OnDblClick = [this](TObject* s) { ListBox1DblClick(s); };
     Label1->SetFocusControl(ListBox1);
     Button1 = button(this, u"Button1", u"OK", 68, 222, 75, 25, mrOk);
@@ -106,9 +98,9 @@ void TfrmFieldNames::ListBox1DblClick(TObject*) { SetModalResult(mrOk); }
 
 TdlgInsertCount::TdlgInsertCount(TComponent* AOwner) : TForm(AOwner) {
     dialogFrame(this, u"插入行", 302, 75, poScreenCenter);
-    Label1 = make<TLabel>(this, u"Label1", 16, 28, 80, 14);
+    Label1 = MakeControl<TLabel>(this, this, u"Label1", 16, 28, 80, 14);
     Label1->SetCaption(u"输入行数：");
-    edtCount = make<TEdit>(this, u"edtCount", 100, 24, 100, 21);
+    edtCount = MakeControl<TEdit>(this, this, u"edtCount", 100, 24, 100, 21);
     Label1->SetFocusControl(edtCount);
     Button1 = button(this, u"Button1", u"确定", 212, 22, 75, 25, mrOk);
     Button1->SetDefault(true);
@@ -123,7 +115,7 @@ void TdlgInsertCount::FormCreate(TObject*) {
 
 TItemEditForm::TItemEditForm(TComponent* AOwner) : TForm(AOwner) {
     dialogFrame(this, u"String list editor", 430, 278, poScreenCenter);
-    LineCount = make<TLabel>(this, u"LineCount", 16, 10, 200, 14);
+    LineCount = MakeControl<TLabel>(this, this, u"LineCount", 16, 10, 200, 14);
     LoadBtn = button(this, u"LoadBtn", u"", 16, 240, 75, 25, mrNone);
     SaveBtn = button(this, u"SaveBtn", u"", 97, 240, 75, 25, mrNone);
     OKBtn = button(this, u"OKBtn", u"", 178, 240, 75, 25, mrOk);
@@ -161,7 +153,7 @@ void TItemEditForm::FormCreate(TObject*) {
     HelpBtn->SetCaption(LoadResString(SHelp));
     OpenDialog->SetTitle(LoadBtn->GetCaption());
     SaveDialog->SetTitle(SaveBtn->GetCaption());
-    Memo = make<TMemo>(this, u"Memo", 16, 28, 397, 201);
+    Memo = MakeControl<TMemo>(this, this, u"Memo", 16, 28, 397, 201);
     Memo->OnChange = [this](TObject* s) { UpdateStatus(s); };
     Memo->OnKeyDown = [this](TObject* s, Word& Key, TShiftState Shift) { MemoKeyDown(s, Key, Shift); };
     UpdateStatus(this);

@@ -11,6 +11,7 @@
 #include "dataops/FilterDialogs.h"
 
 #include "model/Messages.h"
+#include "platform/controls/FormControls.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/GraphicsObjects.h"
 
@@ -39,15 +40,6 @@ void fillItems(TComboBox* Box, const WideString& List) {
     }
 }
 
-template <class T>
-T* place(TForm* Form, const char16_t* Name, int X, int Y, int W, int H) {
-    auto* c = new T(Form);  // owned by the form
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(X, Y, W, H);
-    return c;
-}
-
 void dialogFrame(TForm* Form, int ClientWidth, int ClientHeight) {
     Form->SetBorderStyle(bsDialog);
     Form->SetBorderIcons(biSystemMenu | biHelp);
@@ -70,20 +62,20 @@ void okCancel(TButton* Ok, TButton* Cancel) {
 TfrmCustomFilter::TfrmCustomFilter(TComponent* AOwner) : TForm(AOwner) {
     SetName(u"frmCustomFilter");
     dialogFrame(this, 392, 184);
-    lblShowRows = place<TLabel>(this, u"lblShowRows", 8, 8, 60, 12);
-    bvlTop = place<TBevel>(this, u"bvlTop", 8, 26, 376, 2);
+    lblShowRows = MakeControl<TLabel>(this, this, u"lblShowRows", 8, 8, 60, 12);
+    bvlTop = MakeControl<TBevel>(this, this, u"bvlTop", 8, 26, 376, 2);
     bvlTop->SetShape(bsTopLine);
-    cbbOption1 = place<TComboBox>(this, u"cbbOption1", 16, 36, 150, 0);
+    cbbOption1 = MakeControl<TComboBox>(this, this, u"cbbOption1", 16, 36, 150, 0);
     cbbOption1->SetStyle(csDropDownList);
-    edtValue1 = place<TEdit>(this, u"edtValue1", 176, 36, 208, cbbOption1->GetHeight());
-    rdbAnd = place<TRadioButton>(this, u"rdbAnd", 48, 68, 80, 17);
-    rdbOR = place<TRadioButton>(this, u"rdbOR", 136, 68, 80, 17);
-    cbbOption2 = place<TComboBox>(this, u"cbbOption2", 16, 94, 150, 0);
+    edtValue1 = MakeControl<TEdit>(this, this, u"edtValue1", 176, 36, 208, cbbOption1->GetHeight());
+    rdbAnd = MakeControl<TRadioButton>(this, this, u"rdbAnd", 48, 68, 80, 17);
+    rdbOR = MakeControl<TRadioButton>(this, this, u"rdbOR", 136, 68, 80, 17);
+    cbbOption2 = MakeControl<TComboBox>(this, this, u"cbbOption2", 16, 94, 150, 0);
     cbbOption2->SetStyle(csDropDownList);
-    edtValue2 = place<TEdit>(this, u"edtValue2", 176, 94, 208, cbbOption2->GetHeight());
-    chbNumber = place<TCheckBox>(this, u"chbNumber", 16, 126, 160, 17);
-    btnOK = place<TButton>(this, u"btnOK", 224, 151, 75, 25);
-    btnCancel = place<TButton>(this, u"btnCancel", 309, 151, 75, 25);
+    edtValue2 = MakeControl<TEdit>(this, this, u"edtValue2", 176, 94, 208, cbbOption2->GetHeight());
+    chbNumber = MakeControl<TCheckBox>(this, this, u"chbNumber", 16, 126, 160, 17);
+    btnOK = MakeControl<TButton>(this, this, u"btnOK", 224, 151, 75, 25);
+    btnCancel = MakeControl<TButton>(this, this, u"btnCancel", 309, 151, 75, 25);
     okCancel(btnOK, btnCancel);
     FormCreate(this);
 }
@@ -113,12 +105,12 @@ void TfrmCustomFilter::FormCreate(TObject*) {
 TfrmFilterTop10::TfrmFilterTop10(TComponent* AOwner) : TForm(AOwner) {
     SetName(u"frmFilterTop10");
     dialogFrame(this, 296, 106);
-    lblShow = place<TLabel>(this, u"lblShow", 8, 8, 60, 12);
-    bvlTop = place<TBevel>(this, u"bvlTop", 8, 26, 280, 2);
+    lblShow = MakeControl<TLabel>(this, this, u"lblShow", 8, 8, 60, 12);
+    bvlTop = MakeControl<TBevel>(this, this, u"bvlTop", 8, 26, 280, 2);
     bvlTop->SetShape(bsTopLine);
-    cbbOption = place<TComboBox>(this, u"cbbOption", 16, 36, 80, 0);
+    cbbOption = MakeControl<TComboBox>(this, this, u"cbbOption", 16, 36, 80, 0);
     cbbOption->SetStyle(csDropDownList);
-    edtValue = place<TEdit>(this, u"edtValue", 104, 36, 64, cbbOption->GetHeight());
+    edtValue = MakeControl<TEdit>(this, this, u"edtValue", 104, 36, 64, cbbOption->GetHeight());
     // The up-down takes the right end of the edit's width.
     udValue = new TUpDown(this);
     udValue->SetName(u"udValue");
@@ -128,10 +120,10 @@ TfrmFilterTop10::TfrmFilterTop10(TComponent* AOwner) : TForm(AOwner) {
     udValue->SetWrap(false);
     udValue->SetAssociate(edtValue);
     udValue->SetPosition(10);
-    cbbRange = place<TComboBox>(this, u"cbbRange", 176, 36, 112, 0);
+    cbbRange = MakeControl<TComboBox>(this, this, u"cbbRange", 176, 36, 112, 0);
     cbbRange->SetStyle(csDropDownList);
-    btnOK = place<TButton>(this, u"btnOK", 128, 73, 75, 25);
-    btnCancel = place<TButton>(this, u"btnCancel", 213, 73, 75, 25);
+    btnOK = MakeControl<TButton>(this, this, u"btnOK", 128, 73, 75, 25);
+    btnCancel = MakeControl<TButton>(this, this, u"btnCancel", 213, 73, 75, 25);
     okCancel(btnOK, btnCancel);
     FormCreate(this);
 }

@@ -5,6 +5,7 @@
 #include "platform/controls/FileDialogForm.h"
 #include "platform/controls/FindReplaceForm.h"
 #include "platform/controls/FontDialogForm.h"
+#include "platform/controls/FormControls.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/ColorTables.h"
 
@@ -16,17 +17,8 @@ constexpr int kMargin = 8;
 constexpr int kSwatchW = 20, kSwatchH = 18, kSwatchStepX = 24, kSwatchStepY = 22;
 constexpr int kNarrowWidth = 204, kFullWidth = 400, kClientHeight = 267;
 
-template <class T>
-T* make(TForm* Form, const char16_t* Name, int X, int Y, int W, int H) {
-    auto* c = new T(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(X, Y, W, H);
-    return c;
-}
-
 TButton* button(TForm* Form, const char16_t* Name, const char16_t* Caption, int X, int Y, int W) {
-    auto* b = make<TButton>(Form, Name, X, Y, W, 23);
+    auto* b = MakeControl<TButton>(Form, Form, Name, X, Y, W, 23);
     b->SetCaption(Caption);
     return b;
 }
@@ -42,22 +34,23 @@ TColorDialogForm::TColorDialogForm(TChooseColorData& Data) : TForm(nullptr), FDa
     SetClientWidth(kNarrowWidth);
     SetClientHeight(kClientHeight);
 
-    lblBasic = make<TLabel>(this, u"lblBasic", kMargin, kMargin, 150, 14);
+    lblBasic = MakeControl<TLabel>(this, this, u"lblBasic", kMargin, kMargin, 150, 14);
     lblBasic->SetCaption(u"基本颜色(&B):");
     for (int i = 0; i < 40; ++i) {
-        auto* b = make<TSpeedButton>(this, numbered(u"btnBasic", i).c_str(), kMargin + (i % 8) * kSwatchStepX,
-                                     26 + (i / 8) * kSwatchStepY, kSwatchW, kSwatchH);
+        auto* b = MakeControl<TSpeedButton>(this, this, numbered(u"btnBasic", i).c_str(),
+                                            kMargin + (i % 8) * kSwatchStepX, 26 + (i / 8) * kSwatchStepY,
+                                            kSwatchW, kSwatchH);
         b->SetGroupIndex(1);
         paintSwatch(b, kColorPalette[static_cast<size_t>(i)]);
         b->OnClick = [this](TObject* s) { SwatchClick(s); };
         btnBasic[static_cast<size_t>(i)] = b;
     }
-    lblCustom = make<TLabel>(this, u"lblCustom", kMargin, 140, 150, 14);
+    lblCustom = MakeControl<TLabel>(this, this, u"lblCustom", kMargin, 140, 150, 14);
     lblCustom->SetCaption(u"自定义颜色(&C):");
     for (int i = 0; i < 16; ++i) {
-        auto* b =
-            make<TSpeedButton>(this, numbered(u"btnCustom", i).c_str(), kMargin + (i % 8) * kSwatchStepX,
-                               158 + (i / 8) * kSwatchStepY, kSwatchW, kSwatchH);
+        auto* b = MakeControl<TSpeedButton>(this, this, numbered(u"btnCustom", i).c_str(),
+                                            kMargin + (i % 8) * kSwatchStepX, 158 + (i / 8) * kSwatchStepY,
+                                            kSwatchW, kSwatchH);
         b->SetGroupIndex(1);
         // An unset custom colour (-1) shows white.
         const TColor c = Data.CustColors[i] == TColor(-1) ? clWhite : Data.CustColors[i];
@@ -80,14 +73,14 @@ TColorDialogForm::TColorDialogForm(TChooseColorData& Data) : TForm(nullptr), FDa
     btnHelp->OnClick = [this](TObject* s) { btnHelpClick(s); };
 
     // The opened-out part, right of the swatches.
-    shpColor = make<TShape>(this, u"shpColor", 212, 26, 176, 60);
+    shpColor = MakeControl<TShape>(this, this, u"shpColor", 212, 26, 176, 60);
     const auto rgbRow = [this](const char16_t* Label, const char16_t* Caption, const char16_t* Edit,
                                const char16_t* UpDown, int Y, TLabel*& L, TEdit*& E, TUpDown*& U) {
-        L = make<TLabel>(this, Label, 212, Y + 3, 60, 14);
+        L = MakeControl<TLabel>(this, this, Label, 212, Y + 3, 60, 14);
         L->SetCaption(Caption);
-        E = make<TEdit>(this, Edit, 280, Y, 45, 21);
+        E = MakeControl<TEdit>(this, this, Edit, 280, Y, 45, 21);
         E->SetMaxLength(3);
-        U = make<TUpDown>(this, UpDown, 325, Y, 15, 21);
+        U = MakeControl<TUpDown>(this, this, UpDown, 325, Y, 15, 21);
         U->SetMin(0);
         U->SetMax(255);
         U->SetAssociate(E);

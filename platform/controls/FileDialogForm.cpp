@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/FormControls.h"
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
@@ -78,15 +79,6 @@ bool globMatches(std::u16string_view name, std::u16string_view pattern) {
 // The form's layout, in client pixels.
 constexpr int kFileListWidth = 430, kFilePreviewWidth = 184, kFileClientHeight = 284;
 
-template <class T>
-T* fileControl(TForm* Form, TWinControl* Parent, const char16_t* Name, int X, int Y, int W, int H) {
-    auto* c = new T(Form);
-    c->SetName(Name);
-    c->SetParent(Parent);
-    c->SetBounds(X, Y, W, H);
-    return c;
-}
-
 }  // namespace
 
 bool TFileDialogForm::MatchesPattern(const WideString& Name, const WideString& Patterns) {
@@ -115,56 +107,56 @@ TFileDialogForm::TFileDialogForm(TFileDialogData& Data, bool Save)
     SetClientWidth(kFileListWidth + (Data.Preview ? kFilePreviewWidth : 0));
     SetClientHeight(kFileClientHeight);
 
-    lblFolder = fileControl<TLabel>(this, this, u"lblFolder", 8, 9, 80, 14);
+    lblFolder = MakeControl<TLabel>(this, this, u"lblFolder", 8, 9, 80, 14);
     lblFolder->SetCaption(Save ? u"保存在(&I):" : u"查找范围(&I):");
-    edtFolder = fileControl<TEdit>(this, this, u"edtFolder", 92, 6, 262, 21);
+    edtFolder = MakeControl<TEdit>(this, this, u"edtFolder", 92, 6, 262, 21);
     edtFolder->SetReadOnly(true);
     edtFolder->SetTabStop(false);
-    btnUp = fileControl<TButton>(this, this, u"btnUp", 360, 5, 62, 23);
+    btnUp = MakeControl<TButton>(this, this, u"btnUp", 360, 5, 62, 23);
     btnUp->SetCaption(u"上一级(&U)");
     btnUp->OnClick = [this](TObject* s) { btnUpClick(s); };
 
-    lstFiles = fileControl<TListBox>(this, this, u"lstFiles", 8, 36, 414, 150);
+    lstFiles = MakeControl<TListBox>(this, this, u"lstFiles", 8, 36, 414, 150);
     lstFiles->OnClick = [this](TObject* s) { lstFilesClick(s); };
     lstFiles->OnDblClick = [this](TObject* s) { lstFilesDblClick(s); };
 
-    lblFileName = fileControl<TLabel>(this, this, u"lblFileName", 8, 199, 80, 14);
+    lblFileName = MakeControl<TLabel>(this, this, u"lblFileName", 8, 199, 80, 14);
     lblFileName->SetCaption(u"文件名(&N):");
-    edtFileName = fileControl<TEdit>(this, this, u"edtFileName", 92, 196, 250, 21);
+    edtFileName = MakeControl<TEdit>(this, this, u"edtFileName", 92, 196, 250, 21);
     lblFileName->SetFocusControl(edtFileName);
-    btnOK = fileControl<TButton>(this, this, u"btnOK", 350, 195, 72, 23);
+    btnOK = MakeControl<TButton>(this, this, u"btnOK", 350, 195, 72, 23);
     btnOK->SetCaption(Save ? u"保存(&S)" : u"打开(&O)");
     btnOK->SetDefault(true);
     btnOK->OnClick = [this](TObject* s) { btnOKClick(s); };
 
-    lblFilter = fileControl<TLabel>(this, this, u"lblFilter", 8, 227, 80, 14);
+    lblFilter = MakeControl<TLabel>(this, this, u"lblFilter", 8, 227, 80, 14);
     lblFilter->SetCaption(Save ? u"保存类型(&T):" : u"文件类型(&T):");
-    cmbFilter = fileControl<TComboBox>(this, this, u"cmbFilter", 92, 224, 250, 21);
+    cmbFilter = MakeControl<TComboBox>(this, this, u"cmbFilter", 92, 224, 250, 21);
     cmbFilter->SetStyle(csDropDownList);
     lblFilter->SetFocusControl(cmbFilter);
-    btnCancel = fileControl<TButton>(this, this, u"btnCancel", 350, 223, 72, 23);
+    btnCancel = MakeControl<TButton>(this, this, u"btnCancel", 350, 223, 72, 23);
     btnCancel->SetCaption(u"取消");
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(mrCancel);
 
-    chkReadOnly = fileControl<TCheckBox>(this, this, u"chkReadOnly", 92, 254, 200, 17);
+    chkReadOnly = MakeControl<TCheckBox>(this, this, u"chkReadOnly", 92, 254, 200, 17);
     chkReadOnly->SetCaption(u"以只读方式打开(&R)");
     chkReadOnly->SetVisible(!(Data.Flags & OFN_HIDEREADONLY));
     chkReadOnly->SetChecked((Data.Flags & OFN_READONLY) != 0);
-    btnHelp = fileControl<TButton>(this, this, u"btnHelp", 350, 251, 72, 23);
+    btnHelp = MakeControl<TButton>(this, this, u"btnHelp", 350, 251, 72, 23);
     btnHelp->SetCaption(u"帮助(&H)");
     btnHelp->SetVisible((Data.Flags & OFN_SHOWHELP) != 0);
     btnHelp->OnClick = [this](TObject* s) { btnHelpClick(s); };
 
     if (Data.Preview) {
         pnlPreview =
-            fileControl<TPanel>(this, this, u"pnlPreview", kFileListWidth, 36, kFilePreviewWidth - 8, 150);
+            MakeControl<TPanel>(this, this, u"pnlPreview", kFileListWidth, 36, kFilePreviewWidth - 8, 150);
         pnlPreview->SetBevelOuter(bvLowered);
         pnlPreview->SetCaption(WideString());
         pbxPreview =
-            fileControl<TPaintBox>(this, pnlPreview, u"pbxPreview", 2, 2, kFilePreviewWidth - 12, 146);
+            MakeControl<TPaintBox>(this, pnlPreview, u"pbxPreview", 2, 2, kFilePreviewWidth - 12, 146);
         pbxPreview->OnPaint = [this](TObject* s) { pbxPreviewPaint(s); };
-        lblPictureSize = fileControl<TLabel>(this, this, u"lblPictureSize", kFileListWidth, 199,
+        lblPictureSize = MakeControl<TLabel>(this, this, u"lblPictureSize", kFileListWidth, 199,
                                              kFilePreviewWidth - 8, 14);
         lblPictureSize->SetAutoSize(false);
         lblPictureSize->SetAlignment(taCenter);
