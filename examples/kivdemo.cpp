@@ -15,10 +15,10 @@
 // open, the flat edit and combo boxes, a balloon hint and the invoice with
 // skinned scroll bars, inspector.png, the designer's inspector window
 // with rows of every kind, a compound row opened and a colour list down,
-// format-dialog.png, the cell format dialog opened on the invoice's title on
-// its border page, and menubar.png, a small form with a menu bar (a menu
-// dropped, with an image, check marks, radio items, shortcuts, a sub-menu
-// arrow and a disabled item) above a tool bar.  The
+// beside a small form with a menu bar (a menu dropped, with an image, check
+// marks, radio items, shortcuts, a sub-menu arrow and a disabled item) above
+// a tool bar, and format-dialog.png, the cell format dialog opened on the
+// invoice's title on its border page.  The
 // invoice is also printed through the print component to invoice.pdf, with
 // a page footer numbering its pages, shown in the print preview (its first
 // page written as preview.png), and goes out as the workbook
@@ -37,31 +37,31 @@
 #include <string>
 
 #include "content/InnerControl.h"
+#include "content/KivChart.h"
+#include "content/OleStorage.h"
 #include "controls/ColorForm.h"
 #include "controls/DropDownButton.h"
+#include "controls/EntityStyleForm.h"
 #include "controls/InspForm.h"
 #include "controls/Inspector.h"
 #include "controls/InspectorDropDown.h"
-#include "controls/EntityStyleForm.h"
 #include "controls/KivControlResources.h"
 #include "controls/KivFlatControls.h"
 #include "controls/KivHint.h"
 #include "controls/WScroll.h"
-#include "content/KivChart.h"
-#include "content/OleStorage.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Utils.h"
+#include "platform/controls/Edit.h"
+#include "platform/controls/MenuBar.h"
+#include "platform/controls/ToolBar.h"
 #include "platform/core/Classes.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Files.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
-#include "platform/controls/Edit.h"
-#include "platform/controls/MenuBar.h"
-#include "platform/controls/ToolBar.h"
 #include "platform/data/SQLiteDataSet.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawParts.h"
@@ -427,8 +427,8 @@ void BuildInvoice(TKivGrid& grid) {
 
     Put(grid, rowTotal, colNo, u"合计 Total", taCenter, true)->SetCols(colAmount);
     // The total is a formula over the amounts; the batch's closing evaluates it.
-    const WideString amounts = GetCellLabel(rowFirstItem, colAmount) + u":" +
-                               GetCellLabel(rowFirstItem + itemCount - 1, colAmount);
+    const WideString amounts =
+        GetCellLabel(rowFirstItem, colAmount) + u":" + GetCellLabel(rowFirstItem + itemCount - 1, colAmount);
     CurrencyLines(Put(grid, rowTotal, colAmount, u"=SUM(" + amounts + u")", taRightJustify, true));
 
     Put(grid, rowWords, colNo, u"价税合计（大写）Total in words", taLeftJustify, true)->SetCols(2);
@@ -451,7 +451,8 @@ void BuildInvoice(TKivGrid& grid) {
     {
         WideString rtf(u"{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\\fs18 ");
         // Characters beyond ASCII travel as \uN? escapes.
-        for (char16_t ch : WideString(u"备注 Remarks: 货到付款，七日内无理由退换。Payment on delivery; returns ")) {
+        for (char16_t ch :
+             WideString(u"备注 Remarks: 货到付款，七日内无理由退换。Payment on delivery; returns ")) {
             if (ch < 0x80)
                 rtf.append(1, ch);
             else
@@ -560,9 +561,9 @@ bool WriteGrouped(const std::string& outDir) {
         int amount;
     };
     static const Line kLines[] = {
-        {u"华东 East", u"钢笔 Pen", 12, 360},   {u"华北 North", u"墨水 Ink", 30, 270},
-        {u"华东 East", u"笔记本 Notebook", 8, 96}, {u"华南 South", u"钢笔 Pen", 5, 150},
-        {u"华北 North", u"铅笔 Pencil", 40, 80}, {u"华东 East", u"墨水 Ink", 14, 126},
+        {u"华东 East", u"钢笔 Pen", 12, 360},         {u"华北 North", u"墨水 Ink", 30, 270},
+        {u"华东 East", u"笔记本 Notebook", 8, 96},    {u"华南 South", u"钢笔 Pen", 5, 150},
+        {u"华北 North", u"铅笔 Pencil", 40, 80},      {u"华东 East", u"墨水 Ink", 14, 126},
         {u"华南 South", u"笔记本 Notebook", 20, 240}, {u"华北 North", u"钢笔 Pen", 7, 210},
     };
     auto form = std::make_unique<TForm>(nullptr);
@@ -616,12 +617,13 @@ bool WriteOrders(const std::string& outDir) {
     sqlite3* db = nullptr;
     const bool made =
         sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
-        sqlite3_exec(db,
-                     "CREATE TABLE orders (customer TEXT, quantity INTEGER, price REAL, day DATE, paid BOOLEAN);"
-                     "INSERT INTO orders VALUES ('张伟', 12, 8.5, '2026-11-02', 1), ('王芳', 3, 120.0, "
-                     "'2026-11-05', 0), ('李娜', 40, 2.25, '2026-11-09', 1), ('刘洋', 7, 35.8, '2026-11-17', 1), "
-                     "('陈静', 25, 16.0, '2026-11-28', 0)",
-                     nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_exec(
+            db,
+            "CREATE TABLE orders (customer TEXT, quantity INTEGER, price REAL, day DATE, paid BOOLEAN);"
+            "INSERT INTO orders VALUES ('张伟', 12, 8.5, '2026-11-02', 1), ('王芳', 3, 120.0, "
+            "'2026-11-05', 0), ('李娜', 40, 2.25, '2026-11-09', 1), ('刘洋', 7, 35.8, '2026-11-17', 1), "
+            "('陈静', 25, 16.0, '2026-11-28', 0)",
+            nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     if (!made) {
         std::fprintf(stderr, "kivdemo: cannot make %s\n", path.c_str());
@@ -720,7 +722,6 @@ bool WriteChart(const std::string& outDir) {
     std::printf("kivdemo: wrote %s\n", file.c_str());
     return true;
 }
-
 
 // Objects on cells: a small sales sheet with a chart anchored to cell C2 and
 // an OLE object anchored to cell C12.  There is no OLE server here, so the
@@ -850,82 +851,6 @@ bool WriteSharedControls(const std::string& outDir) {
     return true;
 }
 
-// The inspector window as the grid designer fills it: on the cell page a
-// row of each kind (text, integer, float, booleans, colours, a list, an
-// ellipsis editor, a picture), a compound font row opened onto its parts,
-// and the colour row selected with its list of colours down.  The list is a
-// window of its own, so the picture is composed.  Written as inspector.png.
-bool WriteInspector(const std::string& outDir) {
-    // The window keeps its place in the registry; the demo keeps the user's
-    // own registry out of it.
-    const std::string registry = outDir + "/.kivdemo-registry.ini";
-    SetRegistryFile(Utf8ToUtf16(registry));
-    auto form = std::make_unique<TfrmInspForm>(nullptr, nullptr);
-    form->SetCaption(u"属性 — Properties");
-    form->cbbObject->GetItems()->Add(u"B2: TCellInfo");
-    form->cbbObject->SetItemIndex(0);
-    TInspector* inspector = form->CellInspector;
-    TStringList alignments;
-    alignments.SetCommaText(u"taLeftJustify,taCenter,taRightJustify");
-    TStringList borders;
-    borders.SetCommaText(u"bsNone,bsSingle,bsDouble");
-    const TNotifyEvent editor = [](TObject*) {};
-    const auto row = [inspector](const WideString& name, const Variant& value, TDataTypes kind,
-                                 const Variant& byDefault, const WideString& caption = WideString(),
-                                 TStringList* items = nullptr, TNotifyEvent onButton = nullptr,
-                                 TSetsState state = ssOpen) {
-        inspector->AddProperty(name, value, kind, items, Variant(), onButton, byDefault, state, caption);
-    };
-    inspector->BeginUpdate();
-    row(u"Text", Variant(u"合计 Total"), {dtString}, Variant(u""));
-    row(u"Left", Variant(120), {dtInteger}, Variant(0));
-    row(u"Width", Variant(12.5), {dtFloat}, Variant(12.5));
-    row(u"ReadOnly", Variant(false), {dtBoolean}, Variant(false));
-    row(u"WordWrap", Variant(true), {dtBoolean}, Variant(false));
-    row(u"Color", Variant(static_cast<int>(clYellow)), {dtColor}, Variant(static_cast<int>(clWindow)));
-    row(u"Alignment", Variant(u"taCenter"), {dtEnum}, Variant(u"taLeftJustify"), u"", &alignments);
-    row(u"Border", Variant(u"bsSingle"), {dtEnum}, Variant(u"bsSingle"), u"", &borders);
-    row(u"Mask", Variant(u"#,##0.00"), {dtString, dtHasEditor}, Variant(u""), u"", nullptr, editor);
-    row(u"Picture", Variant(u"(TPicture)"), {dtHasEditor}, Variant(u""), u"", nullptr, editor);
-    row(u"Font", Variant(u"(TFont)"), {dtSets}, Variant(u""), u"", nullptr, nullptr, ssOpen);
-    row(u"FontName", Variant(u"宋体"), {dtString}, Variant(u"宋体"), u"   Name");
-    row(u"FontSize", Variant(9), {dtInteger}, Variant(9), u"   Size");
-    row(u"FontColor", Variant(static_cast<int>(clNavy)), {dtColor}, Variant(static_cast<int>(clBlack)),
-        u"   Color");
-    row(u"FontBold", Variant(true), {dtBoolean}, Variant(false), u"   Bold");
-    row(u"Hint", Variant(u""), {dtString}, Variant(u""));
-    inspector->EndUpdate();
-
-    form->Show();
-    form->SetBounds(120, 100, 240, 390);
-    Application->ProcessMessages();
-    inspector->SetItemIndex(5);
-    inspector->ComboBtnClick(nullptr);
-    Application->ProcessMessages();
-
-    TRect formRect, listRect;
-    const HWND list = inspector->GetPopupList()->GetHandle();
-    GetWindowRect(form->GetHandle(), formRect);
-    GetWindowRect(list, listRect);
-    const TRect all = Rect(formRect.Left - 8, formRect.Top - 8, std::max(formRect.Right, listRect.Right) + 8,
-                           std::max(formRect.Bottom, listRect.Bottom) + 8);
-    TImageCanvas picture(all.Width(), all.Height());
-    picture.GetBrush()->SetColor(clAppWorkSpace);
-    picture.FillRect(Rect(0, 0, all.Width(), all.Height()));
-    PaintWindowTo(form->GetHandle(), picture, formRect.Left - all.Left, formRect.Top - all.Top);
-    PaintWindowTo(list, picture, listRect.Left - all.Left, listRect.Top - all.Top);
-    form.reset();
-    SetRegistryFile(u"");
-    std::remove(registry.c_str());
-    const std::string file = outDir + "/inspector.png";
-    if (!picture.SaveToPng(file)) {
-        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
-        return false;
-    }
-    std::printf("kivdemo: wrote %s\n", file.c_str());
-    return true;
-}
-
 // Four 16 x 16 pictures for menus and tool bars: a page, a folder, a disk and
 // a bold "B".
 void FillToolImages(TImageList& images) {
@@ -960,8 +885,8 @@ void FillToolImages(TImageList& images) {
 // A small editor's window: a menu bar (File, Edit, View, Format; View is
 // disabled) above a flat tool bar, the Format menu dropped by Alt+O.  The menu
 // is a window of its own, so the picture is the form with the menu drawn at
-// its place.  Written as menubar.png.
-bool WriteMenuBar(const std::string& outDir) {
+// its place.
+std::unique_ptr<TImageCanvas> MenuBarPicture() {
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBorderStyle(bsSingleForm);
     form->SetCaption(u"Kivlib menus and tool bars");
@@ -973,7 +898,8 @@ bool WriteMenuBar(const std::string& outDir) {
 
     auto* menu = new TMainMenu(form.get());
     menu->SetImages(&images);
-    auto add = [&](TMenuItem* parent, const char16_t* caption, const char16_t* shortCut = u"", int image = -1) {
+    auto add = [&](TMenuItem* parent, const char16_t* caption, const char16_t* shortCut = u"",
+                   int image = -1) {
         auto* item = new TMenuItem(form.get());
         item->SetCaption(caption);
         item->SetShortCut(TextToShortCut(shortCut));
@@ -1033,7 +959,7 @@ bool WriteMenuBar(const std::string& outDir) {
 
     // Alt+O, as a person would press it.
     for (const auto& [vk, down] : {std::pair{VK_MENU, true}, std::pair{Word('O'), true},
-                                    std::pair{Word('O'), false}, std::pair{VK_MENU, false}})
+                                   std::pair{Word('O'), false}, std::pair{VK_MENU, false}})
         SystemInput::Key(vk, down);
     Application->ProcessMessages();
 
@@ -1041,12 +967,90 @@ bool WriteMenuBar(const std::string& outDir) {
     GetWindowRect(form->GetHandle(), formRect);
     TCustomControl* dropped = MenuTracker::LevelWindow(0);
     if (dropped) GetWindowRect(dropped->GetHandle(), menuRect);
-    TImageCanvas picture(formRect.Width(), std::max(formRect.Bottom, menuRect.Bottom) - formRect.Top, clWhite);
-    PaintWindowTo(form->GetHandle(), picture, 0, 0);
+    auto picture = std::make_unique<TImageCanvas>(
+        formRect.Width(), std::max(formRect.Bottom, menuRect.Bottom) - formRect.Top, clWhite);
+    PaintWindowTo(form->GetHandle(), *picture, 0, 0);
     if (dropped)
-        PaintWindowTo(dropped->GetHandle(), picture, menuRect.Left - formRect.Left, menuRect.Top - formRect.Top);
+        PaintWindowTo(dropped->GetHandle(), *picture, menuRect.Left - formRect.Left,
+                      menuRect.Top - formRect.Top);
     MenuTracker::Close();
-    const std::string file = outDir + "/menubar.png";
+    return picture;
+}
+
+// The inspector window as the grid designer fills it: on the cell page a
+// row of each kind (text, integer, float, booleans, colours, a list, an
+// ellipsis editor, a picture), a compound font row opened onto its parts,
+// and the colour row selected with its list of colours down.  The list is a
+// window of its own, so the picture is composed.  Beside it, the small
+// editor's window with its menu bar, a menu dropped, and its tool bar.
+// Written as inspector.png.
+bool WriteInspector(const std::string& outDir) {
+    const std::unique_ptr<TImageCanvas> menus = MenuBarPicture();
+    // The window keeps its place in the registry; the demo keeps the user's
+    // own registry out of it.
+    const std::string registry = outDir + "/.kivdemo-registry.ini";
+    SetRegistryFile(Utf8ToUtf16(registry));
+    auto form = std::make_unique<TfrmInspForm>(nullptr, nullptr);
+    form->SetCaption(u"属性 — Properties");
+    form->cbbObject->GetItems()->Add(u"B2: TCellInfo");
+    form->cbbObject->SetItemIndex(0);
+    TInspector* inspector = form->CellInspector;
+    TStringList alignments;
+    alignments.SetCommaText(u"taLeftJustify,taCenter,taRightJustify");
+    TStringList borders;
+    borders.SetCommaText(u"bsNone,bsSingle,bsDouble");
+    const TNotifyEvent editor = [](TObject*) {};
+    const auto row = [inspector](const WideString& name, const Variant& value, TDataTypes kind,
+                                 const Variant& byDefault, const WideString& caption = WideString(),
+                                 TStringList* items = nullptr, TNotifyEvent onButton = nullptr,
+                                 TSetsState state = ssOpen) {
+        inspector->AddProperty(name, value, kind, items, Variant(), onButton, byDefault, state, caption);
+    };
+    inspector->BeginUpdate();
+    row(u"Text", Variant(u"合计 Total"), {dtString}, Variant(u""));
+    row(u"Left", Variant(120), {dtInteger}, Variant(0));
+    row(u"Width", Variant(12.5), {dtFloat}, Variant(12.5));
+    row(u"ReadOnly", Variant(false), {dtBoolean}, Variant(false));
+    row(u"WordWrap", Variant(true), {dtBoolean}, Variant(false));
+    row(u"Color", Variant(static_cast<int>(clYellow)), {dtColor}, Variant(static_cast<int>(clWindow)));
+    row(u"Alignment", Variant(u"taCenter"), {dtEnum}, Variant(u"taLeftJustify"), u"", &alignments);
+    row(u"Border", Variant(u"bsSingle"), {dtEnum}, Variant(u"bsSingle"), u"", &borders);
+    row(u"Mask", Variant(u"#,##0.00"), {dtString, dtHasEditor}, Variant(u""), u"", nullptr, editor);
+    row(u"Picture", Variant(u"(TPicture)"), {dtHasEditor}, Variant(u""), u"", nullptr, editor);
+    row(u"Font", Variant(u"(TFont)"), {dtSets}, Variant(u""), u"", nullptr, nullptr, ssOpen);
+    row(u"FontName", Variant(u"宋体"), {dtString}, Variant(u"宋体"), u"   Name");
+    row(u"FontSize", Variant(9), {dtInteger}, Variant(9), u"   Size");
+    row(u"FontColor", Variant(static_cast<int>(clNavy)), {dtColor}, Variant(static_cast<int>(clBlack)),
+        u"   Color");
+    row(u"FontBold", Variant(true), {dtBoolean}, Variant(false), u"   Bold");
+    row(u"Hint", Variant(u""), {dtString}, Variant(u""));
+    inspector->EndUpdate();
+
+    form->Show();
+    form->SetBounds(120, 100, 240, 390);
+    Application->ProcessMessages();
+    inspector->SetItemIndex(5);
+    inspector->ComboBtnClick(nullptr);
+    Application->ProcessMessages();
+
+    TRect formRect, listRect;
+    const HWND list = inspector->GetPopupList()->GetHandle();
+    GetWindowRect(form->GetHandle(), formRect);
+    GetWindowRect(list, listRect);
+    const TRect all = Rect(formRect.Left - 8, formRect.Top - 8, std::max(formRect.Right, listRect.Right) + 8,
+                           std::max(formRect.Bottom, listRect.Bottom) + 8);
+    const int menusLeft = all.Width();
+    TImageCanvas picture(menusLeft + menus->Width() + 8, std::max(all.Height(), menus->Height() + 16));
+    picture.GetBrush()->SetColor(clAppWorkSpace);
+    picture.FillRect(Rect(0, 0, picture.Width(), picture.Height()));
+    PaintWindowTo(form->GetHandle(), picture, formRect.Left - all.Left, formRect.Top - all.Top);
+    PaintWindowTo(list, picture, listRect.Left - all.Left, listRect.Top - all.Top);
+    picture.CopyRect(Rect(menusLeft, 8, menusLeft + menus->Width(), 8 + menus->Height()), menus.get(),
+                     Rect(0, 0, menus->Width(), menus->Height()));
+    form.reset();
+    SetRegistryFile(u"");
+    std::remove(registry.c_str());
+    const std::string file = outDir + "/inspector.png";
     if (!picture.SaveToPng(file)) {
         std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
         return false;
@@ -1128,7 +1132,7 @@ int main(int argc, char** argv) {
     std::printf("kivdemo: wrote %s\n", workbook.c_str());
     return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) && WriteGrouped(outDir) &&
                    WriteObjects(outDir) && WriteOrders(outDir) && WriteSharedControls(outDir) &&
-                   WriteInspector(outDir) && WriteFormatDialog(outDir) && WriteMenuBar(outDir)
+                   WriteInspector(outDir) && WriteFormatDialog(outDir)
                ? 0
                : 1;
 }
