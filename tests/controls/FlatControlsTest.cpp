@@ -3,7 +3,8 @@
 // flat combo's border, button glyph and list placing, the list height, and
 // the font combo's list of families (each once, with its type bits), its
 // reset at a font change and its choice of the first family for a text that
-// names none.
+// names none, its rows sized by the glyph or the text, and the first family
+// highlighted when it drops down with a family near the top chosen.
 #include <gtest/gtest.h>
 
 #include <functional>
