@@ -7,6 +7,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/DeviceCaps.h"
 #include "platform/graphics/DrawParts.h"
+#include "platform/controls/FontLists.h"
 #include "platform/graphics/FontFamilies.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/Paint.h"
@@ -156,7 +157,7 @@ void TKivFlatEdit::Dispatch(TMessage& Message) {
 // ---- TKivFlatCustomComboBox ----
 
 TKivFlatCustomComboBox::TKivFlatCustomComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
-    SetItemHeight(textHeightOf(GetFont()));
+    setRowHeight(textHeightOf(GetFont()));
     SetWidth(100);
 }
 
@@ -164,6 +165,15 @@ void TKivFlatCustomComboBox::CreateParams(TCreateParams& Params) {
     TCustomComboBox::CreateParams(Params);
     // The control draws its whole frame itself.
     Params.ExStyle &= ~WS_EX_CLIENTEDGE;
+}
+
+void TKivFlatCustomComboBox::setRowHeight(int Height) {
+    FRowHeight = Height;
+    SetItemHeight(Height);
+    // A list of plain text rows sizes them by the font unless told.
+    TCustomListBox* list = GetListControl();
+    if (list && list->HandleAllocated())
+        SendMessage(list->GetHandle(), LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(Height));
 }
 
 int TKivFlatCustomComboBox::GetListHeight() const {
@@ -191,6 +201,7 @@ void TKivFlatCustomComboBox::CreateWnd() {
     if (!list) return;
     list->WindowProc = [this](TMessage& Message) { listWndProc(Message); };
     const HWND h = list->GetHandle();
+    setRowHeight(FRowHeight);
     SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | static_cast<LONG>(WS_EX_CLIENTEDGE));
     SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) & ~static_cast<LONG>(WS_BORDER));
     SetWindowPos(h, nullptr, 0, 0, 0, 0,
@@ -360,6 +371,12 @@ void TKivFlatCustomComboBox::Dispatch(TMessage& Message) {
             }
             return;
         }
+        case CM_FONTCHANGED:
+            // The rows follow the new font's text height.
+            TCustomComboBox::Dispatch(Message);
+            setRowHeight(textHeightOf(GetFont()));
+            if (HandleAllocated()) Invalidate();
+            return;
         default:
             TCustomComboBox::Dispatch(Message);
             return;
@@ -374,6 +391,7 @@ TKivFlatFontComboBox::TKivFlatFontComboBox(TComponent* AOwner)
     SetWidth(150);
     SetReadOnly(true);
     SetSorted(true);
+    Init();
 }
 
 void TKivFlatFontComboBox::CreateWnd() {
@@ -388,22 +406,13 @@ void TKivFlatFontComboBox::PopulateList() {
     TStrings* items = GetItems();
     items->BeginUpdate();
     items->Clear();
-    // One enumeration serves the screen and the printer: the PDF printer's
-    // families are the screen's.  Names are wide, so no family is lost to a
-    // code page.
-    EnumFontFamilies(
-        nullptr, nullptr,
-        [items](const ENUMLOGFONTEX* font, const NEWTEXTMETRICEX*, DWORD type, LPARAM) {
-            const WideString name = FaceNameOf(font->elfLogFont);
-            if (items->IndexOf(name) < 0) {
-                const std::intptr_t data =
-                    static_cast<std::intptr_t>(type) |
-                    (font->elfLogFont.lfCharSet != SYMBOL_CHARSET ? FontItemNotSymbol : 0);
-                items->AddObject(name, reinterpret_cast<TObject*>(data));
-            }
-            return 1;
-        },
-        0);
+    // The package's one listing of families, each once; the PDF printer's
+    // families are the screen's, so the screen's list is the whole answer.
+    for (const TFontListFamily& family : ListFontFamilies()) {
+        const std::intptr_t data =
+            static_cast<std::intptr_t>(family.FontType) | (family.Charset != SYMBOL_CHARSET ? FontItemNotSymbol : 0);
+        items->AddObject(family.Name, reinterpret_cast<TObject*>(data));
+    }
     items->EndUpdate();
 }
 
@@ -427,8 +436,37 @@ void TKivFlatFontComboBox::Select() {
     if (!FUpdating && OnFontClick) OnFontClick(this);
 }
 
+void TKivFlatFontComboBox::Loaded() {
+    TKivFlatCustomComboBox::Loaded();
+    if (!designing(this)) Reset();
+}
+
+void TKivFlatFontComboBox::Init() {
+    const int text = textHeightOf(GetFont());
+    const int glyph = FTrueTypeGlyph ? FTrueTypeGlyph->GetHeight() : 0;
+    setRowHeight(FTrueTypeGlyph && glyph >= text ? glyph + 1 : text);
+    if (HandleAllocated()) Invalidate();
+}
+
 void TKivFlatFontComboBox::Dispatch(TMessage& Message) {
-    if (Message.Msg == WM_FONTCHANGE) Reset();
+    switch (Message.Msg) {
+        case WM_FONTCHANGE:
+            Reset();
+            break;
+        case CM_FONTCHANGED:
+            TKivFlatCustomComboBox::Dispatch(Message);
+            Init();
+            return;
+        case CN_COMMAND:
+            // A family near the top: the list opens with the first one
+            // highlighted (posted, so it lands after the list is placed).
+            if (HIWORD(Message.WParam) == CBN_DROPDOWN && GetItemIndex() < 5)
+                if (TCustomListBox* list = GetListControl())
+                    PostMessage(list->GetHandle(), LB_SETCURSEL, 0, 0);
+            break;
+        default:
+            break;
+    }
     TKivFlatCustomComboBox::Dispatch(Message);
 }
 

@@ -77,6 +77,9 @@ protected:
     // Draws the image left of the edit part (nothing here but clearing the indent).
     virtual void DrawImage(HDC DC, int Index, const TRect& R);
 
+    // Sets ItemHeight and makes the drop-down list's rows that tall.
+    void setRowHeight(int Height);
+
     int FButtonWidth = 11;
     int FImageIndent = 0;
 
@@ -90,6 +93,7 @@ private:
     bool FReadOnly = false;
     bool FHot = false;
     mutable bool FListDroppedUp = false;
+    int FRowHeight = 0;
 };
 
 class TKivFlatComboBox : public TKivFlatCustomComboBox {
@@ -111,6 +115,9 @@ public:
     // Refills the list keeping the current text selected (item 0 when the
     // text names no family); run at a font change.
     void Reset();
+    // The item height: the TrueType glyph's height + 1 when the glyph is at
+    // least as tall as the font's text, else the text height.
+    void Init();
     // The font-type bits of an item (see FontItemNotSymbol).
     std::intptr_t GetItemData(int Index) const;
     TBitmap* GetTrueTypeGlyph() const { return FTrueTypeGlyph.get(); }
@@ -118,6 +125,8 @@ public:
     TNotifyEvent OnFontClick;
 
     void Dispatch(TMessage& Message) override;
+    // A loaded stored text keeps its family chosen, or the first family.
+    void Loaded() override;
 
 protected:
     void CreateWnd() override;

@@ -3,7 +3,8 @@
 // flat combo's border, button glyph and list placing, the list height, and
 // the font combo's list of families (each once, with its type bits), its
 // reset at a font change and its choice of the first family for a text that
-// names none.
+// names none, its rows sized by the glyph or the text, and the first family
+// highlighted when it drops down with a family near the top chosen.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -334,6 +335,93 @@ TEST_F(FlatControlsTest, AFontChangeRefillsAndATextNamingNoFamilySelectsTheFirst
     fonts->Reset();
     EXPECT_EQ(fonts->GetItemIndex(), 0);
     EXPECT_EQ(fonts->GetText(), u"Arial");
+}
+
+// Rows are as tall as the font's text, or the TrueType glyph + 1 when the
+// glyph is at least as tall; a font change applies the rule again.
+TEST_F(FlatControlsTest, FontComboItemHeightFollowsTheGlyphOrTheText) {
+    TForm form(nullptr);
+    auto* fonts = new TKivFlatFontComboBox(&form);
+    fonts->SetParent(&form);
+    fonts->HandleNeeded();
+    const int glyph = fonts->GetTrueTypeGlyph()->GetHeight();
+    bool glyphRule = false, textRule = false;
+    for (int size : {5, 8, 20, 6}) {
+        fonts->GetFont()->SetSize(size);
+        const int text = TextHeight(fonts->GetFont());
+        const bool byGlyph = glyph >= text;
+        (byGlyph ? glyphRule : textRule) = true;
+        EXPECT_EQ(fonts->GetItemHeight(), byGlyph ? glyph + 1 : text) << "size " << size;
+    }
+    EXPECT_TRUE(glyphRule && textRule) << "both rules were exercised";
+    // The plain flat combo follows the text alone.
+    auto* plain = new TKivFlatComboBox(&form);
+    plain->SetParent(&form);
+    plain->GetFont()->SetSize(5);
+    EXPECT_EQ(plain->GetItemHeight(), TextHeight(plain->GetFont()));
+}
+
+// Opening the list with a family among the first five chosen highlights the
+// first family; further down the chosen one stays highlighted.
+TEST_F(FlatControlsTest, FontComboDropsDownToTheFirstFamilyNearTheTop) {
+    SetFontFamilySource([] {
+        std::vector<TFontFamilyInfo> list;
+        for (const char16_t* name : {u"Alpha", u"Beta", u"Gamma", u"Delta", u"Epsilon", u"Zeta", u"Eta"}) {
+            list.push_back(TFontFamilyInfo{name, TRUETYPE_FONTTYPE, false, {ANSI_CHARSET}, {}, {}});
+            list.back().Sizes.push_back(TFontFamilySize{});
+        }
+        return list;
+    });
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* fonts = new TKivFlatFontComboBox(&form);
+    fonts->SetParent(&form);
+    form.Show();
+    TestInput::Pump();
+    ASSERT_EQ(fonts->GetItems()->GetCount(), 7);
+    struct Case {
+        int chosen;
+        int highlighted;
+    };
+    for (const Case c : {Case{-1, 0}, Case{3, 0}, Case{4, 0}, Case{5, 5}, Case{6, 6}}) {
+        fonts->SetItemIndex(c.chosen);
+        fonts->SetDroppedDown(true);
+        TestInput::Pump();
+        EXPECT_EQ(fonts->GetListControl()->GetItemIndex(), c.highlighted) << "chosen " << c.chosen;
+        fonts->SetDroppedDown(false);
+        TestInput::Pump();
+    }
+}
+
+// Loading and a font change keep a stored family chosen; a stored text that
+// names no family chooses the first one.
+TEST_F(FlatControlsTest, FontComboLoadedOrResetChoosesTheStoredFamilyOrTheFirst) {
+    TForm form(nullptr);
+    auto* fonts = new TKivFlatFontComboBox(&form);
+    fonts->SetParent(&form);
+    fonts->HandleNeeded();
+    struct Case {
+        const char* name;
+        const char16_t* stored;
+        bool load;
+        const char16_t* chosen;
+    };
+    const Case cases[] = {{"loaded, a family", u"Symbol", true, u"Symbol"},
+                          {"loaded, no family", u"Nowhere", true, u"Arial"},
+                          {"reset, a family", u"Courier", false, u"Courier"},
+                          {"reset, no family", u"", false, u"Arial"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fonts->SetItemIndex(-1);
+        fonts->SetText(c.stored);
+        if (c.load)
+            fonts->Loaded();
+        else
+            fonts->Reset();
+        EXPECT_EQ(fonts->GetText(), c.chosen);
+        EXPECT_EQ(fonts->GetItemIndex(), fonts->GetItems()->IndexOf(c.chosen));
+        EXPECT_EQ(fonts->GetItems()->GetCount(), 4);
+    }
 }
 
 }  // namespace
