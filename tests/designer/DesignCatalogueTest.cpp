@@ -9,6 +9,7 @@
 
 #include "designer/DesignCatalogue.h"
 #include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
 #include "platform/windows/Forms.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
@@ -46,7 +47,7 @@ TEST(DesignCatalogue, PagesHoldTheirRowsInOrder) {
         ASSERT_EQ(rows.size(), c.Count);
         for (const auto& [i, name] : c.At) EXPECT_EQ(WideString(rows[i].Name), WideString(name)) << i;
         std::set<WideString> names;
-        for (const TDesignRow& r : rows) EXPECT_TRUE(names.insert(r.Name).second) << UTF16ToUTF8(r.Name);
+        for (const TDesignRow& r : rows) EXPECT_TRUE(names.insert(r.Name).second) << Utf16ToUtf8(r.Name);
     }
 }
 
@@ -66,7 +67,7 @@ TEST(DesignCatalogue, ColumnPageSharesTheCellRows) {
         while (c < cell.size() && cellOnly.count(cell[c].Name)) ++c;
         ASSERT_LT(c, cell.size());
         const TDesignRow& r = cell[c++];
-        SCOPED_TRACE(UTF16ToUTF8(col.Name));
+        SCOPED_TRACE(Utf16ToUtf8(col.Name));
         EXPECT_EQ(WideString(r.Name), WideString(col.Name));
         EXPECT_EQ(r.Kind, col.Kind);
         EXPECT_EQ(r.Number, col.Number);
@@ -97,7 +98,7 @@ TEST(DesignCatalogue, ItemListsAreBuiltInOrderWithTheirValues) {
     ASSERT_EQ(std::size(cases), static_cast<std::size_t>(kDesignListCount));
     for (int i = 0; i < kDesignListCount; ++i) {
         const Case& c = cases[i];
-        SCOPED_TRACE(UTF16ToUTF8(c.First));
+        SCOPED_TRACE(Utf16ToUtf8(c.First));
         EXPECT_EQ(static_cast<int>(c.List), i);
         TStringList* items = lists.Items(c.List);
         ASSERT_NE(items, nullptr);
@@ -151,7 +152,7 @@ TEST_F(DesignPageTest, FilledPagesShowEveryRowByItsKind) {
         EXPECT_EQ(insp.GetItemIndex(), 0);
         for (int i = 0; i < insp.GetCount(); ++i) {
             const TDesignRow& r = rows[i];
-            SCOPED_TRACE(UTF16ToUTF8(r.Name));
+            SCOPED_TRACE(Utf16ToUtf8(r.Name));
             EXPECT_EQ(insp.GetProps()->Get(i), WideString(r.Name));
             EXPECT_EQ(insp.GetCaptions()->Get(i), WideString(r.Name));
             const TProp* prop = static_cast<TProp*>(insp.GetProps()->GetObject(i));
@@ -159,8 +160,9 @@ TEST_F(DesignPageTest, FilledPagesShowEveryRowByItsKind) {
             EXPECT_EQ(prop->SetsState, r.Kind == TDesignKind::Compound ? ssClose : ssOpen);
             EXPECT_EQ(prop->Items != nullptr, r.Kind == TDesignKind::Enum);
             EXPECT_EQ(prop->IsEnumNull(), r.Kind != TDesignKind::Enum);
-            if (r.Kind == TDesignKind::Compound)
+            if (r.Kind == TDesignKind::Compound) {
                 EXPECT_EQ(prop->Text, WideString(1, u'(').append(r.Name).append(u")"));
+            }
             if (r.Kind == TDesignKind::Editor || r.Kind == TDesignKind::Compound) {
                 EXPECT_EQ(prop->Text.front(), u'(');
                 EXPECT_TRUE(prop->DefaultText().empty());
@@ -211,7 +213,7 @@ TEST_F(DesignPageTest, RowsShowTheirValuesThroughTheirLists) {
         {TDesignPage::Report, u"Orientation", true, 1, u"poLandscape"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(UTF16ToUTF8(c.Name) + " " + std::to_string(c.Value));
+        SCOPED_TRACE(Utf16ToUtf8(c.Name) + " " + std::to_string(c.Value));
         if (c.Set) Page(c.Page).SetPropValueByName(c.Name, Variant(c.Value));
         TProp* prop = Row(c.Page, c.Name);
         ASSERT_NE(prop, nullptr);
@@ -247,7 +249,7 @@ TEST_F(DesignPageTest, EditorRowsCallTheirBoundSlots) {
         {TDesignPage::Grid, u"Scroll18Bitmap", TDesignCallback::SelScroll18Bitmap},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(UTF16ToUTF8(c.Name));
+        SCOPED_TRACE(Utf16ToUtf8(c.Name));
         TProp* prop = Row(c.Page, c.Name);
         ASSERT_TRUE(prop && prop->OnButtonClick);
         clicked.clear();
@@ -260,8 +262,8 @@ TEST_F(DesignPageTest, EditorRowsCallTheirBoundSlots) {
     for (TDesignPage p : kPages)
         for (const TDesignRow& r : DesignPageRows(p)) {
             const bool editor = r.Kind == TDesignKind::Editor || r.Kind == TDesignKind::StringEditor;
-            EXPECT_EQ(r.Callback != TDesignCallback::None, editor) << UTF16ToUTF8(r.Name);
-            EXPECT_EQ(static_cast<bool>(Row(p, r.Name)->OnButtonClick), editor) << UTF16ToUTF8(r.Name);
+            EXPECT_EQ(r.Callback != TDesignCallback::None, editor) << Utf16ToUtf8(r.Name);
+            EXPECT_EQ(static_cast<bool>(Row(p, r.Name)->OnButtonClick), editor) << Utf16ToUtf8(r.Name);
         }
     EXPECT_EQ(Row(TDesignPage::Cell, u"Mask")->DataType, (TDataTypes{dtString, dtHasEditor}));
 }
