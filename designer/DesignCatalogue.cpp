@@ -43,30 +43,31 @@ constexpr TDesignItem kFormulaType[] = {{u"ftNone", 0}, {u"ftSum", 1}, {u"ftCoun
                                         {u"ftMin", 3},  {u"ftMax", 4}, {u"ftAvg", 5}};
 constexpr TDesignItem kHorAlignment[] = {{u"taLeftJustify", 0}, {u"taRightJustify", 1}, {u"taCenter", 2}};
 constexpr TDesignItem kVerAlignment[] = {{u"vtaTop", 0}, {u"vtaBottom", 1}, {u"vtaCenter", 2}};
-constexpr TDesignItem kValueType[] = {
-    {u"vtString", 0},           {u"vtWord", 1},           {u"vtInteger", 2},           {u"vtFloat", 3},
-    {u"vtNegInt", 4},           {u"vtPosFloat", 5},       {u"vtNegFloat", 6},          {u"vtCurrency", 7},
-    {u"vtPercent", 8},          {u"vtChineseCurrency", 9}, {u"vtChineseLongCurr", 10}, {u"vtChineseShortCurr", 11},
-    {u"vtChineseDate", 12}};
-constexpr TDesignItem kCellType[] = {{u"ctEdit", 0},     {u"ctCombo", 1},      {u"ctButton", 2},
-                                     {u"ctCheckBox", 3}, {u"ctDate", 4},       {u"ctRichEdit", 5},
-                                     {u"ctRadioButton", 6}, {u"ctSpinEdit", 7}, {u"ctHyperLink", 8},
-                                     {u"ctMemo", 9}};
-constexpr TDesignItem kPenStyle[] = {{u"psSolid", 0},      {u"psDash", 1},  {u"psDot", 2},
+constexpr TDesignItem kValueType[] = {{u"vtString", 0},           {u"vtWord", 1},
+                                      {u"vtInteger", 2},          {u"vtFloat", 3},
+                                      {u"vtNegInt", 4},           {u"vtPosFloat", 5},
+                                      {u"vtNegFloat", 6},         {u"vtCurrency", 7},
+                                      {u"vtPercent", 8},          {u"vtChineseCurrency", 9},
+                                      {u"vtChineseLongCurr", 10}, {u"vtChineseShortCurr", 11},
+                                      {u"vtChineseDate", 12}};
+constexpr TDesignItem kCellType[] = {
+    {u"ctEdit", 0},     {u"ctCombo", 1},       {u"ctButton", 2},   {u"ctCheckBox", 3},  {u"ctDate", 4},
+    {u"ctRichEdit", 5}, {u"ctRadioButton", 6}, {u"ctSpinEdit", 7}, {u"ctHyperLink", 8}, {u"ctMemo", 9}};
+constexpr TDesignItem kPenStyle[] = {{u"psSolid", 0},      {u"psDash", 1},       {u"psDot", 2},
                                      {u"psDashDot", 3},    {u"psDashDotDot", 4}, {u"psClear", 5},
                                      {u"psInsideFrame", 6}};
 constexpr TDesignItem kBiasDirection[] = {{u"bdDown", 0}, {u"bdUp", 1}};
 constexpr TDesignItem kOrientation[] = {{u"poPortrait", 0}, {u"poLandscape", 1}};
 // crSize and crSizeAll are one cursor (-22); no line carries -5.
 constexpr TDesignItem kCursor[] = {
-    {u"crDefault", 0},     {u"crNone", -1},       {u"crArrow", -2},     {u"crCross", -3},
-    {u"crIBeam", -4},      {u"crSize", -22},      {u"crSizeNESW", -6},  {u"crSizeNS", -7},
-    {u"crSizeNWSE", -8},   {u"crSizeWE", -9},     {u"crUpArrow", -10},  {u"crHourGlass", -11},
-    {u"crDrag", -12},      {u"crNoDrop", -13},    {u"crHSplit", -14},   {u"crVSplit", -15},
-    {u"crMultiDrag", -16}, {u"crSQLWait", -17},   {u"crNo", -18},       {u"crAppStart", -19},
+    {u"crDefault", 0},     {u"crNone", -1},       {u"crArrow", -2},    {u"crCross", -3},
+    {u"crIBeam", -4},      {u"crSize", -22},      {u"crSizeNESW", -6}, {u"crSizeNS", -7},
+    {u"crSizeNWSE", -8},   {u"crSizeWE", -9},     {u"crUpArrow", -10}, {u"crHourGlass", -11},
+    {u"crDrag", -12},      {u"crNoDrop", -13},    {u"crHSplit", -14},  {u"crVSplit", -15},
+    {u"crMultiDrag", -16}, {u"crSQLWait", -17},   {u"crNo", -18},      {u"crAppStart", -19},
     {u"crHelp", -20},      {u"crHandPoint", -21}, {u"crSizeAll", -22}};
-constexpr TDesignItem kBrushStyle[] = {{u"bsSolid", 0},    {u"bsClear", 1},      {u"bsHorizontal", 2},
-                                       {u"bsVertical", 3}, {u"bsFDiagonal", 4},  {u"bsBDiagonal", 5},
+constexpr TDesignItem kBrushStyle[] = {{u"bsSolid", 0},    {u"bsClear", 1},     {u"bsHorizontal", 2},
+                                       {u"bsVertical", 3}, {u"bsFDiagonal", 4}, {u"bsBDiagonal", 5},
                                        {u"bsCross", 6},    {u"bsDiagCross", 7}};
 // These two lists open with the value 1, not in value order.
 constexpr TDesignItem kBorderStyle[] = {{u"bsSingle", 1}, {u"bsNone", 0}};
@@ -79,8 +80,9 @@ constexpr TDesignItem kCharCase[] = {{u"ecNormal", 0}, {u"ecUpperCase", 1}, {u"e
 constexpr TDesignItem kPaper[] = {{u"A4", 9}, {u"[Custom]", 256}};
 
 constexpr std::span<const TDesignItem> kLists[kDesignListCount] = {
-    kFormulaType, kHorAlignment, kVerAlignment, kValueType,   kCellType,      kPenStyle, kBiasDirection, kOrientation,
-    kCursor,      kBrushStyle,   kBorderStyle,  kGridType,    kEnterDirection, kUnitType, kCharCase,     kPaper};
+    kFormulaType,    kHorAlignment, kVerAlignment, kValueType,  kCellType,    kPenStyle,
+    kBiasDirection,  kOrientation,  kCursor,       kBrushStyle, kBorderStyle, kGridType,
+    kEnterDirection, kUnitType,     kCharCase,     kPaper};
 
 // ---- Pages ----
 
@@ -429,8 +431,8 @@ void FillDesignPage(TInspector& Inspector, TDesignPage Page, const TDesignItemLi
                                                  : initial;
             Inspector.AddProperty(row.Name, initial, DesignKindTypes(row.Kind),
                                   listed ? Lists.Items(row.List) : nullptr,
-                                  listed ? Lists.Values(row.List) : Variant::FromNull(), std::move(click), def,
-                                  row.Kind == K::Compound ? ssClose : ssOpen, WideString());
+                                  listed ? Lists.Values(row.List) : Variant::FromNull(), std::move(click),
+                                  def, row.Kind == K::Compound ? ssClose : ssOpen, WideString());
         }
         Inspector.SetItemIndex(0);
     } catch (...) {

@@ -29,16 +29,28 @@ TEST(DesignCatalogue, PagesHoldTheirRowsInOrder) {
     const Case cases[] = {
         {TDesignPage::Cell,
          67,
-         {{0, u"AutoHeight"}, {17, u"FieldName"}, {19, u"Font"}, {21, u"Frame"}, {50, u"TabNextCol"},
+         {{0, u"AutoHeight"},
+          {17, u"FieldName"},
+          {19, u"Font"},
+          {21, u"Frame"},
+          {50, u"TabNextCol"},
           {66, u"WordWrap"}}},
         {TDesignPage::Column,
          56,
-         {{0, u"AutoHeight"}, {17, u"FormulaType"}, {31, u"PhyWidth"}, {42, u"Title"}, {54, u"Width"},
+         {{0, u"AutoHeight"},
+          {17, u"FormulaType"},
+          {31, u"PhyWidth"},
+          {42, u"Title"},
+          {54, u"Width"},
           {55, u"WordWrap"}}},
         {TDesignPage::Grid,
          55,
-         {{0, u"AutoShowBlobField"}, {3, u"BorderStyle"}, {25, u"GridType"}, {32, u"Options"},
-          {42, u"ShowGroupFooter"}, {54, u"VertScrollTracking"}}},
+         {{0, u"AutoShowBlobField"},
+          {3, u"BorderStyle"},
+          {25, u"GridType"},
+          {32, u"Options"},
+          {42, u"ShowGroupFooter"},
+          {54, u"VertScrollTracking"}}},
         {TDesignPage::Report, 27, {{0, u"ColorPrinter"}, {16, u"PageSize"}, {26, u"VertSpaceToBreak"}}},
     };
     for (const Case& c : cases) {
@@ -54,10 +66,10 @@ TEST(DesignCatalogue, PagesHoldTheirRowsInOrder) {
 // The Column page is the Cell page less the cell-only rows plus its own,
 // each shared row with the same kind, initial value and list.
 TEST(DesignCatalogue, ColumnPageSharesTheCellRows) {
-    const std::set<WideString> cellOnly = {u"Checked",    u"Cols",      u"Ctl3D",      u"Font",
-                                           u"Frame",      u"FrameColor", u"FrameStyle", u"FrameWidth",
-                                           u"ItemIndex",  u"LeftText",  u"Line",       u"RightText",
-                                           u"Rows",       u"TabNextCol", u"TabNextRow", u"Text"};
+    const std::set<WideString> cellOnly = {u"Checked",   u"Cols",       u"Ctl3D",      u"Font",
+                                           u"Frame",     u"FrameColor", u"FrameStyle", u"FrameWidth",
+                                           u"ItemIndex", u"LeftText",   u"Line",       u"RightText",
+                                           u"Rows",      u"TabNextCol", u"TabNextRow", u"Text"};
     const std::set<WideString> columnOnly = {u"FormulaType", u"PhyWidth", u"Title", u"Visible", u"Width"};
     const auto cell = DesignPageRows(TDesignPage::Cell);
     const auto column = DesignPageRows(TDesignPage::Column);
@@ -86,14 +98,14 @@ TEST(DesignCatalogue, ItemListsAreBuiltInOrderWithTheirValues) {
         int FirstValue;
     };
     const Case cases[] = {
-        {TDesignList::FormulaType, 6, u"ftNone", 0},     {TDesignList::HorAlignment, 3, u"taLeftJustify", 0},
-        {TDesignList::VerAlignment, 3, u"vtaTop", 0},    {TDesignList::ValueType, 13, u"vtString", 0},
-        {TDesignList::CellType, 10, u"ctEdit", 0},       {TDesignList::PenStyle, 7, u"psSolid", 0},
-        {TDesignList::BiasDirection, 2, u"bdDown", 0},   {TDesignList::Orientation, 2, u"poPortrait", 0},
-        {TDesignList::Cursor, 23, u"crDefault", 0},      {TDesignList::BrushStyle, 8, u"bsSolid", 0},
-        {TDesignList::BorderStyle, 2, u"bsSingle", 1},   {TDesignList::GridType, 3, u"gtInvoice", 1},
-        {TDesignList::EnterDirection, 5, u"mdNone", 0},  {TDesignList::UnitType, 3, u"utPixel", 0},
-        {TDesignList::CharCase, 3, u"ecNormal", 0},      {TDesignList::Paper, 2, u"A4", 9},
+        {TDesignList::FormulaType, 6, u"ftNone", 0},    {TDesignList::HorAlignment, 3, u"taLeftJustify", 0},
+        {TDesignList::VerAlignment, 3, u"vtaTop", 0},   {TDesignList::ValueType, 13, u"vtString", 0},
+        {TDesignList::CellType, 10, u"ctEdit", 0},      {TDesignList::PenStyle, 7, u"psSolid", 0},
+        {TDesignList::BiasDirection, 2, u"bdDown", 0},  {TDesignList::Orientation, 2, u"poPortrait", 0},
+        {TDesignList::Cursor, 23, u"crDefault", 0},     {TDesignList::BrushStyle, 8, u"bsSolid", 0},
+        {TDesignList::BorderStyle, 2, u"bsSingle", 1},  {TDesignList::GridType, 3, u"gtInvoice", 1},
+        {TDesignList::EnterDirection, 5, u"mdNone", 0}, {TDesignList::UnitType, 3, u"utPixel", 0},
+        {TDesignList::CharCase, 3, u"ecNormal", 0},     {TDesignList::Paper, 2, u"A4", 9},
     };
     ASSERT_EQ(std::size(cases), static_cast<std::size_t>(kDesignListCount));
     for (int i = 0; i < kDesignListCount; ++i) {
@@ -174,7 +186,8 @@ TEST_F(DesignPageTest, FilledPagesShowEveryRowByItsKind) {
     }
     // Rows that share a list share the list object.
     EXPECT_EQ(Row(TDesignPage::Cell, u"Cursor")->Items, Row(TDesignPage::Grid, u"Cursor")->Items);
-    EXPECT_EQ(Row(TDesignPage::Cell, u"HorAlignment")->Items, Row(TDesignPage::Column, u"GraphicHorAlign")->Items);
+    EXPECT_EQ(Row(TDesignPage::Cell, u"HorAlignment")->Items,
+              Row(TDesignPage::Column, u"GraphicHorAlign")->Items);
 }
 
 TEST_F(DesignPageTest, RowsShowTheirValuesThroughTheirLists) {
