@@ -92,6 +92,20 @@ TEST_F(ScreenPictureTest, WindowsStackInZOrderWithOwnedWindowsOverTheirOwner) {
              ShowWindow(hidden, SW_HIDE);
          },
          {{40, 40, clRed}, {115, 115, clBackground}}},
+        {"an owner that would close an ownership loop is refused",
+         [](ScreenPictureTest& t) {
+             HWND first = t.Painted(0, 0, 100, 100, clRed);
+             HWND second = t.Painted(50, 50, 100, 100, clBlue, first);
+             HWND third = t.Painted(60, 60, 10, 10, clBlue, second);
+             for (HWND h : {first, second}) {
+                 SetWindowLongPtr(h, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(third));
+             }
+             SetWindowLongPtr(first, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(first));
+             EXPECT_EQ(GetWindow(first, GW_OWNER), nullptr);
+             EXPECT_EQ(GetWindow(second, GW_OWNER), first);
+             EXPECT_EQ(GetAncestor(third, GA_ROOTOWNER), first);
+         },
+         {{25, 25, clRed}, {125, 125, clBlue}}},
         {"a window region lets what lies beneath show",
          [](ScreenPictureTest& t) {
              t.Painted(0, 0, 200, 200, clRed);
