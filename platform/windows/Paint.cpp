@@ -899,4 +899,96 @@ std::uint32_t RenderedPixel(HWND hwnd, int x, int y) {
     return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0x00FFFFFFu;
 }
 
+// ---- The screen ----
+
+namespace {
+
+// The visible top-level windows in drawing order, bottom first.  A window
+// whose owner is visible and drawn later waits for it and follows it, with
+// the windows it owns in turn, keeping their own order among themselves.
+std::vector<const WindowRecord*> screenDrawingOrder() {
+    const std::vector<HWND>& tops = State().TopLevels;  // top first
+    std::vector<const WindowRecord*> visible;
+    visible.reserve(tops.size());
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        const WindowRecord* rec = Find(*it);
+        if (rec && (rec->Style & WS_VISIBLE)) visible.push_back(rec);
+    }
+    auto ownerOf = [&visible](const WindowRecord* rec) -> const WindowRecord* {
+        if (!rec->Owner) return nullptr;
+        const HWND root = GetAncestor(rec->Owner, GA_ROOT);
+        for (const WindowRecord* v : visible) {
+            if (v->Handle == root && v != rec) return v;
+        }
+        return nullptr;
+    };
+    std::vector<const WindowRecord*> order;
+    order.reserve(visible.size());
+    auto isDrawn = [&order](const WindowRecord* rec) {
+        return std::find(order.begin(), order.end(), rec) != order.end();
+    };
+    std::vector<std::pair<const WindowRecord*, const WindowRecord*>> waiting;  // (owner, owned)
+    // Draws a window, then what waited for it; a window is drawn once, so an
+    // ownership loop cannot recur.
+    auto draw = [&](auto& self, const WindowRecord* rec) -> void {
+        if (isDrawn(rec)) return;
+        order.push_back(rec);
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (waiting[i].first == rec) self(self, waiting[i].second);
+        }
+    };
+    for (const WindowRecord* rec : visible) {
+        const WindowRecord* owner = ownerOf(rec);
+        if (owner && !isDrawn(owner)) {
+            waiting.emplace_back(owner, rec);
+        } else {
+            draw(draw, rec);
+        }
+    }
+    // Windows owning each other in a loop wait for nobody that comes.
+    for (const auto& w : waiting) draw(draw, w.second);
+    return order;
+}
+
+}  // namespace
+
+SurfacePtr RenderScreen(const TRect& area) {
+    if (area.IsEmpty()) return nullptr;
+    SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_RGB24, area.Width(), area.Height()));
+    if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_t* cr = cairo_create(out.get());
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    fill(cr, Rect(0, 0, area.Width(), area.Height()), clBackground);
+    for (const WindowRecord* rec : screenDrawingOrder()) {
+        const TPoint at = WindowOriginOnScreen(*rec);
+        const TRect onTarget = Bounds(at.X - area.Left, at.Y - area.Top, rec->Rect.Width(), rec->Rect.Height());
+        if (onTarget.Right <= 0 || onTarget.Bottom <= 0 || onTarget.Left >= area.Width() ||
+            onTarget.Top >= area.Height()) {
+            continue;
+        }
+        compose(cr, *rec, TPoint{onTarget.Left, onTarget.Top});
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(out.get());
+    return out;
+}
+
+void PaintScreenTo(TCanvas& canvas, const TRect& area) {
+    SurfacePtr s = RenderScreen(area);
+    if (!s) return;
+    cairo_t* cr = canvas.NewCairoContext();
+    if (!cr) return;
+    cairo_set_source_surface(cr, s.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(canvas.Surface());
+}
+
+bool SaveScreenToPng(const std::string& path) { return SaveScreenToPng(path, GetScreenRect()); }
+
+bool SaveScreenToPng(const std::string& path, const TRect& area) {
+    SurfacePtr s = RenderScreen(area);
+    return s && cairo_surface_write_to_png(s.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
 }  // namespace kiv

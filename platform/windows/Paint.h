@@ -140,4 +140,21 @@ void PaintWindowTo(HWND hwnd, TCanvas& canvas, int x, int y);
 // Colour of one rendered pixel (window coordinates), as 0x00RRGGBB; for tests.
 std::uint32_t RenderedPixel(HWND hwnd, int x, int y);
 
+// The screen as it looks: the desktop colour, then every visible top-level
+// window composed as RenderWindow does, from the bottom of the z-order up; a
+// window owned by another visible top-level window is drawn right above its
+// owner even when it lies lower in the z-order (tool windows over their
+// form).  A window region lets what lies beneath show through.  An RGB24
+// image of `area`'s size showing that part of the screen (screen
+// coordinates); nullptr when the area is empty.  Pending paints are not run
+// first.
+SurfacePtr RenderScreen(const TRect& area);
+// RenderScreen(area) drawn onto a canvas with the area's top-left corner at
+// the canvas' (0, 0).
+void PaintScreenTo(TCanvas& canvas, const TRect& area);
+// RenderScreen written as a PNG file (UTF-8 path); the whole screen unless an
+// area is given.  False when the area is empty or the file cannot be written.
+bool SaveScreenToPng(const std::string& path);
+bool SaveScreenToPng(const std::string& path, const TRect& area);
+
 }  // namespace kiv

@@ -691,7 +691,19 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
             r->Id = static_cast<LONG>(value);
             break;
         case GWLP_HWNDPARENT:
-            if (!r->IsChildWindow()) r->Owner = reinterpret_cast<HWND>(value);
+            if (!r->IsChildWindow()) {
+                // An owner the window already owns, directly or further down,
+                // would make a loop that destroying, z-order and
+                // GetAncestor(GA_ROOTOWNER) would go round forever: refused.
+                const HWND owner = reinterpret_cast<HWND>(value);
+                bool loop = false;
+                for (HWND cur = owner ? GetAncestor(owner, GA_ROOT) : nullptr; cur && !loop;) {
+                    loop = cur == hwnd;
+                    const WindowRecord* c = Find(cur);
+                    cur = c && c->Owner ? GetAncestor(c->Owner, GA_ROOT) : nullptr;
+                }
+                if (!loop) r->Owner = owner;
+            }
             break;
         default:
             return 0;
