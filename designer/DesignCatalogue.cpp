@@ -399,7 +399,7 @@ TStringList* TDesignItemLists::Items(TDesignList List) const {
 }
 
 const Variant& TDesignItemLists::Values(TDesignList List) const {
-    static const Variant none;
+    static const Variant none{};
     const int i = static_cast<int>(List);
     return i >= 0 && i < kDesignListCount ? FValues[i] : none;
 }
