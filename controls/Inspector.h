@@ -214,7 +214,7 @@ public:
     int GetLastVisible() const { return LastVisible; }
     int GetTopOffset() const { return TopOffset; }
 
-    // ---- Parts, for the owner and for tests ----
+    // ---- Child controls, for the owner and for tests ----
     TEditex* GetEdit() const { return Edit; }
     TPanel* GetEditBtnPanel() const { return EditBtnPanel; }
     TSpeedButton* GetEditBtn() const { return EditBtn; }
