@@ -1,4 +1,4 @@
-// Sections: the designer form, the grid's round trip through it.
+// The grid's round trip through the designer.
 #include "designer/KivDesign.h"
 
 #include <memory>
@@ -8,20 +8,6 @@
 #include "platform/data/DB.h"
 
 namespace kiv {
-
-// ---- The designer form ----
-
-TfrmDesign::TfrmDesign(TComponent* AOwner) : TForm(AOwner) {
-    SetBounds(0, 0, 800, 600);
-    FGrid = new TKivGrid(this);
-    FGrid->SetParent(this);
-    FGrid->SetAlign(alClient);
-    OnShow = [this](TObject*) {
-        if (OnDesignerShow) OnDesignerShow(*this);
-    };
-}
-
-TfrmDesign::~TfrmDesign() = default;
 
 // ---- The grid's round trip ----
 

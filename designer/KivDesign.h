@@ -1,40 +1,308 @@
-// TfrmDesign, the grid designer form: a form of its own with a working grid
-// (TKivGrid) that the user edits, the file it works on and the internal-
-// design switch.  The grid hands a copy of itself to it through
-// TCustomKivGrid::DesignCells and takes the result back when the form closes
-// with OK.  The designer's commands and panels come with the designer work;
-// until then the form holds only what the round trip needs.
+// TfrmDesign, the grid designer form: a maximised modal form with its own
+// design grid (KivGrid1), menus, two tool bars on a cool bar, the format tool
+// bar and a floating inspector window of four pages.  The grid hands a copy
+// of itself to it through TCustomKivGrid::DesignCells and takes the result
+// back when the form closes with OK (internal mode); in file mode the form
+// edits a grid file and the result survives only by saving it.
+//
+// The form is one class whose members are defined by topic:
+//   DesignForm.cpp         construction: components, menus, tool bars, texts
+//   DesignLife.cpp         modes, showing, OK/Cancel/closing, message box
+//   DesignFormatBar.cpp    the format tool bar and the drop-down samples
+//   DesignFileCommands.cpp files, Excel, page setup, printing, About
+//   DesignEditCommands.cpp clipboard, merge, rows and columns, borders, objects
+//   DesignCellPage.cpp     the Cell and Column pages of the inspector
+//   DesignGridPage.cpp     the Grid and Report pages, expandable rows
+// and each topic's members are declared in its section below.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include "designer/DesignCatalogue.h"
 #include "grid/KivGrid.h"
 #include "platform/windows/Forms.h"
 
 namespace kiv {
+
+class TKivPrint;
+class TKivFontDialog;
+class TKivOpenDialog;
+class TKivSaveDialog;
+class TKivFlatEdit;
+class TKivFlatComboBox;
+class TKivFlatFontComboBox;
+class TColorButton;
+class TfrmInspForm;
+class TInspector;
+class TMainMenu;
+class TMenuItem;
+class TPopupMenu;
+class TCoolBar;
+class TToolBar;
+class TToolButton;
+class TPanel;
+class TLabel;
+class TProgressBar;
+class TCustomImageList;
+class TOpenDialog;
+class TSaveDialog;
 
 class TfrmDesign : public TForm {
 public:
     explicit TfrmDesign(TComponent* AOwner);
     ~TfrmDesign() override;
 
+    // ---- state shared by every topic ----
+
     // True when the designer edits a grid of a form in place (its apply
     // command shows), false when it works on grid files alone.
     bool GetInternalDesign() const { return FInternalDesign; }
-    void SetInternalDesign(bool Value) { FInternalDesign = Value; }
     const WideString& GetFileName() const { return FFileName; }
     void SetFileName(const WideString& Value) { FFileName = Value; }
-    // The working grid, owned by the form.
-    TKivGrid* GetGrid() const { return FGrid; }
+    bool GetModified() const { return FModified; }
+    // The design grid, owned by the form.
+    TKivGrid* GetGrid() const { return KivGrid1; }
 
     // Told of every designer once it is shown modally, before its loop runs
     // (for tests, which close it with a modal result; unset in programs).
     static inline std::function<void(TfrmDesign& Designer)> OnDesignerShow;
 
+    // The components, named as their fields (FindComponent finds them too).
+    TKivGrid* KivGrid1 = nullptr;
+    TKivPrint* FDesignPrint = nullptr;
+    TfrmInspForm* FInspectorForm = nullptr;
+    TMainMenu* MainMenu1 = nullptr;
+    TCoolBar* CoolBar1 = nullptr;
+    TToolBar* ToolBar1 = nullptr;  // upper tool bar
+    TToolBar* ToolBar2 = nullptr;  // lower tool bar
+    TCustomImageList* ImageList1 = nullptr;
+    TPopupMenu* GridPopupMenu = nullptr;
+    TPopupMenu* ppmInsertRow = nullptr;
+    TPopupMenu* ppmAppendRow = nullptr;
+    TPopupMenu* ppmInsertCol = nullptr;
+    TPopupMenu* ppmAppendCol = nullptr;
+    TPanel* Panel2 = nullptr;  // row-height and column-width panel
+    TPanel* Panel3 = nullptr;  // format panel
+    TLabel* lblRowHeight = nullptr;
+    TLabel* lblColWidth = nullptr;
+    TKivFlatEdit* edtRowHeight = nullptr;
+    TKivFlatEdit* edtColWidth = nullptr;
+    TKivFlatFontComboBox* edtFont = nullptr;
+    TKivFlatComboBox* cbbFontSize = nullptr;
+    TColorButton* FBackColorButton = nullptr;
+    TColorButton* FFontColorButton = nullptr;
+    TProgressBar* ProgressBar = nullptr;
+    TKivFontDialog* FFontDialog = nullptr;
+    TKivSaveDialog* FExportDialog = nullptr;
+    TKivOpenDialog* FImportDialog = nullptr;
+    TKivSaveDialog* FSaveGridDialog = nullptr;
+    TKivOpenDialog* FOpenGridDialog = nullptr;
+    // The stream-declared dialogs: only their filters are used.
+    TSaveDialog* SaveGrid_ = nullptr;
+    TOpenDialog* OpenGrid_ = nullptr;
+    TOpenDialog* ImportDialog_ = nullptr;
+    TSaveDialog* ExportDialog_ = nullptr;
+
+    // Upper tool bar.
+    TToolButton *btnFileNew = nullptr, *btnOpen = nullptr, *btnSave = nullptr;
+    TToolButton *btnImport = nullptr, *btnExport = nullptr;
+    TToolButton *btnCopy = nullptr, *btnPaste = nullptr;
+    TToolButton *btnInsertRow = nullptr, *btnAppendRow = nullptr, *btnDelRow = nullptr;
+    TToolButton *btnInsertCol = nullptr, *btnAppendCol = nullptr, *btnDelCol = nullptr;
+    TToolButton *btnPageLine = nullptr, *btnShowPro = nullptr, *btnPrint = nullptr;
+    TToolButton *btnOK = nullptr, *btnLineOK = nullptr, *btnCancel = nullptr;
+    // Lower tool bar.
+    TToolButton *btnMerge = nullptr, *btnAllFrame = nullptr, *btnFrame = nullptr, *btnNoFrame = nullptr;
+    TToolButton *btnCellStyle = nullptr, *btnColumnStyle = nullptr;
+    TToolButton *btnBold = nullptr, *btnItalic = nullptr, *btnUnderLine = nullptr;
+    TToolButton *btnLeftJustify = nullptr, *btnCenter = nullptr, *btnRightJustify = nullptr;
+
+    // Main menu.
+    TMenuItem *menFile = nullptr, *menFileNew = nullptr, *menOpen = nullptr, *menSave = nullptr,
+              *menSaveAS = nullptr, *menImport = nullptr, *menExport = nullptr, *menPrintSetting = nullptr,
+              *menPrint = nullptr, *menPreview = nullptr, *menGetSizeFromPrinter = nullptr, *menOK = nullptr,
+              *menLineOK = nullptr, *menCancel = nullptr;
+    TMenuItem *menEdit = nullptr, *menCopy = nullptr, *menCut = nullptr, *menPaste = nullptr,
+              *menDeleteOle = nullptr, *menMerge = nullptr, *menUnMerge = nullptr, *menInsertRow = nullptr,
+              *menAppendRow = nullptr, *menInsertCol = nullptr, *menAppendCol = nullptr,
+              *menDeleteRow = nullptr, *menDeleteCol = nullptr, *menAllFrame = nullptr,
+              *menOutFrame = nullptr, *menNonFrame = nullptr, *menCellStyle = nullptr,
+              *menColumnStyle = nullptr;
+    TMenuItem *menInsertARow = nullptr, *menInsertMoreRow = nullptr, *menInsertACol = nullptr,
+              *menInsertMoreCol = nullptr, *menAddARow = nullptr, *menAddMoreRow = nullptr,
+              *menAddACol = nullptr, *menAddMoreCol = nullptr;
+    TMenuItem *menView = nullptr, *menInspector = nullptr, *menPageLine = nullptr;
+    TMenuItem *menInsert = nullptr, *menInsertGraphic = nullptr, *menInsertOle = nullptr;
+    TMenuItem *menHelp = nullptr, *menAbout = nullptr;
+    // Items of the insert and append buttons' drop-down menus.
+    TMenuItem *menInsertOneRow = nullptr, *menInsertRows = nullptr, *menInsertOneCol = nullptr,
+              *menInsertCols = nullptr, *menAddOneRow = nullptr, *menAddRows = nullptr,
+              *menAddOneCol = nullptr, *menAddCols = nullptr;
+
+    // ---- construction (DesignForm.cpp) ----
+public:
+    void FormCreate(TObject* Sender);
+
 private:
-    TKivGrid* FGrid;  // owned through the component tree
+    // ---- end of construction ----
+
+    // ---- life cycle (DesignLife.cpp) ----
+public:
+    void SetInternalDesign(bool Value);
+    int MessageBox(const WideString& Text, const WideString& Caption, int Flags);
+    void SetModifiedTrue();
+    void FormShow(TObject* Sender);
+    void CMLogin();
+    void btnOKClick(TObject* Sender);
+    void btnCancelClick(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormDestroy(TObject* Sender);
+    void KivGrid1UpdateData(TObject* Sender, int Row, int Col);
+    void OnFilteredEvent(TObject* Sender);
+    void KivGrid1KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void InspectorFormHide(TObject* Sender);
+
+private:
+    // ---- end of life cycle ----
+
+    // ---- format tool bar (DesignFormatBar.cpp) ----
+public:
+    void OnChangeEvent(TObject* Sender);
+    void RichEditSelectionChange(TObject* Sender);
+    void UpdateObject();
+    void UpdateToolBarControl();
+    void OnTabChange(TObject* Sender);
+    void OnInitData(TObject* Sender);
+    void SetBackColorChange(TObject* Sender);
+    void SetFontColorChange(TObject* Sender);
+    void btnBoldClick(TObject* Sender);
+    void btnItalicClick(TObject* Sender);
+    void btnUnderLineClick(TObject* Sender);
+    void btnLeftJustifyClick(TObject* Sender);
+    void edtFontChange(TObject* Sender);
+    void cbbFontSizeChange(TObject* Sender);
+    void cbbFontSizeKeyPress(TObject* Sender, WideChar& Key);
+    void edtRowHeightKeyPress(TObject* Sender, WideChar& Key);
+    void edtColWidthKeyPress(TObject* Sender, WideChar& Key);
+    void edtRowHeightChange(TObject* Sender);
+    void edtColWidthChange(TObject* Sender);
+    void OnGetItemHeight(TObject* Sender, const WideString& PropName, int& ItemHeight, int& ItemWidth);
+    void OnDrawItem(TObject* Sender, TCanvas* Canvas, const WideString& PropName, TProp* P, int Index,
+                    bool Focused, TRect& Rect, int& DrawWidth);
+
+private:
+    // ---- end of format tool bar ----
+
+    // ---- file commands (DesignFileCommands.cpp) ----
+public:
+    void menFileNewClick(TObject* Sender);
+    void btnOpenClick(TObject* Sender);
+    // Saves to FFileName (Save As when none is set); true when it saved.
+    bool btnSaveClick(TObject* Sender);
+    bool menSaveASClick(TObject* Sender);
+    void btnImportClick(TObject* Sender);
+    void btnExportClick(TObject* Sender);
+    void menPrintSettingClick(TObject* Sender);
+    void menPrintClick(TObject* Sender);
+    void btnPrintClick(TObject* Sender);
+    void menGetSizeFromPrinterClick(TObject* Sender);
+    void menAboutClick(TObject* Sender);
+
+private:
+    // ---- end of file commands ----
+
+    // ---- edit commands (DesignEditCommands.cpp) ----
+public:
+    void InitPopupMenu();
+    void CMPageLine();
+    void btnCopyClick(TObject* Sender);
+    void menCutClick(TObject* Sender);
+    void btnPasteClick(TObject* Sender);
+    void menDeleteOleClick(TObject* Sender);
+    void btnMergeClick(TObject* Sender);
+    void menUnMergeClick(TObject* Sender);
+    void btnInsertRowClick(TObject* Sender);
+    void menInsertRowsClick(TObject* Sender);
+    void btnAppendRowClick(TObject* Sender);
+    void menAddRowsClick(TObject* Sender);
+    void btnDelRowClick(TObject* Sender);
+    void btnInsertColClick(TObject* Sender);
+    void menInsertColsClick(TObject* Sender);
+    void btnAppendColClick(TObject* Sender);
+    void menAddColsClick(TObject* Sender);
+    void btnDelColClick(TObject* Sender);
+    void btnAllFrameClick(TObject* Sender);
+    void btnFrameClick(TObject* Sender);
+    void btnNoFrameClick(TObject* Sender);
+    void menCellStyleClick(TObject* Sender);
+    void menColumnStyleClick(TObject* Sender);
+    void menInsertGraphicClick(TObject* Sender);
+    void menInsertOleClick(TObject* Sender);
+    void menPageLineClick(TObject* Sender);
+    void btnShowProClick(TObject* Sender);
+    void menInspectorClick(TObject* Sender);
+
+private:
+    // ---- end of edit commands ----
+
+    // ---- cell and column pages (DesignCellPage.cpp) ----
+public:
+    void OnModify(int Index);
+    void OnColumnModify(int Index);
+    void KivGrid1AfterSelectCell(TObject* Sender, int Row, int Col);
+    void SelFont(TObject* Sender);
+    void SelGraphic(TObject* Sender);
+    void SelItems(TObject* Sender);
+    void SelMask(TObject* Sender);
+    void SelCellFieldName(TObject* Sender);
+    void SelFieldName(TObject* Sender);
+    void SelColumnGraphic(TObject* Sender);
+    void SelColumnItems(TObject* Sender);
+    void SelColumnMask(TObject* Sender);
+    void SelColumnTitleFont(TObject* Sender);
+
+private:
+    // ---- end of cell and column pages ----
+
+    // ---- grid and report pages, expandable rows (DesignGridPage.cpp) ----
+public:
+    void OnGridModify(int Index);
+    void OnReportModify(int Index);
+    void UpdateGridProperty();
+    void UpdateReportProperty();
+    // Fills the paper list and FPaperCodes from the current printer.
+    void GetSettings();
+    void OnClickSetsPropEvent(TObject* Sender, int Index, const WideString& Name, TSetsState& State);
+    void SelBackGroundGraphic(TObject* Sender);
+    void SelGridFont(TObject* Sender);
+    void SelScroll16Bitmap(TObject* Sender);
+    void SelScroll18Bitmap(TObject* Sender);
+    void SelReportTitleFont(TObject* Sender);
+    void SelPageHeaderFont(TObject* Sender);
+    void SelPageHeaderDetailFont(TObject* Sender);
+    void SelPageFooterFont(TObject* Sender);
+    void SelSummaryFont(TObject* Sender);
+    void SelFooterFont(TObject* Sender);
+
+private:
+    std::vector<int> FPaperCodes;
+    // ---- end of grid and report pages ----
+
+protected:
+    // State of the form (cleared by the construction).
     WideString FFileName;
     bool FInternalDesign = false;
+    bool FModified = false;
+    bool FClosing = false;
+    bool FUpdatingInspector = false;
+    bool FCellModifying = false;
+    bool FUpdatingSizeEdits = false;
+    // The item lists of the enumerated rows (the paper list is filled by
+    // GetSettings).
+    std::unique_ptr<TDesignItemLists> FItemLists;
 };
 
 }  // namespace kiv
