@@ -23,25 +23,7 @@ protected:
     // Runs the form; Script acts as the user once it shows.
     bool run(std::function<void(TColorDialogForm&)> Script) {
         TColorDialogForm form(data);
-        data.Hook = [&](HWND Wnd, UINT Msg, WPARAM, LPARAM) -> UINT_PTR {
-            hooked.push_back(Msg);
-            // The user acts once the form runs its loop.
-            if (Msg == WM_INITDIALOG) {
-                EXPECT_EQ(Wnd, form.GetHandle());
-                PostMessage(Wnd, WM_USER + 7, 0, 0);
-            }
-            return 0;
-        };
-        form.WindowProc = [&](TMessage& m) {
-            if (m.Msg == WM_USER + 7) {
-                Script(form);
-                return;
-            }
-            form.WndProc(m);
-        };
-        const bool ok = form.Execute();
-        form.WindowProc = [&](TMessage& m) { form.WndProc(m); };
-        return ok;
+        return RunDialogScript(form, data, hooked, Script);
     }
     static void click(TForm& Form, TControl* Control) {
         const TRect r = Control->GetBoundsRect();

@@ -3,8 +3,13 @@
 // pixel helper that names colours by the system colour table.
 #pragma once
 
-#include <memory>
+#include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/controls/Menus.h"
 #include "platform/windows/TestInput.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
@@ -41,5 +46,42 @@ protected:
     static std::uint32_t Rgb(TColor c) { return ColorToPixel(c); }
     std::unique_ptr<TForm> form;
 };
+
+// Runs a common-dialog form: its hook records the messages it sees in
+// Hooked, and Script acts as the user once the form runs its loop (posted
+// when the hook sees WM_INITDIALOG).  Answers what Execute answers.
+template <class Form, class Data>
+bool RunDialogScript(Form& form, Data& data, std::vector<UINT>& Hooked,
+                     const std::function<void(Form&)>& Script) {
+    constexpr UINT kScriptNow = WM_USER + 7;
+    data.Hook = [&](HWND Wnd, UINT Msg, WPARAM, LPARAM) -> UINT_PTR {
+        Hooked.push_back(Msg);
+        if (Msg == WM_INITDIALOG) {
+            EXPECT_EQ(Wnd, form.GetHandle());
+            PostMessage(Wnd, kScriptNow, 0, 0);
+        }
+        return 0;
+    };
+    form.WindowProc = [&](TMessage& m) {
+        if (m.Msg == kScriptNow) {
+            Script(form);
+            return;
+        }
+        form.WndProc(m);
+    };
+    const bool ok = form.Execute();
+    form.WindowProc = [&](TMessage& m) { form.WndProc(m); };
+    return ok;
+}
+
+// A menu item owned by Owner, added to Parent, that records its clicks.
+inline TMenuItem* AddRecordingItem(TMenu* Owner, TMenuItem* Parent, const char16_t* Caption,
+                                   std::vector<TMenuItem*>& Clicked) {
+    auto* item = new TMenuItem(Owner);
+    item->SetCaption(Caption);
+    item->OnClick = [&Clicked](TObject* Sender) { Clicked.push_back(static_cast<TMenuItem*>(Sender)); };
+    Parent->Add(item);
+    return item;
+}
 
 }  // namespace kiv::test

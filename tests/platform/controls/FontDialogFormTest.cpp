@@ -56,21 +56,7 @@ protected:
     // Runs the form; Script acts as the user once it shows.
     bool run(std::function<void(TFontDialogForm&)> Script) {
         TFontDialogForm form(data);
-        data.Hook = [&](HWND, UINT Msg, WPARAM, LPARAM) -> UINT_PTR {
-            hooked.push_back(Msg);
-            if (Msg == WM_INITDIALOG) PostMessage(form.GetHandle(), WM_USER + 7, 0, 0);
-            return 0;
-        };
-        form.WindowProc = [&](TMessage& m) {
-            if (m.Msg == WM_USER + 7) {
-                Script(form);
-                return;
-            }
-            form.WndProc(m);
-        };
-        const bool ok = form.Execute();
-        form.WindowProc = [&](TMessage& m) { form.WndProc(m); };
-        return ok;
+        return RunDialogScript(form, data, hooked, Script);
     }
     static void click(TWinControl* Control) {
         TestInput::Click(Control->GetHandle(), TPoint{Control->GetWidth() / 2, Control->GetHeight() / 2});

@@ -39,11 +39,7 @@ protected:
         WindowsTest::TearDown();
     }
     TMenuItem* Item(TMenuItem* parent, const char16_t* caption) {
-        auto* item = new TMenuItem(menu.get());
-        item->SetCaption(caption);
-        item->OnClick = [this](TObject* Sender) { clicked.push_back(static_cast<TMenuItem*>(Sender)); };
-        parent->Add(item);
-        return item;
+        return AddRecordingItem(menu.get(), parent, caption, clicked);
     }
     std::unique_ptr<TMainMenu> menu;
     TMenuItem *file = nullptr, *fileNew = nullptr, *edit = nullptr, *cut = nullptr, *view = nullptr,

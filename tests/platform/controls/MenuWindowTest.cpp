@@ -32,11 +32,7 @@ protected:
         DialogFormTest::TearDown();
     }
     TMenuItem* Item(TMenuItem* parent, const char16_t* caption) {
-        auto* item = new TMenuItem(menu.get());
-        item->SetCaption(caption);
-        item->OnClick = [this](TObject* Sender) { clicked.push_back(static_cast<TMenuItem*>(Sender)); };
-        parent->Add(item);
-        return item;
+        return AddRecordingItem(menu.get(), parent, caption, clicked);
     }
     // The centre of a row of a level, in that level's client coordinates.
     TPoint RowCentre(int level, int row) {
