@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "designer/DesignCatalogue.h"
+#include "designer/DesignGridPage.h"
 #include "grid/KivGrid.h"
 #include "platform/windows/Forms.h"
 
@@ -286,9 +287,30 @@ public:
     void SelPageFooterFont(TObject* Sender);
     void SelSummaryFont(TObject* Sender);
     void SelFooterFont(TObject* Sender);
+    // The Grid page's setters with steps of their own: Cols and Rows ask
+    // before the grid clears its contents; UnitType refreshes the pages.
+    void GridColsChange(const Variant& Value);
+    void GridRowsChange(const Variant& Value);
+    void UnitTypeChange(const Variant& Value);
+    // The paper code of each line of the paper list, in the list's order.
+    const std::vector<int>& GetPaperCodes() const { return FPaperCodes; }
 
 private:
     std::vector<int> FPaperCodes;
+    // Applies the committed row Index of a page through its table: converts
+    // the value, marks the design, calls the entry and shows what the target
+    // took.
+    void applyPageKey(TInspector* Inspector, std::span<const TDesignPageKey> Keys, int Index);
+    // Writes the rows Names of a page from the target, under the update guard.
+    void writePageRows(TInspector* Inspector, std::span<const TDesignPageKey> Keys,
+                       std::span<const char16_t* const> Names);
+    void askAndSetCount(const Variant& Value, bool Columns);
+    void giveGridTheFocus();
+    // The font editor rows: the shared font dialog on Font, then the focus
+    // back to the design grid.
+    void editFont(TFont& Font);
+    // The picture editor rows: a picture editor on Picture.
+    void editPicture(TPicture& Picture);
     // ---- end of grid and report pages ----
 
 protected:

@@ -225,6 +225,26 @@ TEST_F(PrinterTest, DeviceCapabilitiesListsThePapers) {
     EXPECT_EQ(DeviceCapabilities(u"Elsewhere", u"", DC_PAPERS, nullptr, nullptr), -1);
 }
 
+TEST_F(PrinterTest, PaperNamesStandInTheOrderOfTheCodes) {
+    const int n = DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERNAMES, nullptr, nullptr);
+    ASSERT_EQ(n, DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERS, nullptr, nullptr));
+    std::vector<std::uint16_t> codes(static_cast<size_t>(n));
+    // One entry more than asked for, filled, shows that nothing past the
+    // answered count is written.
+    std::vector<char16_t> names(static_cast<size_t>((n + 1) * kPaperNameLength), u'#');
+    DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERS, codes.data(), nullptr);
+    EXPECT_EQ(DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERNAMES, names.data(), nullptr), n);
+    auto nameAt = [&](int i) { return WideString(names.data() + i * kPaperNameLength); };
+    for (int i = 0; i < n; ++i) {
+        if (codes[static_cast<size_t>(i)] == DMPAPER_A4) EXPECT_EQ(nameAt(i), u"A4");
+        if (codes[static_cast<size_t>(i)] == DMPAPER_LETTER) EXPECT_EQ(nameAt(i), u"Letter");
+        EXPECT_EQ(names[static_cast<size_t>((i + 1) * kPaperNameLength - 1)], u'\0') << i;
+    }
+    EXPECT_EQ(nameAt(n - 1), u"User");
+    EXPECT_EQ(names[static_cast<size_t>(n * kPaperNameLength)], u'#');
+    EXPECT_EQ(DeviceCapabilities(u"Elsewhere", u"", DC_PAPERNAMES, names.data(), nullptr), -1);
+}
+
 // ---- PDF documents ----
 
 TEST_F(PrinterTest, PdfDocumentPagesTitleAndText) {
