@@ -185,7 +185,7 @@ const TExpandChild kReportTitle[] = {
 // ---- The groups ----
 
 using P = TDesignPage;
-const TExpandGroup kGroups[] = {
+const TExpandGroup kExpandGroups[] = {
     {P::Cell, u"Frame", kCellFrame},
     {P::Cell, u"FrameColor", kCellFrameColor},
     {P::Cell, u"FrameStyle", kCellFrameStyle},
@@ -227,11 +227,11 @@ Variant numberValue(TDesignKind Kind, long long Number) {
 
 }  // namespace
 
-std::span<const TExpandGroup> ExpandGroups() { return kGroups; }
+std::span<const TExpandGroup> ExpandGroups() { return kExpandGroups; }
 
 const TExpandGroup* FindExpandGroup(TDesignPage Page, const WideString& Name) {
     const WideString key = LowerCase(Trim(Name));
-    for (const TExpandGroup& group : kGroups)
+    for (const TExpandGroup& group : kExpandGroups)
         if (group.Page == Page && key == LowerCase(group.Parent)) return &group;
     return nullptr;
 }
@@ -311,16 +311,18 @@ void TfrmDesign::OnClickSetsPropEvent(TObject* Sender, int Index, const WideStri
                                           child.Caption ? WideString(child.Caption) : WideString(child.Name));
             }
             if (hasSource) {
-                const std::span<const TDesignPageKey> keys = page == TDesignPage::Grid     ? GridPageKeys()
-                                                             : page == TDesignPage::Report ? ReportPageKeys()
-                                                                                           : std::span<const TDesignPageKey>{};
                 for (const TExpandChild& child : group->Children) {
                     // The inspector trims the rows' names, not the one asked for.
                     const WideString name = Trim(child.Name);
+                    const WideString key = DispatchKey(name);
                     if (child.Read) {
                         inspector->SetPropValueByName(name, child.Read(source));
-                    } else if (const TDesignPageKey* entry = FindDesignKey(keys, child.Name)) {
-                        inspector->SetPropValueByName(name, entry->Read(*this));
+                    } else if (page == TDesignPage::Grid) {
+                        if (const auto* row = FindDispatchRow(GridPageDispatch(), key); row && row->Get)
+                            inspector->SetPropValueByName(name, row->Get(*KivGrid1));
+                    } else if (page == TDesignPage::Report) {
+                        if (const auto* row = FindDispatchRow(ReportPageDispatch(), key); row && row->Get)
+                            inspector->SetPropValueByName(name, row->Get(*FDesignPrint));
                     }
                 }
             }

@@ -28,172 +28,176 @@ namespace kiv {
 
 namespace {
 
-using Cv = TDesignConversion;
-using Ap = TDesignApply;
+using Cv = TDispatchConversion;
+using Ap = TApplyForm;
+using TGridRow = TDispatchRow<TCustomKivGrid>;
 
-// The common setter's entries: the grid's property of that name.
-#define KIV_GRID_INT(key, setter, Prop)                                                                    \
-    TDesignPageKey {                                                                                       \
-        key, setter, Cv::Integer, Ap::Plain,                                                               \
-            [](TfrmDesign& d, const Variant& v) { d.KivGrid1->Set##Prop(v.AsInteger()); },                 \
-            [](const TfrmDesign& d) { return Variant(static_cast<int>(d.KivGrid1->Get##Prop())); }         \
+// The common setter's rows: the grid's property of that name.  The setter the
+// row stands for is named after the property (LeftMarginChange) and appears
+// beside the row where its name differs.
+#define KIV_GRID_INT(key, Prop)                                                                 \
+    TGridRow {                                                                                  \
+        key, Cv::Integer, Ap::FocusOnly,                                                        \
+            [](TCustomKivGrid& g, const Variant& v) { g.Set##Prop(v.AsInteger()); },            \
+            [](const TCustomKivGrid& g) { return Variant(static_cast<int>(g.Get##Prop())); }    \
     }
-#define KIV_GRID_BOOL(key, setter, Prop)                                                                   \
-    TDesignPageKey {                                                                                       \
-        key, setter, Cv::Boolean, Ap::Plain,                                                               \
-            [](TfrmDesign& d, const Variant& v) { d.KivGrid1->Set##Prop(v.AsBoolean()); },                 \
-            [](const TfrmDesign& d) { return Variant(d.KivGrid1->Get##Prop()); }                           \
+#define KIV_GRID_BOOL(key, Prop)                                                                \
+    TGridRow {                                                                                  \
+        key, Cv::Boolean, Ap::FocusOnly,                                                        \
+            [](TCustomKivGrid& g, const Variant& v) { g.Set##Prop(v.AsBoolean()); },            \
+            [](const TCustomKivGrid& g) { return Variant(g.Get##Prop()); }                      \
     }
-#define KIV_GRID_DOUBLE(key, setter, Prop)                                                                 \
-    TDesignPageKey {                                                                                       \
-        key, setter, Cv::Double, Ap::Plain,                                                                \
-            [](TfrmDesign& d, const Variant& v) { d.KivGrid1->Set##Prop(v.AsDouble()); },                  \
-            [](const TfrmDesign& d) { return Variant(d.KivGrid1->Get##Prop()); }                           \
+#define KIV_GRID_REAL(key, Prop)                                                                \
+    TGridRow {                                                                                  \
+        key, Cv::Real, Ap::FocusOnly,                                                           \
+            [](TCustomKivGrid& g, const Variant& v) { g.Set##Prop(v.AsDouble()); },             \
+            [](const TCustomKivGrid& g) { return Variant(static_cast<double>(g.Get##Prop())); } \
     }
-// An enumeration stored by ordinal: a number outside First..Last is no
-// member, and the grid keeps what it has.
-#define KIV_GRID_ENUM(key, setter, Prop, Type, Last)                                                       \
-    TDesignPageKey {                                                                                       \
-        key, setter, Cv::Integer, Ap::Plain,                                                               \
-            [](TfrmDesign& d, const Variant& v) {                                                          \
-                const int n = v.AsInteger();                                                               \
-                if (n >= 0 && n <= static_cast<int>(Last)) d.KivGrid1->Set##Prop(static_cast<Type>(n));    \
-            },                                                                                             \
-            [](const TfrmDesign& d) { return Variant(static_cast<int>(d.KivGrid1->Get##Prop())); }         \
+// An enumeration stored by ordinal: a number outside 0..Last names no member,
+// and the grid keeps what it has.
+#define KIV_GRID_ENUM(key, Prop, Type, Last)                                                    \
+    TGridRow {                                                                                  \
+        key, Cv::Integer, Ap::FocusOnly,                                                        \
+            [](TCustomKivGrid& g, const Variant& v) {                                           \
+                const int n = v.AsInteger();                                                    \
+                if (n >= 0 && n <= static_cast<int>(Last)) g.Set##Prop(static_cast<Type>(n));   \
+            },                                                                                  \
+            [](const TCustomKivGrid& g) { return Variant(static_cast<int>(g.Get##Prop())); }    \
+    }
+// A setter with steps of its own on the form; the row still reads the grid.
+#define KIV_GRID_OWN(key, Getter, Own)                                                          \
+    TGridRow {                                                                                  \
+        key, Cv::Integer, Ap::OwnRule, nullptr,                                                 \
+            [](const TCustomKivGrid& g) { return Variant(static_cast<int>(g.Getter())); }, Own  \
     }
 
+// An option row sets or clears exactly its own member of Options.
 template <TKivGridOption Option>
-void applyOption(TfrmDesign& d, const Variant& v) {
-    TKivGridOptions options = d.KivGrid1->GetOptions();
+void setOption(TCustomKivGrid& g, const Variant& v) {
+    TKivGridOptions options = g.GetOptions();
     if (v.AsBoolean())
         options.Include(Option);
     else
         options.Exclude(Option);
-    d.KivGrid1->SetOptions(options);
+    g.SetOptions(options);
 }
 
 template <TKivGridOption Option>
-Variant readOption(const TfrmDesign& d) {
-    return Variant(d.KivGrid1->GetOptions().Contains(Option));
+Variant getOption(const TCustomKivGrid& g) {
+    return Variant(g.GetOptions().Contains(Option));
 }
 
-#define KIV_GRID_OPTION(key, setter, Option) \
-    TDesignPageKey { key, setter, Cv::Boolean, Ap::Plain, applyOption<Option>, readOption<Option> }
+#define KIV_GRID_OPTION(key, Option) \
+    TGridRow { key, Cv::Boolean, Ap::FocusOnly, setOption<Option>, getOption<Option> }
 
-const TDesignPageKey kGridKeys[] = {
-    KIV_GRID_INT(u"leftmargin", "LeftMarginChange", LeftMargin),
-    KIV_GRID_INT(u"topmargin", "TopMarginChange", TopMargin),
-    KIV_GRID_INT(u"rightmargin", "RightMarginChange", RightMargin),
-    KIV_GRID_INT(u"bottommargin", "BottomMarginChange", BottomMargin),
-    KIV_GRID_INT(u"leftspace", "LeftSpaceChange", LeftSpace),
-    KIV_GRID_INT(u"topspace", "TopSpaceChange", TopSpace),
-    KIV_GRID_INT(u"rightspace", "RightSpaceChange", RightSpace),
-    KIV_GRID_INT(u"bottomspace", "BottomSpaceChange", BottomSpace),
-    KIV_GRID_INT(u"backcolor", "GridBackColorChange", BackColor),
-    KIV_GRID_INT(u"color", "GridColorChange", Color),
-    KIV_GRID_ENUM(u"borderstyle", "BorderStyleChange", BorderStyle, TBorderStyle, bsSingle),
-    KIV_GRID_BOOL(u"ctl3d", "GridCtl3DChange", Ctl3D),
-    KIV_GRID_INT(u"cursor", "GridCursorChange", Cursor),
-    KIV_GRID_BOOL(u"showhint", "ShowHintChange", ShowHint),
-    KIV_GRID_INT(u"fixcolcount", "FixColCountChange", FixColCount),
-    KIV_GRID_INT(u"fixrowcount", "FixRowCountChange", FixRowCount),
-    KIV_GRID_INT(u"linecolor", "LineColorChange", LineColor),
-    KIV_GRID_INT(u"resizecolonrow", "ResizeColOnRowChange", ResizeColOnRow),
-    KIV_GRID_INT(u"resizerowoncol", "ResizeRowOnColChange", ResizeRowOnCol),
-    KIV_GRID_INT(u"shadowcolor", "ShadowColorChange", ShadowColor),
-    KIV_GRID_INT(u"sortbeginrow", "SortBeginRowChange", SortBeginRow),
-    KIV_GRID_INT(u"sortendrow", "SortEndRowChange", SortEndRow),
-    KIV_GRID_INT(u"filterbeginrow", "FilterBeginRowChange", FilterBeginRow),
-    KIV_GRID_INT(u"filterendrow", "FilterEndRowChange", FilterEndRow),
-    KIV_GRID_ENUM(u"gridtype", "GridTypeChange", GridType, TGridType, gtGrid),
-    KIV_GRID_INT(u"defaultrowheight", "DefaultRowHeightChange", DefaultRowHeight),
-    KIV_GRID_INT(u"defaultcolwidth", "DefaultColWidthChange", DefaultColWidth),
-    KIV_GRID_DOUBLE(u"rtflinespace", "RTFLineSpaceChange", RTFLineSpace),
-    KIV_GRID_BOOL(u"showgroupfooter", "ShowGroupFooterChange", ShowGroupFooter),
-    KIV_GRID_BOOL(u"showpagesline", "ShowPagesLineChange", ShowPagesLine),
-    KIV_GRID_INT(u"footerrows", "FooterRowsChange", FooterRows),
-    KIV_GRID_INT(u"titlerows", "TitleRowsChange", TitleRows),
-    KIV_GRID_BOOL(u"autoshowblobfield", "AutoShowBlobFieldChange", AutoShowBlobField),
-    KIV_GRID_BOOL(u"includehiddendata", "IncludeHiddenDataChange", IncludeHiddenData),
-    {u"currencysymbol", "CurrencySymbolChange", Cv::String, Ap::Plain,
-     [](TfrmDesign& d, const Variant& v) { d.KivGrid1->SetCurrencySymbol(v.AsString()); },
-     [](const TfrmDesign& d) { return Variant(d.KivGrid1->GetCurrencySymbol()); }},
-    KIV_GRID_INT(u"currencydecimalseparatorcolor", "CurrencyDecimalSeparatorColorChange", DecimalSeparatorColor),
-    KIV_GRID_INT(u"currencythousandseparatorcolor", "CurrencyThousandSeparatorColorChange",
-                 ThousandSeparatorColor),
-    KIV_GRID_INT(u"currencyseparatorcolor", "CurrencySeparatorColorChange", CurrencySeparatorColor),
-    KIV_GRID_INT(u"currencycellwidth", "CurrencyCellWidthChange", CurrencyCellWidth),
-    KIV_GRID_INT(u"currencydigits", "CurrencyDigitsChange", CurrencyDigits),
-    KIV_GRID_INT(u"titlecolor", "TitleColorChange", TitleColor),
-    KIV_GRID_INT(u"titleheight", "TitleHeightChange", TitleHeight),
-    KIV_GRID_INT(u"titlewidth", "TitleWidthChange", TitleWidth),
-    KIV_GRID_INT(u"titlelinecolor", "TitleLineColorChange", TitleLineColor),
-    KIV_GRID_BOOL(u"tilebackground", "TileBackGroundChange", TileBackGround),
-    KIV_GRID_BOOL(u"lockbackground", "LockBackGroundChange", LockBackGround),
-    KIV_GRID_INT(u"focuscolor", "FocusColorChange", FocusColor),
-    KIV_GRID_BOOL(u"horzscrolltracking", "HorzScrollTrackingChange", HorzScrollTracking),
-    KIV_GRID_BOOL(u"vertscrolltracking", "VertScrollTrackingChange", VertScrollTracking),
-    KIV_GRID_ENUM(u"movedirenter", "MoveDirEnterChange", MoveDirEnter, TMoveDirectory, mdBottom),
-    KIV_GRID_DOUBLE(u"phyleftmargin", "PhyLeftMarginChange", PhyLeftMargin),
-    KIV_GRID_DOUBLE(u"phytopmargin", "PhyTopMarginChange", PhyTopMargin),
-    KIV_GRID_DOUBLE(u"phyrightmargin", "PhyRightMarginChange", PhyRightMargin),
-    KIV_GRID_DOUBLE(u"phybottommargin", "PhyBottomMarginChange", PhyBottomMargin),
+const TGridRow kGridPageRows[] = {
+    KIV_GRID_INT(u"leftmargin", LeftMargin),
+    KIV_GRID_INT(u"topmargin", TopMargin),
+    KIV_GRID_INT(u"rightmargin", RightMargin),
+    KIV_GRID_INT(u"bottommargin", BottomMargin),
+    KIV_GRID_INT(u"leftspace", LeftSpace),
+    KIV_GRID_INT(u"topspace", TopSpace),
+    KIV_GRID_INT(u"rightspace", RightSpace),
+    KIV_GRID_INT(u"bottomspace", BottomSpace),
+    KIV_GRID_INT(u"backcolor", BackColor),  // GridBackColorChange
+    KIV_GRID_INT(u"color", Color),  // GridColorChange
+    KIV_GRID_ENUM(u"borderstyle", BorderStyle, TBorderStyle, bsSingle),
+    KIV_GRID_BOOL(u"ctl3d", Ctl3D),  // GridCtl3DChange
+    KIV_GRID_INT(u"cursor", Cursor),  // GridCursorChange
+    KIV_GRID_BOOL(u"showhint", ShowHint),
+    KIV_GRID_INT(u"fixcolcount", FixColCount),
+    KIV_GRID_INT(u"fixrowcount", FixRowCount),
+    KIV_GRID_INT(u"linecolor", LineColor),
+    KIV_GRID_INT(u"resizecolonrow", ResizeColOnRow),
+    KIV_GRID_INT(u"resizerowoncol", ResizeRowOnCol),
+    KIV_GRID_INT(u"shadowcolor", ShadowColor),
+    KIV_GRID_INT(u"sortbeginrow", SortBeginRow),
+    KIV_GRID_INT(u"sortendrow", SortEndRow),
+    KIV_GRID_INT(u"filterbeginrow", FilterBeginRow),
+    KIV_GRID_INT(u"filterendrow", FilterEndRow),
+    KIV_GRID_ENUM(u"gridtype", GridType, TGridType, gtGrid),
+    KIV_GRID_INT(u"defaultrowheight", DefaultRowHeight),
+    KIV_GRID_INT(u"defaultcolwidth", DefaultColWidth),
+    KIV_GRID_REAL(u"rtflinespace", RTFLineSpace),
+    KIV_GRID_BOOL(u"showgroupfooter", ShowGroupFooter),
+    KIV_GRID_BOOL(u"showpagesline", ShowPagesLine),
+    KIV_GRID_INT(u"footerrows", FooterRows),
+    KIV_GRID_INT(u"titlerows", TitleRows),
+    KIV_GRID_BOOL(u"autoshowblobfield", AutoShowBlobField),
+    KIV_GRID_BOOL(u"includehiddendata", IncludeHiddenData),
+    {u"currencysymbol", Cv::Text, Ap::FocusOnly,
+     [](TCustomKivGrid& g, const Variant& v) { g.SetCurrencySymbol(v.AsString()); },
+     [](const TCustomKivGrid& g) { return Variant(g.GetCurrencySymbol()); }},
+    KIV_GRID_INT(u"currencydecimalseparatorcolor", DecimalSeparatorColor),  // CurrencyDecimalSeparatorColorChange
+    KIV_GRID_INT(u"currencythousandseparatorcolor", ThousandSeparatorColor),  // CurrencyThousandSeparatorColorChange
+    KIV_GRID_INT(u"currencyseparatorcolor", CurrencySeparatorColor),
+    KIV_GRID_INT(u"currencycellwidth", CurrencyCellWidth),
+    KIV_GRID_INT(u"currencydigits", CurrencyDigits),
+    KIV_GRID_INT(u"titlecolor", TitleColor),
+    KIV_GRID_INT(u"titleheight", TitleHeight),
+    KIV_GRID_INT(u"titlewidth", TitleWidth),
+    KIV_GRID_INT(u"titlelinecolor", TitleLineColor),
+    KIV_GRID_BOOL(u"tilebackground", TileBackGround),
+    KIV_GRID_BOOL(u"lockbackground", LockBackGround),
+    KIV_GRID_INT(u"focuscolor", FocusColor),
+    KIV_GRID_BOOL(u"horzscrolltracking", HorzScrollTracking),
+    KIV_GRID_BOOL(u"vertscrolltracking", VertScrollTracking),
+    KIV_GRID_ENUM(u"movedirenter", MoveDirEnter, TMoveDirectory, mdBottom),
+    KIV_GRID_REAL(u"phyleftmargin", PhyLeftMargin),
+    KIV_GRID_REAL(u"phytopmargin", PhyTopMargin),
+    KIV_GRID_REAL(u"phyrightmargin", PhyRightMargin),
+    KIV_GRID_REAL(u"phybottommargin", PhyBottomMargin),
     // Export of hidden columns and rows: the grid takes the edit like any
     // other flag of this page.
-    KIV_GRID_BOOL(u"exporthiddencol", "ExportHiddenColChange", ExportHiddenCol),
-    KIV_GRID_BOOL(u"exporthiddenrow", "ExportHiddenRowChange", ExportHiddenRow),
-    {u"cols", "GridColsChange", Cv::Integer, Ap::OwnRule,
-     [](TfrmDesign& d, const Variant& v) { d.GridColsChange(v); },
-     [](const TfrmDesign& d) { return Variant(d.KivGrid1->GetCols()); }},
-    {u"rows", "GridRowsChange", Cv::Integer, Ap::OwnRule,
-     [](TfrmDesign& d, const Variant& v) { d.GridRowsChange(v); },
-     [](const TfrmDesign& d) { return Variant(d.KivGrid1->GetRows()); }},
-    {u"unittype", "UnitTypeChange", Cv::Integer, Ap::OwnRule,
-     [](TfrmDesign& d, const Variant& v) { d.UnitTypeChange(v); },
-     [](const TfrmDesign& d) { return Variant(static_cast<int>(d.KivGrid1->GetUnitType())); }},
-    KIV_GRID_OPTION(u"kgoshadow", "ShowShadowChange", kgoShadow),
-    KIV_GRID_OPTION(u"kgoalwaysshoweditor", "AlwaysShowEditorChange", kgoAlwaysShowEditor),
-    KIV_GRID_OPTION(u"kgorowsizing", "RowSizingChange", kgoRowSizing),
-    KIV_GRID_OPTION(u"kgocolsizing", "ColSizingChange", kgoColSizing),
-    KIV_GRID_OPTION(u"kgohiddensizing", "HiddenSizingChange", kgoHiddenSizing),
-    KIV_GRID_OPTION(u"kgomultiselect", "MultiSelectChange", kgoMultiSelect),
-    KIV_GRID_OPTION(u"kgoshowcolindex", "ShowColIndexChange", kgoShowColIndex),
-    KIV_GRID_OPTION(u"kgoshowexceltitle", "ShowExcelTitleChange", kgoShowExcelTitle),
-    KIV_GRID_OPTION(u"kgoediting", "EditingChange", kgoEditing),
-    KIV_GRID_OPTION(u"kgorowmoving", "RowMovingChange", kgoRowMoving),
-    KIV_GRID_OPTION(u"kgocolmoving", "ColMovingChange", kgoColMoving),
-    KIV_GRID_OPTION(u"kgosorting", "SortingChange", kgoSorting),
-    KIV_GRID_OPTION(u"kgoshowfilter", "ShowFilterChange", kgoShowFilter),
-    KIV_GRID_OPTION(u"kgorowselect", "RowSelectChange", kgoRowSelect),
-    KIV_GRID_OPTION(u"kgocancopy", "CanCopyChange", kgoCanCopy),
-    KIV_GRID_OPTION(u"kgocanpaste", "CanPasteChange", kgoCanPaste),
-    KIV_GRID_OPTION(u"kgocanselectall", "CanSelectAllChange", kgoCanSelectAll),
-    KIV_GRID_OPTION(u"kgocaninsert", "CanInsertChange", kgoCanInsert),
-    KIV_GRID_OPTION(u"kgocanappend", "CanAppendChange", kgoCanAppend),
-    KIV_GRID_OPTION(u"kgocandelete", "CanDeleteChange", kgoCanDelete),
-    KIV_GRID_OPTION(u"kgoconfirmdelete", "ConfirmDeleteChange", kgoConfirmDelete),
-    KIV_GRID_OPTION(u"kgocancut", "CanCutChange", kgoCanCut),
-    KIV_GRID_OPTION(u"kgoautocalformula", "AutoCalFormulaChange", kgoAutoCalFormula),
-    KIV_GRID_OPTION(u"kgoautoselectrow", "AutoSelectRowChange", kgoAutoSelectRow),
-    KIV_GRID_OPTION(u"kgoautoselectcol", "AutoSelectColChange", kgoAutoSelectCol),
-    KIV_GRID_OPTION(u"kgoselallonedit", "SelAllOnEditChange", kgoSelAllOnEdit),
-    KIV_GRID_OPTION(u"kgoshowhintsymbol", "ShowHintSymbolChange", kgoShowHintSymbol),
-    KIV_GRID_OPTION(u"kgoquickshowhint", "QuickShowHintChange", kgoQuickShowHint),
-    KIV_GRID_OPTION(u"kgoshowsizeinfo", "ShowSizeInfoChange", kgoShowSizeInfo),
-    KIV_GRID_OPTION(u"kgoautonextrowcol", "AutoNextRowColChange", kgoAutoNextRowCol),
-    KIV_GRID_OPTION(u"kgoautomerge", "AutoMergeChange", kgoAutoMerge),
-    KIV_GRID_OPTION(u"kgoalwaysshowbutton", "AlwaysShowButtonChange", kgoAlwaysShowButton),
+    KIV_GRID_BOOL(u"exporthiddencol", ExportHiddenCol),
+    KIV_GRID_BOOL(u"exporthiddenrow", ExportHiddenRow),
+    KIV_GRID_OWN(u"cols", GetCols, &TfrmDesign::GridColsChange),
+    KIV_GRID_OWN(u"rows", GetRows, &TfrmDesign::GridRowsChange),
+    KIV_GRID_OWN(u"unittype", GetUnitType, &TfrmDesign::UnitTypeChange),
+    KIV_GRID_OPTION(u"kgoshadow", kgoShadow),  // ShowShadowChange
+    KIV_GRID_OPTION(u"kgoalwaysshoweditor", kgoAlwaysShowEditor),  // AlwaysShowEditorChange
+    KIV_GRID_OPTION(u"kgorowsizing", kgoRowSizing),  // RowSizingChange
+    KIV_GRID_OPTION(u"kgocolsizing", kgoColSizing),  // ColSizingChange
+    KIV_GRID_OPTION(u"kgohiddensizing", kgoHiddenSizing),  // HiddenSizingChange
+    KIV_GRID_OPTION(u"kgomultiselect", kgoMultiSelect),  // MultiSelectChange
+    KIV_GRID_OPTION(u"kgoshowcolindex", kgoShowColIndex),  // ShowColIndexChange
+    KIV_GRID_OPTION(u"kgoshowexceltitle", kgoShowExcelTitle),  // ShowExcelTitleChange
+    KIV_GRID_OPTION(u"kgoediting", kgoEditing),  // EditingChange
+    KIV_GRID_OPTION(u"kgorowmoving", kgoRowMoving),  // RowMovingChange
+    KIV_GRID_OPTION(u"kgocolmoving", kgoColMoving),  // ColMovingChange
+    KIV_GRID_OPTION(u"kgosorting", kgoSorting),  // SortingChange
+    KIV_GRID_OPTION(u"kgoshowfilter", kgoShowFilter),  // ShowFilterChange
+    KIV_GRID_OPTION(u"kgorowselect", kgoRowSelect),  // RowSelectChange
+    KIV_GRID_OPTION(u"kgocancopy", kgoCanCopy),  // CanCopyChange
+    KIV_GRID_OPTION(u"kgocanpaste", kgoCanPaste),  // CanPasteChange
+    KIV_GRID_OPTION(u"kgocanselectall", kgoCanSelectAll),  // CanSelectAllChange
+    KIV_GRID_OPTION(u"kgocaninsert", kgoCanInsert),  // CanInsertChange
+    KIV_GRID_OPTION(u"kgocanappend", kgoCanAppend),  // CanAppendChange
+    KIV_GRID_OPTION(u"kgocandelete", kgoCanDelete),  // CanDeleteChange
+    KIV_GRID_OPTION(u"kgoconfirmdelete", kgoConfirmDelete),  // ConfirmDeleteChange
+    KIV_GRID_OPTION(u"kgocancut", kgoCanCut),  // CanCutChange
+    KIV_GRID_OPTION(u"kgoautocalformula", kgoAutoCalFormula),  // AutoCalFormulaChange
+    KIV_GRID_OPTION(u"kgoautoselectrow", kgoAutoSelectRow),  // AutoSelectRowChange
+    KIV_GRID_OPTION(u"kgoautoselectcol", kgoAutoSelectCol),  // AutoSelectColChange
+    KIV_GRID_OPTION(u"kgoselallonedit", kgoSelAllOnEdit),  // SelAllOnEditChange
+    KIV_GRID_OPTION(u"kgoshowhintsymbol", kgoShowHintSymbol),  // ShowHintSymbolChange
+    KIV_GRID_OPTION(u"kgoquickshowhint", kgoQuickShowHint),  // QuickShowHintChange
+    KIV_GRID_OPTION(u"kgoshowsizeinfo", kgoShowSizeInfo),  // ShowSizeInfoChange
+    KIV_GRID_OPTION(u"kgoautonextrowcol", kgoAutoNextRowCol),  // AutoNextRowColChange
+    KIV_GRID_OPTION(u"kgoautomerge", kgoAutoMerge),  // AutoMergeChange
+    KIV_GRID_OPTION(u"kgoalwaysshowbutton", kgoAlwaysShowButton),  // AlwaysShowButtonChange
 };
 
 #undef KIV_GRID_INT
 #undef KIV_GRID_BOOL
-#undef KIV_GRID_DOUBLE
+#undef KIV_GRID_REAL
 #undef KIV_GRID_ENUM
+#undef KIV_GRID_OWN
 #undef KIV_GRID_OPTION
 
 // The refresh writes the physical margins and the unit first, then the flags
 // of export, then everything else; the option rows last.
-const char16_t* const kGridRefresh[] = {
+const char16_t* const kGridPageRefresh[] = {
     u"PhyLeftMargin", u"PhyTopMargin", u"PhyRightMargin", u"PhyBottomMargin", u"UnitType",
     u"ExportHiddenCol", u"ExportHiddenRow", u"AutoShowBlobField",
     u"LeftMargin", u"TopMargin", u"RightMargin", u"BottomMargin",
@@ -217,67 +221,68 @@ const char16_t* const kGridRefresh[] = {
 
 }  // namespace
 
-std::span<const TDesignPageKey> GridPageKeys() { return kGridKeys; }
-std::span<const char16_t* const> GridRefreshNames() { return kGridRefresh; }
-
-const TDesignPageKey* FindDesignKey(std::span<const TDesignPageKey> Keys, const WideString& Name) {
-    const WideString key = LowerCase(Trim(Name));
-    for (const TDesignPageKey& entry : Keys)
-        if (key == entry.Key) return &entry;
-    return nullptr;
-}
-
-Variant ConvertDesignValue(const Variant& Value, TDesignConversion Conversion) {
-    switch (Conversion) {
-        case TDesignConversion::Integer:
-            return Variant(Value.AsInteger());
-        case TDesignConversion::Boolean:
-            return Variant(Value.AsBoolean());
-        case TDesignConversion::Double:
-            return Variant(Value.AsDouble());
-        case TDesignConversion::String:
-            return Variant(Value.AsString());
-    }
-    return Value;
-}
+std::span<const TDispatchRow<TCustomKivGrid>> GridPageDispatch() { return kGridPageRows; }
+std::span<const char16_t* const> GridPageRefreshOrder() { return kGridPageRefresh; }
 
 // ---- Dispatch ----
 
-void TfrmDesign::applyPageKey(TInspector* Inspector, std::span<const TDesignPageKey> Keys, int Index) {
-    if (FUpdatingInspector || !Inspector) return;
-    TProp* prop = Index >= 0 && Index < Inspector->GetCount()
-                      ? dynamic_cast<TProp*>(Inspector->GetProps()->GetObject(Index))
-                      : nullptr;
-    if (!prop) return;
-    const WideString name = Inspector->GetProps()->Get(Index);
-    const TDesignPageKey* entry = FindDesignKey(Keys, name);
-    // The value is converted before anything is marked: a text the row's kind
-    // cannot take raises here, the inspector puts the old text back and the
-    // design stays as it was, modified flag included.  A real row must hold
-    // a real number too (the inspector reads an unreadable real as 0).
-    Variant value = Inspector->GetPropValue(Index);
-    if (prop->DataType.Contains(dtFloat)) value = Variant(static_cast<double>(StrToFloat(Trim(prop->Text))));
-    if (entry) value = ConvertDesignValue(value, entry->Conversion);
-    FModified = true;
-    if (!entry) return;
-    entry->Apply(*this, value);
-    FModified = true;
-    // The row shows what the target took: a value it refused or clamped does
-    // not stay on show.
-    if (Index < Inspector->GetCount() && SameText(Inspector->GetProps()->Get(Index), name)) {
-        FUpdatingInspector = true;
-        try {
-            Inspector->SetPropValue(Index, entry->Read(*this));
-        } catch (...) {
-            FUpdatingInspector = false;
-            throw;
-        }
-        FUpdatingInspector = false;
+template <class Target>
+void TfrmDesign::dispatchPageRow(TInspector* Page, int Index, std::span<const TDispatchRow<Target>> Table,
+                                 Target* Item) {
+    if (FUpdatingInspector || !Page || !Item) return;
+    // A real row must hold a number: the inspector reads an unreadable text
+    // of such a row as 0, which would pass for a value.
+    if (Index >= 0 && Index < Page->GetCount()) {
+        const auto* prop = dynamic_cast<const TProp*>(Page->GetProps()->GetObject(Index));
+        if (prop && prop->DataType.Contains(dtFloat) && !Trim(prop->Text).empty()) StrToFloat(Trim(prop->Text));
     }
+    const TDispatchCommit<Target> commit = ReadDispatchCommit(*Page, Index, Table);
+    FModified = true;
+    const TDispatchRow<Target>* row = commit.Row;
+    if (!row) return;
+    if (row->Form == TApplyForm::OwnRule)
+        (this->*row->Own)(commit.Value);
+    else
+        row->Set(*Item, commit.Value);
+    FModified = true;
+    // The row shows what the target took, so a value it refused or clamped
+    // does not stay on show.  The setter may have rebuilt the page.
+    if (!row->Get || Index >= Page->GetCount() || DispatchKey(Page->GetProps()->Get(Index)) != row->Key) return;
+    const bool updating = FUpdatingInspector;
+    FUpdatingInspector = true;
+    try {
+        Page->SetPropValue(Index, row->Get(*Item));
+    } catch (...) {
+        FUpdatingInspector = updating;
+        throw;
+    }
+    FUpdatingInspector = updating;
 }
 
+template <class Target>
+void TfrmDesign::writePageRows(TInspector* Page, std::span<const TDispatchRow<Target>> Table,
+                               std::span<const char16_t* const> Order, const Target* Item) {
+    if (!Page || !Item) return;
+    const bool updating = FUpdatingInspector;
+    FUpdatingInspector = true;
+    try {
+        WriteDispatchRows(*Page, Table, Order, *Item);
+        Page->ItemsChanged();
+    } catch (...) {
+        FUpdatingInspector = updating;
+        throw;
+    }
+    FUpdatingInspector = updating;
+}
+
+template void TfrmDesign::dispatchPageRow(TInspector*, int, std::span<const TDispatchRow<TKivPrint>>, TKivPrint*);
+template void TfrmDesign::writePageRows(TInspector*, std::span<const TDispatchRow<TKivPrint>>,
+                                        std::span<const char16_t* const>, const TKivPrint*);
+
+TInspector* TfrmDesign::gridPage() const { return FInspectorForm ? FInspectorForm->GridInspector : nullptr; }
+
 void TfrmDesign::OnGridModify(int Index) {
-    applyPageKey(FInspectorForm ? FInspectorForm->GridInspector : nullptr, GridPageKeys(), Index);
+    dispatchPageRow<TCustomKivGrid>(gridPage(), Index, GridPageDispatch(), KivGrid1);
 }
 
 // ---- Own rules ----
@@ -302,7 +307,7 @@ void TfrmDesign::askAndSetCount(const Variant& Value, bool Columns) {
         return;
     }
     // No: the row takes the grid's count back; the grid is not touched.
-    if (TInspector* page = FInspectorForm ? FInspectorForm->GridInspector : nullptr) {
+    if (TInspector* page = gridPage()) {
         const bool updating = FUpdatingInspector;
         FUpdatingInspector = true;
         page->SetPropValueByName(Columns ? u"Cols" : u"Rows",
@@ -326,33 +331,11 @@ void TfrmDesign::UnitTypeChange(const Variant& Value) {
 
 // ---- Refresh ----
 
-void TfrmDesign::writePageRows(TInspector* Inspector, std::span<const TDesignPageKey> Keys,
-                               std::span<const char16_t* const> Names) {
-    if (!Inspector) return;
-    const bool updating = FUpdatingInspector;
-    FUpdatingInspector = true;
-    try {
-        for (const char16_t* name : Names)
-            if (const TDesignPageKey* entry = FindDesignKey(Keys, name))
-                Inspector->SetPropValueByName(name, entry->Read(*this));
-        Inspector->ItemsChanged();
-    } catch (...) {
-        FUpdatingInspector = updating;
-        throw;
-    }
-    FUpdatingInspector = updating;
-}
-
 void TfrmDesign::UpdateGridProperty() {
-    writePageRows(FInspectorForm ? FInspectorForm->GridInspector : nullptr, GridPageKeys(), GridRefreshNames());
+    writePageRows<TCustomKivGrid>(gridPage(), GridPageDispatch(), GridPageRefreshOrder(), KivGrid1);
 }
 
 // ---- Editors ----
-
-void TfrmDesign::giveGridTheFocus() {
-    if (KivGrid1->CanFocus()) KivGrid1->SetFocus();
-    KivGrid1->Perform(CM_UIACTIVATE, 0, 0);
-}
 
 void TfrmDesign::editFont(TFont& Font) {
     if (FFontDialog) {
@@ -362,7 +345,7 @@ void TfrmDesign::editFont(TFont& Font) {
             Font.Assign(*FFontDialog->GetFont());
         }
     }
-    giveGridTheFocus();
+    refocusGrid();
 }
 
 void TfrmDesign::editPicture(TPicture& Picture) {

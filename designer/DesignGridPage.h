@@ -1,15 +1,11 @@
 // The tables behind the designer's Grid and Report pages and the compound
 // rows of all four pages.
 //
-// Each page's dispatch table lists its keys (lower-case row names) in the
-// order the dispatcher compares them, with the setter's name, the conversion
-// of the committed value, the apply form and two functions: one writes the
-// value into the design grid or the design print component, one reads the
-// current value back.  The dispatcher (OnGridModify, OnReportModify) applies a
-// row through the table and shows what the target holds afterwards; the
-// refreshes (UpdateGridProperty, UpdateReportProperty) read through the same
-// table, and so do the children of a compound row of these pages when it
-// opens.
+// The Grid and Report pages' dispatch tables have the shape of every page's
+// (DesignDispatch.h): the dispatchers (OnGridModify, OnReportModify) apply a
+// row through them and then show what the target holds; the refreshes
+// (UpdateGridProperty, UpdateReportProperty) read through the same tables,
+// and so do the children of a compound row of these pages when it opens.
 //
 // The expand tables give, for each compound row of a page, its children in
 // display order with their kinds, item lists and defaults; the children of
@@ -22,6 +18,7 @@
 #include <vector>
 
 #include "designer/DesignCatalogue.h"
+#include "designer/DesignDispatch.h"
 #include "platform/core/Variant.h"
 
 namespace kiv {
@@ -29,36 +26,19 @@ namespace kiv {
 class TfrmDesign;
 class TCellInfo;
 class TKivColumn;
+class TCustomKivGrid;
+class TKivPrint;
 
-// How a committed value is converted before it reaches the setter.
-enum class TDesignConversion : unsigned char { Integer, Boolean, Double, String };
+// The Grid and Report pages each edit one object, so their plain rows apply
+// in the FocusOnly form: the one target, nothing spread over a selection.
 
-// Plain: the common setter (convert, store, mark the design modified).
-// OwnRule: a setter with steps of its own (asks first, or refreshes pages).
-enum class TDesignApply : unsigned char { Plain, OwnRule };
-
-struct TDesignPageKey {
-    const char16_t* Key;  // the row's name, lower-case
-    const char* Setter;   // the setter's name
-    TDesignConversion Conversion;
-    TDesignApply Form;
-    // Writes Value (already converted) into the target.
-    void (*Apply)(TfrmDesign& Form, const Variant& Value);
-    // The target's current value, as the row shows it.
-    Variant (*Read)(const TfrmDesign& Form);
-};
-
-// The dispatch tables, in dispatch order.
-std::span<const TDesignPageKey> GridPageKeys();
-std::span<const TDesignPageKey> ReportPageKeys();
-// The row names the refreshes write, in the order they write them.
-std::span<const char16_t* const> GridRefreshNames();
-std::span<const char16_t* const> ReportRefreshNames();
-// The entry whose key equals Name trimmed and lower-cased; nullptr for none.
-const TDesignPageKey* FindDesignKey(std::span<const TDesignPageKey> Keys, const WideString& Name);
-// Converts Value as the conversion says; raises EConvertError (or the
-// variant's cast error) for a value that is no such thing.
-Variant ConvertDesignValue(const Variant& Value, TDesignConversion Conversion);
+// The Grid page: its dispatch keys in the order the dispatcher compares them,
+// and the order in which the refresh writes the rows.
+std::span<const TDispatchRow<TCustomKivGrid>> GridPageDispatch();
+std::span<const char16_t* const> GridPageRefreshOrder();
+// The Report page, alike, on the design print component.
+std::span<const TDispatchRow<TKivPrint>> ReportPageDispatch();
+std::span<const char16_t* const> ReportPageRefreshOrder();
 
 // ---- Paper list ----
 

@@ -81,97 +81,100 @@ void TfrmDesign::GetSettings() {
 
 namespace {
 
-using Cv = TDesignConversion;
-using Ap = TDesignApply;
+using Cv = TDispatchConversion;
+using Ap = TApplyForm;
+using TReportRow = TDispatchRow<TKivPrint>;
 
-// The print component's property of that name (Target reaches it from the
-// component, for the band members).
-#define KIV_PRINT_ENTRY(key, setter, conv, Target, Prop, As, Read)                                          \
-    TDesignPageKey {                                                                                        \
-        key, setter, conv, Ap::Plain, [](TfrmDesign& d, const Variant& v) { d.FDesignPrint->Target Set##Prop(v.As()); }, \
-            [](const TfrmDesign& d) { return Variant(Read(d.FDesignPrint->Target Get##Prop())); }                          \
+// A property of the print component, or of one of its bands (Band is the
+// band's getter followed by ".", or nothing).  The setter a row stands for is
+// named after its key (Footer_RightTextChange) and appears beside the row
+// where its name differs.
+#define KIV_PRINT_ROW(key, conv, Band, Prop, As)                                                   \
+    TReportRow {                                                                                   \
+        key, conv, Ap::FocusOnly, [](TKivPrint& p, const Variant& v) { p.Band Set##Prop(v.As()); }, \
+            [](const TKivPrint& p) { return Variant(p.Band Get##Prop()); }                         \
     }
-#define KIV_PRINT_BOOL(key, setter, Prop) KIV_PRINT_ENTRY(key, setter, Cv::Boolean, , Prop, AsBoolean, )
-#define KIV_PRINT_INT(key, setter, Prop) KIV_PRINT_ENTRY(key, setter, Cv::Integer, , Prop, AsInteger, )
-#define KIV_BAND_TEXT(key, setter, Band, Prop) \
-    KIV_PRINT_ENTRY(key, setter, Cv::String, Get##Band()., Prop, AsString, )
-#define KIV_BAND_INT(key, setter, Band, Prop) \
-    KIV_PRINT_ENTRY(key, setter, Cv::Integer, Get##Band()., Prop, AsInteger, )
-// An alignment stored by ordinal; a number that is none keeps the band's.
-#define KIV_BAND_ALIGN(key, setter, Band)                                                              \
-    TDesignPageKey {                                                                                   \
-        key, setter, Cv::Integer, Ap::Plain,                                                           \
-            [](TfrmDesign& d, const Variant& v) {                                                      \
-                const int n = v.AsInteger();                                                           \
-                if (n >= taLeftJustify && n <= taCenter)                                               \
-                    d.FDesignPrint->Get##Band().SetAlign(static_cast<TAlignment>(n));                  \
-            },                                                                                         \
-            [](const TfrmDesign& d) { return Variant(static_cast<int>(d.FDesignPrint->Get##Band().GetAlign())); } \
+#define KIV_PRINT_BOOL(key, Prop) KIV_PRINT_ROW(key, Cv::Boolean, , Prop, AsBoolean)
+#define KIV_PRINT_INT(key, Prop) KIV_PRINT_ROW(key, Cv::Integer, , Prop, AsInteger)
+#define KIV_BAND_TEXT(key, Band, Prop) KIV_PRINT_ROW(key, Cv::Text, Get##Band()., Prop, AsString)
+#define KIV_BAND_INT(key, Band, Prop) KIV_PRINT_ROW(key, Cv::Integer, Get##Band()., Prop, AsInteger)
+// An alignment stored by ordinal; a number that names none keeps the band's.
+#define KIV_BAND_ALIGN(key, Band)                                                                  \
+    TReportRow {                                                                                   \
+        key, Cv::Integer, Ap::FocusOnly,                                                           \
+            [](TKivPrint& p, const Variant& v) {                                                   \
+                const int n = v.AsInteger();                                                       \
+                if (n >= taLeftJustify && n <= taCenter) p.Get##Band().SetAlign(static_cast<TAlignment>(n)); \
+            },                                                                                     \
+            [](const TKivPrint& p) { return Variant(static_cast<int>(p.Get##Band().GetAlign())); } \
     }
 
-const TDesignPageKey kReportKeys[] = {
-    KIV_PRINT_BOOL(u"colorprinter", "ColorPrinterChange", ColorPrinter),
-    KIV_PRINT_BOOL(u"disableprint", "DisablePrintChange", DisablePrint),
-    KIV_PRINT_ENTRY(u"documentname", "DocumentNameChange", Cv::String, , DocumentName, AsString, ),
-    KIV_BAND_TEXT(u"footer_righttext", "Footer_RightTextChange", Footer, RightText),
-    KIV_BAND_TEXT(u"footer_lefttext", "Footer_LeftTextChange", Footer, LeftText),
-    KIV_BAND_TEXT(u"footer_middletext", "Footer_MiddleTextChange", Footer, MiddleText),
-    KIV_BAND_INT(u"footer_color", "Footer_ColorChange", Footer, Color),
-    KIV_PRINT_INT(u"footercolumns", "FooterColumnsChange", FooterColumns),
-    KIV_PRINT_INT(u"footerrows", "ReportFooterRowsChange", FooterRows),
-    KIV_PRINT_BOOL(u"horzautocenter", "HorzAutoCenterChange", HorzAutoCenter),
-    KIV_PRINT_INT(u"horzspacetobreak", "HorzSpaceToBreakChange", HorzSpaceToBreak),
-    KIV_PRINT_BOOL(u"modalpreview", "ModalPreviewChange", ModalPreview),
-    {u"orientation", "OrientationChange", Cv::Integer, Ap::Plain,
-     [](TfrmDesign& d, const Variant& v) {
+const TReportRow kReportPageRows[] = {
+    KIV_PRINT_BOOL(u"colorprinter", ColorPrinter),
+    KIV_PRINT_BOOL(u"disableprint", DisablePrint),
+    KIV_PRINT_ROW(u"documentname", Cv::Text, , DocumentName, AsString),
+    KIV_BAND_TEXT(u"footer_righttext", Footer, RightText),
+    KIV_BAND_TEXT(u"footer_lefttext", Footer, LeftText),
+    KIV_BAND_TEXT(u"footer_middletext", Footer, MiddleText),
+    KIV_BAND_INT(u"footer_color", Footer, Color),
+    KIV_PRINT_INT(u"footercolumns", FooterColumns),
+    KIV_PRINT_INT(u"footerrows", FooterRows),  // ReportFooterRowsChange
+    KIV_PRINT_BOOL(u"horzautocenter", HorzAutoCenter),
+    KIV_PRINT_INT(u"horzspacetobreak", HorzSpaceToBreak),
+    KIV_PRINT_BOOL(u"modalpreview", ModalPreview),
+    {u"orientation", Cv::Integer, Ap::FocusOnly,
+     [](TKivPrint& p, const Variant& v) {
          const int n = v.AsInteger();
-         if (n == poPortrait || n == poLandscape) d.FDesignPrint->SetOrientation(static_cast<TPrinterOrientation>(n));
+         if (n == poPortrait || n == poLandscape) p.SetOrientation(static_cast<TPrinterOrientation>(n));
      },
-     [](const TfrmDesign& d) { return Variant(static_cast<int>(d.FDesignPrint->GetOrientation())); }},
-    KIV_PRINT_INT(u"pagecolumns", "PageColumnsChange", PageColumns),
-    KIV_PRINT_INT(u"pageheight", "PageHeightChange", PageHeight),
-    KIV_PRINT_INT(u"pagesize", "PageSizeChange", PageSize),
-    KIV_PRINT_INT(u"pagewidth", "PageWidthChange", PageWidth),
-    KIV_PRINT_BOOL(u"showprogress", "ShowProgressChange", ShowProgress),
-    KIV_PRINT_INT(u"titlecolumns", "TitleColumnsChange", TitleColumns),
-    KIV_PRINT_INT(u"titlerows", "ReportTitleRowsChange", TitleRows),
-    KIV_PRINT_BOOL(u"vertautocenter", "VertAutoCenterChange", VertAutoCenter),
-    KIV_PRINT_INT(u"vertspacetobreak", "VertSpaceToBreakChange", VertSpaceToBreak),
-    KIV_BAND_TEXT(u"pagefooter_righttext", "PageFooter_RightTextChange", PageFooter, RightText),
-    KIV_BAND_TEXT(u"pagefooter_middletext", "PageFooter_MiddleTextChange", PageFooter, MiddleText),
-    KIV_BAND_TEXT(u"pagefooter_lefttext", "PageFooter_LeftTextChange", PageFooter, LeftText),
-    KIV_BAND_INT(u"pagefooter_color", "PageFooter_ColorChange", PageFooter, Color),
-    KIV_BAND_TEXT(u"pageheader_righttext", "PageHeader_RightTextChange", PageHeader, RightText),
-    KIV_BAND_TEXT(u"pageheader_middletext", "PageHeader_MiddleTextChange", PageHeader, MiddleText),
-    KIV_BAND_TEXT(u"pageheader_lefttext", "PageHeader_LeftTextChange", PageHeader, LeftText),
-    KIV_BAND_INT(u"pageheader_color", "PageHeader_ColorChange", PageHeader, Color),
-    KIV_BAND_TEXT(u"pageheader_text", "PageHeader_TextChange", PageHeader, Text),
-    KIV_BAND_ALIGN(u"pageheader_align", "PageHeader_AlignChange", PageHeader),
-    KIV_BAND_INT(u"pagemargins_top", "PageMargins_TopChange", PageMargins, Top),
-    KIV_BAND_INT(u"pagemargins_right", "PageMargins_RightChange", PageMargins, Right),
-    KIV_BAND_INT(u"pagemargins_left", "PageMargins_LeftChange", PageMargins, Left),
-    KIV_BAND_INT(u"pagemargins_bottom", "PageMargins_BottomChange", PageMargins, Bottom),
-    KIV_BAND_TEXT(u"reporttitle_text", "ReportTitle_TextChange", ReportTitle, Text),
-    KIV_BAND_INT(u"reporttitle_color", "ReportTitle_ColorChange", ReportTitle, Color),
-    KIV_BAND_ALIGN(u"reporttitle_align", "ReportTitle_AlignChange", ReportTitle),
-    KIV_BAND_TEXT(u"summary_righttext", "Summary_RightTextChange", Summary, RightText),
-    KIV_BAND_TEXT(u"summary_lefttext", "Summary_LeftTextChange", Summary, LeftText),
-    KIV_BAND_TEXT(u"summary_middletext", "Summary_MiddleTextChange", Summary, MiddleText),
-    KIV_BAND_INT(u"summary_color", "Summary_ColorChange", Summary, Color),
-    // The only two that pass through setters with effects of their own.
-    KIV_PRINT_BOOL(u"directtoprinter", "DirectToPrinterChange", DirectToPrinter),
-    KIV_PRINT_INT(u"printzoom", "PrintZoomChange", PrintZoom),
-    KIV_PRINT_BOOL(u"printgridline", "PrintGridLineChange", PrintGridLine),
+     [](const TKivPrint& p) { return Variant(static_cast<int>(p.GetOrientation())); }},
+    KIV_PRINT_INT(u"pagecolumns", PageColumns),
+    KIV_PRINT_INT(u"pageheight", PageHeight),
+    // A paper code: "[Custom]" gives 256, and a code no line of the list
+    // carries shows as its number.
+    KIV_PRINT_INT(u"pagesize", PageSize),
+    KIV_PRINT_INT(u"pagewidth", PageWidth),
+    KIV_PRINT_BOOL(u"showprogress", ShowProgress),
+    KIV_PRINT_INT(u"titlecolumns", TitleColumns),
+    KIV_PRINT_INT(u"titlerows", TitleRows),  // ReportTitleRowsChange
+    KIV_PRINT_BOOL(u"vertautocenter", VertAutoCenter),
+    KIV_PRINT_INT(u"vertspacetobreak", VertSpaceToBreak),
+    KIV_BAND_TEXT(u"pagefooter_righttext", PageFooter, RightText),
+    KIV_BAND_TEXT(u"pagefooter_middletext", PageFooter, MiddleText),
+    KIV_BAND_TEXT(u"pagefooter_lefttext", PageFooter, LeftText),
+    KIV_BAND_INT(u"pagefooter_color", PageFooter, Color),
+    KIV_BAND_TEXT(u"pageheader_righttext", PageHeader, RightText),
+    KIV_BAND_TEXT(u"pageheader_middletext", PageHeader, MiddleText),
+    KIV_BAND_TEXT(u"pageheader_lefttext", PageHeader, LeftText),
+    KIV_BAND_INT(u"pageheader_color", PageHeader, Color),
+    KIV_BAND_TEXT(u"pageheader_text", PageHeader, Text),
+    KIV_BAND_ALIGN(u"pageheader_align", PageHeader),
+    KIV_BAND_INT(u"pagemargins_top", PageMargins, Top),
+    KIV_BAND_INT(u"pagemargins_right", PageMargins, Right),
+    KIV_BAND_INT(u"pagemargins_left", PageMargins, Left),
+    KIV_BAND_INT(u"pagemargins_bottom", PageMargins, Bottom),
+    KIV_BAND_TEXT(u"reporttitle_text", ReportTitle, Text),
+    KIV_BAND_INT(u"reporttitle_color", ReportTitle, Color),
+    KIV_BAND_ALIGN(u"reporttitle_align", ReportTitle),
+    KIV_BAND_TEXT(u"summary_righttext", Summary, RightText),
+    KIV_BAND_TEXT(u"summary_lefttext", Summary, LeftText),
+    KIV_BAND_TEXT(u"summary_middletext", Summary, MiddleText),
+    KIV_BAND_INT(u"summary_color", Summary, Color),
+    // The only two that pass through setters with effects of their own; the
+    // rest are stored, and the page layout follows at the next pagination.
+    KIV_PRINT_BOOL(u"directtoprinter", DirectToPrinter),
+    KIV_PRINT_INT(u"printzoom", PrintZoom),
+    KIV_PRINT_BOOL(u"printgridline", PrintGridLine),
 };
 
-#undef KIV_PRINT_ENTRY
+#undef KIV_PRINT_ROW
 #undef KIV_PRINT_BOOL
 #undef KIV_PRINT_INT
 #undef KIV_BAND_TEXT
 #undef KIV_BAND_INT
 #undef KIV_BAND_ALIGN
 
-const char16_t* const kReportRefresh[] = {
+const char16_t* const kReportPageRefresh[] = {
     u"ColorPrinter", u"DisablePrint", u"DocumentName", u"FooterColumns", u"FooterRows",
     u"HorzAutoCenter", u"HorzSpaceToBreak", u"ModalPreview", u"Orientation", u"PageColumns",
     u"PageHeight", u"PageSize", u"PageWidth", u"ShowProgress", u"TitleColumns", u"TitleRows",
@@ -187,20 +190,19 @@ const char16_t* const kReportRefresh[] = {
 
 }  // namespace
 
-std::span<const TDesignPageKey> ReportPageKeys() { return kReportKeys; }
-std::span<const char16_t* const> ReportRefreshNames() { return kReportRefresh; }
+std::span<const TDispatchRow<TKivPrint>> ReportPageDispatch() { return kReportPageRows; }
+std::span<const char16_t* const> ReportPageRefreshOrder() { return kReportPageRefresh; }
 
 // ---- Dispatch, refresh and editors ----
 
+TInspector* TfrmDesign::reportPage() const { return FInspectorForm ? FInspectorForm->ReportInspector : nullptr; }
+
 void TfrmDesign::OnReportModify(int Index) {
-    if (!FDesignPrint) return;
-    applyPageKey(FInspectorForm ? FInspectorForm->ReportInspector : nullptr, ReportPageKeys(), Index);
+    dispatchPageRow<TKivPrint>(reportPage(), Index, ReportPageDispatch(), FDesignPrint);
 }
 
 void TfrmDesign::UpdateReportProperty() {
-    if (!FDesignPrint) return;
-    writePageRows(FInspectorForm ? FInspectorForm->ReportInspector : nullptr, ReportPageKeys(),
-                  ReportRefreshNames());
+    writePageRows<TKivPrint>(reportPage(), ReportPageDispatch(), ReportPageRefreshOrder(), FDesignPrint);
 }
 
 void TfrmDesign::SelFooterFont(TObject*) { editFont(FDesignPrint->GetFooter().GetFont()); }

@@ -327,15 +327,18 @@ public:
 
 private:
     std::vector<int> FPaperCodes;
-    // Applies the committed row Index of a page through its table: converts
-    // the value, marks the design, calls the entry and shows what the target
-    // took.
-    void applyPageKey(TInspector* Inspector, std::span<const TDesignPageKey> Keys, int Index);
-    // Writes the rows Names of a page from the target, under the update guard.
-    void writePageRows(TInspector* Inspector, std::span<const TDesignPageKey> Keys,
-                       std::span<const char16_t* const> Names);
+    // Applies the committed row Index of Page through its table to Item:
+    // converts the value (a text the row cannot take changes nothing), marks
+    // the design, applies the row and shows what Item took.
+    template <class Target>
+    void dispatchPageRow(TInspector* Page, int Index, std::span<const TDispatchRow<Target>> Table, Target* Item);
+    // The refresh of a page from Item, under the update guard.
+    template <class Target>
+    void writePageRows(TInspector* Page, std::span<const TDispatchRow<Target>> Table,
+                       std::span<const char16_t* const> Order, const Target* Item);
+    TInspector* gridPage() const;
+    TInspector* reportPage() const;
     void askAndSetCount(const Variant& Value, bool Columns);
-    void giveGridTheFocus();
     // The font editor rows: the shared font dialog on Font, then the focus
     // back to the design grid.
     void editFont(TFont& Font);

@@ -519,20 +519,26 @@ public:
     int GetPageHeight() const { return FPageHeight; }
     void SetPageHeight(int Value) { FPageHeight = Value; }
     TPageMargins& GetPageMargins() { return FPageMargins; }
+    const TPageMargins& GetPageMargins() const { return FPageMargins; }
     void SetPageMargins(const TPageMargins& Value);
     TPrinterOrientation GetOrientation() const { return FOrientation; }
     void SetOrientation(TPrinterOrientation Value) { FOrientation = Value; }
 
     // ---- Bands ----
     TTitleParams& GetReportTitle() { return FReportTitle; }
+    const TTitleParams& GetReportTitle() const { return FReportTitle; }
     void SetTitle(const TTitleParams& Value);
     TPageHeaderParams& GetPageHeader() { return FPageHeader; }
+    const TPageHeaderParams& GetPageHeader() const { return FPageHeader; }
     void SetPageHeader(const TPageHeaderParams& Value);
     TFooterParams& GetPageFooter() { return FPageFooter; }
+    const TFooterParams& GetPageFooter() const { return FPageFooter; }
     void SetPageFooter(const TFooterParams& Value);
     TFooterParams& GetFooter() { return FFooter; }
+    const TFooterParams& GetFooter() const { return FFooter; }
     void SetFooter(const TFooterParams& Value);
     TFooterParams& GetSummary() { return FSummary; }
+    const TFooterParams& GetSummary() const { return FSummary; }
     void SetSummary(const TFooterParams& Value);
 
     // ---- Repeats, layout and options ----
