@@ -175,17 +175,17 @@ const TReportRow kReportPageRows[] = {
 #undef KIV_BAND_ALIGN
 
 const char16_t* const kReportPageRefresh[] = {
-    u"ColorPrinter", u"DisablePrint", u"DocumentName", u"FooterColumns", u"FooterRows",
-    u"HorzAutoCenter", u"HorzSpaceToBreak", u"ModalPreview", u"Orientation", u"PageColumns",
-    u"PageHeight", u"PageSize", u"PageWidth", u"ShowProgress", u"TitleColumns", u"TitleRows",
-    u"VertAutoCenter", u"VertSpaceToBreak", u"Footer_RightText", u"Footer_MiddleText",
-    u"Footer_LeftText", u"Footer_Color", u"PageFooter_RightText", u"PageFooter_MiddleText",
-    u"PageFooter_LeftText", u"PageFooter_Color", u"PageHeader_RightText", u"PageHeader_MiddleText",
-    u"PageHeader_LeftText", u"PageHeader_Color", u"PageHeader_Text", u"PageHeader_Align",
-    u"PageMargins_Top", u"PageMargins_Right", u"PageMargins_Left", u"PageMargins_Bottom",
-    u"ReportTitle_Text", u"ReportTitle_Color", u"ReportTitle_Align", u"Summary_RightText",
-    u"Summary_MiddleText", u"Summary_LeftText", u"Summary_Color", u"DirectToPrinter", u"PrintZoom",
-    u"PrintGridLine",
+    u"colorprinter", u"disableprint", u"documentname", u"footercolumns", u"footerrows",
+    u"horzautocenter", u"horzspacetobreak", u"modalpreview", u"orientation", u"pagecolumns",
+    u"pageheight", u"pagesize", u"pagewidth", u"showprogress", u"titlecolumns", u"titlerows",
+    u"vertautocenter", u"vertspacetobreak", u"footer_righttext", u"footer_middletext",
+    u"footer_lefttext", u"footer_color", u"pagefooter_righttext", u"pagefooter_middletext",
+    u"pagefooter_lefttext", u"pagefooter_color", u"pageheader_righttext", u"pageheader_middletext",
+    u"pageheader_lefttext", u"pageheader_color", u"pageheader_text", u"pageheader_align",
+    u"pagemargins_top", u"pagemargins_right", u"pagemargins_left", u"pagemargins_bottom",
+    u"reporttitle_text", u"reporttitle_color", u"reporttitle_align", u"summary_righttext",
+    u"summary_middletext", u"summary_lefttext", u"summary_color", u"directtoprinter", u"printzoom",
+    u"printgridline",
 };
 
 }  // namespace

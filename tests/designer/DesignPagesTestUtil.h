@@ -1,0 +1,141 @@
+// The Grid and Report page tests' designer: a designer form made without a
+// display, with its inspector pages, and the steps a person takes on a page
+// (select a row and commit a text, click a compound row's mark).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "controls/InspForm.h"
+#include "controls/Inspector.h"
+#include "controls/KivDialogs.h"
+#include "designer/KivDesign.h"
+#include "platform/core/Strings.h"
+#include "platform/print/Printers.h"
+#include "printing/KivPrint.h"
+#include "tests/platform/windows/WindowsTestUtil.h"
+
+namespace kiv::test {
+
+// The designer with its protected state in reach of the tests.
+class TTestDesigner : public TfrmDesign {
+public:
+    using TfrmDesign::FItemLists;
+    using TfrmDesign::FModified;
+    using TfrmDesign::FUpdatingInspector;
+    using TfrmDesign::TfrmDesign;
+};
+
+// The index of the row named Name (trimmed, without regard to case); -1.
+inline int RowIndex(const TInspector& Page, const WideString& Name) {
+    for (int i = 0; i < Page.GetCount(); ++i)
+        if (SameText(Trim(Page.GetProps()->Get(i)), Trim(Name))) return i;
+    return -1;
+}
+
+// Selects row Name and commits Text to it, as typing and Enter do.
+inline void Commit(TInspector& Page, const WideString& Name, const WideString& Text) {
+    const int index = RowIndex(Page, Name);
+    ASSERT_GE(index, 0) << Utf16ToUtf8(Name);
+    Page.SetItemIndex(index);
+    Page.SetItemValue(Text);
+}
+
+// The text row Name shows.
+inline WideString Shown(const TInspector& Page, const WideString& Name) {
+    const int index = RowIndex(Page, Name);
+    return index >= 0 ? Page.GetItemValue(index) : WideString(u"<no row>");
+}
+
+// Clicks the expand mark of compound row Name.
+inline void ClickMark(TInspector& Page, const WideString& Name) {
+    const int index = RowIndex(Page, Name);
+    ASSERT_GE(index, 0) << Utf16ToUtf8(Name);
+    Page.SetItemIndex(index);
+    Page.ClickNote();
+}
+
+class DesignPagesTest : public WindowsTest {
+protected:
+    void SetUp() override {
+        WindowsTest::SetUp();
+        DialogService::Reset();
+        d = std::make_unique<TTestDesigner>(nullptr);
+        completeForm();
+        d->UpdateGridProperty();
+        d->UpdateReportProperty();
+        d->FModified = false;
+    }
+    void TearDown() override {
+        d.reset();
+        DialogService::Reset();
+        Printer()->ResetPrinterList();
+        WindowsTest::TearDown();
+    }
+
+    TInspector& gridPage() { return *d->FInspectorForm->GridInspector; }
+    TInspector& reportPage() { return *d->FInspectorForm->ReportInspector; }
+    TInspector& cellPage() { return *d->FInspectorForm->CellInspector; }
+    TInspector& columnPage() { return *d->FInspectorForm->ColumnInspector; }
+    TCustomKivGrid& grid() { return *d->KivGrid1; }
+    TKivPrint& print() { return *d->FDesignPrint; }
+
+    std::unique_ptr<TTestDesigner> d;
+
+private:
+    // The parts the construction makes that these tests need, made here when
+    // the form has none yet: the inspector window with its four filled
+    // pages bound to the designer, the print component and the font dialog.
+    void completeForm() {
+        TTestDesigner& f = *d;
+        if (!f.FDesignPrint) {
+            f.FDesignPrint = new TKivPrint(&f);
+            f.FDesignPrint->SetKivGrid(f.KivGrid1);
+        }
+        if (!f.FFontDialog) f.FFontDialog = new TKivFontDialog(&f);
+        if (f.FInspectorForm) return;
+        f.GetSettings();
+        f.FInspectorForm = new TfrmInspForm(&f, nullptr);
+        auto bind = [&f](TDesignCallback Slot) -> TNotifyEvent {
+            using M = void (TfrmDesign::*)(TObject*);
+            M member = nullptr;
+            switch (Slot) {
+                case TDesignCallback::SelGridFont:
+                    member = &TfrmDesign::SelGridFont;
+                    break;
+                case TDesignCallback::SelBackGroundGraphic:
+                    member = &TfrmDesign::SelBackGroundGraphic;
+                    break;
+                case TDesignCallback::SelScroll16Bitmap:
+                    member = &TfrmDesign::SelScroll16Bitmap;
+                    break;
+                case TDesignCallback::SelScroll18Bitmap:
+                    member = &TfrmDesign::SelScroll18Bitmap;
+                    break;
+                default:
+                    return {};
+            }
+            return [&f, member](TObject* Sender) { (f.*member)(Sender); };
+        };
+        const struct {
+            TInspector* Page;
+            TDesignPage Kind;
+            std::function<void(int)> Modify;
+        } pages[] = {
+            {f.FInspectorForm->CellInspector, TDesignPage::Cell, [&f](int i) { f.OnModify(i); }},
+            {f.FInspectorForm->ColumnInspector, TDesignPage::Column, [&f](int i) { f.OnColumnModify(i); }},
+            {f.FInspectorForm->GridInspector, TDesignPage::Grid, [&f](int i) { f.OnGridModify(i); }},
+            {f.FInspectorForm->ReportInspector, TDesignPage::Report, [&f](int i) { f.OnReportModify(i); }},
+        };
+        for (const auto& p : pages) {
+            FillDesignPage(*p.Page, p.Kind, *f.FItemLists, bind, f.KivGrid1->GetColor());
+            p.Page->OnModify = p.Modify;
+            p.Page->OnClickSetsProp = [&f](TObject* Sender, int Index, const WideString& Name, TSetsState& State) {
+                f.OnClickSetsPropEvent(Sender, Index, Name, State);
+            };
+        }
+    }
+};
+
+}  // namespace kiv::test
