@@ -236,8 +236,12 @@ TEST_F(PrinterTest, PaperNamesStandInTheOrderOfTheCodes) {
     EXPECT_EQ(DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERNAMES, names.data(), nullptr), n);
     auto nameAt = [&](int i) { return WideString(names.data() + i * kPaperNameLength); };
     for (int i = 0; i < n; ++i) {
-        if (codes[static_cast<size_t>(i)] == DMPAPER_A4) EXPECT_EQ(nameAt(i), u"A4");
-        if (codes[static_cast<size_t>(i)] == DMPAPER_LETTER) EXPECT_EQ(nameAt(i), u"Letter");
+        if (codes[static_cast<size_t>(i)] == DMPAPER_A4) {
+            EXPECT_EQ(nameAt(i), u"A4");
+        }
+        if (codes[static_cast<size_t>(i)] == DMPAPER_LETTER) {
+            EXPECT_EQ(nameAt(i), u"Letter");
+        }
         EXPECT_EQ(names[static_cast<size_t>((i + 1) * kPaperNameLength - 1)], u'\0') << i;
     }
     EXPECT_EQ(nameAt(n - 1), u"User");
