@@ -25,27 +25,26 @@ using L = TDesignList;
 
 // ---- Cell and Column children ----
 
-#define KIV_CELL_CHILD(Name, Kind, Default, Getter)                                                        \
-    TExpandChild {                                                                                         \
-        u"    " #Name, nullptr, Kind, L::None, Default, TExpandDefault::Number, false, nullptr,            \
-            [](const TExpandSource& s) { return Variant(s.Cell->Getter()); }                               \
+#define KIV_CELL_CHILD(Name, Kind, Default, Getter)                                             \
+    TExpandChild {                                                                              \
+        u"    " #Name, nullptr, Kind, L::None, Default, TExpandDefault::Number, false, nullptr, \
+            [](const TExpandSource& s) { return Variant(s.Cell->Getter()); }                    \
     }
-#define KIV_CELL_SIDES(Suffix, Kind, Default)                                                              \
-    KIV_CELL_CHILD(Bottom##Suffix, Kind, Default, GetBottom##Suffix),                                      \
-        KIV_CELL_CHILD(Left##Suffix, Kind, Default, GetLeft##Suffix),                                      \
-        KIV_CELL_CHILD(Right##Suffix, Kind, Default, GetRight##Suffix),                                    \
+#define KIV_CELL_SIDES(Suffix, Kind, Default)                           \
+    KIV_CELL_CHILD(Bottom##Suffix, Kind, Default, GetBottom##Suffix),   \
+        KIV_CELL_CHILD(Left##Suffix, Kind, Default, GetLeft##Suffix),   \
+        KIV_CELL_CHILD(Right##Suffix, Kind, Default, GetRight##Suffix), \
         KIV_CELL_CHILD(Top##Suffix, Kind, Default, GetTop##Suffix)
-// Four margins of one kind, in display order bottom, left, right, top, read
-// from the source's member Member (a cell or a column).
-#define KIV_MARGINS(Member, Kind, B, Lf, R, T)                                                             \
-    TExpandChild{u"    " #Kind "BMargin", nullptr, K::Integer, L::None, B, TExpandDefault::Number, false,  \
-                 nullptr, [](const TExpandSource& s) { return Variant(static_cast<int>(s.Member->Get##Kind##BMargin())); }}, \
-        TExpandChild{u"    " #Kind "LMargin", nullptr, K::Integer, L::None, Lf, TExpandDefault::Number, false, \
-                     nullptr, [](const TExpandSource& s) { return Variant(static_cast<int>(s.Member->Get##Kind##LMargin())); }}, \
-        TExpandChild{u"    " #Kind "RMargin", nullptr, K::Integer, L::None, R, TExpandDefault::Number, false, \
-                     nullptr, [](const TExpandSource& s) { return Variant(static_cast<int>(s.Member->Get##Kind##RMargin())); }}, \
-        TExpandChild{u"    " #Kind "TMargin", nullptr, K::Integer, L::None, T, TExpandDefault::Number, false, \
-                     nullptr, [](const TExpandSource& s) { return Variant(static_cast<int>(s.Member->Get##Kind##TMargin())); }}
+// One margin of a cell or a column (Member), read as a number.
+#define KIV_MARGIN(Member, Name, Default)                                                             \
+    TExpandChild {                                                                                    \
+        u"    " #Name, nullptr, K::Integer, L::None, Default, TExpandDefault::Number, false, nullptr, \
+            [](const TExpandSource& s) { return Variant(static_cast<int>(s.Member->Get##Name())); }   \
+    }
+// The four margins of one kind in display order: bottom, left, right, top.
+#define KIV_MARGINS(Member, Kind, B, Lf, R, T)                                   \
+    KIV_MARGIN(Member, Kind##BMargin, B), KIV_MARGIN(Member, Kind##LMargin, Lf), \
+        KIV_MARGIN(Member, Kind##RMargin, R), KIV_MARGIN(Member, Kind##TMargin, T)
 
 const TExpandChild kCellFrame[] = {KIV_CELL_SIDES(Frame, K::Boolean, 0)};
 const TExpandChild kCellFrameColor[] = {KIV_CELL_SIDES(FrameColor, K::Color, 0)};
@@ -56,13 +55,15 @@ const TExpandChild kCellTextMargin[] = {KIV_MARGINS(Cell, Text, 2, 3, 4, 2)};
 const TExpandChild kColumnGraphicMargin[] = {KIV_MARGINS(Column, Graphic, 2, 4, 4, 2)};
 const TExpandChild kColumnTextMargin[] = {KIV_MARGINS(Column, Text, 2, 3, 4, 2)};
 
-#define KIV_FRAME_STYLE(Side)                                                                              \
-    TExpandChild {                                                                                         \
-        u"    " #Side "FrameStyle", nullptr, K::Enum, L::PenStyle, 0, TExpandDefault::Number, false, nullptr, \
-            [](const TExpandSource& s) { return Variant(static_cast<int>(s.Cell->Get##Side##FrameStyle())); } \
+#define KIV_FRAME_STYLE(Side)                                                                        \
+    TExpandChild {                                                                                   \
+        u"    " #Side "FrameStyle", nullptr, K::Enum, L::PenStyle, 0, TExpandDefault::Number, false, \
+            nullptr, [](const TExpandSource& s) {                                                    \
+                return Variant(static_cast<int>(s.Cell->Get##Side##FrameStyle()));                   \
+            }                                                                                        \
     }
-const TExpandChild kCellFrameStyle[] = {KIV_FRAME_STYLE(Bottom), KIV_FRAME_STYLE(Left), KIV_FRAME_STYLE(Right),
-                                        KIV_FRAME_STYLE(Top)};
+const TExpandChild kCellFrameStyle[] = {KIV_FRAME_STYLE(Bottom), KIV_FRAME_STYLE(Left),
+                                        KIV_FRAME_STYLE(Right), KIV_FRAME_STYLE(Top)};
 
 const TExpandChild kColumnTitle[] = {
     {u"    Alignment", nullptr, K::Enum, L::HorAlignment, taCenter, TExpandDefault::Number, false, nullptr,
@@ -72,11 +73,13 @@ const TExpandChild kColumnTitle[] = {
     {u"    Color", nullptr, K::Color, L::None, clBtnFace, TExpandDefault::Number, false, nullptr,
      [](const TExpandSource& s) { return Variant(static_cast<int>(s.Column->GetTitle()->GetColor())); }},
     // The font is not filled: the row shows its class text and opens the editor.
-    {u"    Font", nullptr, K::Editor, L::None, 0, TExpandDefault::Number, false, &TfrmDesign::SelColumnTitleFont},
+    {u"    Font", nullptr, K::Editor, L::None, 0, TExpandDefault::Number, false,
+     &TfrmDesign::SelColumnTitleFont},
 };
 
 #undef KIV_CELL_CHILD
 #undef KIV_CELL_SIDES
+#undef KIV_MARGIN
 #undef KIV_MARGINS
 #undef KIV_FRAME_STYLE
 
@@ -96,10 +99,9 @@ constexpr TExpandChild option(const char16_t* Name, TKivGridOption Option) {
 const TExpandChild kGridMargin[] = {
     gridChild(u"    BottomMargin", K::Integer, 30), gridChild(u"    LeftMargin", K::Integer, 30),
     gridChild(u"    RightMargin", K::Integer, 30), gridChild(u"    TopMargin", K::Integer, 30)};
-const TExpandChild kGridPhyMargin[] = {phyMargin(u"    PhyBottomMargin", true),
-                                       phyMargin(u"    PhyLeftMargin", false),
-                                       phyMargin(u"    PhyRightMargin", false),
-                                       phyMargin(u"    PhyTopMargin", true)};
+const TExpandChild kGridPhyMargin[] = {
+    phyMargin(u"    PhyBottomMargin", true), phyMargin(u"    PhyLeftMargin", false),
+    phyMargin(u"    PhyRightMargin", false), phyMargin(u"    PhyTopMargin", true)};
 const TExpandChild kGridSpace[] = {
     gridChild(u"    BottomSpace", K::Integer, 10), gridChild(u"    LeftSpace", K::Integer, 10),
     gridChild(u"    RightSpace", K::Integer, 10), gridChild(u"    TopSpace", K::Integer, 10)};
@@ -148,10 +150,10 @@ constexpr TExpandChild bandFont(const char16_t* Name, void (TfrmDesign::*Editor)
     return {Name, nullptr, K::Editor, L::None, 0, TExpandDefault::Number, false, Editor};
 }
 
-#define KIV_FOOTER_BAND(Band, Editor)                                                          \
-    band(u"" #Band "_Color", u"    Color", K::Color, clWhite), bandFont(u"    Font", Editor),  \
-        band(u"" #Band "_LeftText", u"    LeftText", K::String),                               \
-        band(u"" #Band "_MiddleText", u"    MiddleText", K::String),                           \
+#define KIV_FOOTER_BAND(Band, Editor)                                                         \
+    band(u"" #Band "_Color", u"    Color", K::Color, clWhite), bandFont(u"    Font", Editor), \
+        band(u"" #Band "_LeftText", u"    LeftText", K::String),                              \
+        band(u"" #Band "_MiddleText", u"    MiddleText", K::String),                          \
         band(u"" #Band "_RightText", u"    RightText", K::String)
 
 const TExpandChild kReportFooter[] = {KIV_FOOTER_BAND(Footer, &TfrmDesign::SelFooterFont)};
@@ -242,10 +244,11 @@ void TfrmDesign::OnClickSetsPropEvent(TObject* Sender, int Index, const WideStri
     if (!FInspectorForm || !Sender) return;
     TInspector* inspector = nullptr;
     TDesignPage page = TDesignPage::Cell;
-    const std::pair<TInspector*, TDesignPage> pages[] = {{FInspectorForm->CellInspector, TDesignPage::Cell},
-                                                         {FInspectorForm->ColumnInspector, TDesignPage::Column},
-                                                         {FInspectorForm->GridInspector, TDesignPage::Grid},
-                                                         {FInspectorForm->ReportInspector, TDesignPage::Report}};
+    const std::pair<TInspector*, TDesignPage> pages[] = {
+        {FInspectorForm->CellInspector, TDesignPage::Cell},
+        {FInspectorForm->ColumnInspector, TDesignPage::Column},
+        {FInspectorForm->GridInspector, TDesignPage::Grid},
+        {FInspectorForm->ReportInspector, TDesignPage::Report}};
     for (const auto& [candidate, which] : pages)
         if (candidate && candidate == Sender) {
             inspector = candidate;
@@ -294,10 +297,12 @@ void TfrmDesign::OnClickSetsPropEvent(TObject* Sender, int Index, const WideStri
                             value = Variant(30.0);
                             break;
                         case utMillimeter:
-                            value = Variant(child.Vertical ? KivGrid1->PixelToYmm(30) : KivGrid1->PixelToXmm(30));
+                            value =
+                                Variant(child.Vertical ? KivGrid1->PixelToYmm(30) : KivGrid1->PixelToXmm(30));
                             break;
                         case utInch:
-                            value = Variant(child.Vertical ? KivGrid1->PixelToYInch(30) : KivGrid1->PixelToXInch(30));
+                            value = Variant(child.Vertical ? KivGrid1->PixelToYInch(30)
+                                                           : KivGrid1->PixelToXInch(30));
                             break;
                     }
                 }

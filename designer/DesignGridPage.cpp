@@ -35,17 +35,17 @@ using TGridRow = TDispatchRow<TCustomKivGrid>;
 // The common setter's rows: the grid's property of that name.  The setter the
 // row stands for is named after the property (LeftMarginChange) and appears
 // beside the row where its name differs.
-#define KIV_GRID_INT(key, Prop)                                                                 \
-    TGridRow {                                                                                  \
-        key, Cv::Integer, Ap::FocusOnly,                                                        \
-            [](TCustomKivGrid& g, const Variant& v) { g.Set##Prop(v.AsInteger()); },            \
-            [](const TCustomKivGrid& g) { return Variant(static_cast<int>(g.Get##Prop())); }    \
+#define KIV_GRID_INT(key, Prop)                                                              \
+    TGridRow {                                                                               \
+        key, Cv::Integer, Ap::FocusOnly,                                                     \
+            [](TCustomKivGrid& g, const Variant& v) { g.Set##Prop(v.AsInteger()); },         \
+            [](const TCustomKivGrid& g) { return Variant(static_cast<int>(g.Get##Prop())); } \
     }
-#define KIV_GRID_BOOL(key, Prop)                                                                \
-    TGridRow {                                                                                  \
-        key, Cv::Boolean, Ap::FocusOnly,                                                        \
-            [](TCustomKivGrid& g, const Variant& v) { g.Set##Prop(v.AsBoolean()); },            \
-            [](const TCustomKivGrid& g) { return Variant(g.Get##Prop()); }                      \
+#define KIV_GRID_BOOL(key, Prop)                                                     \
+    TGridRow {                                                                       \
+        key, Cv::Boolean, Ap::FocusOnly,                                             \
+            [](TCustomKivGrid& g, const Variant& v) { g.Set##Prop(v.AsBoolean()); }, \
+            [](const TCustomKivGrid& g) { return Variant(g.Get##Prop()); }           \
     }
 #define KIV_GRID_REAL(key, Prop)                                                                \
     TGridRow {                                                                                  \
@@ -55,20 +55,20 @@ using TGridRow = TDispatchRow<TCustomKivGrid>;
     }
 // An enumeration stored by ordinal: a number outside 0..Last names no member,
 // and the grid keeps what it has.
-#define KIV_GRID_ENUM(key, Prop, Type, Last)                                                    \
-    TGridRow {                                                                                  \
-        key, Cv::Integer, Ap::FocusOnly,                                                        \
-            [](TCustomKivGrid& g, const Variant& v) {                                           \
-                const int n = v.AsInteger();                                                    \
-                if (n >= 0 && n <= static_cast<int>(Last)) g.Set##Prop(static_cast<Type>(n));   \
-            },                                                                                  \
-            [](const TCustomKivGrid& g) { return Variant(static_cast<int>(g.Get##Prop())); }    \
+#define KIV_GRID_ENUM(key, Prop, Type, Last)                                                  \
+    TGridRow {                                                                                \
+        key, Cv::Integer, Ap::FocusOnly,                                                      \
+            [](TCustomKivGrid& g, const Variant& v) {                                         \
+                const int n = v.AsInteger();                                                  \
+                if (n >= 0 && n <= static_cast<int>(Last)) g.Set##Prop(static_cast<Type>(n)); \
+            },                                                                                \
+            [](const TCustomKivGrid& g) { return Variant(static_cast<int>(g.Get##Prop())); }  \
     }
 // A setter with steps of its own on the form; the row still reads the grid.
-#define KIV_GRID_OWN(key, Getter, Own)                                                          \
-    TGridRow {                                                                                  \
-        key, Cv::Integer, Ap::OwnRule, nullptr,                                                 \
-            [](const TCustomKivGrid& g) { return Variant(static_cast<int>(g.Getter())); }, Own  \
+#define KIV_GRID_OWN(key, Getter, Own)                                                         \
+    TGridRow {                                                                                 \
+        key, Cv::Integer, Ap::OwnRule, nullptr,                                                \
+            [](const TCustomKivGrid& g) { return Variant(static_cast<int>(g.Getter())); }, Own \
     }
 
 // An option row sets or clears exactly its own member of Options.
@@ -100,9 +100,9 @@ const TGridRow kGridPageRows[] = {
     KIV_GRID_INT(u"rightspace", RightSpace),
     KIV_GRID_INT(u"bottomspace", BottomSpace),
     KIV_GRID_INT(u"backcolor", BackColor),  // GridBackColorChange
-    KIV_GRID_INT(u"color", Color),  // GridColorChange
+    KIV_GRID_INT(u"color", Color),          // GridColorChange
     KIV_GRID_ENUM(u"borderstyle", BorderStyle, TBorderStyle, bsSingle),
-    KIV_GRID_BOOL(u"ctl3d", Ctl3D),  // GridCtl3DChange
+    KIV_GRID_BOOL(u"ctl3d", Ctl3D),   // GridCtl3DChange
     KIV_GRID_INT(u"cursor", Cursor),  // GridCursorChange
     KIV_GRID_BOOL(u"showhint", ShowHint),
     KIV_GRID_INT(u"fixcolcount", FixColCount),
@@ -128,8 +128,10 @@ const TGridRow kGridPageRows[] = {
     {u"currencysymbol", Cv::Text, Ap::FocusOnly,
      [](TCustomKivGrid& g, const Variant& v) { g.SetCurrencySymbol(v.AsString()); },
      [](const TCustomKivGrid& g) { return Variant(g.GetCurrencySymbol()); }},
-    KIV_GRID_INT(u"currencydecimalseparatorcolor", DecimalSeparatorColor),  // CurrencyDecimalSeparatorColorChange
-    KIV_GRID_INT(u"currencythousandseparatorcolor", ThousandSeparatorColor),  // CurrencyThousandSeparatorColorChange
+    KIV_GRID_INT(u"currencydecimalseparatorcolor",
+                 DecimalSeparatorColor),  // CurrencyDecimalSeparatorColorChange
+    KIV_GRID_INT(u"currencythousandseparatorcolor",
+                 ThousandSeparatorColor),  // CurrencyThousandSeparatorColorChange
     KIV_GRID_INT(u"currencyseparatorcolor", CurrencySeparatorColor),
     KIV_GRID_INT(u"currencycellwidth", CurrencyCellWidth),
     KIV_GRID_INT(u"currencydigits", CurrencyDigits),
@@ -154,37 +156,37 @@ const TGridRow kGridPageRows[] = {
     KIV_GRID_OWN(u"cols", GetCols, &TfrmDesign::GridColsChange),
     KIV_GRID_OWN(u"rows", GetRows, &TfrmDesign::GridRowsChange),
     KIV_GRID_OWN(u"unittype", GetUnitType, &TfrmDesign::UnitTypeChange),
-    KIV_GRID_OPTION(u"kgoshadow", kgoShadow),  // ShowShadowChange
+    KIV_GRID_OPTION(u"kgoshadow", kgoShadow),                      // ShowShadowChange
     KIV_GRID_OPTION(u"kgoalwaysshoweditor", kgoAlwaysShowEditor),  // AlwaysShowEditorChange
-    KIV_GRID_OPTION(u"kgorowsizing", kgoRowSizing),  // RowSizingChange
-    KIV_GRID_OPTION(u"kgocolsizing", kgoColSizing),  // ColSizingChange
-    KIV_GRID_OPTION(u"kgohiddensizing", kgoHiddenSizing),  // HiddenSizingChange
-    KIV_GRID_OPTION(u"kgomultiselect", kgoMultiSelect),  // MultiSelectChange
-    KIV_GRID_OPTION(u"kgoshowcolindex", kgoShowColIndex),  // ShowColIndexChange
-    KIV_GRID_OPTION(u"kgoshowexceltitle", kgoShowExcelTitle),  // ShowExcelTitleChange
-    KIV_GRID_OPTION(u"kgoediting", kgoEditing),  // EditingChange
-    KIV_GRID_OPTION(u"kgorowmoving", kgoRowMoving),  // RowMovingChange
-    KIV_GRID_OPTION(u"kgocolmoving", kgoColMoving),  // ColMovingChange
-    KIV_GRID_OPTION(u"kgosorting", kgoSorting),  // SortingChange
-    KIV_GRID_OPTION(u"kgoshowfilter", kgoShowFilter),  // ShowFilterChange
-    KIV_GRID_OPTION(u"kgorowselect", kgoRowSelect),  // RowSelectChange
-    KIV_GRID_OPTION(u"kgocancopy", kgoCanCopy),  // CanCopyChange
-    KIV_GRID_OPTION(u"kgocanpaste", kgoCanPaste),  // CanPasteChange
-    KIV_GRID_OPTION(u"kgocanselectall", kgoCanSelectAll),  // CanSelectAllChange
-    KIV_GRID_OPTION(u"kgocaninsert", kgoCanInsert),  // CanInsertChange
-    KIV_GRID_OPTION(u"kgocanappend", kgoCanAppend),  // CanAppendChange
-    KIV_GRID_OPTION(u"kgocandelete", kgoCanDelete),  // CanDeleteChange
-    KIV_GRID_OPTION(u"kgoconfirmdelete", kgoConfirmDelete),  // ConfirmDeleteChange
-    KIV_GRID_OPTION(u"kgocancut", kgoCanCut),  // CanCutChange
-    KIV_GRID_OPTION(u"kgoautocalformula", kgoAutoCalFormula),  // AutoCalFormulaChange
-    KIV_GRID_OPTION(u"kgoautoselectrow", kgoAutoSelectRow),  // AutoSelectRowChange
-    KIV_GRID_OPTION(u"kgoautoselectcol", kgoAutoSelectCol),  // AutoSelectColChange
-    KIV_GRID_OPTION(u"kgoselallonedit", kgoSelAllOnEdit),  // SelAllOnEditChange
-    KIV_GRID_OPTION(u"kgoshowhintsymbol", kgoShowHintSymbol),  // ShowHintSymbolChange
-    KIV_GRID_OPTION(u"kgoquickshowhint", kgoQuickShowHint),  // QuickShowHintChange
-    KIV_GRID_OPTION(u"kgoshowsizeinfo", kgoShowSizeInfo),  // ShowSizeInfoChange
-    KIV_GRID_OPTION(u"kgoautonextrowcol", kgoAutoNextRowCol),  // AutoNextRowColChange
-    KIV_GRID_OPTION(u"kgoautomerge", kgoAutoMerge),  // AutoMergeChange
+    KIV_GRID_OPTION(u"kgorowsizing", kgoRowSizing),                // RowSizingChange
+    KIV_GRID_OPTION(u"kgocolsizing", kgoColSizing),                // ColSizingChange
+    KIV_GRID_OPTION(u"kgohiddensizing", kgoHiddenSizing),          // HiddenSizingChange
+    KIV_GRID_OPTION(u"kgomultiselect", kgoMultiSelect),            // MultiSelectChange
+    KIV_GRID_OPTION(u"kgoshowcolindex", kgoShowColIndex),          // ShowColIndexChange
+    KIV_GRID_OPTION(u"kgoshowexceltitle", kgoShowExcelTitle),      // ShowExcelTitleChange
+    KIV_GRID_OPTION(u"kgoediting", kgoEditing),                    // EditingChange
+    KIV_GRID_OPTION(u"kgorowmoving", kgoRowMoving),                // RowMovingChange
+    KIV_GRID_OPTION(u"kgocolmoving", kgoColMoving),                // ColMovingChange
+    KIV_GRID_OPTION(u"kgosorting", kgoSorting),                    // SortingChange
+    KIV_GRID_OPTION(u"kgoshowfilter", kgoShowFilter),              // ShowFilterChange
+    KIV_GRID_OPTION(u"kgorowselect", kgoRowSelect),                // RowSelectChange
+    KIV_GRID_OPTION(u"kgocancopy", kgoCanCopy),                    // CanCopyChange
+    KIV_GRID_OPTION(u"kgocanpaste", kgoCanPaste),                  // CanPasteChange
+    KIV_GRID_OPTION(u"kgocanselectall", kgoCanSelectAll),          // CanSelectAllChange
+    KIV_GRID_OPTION(u"kgocaninsert", kgoCanInsert),                // CanInsertChange
+    KIV_GRID_OPTION(u"kgocanappend", kgoCanAppend),                // CanAppendChange
+    KIV_GRID_OPTION(u"kgocandelete", kgoCanDelete),                // CanDeleteChange
+    KIV_GRID_OPTION(u"kgoconfirmdelete", kgoConfirmDelete),        // ConfirmDeleteChange
+    KIV_GRID_OPTION(u"kgocancut", kgoCanCut),                      // CanCutChange
+    KIV_GRID_OPTION(u"kgoautocalformula", kgoAutoCalFormula),      // AutoCalFormulaChange
+    KIV_GRID_OPTION(u"kgoautoselectrow", kgoAutoSelectRow),        // AutoSelectRowChange
+    KIV_GRID_OPTION(u"kgoautoselectcol", kgoAutoSelectCol),        // AutoSelectColChange
+    KIV_GRID_OPTION(u"kgoselallonedit", kgoSelAllOnEdit),          // SelAllOnEditChange
+    KIV_GRID_OPTION(u"kgoshowhintsymbol", kgoShowHintSymbol),      // ShowHintSymbolChange
+    KIV_GRID_OPTION(u"kgoquickshowhint", kgoQuickShowHint),        // QuickShowHintChange
+    KIV_GRID_OPTION(u"kgoshowsizeinfo", kgoShowSizeInfo),          // ShowSizeInfoChange
+    KIV_GRID_OPTION(u"kgoautonextrowcol", kgoAutoNextRowCol),      // AutoNextRowColChange
+    KIV_GRID_OPTION(u"kgoautomerge", kgoAutoMerge),                // AutoMergeChange
     KIV_GRID_OPTION(u"kgoalwaysshowbutton", kgoAlwaysShowButton),  // AlwaysShowButtonChange
 };
 
@@ -198,24 +200,96 @@ const TGridRow kGridPageRows[] = {
 // The refresh writes the physical margins and the unit first, then the flags
 // of export, then everything else; the option rows last.
 const char16_t* const kGridPageRefresh[] = {
-    u"phyleftmargin", u"phytopmargin", u"phyrightmargin", u"phybottommargin", u"unittype",
-    u"exporthiddencol", u"exporthiddenrow", u"autoshowblobfield",
-    u"leftmargin", u"topmargin", u"rightmargin", u"bottommargin",
-    u"leftspace", u"topspace", u"rightspace", u"bottomspace",
-    u"defaultrowheight", u"defaultcolwidth", u"rtflinespace", u"showgroupfooter", u"showpagesline",
-    u"footerrows", u"titlerows", u"includehiddendata", u"backcolor", u"borderstyle", u"color", u"cols",
-    u"rows", u"ctl3d", u"cursor", u"fixcolcount", u"fixrowcount", u"gridtype", u"linecolor",
-    u"resizecolonrow", u"resizerowoncol", u"shadowcolor", u"showhint", u"sortbeginrow", u"sortendrow",
-    u"filterbeginrow", u"filterendrow", u"currencysymbol", u"currencydecimalseparatorcolor",
-    u"currencythousandseparatorcolor", u"currencycellwidth", u"currencydigits", u"titlecolor",
-    u"titleheight", u"titlewidth", u"currencyseparatorcolor", u"tilebackground", u"focuscolor",
-    u"lockbackground", u"horzscrolltracking", u"vertscrolltracking", u"movedirenter", u"titlelinecolor",
-    u"kgoshadow", u"kgoalwaysshoweditor", u"kgorowsizing", u"kgocolsizing", u"kgohiddensizing",
-    u"kgomultiselect", u"kgoshowcolindex", u"kgoshowexceltitle", u"kgoediting", u"kgorowmoving",
-    u"kgocolmoving", u"kgosorting", u"kgoshowfilter", u"kgorowselect", u"kgocancopy", u"kgocanpaste",
-    u"kgocanselectall", u"kgocaninsert", u"kgocanappend", u"kgocandelete", u"kgoconfirmdelete",
-    u"kgocancut", u"kgoautocalformula", u"kgoautoselectrow", u"kgoautoselectcol", u"kgoselallonedit",
-    u"kgoshowhintsymbol", u"kgoquickshowhint", u"kgoshowsizeinfo", u"kgoautonextrowcol", u"kgoautomerge",
+    u"phyleftmargin",
+    u"phytopmargin",
+    u"phyrightmargin",
+    u"phybottommargin",
+    u"unittype",
+    u"exporthiddencol",
+    u"exporthiddenrow",
+    u"autoshowblobfield",
+    u"leftmargin",
+    u"topmargin",
+    u"rightmargin",
+    u"bottommargin",
+    u"leftspace",
+    u"topspace",
+    u"rightspace",
+    u"bottomspace",
+    u"defaultrowheight",
+    u"defaultcolwidth",
+    u"rtflinespace",
+    u"showgroupfooter",
+    u"showpagesline",
+    u"footerrows",
+    u"titlerows",
+    u"includehiddendata",
+    u"backcolor",
+    u"borderstyle",
+    u"color",
+    u"cols",
+    u"rows",
+    u"ctl3d",
+    u"cursor",
+    u"fixcolcount",
+    u"fixrowcount",
+    u"gridtype",
+    u"linecolor",
+    u"resizecolonrow",
+    u"resizerowoncol",
+    u"shadowcolor",
+    u"showhint",
+    u"sortbeginrow",
+    u"sortendrow",
+    u"filterbeginrow",
+    u"filterendrow",
+    u"currencysymbol",
+    u"currencydecimalseparatorcolor",
+    u"currencythousandseparatorcolor",
+    u"currencycellwidth",
+    u"currencydigits",
+    u"titlecolor",
+    u"titleheight",
+    u"titlewidth",
+    u"currencyseparatorcolor",
+    u"tilebackground",
+    u"focuscolor",
+    u"lockbackground",
+    u"horzscrolltracking",
+    u"vertscrolltracking",
+    u"movedirenter",
+    u"titlelinecolor",
+    u"kgoshadow",
+    u"kgoalwaysshoweditor",
+    u"kgorowsizing",
+    u"kgocolsizing",
+    u"kgohiddensizing",
+    u"kgomultiselect",
+    u"kgoshowcolindex",
+    u"kgoshowexceltitle",
+    u"kgoediting",
+    u"kgorowmoving",
+    u"kgocolmoving",
+    u"kgosorting",
+    u"kgoshowfilter",
+    u"kgorowselect",
+    u"kgocancopy",
+    u"kgocanpaste",
+    u"kgocanselectall",
+    u"kgocaninsert",
+    u"kgocanappend",
+    u"kgocandelete",
+    u"kgoconfirmdelete",
+    u"kgocancut",
+    u"kgoautocalformula",
+    u"kgoautoselectrow",
+    u"kgoautoselectcol",
+    u"kgoselallonedit",
+    u"kgoshowhintsymbol",
+    u"kgoquickshowhint",
+    u"kgoshowsizeinfo",
+    u"kgoautonextrowcol",
+    u"kgoautomerge",
     u"kgoalwaysshowbutton",
 };
 
@@ -234,7 +308,8 @@ void TfrmDesign::dispatchPageRow(TInspector* Page, int Index, std::span<const TD
     // of such a row as 0, which would pass for a value.
     if (Index >= 0 && Index < Page->GetCount()) {
         const auto* prop = dynamic_cast<const TProp*>(Page->GetProps()->GetObject(Index));
-        if (prop && prop->DataType.Contains(dtFloat) && !Trim(prop->Text).empty()) StrToFloat(Trim(prop->Text));
+        if (prop && prop->DataType.Contains(dtFloat) && !Trim(prop->Text).empty())
+            StrToFloat(Trim(prop->Text));
     }
     const TDispatchCommit<Target> commit = ReadDispatchCommit(*Page, Index, Table);
     FModified = true;
@@ -247,7 +322,8 @@ void TfrmDesign::dispatchPageRow(TInspector* Page, int Index, std::span<const TD
     FModified = true;
     // The row shows what the target took, so a value it refused or clamped
     // does not stay on show.  The setter may have rebuilt the page.
-    if (!row->Get || Index >= Page->GetCount() || DispatchKey(Page->GetProps()->Get(Index)) != row->Key) return;
+    if (!row->Get || Index >= Page->GetCount() || DispatchKey(Page->GetProps()->Get(Index)) != row->Key)
+        return;
     const bool updating = FUpdatingInspector;
     FUpdatingInspector = true;
     try {
@@ -275,7 +351,8 @@ void TfrmDesign::writePageRows(TInspector* Page, std::span<const TDispatchRow<Ta
     FUpdatingInspector = updating;
 }
 
-template void TfrmDesign::dispatchPageRow(TInspector*, int, std::span<const TDispatchRow<TKivPrint>>, TKivPrint*);
+template void TfrmDesign::dispatchPageRow(TInspector*, int, std::span<const TDispatchRow<TKivPrint>>,
+                                          TKivPrint*);
 template void TfrmDesign::writePageRows(TInspector*, std::span<const TDispatchRow<TKivPrint>>,
                                         std::span<const char16_t* const>, const TKivPrint*);
 

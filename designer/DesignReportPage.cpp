@@ -89,24 +89,24 @@ using TReportRow = TDispatchRow<TKivPrint>;
 // band's getter followed by ".", or nothing).  The setter a row stands for is
 // named after its key (Footer_RightTextChange) and appears beside the row
 // where its name differs.
-#define KIV_PRINT_ROW(key, conv, Band, Prop, As)                                                   \
-    TReportRow {                                                                                   \
+#define KIV_PRINT_ROW(key, conv, Band, Prop, As)                                                    \
+    TReportRow {                                                                                    \
         key, conv, Ap::FocusOnly, [](TKivPrint& p, const Variant& v) { p.Band Set##Prop(v.As()); }, \
-            [](const TKivPrint& p) { return Variant(p.Band Get##Prop()); }                         \
+            [](const TKivPrint& p) { return Variant(p.Band Get##Prop()); }                          \
     }
 #define KIV_PRINT_BOOL(key, Prop) KIV_PRINT_ROW(key, Cv::Boolean, , Prop, AsBoolean)
 #define KIV_PRINT_INT(key, Prop) KIV_PRINT_ROW(key, Cv::Integer, , Prop, AsInteger)
 #define KIV_BAND_TEXT(key, Band, Prop) KIV_PRINT_ROW(key, Cv::Text, Get##Band()., Prop, AsString)
 #define KIV_BAND_INT(key, Band, Prop) KIV_PRINT_ROW(key, Cv::Integer, Get##Band()., Prop, AsInteger)
 // An alignment stored by ordinal; a number that names none keeps the band's.
-#define KIV_BAND_ALIGN(key, Band)                                                                  \
-    TReportRow {                                                                                   \
-        key, Cv::Integer, Ap::FocusOnly,                                                           \
-            [](TKivPrint& p, const Variant& v) {                                                   \
-                const int n = v.AsInteger();                                                       \
+#define KIV_BAND_ALIGN(key, Band)                                                                            \
+    TReportRow {                                                                                             \
+        key, Cv::Integer, Ap::FocusOnly,                                                                     \
+            [](TKivPrint& p, const Variant& v) {                                                             \
+                const int n = v.AsInteger();                                                                 \
                 if (n >= taLeftJustify && n <= taCenter) p.Get##Band().SetAlign(static_cast<TAlignment>(n)); \
-            },                                                                                     \
-            [](const TKivPrint& p) { return Variant(static_cast<int>(p.Get##Band().GetAlign())); } \
+            },                                                                                               \
+            [](const TKivPrint& p) { return Variant(static_cast<int>(p.Get##Band().GetAlign())); }           \
     }
 
 const TReportRow kReportPageRows[] = {
@@ -175,17 +175,18 @@ const TReportRow kReportPageRows[] = {
 #undef KIV_BAND_ALIGN
 
 const char16_t* const kReportPageRefresh[] = {
-    u"colorprinter", u"disableprint", u"documentname", u"footercolumns", u"footerrows",
-    u"horzautocenter", u"horzspacetobreak", u"modalpreview", u"orientation", u"pagecolumns",
-    u"pageheight", u"pagesize", u"pagewidth", u"showprogress", u"titlecolumns", u"titlerows",
-    u"vertautocenter", u"vertspacetobreak", u"footer_righttext", u"footer_middletext",
-    u"footer_lefttext", u"footer_color", u"pagefooter_righttext", u"pagefooter_middletext",
-    u"pagefooter_lefttext", u"pagefooter_color", u"pageheader_righttext", u"pageheader_middletext",
-    u"pageheader_lefttext", u"pageheader_color", u"pageheader_text", u"pageheader_align",
-    u"pagemargins_top", u"pagemargins_right", u"pagemargins_left", u"pagemargins_bottom",
-    u"reporttitle_text", u"reporttitle_color", u"reporttitle_align", u"summary_righttext",
-    u"summary_middletext", u"summary_lefttext", u"summary_color", u"directtoprinter", u"printzoom",
-    u"printgridline",
+    u"colorprinter",        u"disableprint",      u"documentname",         u"footercolumns",
+    u"footerrows",          u"horzautocenter",    u"horzspacetobreak",     u"modalpreview",
+    u"orientation",         u"pagecolumns",       u"pageheight",           u"pagesize",
+    u"pagewidth",           u"showprogress",      u"titlecolumns",         u"titlerows",
+    u"vertautocenter",      u"vertspacetobreak",  u"footer_righttext",     u"footer_middletext",
+    u"footer_lefttext",     u"footer_color",      u"pagefooter_righttext", u"pagefooter_middletext",
+    u"pagefooter_lefttext", u"pagefooter_color",  u"pageheader_righttext", u"pageheader_middletext",
+    u"pageheader_lefttext", u"pageheader_color",  u"pageheader_text",      u"pageheader_align",
+    u"pagemargins_top",     u"pagemargins_right", u"pagemargins_left",     u"pagemargins_bottom",
+    u"reporttitle_text",    u"reporttitle_color", u"reporttitle_align",    u"summary_righttext",
+    u"summary_middletext",  u"summary_lefttext",  u"summary_color",        u"directtoprinter",
+    u"printzoom",           u"printgridline",
 };
 
 }  // namespace
@@ -195,7 +196,9 @@ std::span<const char16_t* const> ReportPageRefreshOrder() { return kReportPageRe
 
 // ---- Dispatch, refresh and editors ----
 
-TInspector* TfrmDesign::reportPage() const { return FInspectorForm ? FInspectorForm->ReportInspector : nullptr; }
+TInspector* TfrmDesign::reportPage() const {
+    return FInspectorForm ? FInspectorForm->ReportInspector : nullptr;
+}
 
 void TfrmDesign::OnReportModify(int Index) {
     dispatchPageRow<TKivPrint>(reportPage(), Index, ReportPageDispatch(), FDesignPrint);
@@ -209,7 +212,9 @@ void TfrmDesign::SelFooterFont(TObject*) { editFont(FDesignPrint->GetFooter().Ge
 void TfrmDesign::SelPageFooterFont(TObject*) { editFont(FDesignPrint->GetPageFooter().GetFont()); }
 void TfrmDesign::SelSummaryFont(TObject*) { editFont(FDesignPrint->GetSummary().GetFont()); }
 void TfrmDesign::SelPageHeaderFont(TObject*) { editFont(FDesignPrint->GetPageHeader().GetFont()); }
-void TfrmDesign::SelPageHeaderDetailFont(TObject*) { editFont(FDesignPrint->GetPageHeader().GetDetailFont()); }
+void TfrmDesign::SelPageHeaderDetailFont(TObject*) {
+    editFont(FDesignPrint->GetPageHeader().GetDetailFont());
+}
 void TfrmDesign::SelReportTitleFont(TObject*) { editFont(FDesignPrint->GetReportTitle().GetFont()); }
 
 }  // namespace kiv

@@ -47,7 +47,8 @@ TEST_F(ExpandRowsTest, EachCompoundRowOpensBelowItselfInTableOrderAndCloses) {
         for (std::size_t i = 0; i < group.Children.size(); ++i) {
             const int at = parent + 1 + static_cast<int>(i);
             EXPECT_EQ(page.GetProps()->Get(at), group.Children[i].Name);
-            const WideString caption = group.Children[i].Caption ? group.Children[i].Caption : group.Children[i].Name;
+            const WideString caption =
+                group.Children[i].Caption ? group.Children[i].Caption : group.Children[i].Name;
             EXPECT_EQ(page.GetCaptions()->Get(at), caption);
         }
         EXPECT_EQ(page.GetItemValue(parent), text);
@@ -95,7 +96,8 @@ TEST_F(ExpandRowsTest, PhyMarginDefaultsAreThirtyPixelsInTheGridsUnit) {
         ClickMark(gridPage(), u"PhyMargin");
         const int parent = RowIndex(gridPage(), u"PhyMargin");
         const auto defaultOf = [&](int Offset) {
-            return dynamic_cast<const TProp*>(gridPage().GetProps()->GetObject(parent + Offset))->DefaultText();
+            return dynamic_cast<const TProp*>(gridPage().GetProps()->GetObject(parent + Offset))
+                ->DefaultText();
         };
         EXPECT_EQ(defaultOf(1), c.Down);    // bottom
         EXPECT_EQ(defaultOf(2), c.Across);  // left

@@ -31,58 +31,72 @@ struct GridCase {
 };
 
 const GridCase kGridCases[] = {
-    {u"AutoShowBlobField", u"True", [](auto& g) { return Variant(g.GetAutoShowBlobField()); }, Variant(true), u"True"},
+    {u"AutoShowBlobField", u"True", [](auto& g) { return Variant(g.GetAutoShowBlobField()); }, Variant(true),
+     u"True"},
     {u"BackColor", u"clRed", [](auto& g) { return Variant(g.GetBackColor()); }, Variant(clRed), u"clRed"},
-    {u"BorderStyle", u"bsNone", [](auto& g) { return Variant(static_cast<int>(g.GetBorderStyle())); }, Variant(0),
-     u"bsNone"},
+    {u"BorderStyle", u"bsNone", [](auto& g) { return Variant(static_cast<int>(g.GetBorderStyle())); },
+     Variant(0), u"bsNone"},
     {u"Color", u"clYellow", [](auto& g) { return Variant(g.GetColor()); }, Variant(clYellow), u"clYellow"},
     {u"Ctl3D", u"False", [](auto& g) { return Variant(g.GetCtl3D()); }, Variant(false), u"False"},
-    {u"CurrencyCellWidth", u"15", [](auto& g) { return Variant(g.GetCurrencyCellWidth()); }, Variant(15), u"15"},
-    {u"CurrencyDecimalSeparatorColor", u"clBlue", [](auto& g) { return Variant(g.GetDecimalSeparatorColor()); },
-     Variant(clBlue), u"clBlue"},
+    {u"CurrencyCellWidth", u"15", [](auto& g) { return Variant(g.GetCurrencyCellWidth()); }, Variant(15),
+     u"15"},
+    {u"CurrencyDecimalSeparatorColor", u"clBlue",
+     [](auto& g) { return Variant(g.GetDecimalSeparatorColor()); }, Variant(clBlue), u"clBlue"},
     {u"CurrencyDigits", u"3", [](auto& g) { return Variant(g.GetCurrencyDigits()); }, Variant(3), u"3"},
     {u"CurrencySeparatorColor", u"clLime", [](auto& g) { return Variant(g.GetCurrencySeparatorColor()); },
      Variant(clLime), u"clLime"},
-    {u"CurrencySymbol", u"￥", [](auto& g) { return Variant(g.GetCurrencySymbol()); }, Variant(WideString(u"￥")),
-     u"￥"},
-    {u"CurrencyThousandSeparatorColor", u"clNavy", [](auto& g) { return Variant(g.GetThousandSeparatorColor()); },
-     Variant(clNavy), u"clNavy"},
+    {u"CurrencySymbol", u"￥", [](auto& g) { return Variant(g.GetCurrencySymbol()); },
+     Variant(WideString(u"￥")), u"￥"},
+    {u"CurrencyThousandSeparatorColor", u"clNavy",
+     [](auto& g) { return Variant(g.GetThousandSeparatorColor()); }, Variant(clNavy), u"clNavy"},
     {u"Cursor", u"crHandPoint", [](auto& g) { return Variant(g.GetCursor()); }, Variant(-21), u"crHandPoint"},
     {u"DefaultColWidth", u"75", [](auto& g) { return Variant(g.GetDefaultColWidth()); }, Variant(75), u"75"},
-    {u"DefaultRowHeight", u"22", [](auto& g) { return Variant(g.GetDefaultRowHeight()); }, Variant(22), u"22"},
-    {u"ExportHiddenCol", u"False", [](auto& g) { return Variant(g.GetExportHiddenCol()); }, Variant(false), u"False"},
-    {u"ExportHiddenRow", u"False", [](auto& g) { return Variant(g.GetExportHiddenRow()); }, Variant(false), u"False"},
+    {u"DefaultRowHeight", u"22", [](auto& g) { return Variant(g.GetDefaultRowHeight()); }, Variant(22),
+     u"22"},
+    {u"ExportHiddenCol", u"False", [](auto& g) { return Variant(g.GetExportHiddenCol()); }, Variant(false),
+     u"False"},
+    {u"ExportHiddenRow", u"False", [](auto& g) { return Variant(g.GetExportHiddenRow()); }, Variant(false),
+     u"False"},
     {u"FilterBeginRow", u"1", [](auto& g) { return Variant(g.GetFilterBeginRow()); }, Variant(1), u"1"},
     {u"FilterEndRow", u"2", [](auto& g) { return Variant(g.GetFilterEndRow()); }, Variant(2), u"2"},
     {u"FixColCount", u"1", [](auto& g) { return Variant(g.GetFixColCount()); }, Variant(1), u"1"},
     {u"FixRowCount", u"2", [](auto& g) { return Variant(g.GetFixRowCount()); }, Variant(2), u"2"},
-    {u"FocusColor", u"clAqua", [](auto& g) { return Variant(g.GetFocusColor()); }, Variant(clAqua), u"clAqua"},
+    {u"FocusColor", u"clAqua", [](auto& g) { return Variant(g.GetFocusColor()); }, Variant(clAqua),
+     u"clAqua"},
     {u"FooterRows", u"1", [](auto& g) { return Variant(g.GetFooterRows()); }, Variant(1), u"1"},
-    {u"HorzScrollTracking", u"True", [](auto& g) { return Variant(g.GetHorzScrollTracking()); }, Variant(true),
+    {u"HorzScrollTracking", u"True", [](auto& g) { return Variant(g.GetHorzScrollTracking()); },
+     Variant(true), u"True"},
+    {u"IncludeHiddenData", u"True", [](auto& g) { return Variant(g.GetIncludeHiddenData()); }, Variant(true),
      u"True"},
-    {u"IncludeHiddenData", u"True", [](auto& g) { return Variant(g.GetIncludeHiddenData()); }, Variant(true), u"True"},
-    {u"LineColor", u"clMaroon", [](auto& g) { return Variant(g.GetLineColor()); }, Variant(clMaroon), u"clMaroon"},
-    {u"LockBackGround", u"False", [](auto& g) { return Variant(g.GetLockBackGround()); }, Variant(false), u"False"},
+    {u"LineColor", u"clMaroon", [](auto& g) { return Variant(g.GetLineColor()); }, Variant(clMaroon),
+     u"clMaroon"},
+    {u"LockBackGround", u"False", [](auto& g) { return Variant(g.GetLockBackGround()); }, Variant(false),
+     u"False"},
     {u"MoveDirEnter", u"mdRight", [](auto& g) { return Variant(static_cast<int>(g.GetMoveDirEnter())); },
      Variant(static_cast<int>(mdRight)), u"mdRight"},
     {u"ResizeColOnRow", u"2", [](auto& g) { return Variant(g.GetResizeColOnRow()); }, Variant(2), u"2"},
     {u"ResizeRowOnCol", u"3", [](auto& g) { return Variant(g.GetResizeRowOnCol()); }, Variant(3), u"3"},
     {u"RTFLineSpace", u"1.5", [](auto& g) { return Variant(g.GetRTFLineSpace()); }, Variant(1.5), u"1.50"},
-    {u"ShadowColor", u"clGray", [](auto& g) { return Variant(g.GetShadowColor()); }, Variant(clGray), u"clGray"},
-    {u"ShowGroupFooter", u"False", [](auto& g) { return Variant(g.GetShowGroupFooter()); }, Variant(false), u"False"},
+    {u"ShadowColor", u"clGray", [](auto& g) { return Variant(g.GetShadowColor()); }, Variant(clGray),
+     u"clGray"},
+    {u"ShowGroupFooter", u"False", [](auto& g) { return Variant(g.GetShowGroupFooter()); }, Variant(false),
+     u"False"},
     {u"ShowHint", u"False", [](auto& g) { return Variant(g.GetShowHint()); }, Variant(false), u"False"},
-    {u"ShowPagesLine", u"True", [](auto& g) { return Variant(g.GetShowPagesLine()); }, Variant(true), u"True"},
+    {u"ShowPagesLine", u"True", [](auto& g) { return Variant(g.GetShowPagesLine()); }, Variant(true),
+     u"True"},
     {u"SortBeginRow", u"1", [](auto& g) { return Variant(g.GetSortBeginRow()); }, Variant(1), u"1"},
     {u"SortEndRow", u"3", [](auto& g) { return Variant(g.GetSortEndRow()); }, Variant(3), u"3"},
-    {u"TileBackGround", u"True", [](auto& g) { return Variant(g.GetTileBackGround()); }, Variant(true), u"True"},
-    {u"TitleColor", u"clSilver", [](auto& g) { return Variant(g.GetTitleColor()); }, Variant(clSilver), u"clSilver"},
+    {u"TileBackGround", u"True", [](auto& g) { return Variant(g.GetTileBackGround()); }, Variant(true),
+     u"True"},
+    {u"TitleColor", u"clSilver", [](auto& g) { return Variant(g.GetTitleColor()); }, Variant(clSilver),
+     u"clSilver"},
     {u"TitleHeight", u"25", [](auto& g) { return Variant(g.GetTitleHeight()); }, Variant(25), u"25"},
     {u"TitleLineColor", u"clBlack", [](auto& g) { return Variant(g.GetTitleLineColor()); }, Variant(clBlack),
      u"clBlack"},
     {u"TitleRows", u"1", [](auto& g) { return Variant(g.GetTitleRows()); }, Variant(1), u"1"},
     {u"TitleWidth", u"50", [](auto& g) { return Variant(g.GetTitleWidth()); }, Variant(50), u"50"},
-    {u"VertScrollTracking", u"True", [](auto& g) { return Variant(g.GetVertScrollTracking()); }, Variant(true),
-     u"True"},
+    {u"VertScrollTracking", u"True", [](auto& g) { return Variant(g.GetVertScrollTracking()); },
+     Variant(true), u"True"},
     // The compound rows' children, dispatched by name like any other row.
     {u"LeftMargin", u"40", [](auto& g) { return Variant(g.GetLeftMargin()); }, Variant(40), u"40"},
     {u"TopMargin", u"41", [](auto& g) { return Variant(g.GetTopMargin()); }, Variant(41), u"41"},
@@ -106,7 +120,8 @@ const GridCase kGridCases[] = {
 };
 
 TEST_F(GridPageTest, EveryRowCommittedReachesTheGrid) {
-    for (const char16_t* parent : {u"Margin", u"Space", u"PhyMargin", u"Options"}) ClickMark(gridPage(), parent);
+    for (const char16_t* parent : {u"Margin", u"Space", u"PhyMargin", u"Options"})
+        ClickMark(gridPage(), parent);
     for (const GridCase& c : kGridCases) {
         SCOPED_TRACE(Utf16ToUtf8(c.Row));
         d->FModified = false;
@@ -120,7 +135,8 @@ TEST_F(GridPageTest, EveryRowCommittedReachesTheGrid) {
 // Every plain row of the page and every child of its compound rows has a
 // dispatch key, and every key but the editor rows' names a row.
 TEST_F(GridPageTest, TheTableCoversThePageRows) {
-    for (const char16_t* parent : {u"Margin", u"Space", u"PhyMargin", u"Options"}) ClickMark(gridPage(), parent);
+    for (const char16_t* parent : {u"Margin", u"Space", u"PhyMargin", u"Options"})
+        ClickMark(gridPage(), parent);
     const auto table = GridPageDispatch();
     for (int i = 0; i < gridPage().GetCount(); ++i) {
         const TProp* prop = dynamic_cast<const TProp*>(gridPage().GetProps()->GetObject(i));
@@ -237,9 +253,14 @@ TEST_F(GridPageTest, AnUnconvertibleTextChangesNothing) {
     EXPECT_TRUE(MessageBoxService::Records().empty());
 }
 
-TEST_F(GridPageTest, UnitTypeShowsTheMarginsInTheNewUnit) {
+TEST_F(GridPageTest, UnitTypeShowsTheMarginsAndWidthsInTheNewUnit) {
+    grid().SetFocusCell(1, 1);
+    d->KivGrid1AfterSelectCell(d->KivGrid1, 1, 1);
     ClickMark(gridPage(), u"PhyMargin");
+    ASSERT_EQ(Shown(columnPage(), u"PhyWidth"), u"60.00");
     Commit(gridPage(), u"UnitType", u"utMillimeter");
+    // The Column page follows: 60 pixels are 15.875 mm.
+    EXPECT_EQ(Shown(columnPage(), u"PhyWidth"), u"15.88");
     EXPECT_EQ(grid().GetUnitType(), utMillimeter);
     EXPECT_TRUE(d->GetModified());
     // 30 pixels at 96 dpi: 7.9375 mm across, whole millimetres down.

@@ -131,7 +131,8 @@ private:
         for (const auto& p : pages) {
             FillDesignPage(*p.Page, p.Kind, *f.FItemLists, bind, f.KivGrid1->GetColor());
             p.Page->OnModify = p.Modify;
-            p.Page->OnClickSetsProp = [&f](TObject* Sender, int Index, const WideString& Name, TSetsState& State) {
+            p.Page->OnClickSetsProp = [&f](TObject* Sender, int Index, const WideString& Name,
+                                           TSetsState& State) {
                 f.OnClickSetsPropEvent(Sender, Index, Name, State);
             };
         }
