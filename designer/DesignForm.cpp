@@ -38,8 +38,8 @@ namespace kiv {
 namespace {
 
 // The form's size in its stream; WindowState maximises it when it shows.
-constexpr int kFormWidth = 800;
-constexpr int kFormHeight = 600;
+constexpr int kFormWidth = 1024;
+constexpr int kFormHeight = 720;
 
 // The filters of the stream-declared file dialogs.  Excel files are .xlsx.
 constexpr const char16_t* kGridSaveFilter = u"Kiv Library Data (*.kld)|*.kld";

@@ -4,6 +4,7 @@
 // window with its four filled pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,22 @@ TEST_F(DesignTest, ImagesAreSixteenSquareAndTheFontColourGlyphIsImage26) {
         }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(drawn, 20) << "the glyph has a shape";
+
+    // Every glyph has a shape of its own.
+    std::vector<std::vector<TColor>> seen;
+    for (int i = 0; i < images.GetCount(); ++i) {
+        TBitmap glyph(16, 16);
+        glyph.Canvas()->GetBrush()->SetColor(0xFF00FF);
+        glyph.Canvas()->FillRect(Rect(0, 0, 16, 16));
+        designer->ImageList1->Draw(glyph.Canvas(), 0, 0, i);
+        std::vector<TColor> pixels;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) pixels.push_back(glyph.Canvas()->GetPixel(x, y));
+        EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](TColor c) { return c != 0xFF00FF; }), 12)
+            << i;
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), pixels), seen.end()) << i;
+        seen.push_back(std::move(pixels));
+    }
 }
 
 TEST_F(DesignTest, FormFontRule) {
