@@ -329,13 +329,15 @@ TEST_F(GridPageTest, ThePictureEditorsTakeThePictureOnOkOnly) {
                        {u"Scroll16Bitmap", &TCustomKivGrid::GetScroll16Bitmap},
                        {u"Scroll18Bitmap", &TCustomKivGrid::GetScroll18Bitmap}};
     d->Show();
+    TfrmDesign* form = d.get();
+    const auto originalProc = form->WindowProc;
     for (const Case& c : cases) {
         for (const bool ok : {false, true}) {
             SCOPED_TRACE(Utf16ToUtf8(c.Row) + (ok ? " OK" : " Cancel"));
             d->FModified = false;
             // The editor's dialog is answered from the designer's queue once
             // its modal loop runs.
-            d->WindowProc = [this, ok](TMessage& m) {
+            form->WindowProc = [form, ok](TMessage& m) {
                 if (m.Msg == WM_USER + 7) {
                     for (int i = 0; i < Screen->GetFormCount(); ++i) {
                         auto* dlg = dynamic_cast<TPictureEditorDlg*>(Screen->GetForms(i));
@@ -348,9 +350,9 @@ TEST_F(GridPageTest, ThePictureEditorsTakeThePictureOnOkOnly) {
                     }
                     return;
                 }
-                d->WndProc(m);
+                form->WndProc(m);
             };
-            PostMessage(d->GetHandle(), WM_USER + 7, 0, 0);
+            PostMessage(form->GetHandle(), WM_USER + 7, 0, 0);
             const int index = RowIndex(gridPage(), c.Row);
             gridPage().SetItemIndex(index);
             gridPage().EditBtnClick(nullptr);
@@ -361,7 +363,7 @@ TEST_F(GridPageTest, ThePictureEditorsTakeThePictureOnOkOnly) {
             (grid().*c.Picture)()->Assign(nullptr);
         }
     }
-    d->WindowProc = [this](TMessage& m) { d->WndProc(m); };
+    form->WindowProc = originalProc;
 }
 
 }  // namespace

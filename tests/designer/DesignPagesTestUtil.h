@@ -1,5 +1,5 @@
 // The Grid and Report page tests' designer: a designer form made without a
-// display, with its inspector pages, and the steps a person takes on a page
+// display on a new grid (4 x 4, as a grid starts), and the steps a person takes on a page
 // (select a row and commit a text, click a compound row's mark).
 #pragma once
 
@@ -61,8 +61,7 @@ protected:
     void SetUp() override {
         WindowsTest::SetUp();
         DialogService::Reset();
-        d = std::make_unique<TTestDesigner>(nullptr);
-        completeForm();
+        d = std::make_unique<TTestDesigner>(Application);
         d->UpdateGridProperty();
         d->UpdateReportProperty();
         d->FModified = false;
@@ -82,61 +81,6 @@ protected:
     TKivPrint& print() { return *d->FDesignPrint; }
 
     std::unique_ptr<TTestDesigner> d;
-
-private:
-    // The parts the construction makes that these tests need, made here when
-    // the form has none yet: the inspector window with its four filled
-    // pages bound to the designer, the print component and the font dialog.
-    void completeForm() {
-        TTestDesigner& f = *d;
-        if (!f.FDesignPrint) {
-            f.FDesignPrint = new TKivPrint(&f);
-            f.FDesignPrint->SetKivGrid(f.KivGrid1);
-        }
-        if (!f.FFontDialog) f.FFontDialog = new TKivFontDialog(&f);
-        if (f.FInspectorForm) return;
-        f.GetSettings();
-        f.FInspectorForm = new TfrmInspForm(&f, nullptr);
-        auto bind = [&f](TDesignCallback Slot) -> TNotifyEvent {
-            using M = void (TfrmDesign::*)(TObject*);
-            M member = nullptr;
-            switch (Slot) {
-                case TDesignCallback::SelGridFont:
-                    member = &TfrmDesign::SelGridFont;
-                    break;
-                case TDesignCallback::SelBackGroundGraphic:
-                    member = &TfrmDesign::SelBackGroundGraphic;
-                    break;
-                case TDesignCallback::SelScroll16Bitmap:
-                    member = &TfrmDesign::SelScroll16Bitmap;
-                    break;
-                case TDesignCallback::SelScroll18Bitmap:
-                    member = &TfrmDesign::SelScroll18Bitmap;
-                    break;
-                default:
-                    return {};
-            }
-            return [&f, member](TObject* Sender) { (f.*member)(Sender); };
-        };
-        const struct {
-            TInspector* Page;
-            TDesignPage Kind;
-            std::function<void(int)> Modify;
-        } pages[] = {
-            {f.FInspectorForm->CellInspector, TDesignPage::Cell, [&f](int i) { f.OnModify(i); }},
-            {f.FInspectorForm->ColumnInspector, TDesignPage::Column, [&f](int i) { f.OnColumnModify(i); }},
-            {f.FInspectorForm->GridInspector, TDesignPage::Grid, [&f](int i) { f.OnGridModify(i); }},
-            {f.FInspectorForm->ReportInspector, TDesignPage::Report, [&f](int i) { f.OnReportModify(i); }},
-        };
-        for (const auto& p : pages) {
-            FillDesignPage(*p.Page, p.Kind, *f.FItemLists, bind, f.KivGrid1->GetColor());
-            p.Page->OnModify = p.Modify;
-            p.Page->OnClickSetsProp = [&f](TObject* Sender, int Index, const WideString& Name,
-                                           TSetsState& State) {
-                f.OnClickSetsPropEvent(Sender, Index, Name, State);
-            };
-        }
-    }
 };
 
 }  // namespace kiv::test
