@@ -255,7 +255,6 @@ TEST_F(GridPageTest, AnUnconvertibleTextChangesNothing) {
 
 TEST_F(GridPageTest, UnitTypeShowsTheMarginsAndWidthsInTheNewUnit) {
     grid().SetFocusCell(1, 1);
-    d->KivGrid1AfterSelectCell(d->KivGrid1, 1, 1);
     ClickMark(gridPage(), u"PhyMargin");
     ASSERT_EQ(Shown(columnPage(), u"PhyWidth"), u"60.00");
     Commit(gridPage(), u"UnitType", u"utMillimeter");
