@@ -205,9 +205,10 @@ TEST_F(GridPageTest, ARefusedOrClampedValueShowsTheGridsValue) {
         bool Asks;
         const char16_t* Shown;
     } const cases[] = {
-        {u"Cols", u"150", true, u"4"},       // more columns than a grid holds
-        {u"Rows", u"-3", true, u"4"},        // a negative count
-        {u"TitleRows", u"99", false, u"4"},  // clamped to the rows there are
+        {u"Cols", u"150", true, u"4"},         // more columns than a grid holds
+        {u"Rows", u"-3", true, u"4"},          // a negative count
+        {u"Rows", u"2000000000", true, u"4"},  // more cells than a grid can hold: the grid raises
+        {u"TitleRows", u"99", false, u"4"},    // clamped to the rows there are
         {u"SortBeginRow", u"-5", false, u"0"},
         {u"DefaultRowHeight", u"0", false, u"18"},
         {u"GridType", u"7", false, u"gtInvoice"},  // no such grid type
@@ -225,7 +226,9 @@ TEST_F(GridPageTest, ARefusedOrClampedValueShowsTheGridsValue) {
         EXPECT_EQ(Shown(gridPage(), c.Row), c.Shown);
     }
     EXPECT_EQ(grid().GetCols(), 4);
+    EXPECT_EQ(grid().GetRows(), 4);
     EXPECT_EQ(grid().GetGridType(), gtInvoice);
+    EXPECT_FALSE(d->FUpdatingInspector);
 }
 
 // A text the row cannot take changes nothing: neither the grid, nor the row,
