@@ -334,6 +334,20 @@ const TSideQueries SideQueries[4] = {KIV_PRINT_SIDE(Left, Top, Bottom), KIV_PRIN
 // chose.  Colour, width and style come back as the painter noted them, also
 // when drawing raises.
 struct TKivPrintSide {
+    // Noted is the pen as the painter found it.
+    TKivPrintSide(TKivPrint& Print, TCanvas* Canvas, const TPen& Noted, TColor LineColor, int OriginX,
+                  int OriginY, double ScaleX, double ScaleY, bool Monochrome)
+        : Print(Print),
+          Canvas(Canvas),
+          OriginX(OriginX),
+          OriginY(OriginY),
+          ScaleX(ScaleX),
+          ScaleY(ScaleY),
+          Monochrome(Monochrome),
+          NotedColor(Noted.GetColor()),
+          NotedStyle(Noted.GetStyle()),
+          LineColor(LineColor) {}
+
     TKivPrint& Print;
     TCanvas* Canvas;
     int OriginX, OriginY;
@@ -420,16 +434,8 @@ void TKivPrint::Rectangle(TCanvas* Canvas, const TRect& R, int Row, int Col, int
     // event or the end of the walk.
     TPenKeeper keeper(Canvas);
     if (nr < 0 || nc < 0) return;
-    TKivPrintSide side{*this,
-                       Canvas,
-                       OriginX,
-                       OriginY,
-                       ScaleX,
-                       ScaleY,
-                       Monochrome,
-                       keeper.Pen().GetColor(),
-                       keeper.Pen().GetStyle(),
-                       grid.GetLineColor()};
+    TKivPrintSide side(*this, Canvas, keeper.Pen(), grid.GetLineColor(), OriginX, OriginY, ScaleX, ScaleY,
+                       Monochrome);
     const bool titledGrid = grid.GetGridType() == gtGrid && grid.GetTitleHeight() != 0;
     for (int i = 0; i <= nr; ++i) {
         for (int j = 0; j <= nc; ++j) {
@@ -476,16 +482,8 @@ void TKivPrint::RectangleEmptyCell(TCanvas* Canvas, const TRect& R, int Row, int
     if (!FPrintGridLine || R.IsEmpty() || !Canvas) return;
     TCustomKivGrid& grid = linkedGrid();
     TPenKeeper keeper(Canvas);
-    TKivPrintSide side{*this,
-                       Canvas,
-                       OriginX,
-                       OriginY,
-                       ScaleX,
-                       ScaleY,
-                       Monochrome,
-                       keeper.Pen().GetColor(),
-                       keeper.Pen().GetStyle(),
-                       grid.GetLineColor()};
+    TKivPrintSide side(*this, Canvas, keeper.Pen(), grid.GetLineColor(), OriginX, OriginY, ScaleX, ScaleY,
+                       Monochrome);
     const TRect r{R.Left - OffsetX, R.Top - OffsetY, R.Right - OffsetX, R.Bottom - OffsetY};
     TRect cr = grid.GetCellPrintRect(Row, Col);
     cr = TRect{cr.Left - OffsetX, cr.Top - OffsetY, cr.Right - OffsetX, cr.Bottom - OffsetY};

@@ -15,8 +15,6 @@ namespace {
 
 using namespace giftest;
 
-const TGIFColor kWhite{255, 255, 255}, kBlack{0, 0, 0};
-
 struct Progress {
     std::vector<std::pair<TProgressStage, int>> Steps;
     std::vector<WideString> Messages;

@@ -15,7 +15,7 @@ namespace {
 
 using namespace giftest;
 
-struct FrameSetup {
+struct OptimizeFrame {
     int Left;
     std::vector<Byte> Pixels;  // one row; indexes into red, green, blue, black
     int Delay = 5;
@@ -24,12 +24,12 @@ struct FrameSetup {
 };
 
 // A picture one pixel high.
-void Build(TGIFImage& image, int width, const std::vector<FrameSetup>& setups) {
+void BuildFrames(TGIFImage& image, int width, const std::vector<OptimizeFrame>& setups) {
     image.SetWidth(width);
     image.SetHeight(1);
     for (TGIFColor c : {TGIFColor{255, 0, 0}, TGIFColor{0, 255, 0}, TGIFColor{0, 0, 255}, TGIFColor{0, 0, 0}})
         image.ColorMap().Add(c);
-    for (const FrameSetup& s : setups) {
+    for (const OptimizeFrame& s : setups) {
         auto frame = std::make_unique<TGIFSubImage>(&image);
         frame->DoSetBounds(s.Left, 0, static_cast<int>(s.Pixels.size()), 1);
         std::copy(s.Pixels.begin(), s.Pixels.end(), frame->Data().begin());
@@ -77,7 +77,7 @@ const TGIFOptimizeOptions kAll{ooCrop, ooMerge, ooCleanup, ooColorMap};
 TEST(GIFOptimize, TheAnimationShowsTheSamePixelsAtEveryMoment) {
     struct Case {
         const char* Name;
-        std::vector<FrameSetup> Frames;
+        std::vector<OptimizeFrame> Frames;
         int FramesAfter;
     };
     const Case cases[] = {
@@ -99,8 +99,8 @@ TEST(GIFOptimize, TheAnimationShowsTheSamePixelsAtEveryMoment) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TGIFImage before, after;
-        Build(before, 4, c.Frames);
-        Build(after, 4, c.Frames);
+        BuildFrames(before, 4, c.Frames);
+        BuildFrames(after, 4, c.Frames);
         after.Optimize(kAll, rmNone, dmNearest, 8);
         EXPECT_EQ(after.Images().Count(), c.FramesAfter);
         const auto expected = Play(before), got = Play(after);
@@ -113,7 +113,7 @@ TEST(GIFOptimize, TheAnimationShowsTheSamePixelsAtEveryMoment) {
 
 TEST(GIFOptimize, CleanupDropsWhatCarriesNothing) {
     TGIFImage image;
-    Build(image, 2, {{0, {0, 1}, 0, dmNone, 3}, {0, {1, 0}, 0}});
+    BuildFrames(image, 2, {{0, {0, 1}, 0, dmNone, 3}, {0, {1, 0}, 0}});
     TGIFSubImage* first = image.Images().Items(0);
     first->Extensions().Insert(0, std::make_unique<TGIFAppExtNSLoop>(first));
     auto comment = std::make_unique<TGIFCommentExtension>(image.Images().Items(1));
@@ -133,7 +133,7 @@ TEST(GIFOptimize, CleanupDropsWhatCarriesNothing) {
 
 TEST(GIFOptimize, CoveredDisposalBecomesNone) {
     TGIFImage image;
-    Build(image, 4, {{1, {0, 0}, 5, dmBackground}, {0, {1, 1, 1, 1}}});
+    BuildFrames(image, 4, {{1, {0, 0}, 5, dmBackground}, {0, {1, 1, 1, 1}}});
     image.Optimize({ooCleanup}, rmNone, dmNearest, 8);
     EXPECT_EQ(image.Images().Items(0)->GraphicControlExtension()->GetDisposal(), dmNone);
 }
@@ -141,7 +141,7 @@ TEST(GIFOptimize, CoveredDisposalBecomesNone) {
 TEST(GIFOptimize, ReportsProgressAndRefusesAPaletteReductionWithoutCleanup) {
     TGIFImage image;
     image.Optimize(kAll, rmNone, dmNearest, 8);  // empty: nothing, no report
-    Build(image, 2, {{0, {0, 1}}, {0, {0, 0}}});
+    BuildFrames(image, 2, {{0, {0, 1}}, {0, {0, 0}}});
     std::vector<std::pair<TProgressStage, int>> steps;
     image.OnProgress = [&](TObject*, TProgressStage stage, int percent, bool, const TRect&,
                            const WideString& message) {

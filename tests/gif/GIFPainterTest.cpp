@@ -11,15 +11,14 @@
 #include "gif/raster/GIFPainter.h"
 #include "platform/core/Clock.h"
 #include "tests/gif/GIFColorTestUtil.h"
+#include "tests/gif/GIFTestUtil.h"
 
 namespace kiv {
 namespace {
 
 using namespace giftest;
 
-const TGIFColor kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
-
-struct FrameSetup {
+struct PainterFrame {
     TRect Bounds;
     std::vector<Byte> Pixels;  // indexes into red, green, blue, black
     int Delay = 0;
@@ -33,11 +32,11 @@ protected:
     void SetUp() override { Clock::SetManual(1000); }
     void TearDown() override { Clock::SetReal(); }
 
-    void Build(int width, int height, const std::vector<FrameSetup>& setups) {
+    void Build(int width, int height, const std::vector<PainterFrame>& setups) {
         Image.SetWidth(width);
         Image.SetHeight(height);
         for (TGIFColor c : {kRed, kGreen, kBlue, kBlack}) Image.ColorMap().Add(c);
-        for (const FrameSetup& s : setups) {
+        for (const PainterFrame& s : setups) {
             auto frame = std::make_unique<TGIFSubImage>(&Image);
             if (s.Loops >= 0) {
                 auto loop = std::make_unique<TGIFAppExtNSLoop>(frame.get());
@@ -76,7 +75,7 @@ protected:
     TGIFImage Image;
 };
 
-std::string Colors(TBitmap& b) {
+std::string PixelLetters(TBitmap& b) {
     std::string s;
     for (int x = 0; x < b.GetWidth(); ++x) {
         const TColor c = b.GetPixels(x, 0);
@@ -147,7 +146,7 @@ TEST_F(GIFPainterTest, PassesFollowTheLoopExtensionAndTheOptions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Image.Clear();
-        FrameSetup middle{Rect(0, 0, 1, 1), {1}, 1};
+        PainterFrame middle{Rect(0, 0, 1, 1), {1}, 1};
         middle.Loops = c.Loops;
         if (c.EmptyMiddle) middle.Bounds = Rect(0, 0, 0, 0);
         Build(1, 1, {{Rect(0, 0, 1, 1), {0}, 1}, middle, {Rect(0, 0, 1, 1), {2}, 1}});
@@ -161,7 +160,7 @@ TEST_F(GIFPainterTest, PassesFollowTheLoopExtensionAndTheOptions) {
 }
 
 TEST_F(GIFPainterTest, LoopContinuouslyRunsUntilStoppedAndAHandlerPicksTheNextFrame) {
-    FrameSetup middle{Rect(0, 0, 1, 1), {1}, 1};
+    PainterFrame middle{Rect(0, 0, 1, 1), {1}, 1};
     middle.Loops = 1;
     Build(1, 1, {{Rect(0, 0, 1, 1), {0}, 1}, middle, {Rect(0, 0, 1, 1), {2}, 1}});
     auto dest = SolidBitmap24(1, 1, clWhite);
@@ -212,7 +211,7 @@ TEST_F(GIFPainterTest, DisposalLeavesThePixelsEachMethodPromises) {
         SCOPED_TRACE(c.Name);
         Image.Clear();
         Image.SetDrawBackgroundColor(clWhite);
-        FrameSetup middle{Rect(1, 0, 3, 1), {1, 1}, 1, c.Disposal};
+        PainterFrame middle{Rect(1, 0, 3, 1), {1, 1}, 1, c.Disposal};
         if (c.TransparentMiddle) {
             middle.Pixels = {3, 1};
             middle.Transparent = 3;
@@ -221,7 +220,7 @@ TEST_F(GIFPainterTest, DisposalLeavesThePixelsEachMethodPromises) {
         auto dest = SolidBitmap24(c.DestWidth, 1, RGB(255, 255, 0));
         TGIFPainter painter(&Image, dest->Canvas(), Rect(0, 0, c.DestWidth, 1), c.Options);
         std::vector<std::string> after;
-        painter.OnAfterFrame = [&](TObject*) { after.push_back(Colors(*dest)); };
+        painter.OnAfterFrame = [&](TObject*) { after.push_back(PixelLetters(*dest)); };
         painter.Execute();
         ASSERT_EQ(after.size(), 3u);
         EXPECT_EQ(after[0], "RRRR");
@@ -256,7 +255,7 @@ TEST_F(GIFPainterTest, TiledDisposalRestoresEveryTile) {
         auto dest = SolidBitmap24(4, 1, RGB(255, 255, 0));
         TGIFPainter painter(&Image, dest->Canvas(), Rect(0, 0, 4, 1), c.Options);
         std::vector<std::string> after;
-        painter.OnAfterFrame = [&](TObject*) { after.push_back(Colors(*dest)); };
+        painter.OnAfterFrame = [&](TObject*) { after.push_back(PixelLetters(*dest)); };
         painter.Execute();
         ASSERT_EQ(after.size(), 3u);
         EXPECT_EQ(after[0], "RRRR");

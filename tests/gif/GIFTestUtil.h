@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <initializer_list>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,8 +160,9 @@ Bytes GiflibDecode(const Bytes& file, int& width, int& height);
 // giflib's encoding of one frame as a whole file (grey map of 2^bitsPerPixel).
 Bytes GiflibEncode(const TestImage& image, bool interlaced);
 
-// The three primaries most colour tests use.
-inline const TGIFColor kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+// The primaries most colour tests use, black and white.
+inline const TGIFColor kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0},
+    kWhite{255, 255, 255};
 
 // The colours of a colour map, in order.
 inline std::vector<TGIFColor> Entries(const TGIFColorMap& map) {

@@ -36,13 +36,6 @@ void drawScene(TCanvas& c) {
     TransparentBlt(&c, 44, 50, 4, 4, bitmap.Canvas(), 0, 0, 2, 2, clWhite);
 }
 
-std::vector<Byte> bytesOf(TMemoryStream& s) {
-    std::vector<Byte> out(static_cast<size_t>(s.GetSize()));
-    s.SetPosition(0);
-    s.ReadBuffer(out.data(), static_cast<Int64>(out.size()));
-    return out;
-}
-
 TEST(Emf, RecordingSavesAnEmfThatPlaysAsDrawn) {
     TMetafile recorded;
     recorded.SetWidth(64);
@@ -54,7 +47,7 @@ TEST(Emf, RecordingSavesAnEmfThatPlaysAsDrawn) {
     EXPECT_EQ(recorded.GetMMWidth(), 1693);  // 64 px at 96 dpi in 0.01 mm
     TMemoryStream saved;
     recorded.SaveToStream(saved);
-    const std::vector<Byte> bytes = bytesOf(saved);
+    const std::vector<Byte> bytes = saved.Bytes();
     const TEmfHeader h = ReadEmfHeader(bytes);
     EXPECT_EQ(h.Frame.Right, 1693);
     EXPECT_EQ(h.CreatedBy, u"Kivlib");
@@ -76,7 +69,7 @@ TEST(Emf, RecordingSavesAnEmfThatPlaysAsDrawn) {
     // And it saves back byte for byte.
     TMemoryStream again;
     loaded.SaveToStream(again);
-    EXPECT_EQ(bytesOf(again), bytes);
+    EXPECT_EQ(again.Bytes(), bytes);
 }
 
 TEST(Emf, TextIsWrittenAsTextRecords) {

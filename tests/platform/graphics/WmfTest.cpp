@@ -16,7 +16,7 @@
 namespace kiv {
 namespace {
 
-void drawShapes(TCanvas& c) {
+void drawWmfShapes(TCanvas& c) {
     c.GetPen()->SetColor(clBlue);
     c.GetBrush()->SetColor(clRed);
     c.Rectangle(2, 2, 30, 16);
@@ -28,20 +28,13 @@ void drawShapes(TCanvas& c) {
     c.Ellipse(4, 34, 40, 60);
 }
 
-std::vector<Byte> bytesOf(TMemoryStream& s) {
-    std::vector<Byte> out(static_cast<size_t>(s.GetSize()));
-    s.SetPosition(0);
-    s.ReadBuffer(out.data(), static_cast<Int64>(out.size()));
-    return out;
-}
-
 TEST(Wmf, RecordingSavedAsWmfPlaysAsDrawnAndSavesBackUnchanged) {
     TMetafile recorded;
     recorded.SetWidth(64);
     recorded.SetHeight(64);
     {
         TMetafileCanvas canvas(&recorded);
-        drawShapes(canvas);
+        drawWmfShapes(canvas);
     }
     test::TempDir dir;
     const WideString file = dir.File("shapes.WMF");
@@ -53,7 +46,7 @@ TEST(Wmf, RecordingSavedAsWmfPlaysAsDrawnAndSavesBackUnchanged) {
     EXPECT_EQ(loaded.GetInch(), 96);
     EXPECT_EQ(loaded.GetWidth(), 64);
     auto direct = test::MakeCanvas(64, 64);
-    drawShapes(*direct);
+    drawWmfShapes(*direct);
     auto played = test::MakeCanvas(64, 64);
     played->Draw(0, 0, &loaded);
     for (int y = 0; y < 64; ++y)
@@ -63,7 +56,7 @@ TEST(Wmf, RecordingSavedAsWmfPlaysAsDrawnAndSavesBackUnchanged) {
     TFileStream in(file, fmOpenRead);
     first.CopyFrom(in, 0);
     loaded.SaveToStream(again);
-    EXPECT_EQ(bytesOf(again), bytesOf(first));
+    EXPECT_EQ(again.Bytes(), first.Bytes());
 }
 
 // A placeable WMF built record by record.
@@ -132,7 +125,7 @@ TEST(Wmf, FilesFromElsewherePlayWithTheirMapping) {
     EXPECT_EQ(test::PixelAt(*canvas, 15, 5), clWhite);
     TMemoryStream saved;
     m.SaveToStream(saved);
-    EXPECT_EQ(bytesOf(saved), bytes);
+    EXPECT_EQ(saved.Bytes(), bytes);
 }
 
 TEST(Wmf, DamagedFilesAreRefused) {
