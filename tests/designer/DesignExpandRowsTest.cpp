@@ -17,7 +17,7 @@ namespace {
 
 using ExpandRowsTest = DesignPagesTest;
 
-TInspector& pageOf(DesignPagesTest&, TfrmInspForm& Form, TDesignPage Page) {
+TInspector& expandPageOf(DesignPagesTest&, TfrmInspForm& Form, TDesignPage Page) {
     switch (Page) {
         case TDesignPage::Cell:
             return *Form.CellInspector;
@@ -36,7 +36,7 @@ TEST_F(ExpandRowsTest, EachCompoundRowOpensBelowItselfInTableOrderAndCloses) {
     ASSERT_EQ(ExpandGroups().size(), 20u);
     for (const TExpandGroup& group : ExpandGroups()) {
         SCOPED_TRACE(Utf16ToUtf8(group.Parent));
-        TInspector& page = pageOf(*this, *d->FInspectorForm, group.Page);
+        TInspector& page = expandPageOf(*this, *d->FInspectorForm, group.Page);
         const int count = page.GetCount();
         const int parent = RowIndex(page, group.Parent);
         ASSERT_GE(parent, 0);

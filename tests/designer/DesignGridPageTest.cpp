@@ -22,7 +22,7 @@ using GridPageTest = DesignPagesTest;
 // What a committed row must leave in the grid: Read gives the property as a
 // number (colours, ordinals and flags too) or, for texts and reals, as a
 // variant compared by its text.
-struct GridCase {
+struct GridPageCase {
     const char16_t* Row;
     const char16_t* Typed;
     std::function<Variant(const TCustomKivGrid&)> Read;
@@ -30,7 +30,7 @@ struct GridCase {
     const char16_t* Shown;  // the row's text afterwards
 };
 
-const GridCase kGridCases[] = {
+const GridPageCase kGridPageCases[] = {
     {u"AutoShowBlobField", u"True", [](auto& g) { return Variant(g.GetAutoShowBlobField()); }, Variant(true),
      u"True"},
     {u"BackColor", u"clRed", [](auto& g) { return Variant(g.GetBackColor()); }, Variant(clRed), u"clRed"},
@@ -122,7 +122,7 @@ const GridCase kGridCases[] = {
 TEST_F(GridPageTest, EveryRowCommittedReachesTheGrid) {
     for (const char16_t* parent : {u"Margin", u"Space", u"PhyMargin", u"Options"})
         ClickMark(gridPage(), parent);
-    for (const GridCase& c : kGridCases) {
+    for (const GridPageCase& c : kGridPageCases) {
         SCOPED_TRACE(Utf16ToUtf8(c.Row));
         d->FModified = false;
         Commit(gridPage(), c.Row, c.Typed);

@@ -27,35 +27,6 @@ public:
     using TfrmDesign::TfrmDesign;
 };
 
-// The index of the row named Name (trimmed, without regard to case); -1.
-inline int RowIndex(const TInspector& Page, const WideString& Name) {
-    for (int i = 0; i < Page.GetCount(); ++i)
-        if (SameText(Trim(Page.GetProps()->Get(i)), Trim(Name))) return i;
-    return -1;
-}
-
-// Selects row Name and commits Text to it, as typing and Enter do.
-inline void Commit(TInspector& Page, const WideString& Name, const WideString& Text) {
-    const int index = RowIndex(Page, Name);
-    ASSERT_GE(index, 0) << Utf16ToUtf8(Name);
-    Page.SetItemIndex(index);
-    Page.SetItemValue(Text);
-}
-
-// The text row Name shows.
-inline WideString Shown(const TInspector& Page, const WideString& Name) {
-    const int index = RowIndex(Page, Name);
-    return index >= 0 ? Page.GetItemValue(index) : WideString(u"<no row>");
-}
-
-// Clicks the expand mark of compound row Name.
-inline void ClickMark(TInspector& Page, const WideString& Name) {
-    const int index = RowIndex(Page, Name);
-    ASSERT_GE(index, 0) << Utf16ToUtf8(Name);
-    Page.SetItemIndex(index);
-    Page.ClickNote();
-}
-
 class DesignPagesTest : public WindowsTest {
 protected:
     void SetUp() override {
@@ -79,6 +50,35 @@ protected:
     TInspector& columnPage() { return *d->FInspectorForm->ColumnInspector; }
     TCustomKivGrid& grid() { return *d->KivGrid1; }
     TKivPrint& print() { return *d->FDesignPrint; }
+
+    // The index of the row named Name (trimmed, without regard to case); -1.
+    static int RowIndex(const TInspector& Page, const WideString& Name) {
+        for (int i = 0; i < Page.GetCount(); ++i)
+            if (SameText(Trim(Page.GetProps()->Get(i)), Trim(Name))) return i;
+        return -1;
+    }
+
+    // Selects row Name and commits Text to it, as typing and Enter do.
+    static void Commit(TInspector& Page, const WideString& Name, const WideString& Text) {
+        const int index = RowIndex(Page, Name);
+        ASSERT_GE(index, 0) << Utf16ToUtf8(Name);
+        Page.SetItemIndex(index);
+        Page.SetItemValue(Text);
+    }
+
+    // The text row Name shows.
+    static WideString Shown(const TInspector& Page, const WideString& Name) {
+        const int index = RowIndex(Page, Name);
+        return index >= 0 ? Page.GetItemValue(index) : WideString(u"<no row>");
+    }
+
+    // Clicks the expand mark of compound row Name.
+    static void ClickMark(TInspector& Page, const WideString& Name) {
+        const int index = RowIndex(Page, Name);
+        ASSERT_GE(index, 0) << Utf16ToUtf8(Name);
+        Page.SetItemIndex(index);
+        Page.ClickNote();
+    }
 
     std::unique_ptr<TTestDesigner> d;
 };

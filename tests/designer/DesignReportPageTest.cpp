@@ -19,7 +19,7 @@ namespace {
 
 // A printer of Count papers with codes 1000 + i and names "P<i>"; Fill is
 // what it answers when it fills a table (Count unless a case says otherwise).
-TDeviceCapsQuery fakePrinter(int Count, int Fill, bool LongNames = false) {
+TDeviceCapsQuery paperPrinterAnswers(int Count, int Fill, bool LongNames = false) {
     return [=](int Capability, void* Output) {
         if (!Output) return Count;
         for (int i = 0; i < std::max(Count, 0); ++i) {
@@ -51,7 +51,7 @@ TEST(ReadPaperLines, BoundsTheListByWhatThePrinterAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TPaperLines lines = ReadPaperLines(fakePrinter(c.Count, c.Fill));
+        const TPaperLines lines = ReadPaperLines(paperPrinterAnswers(c.Count, c.Fill));
         ASSERT_EQ(lines.Names.size(), c.Papers + 1);
         ASSERT_EQ(lines.Codes.size(), c.Papers + 1);
         EXPECT_EQ(lines.Names.back(), u"[Custom]");
@@ -64,7 +64,7 @@ TEST(ReadPaperLines, BoundsTheListByWhatThePrinterAnswers) {
 }
 
 TEST(ReadPaperLines, ANameWithoutItsEndStopsAtItsEntry) {
-    const TPaperLines lines = ReadPaperLines(fakePrinter(2, 2, true));
+    const TPaperLines lines = ReadPaperLines(paperPrinterAnswers(2, 2, true));
     ASSERT_EQ(lines.Names.size(), 3u);
     EXPECT_EQ(lines.Names[0], WideString(kPaperNameLength, u'x'));
     EXPECT_EQ(lines.Names[1], WideString(kPaperNameLength, u'x'));
@@ -110,14 +110,14 @@ TEST_F(ReportPageTest, ADeviceModeThatCannotBeLockedLeavesTheListEmpty) {
 
 // ---- Committing rows ----
 
-struct ReportCase {
+struct ReportPageCase {
     const char16_t* Row;
     const char16_t* Typed;
     std::function<Variant(TKivPrint&)> Read;
     Variant Expected;
 };
 
-const ReportCase kReportCases[] = {
+const ReportPageCase kReportPageCases[] = {
     {u"ColorPrinter", u"False", [](auto& p) { return Variant(p.GetColorPrinter()); }, Variant(false)},
     {u"DisablePrint", u"True", [](auto& p) { return Variant(p.GetDisablePrint()); }, Variant(true)},
     {u"DocumentName", u"报表", [](auto& p) { return Variant(p.GetDocumentName()); },
@@ -194,7 +194,7 @@ TEST_F(ReportPageTest, EveryRowCommittedReachesThePrintComponent) {
     for (const char16_t* parent :
          {u"Footer", u"PageFooter", u"Summary", u"PageHeader", u"PageMargins", u"ReportTitle"})
         ClickMark(reportPage(), parent);
-    for (const ReportCase& c : kReportCases) {
+    for (const ReportPageCase& c : kReportPageCases) {
         SCOPED_TRACE(Utf16ToUtf8(c.Row));
         d->FModified = false;
         Commit(reportPage(), c.Row, c.Typed);
@@ -210,9 +210,9 @@ TEST_F(ReportPageTest, EveryRowCommittedReachesThePrintComponent) {
 // the page but the compound and font rows has one.
 TEST_F(ReportPageTest, TheTableHoldsEveryKeyInOrder) {
     const auto table = ReportPageDispatch();
-    ASSERT_EQ(table.size(), std::size(kReportCases));
+    ASSERT_EQ(table.size(), std::size(kReportPageCases));
     for (std::size_t i = 0; i < table.size(); ++i)
-        EXPECT_EQ(table[i].Key, DispatchKey(kReportCases[i].Row)) << i;
+        EXPECT_EQ(table[i].Key, DispatchKey(kReportPageCases[i].Row)) << i;
     EXPECT_EQ(table[8].Form, TApplyForm::FocusOnly);
     for (const char16_t* name : ReportPageRefreshOrder())
         EXPECT_NE(FindDispatchRow(table, DispatchKey(name)), nullptr) << Utf16ToUtf8(name);
