@@ -55,7 +55,9 @@ void TfrmDesign::gridSizeRefresh() {
     FUpdatingInspector = false;
 }
 
-void TfrmDesign::cellRefresh() { KivGrid1AfterSelectCell(KivGrid1, KivGrid1->GetRealRow(), KivGrid1->GetRealCol()); }
+void TfrmDesign::cellRefresh() {
+    KivGrid1AfterSelectCell(KivGrid1, KivGrid1->GetRealRow(), KivGrid1->GetRealCol());
+}
 
 bool TfrmDesign::askInsertCount(int CaptionId, int LabelId, int& Count) {
     auto dialog = std::make_unique<TdlgInsertCount>(this);
@@ -328,7 +330,8 @@ void TfrmDesign::menCellStyleClick(TObject*) {
 void TfrmDesign::menColumnStyleClick(TObject*) {
     TKivColumn* column = KivGrid1->GetRealCol() >= 0 ? KivGrid1->GetColumns(KivGrid1->GetRealCol()) : nullptr;
     if (!column) {
-        MessageBox(LoadResString(SNeedSelectAColumn), LoadResString(SErrorCaption), MB_OK | MB_ICONINFORMATION);
+        MessageBox(LoadResString(SNeedSelectAColumn), LoadResString(SErrorCaption),
+                   MB_OK | MB_ICONINFORMATION);
         return;
     }
     auto dialog = std::make_unique<TfrmEntityStyle>(this);

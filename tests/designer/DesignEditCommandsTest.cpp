@@ -109,8 +109,12 @@ protected:
 
     void expectMarks(Marks Expected) {
         switch (Expected) {
-            case Marks::Nothing: EXPECT_FALSE(design->FModified); break;
-            case Marks::Directly: EXPECT_TRUE(design->FModified); break;
+            case Marks::Nothing:
+                EXPECT_FALSE(design->FModified);
+                break;
+            case Marks::Directly:
+                EXPECT_TRUE(design->FModified);
+                break;
             case Marks::OnFocus:
                 if (ruleInPlace) {
                     EXPECT_TRUE(design->FModified);
@@ -153,7 +157,9 @@ TEST_F(DesignEditCommandsTest, CommandsOnTheDesignGrid) {
     const auto focus = [](int r, int c) { return [=](TKivGrid& g) { g.SetFocusCell(r, c); }; };
     const auto none = [](TKivGrid&) {};
     const Case cases[] = {
-        {"delete rows 3..5 deletes three rows from row 3", select(3, 0, 5, 1), {&TfrmDesign::btnDelRowClick},
+        {"delete rows 3..5 deletes three rows from row 3",
+         select(3, 0, 5, 1),
+         {&TfrmDesign::btnDelRowClick},
          [](DesignEditCommandsTest&, TKivGrid& g) {
              EXPECT_EQ(g.GetRows(), 5);
              EXPECT_EQ(cellText(g, 2, 0), "2,0");
@@ -161,7 +167,8 @@ TEST_F(DesignEditCommandsTest, CommandsOnTheDesignGrid) {
              EXPECT_EQ(cellText(g, 4, 5), "7,5");
          },
          Marks::OnFocus},
-        {"delete columns 2..4 deletes three columns from column 2", select(1, 2, 1, 4),
+        {"delete columns 2..4 deletes three columns from column 2",
+         select(1, 2, 1, 4),
          {&TfrmDesign::btnDelColClick},
          [](DesignEditCommandsTest&, TKivGrid& g) {
              EXPECT_EQ(g.GetCols(), 3);
@@ -169,22 +176,32 @@ TEST_F(DesignEditCommandsTest, CommandsOnTheDesignGrid) {
              EXPECT_EQ(cellText(g, 0, 2), "0,5");
          },
          Marks::OnFocus},
-        {"delete rows without area deletes the focus row", focus(2, 1), {&TfrmDesign::btnDelRowClick},
+        {"delete rows without area deletes the focus row",
+         focus(2, 1),
+         {&TfrmDesign::btnDelRowClick},
          [](DesignEditCommandsTest&, TKivGrid& g) {
              EXPECT_EQ(g.GetRows(), 7);
              EXPECT_EQ(cellText(g, 2, 0), "3,0");
          },
          Marks::OnFocus},
-        {"delete columns without area deletes the focus column", focus(2, 0), {&TfrmDesign::btnDelColClick},
+        {"delete columns without area deletes the focus column",
+         focus(2, 0),
+         {&TfrmDesign::btnDelColClick},
          [](DesignEditCommandsTest&, TKivGrid& g) {
              EXPECT_EQ(g.GetCols(), 5);
              EXPECT_EQ(cellText(g, 0, 0), "0,1");
          },
          Marks::OnFocus},
-        {"delete rows without area or focus deletes nothing", none, {&TfrmDesign::btnDelRowClick},
-         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(g.GetRows(), 8); }, Marks::Nothing},
-        {"delete columns without area or focus deletes nothing", none, {&TfrmDesign::btnDelColClick},
-         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(g.GetCols(), 6); }, Marks::Nothing},
+        {"delete rows without area or focus deletes nothing",
+         none,
+         {&TfrmDesign::btnDelRowClick},
+         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(g.GetRows(), 8); },
+         Marks::Nothing},
+        {"delete columns without area or focus deletes nothing",
+         none,
+         {&TfrmDesign::btnDelColClick},
+         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(g.GetCols(), 6); },
+         Marks::Nothing},
         {"outer border leaves the centre of a 3x3 area untouched",
          [](TKivGrid& g) {
              // No grid lines around, so the lines the command sets show.
@@ -214,41 +231,53 @@ TEST_F(DesignEditCommandsTest, CommandsOnTheDesignGrid) {
              EXPECT_EQ(borders(g.Cells(2, 4)), "L...l...");
          },
          Marks::OnFocus},
-        {"outer border without area frames the focus cell all round", focus(4, 4), {&TfrmDesign::btnFrameClick},
+        {"outer border without area frames the focus cell all round",
+         focus(4, 4),
+         {&TfrmDesign::btnFrameClick},
          [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(borders(g.Cells(4, 4)), "LTRBltrb"); },
          Marks::OnFocus},
-        {"all borders on an area frames every cell", select(1, 1, 2, 3), {&TfrmDesign::btnAllFrameClick},
+        {"all borders on an area frames every cell",
+         select(1, 1, 2, 3),
+         {&TfrmDesign::btnAllFrameClick},
          [](DesignEditCommandsTest&, TKivGrid& g) {
              for (int r = 1; r <= 2; ++r)
                  for (int c = 1; c <= 3; ++c) EXPECT_EQ(borders(g.Cells(r, c)), "LTRBltrb") << r << "," << c;
              EXPECT_EQ(borders(g.Cells(3, 1)), ".T..ltrb");  // the facing side only
          },
          Marks::OnFocus},
-        {"no border clears the frames and keeps the lines of all borders", select(1, 1, 2, 2),
+        {"no border clears the frames and keeps the lines of all borders",
+         select(1, 1, 2, 2),
          {&TfrmDesign::btnAllFrameClick, &TfrmDesign::btnNoFrameClick},
          [](DesignEditCommandsTest&, TKivGrid& g) {
              for (int r = 1; r <= 2; ++r)
                  for (int c = 1; c <= 2; ++c) EXPECT_EQ(borders(g.Cells(r, c)), "....ltrb") << r << "," << c;
          },
          Marks::OnFocus},
-        {"no border without area clears the focus cell's frames", focus(3, 3),
+        {"no border without area clears the focus cell's frames",
+         focus(3, 3),
          {&TfrmDesign::btnAllFrameClick, &TfrmDesign::btnNoFrameClick},
          [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(borders(g.Cells(3, 3)), "....ltrb"); },
          Marks::OnFocus},
-        {"borders without a focused cell do nothing", none,
+        {"borders without a focused cell do nothing",
+         none,
          {&TfrmDesign::btnAllFrameClick, &TfrmDesign::btnFrameClick},
          [](DesignEditCommandsTest&, TKivGrid& g) {
              for (int r = 0; r < 8; ++r)
                  for (int c = 0; c < 6; ++c) ASSERT_EQ(borders(g.Cells(r, c)), "....ltrb") << r << "," << c;
          },
          Marks::Nothing},
-        {"merge joins the selection", select(1, 1, 2, 3), {&TfrmDesign::btnMergeClick},
+        {"merge joins the selection",
+         select(1, 1, 2, 3),
+         {&TfrmDesign::btnMergeClick},
          [](DesignEditCommandsTest&, TKivGrid& g) {
              EXPECT_EQ(test::masters(g), std::vector<std::string>{"1,1:2x3"});
          },
          Marks::OnFocus},
-        {"merge without an area does nothing", focus(1, 1), {&TfrmDesign::btnMergeClick},
-         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_TRUE(test::masters(g).empty()); }, Marks::Nothing},
+        {"merge without an area does nothing",
+         focus(1, 1),
+         {&TfrmDesign::btnMergeClick},
+         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_TRUE(test::masters(g).empty()); },
+         Marks::Nothing},
         {"unmerge on the master splits the merge",
          [](TKivGrid& g) {
              g.SelectCells(1, 1, 2, 3);
@@ -256,7 +285,8 @@ TEST_F(DesignEditCommandsTest, CommandsOnTheDesignGrid) {
              g.SetFocusCell(1, 1);
          },
          {&TfrmDesign::menUnMergeClick},
-         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_TRUE(test::masters(g).empty()); }, Marks::OnFocus},
+         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_TRUE(test::masters(g).empty()); },
+         Marks::OnFocus},
         {"unmerge on a cell that is no master changes nothing",
          [](TKivGrid& g) {
              g.SelectCells(1, 1, 2, 3);
@@ -268,7 +298,8 @@ TEST_F(DesignEditCommandsTest, CommandsOnTheDesignGrid) {
              EXPECT_EQ(test::masters(g), std::vector<std::string>{"1,1:2x3"});
          },
          Marks::Nothing},
-        {"insert one row at the focus row", focus(2, 0),
+        {"insert one row at the focus row",
+         focus(2, 0),
          {&TfrmDesign::btnInsertRowClick},
          [](DesignEditCommandsTest&, TKivGrid& g) {
              EXPECT_EQ(g.GetRows(), 9);
@@ -276,20 +307,34 @@ TEST_F(DesignEditCommandsTest, CommandsOnTheDesignGrid) {
              EXPECT_EQ(cellText(g, 3, 0), "2,0");
          },
          Marks::OnFocus},
-        {"insert one row without a focused cell does nothing", none, {&TfrmDesign::btnInsertRowClick},
-         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(g.GetRows(), 8); }, Marks::Nothing},
-        {"insert one column at the focus column", focus(0, 1), {&TfrmDesign::btnInsertColClick},
+        {"insert one row without a focused cell does nothing",
+         none,
+         {&TfrmDesign::btnInsertRowClick},
+         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(g.GetRows(), 8); },
+         Marks::Nothing},
+        {"insert one column at the focus column",
+         focus(0, 1),
+         {&TfrmDesign::btnInsertColClick},
          [](DesignEditCommandsTest&, TKivGrid& g) {
              EXPECT_EQ(g.GetCols(), 7);
              EXPECT_EQ(cellText(g, 0, 2), "0,1");
          },
          Marks::OnFocus},
-        {"insert one column without a focused cell does nothing", none, {&TfrmDesign::btnInsertColClick},
-         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(g.GetCols(), 6); }, Marks::Nothing},
-        {"append one row without a focused cell marks the design", none, {&TfrmDesign::btnAppendRowClick},
-         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(g.GetRows(), 9); }, Marks::Directly},
-        {"append one column without a focused cell marks the design", none, {&TfrmDesign::btnAppendColClick},
-         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(g.GetCols(), 7); }, Marks::Directly},
+        {"insert one column without a focused cell does nothing",
+         none,
+         {&TfrmDesign::btnInsertColClick},
+         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(g.GetCols(), 6); },
+         Marks::Nothing},
+        {"append one row without a focused cell marks the design",
+         none,
+         {&TfrmDesign::btnAppendRowClick},
+         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(g.GetRows(), 9); },
+         Marks::Directly},
+        {"append one column without a focused cell marks the design",
+         none,
+         {&TfrmDesign::btnAppendColClick},
+         [](DesignEditCommandsTest&, TKivGrid& g) { EXPECT_EQ(g.GetCols(), 7); },
+         Marks::Directly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,16 +423,16 @@ TEST_F(DesignEditCommandsTest, ManyRowsAndColumnsTakeTheCountFromTheDialog) {
          u"插入多行", u"输入行数：", 9, 6, Marks::OnFocus},
         {"insert rows without a focused cell", &TfrmDesign::menInsertRowsClick, false, u"3", u"插入多行",
          u"输入行数：", 8, 6, Marks::Nothing},
-        {"insert rows cancelled", &TfrmDesign::menInsertRowsClick, true, nullptr, u"插入多行", u"输入行数：", 8,
-         6, Marks::Nothing},
+        {"insert rows cancelled", &TfrmDesign::menInsertRowsClick, true, nullptr, u"插入多行", u"输入行数：",
+         8, 6, Marks::Nothing},
         {"append rows without a focused cell marks the design", &TfrmDesign::menAddRowsClick, false, u"4",
          u"添加多行", u"输入行数：", 12, 6, Marks::Directly},
-        {"append rows cancelled", &TfrmDesign::menAddRowsClick, false, nullptr, u"添加多行", u"输入行数：", 8, 6,
-         Marks::Nothing},
+        {"append rows cancelled", &TfrmDesign::menAddRowsClick, false, nullptr, u"添加多行", u"输入行数：", 8,
+         6, Marks::Nothing},
         {"insert columns", &TfrmDesign::menInsertColsClick, true, u"2", u"插入多列", u"输入列数：", 8, 8,
          Marks::OnFocus},
-        {"append columns without a focused cell marks the design", &TfrmDesign::menAddColsClick, false, u" 2 ",
-         u"添加多列", u"输入列数：", 8, 8, Marks::Directly},
+        {"append columns without a focused cell marks the design", &TfrmDesign::menAddColsClick, false,
+         u" 2 ", u"添加多列", u"输入列数：", 8, 8, Marks::Directly},
         {"append columns, a text that is no number counts 1", &TfrmDesign::menAddColsClick, false, u"",
          u"添加多列", u"输入列数：", 8, 7, Marks::Directly},
     };
