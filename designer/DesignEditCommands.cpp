@@ -396,7 +396,10 @@ void TfrmDesign::menInspectorClick(TObject*) {
     }
 }
 
+// The View menu's item shows the window's state, also when the tool button
+// showed it: otherwise the next F11 would leave it shown and uncheck.
 void TfrmDesign::btnShowProClick(TObject*) {
+    if (menInspector) menInspector->SetChecked(true);
     if (!FInspectorForm) return;
     if (!FInspectorForm->GetVisible()) FInspectorForm->Show();
     SetForegroundWindow(FInspectorForm->GetHandle());
