@@ -64,7 +64,7 @@ protected:
         WindowsTest::SetUp();
         freshDesign();
         ruleInPlace = focusRuleInPlace();
-        freshDesign();
+        freshGrid();
     }
     void TearDown() override {
         Application->OnIdle = nullptr;
@@ -79,11 +79,23 @@ protected:
         design = std::make_unique<TTestDesign>(Application);
         grid = design->KivGrid1;
         grid->HandleNeeded();
-        grid->SetCols(6);
-        grid->SetRows(8);
-        for (int r = 0; r < 8; ++r)
-            for (int c = 0; c < 6; ++c)
-                grid->Cells(r, c)->SetText(AnsiToWide(std::to_string(r) + "," + std::to_string(c)));
+        if (pristine.GetSize() == 0) {
+            grid->SetCols(6);
+            grid->SetRows(8);
+            for (int r = 0; r < 8; ++r)
+                for (int c = 0; c < 6; ++c)
+                    grid->Cells(r, c)->SetText(AnsiToWide(std::to_string(r) + "," + std::to_string(c)));
+            grid->SaveToStream(&pristine, false, true);
+        }
+        freshGrid();
+    }
+    // The same grid again in the same designer (cheaper than a new one,
+    // for the cases that look at the grid and the flag alone).
+    void freshGrid() {
+        pristine.SetPosition(0);
+        grid->LoadFromStream(&pristine);
+        ASSERT_EQ(grid->GetRealRow(), -1);
+        ASSERT_EQ(grid->GetSelectionArea().FirstRow, -1);
         design->FModified = false;
         MessageBoxService::Reset();
     }
@@ -136,6 +148,7 @@ protected:
         };
     }
 
+    TMemoryStream pristine;
     std::unique_ptr<TTestDesign> design;
     TKivGrid* grid = nullptr;
     bool ruleInPlace = false;
@@ -338,7 +351,7 @@ TEST_F(DesignEditCommandsTest, CommandsOnTheDesignGrid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        freshDesign();
+        freshGrid();
         c.arrange(*grid);
         design->FModified = false;
         for (Command command : c.commands) (design.get()->*command)(nullptr);
@@ -362,7 +375,7 @@ TEST_F(DesignEditCommandsTest, ClipboardCommandsMoveCellsAndMarkOnPasteOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        freshDesign();
+        freshGrid();
         Clipboard().Clear();
         grid->SelectCells(0, 0, 1, 1);
         (design.get()->*c.take)(nullptr);
@@ -391,7 +404,7 @@ TEST_F(DesignEditCommandsTest, GroupedGridRefusesASelectionOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        freshDesign();
+        freshGrid();
         grid->SelectCells(2, 1, 6, 4);
         grid->SetGrouped(true);
         (design.get()->*c.command)(nullptr);
@@ -438,7 +451,7 @@ TEST_F(DesignEditCommandsTest, ManyRowsAndColumnsTakeTheCountFromTheDialog) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        freshDesign();
+        freshGrid();
         if (c.focused) grid->SetFocusCell(1, 1);
         design->FModified = false;
         WideString caption, label;
@@ -499,7 +512,7 @@ TEST_F(DesignEditCommandsTest, FormatDialogsLoadTheFocusAndMarkOnOkOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        freshDesign();
+        freshGrid();
         grid->SetFocusCell(2, 3);
         design->FModified = false;
         int loadedRow = -1;
@@ -535,7 +548,7 @@ TEST_F(DesignEditCommandsTest, CommandsThatNeedAFocusSayWhatToSelect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        freshDesign();
+        freshGrid();
         const bool boxInPlace = messageBoxInPlace();
         bool opened = false;
         whenShown<TForm>([&](TForm& form) {
