@@ -93,7 +93,7 @@ int main() {
     constexpr int kBorderRows = 10000, kBorderCols = 10;
     const auto borderGrid = [] { return shapedDesigner(kBorderRows, kBorderCols, 0, kBorderRows - 1); };
     const SideBySide borders = sideBySide(
-        borderGrid, [](TfrmDesign& d) { d.btnAllFrameClick(nullptr); },
+        borderGrid, [](TfrmDesign& d) { d.menAllFrame->Click(); },
         [](TfrmDesign& d) {
             TKivGrid* grid = d.KivGrid1;
             const TGridRegion area = grid->GetSelectionArea();
@@ -109,7 +109,7 @@ int main() {
         return shapedDesigner(kDeleteRows, kDeleteCols, kDeleteTop, kDeleteTop + kDeleteCount - 1);
     };
     const SideBySide deletion = sideBySide(
-        deleteGrid, [](TfrmDesign& d) { d.btnDelRowClick(nullptr); },
+        deleteGrid, [](TfrmDesign& d) { d.menDeleteRow->Click(); },
         [](TfrmDesign& d) {
             TKivGrid* grid = d.KivGrid1;
             const TGridRegion area = grid->GetSelectionArea();
