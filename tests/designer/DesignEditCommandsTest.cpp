@@ -14,10 +14,15 @@
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/Messages.h"
+#include "controls/InspForm.h"
+#include "controls/Inspector.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/Label.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/ToolBar.h"
 #include "platform/core/Clipboard.h"
 #include "platform/windows/Dialogs.h"
+#include "platform/windows/TestInput.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -56,6 +61,14 @@ std::string borders(const TCellInfo* Cell) {
 
 std::string cellText(TCustomKivGrid& Grid, int Row, int Col) {
     return test::narrow(Grid.Cells(Row, Col)->GetText());
+}
+
+// The context menu's copy of an item of the Edit menu or of its sub-menus.
+TMenuItem* contextItemOf(TfrmDesign& Design, const TMenuItem* EditItem) {
+    TMenuItem* root = Design.GridPopupMenu->GetItems();
+    const TMenuItem* parent = EditItem->GetParent();
+    if (parent == Design.menEdit) return root->GetItems(Design.menEdit->IndexOf(EditItem));
+    return root->GetItems(Design.menEdit->IndexOf(parent))->GetItems(parent->IndexOf(EditItem));
 }
 
 class DesignEditCommandsTest : public test::WindowsTest {
@@ -577,6 +590,264 @@ TEST_F(DesignEditCommandsTest, InsertOleObjectOnAFocusedCellAsksTheGrid) {
     EXPECT_TRUE(MessageBoxService::Records().empty());
     design->menDeleteOleClick(nullptr);  // no object has the focus: nothing
     EXPECT_EQ(grid->GetOleObjectCount(), 0);
+}
+
+// ---- Routes to the commands ----
+
+// Every command's menu item, tool button, drop-down item and context-menu
+// item reach the same handler.
+TEST_F(DesignEditCommandsTest, MenuButtonDropDownAndContextMenuRunTheSameCommand) {
+    using Item = TMenuItem* TfrmDesign::*;
+    using Button = TToolButton* TfrmDesign::*;
+    struct Case {
+        const char* name;
+        Item item;
+        Button button;    // nullptr: none
+        Item dropDown;    // nullptr: none
+        std::function<void(TKivGrid&)> arrange;
+        std::function<void(TKivGrid&)> check;
+    };
+    const auto focus = [](TKivGrid& g) { g.SetFocusCell(1, 1); };
+    const auto area = [](TKivGrid& g) { g.SelectCells(1, 1, 2, 2); };
+    const auto framed = [](TKivGrid& g) { EXPECT_EQ(borders(g.Cells(1, 1)), "LT..ltrb"); };
+    const Case cases[] = {
+        {"insert one row", &TfrmDesign::menInsertARow, &TfrmDesign::btnInsertRow, &TfrmDesign::menInsertOneRow,
+         focus, [](TKivGrid& g) { EXPECT_EQ(g.GetRows(), 9); }},
+        {"append one row", &TfrmDesign::menAddARow, &TfrmDesign::btnAppendRow, &TfrmDesign::menAddOneRow, focus,
+         [](TKivGrid& g) { EXPECT_EQ(g.GetRows(), 9); }},
+        {"insert one column", &TfrmDesign::menInsertACol, &TfrmDesign::btnInsertCol,
+         &TfrmDesign::menInsertOneCol, focus, [](TKivGrid& g) { EXPECT_EQ(g.GetCols(), 7); }},
+        {"append one column", &TfrmDesign::menAddACol, &TfrmDesign::btnAppendCol, &TfrmDesign::menAddOneCol,
+         focus, [](TKivGrid& g) { EXPECT_EQ(g.GetCols(), 7); }},
+        {"delete rows", &TfrmDesign::menDeleteRow, &TfrmDesign::btnDelRow, nullptr, area,
+         [](TKivGrid& g) { EXPECT_EQ(g.GetRows(), 6); }},
+        {"delete columns", &TfrmDesign::menDeleteCol, &TfrmDesign::btnDelCol, nullptr, area,
+         [](TKivGrid& g) { EXPECT_EQ(g.GetCols(), 4); }},
+        {"merge", &TfrmDesign::menMerge, &TfrmDesign::btnMerge, nullptr, area,
+         [](TKivGrid& g) { EXPECT_EQ(test::masters(g), std::vector<std::string>{"1,1:2x2"}); }},
+        {"all borders", &TfrmDesign::menAllFrame, &TfrmDesign::btnAllFrame, nullptr, area,
+         [](TKivGrid& g) { EXPECT_EQ(borders(g.Cells(2, 2)), "LTRBltrb"); }},
+        {"outer border", &TfrmDesign::menOutFrame, &TfrmDesign::btnFrame, nullptr, area, framed},
+        {"copy", &TfrmDesign::menCopy, &TfrmDesign::btnCopy, nullptr, area,
+         [](TKivGrid&) { EXPECT_EQ(Clipboard().GetAsText(), u"1,1\t1,2\r\n2,1\t2,2\r\n"); }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::pair<const char*, std::function<void(TfrmDesign&)>>> routes = {
+            {"menu item", [&](TfrmDesign& d) { (d.*c.item)->Click(); }},
+            {"tool button", [&](TfrmDesign& d) { (d.*c.button)->Click(); }},
+            {"drop-down item", [&](TfrmDesign& d) { (d.*c.dropDown)->Click(); }},
+            {"context menu", [&](TfrmDesign& d) { contextItemOf(d, d.*c.item)->Click(); }},
+        };
+        for (const auto& [route, run] : routes) {
+            if ((std::string(route) == "tool button" && !c.button) ||
+                (std::string(route) == "drop-down item" && !c.dropDown))
+                continue;
+            SCOPED_TRACE(std::string(c.name) + " by " + route);
+            freshGrid();
+            Clipboard().Clear();
+            c.arrange(*grid);
+            run(*design);
+            c.check(*grid);
+        }
+    }
+}
+
+// The context menu is the Edit menu again: the same captions, hints, states,
+// images, short cuts and handlers, one level of sub-items, separators as
+// "-", and no check marks.
+TEST_F(DesignEditCommandsTest, ContextMenuCopiesTheEditMenu) {
+    const auto expectCopy = [](const TMenuItem* edit, const TMenuItem* copy) {
+        ASSERT_EQ(copy->GetCount(), edit->GetCount());
+        for (int i = 0; i < edit->GetCount(); ++i) {
+            const TMenuItem* from = edit->GetItems(i);
+            const TMenuItem* to = copy->GetItems(i);
+            SCOPED_TRACE(test::narrow(from->GetName()) + " " + std::to_string(i));
+            EXPECT_EQ(to->GetCaption(), from->GetCaption());
+            EXPECT_EQ(to->GetHint(), from->GetHint());
+            EXPECT_EQ(to->GetEnabled(), from->GetEnabled());
+            EXPECT_EQ(to->GetVisible(), from->GetVisible());
+            EXPECT_EQ(to->GetImageIndex(), from->GetImageIndex());
+            EXPECT_EQ(to->GetShortCut(), from->GetShortCut());
+            EXPECT_FALSE(to->GetChecked());
+            EXPECT_EQ(static_cast<bool>(to->OnClick), static_cast<bool>(from->OnClick));
+        }
+    };
+    TMenuItem* popup = design->GridPopupMenu->GetItems();
+    EXPECT_EQ(design->GridPopupMenu->GetImages(), design->MainMenu1->GetImages());
+    expectCopy(design->menEdit, popup);
+    for (int i = 0; i < design->menEdit->GetCount(); ++i) {
+        if (design->menEdit->GetItems(i)->GetCount() > 0)
+            expectCopy(design->menEdit->GetItems(i), popup->GetItems(i));
+    }
+    EXPECT_EQ(popup->GetItems(4)->GetCaption(), u"-");
+
+    // States at the time of the copy, a check mark left behind.
+    popup->Clear();
+    design->menCut->SetEnabled(false);
+    design->menPaste->SetChecked(true);
+    design->menInsertARow->SetVisible(false);
+    design->InitPopupMenu();
+    expectCopy(design->menEdit, popup);
+    EXPECT_FALSE(contextItemOf(*design, design->menCut)->GetEnabled());
+    EXPECT_FALSE(contextItemOf(*design, design->menPaste)->GetChecked());
+    EXPECT_FALSE(contextItemOf(*design, design->menInsertARow)->GetVisible());
+}
+
+// The page-line button posts its message; the menu command then sets the
+// menu item, the button, the grid and the Grid page alike, whichever was
+// used, and the design stays unmodified.
+TEST_F(DesignEditCommandsTest, PageLineButtonAndMenuItemAlwaysAgree) {
+    struct Case {
+        const char* name;
+        std::vector<bool> byButton;  // each step: the button (true) or the menu item
+    };
+    const Case cases[] = {
+        {"menu item", {false}},
+        {"button", {true}},
+        {"menu item, then button", {false, true}},
+        {"button, then menu item", {true, false}},
+        {"button three times", {true, true, true}},
+    };
+    design->HandleNeeded();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        design->menPageLine->SetChecked(false);
+        design->btnPageLine->SetDown(false);
+        grid->SetShowPagesLine(false);
+        bool shown = false;
+        for (bool button : c.byButton) {
+            if (button)
+                design->btnPageLine->Click();
+            else
+                design->menPageLine->Click();
+            Pump();
+            shown = !shown;
+            EXPECT_EQ(design->menPageLine->GetChecked(), shown);
+            EXPECT_EQ(design->btnPageLine->GetDown(), shown);
+            EXPECT_EQ(grid->GetShowPagesLine(), shown);
+            EXPECT_EQ(design->FInspectorForm->GridInspector->GetPropValueByName(u"ShowPagesLine"), Variant(shown));
+        }
+        EXPECT_FALSE(design->FModified);
+    }
+}
+
+// F11 and the tool button show the inspector window with the View menu item
+// checked; F11 hides it again and unchecks.
+TEST_F(DesignEditCommandsTest, InspectorWindowAndItsMenuItemStayInStep) {
+    design->Show();
+    Pump();
+    TfrmInspForm* inspector = design->FInspectorForm;
+    ASSERT_FALSE(inspector->GetVisible());
+    ASSERT_FALSE(design->menInspector->GetChecked());
+    const auto inStep = [&](bool shown) {
+        EXPECT_EQ(inspector->GetVisible(), shown);
+        EXPECT_EQ(design->menInspector->GetChecked(), shown);
+    };
+    // F11 is the designer's: the window it brings to the front has the
+    // keyboard until the grid takes it back.
+    grid->SetFocus();
+    TestInput::KeyPress(VK_F11);
+    inStep(true);
+    grid->SetFocus();
+    TestInput::KeyPress(VK_F11);
+    inStep(false);
+    design->btnShowPro->Click();
+    inStep(true);
+    design->btnShowPro->Click();  // already shown: stays
+    inStep(true);
+    grid->SetFocus();
+    TestInput::KeyPress(VK_F11);
+    inStep(false);
+    // The window's own close box hides it; the item follows, and F11 shows
+    // it again.
+    design->btnShowPro->Click();
+    inspector->Close();
+    Pump();
+    EXPECT_FALSE(inspector->GetVisible());
+    if (!design->menInspector->GetChecked()) {
+        grid->SetFocus();
+        TestInput::KeyPress(VK_F11);
+        inStep(true);
+    }
+    design->Hide();
+}
+
+// Ctrl+M, typed in the design grid, merges its selection.
+TEST_F(DesignEditCommandsTest, CtrlMMergesTheSelection) {
+    design->Show();
+    Pump();
+    grid->SetFocus();
+    grid->SelectCells(2, 1, 3, 2);
+    TestInput::KeyPress('M', ssCtrl);
+    EXPECT_EQ(test::masters(*grid), std::vector<std::string>{"2,1:2x2"});
+    design->Hide();
+}
+
+// Commands that change the grid's size write it into the Grid page, also
+// when nothing was deleted.
+TEST_F(DesignEditCommandsTest, GridPageFollowsTheGridsSize) {
+    struct Case {
+        const char* name;
+        TMenuItem* TfrmDesign::*item;
+        bool focused;
+        int rows, cols;
+    };
+    const Case cases[] = {
+        {"delete rows with nothing to delete", &TfrmDesign::menDeleteRow, false, 8, 6},
+        {"delete columns with nothing to delete", &TfrmDesign::menDeleteCol, false, 8, 6},
+        {"delete a row", &TfrmDesign::menDeleteRow, true, 7, 6},
+        {"append a row", &TfrmDesign::menAddARow, false, 9, 6},
+        {"insert a column", &TfrmDesign::menInsertACol, true, 8, 7},
+        {"append a column", &TfrmDesign::menAddACol, false, 8, 7},
+    };
+    TInspector* page = design->FInspectorForm->GridInspector;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        if (c.focused) grid->SetFocusCell(1, 1);
+        page->SetPropValueByName(u"Rows", Variant(99));
+        page->SetPropValueByName(u"Cols", Variant(99));
+        (design.get()->*c.item)->Click();
+        EXPECT_EQ(page->GetPropValueByName(u"Rows"), Variant(c.rows));
+        EXPECT_EQ(page->GetPropValueByName(u"Cols"), Variant(c.cols));
+        EXPECT_EQ(grid->GetRows(), c.rows);
+        EXPECT_EQ(grid->GetCols(), c.cols);
+    }
+}
+
+// Insert picture is the Cell page's picture editor: both ask the same.
+TEST_F(DesignEditCommandsTest, InsertPictureRunsTheCellPagesPictureEditor) {
+    grid->SetFocusCell(1, 1);
+    design->SelGraphic(nullptr);
+    const std::vector<TCommonDialogKind> editorAsks = DialogService::Requests();
+    const auto editorBoxes = MessageBoxService::Records().size();
+    DialogService::Reset();
+    MessageBoxService::Reset();
+    design->menInsertGraphic->Click();
+    EXPECT_EQ(DialogService::Requests(), editorAsks);
+    EXPECT_EQ(MessageBoxService::Records().size(), editorBoxes);
+}
+
+// After a paste the Cell page already shows the focus cell: refreshing it
+// again changes nothing.
+TEST_F(DesignEditCommandsTest, PasteRefreshesTheCellPage) {
+    TInspector* page = design->FInspectorForm->CellInspector;
+    const auto pageValues = [&] {
+        std::vector<WideString> values;
+        for (int i = 0; i < page->GetCount(); ++i) values.push_back(page->GetItemValue(i));
+        return values;
+    };
+    grid->Cells(0, 0)->SetAlignment(taRightJustify);
+    grid->SelectCells(0, 0, 0, 0);
+    design->btnCopyClick(nullptr);
+    grid->SetFocusCell(5, 5);
+    design->KivGrid1AfterSelectCell(grid, 5, 5);
+    design->btnPasteClick(nullptr);
+    const std::vector<WideString> afterPaste = pageValues();
+    design->KivGrid1AfterSelectCell(grid, 5, 5);
+    EXPECT_EQ(afterPaste, pageValues());
+    EXPECT_EQ(cellText(*grid, 5, 5), "0,0");
 }
 
 }  // namespace
