@@ -41,8 +41,7 @@ namespace kiv {
 bool TfrmDesign::focusOnCell() const { return KivGrid1->GetRealRow() >= 0 && KivGrid1->GetRealCol() >= 0; }
 
 void TfrmDesign::gridSizeRefresh() {
-    TInspector* page = FInspectorForm ? FInspectorForm->GridInspector : nullptr;
-    if (!page) return;
+    TInspector* page = FInspectorForm->GridInspector;
     FUpdatingInspector = true;
     try {
         page->SetPropValueByName(u"Cols", Variant(KivGrid1->GetCols()));
@@ -328,7 +327,7 @@ void TfrmDesign::menCellStyleClick(TObject*) {
 // Without a focused column the dialog would have nothing to load or write:
 // the user is told to pick one instead.
 void TfrmDesign::menColumnStyleClick(TObject*) {
-    TKivColumn* column = KivGrid1->GetRealCol() >= 0 ? KivGrid1->GetColumns(KivGrid1->GetRealCol()) : nullptr;
+    TKivColumn* column = KivGrid1->GetColumns(KivGrid1->GetRealCol());
     if (!column) {
         MessageBox(LoadResString(SNeedSelectAColumn), LoadResString(SErrorCaption),
                    MB_OK | MB_ICONINFORMATION);
@@ -369,10 +368,9 @@ void TfrmDesign::CMPageLine() { menPageLineClick(this); }
 void TfrmDesign::menPageLineClick(TObject*) {
     const bool value = !menPageLine->GetChecked();
     menPageLine->SetChecked(value);
-    if (btnPageLine) btnPageLine->SetDown(value);
+    btnPageLine->SetDown(value);
     KivGrid1->SetShowPagesLine(value);
-    TInspector* page = FInspectorForm ? FInspectorForm->GridInspector : nullptr;
-    if (!page) return;
+    TInspector* page = FInspectorForm->GridInspector;
     FUpdatingInspector = true;
     try {
         page->SetPropValueByName(u"ShowPagesLine", Variant(KivGrid1->GetShowPagesLine()));
@@ -387,7 +385,6 @@ void TfrmDesign::menPageLineClick(TObject*) {
 void TfrmDesign::menInspectorClick(TObject*) {
     const bool value = !menInspector->GetChecked();
     menInspector->SetChecked(value);
-    if (!FInspectorForm) return;
     if (!value) {
         FInspectorForm->Hide();
     } else {
@@ -399,8 +396,7 @@ void TfrmDesign::menInspectorClick(TObject*) {
 // The View menu's item shows the window's state, also when the tool button
 // showed it: otherwise the next F11 would leave it shown and uncheck.
 void TfrmDesign::btnShowProClick(TObject*) {
-    if (menInspector) menInspector->SetChecked(true);
-    if (!FInspectorForm) return;
+    menInspector->SetChecked(true);
     if (!FInspectorForm->GetVisible()) FInspectorForm->Show();
     SetForegroundWindow(FInspectorForm->GetHandle());
 }
@@ -422,8 +418,7 @@ void copyMenuItem(const TMenuItem* From, TMenuItem* To) {
 }  // namespace
 
 void TfrmDesign::InitPopupMenu() {
-    if (!GridPopupMenu || !menEdit) return;
-    if (MainMenu1) GridPopupMenu->SetImages(MainMenu1->GetImages());
+    GridPopupMenu->SetImages(MainMenu1->GetImages());
     TMenuItem* root = GridPopupMenu->GetItems();
     for (int i = 0; i < menEdit->GetCount(); ++i) {
         const TMenuItem* source = menEdit->GetItems(i);

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "controls/EntityStyleForm.h"
+#include "controls/InspForm.h"
+#include "controls/Inspector.h"
 #include "controls/KivSmallDialogs.h"
 #include "designer/KivDesign.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/Messages.h"
-#include "controls/InspForm.h"
-#include "controls/Inspector.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/Menus.h"
@@ -602,8 +602,8 @@ TEST_F(DesignEditCommandsTest, MenuButtonDropDownAndContextMenuRunTheSameCommand
     struct Case {
         const char* name;
         Item item;
-        Button button;    // nullptr: none
-        Item dropDown;    // nullptr: none
+        Button button;  // nullptr: none
+        Item dropDown;  // nullptr: none
         std::function<void(TKivGrid&)> arrange;
         std::function<void(TKivGrid&)> check;
     };
@@ -611,10 +611,10 @@ TEST_F(DesignEditCommandsTest, MenuButtonDropDownAndContextMenuRunTheSameCommand
     const auto area = [](TKivGrid& g) { g.SelectCells(1, 1, 2, 2); };
     const auto framed = [](TKivGrid& g) { EXPECT_EQ(borders(g.Cells(1, 1)), "LT..ltrb"); };
     const Case cases[] = {
-        {"insert one row", &TfrmDesign::menInsertARow, &TfrmDesign::btnInsertRow, &TfrmDesign::menInsertOneRow,
+        {"insert one row", &TfrmDesign::menInsertARow, &TfrmDesign::btnInsertRow,
+         &TfrmDesign::menInsertOneRow, focus, [](TKivGrid& g) { EXPECT_EQ(g.GetRows(), 9); }},
+        {"append one row", &TfrmDesign::menAddARow, &TfrmDesign::btnAppendRow, &TfrmDesign::menAddOneRow,
          focus, [](TKivGrid& g) { EXPECT_EQ(g.GetRows(), 9); }},
-        {"append one row", &TfrmDesign::menAddARow, &TfrmDesign::btnAppendRow, &TfrmDesign::menAddOneRow, focus,
-         [](TKivGrid& g) { EXPECT_EQ(g.GetRows(), 9); }},
         {"insert one column", &TfrmDesign::menInsertACol, &TfrmDesign::btnInsertCol,
          &TfrmDesign::menInsertOneCol, focus, [](TKivGrid& g) { EXPECT_EQ(g.GetCols(), 7); }},
         {"append one column", &TfrmDesign::menAddACol, &TfrmDesign::btnAppendCol, &TfrmDesign::menAddOneCol,
@@ -726,7 +726,8 @@ TEST_F(DesignEditCommandsTest, PageLineButtonAndMenuItemAlwaysAgree) {
             EXPECT_EQ(design->menPageLine->GetChecked(), shown);
             EXPECT_EQ(design->btnPageLine->GetDown(), shown);
             EXPECT_EQ(grid->GetShowPagesLine(), shown);
-            EXPECT_EQ(design->FInspectorForm->GridInspector->GetPropValueByName(u"ShowPagesLine"), Variant(shown));
+            EXPECT_EQ(design->FInspectorForm->GridInspector->GetPropValueByName(u"ShowPagesLine"),
+                      Variant(shown));
         }
         EXPECT_FALSE(design->FModified);
     }
