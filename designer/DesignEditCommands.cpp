@@ -38,6 +38,23 @@ namespace kiv {
 
 // ---- Shared steps ----
 
+namespace {
+
+// Runs Body inside one update batch of Grid, closing it on every way out.
+template <class Body>
+void inBatch(TKivGrid* Grid, Body&& body) {
+    Grid->BeginUpdate();
+    try {
+        body();
+    } catch (...) {
+        Grid->EndUpdate();
+        throw;
+    }
+    Grid->EndUpdate();
+}
+
+}  // namespace
+
 bool TfrmDesign::focusOnCell() const { return KivGrid1->GetRealRow() >= 0 && KivGrid1->GetRealCol() >= 0; }
 
 void TfrmDesign::gridSizeRefresh() {
@@ -179,14 +196,9 @@ void TfrmDesign::deleteStrips(bool Columns) {
         const int first = Columns ? area.FirstCol : area.FirstRow;
         const int last = Columns ? area.LastCol : area.LastRow;
         const int count = KivGrid1->GetGrouped() ? std::min(1, last - first + 1) : last - first + 1;
-        KivGrid1->BeginUpdate();
-        try {
+        inBatch(KivGrid1, [&] {
             for (int i = 0; i < count; ++i) deleteOne(first);
-        } catch (...) {
-            KivGrid1->EndUpdate();
-            throw;
-        }
-        KivGrid1->EndUpdate();
+        });
     } else if (focusOnCell()) {
         deleteOne(Columns ? KivGrid1->GetRealCol() : KivGrid1->GetRealRow());
     }
@@ -218,19 +230,6 @@ void clearFrames(TCellInfo* Cell) {
     Cell->SetTopFrame(false);
     Cell->SetRightFrame(false);
     Cell->SetBottomFrame(false);
-}
-
-// Runs Body inside one update batch of Grid, closing it on every way out.
-template <class Body>
-void inBatch(TKivGrid* Grid, Body&& body) {
-    Grid->BeginUpdate();
-    try {
-        body();
-    } catch (...) {
-        Grid->EndUpdate();
-        throw;
-    }
-    Grid->EndUpdate();
 }
 
 }  // namespace
