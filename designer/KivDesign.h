@@ -281,6 +281,17 @@ public:
     void menInspectorClick(TObject* Sender);
 
 private:
+    // The focus lies on a cell: RealRow and RealCol both 0 or more.
+    bool focusOnCell() const;
+    // Writes the grid's Cols and Rows into the Grid page.
+    void gridSizeRefresh();
+    // The Cell and Column pages follow the focus cell.
+    void cellRefresh();
+    // Shows the count dialog; false unless it closed with OK.  Count is the
+    // number typed, 1 when the text is no number.
+    bool askInsertCount(int CaptionId, int LabelId, int& Count);
+    // Deletes the selected rows (columns), or the focus row (column).
+    void deleteStrips(bool Columns);
     // ---- end of edit commands ----
 
     // ---- cell and column pages (DesignCellPage.cpp) ----
