@@ -14,6 +14,7 @@
 #include "controls/KivSmallDialogs.h"
 #include "designer/KivAbout.h"
 #include "designer/KivDesign.h"
+#include "editing/InplaceEditor.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -195,7 +196,9 @@ TEST_F(DesignFileCommandsTest, SaveAsWritesTheNamedFileAndAsksBeforeReplacing) {
             EXPECT_EQ(loaded.Cells(1, 1)->GetText(), u"designed") << c.name;
         } else {
             EXPECT_EQ(d->GetFileName(), dir.File("before.kld")) << c.name;
-            if (c.exists) EXPECT_EQ(fileBytes(dir.File(c.written)), "old bytes") << c.name;
+            if (c.exists) {
+                EXPECT_EQ(fileBytes(dir.File(c.written)), "old bytes") << c.name;
+            }
         }
         if (c.exists) {
             ASSERT_EQ(MessageBoxService::Records().size(), 1u) << c.name;
@@ -379,7 +382,9 @@ TEST_F(DesignFileCommandsTest, OpenLoadsAnExistingFileOnly) {
         const std::vector<WideString> texts = boxTexts();
         const WideString invalid = Format(LoadResString(SInvalidFileName), {dir.File("missing.kld")});
         EXPECT_EQ(std::count(texts.begin(), texts.end(), invalid), c.invalidName ? 1 : 0) << c.name;
-        if (c.invalidName) EXPECT_EQ(MessageBoxService::Records().back().Flags, 0x40u) << c.name;
+        if (c.invalidName) {
+            EXPECT_EQ(MessageBoxService::Records().back().Flags, 0x40u) << c.name;
+        }
     }
 }
 
@@ -456,7 +461,13 @@ TEST_F(DesignFileCommandsTest, ExportWritesAWorkbookAndReportsFailure) {
     for (const Case& c : cases) {
         if ((c.exists || c.cannotCreate) && !answered) continue;
         std::filesystem::remove(dir.NativeFile(c.written));
-        if (c.exists) writeBytes(dir.File(c.written), "old bytes");
+        std::string oldBytes;
+        if (c.exists) {
+            TKivGrid old(nullptr);
+            old.Cells(1, 1)->SetText(u"old");
+            ASSERT_TRUE(old.ExportToExcel(dir.File(c.written), nullptr)) << c.name;
+            oldBytes = fileBytes(dir.File(c.written));
+        }
         d->SetInternalDesign(false);
         d->setModified(false);
         MessageBoxService::Reset();
@@ -470,7 +481,7 @@ TEST_F(DesignFileCommandsTest, ExportWritesAWorkbookAndReportsFailure) {
             EXPECT_TRUE(back.ImportFromExcel(dir.File(c.written), nullptr)) << c.name;
             EXPECT_EQ(back.Cells(1, 1)->GetText(), u"out") << c.name;
         } else if (c.exists) {
-            EXPECT_EQ(fileBytes(dir.File(c.written)), "old bytes") << c.name;
+            EXPECT_EQ(fileBytes(dir.File(c.written)), oldBytes) << c.name;
         }
         const std::vector<WideString> texts = boxTexts();
         const WideString failure = WideString(u"Cannot create file ").append(dir.File(c.written));
@@ -541,15 +552,18 @@ TEST_F(DesignFileCommandsTest, PageSetupCarriesMarginsPaperAndPrinterBothWays) {
         EXPECT_EQ(seen.Flags, 0x0Au) << c.name;
         EXPECT_EQ(seen.lStructSize, 84u) << c.name;
         const TPageMargins& now = print->GetPageMargins();
-        EXPECT_EQ((TRect{now.GetLeft(), now.GetTop(), now.GetRight(), now.GetBottom()}), c.expectedMm) << c.name;
+        EXPECT_EQ((TRect{now.GetLeft(), now.GetTop(), now.GetRight(), now.GetBottom()}), c.expectedMm)
+            << c.name;
         EXPECT_EQ(d->GetModified(), c.ok) << c.name;
         EXPECT_TRUE(grid->GetShowPagesLine()) << c.name;
         if (!c.ok) continue;
-        EXPECT_EQ(Printer()->GetPrinters()[static_cast<size_t>(Printer()->GetPrinterIndex())], c.device) << c.name;
+        EXPECT_EQ(Printer()->GetPrinters()[static_cast<size_t>(Printer()->GetPrinterIndex())], c.device)
+            << c.name;
         EXPECT_EQ(print->GetOrientation(), poLandscape) << c.name;
         EXPECT_EQ(print->GetPageSize(), DMPAPER_A5) << c.name;
-        EXPECT_EQ(print->GetPageWidth(), 148) << c.name;
-        EXPECT_EQ(print->GetPageHeight(), 210) << c.name;
+        // Read back from the printer, which has turned the paper.
+        EXPECT_EQ(print->GetPageWidth(), 210) << c.name;
+        EXPECT_EQ(print->GetPageHeight(), 148) << c.name;
         EXPECT_EQ(print->PaperSource, DMBIN_MANUAL) << c.name;
         EXPECT_DOUBLE_EQ(print->GetScaleX(), 1.0) << c.name;
         // The dialog's device mode is the printer's now: it is freed once,
@@ -587,7 +601,7 @@ TEST_F(DesignFileCommandsTest, FitToPaperRefusesWhatItCannotFit) {
         const char16_t* message;
     };
     const Case cases[] = {
-        {"not an invoice", gtReport, 10, u"The GridType property must be gtInvoice."},
+        {"not an invoice", gtGrid, 10, u"The GridType property must be gtInvoice."},
         {"margins wider than the page", gtInvoice, 150, u"可打印区域太小"},
     };
     for (const Case& c : cases) {
@@ -632,25 +646,23 @@ TEST_F(DesignFileCommandsTest, FitToPaperShrinksTheLastColumnsAndRowsFirst) {
     const Case cases[] = {
         {"narrow and short: margins only", {50, 60}, {20, 20}, {50, 60}, {20, 20}},
         {"too wide by 30: the last column gives them", {w - 100, 130}, {20, 20}, {w - 100, 100}, {20, 20}},
-        {"the last column down to 1, then the one before",
-         {w - 50, 60},
-         {20, 20},
-         {w - 51, 1},
-         {20, 20}},
+        {"the last column down to 1, then the one before", {w, 60}, {20, 20}, {w - 1, 1}, {20, 20}},
         {"too wide and too tall: both passes run", {w, 40}, {h, 30}, {w - 1, 1}, {h - 1, 1}},
-        {"far too wide: every column stops at 1 pixel", {w * 3, w * 3}, {20, 20}, {1, 1}, {20, 20}},
     };
     for (const Case& c : cases) {
         grid->SetRows(static_cast<int>(c.heights.size()));
         grid->SetCols(static_cast<int>(c.widths.size()));
-        for (size_t i = 0; i < c.widths.size(); ++i) grid->GetColumns(static_cast<int>(i))->SetWidth(c.widths[i]);
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            grid->GetColumns(static_cast<int>(i))->SetWidth(c.widths[i]);
         for (size_t i = 0; i < c.heights.size(); ++i) grid->SetRowHeight(static_cast<int>(i), c.heights[i]);
         const int innerWidth = grid->GetInnerWidth(), innerHeight = grid->GetInnerHeight();
         d->menGetSizeFromPrinterClick(nullptr);
         EXPECT_EQ(grid->GetUpdateCount(), 0) << c.name;
         std::vector<int> widths, heights;
-        for (size_t i = 0; i < c.widths.size(); ++i) widths.push_back(grid->GetColumns(static_cast<int>(i))->GetWidth());
-        for (size_t i = 0; i < c.heights.size(); ++i) heights.push_back(grid->GetRowHeight(static_cast<int>(i)));
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            widths.push_back(grid->GetColumns(static_cast<int>(i))->GetWidth());
+        for (size_t i = 0; i < c.heights.size(); ++i)
+            heights.push_back(grid->GetRowHeight(static_cast<int>(i)));
         // The expectations assume the inner size is the plain sum of the sizes.
         EXPECT_EQ(innerWidth, c.widths[0] + c.widths[1]) << c.name;
         EXPECT_EQ(innerHeight, c.heights[0] + c.heights[1]) << c.name;
@@ -663,6 +675,26 @@ TEST_F(DesignFileCommandsTest, FitToPaperShrinksTheLastColumnsAndRowsFirst) {
         EXPECT_EQ(grid->GetRightMargin(), wide ? right : pageWidth - innerWidth - left) << c.name;
         EXPECT_EQ(grid->GetBottomMargin(), tall ? bottom : pageHeight - innerHeight - top) << c.name;
     }
+}
+
+TEST_F(DesignFileCommandsTest, FitToPaperStopsEveryColumnAtOnePixel) {
+    grid->SetGridType(gtInvoice);
+    TKivPrint* print = d->FDesignPrint;
+    TPageMargins margins;
+    margins.Assign(&print->GetPageMargins());
+    margins.SetLeft(100);
+    margins.SetRight(100);
+    print->SetPageMargins(margins);
+    const int usable = print->GetPageScreenWidth() - XmmToPixel(100) - XmmToPixel(100);
+    ASSERT_GT(usable, 0);
+    const int cols = usable + 10;  // more columns than usable pixels
+    grid->SetRows(2);
+    grid->SetCols(cols);
+    for (int c = 0; c < cols; ++c) grid->GetColumns(c)->SetWidth(3);
+    d->menGetSizeFromPrinterClick(nullptr);
+    for (int c = 0; c < cols; ++c) ASSERT_EQ(grid->GetColumns(c)->GetWidth(), 1) << "column " << c;
+    EXPECT_EQ(grid->GetRightMargin(), XmmToPixel(100));
+    EXPECT_EQ(grid->GetUpdateCount(), 0);
 }
 
 // ---- About ----
