@@ -22,6 +22,8 @@
 #include "platform/controls/ButtonControls.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Edit.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/ToolBar.h"
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
@@ -118,6 +120,52 @@ protected:
     TKivGrid* grid = nullptr;
     TempDir dir;
 };
+
+// ---- Entry points ----
+
+TEST_F(DesignFileCommandsTest, EachFileCommandIsReachedFromEveryPlace) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        TCommonDialogKind dialog;
+        const char16_t* title;
+    };
+    const auto key = [this](const char16_t* Text) {
+        return [this, Text] {
+            Word k = 0;
+            TShiftState shift;
+            ShortCutToKey(TextToShortCut(Text), k, shift);
+            EXPECT_TRUE(d->MainMenu1->IsShortCut(k, shift));
+        };
+    };
+    const Case cases[] = {
+        {"Open item", [this] { d->menOpen->Click(); }, TCommonDialogKind::Open, u"从文件打开"},
+        {"Open button", [this] { d->btnOpen->Click(); }, TCommonDialogKind::Open, u"从文件打开"},
+        {"Open key", key(u"Ctrl+O"), TCommonDialogKind::Open, u"从文件打开"},
+        {"Save item", [this] { d->menSave->Click(); }, TCommonDialogKind::Save, u"保存到文件"},
+        {"Save button", [this] { d->btnSave->Click(); }, TCommonDialogKind::Save, u"保存到文件"},
+        {"Save key", key(u"Ctrl+S"), TCommonDialogKind::Save, u"保存到文件"},
+        {"Save As item", [this] { d->menSaveAS->Click(); }, TCommonDialogKind::Save, u"保存到文件"},
+        {"Import item", [this] { d->menImport->Click(); }, TCommonDialogKind::Open, u"从Excel导入"},
+        {"Import button", [this] { d->btnImport->Click(); }, TCommonDialogKind::Open, u"从Excel导入"},
+        {"Import key", key(u"Ctrl+I"), TCommonDialogKind::Open, u"从Excel导入"},
+        {"Export item", [this] { d->menExport->Click(); }, TCommonDialogKind::Save, u"导出到Excel"},
+        {"Export button", [this] { d->btnExport->Click(); }, TCommonDialogKind::Save, u"导出到Excel"},
+        {"Export key", key(u"Ctrl+E"), TCommonDialogKind::Save, u"导出到Excel"},
+    };
+    for (const Case& c : cases) {
+        DialogService::Reset();
+        d->SetFileName(WideString());
+        WideString title;
+        DialogService::SetHandler(c.dialog, [&](TDialogRequest& Request) {
+            title = static_cast<TFileDialogData*>(Request.Data)->Title;
+            return false;
+        });
+        c.act();
+        EXPECT_EQ(DialogService::Requests(), std::vector<TCommonDialogKind>{c.dialog}) << c.name;
+        EXPECT_EQ(title, c.title) << c.name;
+    }
+}
 
 // ---- Names ----
 
