@@ -30,6 +30,7 @@
 #include "platform/print/PrintDialogs.h"
 #include "platform/print/PrintUnits.h"
 #include "platform/print/Printers.h"
+#include "printing/KivPreview.h"
 #include "printing/KivPrint.h"
 #include "printing/ReportObj.h"
 #include "tests/platform/core/TempDir.h"
@@ -562,7 +563,9 @@ TEST_F(DesignFileCommandsTest, PageSetupCarriesMarginsPaperAndPrinterBothWays) {
     margins.SetRight(10);
     margins.SetBottom(25);
     print->SetPageMargins(margins);
+    grid->SetRows(150);
     grid->SetShowPagesLine(true);
+    const int portraitA4Pages = grid->GetPagesList()->GetCount();
     struct Case {
         const char* name;
         bool ok;
@@ -604,7 +607,16 @@ TEST_F(DesignFileCommandsTest, PageSetupCarriesMarginsPaperAndPrinterBothWays) {
             << c.name;
         EXPECT_EQ(d->GetModified(), c.ok) << c.name;
         EXPECT_TRUE(grid->GetShowPagesLine()) << c.name;
-        if (!c.ok) continue;
+        // The page lines shown are those of the paper now set.
+        const int shownPages = grid->GetPagesList()->GetCount();
+        grid->SetShowPagesLine(false);
+        grid->SetShowPagesLine(true);
+        EXPECT_EQ(shownPages, grid->GetPagesList()->GetCount()) << c.name;
+        if (!c.ok) {
+            EXPECT_EQ(shownPages, portraitA4Pages) << c.name;
+            continue;
+        }
+        EXPECT_GT(shownPages, portraitA4Pages) << c.name << ": landscape A5 holds fewer rows";
         EXPECT_EQ(Printer()->GetPrinters()[static_cast<size_t>(Printer()->GetPrinterIndex())], c.device)
             << c.name;
         EXPECT_EQ(print->GetOrientation(), poLandscape) << c.name;
@@ -635,6 +647,29 @@ TEST_F(DesignFileCommandsTest, PrintGoesToThePrinter) {
     d->FDesignPrint->SetShowProgress(false);
     d->menPrintClick(nullptr);
     EXPECT_EQ(Printer()->Pages().size(), 1u);
+    EXPECT_FALSE(d->GetModified());
+}
+
+TEST_F(DesignFileCommandsTest, PreviewRecomputesShownPageLinesAfterwards) {
+    grid->SetRows(150);
+    grid->SetShowPagesLine(true);
+    const int before = grid->GetPagesList()->GetCount();
+    TKivPrint* print = d->FDesignPrint;
+    print->SetModalPreview(true);
+    bool previewed = false;
+    // The preview's own page setup turns the paper; the designer's lines
+    // must follow once the preview is closed.
+    onModal<TfrmKivPreview>([&](TfrmKivPreview& preview) {
+        previewed = true;
+        print->SetOrientation(poLandscape);
+        print->SettingPrinter();
+        print->GetSettings();
+        preview.Close();
+    });
+    d->btnPrintClick(nullptr);
+    ASSERT_TRUE(previewed);
+    EXPECT_TRUE(grid->GetShowPagesLine());
+    EXPECT_GT(grid->GetPagesList()->GetCount(), before);
     EXPECT_FALSE(d->GetModified());
 }
 
