@@ -29,7 +29,9 @@
 
 namespace kiv {
 
-namespace {
+// Helpers of this file alone; a named namespace keeps them apart from the
+// other designer files compiled in the same batch.
+namespace designfile {
 
 // The designer's unit start-up: forms holding bevels can be streamed.
 [[maybe_unused]] const bool gDesignerClassesRegistered = (RegisterDesignerClasses(), true);
@@ -84,10 +86,10 @@ int shrinkToTarget(int Count, int Total, int Target, TGet Get, TSet Set) {
     return Total;
 }
 
-}  // namespace
+}  // namespace designfile
 
 WideString TfrmDesign::FileNameWithExtension(const WideString& Name) {
-    const std::u16string_view file = filePart(Name);
+    const std::u16string_view file = designfile::filePart(Name);
     if (file.find(u'.') == std::u16string_view::npos || file.back() == u'.')
         return WideString(Name).append(u".kld");
     return Name;
@@ -149,7 +151,7 @@ void TfrmDesign::menFileNewClick(TObject*) {
         cols > 32)
         return;
     {
-        TUpdateBatch batch(KivGrid1);
+        designfile::TUpdateBatch batch(KivGrid1);
         KivGrid1->SetRows(rows);
         KivGrid1->SetCols(cols);
     }
@@ -222,7 +224,7 @@ void TfrmDesign::btnImportClick(TObject*) {
         if (KivGrid1->GetEditorMode()) KivGrid1->HideEditor();
         bool imported = false;
         {
-            TProgressShown shown(ProgressBar);
+            designfile::TProgressShown shown(ProgressBar);
             imported = KivGrid1->ImportFromExcel(FImportDialog->GetFileName(), 0, 0, -1, -1, 0, ProgressBar);
         }
         if (imported) {
@@ -240,7 +242,7 @@ void TfrmDesign::btnExportClick(TObject*) {
         return;
     }
     {
-        TProgressShown shown(ProgressBar);
+        designfile::TProgressShown shown(ProgressBar);
         const WideString name = WorkbookName(FExportDialog->GetFileName());
         const bool wanted = !FileExists(name) ||
                             MessageBox(Format(LoadResString(SFileAlreadyExist), {name}),
@@ -315,7 +317,7 @@ void TfrmDesign::menGetSizeFromPrinterClick(TObject*) {
         MessageBox(LoadResString(SPrintableAreaSmall), LoadResString(SErrorCaption), MB_ICONINFORMATION);
         return;
     }
-    TUpdateBatch batch(KivGrid1);
+    designfile::TUpdateBatch batch(KivGrid1);
     KivGrid1->SetLeftMargin(left);
     KivGrid1->SetTopMargin(top);
     // Each direction on its own: a grid that fits takes the rest of the page
@@ -326,7 +328,7 @@ void TfrmDesign::menGetSizeFromPrinterClick(TObject*) {
         KivGrid1->SetRightMargin(pageWidth - innerWidth - left);
     } else {
         KivGrid1->SetRightMargin(right);
-        shrinkToTarget(
+        designfile::shrinkToTarget(
             KivGrid1->GetCols(), innerWidth, pageWidth - left - right,
             [&](int c) { return KivGrid1->GetColumns(c)->GetWidth(); },
             [&](int c, int w) { KivGrid1->GetColumns(c)->SetWidth(w); });
@@ -336,7 +338,7 @@ void TfrmDesign::menGetSizeFromPrinterClick(TObject*) {
         KivGrid1->SetBottomMargin(pageHeight - innerHeight - top);
     } else {
         KivGrid1->SetBottomMargin(bottom);
-        shrinkToTarget(
+        designfile::shrinkToTarget(
             KivGrid1->GetRows(), innerHeight, pageHeight - top - bottom,
             [&](int r) { return KivGrid1->GetRowHeight(r); },
             [&](int r, int h) { KivGrid1->SetRowHeight(r, h); });

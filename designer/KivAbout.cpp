@@ -11,9 +11,8 @@
 
 namespace kiv {
 
-namespace {
-constexpr const char16_t* kVersion = u"7.2";
-}
+// The version the About box shows.
+constexpr const char16_t* kAboutVersion = u"7.2";
 
 TfrmAbout::TfrmAbout(TComponent* AOwner) : TForm(AOwner) {
     SetName(u"frmAbout");
@@ -41,7 +40,7 @@ void TfrmAbout::FormCreate(TObject*) {
     // With more than one monitor the desktop's centre may fall between two
     // of them, so the box then stays on the screen's centre.
     if (Screen && Screen->GetMonitorCount() == 1) SetPosition(poDesktopCenter);
-    lblVersion->SetCaption(Format(lblVersion->GetCaption(), {kVersion}));
+    lblVersion->SetCaption(Format(lblVersion->GetCaption(), {kAboutVersion}));
 }
 
 void ShowAboutBox() {
