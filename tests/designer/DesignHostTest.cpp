@@ -212,6 +212,56 @@ TEST_F(DesignHostTest, DesignerMarksTheHostModifiedOnlyAfterOk) {
     }
 }
 
+TEST_F(DesignHostTest, OrdinalPropertyWritesEverySelectedComponentAndTellsTheDesignerOnce) {
+    TFakeDesigner designer;
+    int first = 7, second = 9;
+    TOrdinalProperty editor(&designer, 2);
+    const auto access = [](int& Value) {
+        TPropertyAccess a;
+        a.Name = u"Tag";
+        a.GetOrd = [&Value] { return Value; };
+        a.SetOrd = [&Value](int v) { Value = v; };
+        return a;
+    };
+    editor.SetPropEntry(0, access(first));
+    editor.SetPropEntry(1, access(second));
+    EXPECT_THROW(editor.SetPropEntry(2, access(first)), EListError);
+    EXPECT_EQ(editor.GetValue(), u"7");  // the first component's value
+    struct Case {
+        const char* name;
+        const char16_t* typed;
+        bool taken;
+        int stored;
+    };
+    const Case cases[] = {
+        {"a number", u"42", true, 42},
+        {"negative", u"-3", true, -3},
+        {"not a number", u"forty", false, 0},
+        {"empty", u"", false, 0},
+    };
+    for (const Case& c : cases) {
+        first = second = 5;
+        designer.modified = 0;
+        if (!c.taken) {
+            EXPECT_THROW(editor.SetValue(c.typed), EPropertyError) << c.name;
+            EXPECT_EQ(first, 5) << c.name;
+            EXPECT_EQ(designer.modified, 0) << c.name;
+        } else {
+            editor.SetValue(c.typed);
+            EXPECT_EQ(first, c.stored) << c.name;
+            EXPECT_EQ(second, c.stored) << c.name;
+            EXPECT_EQ(designer.modified, 1) << c.name;
+        }
+    }
+    try {
+        TPropertyEditor plain(&designer, 1);
+        plain.SetValue(u"x");
+        ADD_FAILURE() << "the base editor took a value";
+    } catch (const EPropertyError& e) {
+        EXPECT_EQ(e.Message(), u"Invalid property value");
+    }
+}
+
 // A print component's PageSize as the page-size editor reaches it.
 struct PageSizeFixture {
     explicit PageSizeFixture(IDesigner* Designer) : editor(Designer, 1) {
