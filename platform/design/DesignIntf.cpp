@@ -101,40 +101,40 @@ void TOrdinalProperty::SetValue(const WideString& Value) {
 
 namespace {
 
-struct TRegistrations {
+struct TDesignRegistrations {
     std::vector<TComponentRegistration> Components;
     std::vector<TComponentEditorRegistration> ComponentEditors;
     std::vector<TPropertyEditorRegistration> PropertyEditors;
     std::vector<TComponentClass> Classes;
 };
 
-TRegistrations& registrations() {
-    static TRegistrations table;
+TDesignRegistrations& designRegistrations() {
+    static TDesignRegistrations table;
     return table;
 }
 
 }  // namespace
 
 void RegisterComponents(const WideString& Page, std::initializer_list<TComponentClass> Classes) {
-    for (const TComponentClass& c : Classes) registrations().Components.push_back({Page, c});
+    for (const TComponentClass& c : Classes) designRegistrations().Components.push_back({Page, c});
 }
 
 void RegisterComponentEditor(const TComponentClass& ComponentClass,
                              const TComponentEditorClass& EditorClass) {
-    registrations().ComponentEditors.push_back({ComponentClass, EditorClass});
+    designRegistrations().ComponentEditors.push_back({ComponentClass, EditorClass});
 }
 
 void RegisterPropertyEditor(const WideString& PropertyType, const TComponentClass& ComponentClass,
                             const WideString& PropertyName, const TPropertyEditorClass& EditorClass) {
-    registrations().PropertyEditors.push_back({PropertyType, ComponentClass, PropertyName, EditorClass});
+    designRegistrations().PropertyEditors.push_back({PropertyType, ComponentClass, PropertyName, EditorClass});
 }
 
 void RegisterClass(const TComponentClass& Class) {
-    if (!GetClass(Class.Name)) registrations().Classes.push_back(Class);
+    if (!GetClass(Class.Name)) designRegistrations().Classes.push_back(Class);
 }
 
 const TComponentClass* GetClass(const WideString& Name) {
-    for (const TComponentClass& c : registrations().Classes)
+    for (const TComponentClass& c : designRegistrations().Classes)
         if (SameText(c.Name, Name)) return &c;
     return nullptr;
 }
@@ -144,20 +144,20 @@ const TComponentClass& FindClass(const WideString& Name) {
     throw EClassNotFound(WideString(u"Class ").append(Name).append(u" not found"));
 }
 
-const std::vector<TComponentRegistration>& RegisteredComponents() { return registrations().Components; }
+const std::vector<TComponentRegistration>& RegisteredComponents() { return designRegistrations().Components; }
 const std::vector<TComponentEditorRegistration>& RegisteredComponentEditors() {
-    return registrations().ComponentEditors;
+    return designRegistrations().ComponentEditors;
 }
 const std::vector<TPropertyEditorRegistration>& RegisteredPropertyEditors() {
-    return registrations().PropertyEditors;
+    return designRegistrations().PropertyEditors;
 }
-const std::vector<TComponentClass>& RegisteredClasses() { return registrations().Classes; }
+const std::vector<TComponentClass>& RegisteredClasses() { return designRegistrations().Classes; }
 
-void ClearRegistrations() { registrations() = TRegistrations(); }
+void ClearRegistrations() { designRegistrations() = TDesignRegistrations(); }
 
 std::vector<WideString> RegistrationLines() {
     std::vector<WideString> lines;
-    const TRegistrations& table = registrations();
+    const TDesignRegistrations& table = designRegistrations();
     for (const TComponentRegistration& r : table.Components)
         lines.push_back(WideString(u"component ").append(r.Page).append(u" ").append(r.Class.Name));
     for (const TComponentEditorRegistration& r : table.ComponentEditors) {
@@ -180,7 +180,7 @@ std::vector<WideString> RegistrationLines() {
 }
 
 std::unique_ptr<TComponentEditor> GetComponentEditor(TComponent* Component, IDesigner* Designer) {
-    const auto& editors = registrations().ComponentEditors;
+    const auto& editors = designRegistrations().ComponentEditors;
     for (auto it = editors.rbegin(); it != editors.rend(); ++it)
         if (it->ComponentClass.IsInstance && it->ComponentClass.IsInstance(Component))
             return it->EditorClass.Create(Component, Designer);
@@ -190,7 +190,7 @@ std::unique_ptr<TComponentEditor> GetComponentEditor(TComponent* Component, IDes
 std::unique_ptr<TPropertyEditor> GetPropertyEditor(const WideString& PropertyType, TComponent* Component,
                                                    const WideString& Name, IDesigner* Designer,
                                                    int PropCount) {
-    const auto& editors = registrations().PropertyEditors;
+    const auto& editors = designRegistrations().PropertyEditors;
     for (auto it = editors.rbegin(); it != editors.rend(); ++it) {
         if (!SameText(it->PropertyType, PropertyType)) continue;
         if (!it->PropertyName.empty() && !SameText(it->PropertyName, Name)) continue;

@@ -37,7 +37,8 @@
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv {
-namespace {
+// Named apart from the other designer test files compiled in the same batch.
+namespace filecommandstest {
 
 using test::TempDir;
 
@@ -793,5 +794,5 @@ TEST_F(DesignFileCommandsTest, AboutShowsTheAboutBoxModally) {
     EXPECT_FALSE(d->GetModified());
 }
 
-}  // namespace
+}  // namespace filecommandstest
 }  // namespace kiv

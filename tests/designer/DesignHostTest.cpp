@@ -23,7 +23,8 @@
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv {
-namespace {
+// Named apart from the other designer test files compiled in the same batch.
+namespace designhosttest {
 
 // The form designer as an editor sees it: counts what it is told.
 class TFakeDesigner : public IDesigner {
@@ -409,5 +410,5 @@ TEST_F(DesignHostTest, AboutBoxOpensModallyFromEveryPlace) {
     EXPECT_EQ(about->GetAttributes(), (TPropertyAttributes{paDialog, paReadOnly}));
 }
 
-}  // namespace
+}  // namespace designhosttest
 }  // namespace kiv
