@@ -245,8 +245,21 @@ public:
     void btnPrintClick(TObject* Sender);
     void menGetSizeFromPrinterClick(TObject* Sender);
     void menAboutClick(TObject* Sender);
+    // The name Save As writes: ".kld" added when the file part (not a
+    // folder) has no extension or ends with ".".
+    static WideString FileNameWithExtension(const WideString& Name);
+    // The name Export writes: ".xlsx" added unless it ends so in any case.
+    static WideString WorkbookName(const WideString& Name);
 
 private:
+    // Gives the keyboard back to the design grid.
+    void refocus();
+    // Shown page lines are computed again for the current paper.
+    void recomputePageLines();
+    // The question before a modified design is replaced; false: keep it.
+    bool askToSaveChanges();
+    // Focus on cell 0, 0 and the Grid and Report pages reloaded.
+    void reloadPagesAtOrigin();
     // ---- end of file commands ----
 
     // ---- edit commands (DesignEditCommands.cpp) ----

@@ -4,7 +4,7 @@
 // Map of this file:
 // - memory handles (GlobalAlloc and friends): the blocks device modes live in;
 // - DEVMODE, its field bits and the paper codes; the paper table in 0.1 mm;
-// - DeviceCapabilities (DC_PAPERS, DC_PAPERSIZE) and ResetDC;
+// - DeviceCapabilities (DC_PAPERS, DC_PAPERNAMES, DC_PAPERSIZE) and ResetDC;
 // - TPrinterCanvas, the canvas of a page: in device pixels of the printer,
 //   answering the printer's facts through GetDeviceCaps;
 // - TPrinter and Printer(): the list, the current printer and its device
@@ -110,8 +110,12 @@ bool PaperSizeOf(int paperCode, TSize& size);
 
 constexpr int DC_PAPERS = 2;
 constexpr int DC_PAPERSIZE = 3;
+constexpr int DC_PAPERNAMES = 16;
+// Characters per name of DC_PAPERNAMES, its terminator included.
+constexpr int PaperNameLength = 64;
 
-// DC_PAPERS: the paper codes (16-bit each) into output; DC_PAPERSIZE: their
+// DC_PAPERS: the paper codes (16-bit each) into output; DC_PAPERNAMES: their
+// names, PaperNameLength characters each, ended by NUL; DC_PAPERSIZE: their
 // sizes as TPoint (width, length in 0.1 mm) into output, DMPAPER_USER with the
 // size of devMode (or of the printer's own device mode when devMode is null).
 // output may be null to ask for the count.  Answers the count, -1 for an

@@ -225,6 +225,27 @@ TEST_F(PrinterTest, DeviceCapabilitiesListsThePapers) {
     EXPECT_EQ(DeviceCapabilities(u"Elsewhere", u"", DC_PAPERS, nullptr, nullptr), -1);
 }
 
+TEST_F(PrinterTest, DeviceCapabilitiesNamesEachPaperInItsSlot) {
+    const int n = DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERS, nullptr, nullptr);
+    ASSERT_EQ(DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERNAMES, nullptr, nullptr), n);
+    std::vector<std::uint16_t> codes(static_cast<size_t>(n));
+    // One slot more than asked for, filled: nothing may be written past n slots.
+    std::vector<char16_t> names(static_cast<size_t>(n + 1) * PaperNameLength, u'#');
+    DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERS, codes.data(), nullptr);
+    ASSERT_EQ(DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERNAMES, names.data(), nullptr), n);
+    std::map<int, WideString> byCode;
+    for (int i = 0; i < n; ++i) {
+        const char16_t* slot = names.data() + static_cast<size_t>(i) * PaperNameLength;
+        EXPECT_EQ(slot[PaperNameLength - 1], u'\0') << "slot " << i << " ends in its terminator";
+        byCode[codes[static_cast<size_t>(i)]] = WideString(slot);
+    }
+    EXPECT_EQ(byCode[DMPAPER_A4], u"A4");
+    EXPECT_EQ(byCode[DMPAPER_LETTER], u"Letter");
+    EXPECT_EQ(byCode[DMPAPER_USER], u"User Defined");
+    EXPECT_EQ(names[static_cast<size_t>(n) * PaperNameLength], u'#');
+    EXPECT_EQ(DeviceCapabilities(u"Elsewhere", u"", DC_PAPERNAMES, names.data(), nullptr), -1);
+}
+
 // ---- PDF documents ----
 
 TEST_F(PrinterTest, PdfDocumentPagesTitleAndText) {
