@@ -273,6 +273,8 @@ public:
     void FormulaTypeChange(const Variant& Value);
     void ColumnValueCheckChange(const Variant& Value);
     void ColumnValueUnCheckChange(const Variant& Value);
+    // Set while the Cell page's dispatcher runs.
+    bool GetCellModifying() const { return FCellModifying; }
 
 private:
     // Run Set on the focus cell and every cell of the selection (Batched:
