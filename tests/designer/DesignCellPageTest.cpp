@@ -122,6 +122,7 @@ const CellCase kCellCases[] = {
 };
 
 #undef CELL_CASE
+#undef AS_INT
 
 // The rows that only the opened compound rows show, with their kinds.
 void addCellChildRows(TInspector* Page) {
