@@ -273,7 +273,8 @@ void TfrmDesign::showCellInToolBar(TCellInfo*) { UpdateToolBarControl(); }
 
 // ---- The apply rule ----
 
-void TfrmDesign::applyToCells(bool Batched, bool ToolBar, const std::function<void(TCellInfo&)>& Set) {
+template <class Setter>
+void TfrmDesign::applyToCells(bool Batched, bool ToolBar, const Setter& Set) {
     TKivGrid* grid = KivGrid1;
     const bool hasArea = grid->GetSelectionArea().FirstRow != -1;
     if (!Batched) {

@@ -281,7 +281,10 @@ private:
     // inside one update batch of the design grid; ToolBar: the tool bar
     // follows the focus cell once it is set), or on the focus column and
     // every column of the selection.
-    void applyToCells(bool Batched, bool ToolBar, const std::function<void(TCellInfo&)>& Set);
+    // (A template: the batched form runs Set on every cell of a selection
+    // that may hold a million cells.)
+    template <class Setter>
+    void applyToCells(bool Batched, bool ToolBar, const Setter& Set);
     void applyToColumns(bool Batched, const std::function<void(TKivColumn&)>& Set);
     // The refresh's two page writers.
     void writeCellPage(const TCellInfo& Source);

@@ -174,6 +174,27 @@ TEST_F(CellMergeTest, SpanChangeRepaintsOnceAfterItsOwnBatch) {
     EXPECT_EQ(cellRepaints(), 0);
 }
 
+// A setter's repaint of a cell outside the window draws nothing, the focus
+// mark included; a cell on screen draws itself and puts the mark back.
+class SelfRepaintTest : public test::GridTest<> {
+protected:
+    SelfRepaintTest() : GridTest(test::GridHost::Form) {}
+    void shapeGrid() override {
+        grid->SetBounds(0, 0, 400, 300);
+        grid->SetRows(400);
+        grid->SetCols(4);
+    }
+};
+
+TEST_F(SelfRepaintTest, OutsideTheWindowNothingIsDrawn) {
+    grid->SetFocusCell(1, 1);
+    const int before = grid->GetRepaintCounts().Cells;
+    grid->Cells(390, 2)->SetHint(u"far");
+    EXPECT_EQ(grid->GetRepaintCounts().Cells, before);
+    grid->Cells(2, 2)->SetHint(u"near");
+    EXPECT_EQ(grid->GetRepaintCounts().Cells, before + 2);
+}
+
 TEST_F(CellMergeTest, DestroyedMasterLeavesTheList) {
     grid->Cells(0, 0)->SetCols(2);
     ASSERT_EQ(grid->GetMergeList()->GetCount(), 1);
