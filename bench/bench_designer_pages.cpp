@@ -20,7 +20,6 @@
 #include "bench/BenchStats.h"
 #include "controls/InspForm.h"
 #include "controls/Inspector.h"
-#include "designer/DesignCatalogue.h"
 #include "designer/KivDesign.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
@@ -54,17 +53,10 @@ struct Designer {
     TInspector* ColumnPage = nullptr;
 };
 
-Designer make(int Rows, const TDesignItemLists& Lists) {
+Designer make(int Rows) {
     Designer d;
     d.Form = std::make_unique<TfrmDesign>(Application);
     TfrmDesign* form = d.Form.get();
-    if (!form->FInspectorForm) {
-        form->FInspectorForm = new TfrmInspForm(form, nullptr);
-        FillDesignPage(*form->FInspectorForm->CellInspector, TDesignPage::Cell, Lists);
-        FillDesignPage(*form->FInspectorForm->ColumnInspector, TDesignPage::Column, Lists);
-        form->FInspectorForm->CellInspector->OnModify = [form](int i) { form->OnModify(i); };
-        form->FInspectorForm->ColumnInspector->OnModify = [form](int i) { form->OnColumnModify(i); };
-    }
     d.CellPage = form->FInspectorForm->CellInspector;
     d.ColumnPage = form->FInspectorForm->ColumnInspector;
     d.Grid = form->KivGrid1;
@@ -98,9 +90,8 @@ bool allCells(TKivGrid* Grid, const std::function<bool(TCellInfo&)>& Check) {
 }  // namespace
 
 int main() {
-    TDesignItemLists lists;
-    Designer big = make(10000, lists);
-    Designer small = make(10, lists);
+    Designer big = make(10000);
+    Designer small = make(10);
     TKivGrid* grid = big.Grid;
     const int lastRow = grid->GetRows() - 1, lastCol = grid->GetCols() - 1;
 

@@ -1,5 +1,5 @@
-// A designer with its Cell and Column pages, driven as a person drives
-// them: a row is selected and a text committed to it (SetItemValue).
+// The designer's Cell and Column pages, driven as a person drives them: a
+// row is selected and a text committed to it (SetItemValue).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 
 #include "controls/InspForm.h"
 #include "controls/Inspector.h"
-#include "controls/KivDialogs.h"
 #include "designer/DesignCatalogue.h"
 #include "designer/DesignDispatch.h"
 #include "designer/KivDesign.h"
@@ -16,7 +15,7 @@
 #include "model/KivColumn.h"
 #include "platform/core/Strings.h"
 #include "platform/windows/Dialogs.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/designer/DesignTestUtil.h"
 
 namespace kiv::test {
 
@@ -31,59 +30,26 @@ inline void addChildRow(TInspector* Page, const WideString& Name, TDesignKind Ki
                       start, ssClose, Name);
 }
 
-class DesignPageTest : public WindowsTest {
+// The designer fixture on a design of 10 rows and 6 columns with no cell
+// objects, the focus on (2, 1), the design grid with a window.
+class DesignPageTest : public DesignTest {
 protected:
     void SetUp() override {
-        WindowsTest::SetUp();
-        DialogService::Reset();
-        d = std::make_unique<TfrmDesign>(Application);
-        grid = d->KivGrid1;
-        ensurePages();
+        DesignTest::SetUp();
+        d = designer.get();
+        grid->Clear();
         grid->SetCols(6);
         grid->SetRows(10);
         grid->HandleNeeded();
         grid->SetFocusCell(2, 1);
+        ASSERT_EQ(cellObjects(), 0);
+        ASSERT_NE(d->FInspectorForm, nullptr);
+        cellPage = d->FInspectorForm->CellInspector;
+        columnPage = d->FInspectorForm->ColumnInspector;
     }
     void TearDown() override {
         Application->OnIdle = nullptr;
-        d.reset();
-        DialogService::Reset();
-        MessageBoxService::Reset();
-        WindowsTest::TearDown();
-    }
-
-    // The form's construction makes the inspector window and the font
-    // dialog; a form built without them gets them here.
-    void ensurePages() {
-        if (!d->FInspectorForm) {
-            d->FInspectorForm = new TfrmInspForm(d.get(), nullptr);
-            TfrmDesign* form = d.get();
-            auto bind = [form](TDesignCallback Callback) -> TNotifyEvent {
-                switch (Callback) {
-                    case TDesignCallback::SelFont:
-                        return [form](TObject* s) { form->SelFont(s); };
-                    case TDesignCallback::SelGraphic:
-                        return [form](TObject* s) { form->SelGraphic(s); };
-                    case TDesignCallback::SelItems:
-                        return [form](TObject* s) { form->SelItems(s); };
-                    case TDesignCallback::SelMask:
-                        return [form](TObject* s) { form->SelMask(s); };
-                    case TDesignCallback::SelCellFieldName:
-                        return [form](TObject* s) { form->SelCellFieldName(s); };
-                    case TDesignCallback::SelFieldName:
-                        return [form](TObject* s) { form->SelFieldName(s); };
-                    default:
-                        return {};
-                }
-            };
-            FillDesignPage(*d->FInspectorForm->CellInspector, TDesignPage::Cell, lists, bind);
-            FillDesignPage(*d->FInspectorForm->ColumnInspector, TDesignPage::Column, lists, bind);
-            d->FInspectorForm->CellInspector->OnModify = [form](int i) { form->OnModify(i); };
-            d->FInspectorForm->ColumnInspector->OnModify = [form](int i) { form->OnColumnModify(i); };
-        }
-        if (!d->FFontDialog) d->FFontDialog = new TKivFontDialog(d.get());
-        cellPage = d->FInspectorForm->CellInspector;
-        columnPage = d->FInspectorForm->ColumnInspector;
+        DesignTest::TearDown();
     }
 
     static int rowIndex(TInspector* Page, std::u16string_view Name) {
@@ -122,9 +88,7 @@ protected:
         };
     }
 
-    TDesignItemLists lists;
-    std::unique_ptr<TfrmDesign> d;
-    TKivGrid* grid = nullptr;
+    TfrmDesign* d = nullptr;
     TInspector* cellPage = nullptr;
     TInspector* columnPage = nullptr;
     bool modalSeen = false;

@@ -175,7 +175,8 @@ TEST_F(CellMergeTest, SpanChangeRepaintsOnceAfterItsOwnBatch) {
 }
 
 // A setter's repaint of a cell outside the window draws nothing, the focus
-// mark included; a cell on screen draws itself and puts the mark back.
+// mark included; a cell on screen draws itself and puts the mark back when
+// its rows come near the focus cell's.
 class SelfRepaintTest : public test::GridTest<> {
 protected:
     SelfRepaintTest() : GridTest(test::GridHost::Form) {}
@@ -191,8 +192,17 @@ TEST_F(SelfRepaintTest, OutsideTheWindowNothingIsDrawn) {
     const int before = grid->GetRepaintCounts().Cells;
     grid->Cells(390, 2)->SetHint(u"far");
     EXPECT_EQ(grid->GetRepaintCounts().Cells, before);
+    // A cell in the rows next to the focus cell puts the mark back.
     grid->Cells(2, 2)->SetHint(u"near");
     EXPECT_EQ(grid->GetRepaintCounts().Cells, before + 2);
+    // One in rows clear of it leaves the mark standing.
+    grid->Cells(6, 2)->SetHint(u"apart");
+    EXPECT_EQ(grid->GetRepaintCounts().Cells, before + 3);
+    // Once the focus moved without a repaint the mark goes to the new cell.
+    grid->SetFocusCell(1, 2);
+    const int moved = grid->GetRepaintCounts().Cells;
+    grid->Cells(7, 3)->SetHint(u"after");
+    EXPECT_GE(grid->GetRepaintCounts().Cells, moved + 1);
 }
 
 TEST_F(CellMergeTest, DestroyedMasterLeavesTheList) {
