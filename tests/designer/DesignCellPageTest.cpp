@@ -4,12 +4,14 @@
 // character; refused values; the editors; the refresh after a focus move.
 #include <functional>
 
+#include "controls/KivFlatControls.h"
 #include "controls/KivMaskDialog.h"
 #include "controls/KivPictureEditor.h"
 #include "controls/KivSmallDialogs.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Mask.h"
 #include "platform/data/MemoryDataSet.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/windows/Input.h"
 #include "tests/designer/DesignPageTestUtil.h"
 
@@ -368,6 +370,81 @@ TEST_F(DesignCellPageTest, FieldDialogWritesTheMergeMaster) {
     }
     EXPECT_EQ(shown(cellPage, u"FieldName"), u"title");
     grid->SetDataSource(nullptr);
+}
+
+TEST_F(DesignCellPageTest, PictureEditorAcceptedOrCancelled) {
+    grid->SelectCells(2, 1, 2, 2);
+    TBitmap picture;
+    picture.SetSize(4, 3);
+    onModal<TPictureEditorDlg>([&picture](TPictureEditorDlg& f) {
+        f.GetPic()->SetGraphic(&picture);
+        f.SetModalResult(mrCancel);
+    });
+    d->SelGraphic(nullptr);
+    EXPECT_TRUE(modalSeen);
+    EXPECT_EQ(grid->GetSelCell()->GetGraphic()->GetWidth(), 0);
+    EXPECT_FALSE(d->GetModified());
+    onModal<TPictureEditorDlg>([&picture](TPictureEditorDlg& f) {
+        f.GetPic()->SetGraphic(&picture);
+        f.SetModalResult(mrOk);
+    });
+    d->SelGraphic(nullptr);
+    for (int c = 1; c <= 2; ++c) EXPECT_EQ(grid->PeekCell(2, c)->GetGraphic()->GetWidth(), 4) << c;
+    EXPECT_EQ(grid->PeekCell(2, 3), nullptr);
+}
+
+TEST_F(DesignCellPageTest, EditorsWithoutAFocusCellOpenNothing) {
+    grid->SetRow(-1);
+    bool opened = false;
+    Application->OnIdle = [&opened](TObject*, bool&) {
+        if (Screen->GetActiveForm() && dynamic_cast<TfrmDesign*>(Screen->GetActiveForm()) == nullptr) {
+            opened = true;
+            Screen->GetActiveForm()->SetModalResult(mrCancel);
+        }
+    };
+    d->SelItems(nullptr);
+    d->SelMask(nullptr);
+    d->SelGraphic(nullptr);
+    d->SelFont(nullptr);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(DialogService::Requests().empty());
+    EXPECT_EQ(cellObjects(), 0);
+}
+
+TEST_F(DesignCellPageTest, AFocusMoveShowsTheNewCell) {
+    grid->Cells(4, 4)->SetText(u"abc");
+    grid->Cells(4, 4)->SetBackColor(0x0000FF);
+    grid->SetFocusCell(4, 4);
+    EXPECT_EQ(shown(cellPage, u"Text"), u"abc");
+    EXPECT_EQ(shown(cellPage, u"BackColor"), u"clRed");
+    EXPECT_FALSE(d->GetModified());
+}
+
+TEST_F(DesignCellPageTest, SizeEditsShowPixelsOrTwoDecimals) {
+    ASSERT_NE(d->edtRowHeight, nullptr);
+    grid->SetRowHeight(2, 30);
+    grid->SetColWidth(1, 75);
+    struct Case {
+        TUnitType Unit;
+        WideString Height, Width;
+    };
+    const Case cases[] = {
+        {utPixel, u"30", u"75"},
+        {utMillimeter, Format(u"%.2f", {grid->PixelToYmm(30)}), Format(u"%.2f", {grid->PixelToXmm(75)})},
+        {utInch, Format(u"%.2f", {grid->PixelToYInch(30)}), Format(u"%.2f", {grid->PixelToXInch(75)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Unit));
+        grid->SetUnitType(c.Unit);
+        refresh();
+        EXPECT_EQ(d->edtRowHeight->GetText(), c.Height);
+        EXPECT_EQ(d->edtColWidth->GetText(), c.Width);
+        if (c.Unit != utPixel) {
+            const WideString t = d->edtRowHeight->GetText();
+            ASSERT_GE(t.size(), 4u);
+            EXPECT_EQ(t[t.size() - 3], u'.');
+        }
+    }
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 // password character.
 #include <functional>
 
+#include "controls/KivMaskDialog.h"
 #include "controls/KivSmallDialogs.h"
+#include "platform/controls/Edit.h"
 #include "platform/controls/ListBox.h"
 #include "platform/data/MemoryDataSet.h"
+#include "platform/windows/Input.h"
 #include "tests/designer/DesignPageTestUtil.h"
 
 namespace kiv::test {
@@ -191,6 +194,43 @@ TEST_F(DesignColumnPageTest, ChosenFieldShowsInTheRowWithoutASecondCall) {
     EXPECT_EQ(grid->GetColumns(3)->GetName(), u"code");
     EXPECT_EQ(grid->GetColumns(3)->GetTitle()->GetCaption(), u"code");
     grid->SetDataSource(nullptr);
+}
+
+TEST_F(DesignColumnPageTest, EditorsSetTheAreaColumns) {
+    grid->SetFocusCell(3, 2);
+    grid->SelectCells(3, 2, 4, 3);
+    int calls = 0;
+    columnPage->OnModify = [this, &calls](int i) {
+        ++calls;
+        d->OnColumnModify(i);
+    };
+    onModal<TfrmMasks>([](TfrmMasks& f) {
+        EXPECT_EQ(f.edtInput->GetText(), u"");
+        f.edtInput->SetText(u"0000");
+        f.SetModalResult(mrOk);
+    });
+    d->SelColumnMask(nullptr);
+    EXPECT_EQ(shown(columnPage, u"Mask"), u"0000");
+    onModal<TItemEditForm>([](TItemEditForm& f) {
+        f.Memo->GetLines()->Add(u"x");
+        f.SetModalResult(mrOk);
+    });
+    d->SelColumnItems(nullptr);
+    DialogService::SetHandler(TCommonDialogKind::Font, [](TDialogRequest& r) {
+        static_cast<TChooseFontData*>(r.Data)->LogFont.lfHeight = -19;
+        return true;
+    });
+    d->SelColumnTitleFont(nullptr);
+    for (int c = 2; c <= 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(grid->GetColumns(c)->GetMask(), u"0000");
+        EXPECT_EQ(grid->GetColumns(c)->GetItems()->GetCount(), 1);
+        EXPECT_EQ(grid->GetColumns(c)->GetTitle()->GetFont()->GetHeight(), -19);
+    }
+    EXPECT_EQ(grid->GetColumns(4)->GetMask(), u"");
+    EXPECT_NE(grid->GetColumns(4)->GetTitle()->GetFont()->GetHeight(), -19);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(GetFocus(), grid->GetHandle());
 }
 
 TEST_F(DesignColumnPageTest, AverageFooterOnTheAreaColumns) {
