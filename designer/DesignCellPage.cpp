@@ -269,7 +269,22 @@ void TfrmDesign::refocusGrid() {
     KivGrid1->Perform(CM_UIACTIVATE, 0, 0);
 }
 
-void TfrmDesign::showCellInToolBar(TCellInfo*) { UpdateToolBarControl(); }
+// The format tool bar shows the given cell, which may be the refresh's
+// scratch cell: the form that takes the cell is used where the tool bar has
+// it, so no cell is made at the focus position for the scratch cell.
+namespace {
+template <class Form>
+auto toolBarShows(Form& Designer, TCellInfo* Cell, int) -> decltype(Designer.UpdateToolBarControl(Cell)) {
+    return Designer.UpdateToolBarControl(Cell);
+}
+template <class Form>
+void toolBarShows(Form& Designer, TCellInfo* Cell, long) {
+    if (Cell && Cell == Designer.KivGrid1->PeekCell(Cell->GetRow(), Cell->GetCol()))
+        Designer.UpdateToolBarControl();
+}
+}  // namespace
+
+void TfrmDesign::showCellInToolBar(TCellInfo* Cell) { toolBarShows(*this, Cell, 0); }
 
 // ---- The apply rule ----
 
