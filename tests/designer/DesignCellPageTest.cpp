@@ -230,6 +230,14 @@ TEST_F(DesignCellPageTest, WithoutAFocusCellNothingChanges) {
     EXPECT_FALSE(d->GetModified());
 }
 
+TEST_F(DesignCellPageTest, ARowWithoutAKeyChangesNoCell) {
+    addChildRow(cellPage, u"Bogus", TDesignKind::String);
+    commit(cellPage, u"Bogus", u"x");
+    // The editor rows have no key either: their text goes nowhere.
+    commit(cellPage, u"Font", u"Arial");
+    EXPECT_EQ(cellObjects(), 0);
+}
+
 TEST_F(DesignCellPageTest, AValueTheRowCannotHoldChangesNothing) {
     commit(cellPage, u"MaxLength", u"7");
     ASSERT_EQ(grid->GetSelCell()->GetMaxLength(), 7);
