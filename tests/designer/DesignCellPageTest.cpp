@@ -420,10 +420,11 @@ TEST_F(DesignCellPageTest, EditorsWithoutAFocusCellOpenNothing) {
 }
 
 TEST_F(DesignCellPageTest, AFocusMoveShowsTheNewCell) {
-    grid->Cells(4, 4)->SetText(u"abc");
+    grid->Cells(4, 4)->SetHint(u"abc");
     grid->Cells(4, 4)->SetBackColor(0x0000FF);
+    ASSERT_FALSE(d->GetModified());
     grid->SetFocusCell(4, 4);
-    EXPECT_EQ(shown(cellPage, u"Text"), u"abc");
+    EXPECT_EQ(shown(cellPage, u"Hint"), u"abc");
     EXPECT_EQ(shown(cellPage, u"BackColor"), u"clRed");
     EXPECT_FALSE(d->GetModified());
 }

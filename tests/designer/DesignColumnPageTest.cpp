@@ -9,6 +9,7 @@
 #include "controls/KivSmallDialogs.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/ListBox.h"
+#include "platform/core/SysUtils.h"
 #include "platform/data/MemoryDataSet.h"
 #include "platform/windows/Input.h"
 #include "tests/designer/DesignPageTestUtil.h"
@@ -243,6 +244,13 @@ TEST_F(DesignColumnPageTest, AverageFooterOnTheAreaColumns) {
 }
 
 TEST_F(DesignColumnPageTest, PasswordCharacterAndRefusals) {
+    // Letters in an integer row change nothing, the modified flag neither.
+    refresh();
+    const int width = grid->GetColumns(1)->GetWidth();
+    commit(columnPage, u"Width", u"wide");
+    EXPECT_EQ(grid->GetColumns(1)->GetWidth(), width);
+    EXPECT_EQ(shown(columnPage, u"Width"), IntToStr(width));
+    EXPECT_FALSE(d->GetModified());
     commit(columnPage, u"PasswordChar", u"");
     EXPECT_EQ(shown(columnPage, u"PasswordChar"), u"#0");
     EXPECT_EQ(grid->GetColumns(1)->GetPasswordChar(), 0);
@@ -251,10 +259,6 @@ TEST_F(DesignColumnPageTest, PasswordCharacterAndRefusals) {
     commit(columnPage, u"PasswordChar", u"é");
     EXPECT_EQ(grid->GetColumns(1)->GetPasswordChar(), '#');
     EXPECT_EQ(shown(columnPage, u"PasswordChar"), u"#");
-    // Letters in an integer row change nothing.
-    commit(columnPage, u"Width", u"wide");
-    EXPECT_NE(grid->GetColumns(1)->GetWidth(), 0);
-    EXPECT_FALSE(d->GetModified());
     // No focus cell: nothing at all.
     grid->SetRow(-1);
     commit(columnPage, u"Hint", u"lost");
