@@ -5,10 +5,11 @@
 //   hint:    the same with Hint, a key the page applies cell by cell;
 //   refresh: the refresh after a focus move (both pages, the size edits)
 //            on this grid, against the same on a grid of 10 rows.
-// Rounds alternate the two sides; each side keeps the median of three.
-// Colours and hints alternate between rounds so every round changes every
-// cell; the cells exist before the first timed round.  Times are the
-// thread's own processor time.  Prints the times, then "designer refresh
+// Each round times both sides (which one runs first alternates); each side
+// keeps the median of three rounds.  A round's apply and hint samples are
+// eight passes each, the values alternating so every pass changes every
+// cell; the cells and their records exist before the first kept round.
+// Times are the thread's own processor time.  Prints the times, then "designer refresh
 // ratio: Z", "designer hint ratio: Y" and last "designer apply ratio: X".
 #include <time.h>
 
@@ -44,6 +45,7 @@ double timed(const std::function<void()>& Work) {
 }
 
 constexpr int kRounds = 3;
+constexpr int kPasses = 8;
 constexpr int kRefreshes = 400;
 
 struct Designer {
@@ -101,60 +103,72 @@ int main() {
         for (int c = 0; c <= lastCol; ++c) grid->Cells(r, c);
     grid->EndUpdate();
 
+    // Each sample makes kPasses passes, the values alternating between two
+    // that no cell holds when the sample starts, so every pass changes every
+    // cell.  The hints are short texts, held without an allocation.
     const WideString colourText[2] = {u"clRed", u"clBlue"};
-    const TColor colour[2] = {0x0000FF, 0xFF0000};
+    const TColor plainColour[2] = {0x111111, 0x222222};
+    const WideString pageHints[2] = {u"h0", u"h1"};
+    const WideString plainHints[2] = {u"n0", u"n1"};
     std::vector<double> pageApply, plainApply, pageHint, plainHint, bigRefresh, smallRefresh;
     // Round 0 gives every cell its attribute record and is not kept.
     for (int round = 0; round <= kRounds; ++round) {
-        const int k = round % 2;
-        auto pageColour = [&] {
+        auto pageColourRun = [&] {
             grid->SelectCells(0, 0, lastRow, lastCol);
-            return timed([&] { commit(big.CellPage, u"BackColor", colourText[k]); });
-        };
-        auto plainColour = [&] {
             return timed([&] {
-                grid->BeginUpdate();
-                for (int r = 0; r <= lastRow; ++r)
-                    for (int c = 0; c <= lastCol; ++c) grid->Cells(r, c)->SetBackColor(colour[1 - k]);
-                grid->EndUpdate();
+                for (int p = 0; p < kPasses; ++p) commit(big.CellPage, u"BackColor", colourText[p % 2]);
             });
         };
-        const WideString hint = WideString(u"hint ").append(IntToStr(round));
-        const WideString other = WideString(u"note ").append(IntToStr(round));
+        auto plainColourRun = [&] {
+            return timed([&] {
+                for (int p = 0; p < kPasses; ++p) {
+                    grid->BeginUpdate();
+                    for (int r = 0; r <= lastRow; ++r)
+                        for (int c = 0; c <= lastCol; ++c)
+                            grid->Cells(r, c)->SetBackColor(plainColour[p % 2]);
+                    grid->EndUpdate();
+                }
+            });
+        };
         auto pageHintRun = [&] {
             grid->SelectCells(0, 0, lastRow, lastCol);
-            return timed([&] { commit(big.CellPage, u"Hint", hint); });
+            return timed([&] {
+                for (int p = 0; p < kPasses; ++p) commit(big.CellPage, u"Hint", pageHints[p % 2]);
+            });
         };
         auto plainHintRun = [&] {
             return timed([&] {
-                grid->BeginUpdate();
-                for (int r = 0; r <= lastRow; ++r)
-                    for (int c = 0; c <= lastCol; ++c) grid->Cells(r, c)->SetHint(other);
-                grid->EndUpdate();
+                for (int p = 0; p < kPasses; ++p) {
+                    const WideString& hint = plainHints[p % 2];
+                    grid->BeginUpdate();
+                    for (int r = 0; r <= lastRow; ++r)
+                        for (int c = 0; c <= lastCol; ++c) grid->Cells(r, c)->SetHint(hint);
+                    grid->EndUpdate();
+                }
             });
         };
         // The side that runs first alternates, so neither always finds the
         // cells in the cache after the other.
         double pageA, plainA, pageH, plainH;
-        if (k == 0) {
-            pageA = pageColour();
-            plainA = plainColour();
+        if (round % 2 == 0) {
+            pageA = pageColourRun();
+            plainA = plainColourRun();
             pageH = pageHintRun();
             plainH = plainHintRun();
         } else {
-            plainA = plainColour();
-            pageA = pageColour();
+            plainA = plainColourRun();
+            pageA = pageColourRun();
             plainH = plainHintRun();
             pageH = pageHintRun();
         }
-        if (!allCells(grid, [&](TCellInfo& c) { return c.GetHint() == (k == 0 ? other : hint); })) {
-            std::fprintf(stderr, "the page left cells without the hint\n");
-            return 1;
-        }
+        // The page reached every cell.
         grid->SelectCells(0, 0, lastRow, lastCol);
-        commit(big.CellPage, u"BackColor", colourText[k]);
-        if (!allCells(grid, [&](TCellInfo& c) { return c.GetBackColor() == colour[k]; })) {
-            std::fprintf(stderr, "the page left cells uncoloured\n");
+        commit(big.CellPage, u"BackColor", u"clFuchsia");
+        commit(big.CellPage, u"Hint", u"checked");
+        if (!allCells(grid, [](TCellInfo& c) {
+                return c.GetBackColor() == 0xFF00FF && c.GetHint() == u"checked";
+            })) {
+            std::fprintf(stderr, "the page missed cells\n");
             return 1;
         }
 
@@ -180,10 +194,11 @@ int main() {
     const double apply = median(pageApply), applyYard = median(plainApply);
     const double hints = median(pageHint), hintYard = median(plainHint);
     const double refresh = median(bigRefresh), refreshYard = median(smallRefresh);
-    std::printf("BackColor on 100,000 cells: page %.1f ms, BeginUpdate/SetBackColor/EndUpdate %.1f ms\n",
-                apply * 1e3, applyYard * 1e3);
-    std::printf("Hint on 100,000 cells: page %.1f ms, BeginUpdate/SetHint/EndUpdate %.1f ms\n", hints * 1e3,
-                hintYard * 1e3);
+    std::printf(
+        "BackColor on 100,000 cells, 8 passes: page %.1f ms, BeginUpdate/SetBackColor/EndUpdate %.1f ms\n",
+        apply * 1e3, applyYard * 1e3);
+    std::printf("Hint on 100,000 cells, 8 passes: page %.1f ms, BeginUpdate/SetHint/EndUpdate %.1f ms\n",
+                hints * 1e3, hintYard * 1e3);
     std::printf("%d refreshes: 10,000 rows %.1f ms, 10 rows %.1f ms\n", kRefreshes, refresh * 1e3,
                 refreshYard * 1e3);
     std::printf("designer refresh ratio: %.2f\n", refresh / refreshYard);
