@@ -322,8 +322,43 @@ public:
     void SelColumnItems(TObject* Sender);
     void SelColumnMask(TObject* Sender);
     void SelColumnTitleFont(TObject* Sender);
+    // Setters with rules of their own (the dispatch tables name them; the
+    // other keys are applied by the tables' setters in the page's form).
+    void PasswordCharChange(const Variant& Value);
+    void ColumnPasswordCharChange(const Variant& Value);
+    void FieldNameChange(const Variant& Value);
+    void ColumnNameChange(const Variant& Value);
+    void ColumnTitleCaptionChange(const Variant& Value);
+    void FormulaTypeChange(const Variant& Value);
+    void ColumnValueCheckChange(const Variant& Value);
+    void ColumnValueUnCheckChange(const Variant& Value);
+    // Set while the Cell page's dispatcher runs.
+    bool GetCellModifying() const { return FCellModifying; }
 
 private:
+    // Run Set on the focus cell and every cell of the selection (Batched:
+    // inside one update batch of the design grid; ToolBar: the tool bar
+    // follows the focus cell once it is set), or on the focus column and
+    // every column of the selection.
+    // (A template: the batched form runs Set on every cell of a selection
+    // that may hold a million cells.)
+    template <class Setter>
+    void applyToCells(bool Batched, bool ToolBar, const Setter& Set);
+    void applyToColumns(bool Batched, const std::function<void(TKivColumn&)>& Set);
+    // The refresh's two page writers.
+    void writeCellPage(const TCellInfo& Source);
+    void writeColumnPage(const TKivColumn& Column);
+    // The focus lies on a cell (RealRow and RealCol 0 or more).
+    bool focusOnCell() const;
+    TKivColumn* focusColumn() const;
+    TInspector* cellPage() const;
+    TInspector* columnPage() const;
+    // The grid takes the keyboard focus back after a dialog.
+    void refocusGrid();
+    void showCellInToolBar(TCellInfo* Cell);
+    // The bound data set's field names into List (what was listed before a
+    // failure stays); false without a data set.
+    bool listFieldNames(TStrings* List) const;
     // ---- end of cell and column pages ----
 
     // ---- grid and report pages, expandable rows (DesignGridPage.cpp) ----
