@@ -254,8 +254,6 @@ std::span<const char16_t* const> CellPageRefreshOrder() { return kCellPageRefres
 
 // ---- Shared helpers of the two pages ----
 
-bool TfrmDesign::focusOnCell() const { return KivGrid1->GetRealRow() >= 0 && KivGrid1->GetRealCol() >= 0; }
-
 TKivColumn* TfrmDesign::focusColumn() const { return KivGrid1->GetColumns(KivGrid1->GetRealCol()); }
 
 TInspector* TfrmDesign::cellPage() const { return FInspectorForm ? FInspectorForm->CellInspector : nullptr; }

@@ -55,8 +55,6 @@ void inBatch(TKivGrid* Grid, Body&& body) {
 
 }  // namespace
 
-bool TfrmDesign::focusOnCell() const { return KivGrid1->GetRealRow() >= 0 && KivGrid1->GetRealCol() >= 0; }
-
 void TfrmDesign::gridSizeRefresh() {
     TInspector* page = FInspectorForm->GridInspector;
     FUpdatingInspector = true;

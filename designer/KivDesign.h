@@ -295,7 +295,6 @@ public:
 
 private:
     // The focus lies on a cell: RealRow and RealCol both 0 or more.
-    bool focusOnCell() const;
     // Writes the grid's Cols and Rows into the Grid page.
     void gridSizeRefresh();
     // The Cell and Column pages follow the focus cell.
@@ -349,7 +348,6 @@ private:
     void writeCellPage(const TCellInfo& Source);
     void writeColumnPage(const TKivColumn& Column);
     // The focus lies on a cell (RealRow and RealCol 0 or more).
-    bool focusOnCell() const;
     TKivColumn* focusColumn() const;
     TInspector* cellPage() const;
     TInspector* columnPage() const;
@@ -386,6 +384,9 @@ private:
     // ---- end of grid and report pages ----
 
 protected:
+    // True when the design grid's focus lies on a cell.
+    bool focusOnCell() const { return KivGrid1->GetRealRow() >= 0 && KivGrid1->GetRealCol() >= 0; }
+
     // State of the form (cleared by the construction).
     WideString FFileName;
     bool FInternalDesign = false;
