@@ -85,9 +85,9 @@ TKivTextAttributes* TfrmDesign::richAttributes() {
     return FRichAttributes;
 }
 
-void TfrmDesign::focusDesignGrid(int Activations) {
+void TfrmDesign::focusDesignGrid() {
     if (KivGrid1->CanFocus()) KivGrid1->SetFocus();
-    for (int i = 0; i < Activations; ++i) KivGrid1->Perform(CM_UIACTIVATE, 0, 0);
+    KivGrid1->Perform(CM_UIACTIVATE, 0, 0);
 }
 
 // ---- Applying a format ----
@@ -162,14 +162,14 @@ void TfrmDesign::SetBackColorChange(TObject*) {
     }
     applyToCells(nullptr, [&](TCellInfo* cell) { cell->SetBackColor(colour); });
     if (HandleAllocated() && IsWindowVisible(GetHandle())) SetActiveWindow(GetHandle());
-    focusDesignGrid(1);
+    focusDesignGrid();
 }
 
 void TfrmDesign::SetFontColorChange(TObject*) {
     if (!focusValid()) return;
     const TColor colour = FFontColorButton->GetSelected();
     applyToCells([&] { SetFontColor(colour); }, [&](TCellInfo* cell) { cell->GetFont()->SetColor(colour); });
-    focusDesignGrid(1);
+    focusDesignGrid();
 }
 
 void TfrmDesign::OnInitData(TObject*) {

@@ -221,7 +221,8 @@ private:
     // columns of the selection.
     void applySizeEdit(TKivFlatEdit* Edit, bool Rows);
     void sizeKeyPress(TKivFlatEdit* Edit, WideChar& Key);
-    void focusDesignGrid(int Activations);
+    // The grid takes the keyboard focus back from a tool-bar control.
+    void focusDesignGrid();
     // ---- end of format tool bar ----
 
     // ---- file commands (DesignFileCommands.cpp) ----
