@@ -20,7 +20,7 @@
 #include "grid/KivRichEdit.h"
 #include "model/CellInfo.h"
 #include "model/Utils.h"
-#include "platform/controls/ToolBar.h"
+#include "platform/controls/Buttons.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/windows/Messages.h"
@@ -233,7 +233,9 @@ void TfrmDesign::SetAlignment(TAlignment Value) {
 // ---- Row height and column width ----
 
 void TfrmDesign::applySizeEdit(TKivFlatEdit* Edit, bool Rows) {
-    if (FUpdatingSizeEdits) return;
+    // An edit that loses the focus because the form is being freed has been
+    // let go by its owner already; the inspector window may be gone by then.
+    if (FUpdatingSizeEdits || Edit->GetOwner() != this) return;
     const WideString text = Trim(Edit->GetText());
     if (text.empty() || !focusValid()) return;
     // The text is the same for every target: one that is no size leaves
@@ -357,12 +359,11 @@ void TfrmDesign::UpdateToolBarControl(TCellInfo* Cell) {
     btnBold->SetDown((style & fsBold) != 0);
     btnItalic->SetDown((style & fsItalic) != 0);
     btnUnderLine->SetDown((style & fsUnderline) != 0);
-    TToolButton* down = btnLeftJustify;
+    // The three alignment buttons are one group: one put down raises the others.
+    TSpeedButton* down = btnLeftJustify;
     if (Cell->GetAlignment() == taCenter) down = btnCenter;
     if (Cell->GetAlignment() == taRightJustify) down = btnRightJustify;
     down->SetDown(true);
-    for (TToolButton* b : {btnLeftJustify, btnCenter, btnRightJustify})
-        if (b != down) b->SetDown(false);
 }
 
 void TfrmDesign::UpdateObject() {

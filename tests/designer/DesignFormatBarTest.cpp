@@ -4,6 +4,7 @@
 // inspector window's object line; the drop-down samples.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,71 +18,45 @@
 #include "designer/KivDesign.h"
 #include "grid/KivRichEdit.h"
 #include "model/CellInfo.h"
+#include "platform/controls/Buttons.h"
 #include "platform/controls/PageControl.h"
-#include "platform/controls/ToolBar.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/TestInput.h"
-#include "tests/platform/windows/WindowsTestUtil.h"
+#include "tests/designer/DesignTestUtil.h"
 
 namespace kiv {
 namespace {
 
-class DesignFormatBarTest : public test::WindowsTest {
+class DesignFormatBarTest : public test::DesignTest {
 protected:
     void SetUp() override {
-        WindowsTest::SetUp();
-        designer = std::make_unique<TfrmDesign>(Application);
-        provideControls();
-        grid = designer->KivGrid1;
+        DesignTest::SetUp();
+        shapeGrid();
+    }
+    void shapeGrid() {
         grid->SetRows(8);
         grid->SetCols(6);
         grid->HandleNeeded();
         Pump();
     }
-    void TearDown() override {
-        designer.reset();
-        WindowsTest::TearDown();
+    // A click on a colour button's main part applies Colour as the button
+    // does: it takes the rich editor's attributes first.
+    static void clickColour(TColorButton* Button, TColor Colour) {
+        Button->Perform(WM_COLORCHOSEN, 0, static_cast<LPARAM>(Colour));  // chosen, not applied
+        Button->Click();
     }
-    // Until the form's construction lands, the controls this topic drives
-    // are made here as the form would make them.
-    void provideControls() {
-        TfrmDesign& d = *designer;
-        auto button = [&](TToolButton*& b, int tag) {
-            if (b) return;
-            b = new TToolButton(&d);
-            b->SetStyle(tbsCheck);
-            b->SetTag(tag);
-        };
-        button(d.btnBold, 0);
-        button(d.btnItalic, 0);
-        button(d.btnUnderLine, 0);
-        button(d.btnLeftJustify, 0);
-        button(d.btnRightJustify, 1);
-        button(d.btnCenter, 2);
-        auto edit = [&](TKivFlatEdit*& e) {
-            if (e) return;
-            e = new TKivFlatEdit(&d);
-            e->SetParent(&d);
-        };
-        edit(d.edtRowHeight);
-        edit(d.edtColWidth);
-        if (!d.edtFont) {
-            d.edtFont = new TKivFlatFontComboBox(&d);
-            d.edtFont->SetParent(&d);
-        }
-        if (!d.cbbFontSize) {
-            d.cbbFontSize = new TKivFlatComboBox(&d);
-            d.cbbFontSize->SetParent(&d);
-        }
-        if (!d.FBackColorButton) d.FBackColorButton = new TColorButton(&d);
-        if (!d.FFontColorButton) d.FFontColorButton = new TColorButton(&d);
-        if (!d.FInspectorForm) {
-            d.FInspectorForm = new TfrmInspForm(&d, nullptr);
-            FillDesignPage(*d.FInspectorForm->ColumnInspector, TDesignPage::Column, lists);
-        }
+    // Sizes set without the grid telling the designer (which would mark
+    // the design modified before the test acts).
+    void quietSizes(const std::function<void()>& Set) {
+        const TChangeEvent rows = grid->OnRowHeightChanged, cols = grid->OnColWidthChanged;
+        grid->OnRowHeightChanged = nullptr;
+        grid->OnColWidthChanged = nullptr;
+        Set();
+        grid->OnRowHeightChanged = rows;
+        grid->OnColWidthChanged = cols;
     }
     // Fonts of the cells of an area, by row then column.
     std::vector<TFontStyles> styles(int r1, int c1, int r2, int c2) {
@@ -106,10 +81,6 @@ protected:
         if (editor) editor->SetSelection(0, 10, false);
         return editor;
     }
-
-    TDesignItemLists lists;
-    std::unique_ptr<TfrmDesign> designer;
-    TKivGrid* grid = nullptr;
 };
 
 // ---- Styles, alignment, font ----
@@ -117,7 +88,7 @@ protected:
 TEST_F(DesignFormatBarTest, StyleButtonsChangeOnlyTheirBitOnEveryCellOfTheArea) {
     struct Case {
         const char* name;
-        TToolButton* TfrmDesign::*button;
+        TSpeedButton* TfrmDesign::*button;
         void (TfrmDesign::*click)(TObject*);
         TFontStyles bit;
     };
@@ -136,7 +107,7 @@ TEST_F(DesignFormatBarTest, StyleButtonsChangeOnlyTheirBitOnEveryCellOfTheArea) 
         const std::vector<TFontStyles> before = styles(1, 0, 5, 3);
         grid->SelectCells(2, 1, 4, 2);
         ASSERT_EQ(grid->GetRealRow(), 2) << c.name;
-        TToolButton* button = (*designer).*c.button;
+        TSpeedButton* button = (*designer).*c.button;
         for (bool down : {true, false}) {
             button->SetDown(down);
             ((*designer).*c.click)(button);
@@ -156,7 +127,7 @@ TEST_F(DesignFormatBarTest, StyleButtonsChangeOnlyTheirBitOnEveryCellOfTheArea) 
 TEST_F(DesignFormatBarTest, AlignmentButtonsApplyTheirTagToTheFocusCellOrTheArea) {
     struct Case {
         const char* name;
-        TToolButton* TfrmDesign::*button;
+        TSpeedButton* TfrmDesign::*button;
         TAlignment expected;
     };
     const Case cases[] = {
@@ -222,12 +193,8 @@ TEST_F(DesignFormatBarTest, FontNameGoesToTheAreaAndNothingHappensWithoutAFocusC
 
 TEST_F(DesignFormatBarTest, ColoursGoToTheCellsWithoutARichEditor) {
     grid->SelectCells(3, 1, 3, 2);
-    designer->FBackColorButton->SetSelected(clYellow);
-    designer->OnInitData(designer->FBackColorButton);
-    designer->SetBackColorChange(designer->FBackColorButton);
-    designer->FFontColorButton->SetSelected(clRed);
-    designer->OnInitData(designer->FFontColorButton);
-    designer->SetFontColorChange(designer->FFontColorButton);
+    clickColour(designer->FBackColorButton, clYellow);
+    clickColour(designer->FFontColorButton, clRed);
     for (int c = 1; c <= 2; ++c) {
         EXPECT_EQ(grid->Cells(3, c)->GetBackColor(), clYellow);
         EXPECT_EQ(grid->Cells(3, c)->GetFont()->GetColor(), clRed);
@@ -261,15 +228,11 @@ TEST_F(DesignFormatBarTest, WithTheRichEditorOpenTheFillGoesToTheSelectionOnly) 
     TInplaceRichEdit* editor = openRichEditor();
     ASSERT_NE(editor, nullptr);
     const TColor cellColour = grid->Cells(1, 1)->GetBackColor();
-    designer->FBackColorButton->SetSelected(clAqua);
-    designer->OnInitData(designer->FBackColorButton);
-    designer->SetBackColorChange(designer->FBackColorButton);
+    clickColour(designer->FBackColorButton, clAqua);
     EXPECT_EQ(editor->GetSelAttributes()->GetBackColor(), clAqua);
     EXPECT_EQ(grid->Cells(1, 1)->GetBackColor(), cellColour);
 
-    designer->FFontColorButton->SetSelected(clBlue);
-    designer->OnInitData(designer->FFontColorButton);
-    designer->SetFontColorChange(designer->FFontColorButton);
+    clickColour(designer->FFontColorButton, clBlue);
     EXPECT_EQ(editor->GetSelAttributes()->GetColor(), clBlue);
     EXPECT_EQ(grid->Cells(1, 1)->GetFont()->GetColor(), clBlue);
 }
@@ -279,6 +242,8 @@ TEST_F(DesignFormatBarTest, WithTheRichEditorOpenTheFillGoesToTheSelectionOnly) 
 TEST_F(DesignFormatBarTest, RichAttributesAreNotUsedAfterTheirEditorClosed) {
     TInplaceRichEdit* editor = openRichEditor();
     ASSERT_NE(editor, nullptr);
+    // The palette opens over the editor, which closes before a colour is
+    // chosen.
     designer->OnInitData(designer->FBackColorButton);
     grid->HideEditor();
     ASSERT_EQ(grid->GetRichEdit(), nullptr);
@@ -286,10 +251,8 @@ TEST_F(DesignFormatBarTest, RichAttributesAreNotUsedAfterTheirEditorClosed) {
     const TColor hiddenColour = editor->GetSelAttributes()->GetColor();
 
     designer->FBackColorButton->SetSelected(clLime);
-    designer->SetBackColorChange(designer->FBackColorButton);
     EXPECT_EQ(grid->Cells(1, 1)->GetBackColor(), clLime);
     designer->FFontColorButton->SetSelected(clFuchsia);
-    designer->SetFontColorChange(designer->FFontColorButton);
     EXPECT_EQ(grid->Cells(1, 1)->GetFont()->GetColor(), clFuchsia);
     EXPECT_EQ(editor->GetSelAttributes()->GetBackColor(), hiddenBack);
     EXPECT_EQ(editor->GetSelAttributes()->GetColor(), hiddenColour);
@@ -377,16 +340,15 @@ TEST_F(DesignFormatBarTest, SizeEditsApplyToTheFocusAndTheArea) {
     for (const Case& c : cases) {
         for (bool rows : {true, false}) {
             designer = std::make_unique<TfrmDesign>(Application);
-            provideControls();
             grid = designer->KivGrid1;
-            grid->SetRows(8);
-            grid->SetCols(6);
-            grid->HandleNeeded();
+            shapeGrid();
             grid->SetUnitType(c.unit);
-            for (int i = 1; i <= 5; ++i) {
-                grid->SetRowHeight(i, 20 + i);
-                grid->SetColWidth(i, 60 + i);
-            }
+            quietSizes([&] {
+                for (int i = 1; i <= 5; ++i) {
+                    grid->SetRowHeight(i, 20 + i);
+                    grid->SetColWidth(i, 60 + i);
+                }
+            });
             std::vector<int> before;
             for (int i = 0; i <= 5; ++i)
                 before.push_back(rows ? grid->GetRowHeight(i) : grid->GetColWidth(i));
@@ -419,6 +381,41 @@ TEST_F(DesignFormatBarTest, SizeEditsApplyToTheFocusAndTheArea) {
     }
 }
 
+TEST_F(DesignFormatBarTest, TypedSizesAreFilteredAndApplyWhenTheEditIsLeft) {
+    designer->Show();
+    Pump();
+    grid->SetFocusCell(2, 1);
+    designer->edtColWidth->SetText(u"");
+    designer->edtColWidth->SetFocus();
+    TestInput::TypeText(u"4x.5");
+    EXPECT_EQ(designer->edtColWidth->GetText(), u"45") << "pixels take digits only";
+    EXPECT_EQ(grid->GetColWidth(1), grid->GetColWidth(3)) << "nothing applied while typing";
+    grid->SetFocus();
+    Pump();
+    EXPECT_EQ(grid->GetColWidth(1), 45);
+
+    grid->SetUnitType(utMillimeter);
+    designer->edtRowHeight->SetText(u"");
+    designer->edtRowHeight->SetFocus();
+    TestInput::TypeText(u"7.2509");
+    EXPECT_EQ(designer->edtRowHeight->GetText(), u"7.250");
+    TestInput::KeyPress(VK_RETURN);
+    EXPECT_DOUBLE_EQ(grid->GetPhyRowHeight(2), 7.25) << "Enter applies";
+}
+
+// Freeing the designer takes the focus from the edit, which then must not
+// apply its text to a half-freed form.
+TEST_F(DesignFormatBarTest, FreeingTheDesignerWithTextInASizeEditAppliesNothing) {
+    designer->Show();
+    Pump();
+    grid->SetFocusCell(2, 1);
+    designer->edtColWidth->SetText(u"");
+    designer->edtColWidth->SetFocus();
+    TestInput::TypeText(u"45");
+    designer.reset();
+    SUCCEED();
+}
+
 // ---- Echoes and the object line ----
 
 TEST_F(DesignFormatBarTest, ChangeEventEchoesTheFocusSizesWithoutApplyingThem) {
@@ -444,6 +441,27 @@ TEST_F(DesignFormatBarTest, ChangeEventEchoesTheFocusSizesWithoutApplyingThem) {
             << c.name;
         EXPECT_TRUE(designer->GetModified()) << c.name;
     }
+}
+
+TEST_F(DesignFormatBarTest, MouseResizeEchoesTheWidthInMillimetres) {
+    // A sheet without title bands is sized on its first row's borders.
+    grid->SetGridType(gtInvoice);
+    grid->SetUnitType(utMillimeter);
+    designer->Show();
+    Pump();
+    grid->SetFocusCell(2, 1);
+    const TRect r = grid->GetCellRect(0, 1);
+    const int width = grid->GetColWidth(1);
+    const HWND h = grid->GetHandle();
+    TestInput::MouseDown(h, {r.Right, r.Top + 5});
+    ASSERT_EQ(grid->GetState(), gsColSizing);
+    TestInput::MouseMove(h, {r.Right + 25, r.Top + 5});
+    TestInput::MouseUp(h, {r.Right + 25, r.Top + 5});
+    ASSERT_EQ(grid->GetColWidth(1), width + 25);
+    EXPECT_EQ(designer->edtColWidth->GetText(), Format(u"%.2f", {grid->GetPhyColWidth(1)}));
+    EXPECT_EQ(designer->FInspectorForm->ColumnInspector->GetPropValueByName(u"Width").AsInteger(),
+              width + 25);
+    EXPECT_TRUE(designer->GetModified());
 }
 
 TEST_F(DesignFormatBarTest, ChangeEventMarksTheDesignEvenWithoutAFocusCell) {
