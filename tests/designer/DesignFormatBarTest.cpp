@@ -13,6 +13,7 @@
 #include "controls/DropDownButton.h"
 #include "controls/InspForm.h"
 #include "controls/Inspector.h"
+#include "controls/InspectorDropDown.h"
 #include "controls/KivFlatControls.h"
 #include "controls/KivResources.h"
 #include "designer/KivDesign.h"
@@ -566,6 +567,40 @@ TEST_F(DesignFormatBarTest, DropDownSamplesDrawTheirPictureOverTheListBrush) {
                 << what << ": nothing after it";
         }
     }
+}
+
+// The Cell page's Cursor row drops down a list of 32-pixel rows, each with
+// its cursor's picture before the name.
+TEST_F(DesignFormatBarTest, CursorRowDropsDownItsPictures) {
+    designer->Show();
+    designer->FInspectorForm->Show();
+    Pump();
+    TInspector* inspector = designer->FInspectorForm->CellInspector;
+    const int row = inspector->GetProps()->IndexOf(u"Cursor");
+    ASSERT_GE(row, 0);
+    inspector->SetItemIndex(row);
+    inspector->ComboBtnClick(nullptr);
+    TPopupListBox* list = inspector->GetPopupList();
+    ASSERT_TRUE(list->GetVisible());
+    EXPECT_EQ(list->GetItemHeight(), 32);
+    list->SetTopIndex(0);
+    TBitmap shot(list->GetWidth(), list->GetHeight());
+    list->PaintTo(shot.Canvas(), 0, 0);
+    // The third entry's picture (the first is the chosen one, drawn
+    // inverted), somewhere within the list's frame.
+    auto picture = LoadPackageBitmap(u"CRARROW");
+    const auto matchesAt = [&](int dx, int dy) {
+        for (int y = 0; y < picture->GetHeight(); ++y)
+            for (int x = 0; x < picture->GetWidth(); ++x)
+                if (picture->GetPixels(x, y) == clBlack && shot.Canvas()->GetPixel(dx + x, dy + y) != clBlack)
+                    return false;
+        return true;
+    };
+    bool found = false;
+    for (int frame = 0; frame <= 3 && !found; ++frame)
+        found = matchesAt(frame + 1, frame + 2 * 32 + (32 - picture->GetHeight()) / 2);
+    EXPECT_TRUE(found);
+    inspector->ComboBtnClick(nullptr);
 }
 
 TEST_F(DesignFormatBarTest, OtherRowsAndBadIndexesDrawNothing) {
