@@ -125,6 +125,23 @@ TEST_F(DesignFormatBarTest, StyleButtonsChangeOnlyTheirBitOnEveryCellOfTheArea) 
     }
 }
 
+// Clicked with the mouse, Bold goes down and up again and the focus cell
+// follows it.
+TEST_F(DesignFormatBarTest, ClickingBoldTogglesTheFocusCell) {
+    designer->Show();
+    Pump();
+    grid->SetFocusCell(3, 3);
+    TSpeedButton* bold = designer->btnBold;
+    const HWND bar = bold->GetParent()->GetHandle();
+    const TPoint middle{bold->GetLeft() + bold->GetWidth() / 2, bold->GetTop() + bold->GetHeight() / 2};
+    TestInput::Click(bar, middle);
+    EXPECT_TRUE(bold->GetDown());
+    EXPECT_TRUE(grid->Cells(3, 3)->GetFont()->GetStyle() & fsBold);
+    TestInput::Click(bar, middle);
+    EXPECT_FALSE(bold->GetDown());
+    EXPECT_FALSE(grid->Cells(3, 3)->GetFont()->GetStyle() & fsBold);
+}
+
 TEST_F(DesignFormatBarTest, AlignmentButtonsApplyTheirTagToTheFocusCellOrTheArea) {
     struct Case {
         const char* name;
