@@ -208,6 +208,10 @@ public:
     void OnChangeEvent(TObject* Sender);
     void RichEditSelectionChange(TObject* Sender);
     void UpdateObject();
+    // The tool bar shows a cell's font and alignment, or the open rich
+    // editor's selection font with the cell's alignment; the form without
+    // an argument shows the focus cell.
+    void UpdateToolBarControl(TCellInfo* Cell);
     void UpdateToolBarControl();
     void OnTabChange(TObject* Sender);
     void OnInitData(TObject* Sender);
@@ -227,8 +231,33 @@ public:
     void OnGetItemHeight(TObject* Sender, const WideString& PropName, int& ItemHeight, int& ItemWidth);
     void OnDrawItem(TObject* Sender, TCanvas* Canvas, const WideString& PropName, TProp* P, int Index,
                     bool Focused, TRect& Rect, int& DrawWidth);
+    // The rich editor's selection: each does nothing without an open editor.
+    void SetFontBold(bool Value);
+    void SetFontItalic(bool Value);
+    void SetFontUnderLine(bool Value);
+    void SetFontName(const WideString& Value);
+    void SetFontSize(int Value);
+    void SetFontColor(TColor Value);
+    void SetAlignment(TAlignment Value);
 
 private:
+    // The open rich editor's selection attributes, taken when a colour
+    // button is about to apply (not owned); see richAttributes.
+    class TKivTextAttributes* FRichAttributes = nullptr;
+    bool focusValid() const;
+    // FRichAttributes while its editor is still open, else nullptr (and the
+    // stale pointer is dropped).
+    TKivTextAttributes* richAttributes();
+    // Runs Rich (when set) and Cell on the focus cell and on every cell of
+    // the selection, as one batch of the grid; nothing without a focus cell.
+    void applyToCells(const std::function<void()>& Rich, const std::function<void(TCellInfo*)>& Cell);
+    void setFontStyleBit(TFontStyles Bit, bool Down);
+    // Applies a size edit's text to the focus row or column and the rows or
+    // columns of the selection.
+    void applySizeEdit(TKivFlatEdit* Edit, bool Rows);
+    void sizeKeyPress(TKivFlatEdit* Edit, WideChar& Key);
+    // The grid takes the keyboard focus back from a tool-bar control.
+    void focusDesignGrid();
     // ---- end of format tool bar ----
 
     // ---- file commands (DesignFileCommands.cpp) ----
