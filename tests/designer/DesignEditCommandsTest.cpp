@@ -11,6 +11,7 @@
 #include "controls/EntityStyleForm.h"
 #include "controls/InspForm.h"
 #include "controls/Inspector.h"
+#include "controls/KivPictureEditor.h"
 #include "controls/KivSmallDialogs.h"
 #include "designer/KivDesign.h"
 #include "grid/KivGrid.h"
@@ -23,6 +24,7 @@
 #include "platform/core/Clipboard.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/TestInput.h"
+#include "tests/designer/DesignTestUtil.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -820,14 +822,11 @@ TEST_F(DesignEditCommandsTest, GridPageFollowsTheGridsSize) {
 // Insert picture is the Cell page's picture editor: both ask the same.
 TEST_F(DesignEditCommandsTest, InsertPictureRunsTheCellPagesPictureEditor) {
     grid->SetFocusCell(1, 1);
-    design->SelGraphic(nullptr);
-    const std::vector<TCommonDialogKind> editorAsks = DialogService::Requests();
-    const auto editorBoxes = MessageBoxService::Records().size();
-    DialogService::Reset();
-    MessageBoxService::Reset();
+    bool editorShown = false;
+    test::OnModalForm<TPictureEditorDlg>(editorShown, [](TPictureEditorDlg& f) { f.SetModalResult(mrCancel); });
     design->menInsertGraphic->Click();
-    EXPECT_EQ(DialogService::Requests(), editorAsks);
-    EXPECT_EQ(MessageBoxService::Records().size(), editorBoxes);
+    Application->OnIdle = nullptr;
+    EXPECT_TRUE(editorShown);
 }
 
 // After a paste the Cell page already shows the focus cell: refreshing it

@@ -79,13 +79,7 @@ protected:
     // Runs Step once on the first modal form of type Form that comes up.
     template <class Form>
     void onModal(std::function<void(Form&)> Step) {
-        modalSeen = false;
-        Application->OnIdle = [this, Step](TObject*, bool&) {
-            auto* f = dynamic_cast<Form*>(Screen->GetActiveForm());
-            if (!f || modalSeen) return;
-            modalSeen = true;
-            Step(*f);
-        };
+        OnModalForm(modalSeen, std::move(Step));
     }
 
     TfrmDesign* d = nullptr;
