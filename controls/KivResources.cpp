@@ -140,6 +140,180 @@ void borderButton(TCanvas& c, int sides, bool frame) {
     if (sides & sideRight) c.FillRect(TRect{17 - w, 3, 17, 17});
 }
 
+// ---- Diagonal directions and cursors ----
+
+void blackPen(TCanvas& c) {
+    c.GetPen()->SetStyle(psSolid);
+    c.GetPen()->SetWidth(1);
+    c.GetPen()->SetColor(clBlack);
+    c.GetBrush()->SetStyle(bsClear);
+}
+
+// A cell with its diagonal running down (from the top left) or up.
+void biasDirection(TCanvas& c, bool down) {
+    blackPen(c);
+    c.Rectangle(4, 4, 17, 17);
+    c.MoveTo(4, down ? 4 : 16);
+    c.LineTo(17, down ? 17 : 3);
+}
+
+void line(TCanvas& c, int x1, int y1, int x2, int y2) {
+    c.MoveTo(x1, y1);
+    c.LineTo(x2, y2);
+    c.SetPixel(x2, y2, clBlack);
+}
+
+// An arrow head with its tip at (x, y), pointing along (dx, dy) (each -1, 0
+// or 1): two wings 45 degrees either side of the shaft.
+void arrowHead(TCanvas& c, int x, int y, int dx, int dy) {
+    const int bx = -dx, by = -dy, len = (dx != 0 && dy != 0) ? 2 : 3;
+    line(c, x, y, x + (bx - by) * len, y + (bx + by) * len);
+    line(c, x, y, x + (bx + by) * len, y + (by - bx) * len);
+}
+
+void doubleArrow(TCanvas& c, int x1, int y1, int x2, int y2) {
+    line(c, x1, y1, x2, y2);
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    arrowHead(c, x2, y2, sign(x2 - x1), sign(y2 - y1));
+    arrowHead(c, x1, y1, sign(x1 - x2), sign(y1 - y2));
+}
+
+// The pointer: a wedge with its tip at (x, y) and a tail.
+void pointer(TCanvas& c, int x, int y) {
+    const TPoint outline[] = {{x, y},          {x, y + 14},    {x + 4, y + 10}, {x + 7, y + 16},
+                              {x + 9, y + 15}, {x + 6, y + 9}, {x + 11, y + 9}, {x, y}};
+    c.Polyline(outline);
+}
+
+void hourGlass(TCanvas& c, int x, int y, int w, int h) {
+    line(c, x, y, x + w, y);
+    line(c, x, y + h, x + w, y + h);
+    line(c, x + 1, y + 1, x + w - 1, y + h - 1);
+    line(c, x + w - 1, y + 1, x + 1, y + h - 1);
+}
+
+void noSign(TCanvas& c, int x, int y, int d) {
+    c.Ellipse(x, y, x + d, y + d);
+    line(c, x + d / 5, y + d / 5, x + d - 1 - d / 5, y + d - 1 - d / 5);
+}
+
+enum class CursorArt {
+    Pointer,
+    None,
+    Cross,
+    IBeam,
+    SizeAll,
+    SizeNESW,
+    SizeNS,
+    SizeNWSE,
+    SizeWE,
+    UpArrow,
+    HourGlass,
+    Drag,
+    NoDrop,
+    HSplit,
+    VSplit,
+    MultiDrag,
+    SQLWait,
+    No,
+    AppStart,
+    Help,
+    HandPoint
+};
+
+void cursorPicture(TCanvas& c, CursorArt art) {
+    blackPen(c);
+    switch (art) {
+        case CursorArt::Pointer:
+            pointer(c, 8, 2);
+            break;
+        case CursorArt::None:
+            break;
+        case CursorArt::Cross:
+            line(c, 13, 3, 13, 19);
+            line(c, 4, 11, 22, 11);
+            break;
+        case CursorArt::IBeam:
+            line(c, 13, 4, 13, 18);
+            line(c, 10, 3, 12, 3);
+            line(c, 14, 3, 16, 3);
+            line(c, 10, 19, 12, 19);
+            line(c, 14, 19, 16, 19);
+            break;
+        case CursorArt::SizeAll:
+            doubleArrow(c, 13, 2, 13, 20);
+            doubleArrow(c, 3, 11, 23, 11);
+            break;
+        case CursorArt::SizeNESW:
+            doubleArrow(c, 6, 18, 20, 4);
+            break;
+        case CursorArt::SizeNS:
+            doubleArrow(c, 13, 2, 13, 20);
+            break;
+        case CursorArt::SizeNWSE:
+            doubleArrow(c, 6, 4, 20, 18);
+            break;
+        case CursorArt::SizeWE:
+            doubleArrow(c, 3, 11, 23, 11);
+            break;
+        case CursorArt::UpArrow:
+            line(c, 13, 3, 13, 20);
+            arrowHead(c, 13, 3, 0, -1);
+            line(c, 13, 3, 9, 7);
+            line(c, 13, 3, 17, 7);
+            break;
+        case CursorArt::HourGlass:
+            hourGlass(c, 8, 3, 10, 16);
+            break;
+        case CursorArt::Drag:
+            pointer(c, 4, 1);
+            c.Rectangle(14, 12, 25, 20);
+            break;
+        case CursorArt::NoDrop:
+            pointer(c, 2, 1);
+            noSign(c, 12, 8, 12);
+            break;
+        case CursorArt::HSplit:
+            line(c, 11, 3, 11, 19);
+            line(c, 15, 3, 15, 19);
+            doubleArrow(c, 4, 11, 22, 11);
+            break;
+        case CursorArt::VSplit:
+            line(c, 5, 9, 21, 9);
+            line(c, 5, 13, 21, 13);
+            doubleArrow(c, 13, 2, 13, 20);
+            break;
+        case CursorArt::MultiDrag:
+            pointer(c, 3, 1);
+            c.Rectangle(14, 9, 24, 16);
+            c.Rectangle(18, 13, 28, 20);
+            break;
+        case CursorArt::SQLWait:
+            pointer(c, 3, 1);
+            hourGlass(c, 14, 5, 6, 10);
+            c.Ellipse(22, 10, 29, 14);
+            c.Rectangle(22, 12, 29, 19);
+            break;
+        case CursorArt::No:
+            noSign(c, 6, 4, 14);
+            break;
+        case CursorArt::AppStart:
+            pointer(c, 4, 1);
+            hourGlass(c, 15, 9, 7, 11);
+            break;
+        case CursorArt::Help:
+            pointer(c, 4, 1);
+            textAt(c, 16, 5, u"?", clBlack, fsBold, 10);
+            break;
+        case CursorArt::HandPoint:
+            c.Rectangle(9, 2, 13, 11);
+            c.Rectangle(6, 10, 18, 20);
+            line(c, 13, 10, 13, 13);
+            line(c, 15, 10, 15, 13);
+            break;
+    }
+}
+
 const std::vector<TResource>& resources() {
     static const std::vector<TResource> table = [] {
         std::vector<TResource> t;
@@ -167,6 +341,42 @@ const std::vector<TResource>& resources() {
             const int s = sides[i];
             t.push_back({lines[i], 20, 20, [s](TCanvas& c) { borderButton(c, s, false); }});
             t.push_back({frames[i], 20, 20, [s](TCanvas& c) { borderButton(c, s, true); }});
+        }
+        t.push_back({u"BDDOWN", 20, 20, [](TCanvas& c) { biasDirection(c, true); }});
+        t.push_back({u"BDUP", 20, 20, [](TCanvas& c) { biasDirection(c, false); }});
+        struct CursorEntry {
+            const char16_t* Name;
+            int Width;
+            CursorArt Art;
+        };
+        const CursorEntry cursors[] = {
+            {u"CRDEFAULT", 26, CursorArt::Pointer},
+            {u"CRNONE", 26, CursorArt::None},
+            {u"CRARROW", 26, CursorArt::Pointer},
+            {u"CRCROSS", 26, CursorArt::Cross},
+            {u"CRIBEAM", 26, CursorArt::IBeam},
+            {u"CRSIZE", 26, CursorArt::SizeAll},
+            {u"CRSIZENESW", 26, CursorArt::SizeNESW},
+            {u"CRSIZENS", 26, CursorArt::SizeNS},
+            {u"CRSIZENWSE", 26, CursorArt::SizeNWSE},
+            {u"CRSIZEWE", 26, CursorArt::SizeWE},
+            {u"CRUPARROW", 26, CursorArt::UpArrow},
+            {u"CRHOURGLASS", 26, CursorArt::HourGlass},
+            {u"CRDRAG", 27, CursorArt::Drag},
+            {u"CRNODROP", 26, CursorArt::NoDrop},
+            {u"CRHSPLIT", 26, CursorArt::HSplit},
+            {u"CRVSPLIT", 26, CursorArt::VSplit},
+            {u"CRMULTIDRAG", 30, CursorArt::MultiDrag},
+            {u"CRSQLWAIT", 30, CursorArt::SQLWait},
+            {u"CRNO", 26, CursorArt::No},
+            {u"CRAPPSTART", 26, CursorArt::AppStart},
+            {u"CRHELP", 26, CursorArt::Help},
+            {u"CRHANDPOINT", 23, CursorArt::HandPoint},
+            {u"CRSIZEALL", 26, CursorArt::SizeAll},
+        };
+        for (const CursorEntry& e : cursors) {
+            const CursorArt art = e.Art;
+            t.push_back({e.Name, e.Width, 22, [art](TCanvas& c) { cursorPicture(c, art); }});
         }
         return t;
     }();

@@ -13,6 +13,10 @@
 //                                       the border buttons: all, top, bottom,
 //                                       left, right and no side drawn over a
 //                                       dotted square (lines thin, frames thick)
+//   BDDOWN, BDUP               20 x 20  a cell with its diagonal
+//   CRDEFAULT .. CRSIZEALL     26 x 22  the mouse cursors, one per cursor id
+//                                       (CRDRAG 27, CRHANDPOINT 23,
+//                                       CRMULTIDRAG and CRSQLWAIT 30 wide)
 #pragma once
 
 #include <memory>

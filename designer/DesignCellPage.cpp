@@ -254,8 +254,6 @@ std::span<const char16_t* const> CellPageRefreshOrder() { return kCellPageRefres
 
 // ---- Shared helpers of the two pages ----
 
-bool TfrmDesign::focusOnCell() const { return KivGrid1->GetRealRow() >= 0 && KivGrid1->GetRealCol() >= 0; }
-
 TKivColumn* TfrmDesign::focusColumn() const { return KivGrid1->GetColumns(KivGrid1->GetRealCol()); }
 
 TInspector* TfrmDesign::cellPage() const { return FInspectorForm ? FInspectorForm->CellInspector : nullptr; }
@@ -269,11 +267,27 @@ void TfrmDesign::refocusGrid() {
     KivGrid1->Perform(CM_UIACTIVATE, 0, 0);
 }
 
-void TfrmDesign::showCellInToolBar(TCellInfo*) { UpdateToolBarControl(); }
+// The format tool bar shows the given cell, which may be the refresh's
+// scratch cell: the form that takes the cell is used where the tool bar has
+// it, so no cell is made at the focus position for the scratch cell.
+namespace {
+template <class Form>
+auto toolBarShows(Form& Designer, TCellInfo* Cell, int) -> decltype(Designer.UpdateToolBarControl(Cell)) {
+    return Designer.UpdateToolBarControl(Cell);
+}
+template <class Form>
+void toolBarShows(Form& Designer, TCellInfo* Cell, long) {
+    if (Cell && Cell == Designer.KivGrid1->PeekCell(Cell->GetRow(), Cell->GetCol()))
+        Designer.UpdateToolBarControl();
+}
+}  // namespace
+
+void TfrmDesign::showCellInToolBar(TCellInfo* Cell) { toolBarShows(*this, Cell, 0); }
 
 // ---- The apply rule ----
 
-void TfrmDesign::applyToCells(bool Batched, bool ToolBar, const std::function<void(TCellInfo&)>& Set) {
+template <class Setter>
+void TfrmDesign::applyToCells(bool Batched, bool ToolBar, const Setter& Set) {
     TKivGrid* grid = KivGrid1;
     const bool hasArea = grid->GetSelectionArea().FirstRow != -1;
     if (!Batched) {

@@ -25,15 +25,15 @@ TPaperLines ReadPaperLines(const TDeviceCapsQuery& Query) {
     const int count = Query(DC_PAPERS, nullptr);
     if (count > 0) {
         std::vector<std::uint16_t> codes(static_cast<std::size_t>(count));
-        std::vector<char16_t> names(static_cast<std::size_t>(count) * kPaperNameLength, u'\0');
+        std::vector<char16_t> names(static_cast<std::size_t>(count) * PaperNameLength, u'\0');
         // A printer whose answers disagree with its count gives no more
         // papers than both answers hold.
         int n = std::min(count, Query(DC_PAPERS, codes.data()));
         n = std::min(n, Query(DC_PAPERNAMES, names.data()));
         n = std::clamp(n, 0, kMaxPapers);
         for (int i = 0; i < n; ++i) {
-            const char16_t* entry = names.data() + static_cast<std::size_t>(i) * kPaperNameLength;
-            lines.Names.emplace_back(entry, std::find(entry, entry + kPaperNameLength, u'\0'));
+            const char16_t* entry = names.data() + static_cast<std::size_t>(i) * PaperNameLength;
+            lines.Names.emplace_back(entry, std::find(entry, entry + PaperNameLength, u'\0'));
             lines.Codes.push_back(codes[static_cast<std::size_t>(i)]);
         }
     }

@@ -209,6 +209,10 @@ public:
     void OnChangeEvent(TObject* Sender);
     void RichEditSelectionChange(TObject* Sender);
     void UpdateObject();
+    // The tool bar shows a cell's font and alignment, or the open rich
+    // editor's selection font with the cell's alignment; the form without
+    // an argument shows the focus cell.
+    void UpdateToolBarControl(TCellInfo* Cell);
     void UpdateToolBarControl();
     void OnTabChange(TObject* Sender);
     void OnInitData(TObject* Sender);
@@ -228,8 +232,33 @@ public:
     void OnGetItemHeight(TObject* Sender, const WideString& PropName, int& ItemHeight, int& ItemWidth);
     void OnDrawItem(TObject* Sender, TCanvas* Canvas, const WideString& PropName, TProp* P, int Index,
                     bool Focused, TRect& Rect, int& DrawWidth);
+    // The rich editor's selection: each does nothing without an open editor.
+    void SetFontBold(bool Value);
+    void SetFontItalic(bool Value);
+    void SetFontUnderLine(bool Value);
+    void SetFontName(const WideString& Value);
+    void SetFontSize(int Value);
+    void SetFontColor(TColor Value);
+    void SetAlignment(TAlignment Value);
 
 private:
+    // The open rich editor's selection attributes, taken when a colour
+    // button is about to apply (not owned); see richAttributes.
+    class TKivTextAttributes* FRichAttributes = nullptr;
+    bool focusValid() const;
+    // FRichAttributes while its editor is still open, else nullptr (and the
+    // stale pointer is dropped).
+    TKivTextAttributes* richAttributes();
+    // Runs Rich (when set) and Cell on the focus cell and on every cell of
+    // the selection, as one batch of the grid; nothing without a focus cell.
+    void applyToCells(const std::function<void()>& Rich, const std::function<void(TCellInfo*)>& Cell);
+    void setFontStyleBit(TFontStyles Bit, bool Down);
+    // Applies a size edit's text to the focus row or column and the rows or
+    // columns of the selection.
+    void applySizeEdit(TKivFlatEdit* Edit, bool Rows);
+    void sizeKeyPress(TKivFlatEdit* Edit, WideChar& Key);
+    // The grid takes the keyboard focus back from a tool-bar control.
+    void focusDesignGrid();
     // ---- end of format tool bar ----
 
     // ---- file commands (DesignFileCommands.cpp) ----
@@ -246,8 +275,21 @@ public:
     void btnPrintClick(TObject* Sender);
     void menGetSizeFromPrinterClick(TObject* Sender);
     void menAboutClick(TObject* Sender);
+    // The name Save As writes: ".kld" added when the file part (not a
+    // folder) has no extension or ends with ".".
+    static WideString FileNameWithExtension(const WideString& Name);
+    // The name Export writes: ".xlsx" added unless it ends so in any case.
+    static WideString WorkbookName(const WideString& Name);
 
 private:
+    // Gives the keyboard back to the design grid.
+    void refocus();
+    // Shown page lines are computed again for the current paper.
+    void recomputePageLines();
+    // The question before a modified design is replaced; false: keep it.
+    bool askToSaveChanges();
+    // Focus on cell 0, 0 and the Grid and Report pages reloaded.
+    void reloadPagesAtOrigin();
     // ---- end of file commands ----
 
     // ---- edit commands (DesignEditCommands.cpp) ----
@@ -282,6 +324,16 @@ public:
     void menInspectorClick(TObject* Sender);
 
 private:
+    // The focus lies on a cell: RealRow and RealCol both 0 or more.
+    // Writes the grid's Cols and Rows into the Grid page.
+    void gridSizeRefresh();
+    // The Cell and Column pages follow the focus cell.
+    void cellRefresh();
+    // Shows the count dialog; false unless it closed with OK.  Count is the
+    // number typed, 1 when the text is no number.
+    bool askInsertCount(int CaptionId, int LabelId, int& Count);
+    // Deletes the selected rows (columns), or the focus row (column).
+    void deleteStrips(bool Columns);
     // ---- end of edit commands ----
 
     // ---- cell and column pages (DesignCellPage.cpp) ----
@@ -309,19 +361,23 @@ public:
     void FormulaTypeChange(const Variant& Value);
     void ColumnValueCheckChange(const Variant& Value);
     void ColumnValueUnCheckChange(const Variant& Value);
+    // Set while the Cell page's dispatcher runs.
+    bool GetCellModifying() const { return FCellModifying; }
 
 private:
     // Run Set on the focus cell and every cell of the selection (Batched:
     // inside one update batch of the design grid; ToolBar: the tool bar
     // follows the focus cell once it is set), or on the focus column and
     // every column of the selection.
-    void applyToCells(bool Batched, bool ToolBar, const std::function<void(TCellInfo&)>& Set);
+    // (A template: the batched form runs Set on every cell of a selection
+    // that may hold a million cells.)
+    template <class Setter>
+    void applyToCells(bool Batched, bool ToolBar, const Setter& Set);
     void applyToColumns(bool Batched, const std::function<void(TKivColumn&)>& Set);
     // The refresh's two page writers.
     void writeCellPage(const TCellInfo& Source);
     void writeColumnPage(const TKivColumn& Column);
     // The focus lies on a cell (RealRow and RealCol 0 or more).
-    bool focusOnCell() const;
     TKivColumn* focusColumn() const;
     TInspector* cellPage() const;
     TInspector* columnPage() const;
@@ -382,6 +438,9 @@ private:
     // ---- end of grid and report pages ----
 
 protected:
+    // True when the design grid's focus lies on a cell.
+    bool focusOnCell() const { return KivGrid1->GetRealRow() >= 0 && KivGrid1->GetRealCol() >= 0; }
+
     // State of the form (cleared by the construction).
     WideString FFileName;
     bool FInternalDesign = false;

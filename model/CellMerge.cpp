@@ -246,13 +246,41 @@ TCellInfo* TCellInfo::GetBottomCell() const { return FGrid->GetCellList()->Get(B
 void TCellInfo::DrawSelf() {
     TCustomKivGrid& grid = *FGrid;
     if (grid.GetUpdateCount() != 0) return;
+    // A cell outside the window with no removed edge to make good draws
+    // nothing, so the focus mark is left standing rather than taken off and
+    // put back: setting many cells one by one costs no repaint of the focus
+    // cell per cell.
+    namespace B = CellRecBits;
+    // The client area lies inside the control's bounds, which are known
+    // without asking the window: a cell outside them is outside the client.
+    const TRect rect = GetRect();
+    const bool onScreen = rectsMeet(rect, TRect{0, 0, grid.GetWidth(), grid.GetHeight()}) &&
+                          rectsMeet(rect, grid.GetClientRect());
+    if (!onScreen && (!FRecord || !(FRecord->Get(B::LeftLineR) || FRecord->Get(B::TopLineR) ||
+                                    FRecord->Get(B::RightLineR) || FRecord->Get(B::BottomLineR))))
+        return;
+    // Whether the focus mark stands on the focus cell now and nothing drawn
+    // here can reach it: a cell whose rows lie clear of the focus cell's
+    // rows draws no pixel of it (edges made good elsewhere aside).
+    const int focusRow = grid.GetRealRow(), focusCol = grid.GetRealCol();
+    bool markKept = onScreen && focusRow >= 0 && focusCol >= 0 &&
+                    grid.GetPrevFocusIndex() == focusRow * grid.GetCols() + focusCol &&
+                    !(FRecord && (FRecord->Get(B::LeftLineR) || FRecord->Get(B::TopLineR) ||
+                                  FRecord->Get(B::RightLineR) || FRecord->Get(B::BottomLineR)));
+    if (markKept) {
+        const TCellInfo* focus = grid.PeekCell(focusRow, focusCol);
+        const TRect mark = focus ? focus->GetRect() : grid.GetCellRect(focusRow, focusCol);
+        // The mark and the frames around a cell reach a few pixels past it.
+        constexpr int reach = 3;
+        markKept = rect.Bottom + reach <= mark.Top - reach || mark.Bottom + reach <= rect.Top - reach;
+    }
     grid.RestoreFocus();
     TCanvas* canvas = grid.GetCanvas();
-    if (rectsMeet(GetRect(), grid.GetClientRect())) grid.UpdateCell(canvas, this, 0, 0, false, true);
+    if (onScreen) grid.UpdateCell(canvas, this, 0, 0, false, true);
     DrawOutCell();
     // No operation of the cell model sets a one-shot flag that would skip
-    // the focus mark, so the mark is always put back.
-    grid.DrawFocusRect(canvas);
+    // the focus mark, so the mark is put back unless it stood clear.
+    if (!markKept) grid.DrawFocusRect(canvas);
 }
 
 void TCellInfo::DrawOutCell() {

@@ -108,15 +108,10 @@ struct PaperEntry {
 constexpr PaperEntry kPapers[] = {
     {DMPAPER_LETTER, 2159, 2794, u"Letter"}, {DMPAPER_LEGAL, 2159, 3556, u"Legal"},
     {DMPAPER_A3, 2970, 4200, u"A3"},         {DMPAPER_A4, 2100, 2970, u"A4"},
-    {DMPAPER_A5, 1480, 2100, u"A5"},         {DMPAPER_B5, 1820, 2570, u"B5"},
+    {DMPAPER_A5, 1480, 2100, u"A5"},         {DMPAPER_B5, 1820, 2570, u"B5 (JIS)"},
 };
-// The name of the device mode's own size, listed last.
-constexpr char16_t kUserPaperName[] = u"User";
-
-void putPaperName(char16_t* Entry, std::u16string_view Name) {
-    std::fill(Entry, Entry + kPaperNameLength, u'\0');
-    std::copy_n(Name.begin(), std::min<std::size_t>(Name.size(), kPaperNameLength - 1), Entry);
-}
+// The name of the printer's own size, listed last.
+constexpr const char16_t* kUserPaperName = u"User Defined";
 
 // A device mode read from a handle: the stored bytes over the defaults, so a
 // short block gives defaults for what it lacks.
@@ -191,8 +186,13 @@ int DeviceCapabilities(const WideString& device, const WideString&, int capabili
     if (capability == DC_PAPERNAMES) {
         if (output) {
             auto* names = static_cast<char16_t*>(output);
-            for (int i = 0; i < count - 1; ++i) putPaperName(names + i * kPaperNameLength, kPapers[i].Name);
-            putPaperName(names + (count - 1) * kPaperNameLength, kUserPaperName);
+            std::fill(names, names + count * PaperNameLength, u'\0');
+            const auto put = [&](int Index, std::u16string_view Name) {
+                const std::size_t n = std::min<std::size_t>(Name.size(), PaperNameLength - 1);
+                std::copy_n(Name.data(), n, names + Index * PaperNameLength);
+            };
+            for (int i = 0; i < count - 1; ++i) put(i, kPapers[i].Name);
+            put(count - 1, kUserPaperName);
         }
         return count;
     }

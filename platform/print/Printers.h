@@ -111,11 +111,11 @@ bool PaperSizeOf(int paperCode, TSize& size);
 constexpr int DC_PAPERS = 2;
 constexpr int DC_PAPERSIZE = 3;
 constexpr int DC_PAPERNAMES = 16;
-// The characters of one DC_PAPERNAMES entry (NUL-padded).
-constexpr int kPaperNameLength = 64;
+// Characters per name of DC_PAPERNAMES, its terminator included.
+constexpr int PaperNameLength = 64;
 
 // DC_PAPERS: the paper codes (16-bit each) into output; DC_PAPERNAMES: their
-// names, kPaperNameLength UTF-16 units each, in the same order; DC_PAPERSIZE: their
+// names, PaperNameLength characters each, ended by NUL; DC_PAPERSIZE: their
 // sizes as TPoint (width, length in 0.1 mm) into output, DMPAPER_USER with the
 // size of devMode (or of the printer's own device mode when devMode is null).
 // output may be null to ask for the count.  Answers the count, -1 for an

@@ -25,6 +25,22 @@ namespace {
 // Forms running ShowModal, innermost last.
 std::vector<TCustomForm*> gModalForms;
 
+// The box around every monitor's bounds (the desktop); the screen's bounds
+// without a monitor list.
+TRect desktopRect() {
+    TRect box{0, 0, Screen ? Screen->GetWidth() : 0, Screen ? Screen->GetHeight() : 0};
+    const int count = Screen ? Screen->GetMonitorCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        const TRect r = Screen->GetMonitors(i)->GetBoundsRect();
+        if (i == 0) box = r;
+        box.Left = std::min(box.Left, r.Left);
+        box.Top = std::min(box.Top, r.Top);
+        box.Right = std::max(box.Right, r.Right);
+        box.Bottom = std::max(box.Bottom, r.Bottom);
+    }
+    return box;
+}
+
 }  // namespace
 
 TApplication* Application = new TApplication(nullptr);
@@ -233,10 +249,12 @@ void TCustomForm::CMShowingChanged(TMessage&) {
         if (FWindowState == wsMaximized) {
             applyWindowState();
         } else if (FPosition == poScreenCenter || FPosition == poMainFormCenter ||
-                   FPosition == poOwnerFormCenter) {
+                   FPosition == poOwnerFormCenter || FPosition == poDesktopCenter) {
             TRect area = GetWorkArea();
             TCustomForm* main = Application->GetMainForm();
-            if (FPosition != poScreenCenter && main && main != this && main->HandleAllocated()) {
+            if (FPosition == poDesktopCenter && Screen) {
+                area = desktopRect();
+            } else if (FPosition != poScreenCenter && main && main != this && main->HandleAllocated()) {
                 GetWindowRect(main->FHandle, area);
             }
             SetBounds(area.Left + (area.Width() - FWidth) / 2, area.Top + (area.Height() - FHeight) / 2,

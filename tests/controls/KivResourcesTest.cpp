@@ -2,6 +2,8 @@
 // and the pixels that tell the samples apart.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "controls/KivResources.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Colors.h"
@@ -19,6 +21,9 @@ TEST(KivResources, EveryNameAtItsSizeInAnyCase) {
         {u"BSDIAGCROSS", 20, 20}, {u"TrueType", 15, 12},      {u"IMGLINE", 150, 90},
         {u"imgFrame", 150, 90},   {u"IMGCURRENCY", 71, 19},   {u"IMGINPUTBUTTON", 89, 19},
         {u"IMGRTF", 55, 29},      {u"btnAllLine", 20, 20},    {u"BTNFRAMENONE", 20, 20},
+        {u"bdDown", 20, 20},      {u"BDUP", 20, 20},          {u"crDefault", 26, 22},
+        {u"CRSIZEALL", 26, 22},   {u"crDrag", 27, 22},        {u"CRHANDPOINT", 23, 22},
+        {u"crMultiDrag", 30, 22}, {u"CRSQLWAIT", 30, 22},
     };
     for (const Case& c : cases) {
         auto bitmap = LoadPackageBitmap(c.name);
@@ -26,7 +31,7 @@ TEST(KivResources, EveryNameAtItsSizeInAnyCase) {
         EXPECT_EQ(bitmap->GetWidth(), c.width) << Utf16ToUtf8(c.name);
         EXPECT_EQ(bitmap->GetHeight(), c.height) << Utf16ToUtf8(c.name);
     }
-    EXPECT_EQ(PackageBitmapNames().size(), 7u + 8u + 6u + 12u);
+    EXPECT_EQ(PackageBitmapNames().size(), 7u + 8u + 6u + 12u + 2u + 23u);
     for (const WideString& name : PackageBitmapNames())
         EXPECT_TRUE(LoadPackageBitmap(name)) << Utf16ToUtf8(name);
     EXPECT_EQ(LoadPackageBitmap(u"PSSOLIDX"), nullptr);
@@ -65,6 +70,46 @@ TEST(KivResources, SamplesShowTheirStyle) {
     EXPECT_NE(pixel(u"BTNLINENONE", 10, 3), clBlack);
     EXPECT_EQ(pixel(u"IMGLINE", 75, 45), clWhite);
     EXPECT_EQ(pixel(u"IMGLINE", 2, 2), ColorToRGB(clBtnFace));
+}
+
+// The diagonal and cursor pictures keep the pixel that stands for their
+// background white (the drop-down draws it in the list's colour) and tell
+// their shapes apart; only the cursors that are one cursor look alike.
+TEST(KivResources, DiagonalAndCursorPicturesKeepTheirBackgroundPixel) {
+    auto down = LoadPackageBitmap(u"BDDOWN"), up = LoadPackageBitmap(u"BDUP");
+    EXPECT_EQ(down->GetPixels(3, 2), clWhite);
+    EXPECT_EQ(up->GetPixels(3, 2), clWhite);
+    EXPECT_EQ(down->GetPixels(6, 6), clBlack) << "down from the top left";
+    EXPECT_EQ(up->GetPixels(6, 14), clBlack) << "up from the bottom left";
+    EXPECT_NE(down->GetPixels(6, 14), clBlack);
+
+    const char16_t* cursors[] = {u"CRDEFAULT", u"CRNONE",      u"CRARROW",   u"CRCROSS",    u"CRIBEAM",
+                                 u"CRSIZE",    u"CRSIZENESW",  u"CRSIZENS",  u"CRSIZENWSE", u"CRSIZEWE",
+                                 u"CRUPARROW", u"CRHOURGLASS", u"CRDRAG",    u"CRNODROP",   u"CRHSPLIT",
+                                 u"CRVSPLIT",  u"CRMULTIDRAG", u"CRSQLWAIT", u"CRNO",       u"CRAPPSTART",
+                                 u"CRHELP",    u"CRHANDPOINT", u"CRSIZEALL"};
+    std::vector<std::vector<TColor>> looks;
+    for (const char16_t* name : cursors) {
+        auto b = LoadPackageBitmap(name);
+        ASSERT_TRUE(b) << Utf16ToUtf8(name);
+        EXPECT_EQ(b->GetPixels(0, 0), clWhite) << Utf16ToUtf8(name);
+        std::vector<TColor> pixels;
+        int dark = 0;
+        for (int y = 0; y < b->GetHeight(); ++y)
+            for (int x = 0; x < b->GetWidth(); ++x) {
+                pixels.push_back(b->GetPixels(x, y));
+                dark += pixels.back() == clBlack;
+            }
+        EXPECT_EQ(dark == 0, std::u16string_view(name) == u"CRNONE") << Utf16ToUtf8(name);
+        looks.push_back(std::move(pixels));
+    }
+    const auto same = [](std::u16string_view a, std::u16string_view b) {
+        return (a == u"CRDEFAULT" && b == u"CRARROW") || (a == u"CRSIZE" && b == u"CRSIZEALL");
+    };
+    for (size_t i = 0; i < looks.size(); ++i)
+        for (size_t j = i + 1; j < looks.size(); ++j)
+            EXPECT_EQ(looks[i] == looks[j], same(cursors[i], cursors[j]))
+                << Utf16ToUtf8(cursors[i]) << " " << Utf16ToUtf8(cursors[j]);
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ TDeviceCapsQuery paperPrinterAnswers(int Count, int Fill, bool LongNames = false
             if (Capability == DC_PAPERS) {
                 static_cast<std::uint16_t*>(Output)[i] = static_cast<std::uint16_t>(1000 + i);
             } else if (Capability == DC_PAPERNAMES) {
-                char16_t* entry = static_cast<char16_t*>(Output) + i * kPaperNameLength;
-                const WideString name = LongNames ? WideString(kPaperNameLength, u'x') : u"P" + IntToStr(i);
-                std::memcpy(entry, name.data(), std::min<std::size_t>(name.size(), kPaperNameLength) * 2);
+                char16_t* entry = static_cast<char16_t*>(Output) + i * PaperNameLength;
+                const WideString name = LongNames ? WideString(PaperNameLength, u'x') : u"P" + IntToStr(i);
+                std::memcpy(entry, name.data(), std::min<std::size_t>(name.size(), PaperNameLength) * 2);
             }
         }
         return Fill;
@@ -66,8 +66,8 @@ TEST(ReadPaperLines, BoundsTheListByWhatThePrinterAnswers) {
 TEST(ReadPaperLines, ANameWithoutItsEndStopsAtItsEntry) {
     const TPaperLines lines = ReadPaperLines(paperPrinterAnswers(2, 2, true));
     ASSERT_EQ(lines.Names.size(), 3u);
-    EXPECT_EQ(lines.Names[0], WideString(kPaperNameLength, u'x'));
-    EXPECT_EQ(lines.Names[1], WideString(kPaperNameLength, u'x'));
+    EXPECT_EQ(lines.Names[0], WideString(PaperNameLength, u'x'));
+    EXPECT_EQ(lines.Names[1], WideString(PaperNameLength, u'x'));
 }
 
 // ---- The paper list of the designer ----

@@ -5,15 +5,30 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "designer/KivDesign.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/windows/Dialogs.h"
+#include "platform/windows/Forms.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv::test {
+
+// Runs Step once on the first modal form of type Form that comes up (from
+// the application's idle event); Seen tells whether it came.
+template <class Form>
+void OnModalForm(bool& Seen, std::function<void(Form&)> Step) {
+    Seen = false;
+    Application->OnIdle = [&Seen, Step](TObject*, bool&) {
+        auto* f = dynamic_cast<Form*>(Screen->GetActiveForm());
+        if (!f || Seen) return;
+        Seen = true;
+        Step(*f);
+    };
+}
 
 class DesignTest : public WindowsTest {
 protected:

@@ -174,6 +174,37 @@ TEST_F(CellMergeTest, SpanChangeRepaintsOnceAfterItsOwnBatch) {
     EXPECT_EQ(cellRepaints(), 0);
 }
 
+// A setter's repaint of a cell outside the window draws nothing, the focus
+// mark included; a cell on screen draws itself and puts the mark back when
+// its rows come near the focus cell's.
+class SelfRepaintTest : public test::GridTest<> {
+protected:
+    SelfRepaintTest() : GridTest(test::GridHost::Form) {}
+    void shapeGrid() override {
+        grid->SetBounds(0, 0, 400, 300);
+        grid->SetRows(400);
+        grid->SetCols(4);
+    }
+};
+
+TEST_F(SelfRepaintTest, OutsideTheWindowNothingIsDrawn) {
+    grid->SetFocusCell(1, 1);
+    const int before = grid->GetRepaintCounts().Cells;
+    grid->Cells(390, 2)->SetHint(u"far");
+    EXPECT_EQ(grid->GetRepaintCounts().Cells, before);
+    // A cell in the rows next to the focus cell puts the mark back.
+    grid->Cells(2, 2)->SetHint(u"near");
+    EXPECT_EQ(grid->GetRepaintCounts().Cells, before + 2);
+    // One in rows clear of it leaves the mark standing.
+    grid->Cells(6, 2)->SetHint(u"apart");
+    EXPECT_EQ(grid->GetRepaintCounts().Cells, before + 3);
+    // Once the focus moved without a repaint the mark goes to the new cell.
+    grid->SetFocusCell(1, 2);
+    const int moved = grid->GetRepaintCounts().Cells;
+    grid->Cells(7, 3)->SetHint(u"after");
+    EXPECT_GE(grid->GetRepaintCounts().Cells, moved + 1);
+}
+
 TEST_F(CellMergeTest, DestroyedMasterLeavesTheList) {
     grid->Cells(0, 0)->SetCols(2);
     ASSERT_EQ(grid->GetMergeList()->GetCount(), 1);

@@ -225,27 +225,24 @@ TEST_F(PrinterTest, DeviceCapabilitiesListsThePapers) {
     EXPECT_EQ(DeviceCapabilities(u"Elsewhere", u"", DC_PAPERS, nullptr, nullptr), -1);
 }
 
-TEST_F(PrinterTest, PaperNamesStandInTheOrderOfTheCodes) {
-    const int n = DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERNAMES, nullptr, nullptr);
-    ASSERT_EQ(n, DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERS, nullptr, nullptr));
+TEST_F(PrinterTest, DeviceCapabilitiesNamesEachPaperInItsSlot) {
+    const int n = DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERS, nullptr, nullptr);
+    ASSERT_EQ(DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERNAMES, nullptr, nullptr), n);
     std::vector<std::uint16_t> codes(static_cast<size_t>(n));
-    // One entry more than asked for, filled, shows that nothing past the
-    // answered count is written.
-    std::vector<char16_t> names(static_cast<size_t>((n + 1) * kPaperNameLength), u'#');
+    // One slot more than asked for, filled: nothing may be written past n slots.
+    std::vector<char16_t> names(static_cast<size_t>(n + 1) * PaperNameLength, u'#');
     DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERS, codes.data(), nullptr);
-    EXPECT_EQ(DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERNAMES, names.data(), nullptr), n);
-    auto nameAt = [&](int i) { return WideString(names.data() + i * kPaperNameLength); };
+    ASSERT_EQ(DeviceCapabilities(u"Kivlib PDF", u"", DC_PAPERNAMES, names.data(), nullptr), n);
+    std::map<int, WideString> byCode;
     for (int i = 0; i < n; ++i) {
-        if (codes[static_cast<size_t>(i)] == DMPAPER_A4) {
-            EXPECT_EQ(nameAt(i), u"A4");
-        }
-        if (codes[static_cast<size_t>(i)] == DMPAPER_LETTER) {
-            EXPECT_EQ(nameAt(i), u"Letter");
-        }
-        EXPECT_EQ(names[static_cast<size_t>((i + 1) * kPaperNameLength - 1)], u'\0') << i;
+        const char16_t* slot = names.data() + static_cast<size_t>(i) * PaperNameLength;
+        EXPECT_EQ(slot[PaperNameLength - 1], u'\0') << "slot " << i << " ends in its terminator";
+        byCode[codes[static_cast<size_t>(i)]] = WideString(slot);
     }
-    EXPECT_EQ(nameAt(n - 1), u"User");
-    EXPECT_EQ(names[static_cast<size_t>(n * kPaperNameLength)], u'#');
+    EXPECT_EQ(byCode[DMPAPER_A4], u"A4");
+    EXPECT_EQ(byCode[DMPAPER_LETTER], u"Letter");
+    EXPECT_EQ(byCode[DMPAPER_USER], u"User Defined");
+    EXPECT_EQ(names[static_cast<size_t>(n) * PaperNameLength], u'#');
     EXPECT_EQ(DeviceCapabilities(u"Elsewhere", u"", DC_PAPERNAMES, names.data(), nullptr), -1);
 }
 

@@ -12,6 +12,7 @@
 
 #include "WindowsTestUtil.h"
 #include "platform/core/Strings.h"
+#include "platform/windows/Forms.h"
 #include "platform/windows/Monitors.h"
 #include "platform/windows/Shell.h"
 
@@ -82,6 +83,32 @@ TEST_F(MonitorTest, AResetGoesBackToOneMonitor) {
     ASSERT_EQ(Screen->GetMonitorCount(), 2);
     WindowSystem::Reset();
     EXPECT_EQ(Screen->GetMonitorCount(), 1);
+}
+
+TEST_F(MonitorTest, CentredFormsLandOnTheScreenOrTheDesktop) {
+    struct Case {
+        const char* name;
+        TPosition position;
+        bool secondMonitor;
+        TPoint topLeft;  // of a 400 x 300 form
+    };
+    const Case cases[] = {
+        {"screen centre: the work area", poScreenCenter, false, {760, 370}},
+        {"desktop centre, one monitor: its bounds", poDesktopCenter, false, {760, 390}},
+        {"desktop centre, two monitors: the box around both", poDesktopCenter, true, {1720, 390}},
+        {"screen centre stays on the primary", poScreenCenter, true, {760, 370}},
+    };
+    for (const Case& c : cases) {
+        WindowSystem::Reset();
+        if (c.secondMonitor) WindowSystem::AddMonitor(Rect(1920, 0, 3840, 1080), Rect(1920, 0, 3840, 1040));
+        TForm form(nullptr);
+        form.SetBorderStyle(bsNoneForm);
+        form.SetBounds(0, 0, 400, 300);
+        form.SetPosition(c.position);
+        form.Show();
+        EXPECT_EQ(form.GetLeft(), c.topLeft.X) << c.name;
+        EXPECT_EQ(form.GetTop(), c.topLeft.Y) << c.name;
+    }
 }
 
 // ---- Shell ----
