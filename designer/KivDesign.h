@@ -164,8 +164,20 @@ public:
     void KivGrid1KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void InspectorFormHide(TObject* Sender);
+    // The form's private messages: posted by FormShow to itself once the
+    // form is on screen (CMLogin), and by the page-line button (CMPageLine).
+    static constexpr UINT WM_DESIGNLOGIN = WM_USER + 101;
+    static constexpr UINT WM_DESIGNPAGELINE = WM_USER + 102;
+    void Dispatch(TMessage& Message) override;
 
 private:
+    // Gives the design grid's window the keyboard focus and CM_UIACTIVATE.
+    void focusDesignGrid();
+    // Commits the text of the design grid's open in-place editor.
+    void commitDesignEditor();
+    // The question before changes are lost: mrOk (applied, or saved in file
+    // mode), mrCancel (dropped) or mrNone (stay open).
+    TModalResult askToKeepChanges();
     // ---- end of life cycle ----
 
     // ---- format tool bar (DesignFormatBar.cpp) ----
