@@ -208,6 +208,9 @@ public:
     // ---- Looks ----
     int GetItemHeight() const { return ItemHeight; }
     int GetSplitPos() const { return SplitPos; }
+    // The width of the caption column; values of 5 pixels or less are
+    // ignored, as a drag of the split line ignores them.
+    void SetSplitPos(int Value);
     bool GetDisabled() const { return Disabled; }
     void SetDisabled(bool Value);
     int GetFirstVisible() const { return FirstVisible; }

@@ -68,6 +68,13 @@ void TInspector::Resize() {
     TCustomControl::Resize();
 }
 
+void TInspector::SetSplitPos(int Value) {
+    if (Value <= 5 || Value == SplitPos) return;
+    SplitPos = Value;
+    // The open editor and the painted rows follow the new column.
+    Resize();
+}
+
 // ---- Drawing ----
 
 void TInspector::rebuildSeparator() {

@@ -42,12 +42,12 @@ class TPopupMenu;
 class TCoolBar;
 class TToolBar;
 class TToolButton;
+class TSpeedButton;
+class TFont;
 class TPanel;
 class TLabel;
 class TProgressBar;
 class TCustomImageList;
-class TOpenDialog;
-class TSaveDialog;
 
 class TfrmDesign : public TForm {
 public:
@@ -94,16 +94,17 @@ public:
     TColorButton* FBackColorButton = nullptr;
     TColorButton* FFontColorButton = nullptr;
     TProgressBar* ProgressBar = nullptr;
+    TPanel* Panel1 = nullptr;  // holds ProgressBar, after the Cancel button
     TKivFontDialog* FFontDialog = nullptr;
     TKivSaveDialog* FExportDialog = nullptr;
     TKivOpenDialog* FImportDialog = nullptr;
     TKivSaveDialog* FSaveGridDialog = nullptr;
     TKivOpenDialog* FOpenGridDialog = nullptr;
     // The stream-declared dialogs: only their filters are used.
-    TSaveDialog* SaveGrid_ = nullptr;
-    TOpenDialog* OpenGrid_ = nullptr;
-    TOpenDialog* ImportDialog_ = nullptr;
-    TSaveDialog* ExportDialog_ = nullptr;
+    TKivSaveDialog* SaveGrid_ = nullptr;
+    TKivOpenDialog* OpenGrid_ = nullptr;
+    TKivOpenDialog* ImportDialog_ = nullptr;
+    TKivSaveDialog* ExportDialog_ = nullptr;
 
     // Upper tool bar.
     TToolButton *btnFileNew = nullptr, *btnOpen = nullptr, *btnSave = nullptr;
@@ -116,8 +117,11 @@ public:
     // Lower tool bar.
     TToolButton *btnMerge = nullptr, *btnAllFrame = nullptr, *btnFrame = nullptr, *btnNoFrame = nullptr;
     TToolButton *btnCellStyle = nullptr, *btnColumnStyle = nullptr;
-    TToolButton *btnBold = nullptr, *btnItalic = nullptr, *btnUnderLine = nullptr;
-    TToolButton *btnLeftJustify = nullptr, *btnCenter = nullptr, *btnRightJustify = nullptr;
+    // The format panel's speed buttons: bold, italic and underline toggle
+    // alone in their groups (4, 1, 2); the three alignments share group 3,
+    // their Tag the TAlignment each stands for.
+    TSpeedButton *btnBold = nullptr, *btnItalic = nullptr, *btnUnderLine = nullptr;
+    TSpeedButton *btnLeftJustify = nullptr, *btnCenter = nullptr, *btnRightJustify = nullptr;
 
     // Main menu.
     TMenuItem *menFile = nullptr, *menFileNew = nullptr, *menOpen = nullptr, *menSave = nullptr,
@@ -143,9 +147,40 @@ public:
 
     // ---- construction (DesignForm.cpp) ----
 public:
+    // The form's creation handler (OnCreate): makes the design grid, the
+    // print component, the dialogs, the format controls, the texts, the item
+    // lists and the inspector window with its four pages.  The constructor
+    // builds the menus, tool bars and panels first and then runs it once.
     void FormCreate(TObject* Sender);
+    // The form's private messages: WM_USER+101 (CMLogin) and WM_USER+102
+    // (CMPageLine).
+    void Dispatch(TMessage& Message) override;
+
+    // The form font's rule: the face Name; the size SizeText as an integer
+    // (8 when it is no number); character set GB2312 for "宋体", else the
+    // default one.
+    static void SetDesignFont(TFont& Font, const WideString& Name, const WideString& SizeText);
+    // Selects the line of Combo's list equal to Name, ignoring case, and
+    // answers its index; -1 (no selection) when no line matches.
+    static int SelectFontLine(TKivFlatFontComboBox& Combo, const WideString& Name);
+    // The design grid's font name and size in the format panel's combo boxes
+    // (the size as text even when it is not one of the list's sizes).
+    void ShowGridFontInToolBar();
+
+    static constexpr unsigned CM_LOGIN = 0x0400 + 101;
+    static constexpr unsigned CM_PAGELINE = 0x0400 + 102;
 
 private:
+    void buildImages();
+    void buildMenus();
+    void buildToolBars();
+    void buildPanels();
+    void buildStreamDialogs();
+    void setTexts();
+    void setMenuCaptions();
+    void layoutSizePanel();
+    void buildInspectorWindow();
+    TNotifyEvent designCallback(TDesignCallback Callback);
     // ---- end of construction ----
 
     // ---- life cycle (DesignLife.cpp) ----

@@ -22,7 +22,9 @@
 // invoice is also printed through the print component to invoice.pdf, with
 // a page footer numbering its pages, shown in the print preview (its first
 // page written as preview.png), and goes out as the workbook
-// invoice.xlsx.  With --window and a
+// invoice.xlsx.  The grid designer opened on the invoice, with its inspector
+// window over it, is written as the screen shows them: designer.png; with
+// --design and a display the designer opens in a window.  With --window and a
 // display the invoice form opens in a window instead, where the grid is
 // worked as a person would: a click focuses a cell, the arrow keys move on,
 // typing edits the cell in place, Enter commits and Esc restores.
@@ -49,6 +51,7 @@
 #include "controls/KivFlatControls.h"
 #include "controls/KivHint.h"
 #include "controls/WScroll.h"
+#include "designer/KivDesign.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -1086,11 +1089,53 @@ bool WriteFormatDialog(const std::string& outDir) {
 
 }  // namespace
 
+// The grid designer on a copy of the invoice: at its first idle moment, with
+// the inspector window up and the focus on the buyer's line, the screen under
+// the designer's window is written as designer.png and the designer closes
+// without applying anything.
+bool WriteDesigner(TKivGrid& Invoice, const std::string& outDir) {
+    // The inspector window would take a place saved by an earlier run; the
+    // demo starts from the designer's own placement.
+    const std::string registry = outDir + "/.kivdemo-designer.ini";
+    std::remove(registry.c_str());
+    SetRegistryFile(Utf8ToUtf16(registry));
+    const std::string file = outDir + "/designer.png";
+    bool written = false;
+    TfrmDesign::OnDesignerShow = [&written, &file](TfrmDesign& Designer) {
+        TfrmDesign* designer = &Designer;
+        // Once: the idle handler stays set until the designer has closed.
+        Application->OnIdle = [&written, &file, designer, taken = false](TObject*, bool&) mutable {
+            if (taken) return;
+            taken = true;
+            if (!designer->FInspectorForm->GetVisible()) designer->FInspectorForm->Show();
+            designer->KivGrid1->SetFocus();
+            designer->KivGrid1->SetRow(2);
+            designer->KivGrid1->SetCol(1);
+            Application->ProcessMessages();
+            TRect area;
+            GetWindowRect(designer->GetHandle(), area);
+            written = SaveScreenToPng(file, area);
+            designer->SetModalResult(mrCancel);
+        };
+    };
+    Invoice.DesignCells(true, u"");
+    TfrmDesign::OnDesignerShow = nullptr;
+    Application->OnIdle = nullptr;
+    std::remove(registry.c_str());
+    if (!written) {
+        std::fprintf(stderr, "kivdemo: cannot write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("kivdemo: wrote %s\n", file.c_str());
+    return true;
+}
+
 int main(int argc, char** argv) {
     const bool inWindow = argc > 1 && std::string(argv[1]) == "--window";
-    const std::string outDir = argc > 1 && !inWindow ? argv[1] : ".";
-    if (inWindow && !x11::InstallPresenterIfDisplay()) {
-        std::fprintf(stderr, "kivdemo: --window needs an X display (DISPLAY is unset or cannot be opened)\n");
+    const bool design = argc > 1 && std::string(argv[1]) == "--design";
+    const std::string outDir = argc > 1 && !inWindow && !design ? argv[1] : ".";
+    if ((inWindow || design) && !x11::InstallPresenterIfDisplay()) {
+        std::fprintf(stderr, "kivdemo: %s needs an X display (DISPLAY is unset or cannot be opened)\n", argv[1]);
         return 1;
     }
 
@@ -1106,6 +1151,11 @@ int main(int argc, char** argv) {
     grid->HandleNeeded();
     BuildInvoice(*grid);
 
+    if (design) {
+        // The designer on the invoice, maximised; closing it ends the run.
+        grid->DesignCells(true, u"");
+        return 0;
+    }
     if (inWindow) {
         // The grid takes clicks, arrows and typing itself: a click moves its
         // focus, typing opens its editor, Enter commits and Esc restores.
@@ -1132,7 +1182,7 @@ int main(int argc, char** argv) {
     std::printf("kivdemo: wrote %s\n", workbook.c_str());
     return WriteSheet(outDir) && WriteCanvasSampler(outDir) && WriteChart(outDir) && WriteGrouped(outDir) &&
                    WriteObjects(outDir) && WriteOrders(outDir) && WriteSharedControls(outDir) &&
-                   WriteInspector(outDir) && WriteFormatDialog(outDir)
+                   WriteInspector(outDir) && WriteFormatDialog(outDir) && WriteDesigner(*grid, outDir)
                ? 0
                : 1;
 }

@@ -58,6 +58,14 @@ void TToolButton::SetParent(TWinControl* AParent) {
     if (TToolBar* bar = GetToolBar()) bar->ArrangeButtons();
 }
 
+void TToolButton::SetVisible(bool Value) {
+    const bool was = GetVisible();
+    TGraphicControl::SetVisible(Value);
+    // A hidden button gives its place to the ones after it.
+    if (was != GetVisible())
+        if (TToolBar* bar = GetToolBar()) bar->ArrangeButtons();
+}
+
 void TToolButton::SetStyle(TToolButtonStyle Value) {
     if (Value == FStyle) return;
     const bool wasGap = isGap();
@@ -331,9 +339,20 @@ TToolButton* TToolBar::GetButtons(int Index) const {
 void TToolBar::ArrangeButtons() {
     if (FArranging) return;
     FArranging = true;
+    // Buttons and the other controls on the bar (panels holding edits and
+    // combo boxes) flow left to right in the order they joined the bar; the
+    // others keep their own width and height.
     int x = FIndent;
-    for (TToolButton* b : buttons()) {
-        if (!b->GetVisible()) continue;
+    int height = FButtonHeight;
+    for (TControl* c : FControls) {
+        if (!c->GetVisible()) continue;
+        auto* b = dynamic_cast<TToolButton*>(c);
+        if (!b) {
+            c->SetBounds(x, 0, c->GetWidth(), c->GetHeight());
+            x += c->GetWidth();
+            height = std::max(height, c->GetHeight());
+            continue;
+        }
         int width = FButtonWidth;
         if (b->isGap())
             width = b->GetWidth() > 0 ? b->GetWidth() : kGapWidth;
@@ -342,7 +361,7 @@ void TToolBar::ArrangeButtons() {
         b->SetBounds(x, 0, width, FButtonHeight);
         x += width;
     }
-    if (FAutoSize) SetBounds(GetLeft(), GetTop(), std::max(x, 1), FButtonHeight);
+    if (FAutoSize) SetBounds(GetLeft(), GetTop(), std::max(x, 1), height);
     FArranging = false;
     Invalidate();
 }

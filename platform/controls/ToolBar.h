@@ -54,6 +54,7 @@ public:
     static constexpr int kDropDownWidth = 14;
 
     void SetParent(TWinControl* AParent) override;
+    void SetVisible(bool Value) override;
     void Click() override;
     void Dispatch(TMessage& Message) override;
 

@@ -471,6 +471,16 @@ TEST_F(InspectorTest, SplitterStopsAboveFive) {
     EXPECT_LT(Insp->GetSplitPos(), 40);
 }
 
+TEST_F(InspectorTest, SplitPositionIsSetLikeADragSetsIt) {
+    Add(u"A", Variant(1), {dtInteger});
+    Insp->SetItemIndex(0);
+    for (const auto& [asked, expected] : {std::pair{110, 110}, std::pair{5, 110}, std::pair{6, 6}}) {
+        Insp->SetSplitPos(asked);
+        EXPECT_EQ(Insp->GetSplitPos(), expected) << asked;
+        EXPECT_EQ(Insp->GetEdit()->GetLeft(), expected + 2) << "the edit box follows " << asked;
+    }
+}
+
 TEST_F(InspectorTest, UpdateBatchesPaintOnce) {
     Add(u"First", Variant(1), {dtInteger});
     TestInput::Pump();

@@ -10,6 +10,7 @@
 #include "platform/core/Strings.h"
 #include "platform/data/MemoryDataSet.h"
 #include "platform/windows/Dialogs.h"
+#include "printing/KivPrint.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -61,6 +62,10 @@ TEST_F(DesignCellsTest, CancelLeavesTheGridByteIdentical) {
 
 TEST_F(DesignCellsTest, InternalOkTakesTheDesignersGridEvenWithoutAWindow) {
     ASSERT_FALSE(grid->HandleAllocated());
+    // The design grid prints through the designer's print component, so its
+    // stream carries print settings; this grid takes them into its own.
+    TKivPrint print(nullptr);
+    print.SetKivGrid(grid.get());
     designerDoes(mrOk);
     EXPECT_TRUE(grid->DesignCells(true, u""));
     EXPECT_EQ(grid->Cells(1, 0)->GetText(), u"designed");

@@ -62,6 +62,26 @@ TEST_F(ToolBarTest, ButtonsLineUpByStyleAndAutoSizeFitsThem) {
     EXPECT_EQ(split->GetLeft(), 27);
 }
 
+TEST_F(ToolBarTest, PanelsFlowWithTheButtonsAndHiddenButtonsGiveWay) {
+    TToolButton* a = AddButton();
+    auto* panel = new TPanel(form.get());
+    panel->SetBounds(0, 0, 60, 30);
+    panel->SetParent(bar);
+    TToolButton* b = AddButton();
+    bar->SetAutoSize(true);
+    EXPECT_EQ(panel->GetLeft(), 23);
+    EXPECT_EQ(panel->GetTop(), 0);
+    EXPECT_EQ(panel->GetWidth(), 60) << "a panel keeps its own size";
+    EXPECT_EQ(b->GetLeft(), 83);
+    EXPECT_EQ(bar->GetWidth(), 106);
+    EXPECT_EQ(bar->GetHeight(), 30) << "the bar grows to its tallest control";
+    a->SetVisible(false);
+    EXPECT_EQ(panel->GetLeft(), 0);
+    EXPECT_EQ(b->GetLeft(), 60);
+    a->SetVisible(true);
+    EXPECT_EQ(b->GetLeft(), 83);
+}
+
 TEST_F(ToolBarTest, GroupedCheckButtonsActLikeRadioButtons) {
     TToolButton* a = AddButton(tbsCheck);
     TToolButton* b = AddButton(tbsCheck);
