@@ -3,7 +3,7 @@
 // Cancel, the close box) with their question, the modified flag, the
 // designer's message box and tearing down.
 //
-//   ---- Mode and private messages ----
+//   ---- Mode ----
 //   ---- Showing ----
 //   ---- The ways out ----
 //   ---- Modified flag and grid events ----
@@ -24,28 +24,15 @@
 
 namespace kiv {
 
-// ---- Mode and private messages ----
+// ---- Mode ----
 
 void TfrmDesign::SetInternalDesign(bool Value) {
     FInternalDesign = Value;
     // Applying to a live grid only makes sense when there is one.
-    for (TMenuItem* item : {menOK, menLineOK})
-        if (item) item->SetVisible(Value);
-    for (TToolButton* button : {btnOK, btnLineOK})
-        if (button) button->SetVisible(Value);
-}
-
-void TfrmDesign::Dispatch(TMessage& Message) {
-    switch (Message.Msg) {
-        case WM_DESIGNLOGIN:
-            CMLogin();
-            return;
-        case WM_DESIGNPAGELINE:
-            CMPageLine();
-            return;
-        default:
-            TForm::Dispatch(Message);
-    }
+    menOK->SetVisible(Value);
+    menLineOK->SetVisible(Value);
+    btnOK->SetVisible(Value);
+    btnLineOK->SetVisible(Value);
 }
 
 // ---- Showing ----
@@ -57,20 +44,20 @@ void TfrmDesign::FormShow(TObject*) {
     Invalidate();
     Application->ProcessMessages();
     // The inspector window and the printer wait until the form is on screen.
-    PostMessage(GetHandle(), WM_DESIGNLOGIN, 0, 0);
+    PostMessage(GetHandle(), CM_LOGIN, 0, 0);
 }
 
 void TfrmDesign::CMLogin() {
     Application->ProcessMessages();
     // A designer closed before its login arrived has nothing to show.
     if (!GetVisible()) return;
-    if (FInspectorForm) FInspectorForm->Show();
+    FInspectorForm->Show();
     SetForegroundWindow(GetHandle());
-    if (menInspector) menInspector->SetChecked(true);
-    if (FInspectorForm) FInspectorForm->Refresh();
+    menInspector->SetChecked(true);
+    FInspectorForm->Refresh();
     Application->ProcessMessages();
     if (!GetVisible()) return;
-    if (FDesignPrint) FDesignPrint->SettingPrinter();
+    FDesignPrint->SettingPrinter();
     UpdateReportProperty();
     KivGrid1->SetRow(0);
     KivGrid1->SetCol(0);
@@ -136,7 +123,7 @@ void TfrmDesign::FormClose(TObject*, TCloseAction& Action) {
         // No leaves the mrCancel that closing the window set.
         if (result == mrOk) SetModalResult(mrOk);
     }
-    if (FInspectorForm) FInspectorForm->Close();
+    FInspectorForm->Close();
 }
 
 // ---- Modified flag and grid events ----
@@ -155,9 +142,7 @@ void TfrmDesign::OnFilteredEvent(TObject*) { FModified = true; }
 void TfrmDesign::KivGrid1KeyDown(TObject*, Word&, TShiftState) {}
 void TfrmDesign::FormKeyDown(TObject*, Word&, TShiftState) {}
 
-void TfrmDesign::InspectorFormHide(TObject*) {
-    if (menInspector) menInspector->SetChecked(false);
-}
+void TfrmDesign::InspectorFormHide(TObject*) { menInspector->SetChecked(false); }
 
 // ---- Message box ----
 
@@ -173,7 +158,10 @@ int TfrmDesign::MessageBox(const WideString& Text, const WideString& Caption, in
 // ---- Tearing down ----
 
 void TfrmDesign::FormDestroy(TObject*) {
-    FItemLists.reset();
+    // The dialogs and the design print component belong to the form's
+    // component tree; the item lists behind the enumerated rows go with the
+    // form after the inspector rows that point into them.  The paper codes
+    // are all that is left.
     FPaperCodes.clear();
     FPaperCodes.shrink_to_fit();
 }

@@ -199,11 +199,6 @@ public:
     void KivGrid1KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void InspectorFormHide(TObject* Sender);
-    // The form's private messages: posted by FormShow to itself once the
-    // form is on screen (CMLogin), and by the page-line button (CMPageLine).
-    static constexpr UINT WM_DESIGNLOGIN = WM_USER + 101;
-    static constexpr UINT WM_DESIGNPAGELINE = WM_USER + 102;
-    void Dispatch(TMessage& Message) override;
 
 private:
     // Gives the design grid's window the keyboard focus and CM_UIACTIVATE.

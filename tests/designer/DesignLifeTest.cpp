@@ -2,13 +2,12 @@
 // window and the focus come once the form is on screen), the ways out (OK,
 // Cancel, the close box) with their question, the modified flag, the
 // designer's message box and tearing down.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/types.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdlib>
-
 #include <functional>
 #include <memory>
 #include <set>
@@ -27,6 +26,7 @@
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Monitors.h"
+#include "platform/windows/TestInput.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -78,7 +78,8 @@ protected:
 };
 
 bool inspectorShowing(const TfrmDesign& d) {
-    return d.FInspectorForm && d.FInspectorForm->HandleAllocated() && IsWindowVisible(d.FInspectorForm->GetHandle());
+    return d.FInspectorForm && d.FInspectorForm->HandleAllocated() &&
+           IsWindowVisible(d.FInspectorForm->GetHandle());
 }
 
 // ---- Mode ----
@@ -160,18 +161,38 @@ TEST_F(DesignLifeTest, WaysOutAskBeforeChangesAreLost) {
         {"modified OK asks nothing", true, true, {Way::OK}, {}, mrOk},
         {"Cancel, Yes applies", true, true, {Way::Cancel}, {IDYES}, mrOk},
         {"Cancel, No drops", true, true, {Way::Cancel}, {IDNO}, mrCancel},
-        {"Cancel, Cancel stays; close box asks again", true, true, {Way::Cancel, Way::CloseBox},
-         {IDCANCEL, IDNO}, mrCancel},
+        {"Cancel, Cancel stays; close box asks again",
+         true,
+         true,
+         {Way::Cancel, Way::CloseBox},
+         {IDCANCEL, IDNO},
+         mrCancel},
         {"close box, Yes applies", true, true, {Way::CloseBox}, {IDYES}, mrOk},
         {"close box, No drops", true, true, {Way::CloseBox}, {IDNO}, mrCancel},
-        {"close box, Cancel stays; Cancel asks again", true, true, {Way::CloseBox, Way::Cancel},
-         {IDCANCEL, IDYES}, mrOk},
+        {"close box, Cancel stays; Cancel asks again",
+         true,
+         true,
+         {Way::CloseBox, Way::Cancel},
+         {IDCANCEL, IDYES},
+         mrOk},
         {"file Cancel, No drops", false, true, {Way::Cancel}, {IDNO}, mrCancel},
-        {"file Cancel, Yes unsaved stays", false, true, {Way::Cancel, Way::CloseBox}, {IDYES, IDNO},
+        {"file Cancel, Yes unsaved stays",
+         false,
+         true,
+         {Way::Cancel, Way::CloseBox},
+         {IDYES, IDNO},
          mrCancel},
-        {"file close box, Yes unsaved stays", false, true, {Way::CloseBox, Way::Cancel}, {IDYES, IDNO},
+        {"file close box, Yes unsaved stays",
+         false,
+         true,
+         {Way::CloseBox, Way::Cancel},
+         {IDYES, IDNO},
          mrCancel},
-        {"file close box, Cancel stays", false, true, {Way::CloseBox, Way::CloseBox}, {IDCANCEL, IDNO},
+        {"file close box, Cancel stays",
+         false,
+         true,
+         {Way::CloseBox, Way::CloseBox},
+         {IDCANCEL, IDNO},
          mrCancel},
     };
     for (const Case& c : cases) {
@@ -206,16 +227,16 @@ TEST_F(DesignLifeTest, TypedTextIsCommittedBeforeOk) {
     EXPECT_EQ(runModal(d, {[](TfrmDesign& d) {
                                d.KivGrid1->SetRow(1);
                                d.KivGrid1->SetCol(1);
-                               d.KivGrid1->ShowEditor();
+                               TestInput::TypeText(u"typed 打字");
                            },
                            [](TfrmDesign& d) {
                                ASSERT_TRUE(d.KivGrid1->GetEditorMode());
-                               d.KivGrid1->SetEditorText(ectEdit, u"打字中");
+                               ASSERT_FALSE(d.GetModified());
                                d.btnOKClick(nullptr);
                                EXPECT_FALSE(d.KivGrid1->GetEditorMode());
                            }}),
               mrOk);
-    EXPECT_EQ(grid->Cells(1, 1)->GetText(), u"打字中");
+    EXPECT_EQ(grid->Cells(1, 1)->GetText(), u"typed 打字");
     EXPECT_TRUE(d.GetModified());
 }
 
@@ -270,23 +291,23 @@ TEST_F(DesignLifeTest, MessageBoxOnTheDesignersMonitorThenTheGridHasTheFocus) {
     TfrmDesign& d = makeDesigner(true);
     int answer = 0;
     runModal(d, {[&](TfrmDesign& d) {
-        // Another control has the focus; a probe holding the capture notes
-        // where the application window stands when the box takes the input.
-        d.FInspectorForm->SetFocus();
-        const HWND probe = TopLevel(10, 10, 20, 20);
-        test::Reactions()[probe] = [&](UINT msg, WPARAM, LPARAM, LRESULT&) {
-            if (msg == WM_CANCELMODE) GetWindowRect(app, atBox);
-            return false;
-        };
-        SetActiveWindow(d.GetHandle());
-        SetCapture(probe);
-        MessageBoxService::QueueAnswer(IDNO);
-        answer = d.MessageBox(u"是否保存所做的修改？", u"提示", MB_YESNO);
-        EXPECT_EQ(GetFocus(), d.KivGrid1->GetHandle());
-        EXPECT_EQ(GetActiveWindow(), d.GetHandle());
-        DestroyWindow(probe);
-        d.btnOKClick(nullptr);
-    }});
+                 // Another control has the focus; a probe holding the capture notes
+                 // where the application window stands when the box takes the input.
+                 d.FInspectorForm->SetFocus();
+                 const HWND probe = TopLevel(10, 10, 20, 20);
+                 test::Reactions()[probe] = [&](UINT msg, WPARAM, LPARAM, LRESULT&) {
+                     if (msg == WM_CANCELMODE) GetWindowRect(app, atBox);
+                     return false;
+                 };
+                 SetActiveWindow(d.GetHandle());
+                 SetCapture(probe);
+                 MessageBoxService::QueueAnswer(IDNO);
+                 answer = d.MessageBox(u"是否保存所做的修改？", u"提示", MB_YESNO);
+                 EXPECT_EQ(GetFocus(), d.KivGrid1->GetHandle());
+                 EXPECT_EQ(GetActiveWindow(), d.GetHandle());
+                 DestroyWindow(probe);
+                 d.btnOKClick(nullptr);
+             }});
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(atBox.Left, 960);
     EXPECT_EQ(atBox.Top, 540);
