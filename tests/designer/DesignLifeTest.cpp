@@ -47,6 +47,10 @@ protected:
         designer.reset();
         designer = std::make_unique<TfrmDesign>(Application);
         designer->SetInternalDesign(internal);
+        // A small window keeps the rounds cheap; the life cycle does not
+        // depend on the size.
+        designer->SetWindowState(wsNormal);
+        designer->SetBounds(0, 0, 640, 480);
         TKivGrid* grid = designer->KivGrid1;
         grid->SetDesignerGrid(true);
         grid->SetCols(3);
