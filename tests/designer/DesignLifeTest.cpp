@@ -23,6 +23,7 @@
 #include "platform/controls/ToolBar.h"
 #include "platform/core/Files.h"
 #include "platform/core/SysUtils.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Monitors.h"
@@ -365,10 +366,13 @@ TEST_F(DesignLifeTest, OpensAndClosesLeaveNothingBehind) {
     live.SetCols(3);
     live.SetRows(5);
     live.Cells(2, 2)->SetText(u"live");
+    TImageList images(nullptr);
+    live.SetImages(&images);
     OwnTempDir temp;
     int round = 0, shown = 0;
     TfrmDesign::OnDesignerShow = [&](TfrmDesign& d) {
-        ++shown;
+        // The design grid takes typing in fixed cells and the live grid's pictures.
+        if (d.KivGrid1->GetDesignerGrid() && d.KivGrid1->GetImages() == &images) ++shown;
         Application->OnIdle = [&d, &round](TObject*, bool& Done) {
             Done = false;
             if (d.GetModalResult() != mrNone) return;
@@ -379,6 +383,7 @@ TEST_F(DesignLifeTest, OpensAndClosesLeaveNothingBehind) {
     Application->OnIdle = nullptr;
     EXPECT_EQ(shown, 20);
     EXPECT_EQ(live.Cells(2, 2)->GetText(), u"live");
+    live.SetImages(nullptr);
     EXPECT_TRUE(filesIn(temp.path).empty());
 }
 
