@@ -61,8 +61,9 @@ protected:
     }
     // Shows the designer modally and runs one step at each idle of its loop
     // (the first once it is on screen with its inspector); a designer still
-    // open after the last step is ended with mrAbort and the test fails.
-    TModalResult runModal(TfrmDesign& d, std::vector<Step> steps) {
+    // open after the last step is ended with mrAbort and the test fails, as
+    // does one that closes before its last step unless MayEndEarly.
+    TModalResult runModal(TfrmDesign& d, std::vector<Step> steps, bool MayEndEarly = false) {
         size_t next = 0;
         Application->OnIdle = [&](TObject*, bool& Done) {
             Done = false;
@@ -76,7 +77,9 @@ protected:
         };
         const TModalResult result = d.ShowModal();
         Application->OnIdle = nullptr;
-        EXPECT_EQ(next, steps.size()) << "the designer closed before its last step";
+        if (!MayEndEarly) {
+            EXPECT_EQ(next, steps.size()) << "the designer closed before its last step";
+        }
         return result;
     }
     std::unique_ptr<TfrmDesign> designer;
@@ -223,6 +226,56 @@ TEST_F(DesignLifeTest, WaysOutAskBeforeChangesAreLost) {
             EXPECT_EQ(box.Owner, d.GetHandle());
         }
     }
+}
+
+// File mode, Yes to the question: the designer ends exactly when the design
+// reached its file; a save into a folder that does not exist (it raises)
+// keeps the designer open with the design, and OK still ends it.
+TEST_F(DesignLifeTest, FileModeYesEndsOnlyWhenTheDesignWasSaved) {
+    char pattern[] = "/tmp/kivdlifeXXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    struct Case {
+        const char* name;
+        std::string file;
+        bool mustStayOpen;
+    };
+    const Case cases[] = {
+        {"saved to its file", dir + "/design.kld", false},
+        {"the save raises", dir + "/missing/design.kld", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxService::Reset();
+        MessageBoxService::QueueAnswer(IDYES);
+        TfrmDesign& d = makeDesigner(false);
+        const WideString file = AnsiToWide(c.file);
+        d.SetFileName(file);
+        bool stayedOpen = false;
+        const TModalResult result = runModal(d,
+                                             {[](TfrmDesign& d) {
+                                                  d.OnFilteredEvent(nullptr);
+                                                  d.btnCancelClick(nullptr);
+                                              },
+                                              [&](TfrmDesign& d) {
+                                                  // Still open: the design is all there.
+                                                  stayedOpen = true;
+                                                  EXPECT_TRUE(d.GetModified());
+                                                  EXPECT_EQ(d.KivGrid1->Cells(1, 1)->GetText(), u"text");
+                                                  d.btnOKClick(nullptr);
+                                              }},
+                                             true);
+        EXPECT_EQ(result, mrOk);
+        EXPECT_EQ(stayedOpen, !FileExists(file));
+        if (c.mustStayOpen) {
+            EXPECT_TRUE(stayedOpen);
+        }
+        int questions = 0;
+        for (const auto& box : MessageBoxService::Records())
+            questions += box.Text == LoadResString(SSaveWarning);
+        EXPECT_EQ(questions, 1);
+        DeleteFile(file);
+    }
+    rmdir(dir.c_str());
 }
 
 TEST_F(DesignLifeTest, TypedTextIsCommittedBeforeOk) {
