@@ -24,10 +24,12 @@
 #include "platform/core/Files.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/print/PrintUnits.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Monitors.h"
 #include "platform/windows/TestInput.h"
+#include "printing/KivPrint.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -111,6 +113,9 @@ TEST_F(DesignLifeTest, ApplyItemsShowInInternalModeOnly) {
 TEST_F(DesignLifeTest, ShowingLogsInOnceOnScreen) {
     TfrmDesign& d = makeDesigner(true);
     d.OnFilteredEvent(nullptr);  // a flag left from before showing
+    // The design's paper reaches the printer once the form is on screen.
+    ASSERT_LT(PrinterWidth(), PrinterHeight());
+    d.FDesignPrint->SetOrientation(poLandscape);
     ASSERT_TRUE(d.GetModified());
     ASSERT_FALSE(inspectorShowing(d));
     bool checked = false;
@@ -120,6 +125,7 @@ TEST_F(DesignLifeTest, ShowingLogsInOnceOnScreen) {
                      EXPECT_EQ(d.KivGrid1->GetRealRow(), 0);
                      EXPECT_EQ(d.KivGrid1->GetRealCol(), 0);
                      EXPECT_FALSE(d.GetModified());
+                     EXPECT_GT(PrinterWidth(), PrinterHeight());
                      EXPECT_TRUE(IsWindowVisible(d.GetHandle()));
                      checked = true;
                  },
@@ -130,6 +136,8 @@ TEST_F(DesignLifeTest, ShowingLogsInOnceOnScreen) {
                      d.btnOKClick(nullptr);
                  }});
     EXPECT_TRUE(checked);
+    d.FDesignPrint->SetOrientation(poPortrait);
+    d.FDesignPrint->SettingPrinter();
 }
 
 // ---- The ways out ----
