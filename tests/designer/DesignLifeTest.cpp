@@ -127,6 +127,7 @@ TEST_F(DesignLifeTest, ShowingLogsInOnceOnScreen) {
                      EXPECT_FALSE(d.GetModified());
                      EXPECT_GT(PrinterWidth(), PrinterHeight());
                      EXPECT_TRUE(IsWindowVisible(d.GetHandle()));
+                     EXPECT_EQ(GetFocus(), d.KivGrid1->GetHandle());
                      checked = true;
                  },
                  [](TfrmDesign& d) {
