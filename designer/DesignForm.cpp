@@ -78,7 +78,6 @@ TfrmDesign::TfrmDesign(TComponent* AOwner) : TForm(AOwner) {
     buildPanels();
     buildStreamDialogs();
 
-    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     OnShow = [this](TObject* Sender) {
         FormShow(Sender);
         if (OnDesignerShow) OnDesignerShow(*this);
@@ -496,6 +495,8 @@ void TfrmDesign::FormCreate(TObject*) {
     edtFont->SetParent(Panel3);
     // The font list is filled when the combo box gets its window.
     edtFont->HandleNeeded();
+    SelectFontLine(*edtFont, KivGrid1->GetFont()->GetName());
+    edtFont->OnChange = [this](TObject* Sender) { edtFontChange(Sender); };
     cbbFontSize = named<TKivFlatComboBox>(this, u"cbbFontSize");
     cbbFontSize->OnKeyPress = [this](TObject* Sender, WideChar& Key) { cbbFontSizeKeyPress(Sender, Key); };
     cbbFontSize->SetBounds(139, 2, 45, cbbFontSize->GetHeight());
@@ -503,8 +504,6 @@ void TfrmDesign::FormCreate(TObject*) {
     for (int size : {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         cbbFontSize->GetItems()->Add(IntToStr(size));
     cbbFontSize->SetText(u"");
-    SelectFontLine(*edtFont, KivGrid1->GetFont()->GetName());
-    edtFont->OnChange = [this](TObject* Sender) { edtFontChange(Sender); };
     cbbFontSize->OnChange = [this](TObject* Sender) { cbbFontSizeChange(Sender); };
     cbbFontSize->SetText(IntToStr(KivGrid1->GetFont()->GetSize()));
 

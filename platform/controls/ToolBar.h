@@ -1,5 +1,8 @@
 // Tool bars: TToolBar lines up its TToolButtons left to right, in the order
-// they were put on it, each showing an image of the bar's image list.  A
+// they were put on it, each showing an image of the bar's image list; other
+// controls on the bar (panels holding edits and combo boxes) take their
+// place in that order with their own size, and a hidden button leaves no
+// gap.  A
 // button is a plain button, a check button (it stays down; Grouped check
 // buttons next to each other act as radio buttons), a drop-down button (its
 // narrow arrow part opens DropdownMenu under the button; without a menu the

@@ -255,6 +255,21 @@ TEST_F(DesignTest, MenusHoldTheirItemsInOrderWithCaptionsFromTheMessageTable) {
         {designer->menGetSizeFromPrinter, "获取打印机纸张"},
     };
     for (const auto& c : captions) EXPECT_EQ(utf8(c.Item->GetCaption()), c.Caption) << c.Caption;
+
+    const struct {
+        const TControl* Control;
+        const char* Hint;
+    } hints[] = {
+        {designer->btnShowPro, "显示属性编辑器"}, {designer->btnOK, "应用修改"},
+        {designer->btnAppendRow, "在尾部添加行"}, {designer->btnFrame, "外部框线"},
+        {designer->btnPrint, "打印预览"},         {designer->btnPageLine, "显示分页线"},
+        {designer->btnColumnStyle, "列格式..."},  {designer->FBackColorButton, "填充颜色"},
+        {designer->FFontColorButton, "字体颜色"},
+    };
+    for (const auto& h : hints) {
+        EXPECT_EQ(utf8(h.Control->GetHint()), h.Hint) << h.Hint;
+        EXPECT_TRUE(h.Control->GetShowHint()) << h.Hint;
+    }
 }
 
 TEST_F(DesignTest, ShortCutsBelongToTheirCommandsMenuItems) {
