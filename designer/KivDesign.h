@@ -201,6 +201,13 @@ public:
     void InspectorFormHide(TObject* Sender);
 
 private:
+    // Gives the design grid's window the keyboard focus and CM_UIACTIVATE.
+    void focusDesignGrid();
+    // Commits the text of the design grid's open in-place editor.
+    void commitDesignEditor();
+    // The question before changes are lost: mrOk (applied, or saved in file
+    // mode), mrCancel (dropped) or mrNone (stay open).
+    TModalResult askToKeepChanges();
     // ---- end of life cycle ----
 
     // ---- format tool bar (DesignFormatBar.cpp) ----
