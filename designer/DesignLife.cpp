@@ -64,8 +64,7 @@ void TfrmDesign::CMLogin() {
 }
 
 void TfrmDesign::focusDesignGrid() {
-    if (!KivGrid1->HandleAllocated()) return;
-    kiv::SetFocus(KivGrid1->GetHandle());
+    if (KivGrid1->HandleAllocated()) kiv::SetFocus(KivGrid1->GetHandle());
     KivGrid1->Perform(CM_UIACTIVATE, 0, 0);
 }
 
