@@ -795,7 +795,8 @@ TEST_F(DesignEditCommandsTest, GridPageFollowsTheGridsSize) {
 TEST_F(DesignEditCommandsTest, InsertPictureRunsTheCellPagesPictureEditor) {
     grid->SetFocusCell(1, 1);
     bool editorShown = false;
-    test::OnModalForm<TPictureEditorDlg>(editorShown, [](TPictureEditorDlg& f) { f.SetModalResult(mrCancel); });
+    test::OnModalForm<TPictureEditorDlg>(editorShown,
+                                         [](TPictureEditorDlg& f) { f.SetModalResult(mrCancel); });
     design->menInsertGraphic->Click();
     Application->OnIdle = nullptr;
     EXPECT_TRUE(editorShown);
