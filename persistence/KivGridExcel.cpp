@@ -47,7 +47,30 @@ std::u16string_view SkipBlanks(std::u16string_view s) {
     return s;
 }
 
+// Whether TryStrToFloat reads the text.  Plain decimals (blanks, sign,
+// digits, one separator, digits) are answered here without converting: only
+// an exponent (or thousands of digits) can push a value out of range.  A character no number has
+// answers no at once; what is left goes to the conversion.
 bool IsFloatText(const WideString& text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] <= u' ') ++b;
+    while (e > b && text[e - 1] <= u' ') --e;
+    std::size_t i = b;
+    if (i < e && (text[i] == u'+' || text[i] == u'-')) ++i;
+    std::size_t digits = 0;
+    bool separator = false;
+    for (; i < e; ++i) {
+        const char16_t c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            ++digits;
+        } else if (c == FormatSettings.DecimalSeparator && !separator) {
+            separator = true;
+        } else {
+            break;
+        }
+    }
+    if (i == e && digits < 4000) return digits > 0;
+    if (i < e && text[i] != u'e' && text[i] != u'E') return false;
     Extended v = 0;
     return TryStrToFloat(text, v);
 }

@@ -14,6 +14,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <unordered_map>
@@ -208,6 +209,12 @@ constexpr std::u16string_view kMemberNames[M::Count_] = {
     u"WrapText",
 };
 
+// Equal code units, compared as bytes: the character-wise comparison of
+// u16 strings runs a loop per unit, and these checks sit on every call.
+bool SameUnits(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 std::uint32_t MemberHash(std::u16string_view name) {
@@ -254,7 +261,8 @@ M::Id MemberOf(std::u16string_view name) {
     };
     static thread_local TSlot cache[256];
     TSlot& slot = cache[(reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ull) >> 56];
-    if (slot.Data == name.data() && slot.Id != M::Unknown && kMemberNames[slot.Id] == name) return slot.Id;
+    if (slot.Data == name.data() && slot.Id != M::Unknown && SameUnits(kMemberNames[slot.Id], name))
+        return slot.Id;
     static const TMemberTable table;
     const M::Id id = table.Find(name);
     slot = TSlot{name.data(), id};
@@ -491,9 +499,9 @@ struct TBookState {
     TRecentText Recent[M::Count_][2];
     std::uint32_t TextId(M::Id member, const WideString& text) {
         TRecentText* recent = Recent[member];
-        if (recent[0].Id != ~0u && recent[0].Text == text) return recent[0].Id;
+        if (recent[0].Id != ~0u && SameUnits(recent[0].Text, text)) return recent[0].Id;
         std::swap(recent[0], recent[1]);
-        if (recent[0].Id == ~0u || recent[0].Text != text) {
+        if (recent[0].Id == ~0u || !SameUnits(recent[0].Text, text)) {
             recent[0].Text = text;
             recent[0].Id = NameId(text);
         }

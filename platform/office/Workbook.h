@@ -168,13 +168,50 @@ public:
     const TXlCell* Find(int row, int col) const;
     TXlCell* FindMutable(int row, int col);
     // The cell at (row, col), made when missing.  The cell reached last is
-    // kept at hand, and a cell after all others is added at the end, so
-    // filling a sheet row by row and editing each cell a few times in a
-    // row takes no search.
+    // kept at hand, and a cell after all others of its row (or in a new
+    // last row) is added at the end, so filling a sheet row by row and
+    // editing each cell a few times in a row takes no search.  A reference
+    // stays good until the next cell is made or erased.
     TXlCell& At(int row, int col);
     void EraseCell(int row, int col);
-    // Cells in row-major order: key = row << 32 | col.
-    const std::map<std::uint64_t, TXlCell>& Cells() const { return FCells; }
+
+    // Cells in row-major order, each as (key, cell) with key = row << 32 | col.
+    class TCellRange {
+    public:
+        using TRows = std::map<int, std::vector<std::pair<int, TXlCell>>>;
+        class iterator {
+        public:
+            iterator(TRows::const_iterator row, TRows::const_iterator end) : FRow(row), FEnd(end) { Skip(); }
+            std::pair<std::uint64_t, const TXlCell&> operator*() const {
+                const auto& [col, cell] = FRow->second[FIndex];
+                return {Key(FRow->first, col), cell};
+            }
+            iterator& operator++() {
+                if (++FIndex >= FRow->second.size()) {
+                    ++FRow;
+                    FIndex = 0;
+                    Skip();
+                }
+                return *this;
+            }
+            bool operator==(const iterator& o) const { return FRow == o.FRow && FIndex == o.FIndex; }
+
+        private:
+            void Skip() {
+                while (FRow != FEnd && FRow->second.empty()) ++FRow;
+            }
+            TRows::const_iterator FRow, FEnd;
+            std::size_t FIndex = 0;
+        };
+        explicit TCellRange(const TRows& rows) : FRows(rows) {}
+        iterator begin() const { return {FRows.begin(), FRows.end()}; }
+        iterator end() const { return {FRows.end(), FRows.end()}; }
+        bool empty() const { return begin() == end(); }
+
+    private:
+        const TRows& FRows;
+    };
+    TCellRange Cells() const { return TCellRange(FRows); }
     static std::uint64_t Key(int row, int col) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
                static_cast<std::uint32_t>(col);
@@ -204,7 +241,12 @@ public:
     TXlRange UsedRange() const;
 
 private:
-    std::map<std::uint64_t, TXlCell> FCells;
+    using TRowCells = std::vector<std::pair<int, TXlCell>>;  // by column; never empty
+    TXlCell* Locate(int row, int col);
+
+    // Rows that hold cells, each with its cells in one block: a sheet made
+    // row by row allocates per row, not per cell.
+    std::map<int, TRowCells> FRows;
     std::uint64_t FLastKey = 0;
     TXlCell* FLastCell = nullptr;  // null after any removal
     std::vector<TXlRange> FMerges;
