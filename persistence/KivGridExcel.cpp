@@ -523,9 +523,9 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                         }
                     }
                     if (formula) {
-                        const WideString shifted = headerRows > 0 ? IncFormulaRow(text, headerRows) : text;
+                        WideString shifted = headerRows > 0 ? IncFormulaRow(text, headerRows) : text;
                         try {
-                            range.OlePropertySet(u"Formula", shifted);
+                            range.OlePropertySet(u"Formula", std::move(shifted));
                         } catch (const EOleException&) {
                             // A formula the sheet does not know keeps the cell's
                             // last result, else its text as text.
@@ -541,7 +541,7 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                             }
                         }
                     } else {
-                        range.OlePropertySet(u"Value", text);
+                        range.OlePropertySet(u"Value", std::move(text));
                     }
                     // 10.8 The picture, at the range's top-left corner.
                     if (ExportPictures && area.Right != 0 && area.Bottom != 0) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Currency.h"
@@ -136,39 +137,40 @@ public:
     // object, or a call the object fails, raises EOleException naming the
     // member (platform/core/Automation.h).
     template <typename... A>
-    Variant OleFunction(std::u16string_view member, const A&... args) const {
-        return Invoke(member, KindMethod(), {Variant(args)...});
+    Variant OleFunction(std::u16string_view member, A&&... args) const {
+        return Invoke(member, KindMethod(), {Variant(std::forward<A>(args))...});
     }
     template <typename... A>
-    void OleProcedure(std::u16string_view member, const A&... args) const {
-        Invoke(member, KindMethod(), {Variant(args)...});
+    void OleProcedure(std::u16string_view member, A&&... args) const {
+        Invoke(member, KindMethod(), {Variant(std::forward<A>(args))...});
     }
     template <typename... A>
-    Variant OlePropertyGet(std::u16string_view member, const A&... args) const {
-        return Invoke(member, KindGet(), {Variant(args)...});
+    Variant OlePropertyGet(std::u16string_view member, A&&... args) const {
+        return Invoke(member, KindGet(), {Variant(std::forward<A>(args))...});
     }
     // The last argument is the value written.
     template <typename... A>
-    void OlePropertySet(std::u16string_view member, const A&... args) const {
-        Invoke(member, KindPut(), {Variant(args)...});
+    void OlePropertySet(std::u16string_view member, A&&... args) const {
+        Invoke(member, KindPut(), {Variant(std::forward<A>(args))...});
     }
     // A member named by a literal: its length is known here, so the name is
-    // not scanned for its end on every call.
+    // not scanned for its end on every call.  Arguments are taken as given:
+    // a text handed over with std::move is not copied.
     template <std::size_t N, typename... A>
-    Variant OleFunction(const char16_t (&member)[N], const A&... args) const {
-        return Invoke(LiteralName(member), KindMethod(), {Variant(args)...});
+    Variant OleFunction(const char16_t (&member)[N], A&&... args) const {
+        return Invoke(LiteralName(member), KindMethod(), {Variant(std::forward<A>(args))...});
     }
     template <std::size_t N, typename... A>
-    void OleProcedure(const char16_t (&member)[N], const A&... args) const {
-        Invoke(LiteralName(member), KindMethod(), {Variant(args)...});
+    void OleProcedure(const char16_t (&member)[N], A&&... args) const {
+        Invoke(LiteralName(member), KindMethod(), {Variant(std::forward<A>(args))...});
     }
     template <std::size_t N, typename... A>
-    Variant OlePropertyGet(const char16_t (&member)[N], const A&... args) const {
-        return Invoke(LiteralName(member), KindGet(), {Variant(args)...});
+    Variant OlePropertyGet(const char16_t (&member)[N], A&&... args) const {
+        return Invoke(LiteralName(member), KindGet(), {Variant(std::forward<A>(args))...});
     }
     template <std::size_t N, typename... A>
-    void OlePropertySet(const char16_t (&member)[N], const A&... args) const {
-        Invoke(LiteralName(member), KindPut(), {Variant(args)...});
+    void OlePropertySet(const char16_t (&member)[N], A&&... args) const {
+        Invoke(LiteralName(member), KindPut(), {Variant(std::forward<A>(args))...});
     }
     Variant Invoke(std::u16string_view member, TInvokeKind kind, std::initializer_list<Variant> args) const;
 

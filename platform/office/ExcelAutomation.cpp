@@ -212,7 +212,19 @@ constexpr std::u16string_view kMemberNames[M::Count_] = {
 // Equal code units, compared as bytes: the character-wise comparison of
 // u16 strings runs a loop per unit, and these checks sit on every call.
 bool SameUnits(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    if (a.size() != b.size()) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* q = reinterpret_cast<const unsigned char*>(b.data());
+    std::size_t n = a.size() * sizeof(char16_t);
+    for (; n >= 8; n -= 8, p += 8, q += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n)
+        if (*p++ != *q++) return false;
+    return true;
 }
 
 char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
@@ -278,6 +290,14 @@ M::Id MemberOf(std::u16string_view name) {
 const Variant& Arg(std::span<const Variant> args, std::size_t i) {
     if (i >= args.size()) Refuse(u"Parameter not optional");
     return args[i];
+}
+
+// The text of a value: the held text itself, or its conversion kept in
+// `scratch`.  Most calls pass texts, which are then not copied.
+const WideString& TextOf(const Variant& v, WideString& scratch) {
+    if (v.IsString()) return v.StringValue();
+    scratch = v.AsString();
+    return scratch;
 }
 
 // The value of a put: its last argument.
@@ -660,7 +680,8 @@ Variant TFontObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<cons
     const bool put = kind == TInvokeKind::PropertyPut;
     if (id == M::Name) {
         if (!put) return Variant(FRange->FirstStyle().FontName);
-        const WideString name = PutArg(args).AsString();
+        WideString scratch;
+        const WideString& name = TextOf(PutArg(args), scratch);
         if (name.empty() || name.size() > 31) Refuse(u"Unable to set the Name property of the Font class");
         FRange->EditStyle(1, id, 0, PutArg(args), [&](TXlStyle& s) { s.FontName = name; });
     } else if (id == M::Size) {
@@ -972,10 +993,12 @@ Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<con
         return Variant(GetText());
     } else if (id == M::NumberFormat || id == M::NumberFormatLocal) {
         if (!put) return Variant(FirstStyle().NumberFormat);
-        WideString format = PutArg(args).AsString();
-        if (format.empty()) format = u"General";
-        if (format.size() > 255) Refuse(u"The number format is too long");
-        EditStyle(0, id, 0, PutArg(args), [&](TXlStyle& s) { s.NumberFormat = format; });
+        WideString scratch;
+        const WideString& given = TextOf(PutArg(args), scratch);
+        if (given.size() > 255) Refuse(u"The number format is too long");
+        EditStyle(0, id, 0, PutArg(args), [&](TXlStyle& s) {
+            s.NumberFormat = given.empty() ? WideString(u"General") : given;
+        });
     } else if (id == M::HorizontalAlignment) {
         static constexpr std::pair<int, TXlHAlign> kMap[] = {
             {xlGeneral, TXlHAlign::General},
@@ -1276,7 +1299,8 @@ public:
             return range(TXlRange{r, 1, r, kMaxCols}, TRangeMode::EntireRows);
         } else if (id == M::Range) {
             TXlRange r;
-            if (!ParseRangeAddress(Arg(args, 0).AsString(), r)) Refuse(u"The range address is not valid");
+            WideString scratch;
+            if (!ParseRangeAddress(TextOf(Arg(args, 0), scratch), r)) Refuse(u"The range address is not valid");
             if (args.size() >= 2) {
                 TXlRange r2;
                 if (!ParseRangeAddress(args[1].AsString(), r2)) Refuse(u"The range address is not valid");
