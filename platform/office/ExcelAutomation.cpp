@@ -839,7 +839,7 @@ public:
                 if (text.size() > kMaxCellText) Refuse(u"The comment is too long");
                 cell->Comment = std::move(text);
             }
-            return Variant(cell->Comment);
+            return Variant(cell->Comment.str());
         } else if (id == M::Delete) {
             cell->HasComment = false;
             cell->Comment.clear();

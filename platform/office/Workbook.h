@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -107,13 +108,49 @@ private:
 
 enum class TXlValueKind : std::uint8_t { Empty, Number, Text, Boolean, Error };
 
+// A text that most cells lack (a formula, a comment): one pointer in the
+// cell, the text itself only where there is one.
+class TXlRareText {
+public:
+    TXlRareText() = default;
+    TXlRareText(const TXlRareText& other) : FText(other.FText ? std::make_unique<WideString>(*other.FText) : nullptr) {}
+    TXlRareText(TXlRareText&&) noexcept = default;
+    TXlRareText& operator=(const TXlRareText& other) {
+        if (this != &other) FText = other.FText ? std::make_unique<WideString>(*other.FText) : nullptr;
+        return *this;
+    }
+    TXlRareText& operator=(TXlRareText&&) noexcept = default;
+    TXlRareText& operator=(WideString text) {
+        if (text.empty())
+            FText.reset();
+        else if (FText)
+            *FText = std::move(text);
+        else
+            FText = std::make_unique<WideString>(std::move(text));
+        return *this;
+    }
+
+    bool empty() const { return !FText; }
+    void clear() { FText.reset(); }
+    const WideString& str() const { return FText ? *FText : Empty(); }
+    operator const WideString&() const { return str(); }
+    operator std::u16string_view() const { return str(); }
+
+private:
+    static const WideString& Empty() {
+        static const WideString empty;
+        return empty;
+    }
+    std::unique_ptr<WideString> FText;  // null when empty
+};
+
 struct TXlCell {
-    TXlValueKind Kind = TXlValueKind::Empty;
-    double Number = 0;   // Number, and Boolean as 0 or 1
-    WideString Text;     // Text, and the error's text ("#DIV/0!")
-    WideString Formula;  // without "="; empty when none
+    double Number = 0;      // Number, and Boolean as 0 or 1
+    WideString Text;        // Text, and the error's text ("#DIV/0!")
+    TXlRareText Formula;    // without "="; empty when none
+    TXlRareText Comment;    // empty when none
     std::uint32_t StyleId = 0;
-    WideString Comment;  // empty when none
+    TXlValueKind Kind = TXlValueKind::Empty;
     bool HasComment = false;
     bool CommentVisible = false;
 
