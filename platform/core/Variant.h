@@ -75,8 +75,19 @@ public:
     Variant(const char*) = delete;
     Variant(const std::string&) = delete;
 
-    Variant(const Variant& other) : FType(other.FType) { CopyPayload(other); }
-    Variant(Variant&& other) noexcept : FType(other.FType) { MovePayload(std::move(other)); }
+    // Numbers, the most common values, copy and free inline as raw bytes.
+    Variant(const Variant& other) : FType(other.FType) {
+        if (PayloadOf(FType) == TPayload::Plain)
+            FInt = other.FInt;
+        else
+            CopyPayload(other);
+    }
+    Variant(Variant&& other) noexcept : FType(other.FType) {
+        if (PayloadOf(FType) == TPayload::Plain)
+            FInt = other.FInt;
+        else
+            MovePayload(std::move(other));
+    }
     Variant& operator=(const Variant& other) {
         if (this != &other) {
             Variant copy(other);
@@ -92,7 +103,9 @@ public:
         }
         return *this;
     }
-    ~Variant() { DestroyPayload(); }
+    ~Variant() {
+        if (PayloadOf(FType) != TPayload::Plain) DestroyPayload();
+    }
 
     static Variant FromNull();
     static Variant FromDate(TDateTime v);
