@@ -996,9 +996,8 @@ Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<con
         WideString scratch;
         const WideString& given = TextOf(PutArg(args), scratch);
         if (given.size() > 255) Refuse(u"The number format is too long");
-        EditStyle(0, id, 0, PutArg(args), [&](TXlStyle& s) {
-            s.NumberFormat = given.empty() ? WideString(u"General") : given;
-        });
+        EditStyle(0, id, 0, PutArg(args),
+                  [&](TXlStyle& s) { s.NumberFormat = given.empty() ? WideString(u"General") : given; });
     } else if (id == M::HorizontalAlignment) {
         static constexpr std::pair<int, TXlHAlign> kMap[] = {
             {xlGeneral, TXlHAlign::General},
@@ -1300,7 +1299,8 @@ public:
         } else if (id == M::Range) {
             TXlRange r;
             WideString scratch;
-            if (!ParseRangeAddress(TextOf(Arg(args, 0), scratch), r)) Refuse(u"The range address is not valid");
+            if (!ParseRangeAddress(TextOf(Arg(args, 0), scratch), r))
+                Refuse(u"The range address is not valid");
             if (args.size() >= 2) {
                 TXlRange r2;
                 if (!ParseRangeAddress(args[1].AsString(), r2)) Refuse(u"The range address is not valid");

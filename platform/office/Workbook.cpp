@@ -57,7 +57,9 @@ TXlCell* TXlSheet::Locate(int row, int col) {
     return at != cells.end() && at->first == col ? &at->second : nullptr;
 }
 
-const TXlCell* TXlSheet::Find(int row, int col) const { return const_cast<TXlSheet*>(this)->Locate(row, col); }
+const TXlCell* TXlSheet::Find(int row, int col) const {
+    return const_cast<TXlSheet*>(this)->Locate(row, col);
+}
 
 TXlCell* TXlSheet::FindMutable(int row, int col) { return Locate(row, col); }
 

@@ -113,7 +113,8 @@ enum class TXlValueKind : std::uint8_t { Empty, Number, Text, Boolean, Error };
 class TXlRareText {
 public:
     TXlRareText() = default;
-    TXlRareText(const TXlRareText& other) : FText(other.FText ? std::make_unique<WideString>(*other.FText) : nullptr) {}
+    TXlRareText(const TXlRareText& other)
+        : FText(other.FText ? std::make_unique<WideString>(*other.FText) : nullptr) {}
     TXlRareText(TXlRareText&&) noexcept = default;
     TXlRareText& operator=(const TXlRareText& other) {
         if (this != &other) FText = other.FText ? std::make_unique<WideString>(*other.FText) : nullptr;
@@ -145,10 +146,10 @@ private:
 };
 
 struct TXlCell {
-    double Number = 0;      // Number, and Boolean as 0 or 1
-    WideString Text;        // Text, and the error's text ("#DIV/0!")
-    TXlRareText Formula;    // without "="; empty when none
-    TXlRareText Comment;    // empty when none
+    double Number = 0;    // Number, and Boolean as 0 or 1
+    WideString Text;      // Text, and the error's text ("#DIV/0!")
+    TXlRareText Formula;  // without "="; empty when none
+    TXlRareText Comment;  // empty when none
     std::uint32_t StyleId = 0;
     TXlValueKind Kind = TXlValueKind::Empty;
     bool HasComment = false;

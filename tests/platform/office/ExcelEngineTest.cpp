@@ -455,7 +455,8 @@ TEST(ExcelEngine, SheetCellsAfterRemovalAndOutOfOrder) {
     EXPECT_EQ(sheet.Find(3, 1), nullptr);
     EXPECT_TRUE(sheet.Cells().empty());
     std::vector<std::pair<int, int>> order;
-    for (auto [r, c] : {std::pair{4, 4}, {1, 1}, {4, 2}, {2, 9}, {4, 3}, {4, 9}}) sheet.At(r, c).Number = r * 10 + c;
+    for (auto [r, c] : {std::pair{4, 4}, {1, 1}, {4, 2}, {2, 9}, {4, 3}, {4, 9}})
+        sheet.At(r, c).Number = r * 10 + c;
     sheet.EraseCell(2, 9);  // its row goes with it
     for (const auto& [key, cell] : sheet.Cells()) {
         order.emplace_back(TXlSheet::KeyRow(key), TXlSheet::KeyCol(key));
