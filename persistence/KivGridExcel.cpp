@@ -209,35 +209,35 @@ void PutFont(const Variant& font, const TFont& f) {
     font.OlePropertySet(u"Underline", (f.GetStyle() & fsUnderline) != 0 ? 2 : 1);
 }
 
-// "B3" from column 2, row 3, appended without temporaries: the body builds
-// two addresses per cell.
-void AppendExcelCell(WideString& s, int col, int row) {
-    char16_t text[20];
-    int n = 0;
+// "B3" from column 2, row 3, written at `out` (room for 20 units); answers
+// the units written.  The body builds two addresses per cell, so they go
+// into a buffer rather than a text grown unit by unit.
+std::size_t WriteExcelCell(char16_t* out, int col, int row) {
+    char16_t text[12];
+    std::size_t n = 0, at = 0;
     for (; col > 0 && n < 8; col = (col - 1) / 26) text[n++] = static_cast<char16_t>(u'A' + (col - 1) % 26);
-    while (n > 0) s.push_back(text[--n]);
+    while (n > 0) out[at++] = text[--n];
     auto r = static_cast<unsigned>(std::max(row, 0));
     do {
         text[n++] = static_cast<char16_t>(u'0' + r % 10);
         r /= 10;
     } while (r != 0);
-    while (n > 0) s.push_back(text[--n]);
+    while (n > 0) out[at++] = text[--n];
+    return at;
 }
 
 WideString CellAddress(int col, int row) {
-    WideString s;
-    AppendExcelCell(s, col, row);
-    return s;
+    char16_t text[20];
+    return WideString(text, WriteExcelCell(text, col, row));
 }
 
 // "A1:C4" from its corners.
 WideString ExcelRangeText(int col1, int row1, int col2, int row2) {
-    WideString s;
-    s.reserve(24);
-    AppendExcelCell(s, col1, row1);
-    s.push_back(u':');
-    AppendExcelCell(s, col2, row2);
-    return s;
+    char16_t text[41];
+    std::size_t n = WriteExcelCell(text, col1, row1);
+    text[n++] = u':';
+    n += WriteExcelCell(text + n, col2, row2);
+    return WideString(text, n);
 }
 
 }  // namespace
