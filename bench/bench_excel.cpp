@@ -1,13 +1,14 @@
 // Builds a 5,000 x 20 grid (texts, two-digit floats, some fonts, fills,
 // frames, merges and hints) and measures, side by side in one run, the
-// median of three of:
+// median of five of:
 //   ExportToExcel (the short form) through the automation calls and the
 //   office engine, against writing the same cells straight through
 //   libxlsxwriter (same values, number formats, fonts, fills, borders,
 //   merges, comments and sizes).
-// Times are processor time.  Prints the export times, the import time of
-// the exported workbook, then, last, "excel export ratio: X" (the export
-// over libxlsxwriter alone).
+// The two alternate run by run, so that a busy spell on a shared machine
+// weighs on both alike.  Times are processor time.  Prints the export
+// times, the import time of the exported workbook, then, last, "excel
+// export ratio: X" (the export over libxlsxwriter alone).
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grid/KivGrid.h"
@@ -40,15 +42,28 @@ double processorTime() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-double medianOfThree(const std::function<void()>& run) {
-    std::vector<double> times;
-    for (int i = 0; i < 3; ++i) {
-        const double start = processorTime();
-        run();
-        times.push_back(processorTime() - start);
-    }
+constexpr int kRuns = 5;
+
+double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    return times[1];
+    return times[times.size() / 2];
+}
+
+double timed(const std::function<void()>& run) {
+    const double start = processorTime();
+    run();
+    return processorTime() - start;
+}
+
+// The medians of `first` and `second`, run in turn.
+std::pair<double, double> alternating(const std::function<void()>& first,
+                                      const std::function<void()>& second) {
+    std::vector<double> a, b;
+    for (int i = 0; i < kRuns; ++i) {
+        a.push_back(timed(first));
+        b.push_back(timed(second));
+    }
+    return {median(a), median(b)};
 }
 
 bool isText(int col) { return col % 2 == 0; }
@@ -144,13 +159,17 @@ int main() {
     const std::string direct = dir + "bench_excel_direct.xlsx";
 
     bool ok = true;
-    const double exportTime = medianOfThree([&] {
-        DeleteFile(exported);
-        ok = grid->ExportToExcel(exported, nullptr) && ok;
-    });
-    const double directTime = medianOfThree([&] { writeDirect(direct, *grid); });
+    const auto [exportTime, directTime] = alternating(
+        [&] {
+            DeleteFile(exported);
+            ok = grid->ExportToExcel(exported, nullptr) && ok;
+        },
+        [&] { writeDirect(direct, *grid); });
     auto imported = std::make_unique<TKivGrid>(nullptr);
-    const double importTime = medianOfThree([&] { ok = imported->ImportFromExcel(exported, nullptr) && ok; });
+    std::vector<double> imports;
+    for (int i = 0; i < kRuns; ++i)
+        imports.push_back(timed([&] { ok = imported->ImportFromExcel(exported, nullptr) && ok; }));
+    const double importTime = median(imports);
     if (!ok || imported->GetRows() != kRows || imported->GetCols() != kCols) {
         std::fprintf(stderr, "bench_excel: the export or import failed\n");
         return 1;

@@ -262,11 +262,6 @@ TInspector* TfrmDesign::columnPage() const {
     return FInspectorForm ? FInspectorForm->ColumnInspector : nullptr;
 }
 
-void TfrmDesign::refocusGrid() {
-    if (KivGrid1->HandleAllocated()) ::kiv::SetFocus(KivGrid1->GetHandle());
-    KivGrid1->Perform(CM_UIACTIVATE, 0, 0);
-}
-
 // The format tool bar shows the given cell, which may be the refresh's
 // scratch cell: the form that takes the cell is used where the tool bar has
 // it, so no cell is made at the focus position for the scratch cell.
@@ -399,10 +394,10 @@ void TfrmDesign::SelFont(TObject*) {
             }
         }
     } catch (...) {
-        refocusGrid();
+        focusDesignGrid();
         throw;
     }
-    refocusGrid();
+    focusDesignGrid();
 }
 
 void TfrmDesign::SelGraphic(TObject*) {

@@ -362,10 +362,10 @@ void TfrmDesign::SelColumnTitleFont(TObject*) {
             }
         }
     } catch (...) {
-        refocusGrid();
+        focusDesignGrid();
         throw;
     }
-    refocusGrid();
+    focusDesignGrid();
 }
 
 void TfrmDesign::SelColumnGraphic(TObject*) {

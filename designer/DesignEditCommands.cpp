@@ -184,6 +184,7 @@ void TfrmDesign::menAddColsClick(TObject*) {
 // refused call shows it once instead of once per row or column.
 void TfrmDesign::deleteStrips(bool Columns) {
     const TGridRegion area = KivGrid1->GetSelectionArea();
+    const int before = Columns ? KivGrid1->GetCols() : KivGrid1->GetRows();
     const auto deleteOne = [&](int Index) {
         if (Columns)
             KivGrid1->DeleteCol(Index);
@@ -201,7 +202,12 @@ void TfrmDesign::deleteStrips(bool Columns) {
         deleteOne(Columns ? KivGrid1->GetRealCol() : KivGrid1->GetRealRow());
     }
     gridSizeRefresh();
-    SetModifiedTrue();
+    // Deleting the focus row or column can leave no focus behind; the
+    // design has changed all the same.
+    if ((Columns ? KivGrid1->GetCols() : KivGrid1->GetRows()) != before)
+        FModified = true;
+    else
+        SetModifiedTrue();
 }
 
 void TfrmDesign::btnDelRowClick(TObject*) { deleteStrips(false); }

@@ -91,7 +91,9 @@ TfrmDesign::TfrmDesign(TComponent* AOwner) : TForm(AOwner) {
 TfrmDesign::~TfrmDesign() {
     // OnDestroy and the components go while this form's part still lives:
     // their events call its members, and the inspector rows point into the
-    // item lists.
+    // item lists.  The components are told first, so a handler that runs
+    // on the way (an edit losing the focus) can see the form is going.
+    Destroying();
     DoDestroy();
     DestroyComponents();
 }

@@ -85,11 +85,6 @@ TKivTextAttributes* TfrmDesign::richAttributes() {
     return FRichAttributes;
 }
 
-void TfrmDesign::focusDesignGrid() {
-    if (KivGrid1->CanFocus()) KivGrid1->SetFocus();
-    KivGrid1->Perform(CM_UIACTIVATE, 0, 0);
-}
-
 // ---- Applying a format ----
 
 void TfrmDesign::applyToCells(const std::function<void()>& Rich,

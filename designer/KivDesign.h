@@ -202,6 +202,12 @@ public:
     void InspectorFormHide(TObject* Sender);
 
 private:
+    // Gives the design grid's window the keyboard focus and CM_UIACTIVATE.
+    // Commits the text of the design grid's open in-place editor.
+    void commitDesignEditor();
+    // The question before changes are lost: mrOk (applied, or saved in file
+    // mode), mrCancel (dropped) or mrNone (stay open).
+    TModalResult askToKeepChanges();
     // ---- end of life cycle ----
 
     // ---- format tool bar (DesignFormatBar.cpp) ----
@@ -258,7 +264,6 @@ private:
     void applySizeEdit(TKivFlatEdit* Edit, bool Rows);
     void sizeKeyPress(TKivFlatEdit* Edit, WideChar& Key);
     // The grid takes the keyboard focus back from a tool-bar control.
-    void focusDesignGrid();
     // ---- end of format tool bar ----
 
     // ---- file commands (DesignFileCommands.cpp) ----
@@ -382,7 +387,6 @@ private:
     TInspector* cellPage() const;
     TInspector* columnPage() const;
     // The grid takes the keyboard focus back after a dialog.
-    void refocusGrid();
     void showCellInToolBar(TCellInfo* Cell);
     // The bound data set's field names into List (what was listed before a
     // failure stays); false without a data set.
@@ -440,6 +444,8 @@ private:
 protected:
     // True when the design grid's focus lies on a cell.
     bool focusOnCell() const { return KivGrid1->GetRealRow() >= 0 && KivGrid1->GetRealCol() >= 0; }
+    // Gives the design grid's window the keyboard focus and activates it.
+    void focusDesignGrid();
 
     // State of the form (cleared by the construction).
     WideString FFileName;

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "grid/KivGrid.h"
+#include "grid/OwnedMessageBox.h"
 #include "platform/core/Streams.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/Forms.h"
@@ -101,43 +102,50 @@ void TCustomKivGrid::KeyUp(Word& Key, TShiftState Shift) {
 // application window, its owner's anchor, moves there for the call.  Every
 // other window waits, and the grid takes the keyboard focus afterwards.
 int TCustomKivGrid::MessageBox(const WideString& Text, const WideString& Caption, UINT Flags) {
+    const HWND own = HandleAllocated() ? GetHandle() : nullptr;
+    return ShowOwnedMessageBox(own, own, Text, Caption, Flags, TBoxMonitorArea::WorkArea);
+}
+
+// The application window is centred on the chosen rectangle of the active
+// window's monitor while the box shows, so the box (placed by its owner's
+// application) appears where the user looks; afterwards it goes back to the
+// very place it had.
+int ShowOwnedMessageBox(HWND Owner, HWND Focus, const WideString& Text, const WideString& Caption, UINT Flags,
+                        TBoxMonitorArea Area) {
     const HWND active = GetActiveWindow();
     const HWND app = Application->GetHandle();
+    constexpr UINT moveFlags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
     TRect appRect;
     bool moved = false;
     if (active && app && IsWindow(active) && GetWindowRect(app, appRect)) {
         const HMONITOR target = MonitorFromWindow(active, MONITOR_DEFAULTTONEAREST);
         MONITORINFO info;
         if (target != MonitorFromWindow(app, MONITOR_DEFAULTTONEAREST) && GetMonitorInfo(target, info)) {
-            const TRect& work = info.rcWork;
-            kiv::SetWindowPos(app, nullptr, (work.Left + work.Right - appRect.Width()) / 2,
-                              (work.Top + work.Bottom - appRect.Height()) / 2, 0, 0,
-                              SWP_NOSIZE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOACTIVATE);
+            const TRect& area = Area == TBoxMonitorArea::WorkArea ? info.rcWork : info.rcMonitor;
+            kiv::SetWindowPos(app, nullptr, (area.Left + area.Right - appRect.Width()) / 2,
+                              (area.Top + area.Bottom - appRect.Height()) / 2, 0, 0, moveFlags);
             moved = true;
         }
     }
     if (Application->UseRightToLeftReading()) Flags |= MB_RTLREADING;
-    const HWND owner = HandleAllocated() ? GetHandle() : nullptr;
     TTaskWindowList disabled;
+    auto restore = [&] {
+        EnableTaskWindows(disabled);
+        if (moved) kiv::SetWindowPos(app, nullptr, appRect.Left, appRect.Top, 0, 0, moveFlags);
+    };
     int result;
     try {
         disabled = DisableTaskWindows(nullptr);
-        result = kiv::MessageBox(owner, Text, Caption, Flags);
+        result = kiv::MessageBox(Owner, Text, Caption, Flags);
     } catch (...) {
-        EnableTaskWindows(disabled);
-        if (moved)
-            kiv::SetWindowPos(app, nullptr, appRect.Left, appRect.Top, 0, 0,
-                              SWP_NOSIZE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOACTIVATE);
+        restore();
         throw;
     }
-    EnableTaskWindows(disabled);
-    if (moved)
-        kiv::SetWindowPos(app, nullptr, appRect.Left, appRect.Top, 0, 0,
-                          SWP_NOSIZE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOACTIVATE);
+    restore();
     if (active && IsWindow(active)) SetActiveWindow(active);
-    if (HandleAllocated()) {
-        kiv::SetFocus(GetHandle());
-        SendMessage(GetHandle(), CM_UIACTIVATE, 0, 0);
+    if (Focus && IsWindow(Focus)) {
+        kiv::SetFocus(Focus);
+        SendMessage(Focus, CM_UIACTIVATE, 0, 0);
     }
     return result;
 }

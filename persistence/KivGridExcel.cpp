@@ -47,7 +47,30 @@ std::u16string_view SkipBlanks(std::u16string_view s) {
     return s;
 }
 
+// Whether TryStrToFloat reads the text.  Plain decimals (blanks, sign,
+// digits, one separator, digits) are answered here without converting: only
+// an exponent (or thousands of digits) can push a value out of range.  A character no number has
+// answers no at once; what is left goes to the conversion.
 bool IsFloatText(const WideString& text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] <= u' ') ++b;
+    while (e > b && text[e - 1] <= u' ') --e;
+    std::size_t i = b;
+    if (i < e && (text[i] == u'+' || text[i] == u'-')) ++i;
+    std::size_t digits = 0;
+    bool separator = false;
+    for (; i < e; ++i) {
+        const char16_t c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            ++digits;
+        } else if (c == FormatSettings.DecimalSeparator && !separator) {
+            separator = true;
+        } else {
+            break;
+        }
+    }
+    if (i == e && digits < 4000) return digits > 0;
+    if (i < e && text[i] != u'e' && text[i] != u'E') return false;
     Extended v = 0;
     return TryStrToFloat(text, v);
 }
@@ -186,35 +209,35 @@ void PutFont(const Variant& font, const TFont& f) {
     font.OlePropertySet(u"Underline", (f.GetStyle() & fsUnderline) != 0 ? 2 : 1);
 }
 
-// "B3" from column 2, row 3, appended without temporaries: the body builds
-// two addresses per cell.
-void AppendExcelCell(WideString& s, int col, int row) {
-    char16_t text[20];
-    int n = 0;
+// "B3" from column 2, row 3, written at `out` (room for 20 units); answers
+// the units written.  The body builds two addresses per cell, so they go
+// into a buffer rather than a text grown unit by unit.
+std::size_t WriteExcelCell(char16_t* out, int col, int row) {
+    char16_t text[12];
+    std::size_t n = 0, at = 0;
     for (; col > 0 && n < 8; col = (col - 1) / 26) text[n++] = static_cast<char16_t>(u'A' + (col - 1) % 26);
-    while (n > 0) s.push_back(text[--n]);
+    while (n > 0) out[at++] = text[--n];
     auto r = static_cast<unsigned>(std::max(row, 0));
     do {
         text[n++] = static_cast<char16_t>(u'0' + r % 10);
         r /= 10;
     } while (r != 0);
-    while (n > 0) s.push_back(text[--n]);
+    while (n > 0) out[at++] = text[--n];
+    return at;
 }
 
 WideString CellAddress(int col, int row) {
-    WideString s;
-    AppendExcelCell(s, col, row);
-    return s;
+    char16_t text[20];
+    return WideString(text, WriteExcelCell(text, col, row));
 }
 
 // "A1:C4" from its corners.
 WideString ExcelRangeText(int col1, int row1, int col2, int row2) {
-    WideString s;
-    s.reserve(24);
-    AppendExcelCell(s, col1, row1);
-    s.push_back(u':');
-    AppendExcelCell(s, col2, row2);
-    return s;
+    char16_t text[41];
+    std::size_t n = WriteExcelCell(text, col1, row1);
+    text[n++] = u':';
+    n += WriteExcelCell(text + n, col2, row2);
+    return WideString(text, n);
 }
 
 }  // namespace
@@ -500,9 +523,9 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                         }
                     }
                     if (formula) {
-                        const WideString shifted = headerRows > 0 ? IncFormulaRow(text, headerRows) : text;
+                        WideString shifted = headerRows > 0 ? IncFormulaRow(text, headerRows) : text;
                         try {
-                            range.OlePropertySet(u"Formula", shifted);
+                            range.OlePropertySet(u"Formula", std::move(shifted));
                         } catch (const EOleException&) {
                             // A formula the sheet does not know keeps the cell's
                             // last result, else its text as text.
@@ -518,7 +541,7 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                             }
                         }
                     } else {
-                        range.OlePropertySet(u"Value", text);
+                        range.OlePropertySet(u"Value", std::move(text));
                     }
                     // 10.8 The picture, at the range's top-left corner.
                     if (ExportPictures && area.Right != 0 && area.Bottom != 0) {

@@ -392,6 +392,9 @@ void TFormMenuBar::BarChanged(bool Relayout) {
 void TFormMenuBar::paintBar() {
     if (!FForm->HandleAllocated()) return;
     const HWND h = FForm->GetHandle();
+    // A hidden form paints its whole frame (WM_NCPAINT) when it shows: the
+    // many changes of a menu built or freed meanwhile draw nothing.
+    if (!IsWindowVisible(h)) return;
     const TRect bar = BarInWindow();
     if (bar.IsEmpty()) return;
     if (HDC dc = GetWindowDC(h)) {

@@ -10,7 +10,9 @@ namespace kiv {
 
 // ---- Calls through a Variant ----
 
-Variant::Variant(std::shared_ptr<TAutoObject> v) : FType(v ? varDispatch : varEmpty), FDisp(std::move(v)) {}
+Variant::Variant(std::shared_ptr<TAutoObject> v) : FType(v ? varDispatch : varEmpty), FInt(0) {
+    if (v) new (&FDisp) std::shared_ptr<TAutoObject>(std::move(v));
+}
 
 TInvokeKind Variant::KindMethod() { return TInvokeKind::Method; }
 TInvokeKind Variant::KindGet() { return TInvokeKind::PropertyGet; }
@@ -18,8 +20,8 @@ TInvokeKind Variant::KindPut() { return TInvokeKind::PropertyPut; }
 
 Variant Variant::Invoke(std::u16string_view member, TInvokeKind kind,
                         std::initializer_list<Variant> args) const {
-    const WideString name = FDisp ? WideString() : WideString(member);
-    if (!FDisp) {
+    if (!IsDispatch()) {
+        const WideString name(member);
         throw EOleException(WideString(name).append(u": the value holds no automation object"), name);
     }
     // Keep the object alive through the call even when the call drops the

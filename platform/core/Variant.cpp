@@ -38,6 +38,16 @@ constexpr long double kInt64Hi = 9223372036854775807.0L;
 
 // ---- Construction and queries ----
 
+const WideString& Variant::EmptyString() {
+    static const WideString empty;
+    return empty;
+}
+
+const std::shared_ptr<TAutoObject>& Variant::NoObject() {
+    static const std::shared_ptr<TAutoObject> none;
+    return none;
+}
+
 Variant Variant::FromNull() {
     Variant v;
     v.FType = varNull;
@@ -516,8 +526,8 @@ Variant VarArrayCreate(std::initializer_list<int> Bounds, TVarType VarType) {
         blank = asElement(Variant(0), VarType);  // refuses a type no element can have
     data->Items.assign(count, blank);
     Variant v;
+    new (&v.FArray) std::shared_ptr<TVarArrayData>(std::move(data));
     v.FType = static_cast<TVarType>(VarType | varArray);
-    v.FArray = std::move(data);
     return v;
 }
 
@@ -529,7 +539,7 @@ Variant VarArrayOf(const std::vector<Variant>& Values) {
 
 Variant VarArrayOf(std::initializer_list<Variant> Values) { return VarArrayOf(std::vector<Variant>(Values)); }
 
-int Variant::ArrayDimCount() const { return FArray ? static_cast<int>(FArray->Bounds.size()) : 0; }
+int Variant::ArrayDimCount() const { return IsArray() ? static_cast<int>(FArray->Bounds.size()) : 0; }
 
 int Variant::ArrayLowBound(int Dim) const {
     if (Dim < 1 || Dim > ArrayDimCount()) throw EVariantError(u"Variant array bounds error");
@@ -542,7 +552,7 @@ int Variant::ArrayHighBound(int Dim) const {
 }
 
 std::size_t Variant::offset(const int* Indices, std::size_t Count) const {
-    if (!FArray || Count != FArray->Bounds.size()) invalidArgument();
+    if (!IsArray() || Count != FArray->Bounds.size()) invalidArgument();
     std::size_t at = 0, stride = 1;
     for (std::size_t d = 0; d < Count; ++d) {
         const auto [low, high] = FArray->Bounds[d];

@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Currency.h"
@@ -51,19 +53,20 @@ constexpr TVarType varArray = 0x2000;
 
 class Variant {
 public:
-    Variant() = default;  // varEmpty
-    Variant(short v) : FType(varSmallint) { FInt = v; }
-    Variant(int v) : FType(varInteger) { FInt = v; }
-    Variant(long v) : FType(varInt64) { FInt = v; }
-    Variant(long long v) : FType(varInt64) { FInt = v; }
-    Variant(Byte v) : FType(varByte) { FInt = v; }
-    Variant(float v) : FType(varSingle) { FFloat = v; }
-    Variant(double v) : FType(varDouble) { FFloat = v; }
-    Variant(long double v) : FType(varDouble) { FFloat = static_cast<double>(v); }
-    Variant(bool v) : FType(varBoolean) { FInt = v ? 1 : 0; }
-    Variant(Currency v) : FType(varCurrency) { FInt = v.Scaled(); }
+    Variant() noexcept : FInt(0) {}  // varEmpty
+    Variant(short v) noexcept : FType(varSmallint), FInt(v) {}
+    Variant(int v) noexcept : FType(varInteger), FInt(v) {}
+    Variant(long v) noexcept : FType(varInt64), FInt(v) {}
+    Variant(long long v) noexcept : FType(varInt64), FInt(v) {}
+    Variant(Byte v) noexcept : FType(varByte), FInt(v) {}
+    Variant(float v) noexcept : FType(varSingle), FFloat(v) {}
+    Variant(double v) noexcept : FType(varDouble), FFloat(v) {}
+    Variant(long double v) noexcept : FType(varDouble), FFloat(static_cast<double>(v)) {}
+    Variant(bool v) noexcept : FType(varBoolean), FInt(v ? 1 : 0) {}
+    Variant(Currency v) noexcept : FType(varCurrency), FInt(v.Scaled()) {}
     // Texts are varUString; FromString gives varOleStr or varString as well.
-    Variant(WideString v) : FType(varUString), FStr(std::move(v)) {}
+    Variant(WideString&& v) noexcept : FType(varUString), FStr(std::move(v)) {}
+    Variant(const WideString& v) : FType(varUString), FStr(v) {}
     Variant(std::u16string_view v) : FType(varUString), FStr(v) {}
     Variant(const char16_t* v) : FType(varUString), FStr(v ? v : u"") {}
     // An automation object (varDispatch); a null pointer gives Empty.
@@ -71,6 +74,38 @@ public:
     // 8-bit texts have no implicit meaning here (ANSI or UTF-8?): convert first.
     Variant(const char*) = delete;
     Variant(const std::string&) = delete;
+
+    // Numbers, the most common values, copy and free inline as raw bytes.
+    Variant(const Variant& other) : FType(other.FType) {
+        if (PayloadOf(FType) == TPayload::Plain)
+            FInt = other.FInt;
+        else
+            CopyPayload(other);
+    }
+    Variant(Variant&& other) noexcept : FType(other.FType) {
+        if (PayloadOf(FType) == TPayload::Plain)
+            FInt = other.FInt;
+        else
+            MovePayload(std::move(other));
+    }
+    Variant& operator=(const Variant& other) {
+        if (this != &other) {
+            Variant copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    Variant& operator=(Variant&& other) noexcept {
+        if (this != &other) {
+            DestroyPayload();
+            FType = other.FType;
+            MovePayload(std::move(other));
+        }
+        return *this;
+    }
+    ~Variant() {
+        if (PayloadOf(FType) != TPayload::Plain) DestroyPayload();
+    }
 
     static Variant FromNull();
     static Variant FromDate(TDateTime v);
@@ -83,10 +118,10 @@ public:
     // Integers, floats, currency (not dates, booleans or texts).
     bool IsNumeric() const;
     // The held text of a string variant (empty for every other type).
-    const WideString& StringValue() const { return FStr; }
+    const WideString& StringValue() const { return IsString() ? FStr : EmptyString(); }
     bool IsDispatch() const { return FType == varDispatch; }
     // The held object of a varDispatch value (null for every other type).
-    const std::shared_ptr<TAutoObject>& Dispatch() const { return FDisp; }
+    const std::shared_ptr<TAutoObject>& Dispatch() const { return IsDispatch() ? FDisp : NoObject(); }
 
     // ---- Arrays (VarArrayCreate, VarArrayOf) ----
     // Indices run from each dimension's low to its high bound; an index
@@ -115,21 +150,40 @@ public:
     // object, or a call the object fails, raises EOleException naming the
     // member (platform/core/Automation.h).
     template <typename... A>
-    Variant OleFunction(std::u16string_view member, const A&... args) const {
-        return Invoke(member, KindMethod(), {Variant(args)...});
+    Variant OleFunction(std::u16string_view member, A&&... args) const {
+        return Invoke(member, KindMethod(), {Variant(std::forward<A>(args))...});
     }
     template <typename... A>
-    void OleProcedure(std::u16string_view member, const A&... args) const {
-        Invoke(member, KindMethod(), {Variant(args)...});
+    void OleProcedure(std::u16string_view member, A&&... args) const {
+        Invoke(member, KindMethod(), {Variant(std::forward<A>(args))...});
     }
     template <typename... A>
-    Variant OlePropertyGet(std::u16string_view member, const A&... args) const {
-        return Invoke(member, KindGet(), {Variant(args)...});
+    Variant OlePropertyGet(std::u16string_view member, A&&... args) const {
+        return Invoke(member, KindGet(), {Variant(std::forward<A>(args))...});
     }
     // The last argument is the value written.
     template <typename... A>
-    void OlePropertySet(std::u16string_view member, const A&... args) const {
-        Invoke(member, KindPut(), {Variant(args)...});
+    void OlePropertySet(std::u16string_view member, A&&... args) const {
+        Invoke(member, KindPut(), {Variant(std::forward<A>(args))...});
+    }
+    // A member named by a literal: its length is known here, so the name is
+    // not scanned for its end on every call.  Arguments are taken as given:
+    // a text handed over with std::move is not copied.
+    template <std::size_t N, typename... A>
+    Variant OleFunction(const char16_t (&member)[N], A&&... args) const {
+        return Invoke(LiteralName(member), KindMethod(), {Variant(std::forward<A>(args))...});
+    }
+    template <std::size_t N, typename... A>
+    void OleProcedure(const char16_t (&member)[N], A&&... args) const {
+        Invoke(LiteralName(member), KindMethod(), {Variant(std::forward<A>(args))...});
+    }
+    template <std::size_t N, typename... A>
+    Variant OlePropertyGet(const char16_t (&member)[N], A&&... args) const {
+        return Invoke(LiteralName(member), KindGet(), {Variant(std::forward<A>(args))...});
+    }
+    template <std::size_t N, typename... A>
+    void OlePropertySet(const char16_t (&member)[N], A&&... args) const {
+        Invoke(LiteralName(member), KindPut(), {Variant(std::forward<A>(args))...});
     }
     Variant Invoke(std::u16string_view member, TInvokeKind kind, std::initializer_list<Variant> args) const;
 
@@ -182,14 +236,85 @@ private:
     static TInvokeKind KindGet();
     static TInvokeKind KindPut();
 
+    template <std::size_t N>
+    static constexpr std::u16string_view LiteralName(const char16_t (&member)[N]) {
+        static_assert(N > 0);
+        return std::u16string_view(member, member[N - 1] == u'\0' ? N - 1 : N);
+    }
+    static const WideString& EmptyString();
+    static const std::shared_ptr<TAutoObject>& NoObject();
+
+    // What the payload holds follows from the type alone: the text of a
+    // string type, the object of varDispatch, the shared elements of an
+    // array, else a plain number.  Numbers copy and free as raw bytes.
+    enum class TPayload { Plain, Text, Object, Elements };
+    static TPayload PayloadOf(TVarType t) {
+        if (t & varArray) return TPayload::Elements;
+        if (t == varOleStr || t == varString || t == varUString) return TPayload::Text;
+        return t == varDispatch ? TPayload::Object : TPayload::Plain;
+    }
+    void CopyPayload(const Variant& other) {
+        switch (PayloadOf(FType)) {
+            case TPayload::Plain:
+                FInt = other.FInt;
+                break;
+            case TPayload::Text:
+                new (&FStr) WideString(other.FStr);
+                break;
+            case TPayload::Object:
+                new (&FDisp) std::shared_ptr<TAutoObject>(other.FDisp);
+                break;
+            case TPayload::Elements:
+                new (&FArray) std::shared_ptr<TVarArrayData>(other.FArray);
+                break;
+        }
+    }
+    // Takes the payload of `other`, which is left Empty.
+    void MovePayload(Variant&& other) noexcept {
+        switch (PayloadOf(FType)) {
+            case TPayload::Plain:
+                FInt = other.FInt;
+                return;
+            case TPayload::Text:
+                new (&FStr) WideString(std::move(other.FStr));
+                other.FStr.~WideString();
+                break;
+            case TPayload::Object:
+                new (&FDisp) std::shared_ptr<TAutoObject>(std::move(other.FDisp));
+                other.FDisp.~shared_ptr();
+                break;
+            case TPayload::Elements:
+                new (&FArray) std::shared_ptr<TVarArrayData>(std::move(other.FArray));
+                other.FArray.~shared_ptr();
+                break;
+        }
+        other.FType = varEmpty;
+        other.FInt = 0;
+    }
+    void DestroyPayload() noexcept {
+        switch (PayloadOf(FType)) {
+            case TPayload::Plain:
+                break;
+            case TPayload::Text:
+                FStr.~WideString();
+                break;
+            case TPayload::Object:
+                FDisp.~shared_ptr();
+                break;
+            case TPayload::Elements:
+                FArray.~shared_ptr();
+                break;
+        }
+    }
+
     TVarType FType = varEmpty;
     union {
-        Int64 FInt = 0;  // integers, boolean (0/1), currency (scaled by 10,000)
-        double FFloat;   // single, double, date
+        Int64 FInt;     // integers, boolean (0/1), currency (scaled by 10,000)
+        double FFloat;  // single, double, date
+        WideString FStr;
+        std::shared_ptr<TAutoObject> FDisp;
+        std::shared_ptr<TVarArrayData> FArray;  // shared until written
     };
-    WideString FStr;
-    std::shared_ptr<TAutoObject> FDisp;
-    std::shared_ptr<TVarArrayData> FArray;  // shared until written
 };
 
 // ---- Free functions in the framework's names ----

@@ -14,6 +14,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <unordered_map>
@@ -208,6 +209,24 @@ constexpr std::u16string_view kMemberNames[M::Count_] = {
     u"WrapText",
 };
 
+// Equal code units, compared as bytes: the character-wise comparison of
+// u16 strings runs a loop per unit, and these checks sit on every call.
+bool SameUnits(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* q = reinterpret_cast<const unsigned char*>(b.data());
+    std::size_t n = a.size() * sizeof(char16_t);
+    for (; n >= 8; n -= 8, p += 8, q += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n)
+        if (*p++ != *q++) return false;
+    return true;
+}
+
 char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 std::uint32_t MemberHash(std::u16string_view name) {
@@ -254,7 +273,8 @@ M::Id MemberOf(std::u16string_view name) {
     };
     static thread_local TSlot cache[256];
     TSlot& slot = cache[(reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ull) >> 56];
-    if (slot.Data == name.data() && slot.Id != M::Unknown && kMemberNames[slot.Id] == name) return slot.Id;
+    if (slot.Data == name.data() && slot.Id != M::Unknown && SameUnits(kMemberNames[slot.Id], name))
+        return slot.Id;
     static const TMemberTable table;
     const M::Id id = table.Find(name);
     slot = TSlot{name.data(), id};
@@ -270,6 +290,14 @@ M::Id MemberOf(std::u16string_view name) {
 const Variant& Arg(std::span<const Variant> args, std::size_t i) {
     if (i >= args.size()) Refuse(u"Parameter not optional");
     return args[i];
+}
+
+// The text of a value: the held text itself, or its conversion kept in
+// `scratch`.  Most calls pass texts, which are then not copied.
+const WideString& TextOf(const Variant& v, WideString& scratch) {
+    if (v.IsString()) return v.StringValue();
+    scratch = v.AsString();
+    return scratch;
 }
 
 // The value of a put: its last argument.
@@ -491,9 +519,9 @@ struct TBookState {
     TRecentText Recent[M::Count_][2];
     std::uint32_t TextId(M::Id member, const WideString& text) {
         TRecentText* recent = Recent[member];
-        if (recent[0].Id != ~0u && recent[0].Text == text) return recent[0].Id;
+        if (recent[0].Id != ~0u && SameUnits(recent[0].Text, text)) return recent[0].Id;
         std::swap(recent[0], recent[1]);
-        if (recent[0].Id == ~0u || recent[0].Text != text) {
+        if (recent[0].Id == ~0u || !SameUnits(recent[0].Text, text)) {
             recent[0].Text = text;
             recent[0].Id = NameId(text);
         }
@@ -652,7 +680,8 @@ Variant TFontObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<cons
     const bool put = kind == TInvokeKind::PropertyPut;
     if (id == M::Name) {
         if (!put) return Variant(FRange->FirstStyle().FontName);
-        const WideString name = PutArg(args).AsString();
+        WideString scratch;
+        const WideString& name = TextOf(PutArg(args), scratch);
         if (name.empty() || name.size() > 31) Refuse(u"Unable to set the Name property of the Font class");
         FRange->EditStyle(1, id, 0, PutArg(args), [&](TXlStyle& s) { s.FontName = name; });
     } else if (id == M::Size) {
@@ -810,7 +839,7 @@ public:
                 if (text.size() > kMaxCellText) Refuse(u"The comment is too long");
                 cell->Comment = std::move(text);
             }
-            return Variant(cell->Comment);
+            return Variant(cell->Comment.str());
         } else if (id == M::Delete) {
             cell->HasComment = false;
             cell->Comment.clear();
@@ -964,10 +993,11 @@ Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<con
         return Variant(GetText());
     } else if (id == M::NumberFormat || id == M::NumberFormatLocal) {
         if (!put) return Variant(FirstStyle().NumberFormat);
-        WideString format = PutArg(args).AsString();
-        if (format.empty()) format = u"General";
-        if (format.size() > 255) Refuse(u"The number format is too long");
-        EditStyle(0, id, 0, PutArg(args), [&](TXlStyle& s) { s.NumberFormat = format; });
+        WideString scratch;
+        const WideString& given = TextOf(PutArg(args), scratch);
+        if (given.size() > 255) Refuse(u"The number format is too long");
+        EditStyle(0, id, 0, PutArg(args),
+                  [&](TXlStyle& s) { s.NumberFormat = given.empty() ? WideString(u"General") : given; });
     } else if (id == M::HorizontalAlignment) {
         static constexpr std::pair<int, TXlHAlign> kMap[] = {
             {xlGeneral, TXlHAlign::General},
@@ -1268,7 +1298,9 @@ public:
             return range(TXlRange{r, 1, r, kMaxCols}, TRangeMode::EntireRows);
         } else if (id == M::Range) {
             TXlRange r;
-            if (!ParseRangeAddress(Arg(args, 0).AsString(), r)) Refuse(u"The range address is not valid");
+            WideString scratch;
+            if (!ParseRangeAddress(TextOf(Arg(args, 0), scratch), r))
+                Refuse(u"The range address is not valid");
             if (args.size() >= 2) {
                 TXlRange r2;
                 if (!ParseRangeAddress(args[1].AsString(), r2)) Refuse(u"The range address is not valid");

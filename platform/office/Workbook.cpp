@@ -46,34 +46,60 @@ std::uint32_t TXlStyleTable::Intern(const TXlStyle& style) {
 
 // ---- Cells ----
 
-const TXlCell* TXlSheet::Find(int row, int col) const {
+TXlCell* TXlSheet::Locate(int row, int col) {
     const std::uint64_t key = Key(row, col);
     if (FLastCell && FLastKey == key) return FLastCell;
-    auto it = FCells.find(key);
-    return it == FCells.end() ? nullptr : &it->second;
+    const auto it = FRows.find(row);
+    if (it == FRows.end()) return nullptr;
+    TRowCells& cells = it->second;
+    const auto at = std::lower_bound(cells.begin(), cells.end(), col,
+                                     [](const auto& entry, int c) { return entry.first < c; });
+    return at != cells.end() && at->first == col ? &at->second : nullptr;
 }
 
-TXlCell* TXlSheet::FindMutable(int row, int col) {
-    const std::uint64_t key = Key(row, col);
-    if (FLastCell && FLastKey == key) return FLastCell;
-    auto it = FCells.find(key);
-    return it == FCells.end() ? nullptr : &it->second;
+const TXlCell* TXlSheet::Find(int row, int col) const {
+    return const_cast<TXlSheet*>(this)->Locate(row, col);
 }
+
+TXlCell* TXlSheet::FindMutable(int row, int col) { return Locate(row, col); }
 
 TXlCell& TXlSheet::At(int row, int col) {
     const std::uint64_t key = Key(row, col);
     if (FLastCell && FLastKey == key) return *FLastCell;
-    const auto it = !FCells.empty() && key > FCells.rbegin()->first
-                        ? FCells.try_emplace(FCells.end(), key)  // made in place, no cell moved
-                        : FCells.try_emplace(key).first;
+    std::map<int, TRowCells>::iterator rowIt;
+    if (FRows.empty() || row > FRows.rbegin()->first) {
+        // A new last row is laid out like the one before it.
+        const std::size_t expected = FRows.empty() ? 0 : FRows.rbegin()->second.size();
+        rowIt = FRows.try_emplace(FRows.end(), row);
+        rowIt->second.reserve(expected);
+    } else {
+        rowIt = FRows.try_emplace(row).first;
+    }
+    TRowCells& cells = rowIt->second;
+    TXlCell* cell = nullptr;
+    if (cells.empty() || cells.back().first < col) {
+        cell = &cells.emplace_back(col, TXlCell()).second;
+    } else {
+        auto at = std::lower_bound(cells.begin(), cells.end(), col,
+                                   [](const auto& entry, int c) { return entry.first < c; });
+        if (at == cells.end() || at->first != col) at = cells.emplace(at, col, TXlCell());
+        cell = &at->second;
+    }
     FLastKey = key;
-    FLastCell = &it->second;
-    return it->second;
+    FLastCell = cell;
+    return *cell;
 }
 
 void TXlSheet::EraseCell(int row, int col) {
     FLastCell = nullptr;
-    FCells.erase(Key(row, col));
+    const auto it = FRows.find(row);
+    if (it == FRows.end()) return;
+    TRowCells& cells = it->second;
+    const auto at = std::lower_bound(cells.begin(), cells.end(), col,
+                                     [](const auto& entry, int c) { return entry.first < c; });
+    if (at == cells.end() || at->first != col) return;
+    cells.erase(at);
+    if (cells.empty()) FRows.erase(it);
 }
 
 // ---- Merges ----
@@ -110,7 +136,7 @@ double TXlSheet::RowHeight(int row) const {
 
 void TXlSheet::Clear() {
     FLastCell = nullptr;
-    FCells.clear();
+    FRows.clear();
     FMerges.clear();
     Columns.clear();
     Rows.clear();
@@ -131,10 +157,11 @@ TXlRange TXlSheet::UsedRange() const {
         r.Row2 = std::max(r.Row2, row2);
         r.Col2 = std::max(r.Col2, col2);
     };
-    for (const auto& [key, cell] : FCells) {
-        if (cell.Kind == TXlValueKind::Empty && cell.Formula.empty() && cell.StyleId == 0) continue;
-        take(KeyRow(key), KeyCol(key), KeyRow(key), KeyCol(key));
-    }
+    for (const auto& [row, cells] : FRows)
+        for (const auto& [col, cell] : cells) {
+            if (cell.Kind == TXlValueKind::Empty && cell.Formula.empty() && cell.StyleId == 0) continue;
+            take(row, col, row, col);
+        }
     for (const TXlRange& m : FMerges) take(m.Row1, m.Col1, m.Row2, m.Col2);
     return any ? r : TXlRange{};
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -107,13 +108,50 @@ private:
 
 enum class TXlValueKind : std::uint8_t { Empty, Number, Text, Boolean, Error };
 
+// A text that most cells lack (a formula, a comment): one pointer in the
+// cell, the text itself only where there is one.
+class TXlRareText {
+public:
+    TXlRareText() = default;
+    TXlRareText(const TXlRareText& other)
+        : FText(other.FText ? std::make_unique<WideString>(*other.FText) : nullptr) {}
+    TXlRareText(TXlRareText&&) noexcept = default;
+    TXlRareText& operator=(const TXlRareText& other) {
+        if (this != &other) FText = other.FText ? std::make_unique<WideString>(*other.FText) : nullptr;
+        return *this;
+    }
+    TXlRareText& operator=(TXlRareText&&) noexcept = default;
+    TXlRareText& operator=(WideString text) {
+        if (text.empty())
+            FText.reset();
+        else if (FText)
+            *FText = std::move(text);
+        else
+            FText = std::make_unique<WideString>(std::move(text));
+        return *this;
+    }
+
+    bool empty() const { return !FText; }
+    void clear() { FText.reset(); }
+    const WideString& str() const { return FText ? *FText : Empty(); }
+    operator const WideString&() const { return str(); }
+    operator std::u16string_view() const { return str(); }
+
+private:
+    static const WideString& Empty() {
+        static const WideString empty;
+        return empty;
+    }
+    std::unique_ptr<WideString> FText;  // null when empty
+};
+
 struct TXlCell {
-    TXlValueKind Kind = TXlValueKind::Empty;
-    double Number = 0;   // Number, and Boolean as 0 or 1
-    WideString Text;     // Text, and the error's text ("#DIV/0!")
-    WideString Formula;  // without "="; empty when none
+    double Number = 0;    // Number, and Boolean as 0 or 1
+    WideString Text;      // Text, and the error's text ("#DIV/0!")
+    TXlRareText Formula;  // without "="; empty when none
+    TXlRareText Comment;  // empty when none
     std::uint32_t StyleId = 0;
-    WideString Comment;  // empty when none
+    TXlValueKind Kind = TXlValueKind::Empty;
     bool HasComment = false;
     bool CommentVisible = false;
 
@@ -168,13 +206,50 @@ public:
     const TXlCell* Find(int row, int col) const;
     TXlCell* FindMutable(int row, int col);
     // The cell at (row, col), made when missing.  The cell reached last is
-    // kept at hand, and a cell after all others is added at the end, so
-    // filling a sheet row by row and editing each cell a few times in a
-    // row takes no search.
+    // kept at hand, and a cell after all others of its row (or in a new
+    // last row) is added at the end, so filling a sheet row by row and
+    // editing each cell a few times in a row takes no search.  A reference
+    // stays good until the next cell is made or erased.
     TXlCell& At(int row, int col);
     void EraseCell(int row, int col);
-    // Cells in row-major order: key = row << 32 | col.
-    const std::map<std::uint64_t, TXlCell>& Cells() const { return FCells; }
+
+    // Cells in row-major order, each as (key, cell) with key = row << 32 | col.
+    class TCellRange {
+    public:
+        using TRows = std::map<int, std::vector<std::pair<int, TXlCell>>>;
+        class iterator {
+        public:
+            iterator(TRows::const_iterator row, TRows::const_iterator end) : FRow(row), FEnd(end) { Skip(); }
+            std::pair<std::uint64_t, const TXlCell&> operator*() const {
+                const auto& [col, cell] = FRow->second[FIndex];
+                return {Key(FRow->first, col), cell};
+            }
+            iterator& operator++() {
+                if (++FIndex >= FRow->second.size()) {
+                    ++FRow;
+                    FIndex = 0;
+                    Skip();
+                }
+                return *this;
+            }
+            bool operator==(const iterator& o) const { return FRow == o.FRow && FIndex == o.FIndex; }
+
+        private:
+            void Skip() {
+                while (FRow != FEnd && FRow->second.empty()) ++FRow;
+            }
+            TRows::const_iterator FRow, FEnd;
+            std::size_t FIndex = 0;
+        };
+        explicit TCellRange(const TRows& rows) : FRows(rows) {}
+        iterator begin() const { return {FRows.begin(), FRows.end()}; }
+        iterator end() const { return {FRows.end(), FRows.end()}; }
+        bool empty() const { return begin() == end(); }
+
+    private:
+        const TRows& FRows;
+    };
+    TCellRange Cells() const { return TCellRange(FRows); }
     static std::uint64_t Key(int row, int col) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
                static_cast<std::uint32_t>(col);
@@ -204,7 +279,12 @@ public:
     TXlRange UsedRange() const;
 
 private:
-    std::map<std::uint64_t, TXlCell> FCells;
+    using TRowCells = std::vector<std::pair<int, TXlCell>>;  // by column; never empty
+    TXlCell* Locate(int row, int col);
+
+    // Rows that hold cells, each with its cells in one block: a sheet made
+    // row by row allocates per row, not per cell.
+    std::map<int, TRowCells> FRows;
     std::uint64_t FLastKey = 0;
     TXlCell* FLastCell = nullptr;  // null after any removal
     std::vector<TXlRange> FMerges;

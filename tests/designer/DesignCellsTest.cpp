@@ -42,7 +42,11 @@ protected:
             seenDesignerFlag = d.GetGrid()->GetDesignerGrid();
             d.GetGrid()->Cells(1, 0)->SetText(u"designed");
             designedBytes = saved(*d.GetGrid());
-            d.SetModalResult(result);
+            // OK through its command, which asks nothing more when the form closes.
+            if (result == mrOk)
+                d.btnOKClick(nullptr);
+            else
+                d.SetModalResult(result);
         };
     }
     WideString seenText;
@@ -121,7 +125,7 @@ TEST_F(DesignCellsTest, BoundGridTravelsWithoutItsBodyAndTakesTheResultBack) {
         // rows while the designer's grid has no window yet).
         seenBody = d.GetGrid()->HandleAllocated() ? 1 : 4;
         d.GetGrid()->Cells(0, 1)->SetText(u"designed");
-        d.SetModalResult(mrOk);
+        d.btnOKClick(nullptr);
     };
     EXPECT_TRUE(grid->DesignCells(true, u""));
     EXPECT_EQ(seenSource, &source);

@@ -78,7 +78,6 @@ protected:
     void SetUp() override {
         WindowsTest::SetUp();
         freshDesign();
-        ruleInPlace = focusRuleInPlace();
         freshGrid();
     }
     void TearDown() override {
@@ -115,25 +114,6 @@ protected:
         MessageBoxService::Reset();
     }
 
-    // SetModifiedTrue marks the design when a cell has the focus; until
-    // that rule is in place the flag is checked only where a command sets
-    // it directly.  The probe leaves a focused cell behind.
-    bool focusRuleInPlace() {
-        grid->SetFocusCell(0, 0);
-        design->FModified = false;
-        design->SetModifiedTrue();
-        return design->FModified;
-    }
-
-    // The designer's own message box reaches the box service.
-    bool messageBoxInPlace() {
-        MessageBoxService::Reset();
-        design->MessageBox(u"probe", u"probe", MB_OK);
-        const bool inPlace = !MessageBoxService::Records().empty();
-        MessageBoxService::Reset();
-        return inPlace;
-    }
-
     void expectMarks(Marks Expected) {
         switch (Expected) {
             case Marks::Nothing:
@@ -143,9 +123,7 @@ protected:
                 EXPECT_TRUE(design->FModified);
                 break;
             case Marks::OnFocus:
-                if (ruleInPlace) {
-                    EXPECT_TRUE(design->FModified);
-                }
+                EXPECT_TRUE(design->FModified);
                 break;
         }
     }
@@ -166,7 +144,6 @@ protected:
     TMemoryStream pristine;
     std::unique_ptr<TTestDesign> design;
     TKivGrid* grid = nullptr;
-    bool ruleInPlace = false;
 };
 
 // ---- The commands' edge cases, one table ----
@@ -564,7 +541,6 @@ TEST_F(DesignEditCommandsTest, CommandsThatNeedAFocusSayWhatToSelect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshGrid();
-        const bool boxInPlace = messageBoxInPlace();
         bool opened = false;
         whenShown<TForm>([&](TForm& form) {
             opened = true;
@@ -575,12 +551,10 @@ TEST_F(DesignEditCommandsTest, CommandsThatNeedAFocusSayWhatToSelect) {
         EXPECT_FALSE(opened);
         EXPECT_FALSE(design->FModified);
         EXPECT_EQ(grid->GetOleObjectCount(), 0);
-        if (boxInPlace) {
-            ASSERT_EQ(MessageBoxService::Records().size(), 1u);
-            EXPECT_EQ(MessageBoxService::Records()[0].Text, c.message);
-            EXPECT_EQ(MessageBoxService::Records()[0].Caption, u"提示");
-            EXPECT_EQ(MessageBoxService::Records()[0].Flags, 0x40u);
-        }
+        ASSERT_EQ(MessageBoxService::Records().size(), 1u);
+        EXPECT_EQ(MessageBoxService::Records()[0].Text, c.message);
+        EXPECT_EQ(MessageBoxService::Records()[0].Caption, u"提示");
+        EXPECT_EQ(MessageBoxService::Records()[0].Flags, 0x40u);
     }
 }
 
@@ -735,44 +709,42 @@ TEST_F(DesignEditCommandsTest, PageLineButtonAndMenuItemAlwaysAgree) {
     }
 }
 
-// F11 and the tool button show the inspector window with the View menu item
-// checked; F11 hides it again and unchecks.
+// The inspector window and the View menu's item stay in step: the login
+// shows the window checked, F11 toggles both, the tool button shows and
+// checks, and the window's own close box unchecks.
 TEST_F(DesignEditCommandsTest, InspectorWindowAndItsMenuItemStayInStep) {
     design->Show();
     Pump();
     TfrmInspForm* inspector = design->FInspectorForm;
-    ASSERT_FALSE(inspector->GetVisible());
-    ASSERT_FALSE(design->menInspector->GetChecked());
     const auto inStep = [&](bool shown) {
         EXPECT_EQ(inspector->GetVisible(), shown);
         EXPECT_EQ(design->menInspector->GetChecked(), shown);
     };
     // F11 is the designer's: the window it brings to the front has the
     // keyboard until the grid takes it back.
-    grid->SetFocus();
-    TestInput::KeyPress(VK_F11);
+    const auto f11 = [&] {
+        grid->SetFocus();
+        TestInput::KeyPress(VK_F11);
+    };
     inStep(true);
-    grid->SetFocus();
-    TestInput::KeyPress(VK_F11);
+    f11();
+    inStep(false);
+    f11();
+    inStep(true);
+    f11();
     inStep(false);
     design->btnShowPro->Click();
     inStep(true);
     design->btnShowPro->Click();  // already shown: stays
     inStep(true);
-    grid->SetFocus();
-    TestInput::KeyPress(VK_F11);
+    f11();
     inStep(false);
-    // The window's own close box hides it; the item follows, and F11 shows
-    // it again.
     design->btnShowPro->Click();
     inspector->Close();
     Pump();
-    EXPECT_FALSE(inspector->GetVisible());
-    if (!design->menInspector->GetChecked()) {
-        grid->SetFocus();
-        TestInput::KeyPress(VK_F11);
-        inStep(true);
-    }
+    inStep(false);
+    f11();
+    inStep(true);
     design->Hide();
 }
 
@@ -823,7 +795,8 @@ TEST_F(DesignEditCommandsTest, GridPageFollowsTheGridsSize) {
 TEST_F(DesignEditCommandsTest, InsertPictureRunsTheCellPagesPictureEditor) {
     grid->SetFocusCell(1, 1);
     bool editorShown = false;
-    test::OnModalForm<TPictureEditorDlg>(editorShown, [](TPictureEditorDlg& f) { f.SetModalResult(mrCancel); });
+    test::OnModalForm<TPictureEditorDlg>(editorShown,
+                                         [](TPictureEditorDlg& f) { f.SetModalResult(mrCancel); });
     design->menInsertGraphic->Click();
     Application->OnIdle = nullptr;
     EXPECT_TRUE(editorShown);

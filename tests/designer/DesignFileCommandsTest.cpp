@@ -77,16 +77,6 @@ protected:
         Printer()->ResetPrinterList();
         WindowsTest::TearDown();
     }
-    // The designer's own message box goes through the platform's boxes
-    // once the life-cycle part of the form is in; until then the tests that
-    // answer questions have nothing to answer.
-    bool boxesAnswered() {
-        MessageBoxService::Reset();
-        d->MessageBox(u"probe", u"", MB_OK);
-        const bool recorded = MessageBoxService::Records().size() == 1;
-        MessageBoxService::Reset();
-        return recorded;
-    }
     // The next open or save dialogs of Kind choose Name (nullopt: cancelled).
     void fileDialogAnswers(TCommonDialogKind Kind, std::optional<WideString> Name) {
         DialogService::SetHandler(Kind, [Name](TDialogRequest& Request) {
@@ -225,9 +215,7 @@ TEST_F(DesignFileCommandsTest, SaveAsWritesTheNamedFileAndAsksBeforeReplacing) {
         {"dialog cancelled", std::nullopt, "", false, 0, false},
         {"empty name", "", "", false, 0, false},
     };
-    const bool answered = boxesAnswered();
     for (const Case& c : cases) {
-        if (c.exists && !answered) continue;
         std::filesystem::remove_all(dir.Path());
         std::filesystem::create_directories(dir.Path());
         d->SetFileName(dir.File("before.kld"));
@@ -313,9 +301,7 @@ TEST_F(DesignFileCommandsTest, NewAsksFirstThenSizesAnEmptyGrid) {
         {"columns not a number", false, false, 0, true, u"3", u"", false},
         {"outside the dialog's range", false, false, 0, true, u"0", u"4", false},
     };
-    const bool answered = boxesAnswered();
     for (const Case& c : cases) {
-        if (c.modified && !answered) continue;
         d->SetInternalDesign(c.internal);
         grid->SetRows(6);
         grid->SetCols(7);
@@ -354,7 +340,6 @@ TEST_F(DesignFileCommandsTest, NewAsksFirstThenSizesAnEmptyGrid) {
 }
 
 TEST_F(DesignFileCommandsTest, AnsweringYesKeepsTheDesignWhenTheSaveDidNotHappen) {
-    if (!boxesAnswered()) GTEST_SKIP() << "the designer's message box is not connected";
     d->SetFileName(WideString());
     d->setModified(true);
     markCell(u"unsaved");
@@ -398,9 +383,7 @@ TEST_F(DesignFileCommandsTest, OpenLoadsAnExistingFileOnly) {
         {"missing file", false, false, 0, "missing.kld", false, true},
         {"dialog cancelled", false, false, 0, std::nullopt, false, false},
     };
-    const bool answered = boxesAnswered();
     for (const Case& c : cases) {
-        if ((c.modified || c.invalidName) && !answered) continue;
         DialogService::Reset();
         d->SetInternalDesign(c.internal);
         grid->SetRows(6);
@@ -464,12 +447,12 @@ TEST_F(DesignFileCommandsTest, ImportTakesAWorkbookAndHidesTheBarOnEveryWayOut) 
         grid->SetRows(4);
         grid->SetCols(4);
         d->SetInternalDesign(false);
-        d->setModified(false);
         // An open editor's text belongs to the grid being replaced.
         grid->SetFocusCell(1, 1);
         markCell(u"before");
         grid->ShowEditor();
         if (auto* editor = grid->GetInplaceEditor()) editor->SetText(u"typed, not committed");
+        d->setModified(false);
         fileDialogAnswers(TCommonDialogKind::Open,
                           c.chosen ? std::optional<WideString>(dir.File(*c.chosen)) : std::nullopt);
         try {
@@ -506,10 +489,8 @@ TEST_F(DesignFileCommandsTest, ExportWritesAWorkbookAndReportsFailure) {
         {"over a file, No", "book", "book.xlsx", true, IDNO, false, false},
         {"a folder that is not there", "none/book", "none/book.xlsx", false, 0, false, true},
     };
-    const bool answered = boxesAnswered();
     markCell(u"out");
     for (const Case& c : cases) {
-        if ((c.exists || c.cannotCreate) && !answered) continue;
         std::filesystem::remove(dir.NativeFile(c.written));
         std::string oldBytes;
         if (c.exists) {
@@ -677,7 +658,6 @@ TEST_F(DesignFileCommandsTest, PreviewRecomputesShownPageLinesAfterwards) {
 // ---- Fit to printer paper ----
 
 TEST_F(DesignFileCommandsTest, FitToPaperRefusesWhatItCannotFit) {
-    if (!boxesAnswered()) GTEST_SKIP() << "the designer's message box is not connected";
     struct Case {
         const char* name;
         TGridType type;

@@ -172,9 +172,11 @@ TEST_F(DesignFormatBarTest, FontSizeTextThatIsNoSizeLeavesEachCellItsOwnSize) {
         WideString text;
         int expected;  // 0: every cell keeps its own size
     };
+    // The texts that are no size come first: the design stays clean until
+    // a size is applied.
     const Case cases[] = {
-        {"a size", u"14", 14},  {"padded", u" 16 ", 16}, {"empty", u"", 0},
-        {"letters", u"abc", 0}, {"zero", u"0", 0},       {"too long", u"99999999999", 0},
+        {"empty", u"", 0},     {"letters", u"abc", 0},  {"zero", u"0", 0}, {"too long", u"99999999999", 0},
+        {"a size", u"14", 14}, {"padded", u" 16 ", 16},
     };
     for (const Case& c : cases) {
         for (int col = 1; col <= 3; ++col) grid->Cells(2, col)->GetFont()->SetSize(8 + col);
@@ -191,22 +193,26 @@ TEST_F(DesignFormatBarTest, FontSizeTextThatIsNoSizeLeavesEachCellItsOwnSize) {
 }
 
 TEST_F(DesignFormatBarTest, FontNameGoesToTheAreaAndNothingHappensWithoutAFocusCell) {
-    grid->SelectCells(1, 1, 2, 2);
-    designer->edtFont->SetText(u"Courier New");
-    designer->edtFontChange(designer->edtFont);
-    for (int r = 1; r <= 2; ++r)
-        for (int c = 1; c <= 2; ++c) EXPECT_EQ(grid->Cells(r, c)->GetFont()->GetName(), u"Courier New");
-    EXPECT_NE(grid->Cells(3, 1)->GetFont()->GetName(), u"Courier New");
-
+    const int focusRow = grid->GetRealRow();
     grid->SetRow(-1);
     ASSERT_LT(grid->GetRealRow(), 0);
     designer->edtFont->SetText(u"Times New Roman");
     designer->edtFontChange(designer->edtFont);
     designer->btnBold->SetDown(true);
     designer->btnBoldClick(designer->btnBold);
-    EXPECT_EQ(grid->Cells(1, 1)->GetFont()->GetName(), u"Courier New");
+    designer->btnBold->SetDown(false);
+    EXPECT_NE(grid->Cells(1, 1)->GetFont()->GetName(), u"Times New Roman");
     EXPECT_FALSE(grid->Cells(1, 1)->GetFont()->GetStyle() & fsBold);
     EXPECT_FALSE(designer->GetModified());
+
+    grid->SetRow(focusRow);
+    grid->SelectCells(1, 1, 2, 2);
+    designer->edtFont->SetText(u"Courier New");
+    designer->edtFontChange(designer->edtFont);
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 2; ++c) EXPECT_EQ(grid->Cells(r, c)->GetFont()->GetName(), u"Courier New");
+    EXPECT_NE(grid->Cells(3, 1)->GetFont()->GetName(), u"Courier New");
+    EXPECT_TRUE(designer->GetModified());
 }
 
 TEST_F(DesignFormatBarTest, ColoursGoToTheCellsWithoutARichEditor) {

@@ -45,7 +45,20 @@ TEST(ExcelExportRules, NumericTexts) {
         {u"1234567890123456", true, true},   // 16 digits go as text
         {u"-123456789012345", true, false},  // 16 characters with a sign stay a number
         {u"-1234567890123456", true, true},
+        {u".5", true, false},
+        {u"5.", true, false},
+        {u" -7 ", true, false},
+        {u".", false, false},
+        {u"+", false, false},
+        {u"1.2.3", false, false},
+        {u"1e", false, false},
+        {u"1e-999999", true, false},  // too small: zero, still a number
+        {u"1e999999", false, false},  // out of range
     };
+    // Thousands of digits are past the range too.
+    const WideString huge(5001, u'9');
+    EXPECT_FALSE(ExcelIsNumericText(huge));
+    EXPECT_TRUE(ExcelIsNumericText(WideString(3000, u'9')));
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.text));
         EXPECT_EQ(ExcelIsNumericText(c.text), c.numeric);

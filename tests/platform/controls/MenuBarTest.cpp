@@ -489,6 +489,31 @@ TEST_F(FormMenuBarTest, ClicksOpenSwitchAndCloseMenus) {
     EXPECT_EQ(bar()->GetState(), TMenuBar::bsIdle);
 }
 
+// A hidden form draws nothing for the changes of its menu; showing it draws
+// the bar as the menu stands then.
+TEST_F(FormMenuBarTest, ChangesWhileHiddenShowWhenTheFormShows) {
+    const HWND h = form->GetHandle();
+    const TRect barRect = form->GetMenuBar()->BarInWindow();
+    const TRect r = bar()->ItemRect(0);
+    auto firstEntryInk = [&] {
+        int n = 0;
+        for (int y = barRect.Top + r.Top; y < barRect.Top + r.Bottom; ++y)
+            for (int x = barRect.Left + r.Left; x < barRect.Left + r.Right; ++x)
+                n += (RenderedPixel(h, x, y) & 0xFF) < 0x70;
+        return n;
+    };
+    ASSERT_GT(firstEntryInk(), 10);
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled ? "enabled again" : "disabled");
+        form->Hide();
+        Pump();
+        file->SetEnabled(enabled);
+        form->Show();
+        Pump();
+        EXPECT_EQ(firstEntryInk() > 10, enabled);
+    }
+}
+
 TEST_F(FormMenuBarTest, TheBarTakesItsRowsFromTheClientAreaAndIsDrawnInTheFrame) {
     const int row = GetSystemMetrics(SM_CYMENU);
     const int withBar = form->GetClientHeight();

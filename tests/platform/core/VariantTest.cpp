@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/core/Automation.h"
 #include "platform/core/Strings.h"
 #include "platform/core/Variant.h"
 
@@ -263,6 +264,54 @@ TEST(Variant, ArrayOfValuesAndRefusedShapes) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(VarArrayCreate(c.bounds, c.type), EVariantError);
     }
+}
+
+// A value copies, moves and is replaced by a value of any other kind
+// (number, short and long text, object, array) and keeps what it holds; the
+// sanitizer run checks that nothing leaks or is freed twice.
+TEST(Variant, ValuesOfEveryKindCopyMoveAndReplaceEachOther) {
+    struct TObject : TAutoObject {
+        Variant Invoke(std::u16string_view, TInvokeKind, std::span<const Variant>) override {
+            return Variant();
+        }
+    };
+    const auto object = std::make_shared<TObject>();
+    const Variant kinds[] = {
+        Variant(2.5),
+        Variant(u"ab"),
+        Variant(WideString(u"a text longer than any inline buffer")),
+        Variant(TAutoObjectPtr(object)),
+        VarArrayOf({Variant(1), Variant(u"x")}),
+        Null(),
+    };
+    auto describe = [](const Variant& v) {
+        std::string d = std::to_string(v.VarType()) + ":";
+        if (v.IsDispatch()) return d + std::to_string(reinterpret_cast<std::uintptr_t>(v.Dispatch().get()));
+        if (v.IsArray()) return d + std::to_string(v.ArrayHighBound(1)) + Utf8(v.GetElement(1).AsString());
+        return d + Utf8(VarToStr(v));
+    };
+    for (const Variant& a : kinds) {
+        for (const Variant& b : kinds) {
+            SCOPED_TRACE(describe(a) + " <- " + describe(b));
+            Variant copied = a;
+            copied = b;
+            EXPECT_EQ(describe(copied), describe(b));
+            Variant moved = a;
+            Variant source = b;
+            moved = std::move(source);
+            EXPECT_EQ(describe(moved), describe(b));
+            const Variant constructed(std::move(moved));
+            EXPECT_EQ(describe(constructed), describe(b));
+            Variant self = b;
+            const Variant& alias = self;
+            self = alias;
+            EXPECT_EQ(describe(self), describe(b));
+        }
+        EXPECT_TRUE(a.IsString() || a.StringValue().empty());
+        EXPECT_TRUE(a.IsDispatch() || a.Dispatch() == nullptr);
+    }
+    // Only the values still held keep the object.
+    EXPECT_EQ(object.use_count(), 2);
 }
 
 }  // namespace

@@ -423,6 +423,24 @@ TEST(ExcelEngine, RangesAndTheirPartsStayOnTheirCellsWhileHeld) {
     EXPECT_EQ(b.Cell(6, 6).OlePropertyGet(u"Value").AsInteger(), 7);
 }
 
+TEST(ExcelEngine, CellCopiesKeepTheirOwnFormulaAndComment) {
+    TXlSheet sheet(u"S");
+    TXlCell& cell = sheet.At(1, 1);
+    cell.Formula = WideString(u"A2*2");
+    cell.Comment = WideString(u"note");
+    cell.HasComment = true;
+    const TXlCell copy = *sheet.Find(1, 1);
+    sheet.At(1, 1).Formula = WideString(u"B2");
+    sheet.At(1, 1).Comment.clear();
+    EXPECT_EQ(Utf16ToUtf8(copy.Formula), "A2*2");
+    EXPECT_EQ(Utf16ToUtf8(copy.Comment), "note");
+    EXPECT_EQ(Utf16ToUtf8(sheet.Find(1, 1)->Formula), "B2");
+    EXPECT_TRUE(sheet.Find(1, 1)->Comment.empty());
+    // An empty text is no text.
+    sheet.At(1, 1).Formula = WideString();
+    EXPECT_TRUE(sheet.Find(1, 1)->Formula.empty());
+}
+
 TEST(ExcelEngine, SheetCellsAfterRemovalAndOutOfOrder) {
     TXlSheet sheet(u"S");
     sheet.At(2, 2).Number = 22;
@@ -437,10 +455,15 @@ TEST(ExcelEngine, SheetCellsAfterRemovalAndOutOfOrder) {
     EXPECT_EQ(sheet.Find(3, 1), nullptr);
     EXPECT_TRUE(sheet.Cells().empty());
     std::vector<std::pair<int, int>> order;
-    for (auto [r, c] : {std::pair{4, 4}, {1, 1}, {4, 2}, {2, 9}}) sheet.At(r, c);
-    for (const auto& [key, cell] : sheet.Cells())
+    for (auto [r, c] : {std::pair{4, 4}, {1, 1}, {4, 2}, {2, 9}, {4, 3}, {4, 9}})
+        sheet.At(r, c).Number = r * 10 + c;
+    sheet.EraseCell(2, 9);  // its row goes with it
+    for (const auto& [key, cell] : sheet.Cells()) {
         order.emplace_back(TXlSheet::KeyRow(key), TXlSheet::KeyCol(key));
-    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{1, 1}, {2, 9}, {4, 2}, {4, 4}}));
+        EXPECT_EQ(cell.Number, TXlSheet::KeyRow(key) * 10 + TXlSheet::KeyCol(key));
+    }
+    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{1, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 9}}));
+    for (const auto& [r, c] : order) EXPECT_EQ(sheet.Find(r, c)->Number, r * 10 + c);
 }
 
 TEST(ExcelEngine, RegistryGivesTheEngineAndAnEmptySheetObject) {

@@ -162,7 +162,9 @@ TEST(XlsxFiles, SaveReplacesTheFileInPlaceAndAFailedSaveKeepsTheOld) {
     test::TempDir dir;
     const WideString file = dir.File("keep.xlsx");
     TXlWorkbook book;
-    book.Sheet(0).At(1, 1) = TXlCell{TXlValueKind::Number, 1, {}, {}, 0, {}, false, false};
+    TXlCell& one = book.Sheet(0).At(1, 1);
+    one.Kind = TXlValueKind::Number;
+    one.Number = 1;
     SaveWorkbookXlsx(book, file);
     const std::string before = ReadBytes(dir.NativeFile("keep.xlsx"));
     ASSERT_GT(before.size(), 100u);
