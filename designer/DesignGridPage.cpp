@@ -422,7 +422,7 @@ void TfrmDesign::editFont(TFont& Font) {
             Font.Assign(*FFontDialog->GetFont());
         }
     }
-    refocusGrid();
+    focusDesignGrid();
 }
 
 void TfrmDesign::editPicture(TPicture& Picture) {
