@@ -38,24 +38,9 @@ namespace {
 
 using TCellRow = TDispatchRow<TCellInfo>;
 
-#define KIV_CELL_INT(Key, Prop, Type, Form)                                                        \
-    TCellRow {                                                                                     \
-        Key, TDispatchConversion::Integer, TApplyForm::Form,                                       \
-            [](TCellInfo& c, const Variant& v) { c.Set##Prop(static_cast<Type>(v.AsInteger())); }, \
-            [](const TCellInfo& c) { return Variant(static_cast<int>(c.Get##Prop())); }            \
-    }
-#define KIV_CELL_BOOL(Key, Prop, Form)                                                   \
-    TCellRow {                                                                           \
-        Key, TDispatchConversion::Boolean, TApplyForm::Form,                             \
-            [](TCellInfo& c, const Variant& v) { c.Set##Prop(v.AsBoolean()); },          \
-            [](const TCellInfo& c) { return Variant(static_cast<bool>(c.Get##Prop())); } \
-    }
-#define KIV_CELL_TEXT(Key, Prop, Form)                                            \
-    TCellRow {                                                                    \
-        Key, TDispatchConversion::Text, TApplyForm::Form,                         \
-            [](TCellInfo& c, const Variant& v) { c.Set##Prop(v.StringValue()); }, \
-            [](const TCellInfo& c) { return Variant(WideString(c.Get##Prop())); } \
-    }
+#define KIV_CELL_INT(Key, Prop, Type, Form) KIV_DISPATCH_INT(TCellInfo, Key, Prop, Type, Form)
+#define KIV_CELL_BOOL(Key, Prop, Form) KIV_DISPATCH_BOOL(TCellInfo, Key, Prop, Form)
+#define KIV_CELL_TEXT(Key, Prop, Form) KIV_DISPATCH_TEXT(TCellInfo, Key, Prop, Form)
 
 const TCellRow kCellPageRows[] = {
     KIV_CELL_INT(u"horalignment", Alignment, TAlignment, Batched),

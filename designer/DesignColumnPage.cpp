@@ -30,24 +30,9 @@ namespace {
 
 using TColumnRow = TDispatchRow<TKivColumn>;
 
-#define KIV_COLUMN_INT(Key, Prop, Type, Form)                                                       \
-    TColumnRow {                                                                                    \
-        Key, TDispatchConversion::Integer, TApplyForm::Form,                                        \
-            [](TKivColumn& c, const Variant& v) { c.Set##Prop(static_cast<Type>(v.AsInteger())); }, \
-            [](const TKivColumn& c) { return Variant(static_cast<int>(c.Get##Prop())); }            \
-    }
-#define KIV_COLUMN_BOOL(Key, Prop, Form)                                                  \
-    TColumnRow {                                                                          \
-        Key, TDispatchConversion::Boolean, TApplyForm::Form,                              \
-            [](TKivColumn& c, const Variant& v) { c.Set##Prop(v.AsBoolean()); },          \
-            [](const TKivColumn& c) { return Variant(static_cast<bool>(c.Get##Prop())); } \
-    }
-#define KIV_COLUMN_TEXT(Key, Prop, Form)                                           \
-    TColumnRow {                                                                   \
-        Key, TDispatchConversion::Text, TApplyForm::Form,                          \
-            [](TKivColumn& c, const Variant& v) { c.Set##Prop(v.StringValue()); }, \
-            [](const TKivColumn& c) { return Variant(WideString(c.Get##Prop())); } \
-    }
+#define KIV_COLUMN_INT(Key, Prop, Type, Form) KIV_DISPATCH_INT(TKivColumn, Key, Prop, Type, Form)
+#define KIV_COLUMN_BOOL(Key, Prop, Form) KIV_DISPATCH_BOOL(TKivColumn, Key, Prop, Form)
+#define KIV_COLUMN_TEXT(Key, Prop, Form) KIV_DISPATCH_TEXT(TKivColumn, Key, Prop, Form)
 
 const TColumnRow kColumnPageRows[] = {
     KIV_COLUMN_INT(u"horalignment", Alignment, TAlignment, Batched),

@@ -66,6 +66,27 @@ struct TDispatchRow {
     void (TfrmDesign::*Own)(const Variant& Value) = nullptr;
 };
 
+// Rows over a property Prop of the target (its SetProp and GetProp): an
+// integer stored as Type, a flag, a text.
+#define KIV_DISPATCH_INT(Target, Key, Prop, Type, Form)                                         \
+    TDispatchRow<Target> {                                                                      \
+        Key, TDispatchConversion::Integer, TApplyForm::Form,                                    \
+            [](Target& t, const Variant& v) { t.Set##Prop(static_cast<Type>(v.AsInteger())); }, \
+            [](const Target& t) { return Variant(static_cast<int>(t.Get##Prop())); }            \
+    }
+#define KIV_DISPATCH_BOOL(Target, Key, Prop, Form)                                    \
+    TDispatchRow<Target> {                                                            \
+        Key, TDispatchConversion::Boolean, TApplyForm::Form,                          \
+            [](Target& t, const Variant& v) { t.Set##Prop(v.AsBoolean()); },          \
+            [](const Target& t) { return Variant(static_cast<bool>(t.Get##Prop())); } \
+    }
+#define KIV_DISPATCH_TEXT(Target, Key, Prop, Form)                             \
+    TDispatchRow<Target> {                                                     \
+        Key, TDispatchConversion::Text, TApplyForm::Form,                      \
+            [](Target& t, const Variant& v) { t.Set##Prop(v.StringValue()); }, \
+            [](const Target& t) { return Variant(WideString(t.Get##Prop())); } \
+    }
+
 // The trimmed, lower-cased name a dispatcher compares.
 inline WideString DispatchKey(const WideString& RowName) { return AnsiLowerCase(Trim(RowName)); }
 
@@ -143,6 +164,11 @@ TDispatchCommit<Target> ReadDispatchCommit(const TInspector& Page, int Index,
     TDispatchCommit<Target> commit;
     const TStringList* names = Page.GetProps();
     if (Index < 0 || Index >= names->GetCount()) return commit;
+    // A real row must hold a number: the inspector reads an unreadable text
+    // of such a row as 0, which would pass for a value.
+    if (const auto* prop = dynamic_cast<const TProp*>(names->GetObject(Index));
+        prop && prop->DataType.Contains(dtFloat) && !Trim(prop->Text).empty())
+        StrToFloat(Trim(prop->Text));
     commit.Row = FindDispatchRow(Table, DispatchKey(names->Get(Index)));
     const Variant value = Page.GetPropValue(Index);
     commit.Value = commit.Row ? ConvertDispatchValue(commit.Row->Conversion, value) : value;

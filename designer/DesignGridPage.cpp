@@ -35,18 +35,8 @@ using TGridRow = TDispatchRow<TCustomKivGrid>;
 // The common setter's rows: the grid's property of that name.  The setter the
 // row stands for is named after the property (LeftMarginChange) and appears
 // beside the row where its name differs.
-#define KIV_GRID_INT(key, Prop)                                                              \
-    TGridRow {                                                                               \
-        key, Cv::Integer, Ap::FocusOnly,                                                     \
-            [](TCustomKivGrid& g, const Variant& v) { g.Set##Prop(v.AsInteger()); },         \
-            [](const TCustomKivGrid& g) { return Variant(static_cast<int>(g.Get##Prop())); } \
-    }
-#define KIV_GRID_BOOL(key, Prop)                                                     \
-    TGridRow {                                                                       \
-        key, Cv::Boolean, Ap::FocusOnly,                                             \
-            [](TCustomKivGrid& g, const Variant& v) { g.Set##Prop(v.AsBoolean()); }, \
-            [](const TCustomKivGrid& g) { return Variant(g.Get##Prop()); }           \
-    }
+#define KIV_GRID_INT(key, Prop) KIV_DISPATCH_INT(TCustomKivGrid, key, Prop, int, FocusOnly)
+#define KIV_GRID_BOOL(key, Prop) KIV_DISPATCH_BOOL(TCustomKivGrid, key, Prop, FocusOnly)
 #define KIV_GRID_REAL(key, Prop)                                                                \
     TGridRow {                                                                                  \
         key, Cv::Real, Ap::FocusOnly,                                                           \
@@ -304,13 +294,6 @@ template <class Target>
 void TfrmDesign::dispatchPageRow(TInspector* Page, int Index, std::span<const TDispatchRow<Target>> Table,
                                  Target* Item) {
     if (FUpdatingInspector || !Page || !Item) return;
-    // A real row must hold a number: the inspector reads an unreadable text
-    // of such a row as 0, which would pass for a value.
-    if (Index >= 0 && Index < Page->GetCount()) {
-        const auto* prop = dynamic_cast<const TProp*>(Page->GetProps()->GetObject(Index));
-        if (prop && prop->DataType.Contains(dtFloat) && !Trim(prop->Text).empty())
-            StrToFloat(Trim(prop->Text));
-    }
     const TDispatchCommit<Target> commit = ReadDispatchCommit(*Page, Index, Table);
     FModified = true;
     const TDispatchRow<Target>* row = commit.Row;

@@ -251,6 +251,11 @@ TEST_F(DesignColumnPageTest, PasswordCharacterAndRefusals) {
     EXPECT_EQ(grid->GetColumns(1)->GetWidth(), width);
     EXPECT_EQ(shown(columnPage, u"Width"), IntToStr(width));
     EXPECT_FALSE(d->GetModified());
+    // Letters in a real row alike (the inspector alone would read them as 0).
+    const double phyWidth = grid->GetColumns(1)->GetPhyWidth();
+    commit(columnPage, u"PhyWidth", u"lots");
+    EXPECT_EQ(grid->GetColumns(1)->GetPhyWidth(), phyWidth);
+    EXPECT_FALSE(d->GetModified());
     commit(columnPage, u"PasswordChar", u"");
     EXPECT_EQ(shown(columnPage, u"PasswordChar"), u"#0");
     EXPECT_EQ(grid->GetColumns(1)->GetPasswordChar(), 0);
