@@ -57,6 +57,10 @@ using TDeviceCapsQuery = std::function<int(int Capability, void* Output)>;
 // and "[Custom]" with code 256.  The count is asked first and the tables
 // sized from it; an error answer counts as no papers.
 TPaperLines ReadPaperLines(const TDeviceCapsQuery& Query);
+// The current printer's paper lines, read through ReadPaperLines; false, and
+// Lines left empty, without a printer or when its device mode cannot be
+// locked.
+bool ReadPrinterPaperLines(TPaperLines& Lines);
 
 // ---- Compound rows ----
 

@@ -42,29 +42,17 @@ TPaperLines ReadPaperLines(const TDeviceCapsQuery& Query) {
     return lines;
 }
 
-void TfrmDesign::GetSettings() {
+bool ReadPrinterPaperLines(TPaperLines& Lines) {
+    Lines = {};
     TPrinter* printer = Printer();
-    TStringList names;
-    if (printer->PrinterCount() == 0) {
-        names.Add(u"A4");
-        names.Add(u"[Custom]");
-        FPaperCodes = {DMPAPER_A4, DMPAPER_USER};
-        if (FItemLists) FItemLists->SetPapers(names, FPaperCodes);
-        return;
-    }
+    if (printer->PrinterCount() == 0) return false;
     WideString device, driver, port;
     HGLOBAL mode = nullptr;
     printer->GetPrinter(device, driver, port, mode);
     if (!mode) printer->GetPrinter(device, driver, port, mode);
-    // A device mode that cannot be locked leaves the list empty and the codes
-    // as they were.
-    if (!GlobalLock(mode)) {
-        if (FItemLists) FItemLists->SetPapers(names, {});
-        return;
-    }
-    TPaperLines lines;
+    if (!GlobalLock(mode)) return false;
     try {
-        lines = ReadPaperLines([&](int Capability, void* Output) {
+        Lines = ReadPaperLines([&](int Capability, void* Output) {
             return DeviceCapabilities(device, port, Capability, Output, nullptr);
         });
     } catch (...) {
@@ -72,8 +60,25 @@ void TfrmDesign::GetSettings() {
         throw;
     }
     GlobalUnlock(mode);
-    for (const WideString& name : lines.Names) names.Add(name);
-    FPaperCodes = lines.Codes;
+    return true;
+}
+
+void TfrmDesign::GetSettings() {
+    TStringList names;
+    TPaperLines lines;
+    if (Printer()->PrinterCount() == 0) {
+        names.Add(u"A4");
+        names.Add(u"[Custom]");
+        FPaperCodes = {DMPAPER_A4, DMPAPER_USER};
+    } else if (ReadPrinterPaperLines(lines)) {
+        for (const WideString& name : lines.Names) names.Add(name);
+        FPaperCodes = lines.Codes;
+    } else {
+        // A device mode that cannot be locked leaves the list empty and the
+        // codes as they were.
+        if (FItemLists) FItemLists->SetPapers(names, {});
+        return;
+    }
     if (FItemLists) FItemLists->SetPapers(names, FPaperCodes);
 }
 

@@ -2,8 +2,8 @@
 #include "designer/KivDesignReg.h"
 
 #include <algorithm>
-#include <cstdint>
 
+#include "designer/DesignGridPage.h"
 #include "designer/KivAbout.h"
 #include "grid/KivGrid.h"
 #include "platform/controls/Shapes.h"
@@ -30,36 +30,10 @@ void RegisterDesignerClasses() { RegisterClass(ClassOf<TBevel>()); }
 
 bool GetPrinterPapers(TStrings& Names, std::vector<int>& Codes) {
     Names.Clear();
-    Codes.clear();
-    TPrinter* printer = Printer();
-    if (printer->PrinterCount() == 0) return false;
-    WideString device, driver, port;
-    HGLOBAL devMode = nullptr;
-    printer->GetPrinter(device, driver, port, devMode);
-    if (!devMode) printer->GetPrinter(device, driver, port, devMode);
-    if (!GlobalLock(devMode)) return false;
-    const int reported = DeviceCapabilities(device, port, DC_PAPERS, nullptr, nullptr);
-    bool listed = false;
-    if (reported >= 0) {
-        std::vector<std::uint16_t> codes(static_cast<std::size_t>(reported));
-        std::vector<char16_t> names(static_cast<std::size_t>(reported) * PaperNameLength);
-        // A printer may answer a different count the second time; only what
-        // both calls agree on is read.
-        const int got =
-            std::min(DeviceCapabilities(device, port, DC_PAPERS, codes.data(), nullptr), reported);
-        const int named =
-            std::min(DeviceCapabilities(device, port, DC_PAPERNAMES, names.data(), nullptr), reported);
-        const int count = std::clamp(std::min(got, named), 0, MaxPapers);
-        for (int i = 0; i < count; ++i) {
-            const char16_t* name = names.data() + static_cast<std::size_t>(i) * PaperNameLength;
-            Names.Add(WideString(name, std::find(name, name + PaperNameLength, u'\0')));
-            Codes.push_back(codes[static_cast<std::size_t>(i)]);
-        }
-        Names.Add(u"[Custom]");
-        Codes.push_back(CustomPaperCode);
-        listed = true;
-    }
-    GlobalUnlock(devMode);
+    TPaperLines lines;
+    const bool listed = ReadPrinterPaperLines(lines);
+    for (const WideString& name : lines.Names) Names.Add(name);
+    Codes = std::move(lines.Codes);
     return listed;
 }
 

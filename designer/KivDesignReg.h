@@ -22,12 +22,10 @@ void Register();
 void RegisterDesignerClasses();
 
 // The current printer's papers: Names gets their names and "[Custom]" last,
-// Codes the matching paper codes (256 for "[Custom]").  At most MaxPapers
-// papers are taken, so the custom entry always has a place.  False, with
-// both left empty, when there is no printer or its device mode cannot be read.
+// Codes the matching paper codes (256 for "[Custom]"), as the Report page
+// lists them.  False, with both left empty, when there is no printer or its
+// device mode cannot be read.
 bool GetPrinterPapers(TStrings& Names, std::vector<int>& Codes);
-constexpr int MaxPapers = 255;
-constexpr int CustomPaperCode = 256;
 
 // The grid's context-menu verbs: "Grid Designer" opens the designer on the
 // grid, "About Kivlib" shows the About box.
