@@ -162,18 +162,15 @@ TEST_F(GridPageTest, AnOptionRowSetsExactlyItsBit) {
 }
 
 TEST_F(GridPageTest, ColsAnsweredNoPutsTheCountBackAndKeepsTheCells) {
-    const bool boxAnswers = messageBoxAnswers();
     grid().Cells(1, 1)->SetText(u"kept");
     const int cols = grid().GetCols();
     MessageBoxService::QueueAnswer(IDNO);
     Commit(gridPage(), u"Cols", u"7");
-    if (boxAnswers) {
-        ASSERT_EQ(MessageBoxService::Records().size(), 1u);
-        const auto& box = MessageBoxService::Records()[0];
-        EXPECT_EQ(box.Text, u"该设置将会清空表格的内容，还要继续吗？");
-        EXPECT_EQ(box.Caption, u"提示");
-        EXPECT_EQ(box.Flags, 0x44u);
-    }
+    ASSERT_EQ(MessageBoxService::Records().size(), 1u);
+    const auto& box = MessageBoxService::Records()[0];
+    EXPECT_EQ(box.Text, u"该设置将会清空表格的内容，还要继续吗？");
+    EXPECT_EQ(box.Caption, u"提示");
+    EXPECT_EQ(box.Flags, 0x44u);
     EXPECT_EQ(grid().GetCols(), cols);
     EXPECT_EQ(Shown(gridPage(), u"Cols"), IntToStr(cols));
     EXPECT_EQ(grid().Cells(1, 1)->GetText(), u"kept");
@@ -181,7 +178,6 @@ TEST_F(GridPageTest, ColsAnsweredNoPutsTheCountBackAndKeepsTheCells) {
 }
 
 TEST_F(GridPageTest, ColsAndRowsAnsweredYesRebuildTheGrid) {
-    if (!messageBoxAnswers()) GTEST_SKIP() << "the designer's message box is not connected";
     struct Case {
         const char16_t* Row;
         const char16_t* Typed;

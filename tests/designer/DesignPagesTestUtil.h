@@ -51,16 +51,6 @@ protected:
     TCustomKivGrid& grid() { return *d->KivGrid1; }
     TKivPrint& print() { return *d->FDesignPrint; }
 
-    // Whether the designer's message box reaches the box service and gives
-    // its queued answer (the life-cycle part of the form connects it).
-    bool messageBoxAnswers() {
-        MessageBoxService::Reset();
-        MessageBoxService::QueueAnswer(IDYES);
-        const bool answers = d->MessageBox(u"probe", u"probe", MB_YESNO) == IDYES;
-        MessageBoxService::Reset();
-        return answers;
-    }
-
     // The index of the row named Name (trimmed, without regard to case); -1.
     static int RowIndex(const TInspector& Page, const WideString& Name) {
         for (int i = 0; i < Page.GetCount(); ++i)
