@@ -30,12 +30,7 @@
 namespace kiv {
 namespace {
 
-// The designer with its modified flag in reach of the tests.
-class TTestDesign : public TfrmDesign {
-public:
-    using TfrmDesign::FModified;
-    using TfrmDesign::TfrmDesign;
-};
+using TTestDesign = test::TTestDesigner;
 
 using Command = void (TfrmDesign::*)(TObject*);
 

@@ -33,6 +33,7 @@
 #include "printing/KivPreview.h"
 #include "printing/KivPrint.h"
 #include "printing/ReportObj.h"
+#include "tests/designer/DesignTestUtil.h"
 #include "tests/platform/core/TempDir.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
@@ -51,13 +52,7 @@ void writeBytes(const WideString& Name, const std::string& Bytes) {
     std::ofstream(Utf16ToUtf8(Name), std::ios::binary) << Bytes;
 }
 
-// The designer with its modified flag reachable, as the commands that set
-// it (cell edits, page changes) would leave it.
-class TTestDesign : public TfrmDesign {
-public:
-    using TfrmDesign::TfrmDesign;
-    void setModified(bool Value) { FModified = Value; }
-};
+using TTestDesign = test::TTestDesigner;
 
 class DesignFileCommandsTest : public test::WindowsTest {
 protected:

@@ -14,18 +14,10 @@
 #include "platform/core/Strings.h"
 #include "platform/print/Printers.h"
 #include "printing/KivPrint.h"
+#include "tests/designer/DesignTestUtil.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv::test {
-
-// The designer with its protected state in reach of the tests.
-class TTestDesigner : public TfrmDesign {
-public:
-    using TfrmDesign::FItemLists;
-    using TfrmDesign::FModified;
-    using TfrmDesign::FUpdatingInspector;
-    using TfrmDesign::TfrmDesign;
-};
 
 class DesignPagesTest : public WindowsTest {
 protected:

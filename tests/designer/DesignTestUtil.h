@@ -30,6 +30,16 @@ void OnModalForm(bool& Seen, std::function<void(Form&)> Step) {
     };
 }
 
+// The designer with its protected state in reach of the tests.
+class TTestDesigner : public TfrmDesign {
+public:
+    using TfrmDesign::FItemLists;
+    using TfrmDesign::FModified;
+    using TfrmDesign::FUpdatingInspector;
+    using TfrmDesign::TfrmDesign;
+    void setModified(bool Value) { FModified = Value; }
+};
+
 class DesignTest : public WindowsTest {
 protected:
     void SetUp() override {
