@@ -426,7 +426,8 @@ private:
     // converts the value (a text the row cannot take changes nothing), marks
     // the design, applies the row and shows what Item took.
     template <class Target>
-    void dispatchPageRow(TInspector* Page, int Index, std::span<const TDispatchRow<Target>> Table, Target* Item);
+    void dispatchPageRow(TInspector* Page, int Index, std::span<const TDispatchRow<Target>> Table,
+                         Target* Item);
     // The refresh of a page from Item, under the update guard.
     template <class Target>
     void writePageRows(TInspector* Page, std::span<const TDispatchRow<Target>> Table,
