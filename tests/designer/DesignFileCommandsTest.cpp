@@ -613,6 +613,41 @@ TEST_F(DesignFileCommandsTest, PageSetupCarriesMarginsPaperAndPrinterBothWays) {
     }
 }
 
+// A printer chosen in page setup offers its own papers: the Report page's
+// list is read again; the same printer keeps the list it has.
+TEST_F(DesignFileCommandsTest, PageSetupOnAnotherPrinterRebuildsThePaperList) {
+    Printer()->SetPrinterList({TPrinterInfo{u"Kivlib PDF"}, TPrinterInfo{u"Other"}});
+    struct Case {
+        const char16_t* device;
+        bool rebuilt;
+    } const cases[] = {{u"Kivlib PDF", false}, {u"Other", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.device));
+        TStringList only;
+        only.Add(u"Only");
+        const int onlyCode[] = {DMPAPER_A4};
+        d->FItemLists->SetPapers(only, onlyCode);
+        DialogService::SetHandler(TCommonDialogKind::PageSetup, [&](TDialogRequest& Request) {
+            auto* dialog = static_cast<PAGESETUPDLG*>(Request.Data);
+            HGLOBAL mode = GlobalAlloc(GHND, sizeof(DEVMODE));
+            auto* m = new (GlobalLock(mode)) DEVMODE;
+            m->dmPaperSize = DMPAPER_A4;
+            GlobalUnlock(mode);
+            dialog->hDevMode = mode;
+            dialog->hDevNames = NewDevNames(c.device, u"", u"");
+            return true;
+        });
+        d->menPrintSettingClick(nullptr);
+        const TStringList* papers = d->FItemLists->Items(TDesignList::Paper);
+        if (c.rebuilt) {
+            EXPECT_GE(papers->IndexOf(u"A4"), 0);
+            EXPECT_EQ(papers->Get(papers->GetCount() - 1), u"[Custom]");
+        } else {
+            EXPECT_EQ(papers->GetCount(), 1);
+        }
+    }
+}
+
 TEST_F(DesignFileCommandsTest, PrintGoesToThePrinter) {
     TPrinterInfo images{u"Pages"};
     images.Kind = TPrinterKind::pkImages;
