@@ -245,6 +245,10 @@ TCustomKivGrid::TCustomKivGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     FCSVClipboardFormat = RegisterClipboardFormat(u"CSV");
 }
 
+// A change of the column-title font needs nothing of its own: the titles
+// read the font when they paint.
+void TCustomKivGrid::ColumnTitleFontChange(TObject*) {}
+
 void TCustomKivGrid::makeRowRecords() {
     FRowInfos.assign(static_cast<std::size_t>(FRows), TRowInfo{});
     int bottom = 0;

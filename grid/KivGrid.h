@@ -17,9 +17,6 @@
 //   KivGridFormula.cpp  cell formulas: evaluation, the formula-cell list and
 //                       dependant index, recalculation, rewriting references
 //                       after rows or columns move, cells and columns by name
-//   KivGridPending.cpp  members that later work completes (painting, sizes,
-//                       scrolling, editing, formulas, embedded content);
-//                       each is the least that keeps its callers correct
 //
 // Test probes (kept lean): LifecycleTrace reports every owned object as it is
 // made and freed, GetRepaintCounts counts whole-grid and one-cell repaints.
