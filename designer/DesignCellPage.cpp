@@ -424,14 +424,7 @@ void TfrmDesign::SelMask(TObject*) {
     if (dialog->ShowModal() != mrOk) return;
     const WideString mask = dialog->edtInput->GetText();
     if (TInspector* page = cellPage()) {
-        FUpdatingInspector = true;
-        try {
-            page->SetPropValueByName(u"Mask", mask);
-        } catch (...) {
-            FUpdatingInspector = false;
-            throw;
-        }
-        FUpdatingInspector = false;
+        writingPages([&] { page->SetPropValueByName(u"Mask", mask); });
     }
     SetModifiedTrue();
     applyToCells(true, false, [&mask](TCellInfo& c) { c.SetMask(mask); });
@@ -465,14 +458,7 @@ void TfrmDesign::SelCellFieldName(TObject*) {
     // The focus cell is the merge master: a covered position shows nothing.
     if (TCellInfo* focus = KivGrid1->GetSelCell()) focus->SetFieldName(name);
     if (TInspector* page = cellPage()) {
-        FUpdatingInspector = true;
-        try {
-            page->SetPropValueByName(u"FieldName", name);
-        } catch (...) {
-            FUpdatingInspector = false;
-            throw;
-        }
-        FUpdatingInspector = false;
+        writingPages([&] { page->SetPropValueByName(u"FieldName", name); });
     }
 }
 

@@ -397,14 +397,7 @@ void TfrmDesign::SelColumnMask(TObject*) {
     if (dialog->ShowModal() != mrOk) return;
     const WideString mask = dialog->edtInput->GetText();
     if (TInspector* page = columnPage()) {
-        FUpdatingInspector = true;
-        try {
-            page->SetPropValueByName(u"Mask", mask);
-        } catch (...) {
-            FUpdatingInspector = false;
-            throw;
-        }
-        FUpdatingInspector = false;
+        writingPages([&] { page->SetPropValueByName(u"Mask", mask); });
     }
     SetModifiedTrue();
     applyToColumns(true, [&mask](TKivColumn& c) { c.SetMask(mask); });
@@ -424,16 +417,11 @@ void TfrmDesign::SelFieldName(TObject*) {
     const WideString name = names->Get(chosen);
     SetModifiedTrue();
     if (TKivColumn* focus = focusColumn()) focus->SetFieldName(name);
-    FUpdatingInspector = true;
-    try {
+    writingPages([&] {
         if (TInspector* page = columnPage()) page->SetPropValueByName(u"FieldName", name);
         ColumnNameChange(Variant(name));
         ColumnTitleCaptionChange(Variant(name));
-    } catch (...) {
-        FUpdatingInspector = false;
-        throw;
-    }
-    FUpdatingInspector = false;
+    });
 }
 
 // ---- The refresh ----

@@ -38,35 +38,13 @@ namespace kiv {
 
 // ---- Shared steps ----
 
-namespace {
-
-// Runs Body inside one update batch of Grid, closing it on every way out.
-template <class Body>
-void inBatch(TKivGrid* Grid, Body&& body) {
-    Grid->BeginUpdate();
-    try {
-        body();
-    } catch (...) {
-        Grid->EndUpdate();
-        throw;
-    }
-    Grid->EndUpdate();
-}
-
-}  // namespace
-
 void TfrmDesign::gridSizeRefresh() {
     TInspector* page = FInspectorForm->GridInspector;
-    FUpdatingInspector = true;
-    try {
+    writingPages([&] {
         page->SetPropValueByName(u"Cols", Variant(KivGrid1->GetCols()));
         page->SetPropValueByName(u"Rows", Variant(KivGrid1->GetRows()));
         page->ItemsChanged();
-    } catch (...) {
-        FUpdatingInspector = false;
-        throw;
-    }
-    FUpdatingInspector = false;
+    });
 }
 
 void TfrmDesign::cellRefresh() {
@@ -195,9 +173,10 @@ void TfrmDesign::deleteStrips(bool Columns) {
         const int first = Columns ? area.FirstCol : area.FirstRow;
         const int last = Columns ? area.LastCol : area.LastRow;
         const int count = KivGrid1->GetGrouped() ? std::min(1, last - first + 1) : last - first + 1;
-        inBatch(KivGrid1, [&] {
+        {
+            TDesignBatch batch(KivGrid1);
             for (int i = 0; i < count; ++i) deleteOne(first);
-        });
+        }
     } else if (focusOnCell()) {
         deleteOne(Columns ? KivGrid1->GetRealCol() : KivGrid1->GetRealRow());
     }
@@ -247,14 +226,15 @@ void TfrmDesign::btnAllFrameClick(TObject*) {
         SetModifiedTrue();
         return;
     }
-    inBatch(KivGrid1, [&] {
+    {
+        TDesignBatch batch(KivGrid1);
         setAllEight(KivGrid1->GetSelCell(), true);
         cellRefresh();
         SetModifiedTrue();
         for (int r = area.FirstRow; r <= area.LastRow; ++r)
             for (int c = area.FirstCol; c <= area.LastCol; ++c) setAllEight(KivGrid1->Cells(r, c), true);
         SetModifiedTrue();
-    });
+    }
 }
 
 void TfrmDesign::btnFrameClick(TObject*) {
@@ -269,7 +249,8 @@ void TfrmDesign::btnFrameClick(TObject*) {
     SetModifiedTrue();
     // Only the area's outer sides: the cells along its edges, inner sides
     // untouched.
-    inBatch(KivGrid1, [&] {
+    {
+        TDesignBatch batch(KivGrid1);
         for (int r = area.FirstRow; r <= area.LastRow; ++r) {
             for (int c = area.FirstCol; c <= area.LastCol; ++c) {
                 const bool left = c == area.FirstCol, right = c == area.LastCol;
@@ -294,7 +275,7 @@ void TfrmDesign::btnFrameClick(TObject*) {
                 }
             }
         }
-    });
+    }
 }
 
 void TfrmDesign::btnNoFrameClick(TObject*) {
@@ -306,14 +287,15 @@ void TfrmDesign::btnNoFrameClick(TObject*) {
         SetModifiedTrue();
         return;
     }
-    inBatch(KivGrid1, [&] {
+    {
+        TDesignBatch batch(KivGrid1);
         clearFrames(KivGrid1->GetSelCell());
         cellRefresh();
         SetModifiedTrue();
         for (int r = area.FirstRow; r <= area.LastRow; ++r)
             for (int c = area.FirstCol; c <= area.LastCol; ++c) clearFrames(KivGrid1->Cells(r, c));
         SetModifiedTrue();
-    });
+    }
 }
 
 // ---- Format dialogs ----
@@ -374,15 +356,10 @@ void TfrmDesign::menPageLineClick(TObject*) {
     btnPageLine->SetDown(value);
     KivGrid1->SetShowPagesLine(value);
     TInspector* page = FInspectorForm->GridInspector;
-    FUpdatingInspector = true;
-    try {
+    writingPages([&] {
         page->SetPropValueByName(u"ShowPagesLine", Variant(KivGrid1->GetShowPagesLine()));
         page->ItemsChanged();
-    } catch (...) {
-        FUpdatingInspector = false;
-        throw;
-    }
-    FUpdatingInspector = false;
+    });
 }
 
 void TfrmDesign::menInspectorClick(TObject*) {

@@ -36,18 +36,6 @@ namespace designfile {
 // The designer's unit start-up: forms holding bevels can be streamed.
 [[maybe_unused]] const bool gDesignerClassesRegistered = (RegisterDesignerClasses(), true);
 
-// Ends the grid's update batch on every way out.
-class TUpdateBatch {
-public:
-    explicit TUpdateBatch(TCustomKivGrid* Grid) : FGrid(Grid) { FGrid->BeginUpdate(); }
-    ~TUpdateBatch() { FGrid->EndUpdate(); }
-    TUpdateBatch(const TUpdateBatch&) = delete;
-    TUpdateBatch& operator=(const TUpdateBatch&) = delete;
-
-private:
-    TCustomKivGrid* FGrid;
-};
-
 // Hides the progress bar on every way out of an import or export.
 class TProgressShown {
 public:
@@ -151,7 +139,7 @@ void TfrmDesign::menFileNewClick(TObject*) {
         cols > 32)
         return;
     {
-        designfile::TUpdateBatch batch(KivGrid1);
+        TDesignBatch batch(KivGrid1);
         KivGrid1->SetRows(rows);
         KivGrid1->SetCols(cols);
     }
@@ -317,7 +305,7 @@ void TfrmDesign::menGetSizeFromPrinterClick(TObject*) {
         MessageBox(LoadResString(SPrintableAreaSmall), LoadResString(SErrorCaption), MB_ICONINFORMATION);
         return;
     }
-    designfile::TUpdateBatch batch(KivGrid1);
+    TDesignBatch batch(KivGrid1);
     KivGrid1->SetLeftMargin(left);
     KivGrid1->SetTopMargin(top);
     // Each direction on its own: a grid that fits takes the rest of the page

@@ -29,31 +29,6 @@ namespace kiv {
 
 namespace {
 
-// Raises a flag for a scope and puts back what it was.
-class TToolBarFlag {
-public:
-    explicit TToolBarFlag(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
-    ~TToolBarFlag() { FFlag = FOld; }
-    TToolBarFlag(const TToolBarFlag&) = delete;
-    TToolBarFlag& operator=(const TToolBarFlag&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
-
-// One update batch of the grid, closed on every way out.
-class TToolBarBatch {
-public:
-    explicit TToolBarBatch(TCustomKivGrid* Grid) : FGrid(Grid) { FGrid->BeginUpdate(); }
-    ~TToolBarBatch() { FGrid->EndUpdate(); }
-    TToolBarBatch(const TToolBarBatch&) = delete;
-    TToolBarBatch& operator=(const TToolBarBatch&) = delete;
-
-private:
-    TCustomKivGrid* FGrid;
-};
-
 // The largest size the edits take: a row or column of 65535 pixels, in the
 // grid's unit.  A larger number is no size (it would overflow the grid's
 // pixel arithmetic).
@@ -97,7 +72,7 @@ void TfrmDesign::applyToCells(const std::function<void()>& Rich,
         if (TCellInfo* focus = KivGrid1->GetSelCell()) Cell(focus);
         return;
     }
-    TToolBarBatch batch(KivGrid1);
+    TDesignBatch batch(KivGrid1);
     if (Rich) Rich();
     if (TCellInfo* focus = KivGrid1->GetSelCell()) Cell(focus);
     for (int r = area.FirstRow; r <= area.LastRow; ++r)
@@ -264,7 +239,7 @@ void TfrmDesign::applySizeEdit(TKivFlatEdit* Edit, bool Rows) {
         apply(Rows ? KivGrid1->GetRealRow() : KivGrid1->GetRealCol());
         return;
     }
-    TToolBarBatch batch(KivGrid1);
+    TDesignBatch batch(KivGrid1);
     apply(Rows ? KivGrid1->GetRealRow() : KivGrid1->GetRealCol());
     const int first = Rows ? area.FirstRow : area.FirstCol, last = Rows ? area.LastRow : area.LastCol;
     for (int i = first; i <= last; ++i) apply(i);
@@ -312,12 +287,12 @@ void TfrmDesign::OnChangeEvent(TObject*) {
     FModified = true;
     if (!focusValid()) return;
     const int row = KivGrid1->GetRealRow(), col = KivGrid1->GetRealCol();
-    TToolBarFlag inspector(FUpdatingInspector);
+    TDesignFlag inspector(FUpdatingInspector);
     if (FInspectorForm && FInspectorForm->ColumnInspector) {
         FInspectorForm->ColumnInspector->SetPropValueByName(u"Width", Variant(KivGrid1->GetColWidth(col)));
         FInspectorForm->ColumnInspector->ItemsChanged();
     }
-    TToolBarFlag sizes(FUpdatingSizeEdits);
+    TDesignFlag sizes(FUpdatingSizeEdits);
     if (KivGrid1->GetUnitType() == utPixel) {
         edtColWidth->SetText(IntToStr(KivGrid1->GetColWidth(col)));
         edtRowHeight->SetText(IntToStr(KivGrid1->GetRowHeight(row)));
@@ -336,7 +311,7 @@ void TfrmDesign::UpdateToolBarControl() {
 void TfrmDesign::UpdateToolBarControl(TCellInfo* Cell) {
     if (!Cell) return;
     // Writing the combos must not apply their texts back to the cells.
-    TToolBarFlag inspector(FUpdatingInspector);
+    TDesignFlag inspector(FUpdatingInspector);
     TFontStyles style = 0;
     if (TInplaceRichEdit* editor = KivGrid1->GetRichEdit()) {
         const TKivTextAttributes* a = editor->GetSelAttributes();

@@ -307,31 +307,17 @@ void TfrmDesign::dispatchPageRow(TInspector* Page, int Index, std::span<const TD
     // does not stay on show.  The setter may have rebuilt the page.
     if (!row->Get || Index >= Page->GetCount() || DispatchKey(Page->GetProps()->Get(Index)) != row->Key)
         return;
-    const bool updating = FUpdatingInspector;
-    FUpdatingInspector = true;
-    try {
-        Page->SetPropValue(Index, row->Get(*Item));
-    } catch (...) {
-        FUpdatingInspector = updating;
-        throw;
-    }
-    FUpdatingInspector = updating;
+    writingPages([&] { Page->SetPropValue(Index, row->Get(*Item)); });
 }
 
 template <class Target>
 void TfrmDesign::writePageRows(TInspector* Page, std::span<const TDispatchRow<Target>> Table,
                                std::span<const char16_t* const> Order, const Target* Item) {
     if (!Page || !Item) return;
-    const bool updating = FUpdatingInspector;
-    FUpdatingInspector = true;
-    try {
+    writingPages([&] {
         WriteDispatchRows(*Page, Table, Order, *Item);
         Page->ItemsChanged();
-    } catch (...) {
-        FUpdatingInspector = updating;
-        throw;
-    }
-    FUpdatingInspector = updating;
+    });
 }
 
 template void TfrmDesign::dispatchPageRow(TInspector*, int, std::span<const TDispatchRow<TKivPrint>>,
@@ -352,27 +338,21 @@ void TfrmDesign::askAndSetCount(const Variant& Value, bool Columns) {
     const int answer = MessageBox(LoadResString(SClearContentTip), LoadResString(SErrorCaption),
                                   MB_YESNO | MB_ICONINFORMATION);
     if (answer == IDYES) {
-        FUpdatingInspector = true;
-        try {
+        writingPages([&] {
             if (Columns)
                 KivGrid1->SetCols(Value.AsInteger());
             else
                 KivGrid1->SetRows(Value.AsInteger());
-        } catch (...) {
-            FUpdatingInspector = false;
-            throw;
-        }
-        FUpdatingInspector = false;
+        });
         FModified = true;
         return;
     }
     // No: the row takes the grid's count back; the grid is not touched.
     if (TInspector* page = gridPage()) {
-        const bool updating = FUpdatingInspector;
-        FUpdatingInspector = true;
-        page->SetPropValueByName(Columns ? u"Cols" : u"Rows",
-                                 Variant(Columns ? KivGrid1->GetCols() : KivGrid1->GetRows()));
-        FUpdatingInspector = updating;
+        writingPages([&] {
+            page->SetPropValueByName(Columns ? u"Cols" : u"Rows",
+                                     Variant(Columns ? KivGrid1->GetCols() : KivGrid1->GetRows()));
+        });
     }
 }
 

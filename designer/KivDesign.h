@@ -22,6 +22,7 @@
 
 #include "designer/DesignCatalogue.h"
 #include "designer/DesignGridPage.h"
+#include "designer/DesignScopes.h"
 #include "grid/KivGrid.h"
 #include "platform/windows/Forms.h"
 
@@ -447,6 +448,13 @@ protected:
     bool focusOnCell() const { return KivGrid1->GetRealRow() >= 0 && KivGrid1->GetRealCol() >= 0; }
     // Gives the design grid's window the keyboard focus and activates it.
     void focusDesignGrid();
+    // Runs Write with FUpdatingInspector raised, so what the designer writes
+    // into its own pages reaches no dispatcher.
+    template <class TWrite>
+    void writingPages(TWrite&& Write) {
+        TDesignFlag raised(FUpdatingInspector);
+        Write();
+    }
 
     // State of the form (cleared by the construction).
     WideString FFileName;
