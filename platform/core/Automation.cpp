@@ -14,9 +14,6 @@ Variant::Variant(std::shared_ptr<TAutoObject> v) : FType(v ? varDispatch : varEm
     if (v) new (&FDisp) std::shared_ptr<TAutoObject>(std::move(v));
 }
 
-TInvokeKind Variant::KindMethod() { return TInvokeKind::Method; }
-TInvokeKind Variant::KindGet() { return TInvokeKind::PropertyGet; }
-TInvokeKind Variant::KindPut() { return TInvokeKind::PropertyPut; }
 
 Variant Variant::Invoke(std::u16string_view member, TInvokeKind kind,
                         std::initializer_list<Variant> args) const {
@@ -24,11 +21,9 @@ Variant Variant::Invoke(std::u16string_view member, TInvokeKind kind,
         const WideString name(member);
         throw EOleException(WideString(name).append(u": the value holds no automation object"), name);
     }
-    // Keep the object alive through the call even when the call drops the
-    // last other reference to it.
-    const std::shared_ptr<TAutoObject> object = FDisp;
+    // The caller's value holds the object through the call (see TAutoObject).
     try {
-        return object->Invoke(member, kind, std::span<const Variant>(args.begin(), args.size()));
+        return FDisp->Invoke(member, kind, std::span<const Variant>(args.begin(), args.size()));
     } catch (const EOleException& e) {
         // An object's own refusal that does not say which member it was.
         if (!e.Source().empty()) throw;

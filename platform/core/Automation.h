@@ -18,8 +18,6 @@
 
 namespace kiv {
 
-enum class TInvokeKind { Method, PropertyGet, PropertyPut };
-
 // A failure of the automation system itself (no such class, no object).
 class EOleSysError : public Exception {
 public:
@@ -52,7 +50,9 @@ public:
     // Answers one call.  Method and PropertyGet give the result (Empty when
     // there is none); PropertyPut takes the value as the last argument.
     // Failures raise any Exception; Variant::Invoke reports them as
-    // EOleException naming the member.
+    // EOleException naming the member.  The value called through holds the
+    // object for the call's length; an object whose call may drop the last
+    // other hold on itself keeps one of its own until it returns.
     virtual Variant Invoke(std::u16string_view member, TInvokeKind kind, std::span<const Variant> args) = 0;
 };
 

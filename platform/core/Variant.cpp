@@ -118,7 +118,7 @@ Extended Variant::AsExtended() const {
     CastError(varDouble);
 }
 
-double Variant::AsDouble() const {
+double Variant::ConvertDouble() const {
     if (FType == varSingle || FType == varDouble || FType == varDate) return FFloat;
     return static_cast<double>(AsExtended());
 }
@@ -157,7 +157,7 @@ Int64 Variant::AsInt64() const {
     CastError(varInt64);
 }
 
-Integer Variant::AsInteger() const {
+Integer Variant::ConvertInteger() const {
     Int64 r = 0;
     switch (FType) {
         case varEmpty:
@@ -197,7 +197,7 @@ Integer Variant::AsInteger() const {
     CastError(varInteger);
 }
 
-bool Variant::AsBoolean() const {
+bool Variant::ConvertBoolean() const {
     switch (FType) {
         case varEmpty:
             return false;

@@ -24,7 +24,8 @@
 namespace kiv {
 
 class TAutoObject;  // platform/core/Automation.h
-enum class TInvokeKind;
+// How an automation object is called (platform/core/Automation.h).
+enum class TInvokeKind { Method, PropertyGet, PropertyPut };
 struct TVarArrayData;
 
 // ---- Type codes (the framework's values) ----
@@ -188,11 +189,17 @@ public:
     Variant Invoke(std::u16string_view member, TInvokeKind kind, std::initializer_list<Variant> args) const;
 
     // Conversions; raise EVariantTypeCastError where the framework does.
-    Integer AsInteger() const;
+    // The commonest kinds convert inline: automation calls read their
+    // arguments millions of times in a sheet export.
+    Integer AsInteger() const { return FType == varInteger ? static_cast<Integer>(FInt) : ConvertInteger(); }
     Int64 AsInt64() const;
-    double AsDouble() const;
+    double AsDouble() const {
+        if (FType == varDouble) return FFloat;
+        if (FType == varInteger) return static_cast<double>(FInt);
+        return ConvertDouble();
+    }
     Extended AsExtended() const;
-    bool AsBoolean() const;
+    bool AsBoolean() const { return FType == varBoolean ? FInt != 0 : ConvertBoolean(); }
     Currency AsCurrency() const;
     TDateTime AsDateTime() const;
     WideString AsString() const;
@@ -232,9 +239,12 @@ private:
     void putElement(const Variant& Value, const int* Indices, std::size_t Count);
     std::size_t offset(const int* Indices, std::size_t Count) const;
     [[noreturn]] void CastError(TVarType target) const;
-    static TInvokeKind KindMethod();
-    static TInvokeKind KindGet();
-    static TInvokeKind KindPut();
+    Integer ConvertInteger() const;
+    double ConvertDouble() const;
+    bool ConvertBoolean() const;
+    static constexpr TInvokeKind KindMethod() { return TInvokeKind::Method; }
+    static constexpr TInvokeKind KindGet() { return TInvokeKind::PropertyGet; }
+    static constexpr TInvokeKind KindPut() { return TInvokeKind::PropertyPut; }
 
     template <std::size_t N>
     static constexpr std::u16string_view LiteralName(const char16_t (&member)[N]) {

@@ -266,18 +266,24 @@ M::Id MemberOf(std::u16string_view name) {
     // Callers pass the same few literal texts over and over: a small cache
     // by the text's address answers them without hashing.  A hit still
     // compares the text with the member's own spelling, so a reused buffer
-    // holding another name is never mistaken for it.
+    // holding another name is never mistaken for it.  Each address has two
+    // places, so that two texts falling on one place do not evict each
+    // other on every call.
     struct TSlot {
         const char16_t* Data = nullptr;
         M::Id Id = M::Unknown;
     };
-    static thread_local TSlot cache[256];
-    TSlot& slot = cache[(reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ull) >> 56];
-    if (slot.Data == name.data() && slot.Id != M::Unknown && SameUnits(kMemberNames[slot.Id], name))
-        return slot.Id;
+    static thread_local TSlot cache[1024];
+    TSlot* pair =
+        &cache[((reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ull) >> 55) & ~1ull];
+    for (int way = 0; way < 2; ++way)
+        if (pair[way].Data == name.data() && pair[way].Id != M::Unknown &&
+            SameUnits(kMemberNames[pair[way].Id], name))
+            return pair[way].Id;
     static const TMemberTable table;
     const M::Id id = table.Find(name);
-    slot = TSlot{name.data(), id};
+    pair[1] = pair[0];
+    pair[0] = TSlot{name.data(), id};
     return id;
 }
 
@@ -551,8 +557,12 @@ class TBase : public TAutoObject {
 public:
     TBase(TAppPtr app, TBookPtr book, TXlSheet* sheet)
         : FApp(std::move(app)), FBook(std::move(book)), FSheet(sheet) {}
+    // The sheet, refused once it was deleted; its place is remembered, so
+    // that the check is one comparison while the book keeps its order.
     TXlSheet& Sheet() const {
-        SheetIndexOf(*FBook, FSheet);
+        const auto& sheets = FBook->Model.Sheets;
+        if (FPlace >= sheets.size() || sheets[FPlace].get() != FSheet)
+            FPlace = static_cast<std::size_t>(SheetIndexOf(*FBook, FSheet));
         FBook->Saved = false;
         return *FSheet;
     }
@@ -562,6 +572,7 @@ protected:
     TAppPtr FApp;
     TBookPtr FBook;
     TXlSheet* FSheet;
+    mutable std::size_t FPlace = 0;
 };
 
 // The parts of a range.  They live inside their range object, which hands

@@ -63,9 +63,8 @@ const TXlCell* TXlSheet::Find(int row, int col) const {
 
 TXlCell* TXlSheet::FindMutable(int row, int col) { return Locate(row, col); }
 
-TXlCell& TXlSheet::At(int row, int col) {
+TXlCell& TXlSheet::Reach(int row, int col) {
     const std::uint64_t key = Key(row, col);
-    if (FLastCell && FLastKey == key) return *FLastCell;
     std::map<int, TRowCells>::iterator rowIt;
     if (FRows.empty() || row > FRows.rbegin()->first) {
         // A new last row is laid out like the one before it.

@@ -210,7 +210,10 @@ public:
     // last row) is added at the end, so filling a sheet row by row and
     // editing each cell a few times in a row takes no search.  A reference
     // stays good until the next cell is made or erased.
-    TXlCell& At(int row, int col);
+    TXlCell& At(int row, int col) {
+        if (FLastCell && FLastKey == Key(row, col)) return *FLastCell;
+        return Reach(row, col);
+    }
     void EraseCell(int row, int col);
 
     // Cells in row-major order, each as (key, cell) with key = row << 32 | col.
@@ -281,6 +284,7 @@ public:
 private:
     using TRowCells = std::vector<std::pair<int, TXlCell>>;  // by column; never empty
     TXlCell* Locate(int row, int col);
+    TXlCell& Reach(int row, int col);  // At for a cell other than the last one reached
 
     // Rows that hold cells, each with its cells in one block: a sheet made
     // row by row allocates per row, not per cell.

@@ -3,17 +3,18 @@
 // the target through WriteFileAtomically; a failure anywhere leaves the
 // target as it was.
 //
-// Order inside a sheet matters to libxlsxwriter: merges are laid down first
-// (with no format, so the covered cells keep their own), then the cells, which
-// overwrite what the merge wrote into its first cell.
+// Sheets go row by row (WriteSheet), streamed when the book allows it
+// (Streamable).
 #include "platform/office/XlsxWriter.h"
 
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
@@ -105,12 +106,13 @@ std::uint8_t LxwVAlign(TXlVAlign a) {
 // Owns the libxlsxwriter workbook and the temporary file until the end.
 class TWriteSession {
 public:
-    explicit TWriteSession(const WideString& target) : FTarget(target) {
+    TWriteSession(const WideString& target, bool streaming) : FTarget(target) {
         FTempPath = Utf16ToUtf8(GetTempDir()).append("kivxlsx-XXXXXX");
         const int fd = mkstemp(FTempPath.data());
         if (fd < 0) Fail("no temporary file");
         close(fd);
         lxw_workbook_options options{};
+        options.constant_memory = streaming ? LXW_TRUE : LXW_FALSE;
         FTempDir = Utf16ToUtf8(GetTempDir());
         options.tmpdir = FTempDir.data();
         FBook = workbook_new_opt(FTempPath.c_str(), &options);
@@ -219,6 +221,22 @@ private:
 // two systems so that they stay the same dates.
 constexpr double kDays1904 = 1462;
 
+// Whether libxlsxwriter may stream the book: in its constant-memory mode
+// each sheet is written row by row and a row is final once a later one is
+// begun, so a merge reaching into later rows (whose covered cells it writes
+// at once) cannot be laid down.  Streaming keeps no cell in the writer's
+// memory and writes texts in place, which saves about a third of its time.
+bool Streamable(const TXlWorkbook& book) {
+    for (int i = 0; i < book.SheetCount(); ++i)
+        for (const TXlRange& m : book.Sheet(i).Merges())
+            if (m.Row2 != m.Row1) return false;
+    return true;
+}
+
+// The sheet row by row: its height, the merges that begin in it (with no
+// format, so the covered cells keep their own), then its cells, which
+// overwrite what a merge wrote into its first cell.  The order suits both
+// of the writer's modes.
 void WriteSheet(TWriteSession& session, TFormats& formats, const TXlSheet& sheet, bool active,
                 const TXlWorkbook& book) {
     lxw_worksheet* ws = workbook_add_worksheet(session.Book(), Utf16ToUtf8(sheet.Name).c_str());
@@ -231,58 +249,74 @@ void WriteSheet(TWriteSession& session, TFormats& formats, const TXlSheet& sheet
         session.Check(worksheet_set_column_opt(ws, static_cast<lxw_col_t>(col - 1),
                                                static_cast<lxw_col_t>(col - 1), c.Width, nullptr, &opt));
     }
-    for (const auto& [row, r] : sheet.Rows) {
-        lxw_row_col_options opt{};
-        opt.hidden = r.Hidden ? 1 : 0;
-        session.Check(worksheet_set_row_opt(ws, static_cast<lxw_row_t>(row - 1), r.Height, nullptr, &opt));
-    }
-    for (const TXlRange& m : sheet.Merges()) {
-        session.Check(worksheet_merge_range(
-            ws, static_cast<lxw_row_t>(m.Row1 - 1), static_cast<lxw_col_t>(m.Col1 - 1),
-            static_cast<lxw_row_t>(m.Row2 - 1), static_cast<lxw_col_t>(m.Col2 - 1), "", nullptr));
-    }
+    std::vector<TXlRange> merges = sheet.Merges();
+    std::sort(merges.begin(), merges.end(),
+              [](const TXlRange& a, const TXlRange& b) { return a.Row1 < b.Row1; });
+    auto merge = merges.begin();
+    auto size = sheet.Rows.begin();
+    const auto cells = sheet.Cells();
+    auto cell = cells.begin();
     std::string text;
-    for (const auto& [key, cell] : sheet.Cells()) {
-        const auto row = static_cast<lxw_row_t>(TXlSheet::KeyRow(key) - 1);
-        const auto col = static_cast<lxw_col_t>(TXlSheet::KeyCol(key) - 1);
-        lxw_format* format = formats.For(cell.StyleId);
-        lxw_error e = LXW_NO_ERROR;
-        if (!cell.Formula.empty()) {
-            text = Utf16ToUtf8(cell.Formula);
-            // An empty result: no cached value, the reader recalculates.
-            e = worksheet_write_formula_str(ws, row, col, text.c_str(), format, "");
-        } else {
-            switch (cell.Kind) {
-                case TXlValueKind::Number: {
-                    double number = cell.Number;
-                    if (book.Date1904 && IsDateFormat(book.Styles.Get(cell.StyleId).NumberFormat))
-                        number += kDays1904;
-                    e = worksheet_write_number(ws, row, col, number, format);
-                    break;
-                }
-                case TXlValueKind::Boolean:
-                    e = worksheet_write_boolean(ws, row, col, cell.Number != 0 ? 1 : 0, format);
-                    break;
-                case TXlValueKind::Text:
-                case TXlValueKind::Error:
-                    if (cell.Text.empty()) {
-                        if (format) e = worksheet_write_blank(ws, row, col, format);
-                    } else {
-                        text = Utf16ToUtf8(cell.Text);
-                        e = worksheet_write_string(ws, row, col, text.c_str(), format);
-                    }
-                    break;
-                case TXlValueKind::Empty:
-                    if (format) e = worksheet_write_blank(ws, row, col, format);
-                    break;
-            }
+    for (;;) {
+        // The next row that has a height, a merge or a cell.
+        int row = std::numeric_limits<int>::max();
+        if (merge != merges.end()) row = std::min(row, merge->Row1);
+        if (size != sheet.Rows.end()) row = std::min(row, size->first);
+        if (cell != cells.end()) row = std::min(row, TXlSheet::KeyRow((*cell).first));
+        if (row == std::numeric_limits<int>::max()) break;
+        const auto lxwRow = static_cast<lxw_row_t>(row - 1);
+        if (size != sheet.Rows.end() && size->first == row) {
+            lxw_row_col_options opt{};
+            opt.hidden = size->second.Hidden ? 1 : 0;
+            session.Check(worksheet_set_row_opt(ws, lxwRow, size->second.Height, nullptr, &opt));
+            ++size;
         }
-        session.Check(e);
-        if (cell.HasComment && !cell.Comment.empty()) {
-            lxw_comment_options opt{};
-            opt.visible = cell.CommentVisible ? LXW_COMMENT_DISPLAY_VISIBLE : LXW_COMMENT_DISPLAY_HIDDEN;
-            text = Utf16ToUtf8(cell.Comment);
-            session.Check(worksheet_write_comment_opt(ws, row, col, text.c_str(), &opt));
+        for (; merge != merges.end() && merge->Row1 == row; ++merge)
+            session.Check(worksheet_merge_range(ws, lxwRow, static_cast<lxw_col_t>(merge->Col1 - 1),
+                                                static_cast<lxw_row_t>(merge->Row2 - 1),
+                                                static_cast<lxw_col_t>(merge->Col2 - 1), "", nullptr));
+        for (; cell != cells.end() && TXlSheet::KeyRow((*cell).first) == row; ++cell) {
+            const auto [key, c] = *cell;
+            const auto col = static_cast<lxw_col_t>(TXlSheet::KeyCol(key) - 1);
+            lxw_format* format = formats.For(c.StyleId);
+            lxw_error e = LXW_NO_ERROR;
+            if (!c.Formula.empty()) {
+                text = Utf16ToUtf8(c.Formula);
+                // An empty result: no cached value, the reader recalculates.
+                e = worksheet_write_formula_str(ws, lxwRow, col, text.c_str(), format, "");
+            } else {
+                switch (c.Kind) {
+                    case TXlValueKind::Number: {
+                        double number = c.Number;
+                        if (book.Date1904 && IsDateFormat(book.Styles.Get(c.StyleId).NumberFormat))
+                            number += kDays1904;
+                        e = worksheet_write_number(ws, lxwRow, col, number, format);
+                        break;
+                    }
+                    case TXlValueKind::Boolean:
+                        e = worksheet_write_boolean(ws, lxwRow, col, c.Number != 0 ? 1 : 0, format);
+                        break;
+                    case TXlValueKind::Text:
+                    case TXlValueKind::Error:
+                        if (c.Text.empty()) {
+                            if (format) e = worksheet_write_blank(ws, lxwRow, col, format);
+                        } else {
+                            text = Utf16ToUtf8(c.Text);
+                            e = worksheet_write_string(ws, lxwRow, col, text.c_str(), format);
+                        }
+                        break;
+                    case TXlValueKind::Empty:
+                        if (format) e = worksheet_write_blank(ws, lxwRow, col, format);
+                        break;
+                }
+            }
+            session.Check(e);
+            if (c.HasComment && !c.Comment.empty()) {
+                lxw_comment_options opt{};
+                opt.visible = c.CommentVisible ? LXW_COMMENT_DISPLAY_VISIBLE : LXW_COMMENT_DISPLAY_HIDDEN;
+                text = Utf16ToUtf8(c.Comment);
+                session.Check(worksheet_write_comment_opt(ws, lxwRow, col, text.c_str(), &opt));
+            }
         }
     }
     for (const TXlPicture& p : sheet.Pictures) {
@@ -298,7 +332,7 @@ void WriteSheet(TWriteSession& session, TFormats& formats, const TXlSheet& sheet
 }  // namespace
 
 void SaveWorkbookXlsx(const TXlWorkbook& book, const WideString& fileName) {
-    TWriteSession session(fileName);
+    TWriteSession session(fileName, Streamable(book));
     TFormats formats(session.Book(), book.Styles);
     for (int i = 0; i < book.SheetCount(); ++i)
         WriteSheet(session, formats, book.Sheet(i), i == book.ActiveSheet, book);

@@ -47,7 +47,10 @@ std::string TinyBmp() {
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
-TEST(XlsxFiles, SaveAsThenOpenKeepsEveryPart) {
+// A book whose merges each lie in one row is streamed row by row; a merge
+// across rows keeps the whole sheet in the writer.  Both keep everything,
+// a covered cell's own border included.
+void SaveThenOpenKeepsEveryPart(const char16_t* merged, const char16_t* lastCovered) {
     test::TempDir dir;
     const WideString file = dir.File("book.xlsx");
     {
@@ -82,7 +85,10 @@ TEST(XlsxFiles, SaveAsThenOpenKeepsEveryPart) {
         left.OlePropertySet(u"Weight", -4138);
         cell(3, 3).OleProcedure(u"AddComment");
         cell(3, 3).OleFunction(u"Comment").OleFunction(u"Text", u"a hint");
-        sheet.OlePropertyGet(u"Range", u"D4:E6").OleProcedure(u"Merge");
+        sheet.OlePropertyGet(u"Range", merged).OleProcedure(u"Merge");
+        sheet.OlePropertyGet(u"Range", lastCovered)
+            .OlePropertyGet(u"Borders", 10)
+            .OlePropertySet(u"Weight", -4138);
         sheet.OlePropertyGet(u"Columns", 2).OlePropertySet(u"ColumnWidth", 20);
         sheet.OlePropertyGet(u"Columns", 3).OlePropertySet(u"ColumnWidth", 0);
         sheet.OlePropertyGet(u"Rows", 2).OlePropertySet(u"RowHeight", 30);
@@ -129,9 +135,15 @@ TEST(XlsxFiles, SaveAsThenOpenKeepsEveryPart) {
     EXPECT_EQ(left.OlePropertyGet(u"Color").AsInteger(), 0xFF0000);
     EXPECT_EQ(cell(2, 2).OlePropertyGet(u"Borders", 10).OlePropertyGet(u"LineStyle").AsInteger(), -4142);
     EXPECT_EQ(textOf(cell(3, 3).OleFunction(u"Comment").OleFunction(u"Text")), "a hint");
-    EXPECT_EQ(
-        textOf(sheet.OlePropertyGet(u"Range", u"E6").OlePropertyGet(u"MergeArea").OlePropertyGet(u"Address")),
-        "D4:E6");
+    EXPECT_EQ(textOf(sheet.OlePropertyGet(u"Range", lastCovered)
+                         .OlePropertyGet(u"MergeArea")
+                         .OlePropertyGet(u"Address")),
+              Utf16ToUtf8(merged));
+    EXPECT_EQ(sheet.OlePropertyGet(u"Range", lastCovered)
+                  .OlePropertyGet(u"Borders", 10)
+                  .OlePropertyGet(u"Weight")
+                  .AsInteger(),
+              -4138);
     EXPECT_DOUBLE_EQ(sheet.OlePropertyGet(u"Columns", 2).OleFunction(u"Width").AsDouble(), 145 * 0.75);
     EXPECT_DOUBLE_EQ(sheet.OlePropertyGet(u"Columns", 3).OleFunction(u"Width").AsDouble(), 0);
     EXPECT_DOUBLE_EQ(sheet.OlePropertyGet(u"Rows", 2).OlePropertyGet(u"RowHeight").AsDouble(), 30);
@@ -156,6 +168,14 @@ TEST(XlsxFiles, SaveAsThenOpenKeepsEveryPart) {
     // The formula has no cached result.
     EXPECT_EQ(data.Find(2, 1)->Kind, TXlValueKind::Empty);
     EXPECT_EQ(Utf16ToUtf8(data.Find(2, 1)->Formula), "SUM(B1:B1)*2");
+}
+
+TEST(XlsxFiles, SaveAsThenOpenKeepsEveryPart) {
+    const std::pair<const char16_t*, const char16_t*> merges[] = {{u"D4:E6", u"E6"}, {u"D4:F4", u"F4"}};
+    for (const auto& [merged, lastCovered] : merges) {
+        SCOPED_TRACE(Utf16ToUtf8(merged));
+        SaveThenOpenKeepsEveryPart(merged, lastCovered);
+    }
 }
 
 TEST(XlsxFiles, SaveReplacesTheFileInPlaceAndAFailedSaveKeepsTheOld) {
