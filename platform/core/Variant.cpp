@@ -123,7 +123,7 @@ double Variant::ConvertDouble() const {
     return static_cast<double>(AsExtended());
 }
 
-Int64 Variant::AsInt64() const {
+Int64 Variant::ConvertInt64() const {
     Int64 r = 0;
     switch (FType) {
         case varEmpty:

@@ -192,10 +192,11 @@ public:
     // The commonest kinds convert inline: automation calls read their
     // arguments millions of times in a sheet export.
     Integer AsInteger() const { return FType == varInteger ? static_cast<Integer>(FInt) : ConvertInteger(); }
-    Int64 AsInt64() const;
+    Int64 AsInt64() const { return FType == varInteger || FType == varInt64 ? FInt : ConvertInt64(); }
     double AsDouble() const {
         if (FType == varDouble) return FFloat;
         if (FType == varInteger) return static_cast<double>(FInt);
+        if (FType == varBoolean) return FInt ? -1.0 : 0.0;
         return ConvertDouble();
     }
     Extended AsExtended() const;
@@ -240,6 +241,7 @@ private:
     std::size_t offset(const int* Indices, std::size_t Count) const;
     [[noreturn]] void CastError(TVarType target) const;
     Integer ConvertInteger() const;
+    Int64 ConvertInt64() const;
     double ConvertDouble() const;
     bool ConvertBoolean() const;
     static constexpr TInvokeKind KindMethod() { return TInvokeKind::Method; }

@@ -227,26 +227,29 @@ bool SameUnits(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+constexpr char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
-std::uint32_t MemberHash(std::u16string_view name) {
-    std::uint32_t h = 2166136261u;
-    for (char16_t c : name) h = (h ^ FoldCase(c)) * 16777619u;
-    return h;
-}
-
+// Member names to IDs.  Callers mostly spell a name as it is listed, so a
+// first table finds the listed spelling by a hash of its length and three of
+// its units, with one exact comparison; any other spelling goes to the
+// second, which ignores case.
 class TMemberTable {
 public:
-    TMemberTable() {
+    constexpr TMemberTable() {
         for (int id = 1; id < M::Count_; ++id) {
-            std::size_t slot = MemberHash(kMemberNames[id]) & kMask;
-            while (FSlots[slot] != M::Unknown) slot = (slot + 1) & kMask;
-            FSlots[slot] = static_cast<M::Id>(id);
+            Place(FExact, ExactHash(kMemberNames[id]), static_cast<M::Id>(id));
+            Place(FFolded, FoldedHash(kMemberNames[id]), static_cast<M::Id>(id));
         }
     }
     M::Id Find(std::u16string_view name) const {
-        for (std::size_t slot = MemberHash(name) & kMask;; slot = (slot + 1) & kMask) {
-            const M::Id id = FSlots[slot];
+        if (name.empty()) return M::Unknown;
+        for (std::size_t slot = ExactHash(name) & kMask;; slot = (slot + 1) & kMask) {
+            const M::Id id = FExact[slot];
+            if (id == M::Unknown) break;
+            if (SameUnits(kMemberNames[id], name)) return id;
+        }
+        for (std::size_t slot = FoldedHash(name) & kMask;; slot = (slot + 1) & kMask) {
+            const M::Id id = FFolded[slot];
             if (id == M::Unknown) return M::Unknown;
             const std::u16string_view known = kMemberNames[id];
             if (known.size() == name.size() &&
@@ -259,33 +262,28 @@ public:
 private:
     static constexpr std::size_t kSize = 256;  // well over twice the members
     static constexpr std::size_t kMask = kSize - 1;
-    M::Id FSlots[kSize] = {};
+    static constexpr std::size_t ExactHash(std::u16string_view n) {
+        const std::uint32_t h = (static_cast<std::uint32_t>(n.size()) * 0x9E3779B1u) ^ (n[0] * 0x85EBCA77u) ^
+                                (n.back() * 0xC2B2AE3Du) ^ (n[n.size() / 2] * 0x27D4EB2Fu);
+        return (h * 0x9E3779B1u) >> 24;
+    }
+    static constexpr std::size_t FoldedHash(std::u16string_view name) {
+        std::uint32_t h = 2166136261u;
+        for (char16_t c : name) h = (h ^ FoldCase(c)) * 16777619u;
+        return h;
+    }
+    static constexpr void Place(M::Id (&slots)[kSize], std::size_t hash, M::Id id) {
+        std::size_t slot = hash & kMask;
+        while (slots[slot] != M::Unknown) slot = (slot + 1) & kMask;
+        slots[slot] = id;
+    }
+    M::Id FExact[kSize] = {};
+    M::Id FFolded[kSize] = {};
 };
 
-M::Id MemberOf(std::u16string_view name) {
-    // Callers pass the same few literal texts over and over: a small cache
-    // by the text's address answers them without hashing.  A hit still
-    // compares the text with the member's own spelling, so a reused buffer
-    // holding another name is never mistaken for it.  Each address has two
-    // places, so that two texts falling on one place do not evict each
-    // other on every call.
-    struct TSlot {
-        const char16_t* Data = nullptr;
-        M::Id Id = M::Unknown;
-    };
-    static thread_local TSlot cache[1024];
-    TSlot* pair =
-        &cache[((reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ull) >> 55) & ~1ull];
-    for (int way = 0; way < 2; ++way)
-        if (pair[way].Data == name.data() && pair[way].Id != M::Unknown &&
-            SameUnits(kMemberNames[pair[way].Id], name))
-            return pair[way].Id;
-    static const TMemberTable table;
-    const M::Id id = table.Find(name);
-    pair[1] = pair[0];
-    pair[0] = TSlot{name.data(), id};
-    return id;
-}
+constexpr TMemberTable kMemberTable;
+
+M::Id MemberOf(std::u16string_view name) { return kMemberTable.Find(name); }
 
 [[noreturn]] void Refuse(std::u16string_view why) { throw EOleException(WideString(why), WideString()); }
 

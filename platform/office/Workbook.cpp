@@ -46,12 +46,34 @@ std::uint32_t TXlStyleTable::Intern(const TXlStyle& style) {
 
 // ---- Cells ----
 
+// The cells of `row`, made when missing and `make` is set.  The row reached
+// last is kept at hand: cells are mostly reached along a row.
+TXlSheet::TRowCells* TXlSheet::RowCells(int row, bool make) {
+    if (FLastRow && FLastRowNumber == row) return FLastRow;
+    std::map<int, TRowCells>::iterator rowIt;
+    if (FRows.empty() || row > FRows.rbegin()->first) {
+        if (!make) return nullptr;
+        // A new last row is laid out like the one before it.
+        const std::size_t expected = FRows.empty() ? 0 : FRows.rbegin()->second.size();
+        rowIt = FRows.try_emplace(FRows.end(), row);
+        rowIt->second.reserve(expected);
+    } else if (make) {
+        rowIt = FRows.try_emplace(row).first;
+    } else {
+        rowIt = FRows.find(row);
+        if (rowIt == FRows.end()) return nullptr;
+    }
+    FLastRow = &rowIt->second;
+    FLastRowNumber = row;
+    return FLastRow;
+}
+
 TXlCell* TXlSheet::Locate(int row, int col) {
     const std::uint64_t key = Key(row, col);
     if (FLastCell && FLastKey == key) return FLastCell;
-    const auto it = FRows.find(row);
-    if (it == FRows.end()) return nullptr;
-    TRowCells& cells = it->second;
+    TRowCells* found = RowCells(row, false);
+    if (!found) return nullptr;
+    TRowCells& cells = *found;
     const auto at = std::lower_bound(cells.begin(), cells.end(), col,
                                      [](const auto& entry, int c) { return entry.first < c; });
     return at != cells.end() && at->first == col ? &at->second : nullptr;
@@ -65,16 +87,7 @@ TXlCell* TXlSheet::FindMutable(int row, int col) { return Locate(row, col); }
 
 TXlCell& TXlSheet::Reach(int row, int col) {
     const std::uint64_t key = Key(row, col);
-    std::map<int, TRowCells>::iterator rowIt;
-    if (FRows.empty() || row > FRows.rbegin()->first) {
-        // A new last row is laid out like the one before it.
-        const std::size_t expected = FRows.empty() ? 0 : FRows.rbegin()->second.size();
-        rowIt = FRows.try_emplace(FRows.end(), row);
-        rowIt->second.reserve(expected);
-    } else {
-        rowIt = FRows.try_emplace(row).first;
-    }
-    TRowCells& cells = rowIt->second;
+    TRowCells& cells = *RowCells(row, true);
     TXlCell* cell = nullptr;
     if (cells.empty() || cells.back().first < col) {
         cell = &cells.emplace_back(col, TXlCell()).second;
@@ -91,6 +104,7 @@ TXlCell& TXlSheet::Reach(int row, int col) {
 
 void TXlSheet::EraseCell(int row, int col) {
     FLastCell = nullptr;
+    FLastRow = nullptr;
     const auto it = FRows.find(row);
     if (it == FRows.end()) return;
     TRowCells& cells = it->second;
@@ -135,6 +149,7 @@ double TXlSheet::RowHeight(int row) const {
 
 void TXlSheet::Clear() {
     FLastCell = nullptr;
+    FLastRow = nullptr;
     FRows.clear();
     FMerges.clear();
     Columns.clear();

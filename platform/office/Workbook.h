@@ -284,13 +284,16 @@ public:
 private:
     using TRowCells = std::vector<std::pair<int, TXlCell>>;  // by column; never empty
     TXlCell* Locate(int row, int col);
+    TRowCells* RowCells(int row, bool make);
     TXlCell& Reach(int row, int col);  // At for a cell other than the last one reached
 
     // Rows that hold cells, each with its cells in one block: a sheet made
     // row by row allocates per row, not per cell.
     std::map<int, TRowCells> FRows;
     std::uint64_t FLastKey = 0;
-    TXlCell* FLastCell = nullptr;  // null after any removal
+    TXlCell* FLastCell = nullptr;   // null after any removal
+    TRowCells* FLastRow = nullptr;  // likewise
+    int FLastRowNumber = 0;
     std::vector<TXlRange> FMerges;
 };
 
