@@ -212,19 +212,7 @@ constexpr std::u16string_view kMemberNames[M::Count_] = {
 // Equal code units, compared as bytes: the character-wise comparison of
 // u16 strings runs a loop per unit, and these checks sit on every call.
 bool SameUnits(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(a.data());
-    const auto* q = reinterpret_cast<const unsigned char*>(b.data());
-    std::size_t n = a.size() * sizeof(char16_t);
-    for (; n >= 8; n -= 8, p += 8, q += 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, p, 8);
-        std::memcpy(&y, q, 8);
-        if (x != y) return false;
-    }
-    for (; n > 0; --n)
-        if (*p++ != *q++) return false;
-    return true;
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 constexpr char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
@@ -283,7 +271,22 @@ private:
 
 constexpr TMemberTable kMemberTable;
 
-M::Id MemberOf(std::u16string_view name) { return kMemberTable.Find(name); }
+// Callers pass the same few literal texts over and over: a small cache by
+// the text's address answers them without hashing.  A hit still compares the
+// text with the member's spelling, so that a reused buffer holding another
+// name is never taken for the one it held before.
+M::Id MemberOf(std::u16string_view name) {
+    struct TSlot {
+        const char16_t* Data = nullptr;
+        M::Id Id = M::Unknown;
+    };
+    static thread_local TSlot cache[512];
+    TSlot& slot = cache[(reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ull) >> 55];
+    if (slot.Data == name.data() && SameUnits(kMemberNames[slot.Id], name)) return slot.Id;
+    const M::Id id = kMemberTable.Find(name);
+    slot = TSlot{name.data(), id};
+    return id;
+}
 
 [[noreturn]] void Refuse(std::u16string_view why) { throw EOleException(WideString(why), WideString()); }
 
@@ -431,23 +434,30 @@ int SideIndex(const Variant& v) {
 
 // A number as written in a text, in the invariant form: optional blanks,
 // sign, digits with one ".", optional exponent.
-bool ParseNumberText(const WideString& text, double& out) {
-    std::string s;
-    s.reserve(text.size());
-    for (char16_t c : text) {
-        if (c > 0x7F) return false;
-        s.push_back(static_cast<char>(c));
+bool ParseNumberText(std::u16string_view text, double& out) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] == u' ') ++b;
+    while (e > b && text[e - 1] == u' ') --e;
+    if (b < e && text[b] == u'+') ++b;
+    if (b == e || text[b] == u'+' || text[b] == u' ') return false;
+    // Only the characters of a number, narrowed for the conversion; a text
+    // with any other character (most texts, at their first) is no number.
+    char buffer[64];
+    std::string spill;
+    char* narrow = buffer;
+    if (e - b > sizeof buffer) {
+        spill.resize(e - b);
+        narrow = spill.data();
     }
-    std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-    if (b == std::string::npos) return false;
-    std::string_view t(s.data() + b, e - b + 1);
-    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
-    if (t.empty() || t[0] == '+' || t[0] == ' ') return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+    for (std::size_t i = b; i < e; ++i) {
+        const char16_t c = text[i];
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
             return false;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), out);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(out);
+        narrow[i - b] = static_cast<char>(c);
+    }
+    const char* end = narrow + (e - b);
+    const auto r = std::from_chars(narrow, end, out);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
 }
 
 // ---- Shared state ----
