@@ -212,7 +212,10 @@ constexpr std::u16string_view kMemberNames[M::Count_] = {
 // Equal code units, compared as bytes: the character-wise comparison of
 // u16 strings runs a loop per unit, and these checks sit on every call.
 bool SameUnits(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    // The linker merges equal literals, so a caller's member name is often
+    // the very text of the table.
+    return a.size() == b.size() &&
+           (a.data() == b.data() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
 
 constexpr char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
@@ -275,17 +278,24 @@ constexpr TMemberTable kMemberTable;
 // the text's address answers them without hashing.  A hit still compares the
 // text with the member's spelling, so that a reused buffer holding another
 // name is never taken for the one it held before.
-M::Id MemberOf(std::u16string_view name) {
-    struct TSlot {
-        const char16_t* Data = nullptr;
-        M::Id Id = M::Unknown;
-    };
-    static thread_local TSlot cache[512];
-    TSlot& slot = cache[(reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ull) >> 55];
+struct TMemberSlot {
+    const char16_t* Data = nullptr;
+    M::Id Id = M::Unknown;
+};
+thread_local TMemberSlot gMemberCache[512];
+
+// The table's answer, kept in the cache; apart from the calls' own path, so
+// that the cache's hit stays a few instructions at every call.
+[[gnu::noinline]] M::Id FindMember(std::u16string_view name, TMemberSlot& slot) {
+    slot = TMemberSlot{name.data(), kMemberTable.Find(name)};
+    return slot.Id;
+}
+
+inline M::Id MemberOf(std::u16string_view name) {
+    TMemberSlot& slot =
+        gMemberCache[(reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ull) >> 55];
     if (slot.Data == name.data() && SameUnits(kMemberNames[slot.Id], name)) return slot.Id;
-    const M::Id id = kMemberTable.Find(name);
-    slot = TSlot{name.data(), id};
-    return id;
+    return FindMember(name, slot);
 }
 
 [[noreturn]] void Refuse(std::u16string_view why) { throw EOleException(WideString(why), WideString()); }
@@ -1247,14 +1257,22 @@ public:
     TXlSheet* SheetPtr() const { return FSheet; }
     const TBookPtr& Book() const { return FBook; }
 
-    // A range of this sheet.  The range object handed out last is used again
-    // once its caller has let go of it (and of its font, fill and borders).
+    // A range of this sheet.  The range objects handed out last are used
+    // again once their callers have let go of them (and of their fonts,
+    // fills and borders): a caller holding a range while it asks for another
+    // (a cell's format, then its borders) makes no object per cell.
     Variant NewRange(const TXlRange& r, TRangeMode mode) {
-        if (FSpare && FSpare.use_count() == 1)
-            FSpare->Retarget(r, mode);
-        else
-            FSpare = std::make_shared<TRangeObj>(FApp, FBook, FSheet, r, mode);
-        return Variant(TAutoObjectPtr(FSpare));
+        for (std::shared_ptr<TRangeObj>& spare : FSpares) {
+            if (!spare) {
+                spare = std::make_shared<TRangeObj>(FApp, FBook, FSheet, r, mode);
+                return Variant(TAutoObjectPtr(spare));
+            }
+            if (spare.use_count() == 1) {
+                spare->Retarget(r, mode);
+                return Variant(TAutoObjectPtr(spare));
+            }
+        }
+        return Variant(TAutoObjectPtr(std::make_shared<TRangeObj>(FApp, FBook, FSheet, r, mode)));
     }
 
     Variant Invoke(std::u16string_view m, TInvokeKind kind, std::span<const Variant> args) override {
@@ -1338,7 +1356,7 @@ public:
     }
 
 private:
-    std::shared_ptr<TRangeObj> FSpare;
+    std::shared_ptr<TRangeObj> FSpares[4];
 };
 
 Variant NewSheetObject(const TAppPtr& app, const TBookPtr& book, TXlSheet* sheet) {

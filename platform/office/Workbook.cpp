@@ -218,36 +218,56 @@ int ColumnFromLetters(std::u16string_view letters) {
     return col <= kMaxCols ? col : 0;
 }
 
-bool ParseCellAddress(std::u16string_view text, int& row, int& col) {
-    std::size_t i = 0;
+namespace {
+
+// Reads a cell address ("B3", "$B$3") from `at`; answers where it ends, or
+// npos when there is none.  Letters and digits are taken in one pass: every
+// body cell of a sheet export names its range this way, twice.
+std::size_t ReadCellAddress(std::u16string_view text, std::size_t at, int& row, int& col) {
+    constexpr std::size_t kNone = std::u16string_view::npos;
+    std::size_t i = at;
     if (i < text.size() && text[i] == u'$') ++i;
+    int c = 0;
     const std::size_t letters = i;
-    while (i < text.size() && ((text[i] >= u'A' && text[i] <= u'Z') || (text[i] >= u'a' && text[i] <= u'z')))
-        ++i;
-    const int c = ColumnFromLetters(text.substr(letters, i - letters));
-    if (c == 0) return false;
-    if (i < text.size() && text[i] == u'$') ++i;
-    if (i >= text.size() || text[i] == u'0') return false;
-    long r = 0;
     for (; i < text.size(); ++i) {
-        if (text[i] < u'0' || text[i] > u'9') return false;
+        char16_t ch = text[i];
+        if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
+        if (ch < u'A' || ch > u'Z') break;
+        if (i - letters == 3) return kNone;
+        c = c * 26 + (ch - u'A' + 1);
+    }
+    if (i == letters || c > kMaxCols) return kNone;
+    if (i < text.size() && text[i] == u'$') ++i;
+    if (i >= text.size() || text[i] < u'1' || text[i] > u'9') return kNone;
+    long r = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
         r = r * 10 + (text[i] - u'0');
-        if (r > kMaxRows) return false;
+        if (r > kMaxRows) return kNone;
     }
     row = static_cast<int>(r);
+    col = c;
+    return i;
+}
+
+}  // namespace
+
+bool ParseCellAddress(std::u16string_view text, int& row, int& col) {
+    int r = 0, c = 0;
+    if (ReadCellAddress(text, 0, r, c) != text.size()) return false;
+    row = r;
     col = c;
     return true;
 }
 
 bool ParseRangeAddress(std::u16string_view text, TXlRange& range) {
-    const std::size_t colon = text.find(u':');
     int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-    if (colon == std::u16string_view::npos) {
-        if (!ParseCellAddress(text, r1, c1)) return false;
+    const std::size_t first = ReadCellAddress(text, 0, r1, c1);
+    if (first == text.size()) {
         range = TXlRange{r1, c1, r1, c1};
         return true;
     }
-    if (!ParseCellAddress(text.substr(0, colon), r1, c1) || !ParseCellAddress(text.substr(colon + 1), r2, c2))
+    if (first == std::u16string_view::npos || text[first] != u':' ||
+        ReadCellAddress(text, first + 1, r2, c2) != text.size())
         return false;
     range = TXlRange{std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
     return true;

@@ -367,6 +367,24 @@ TEST(ExcelEngine, CommentsFontsAlignmentsAndUnknownMembers) {
     EXPECT_THROW(b.Sheet.OlePropertyGet(u"Range", u"A1:"), EOleException);
 }
 
+TEST(ExcelEngine, RangeAddresses) {
+    Book b;
+    const std::pair<const char16_t*, const char*> accepted[] = {
+        {u"B3", "B3"},
+        {u"$B$3", "B3"},
+        {u"b3", "B3"},
+        {u"A1:C4", "A1:C4"},
+        {u"C4:A1", "A1:C4"},
+        {u"$A1:C$4", "A1:C4"},
+        {u"XFD1048576", "XFD1048576"},
+    };
+    for (const auto& [text, address] : accepted)
+        EXPECT_EQ(S(b.Range(text).OlePropertyGet(u"Address")), address) << Utf16ToUtf8(text);
+    for (const char16_t* text : {u"", u"A0", u"A01", u"XFE1", u"AAAA1", u"A1048577", u":A1", u"A1:B", u"A1B2",
+                                 u"A1:B2:C3", u"$$A1", u"1A", u"A 1"})
+        EXPECT_THROW(b.Range(text), EOleException) << Utf16ToUtf8(text);
+}
+
 TEST(ExcelEngine, MemberNamesIgnoreCaseAndAReusedNameBufferIsReadAgain) {
     Book b;
     const Variant cell = b.Cell(1, 1);
