@@ -285,13 +285,19 @@ WideString CellAddress(int col, int row) {
     return WideString(text, WriteExcelCell(text, col, row));
 }
 
-// "A1:C4" from its corners.
+// "A1:C4" from its corners; a single cell ("B3:B3") is written once and copied.
 WideString ExcelRangeText(int col1, int row1, int col2, int row2) {
     char16_t text[41];
-    std::size_t n = WriteExcelCell(text, col1, row1);
-    text[n++] = u':';
-    n += WriteExcelCell(text + n, col2, row2);
-    return WideString(text, n);
+    const std::size_t first = WriteExcelCell(text, col1, row1);
+    text[first] = u':';
+    std::size_t second = 0;
+    if (col1 == col2 && row1 == row2) {
+        std::copy_n(text, first, text + first + 1);
+        second = first;
+    } else {
+        second = WriteExcelCell(text + first + 1, col2, row2);
+    }
+    return WideString(text, first + 1 + second);
 }
 
 }  // namespace
@@ -391,12 +397,14 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
         const double perChar = w2 - w1, pad = w1 - perChar;
 
         // ---- Step 5: column widths ----
-        // The column objects are looked up once for the whole export.
-        std::vector<int> sheetCol(static_cast<std::size_t>(std::max(FCols, 0)), 0);
-        std::vector<TKivColumn*> columns(sheetCol.size(), nullptr);
+        // The sheet's columns and rows are counted here, once.  Messages and
+        // events run between cells; a grid resized by them meanwhile is
+        // exported as far as it and the counts both reach.
+        const int colsCounted = std::max(FCols, 0);
+        std::vector<int> sheetCol(static_cast<std::size_t>(colsCounted), 0);
         int exportedCols = 0;
-        for (int c = 0; c < FCols; ++c) {
-            TKivColumn* column = columns[static_cast<std::size_t>(c)] = GetColumns(c);
+        for (int c = 0; c < std::min(FCols, colsCounted); ++c) {
+            TKivColumn* column = GetColumns(c);
             const bool visible = column ? column->GetVisible() : true;
             if (visible || FExportHiddenCol) {
                 sheetCol[static_cast<std::size_t>(c)] = ++exportedCols;
@@ -418,9 +426,10 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
         }
 
         // ---- Step 7: row heights ----
-        std::vector<int> sheetRow(static_cast<std::size_t>(std::max(FRows, 0)), 0);
+        const int rowsCounted = std::max(FRows, 0);
+        std::vector<int> sheetRow(static_cast<std::size_t>(rowsCounted), 0);
         int exportedRows = 0;
-        for (int r = 0; r < FRows; ++r) {
+        for (int r = 0; r < std::min(FRows, rowsCounted); ++r) {
             const bool visible = GetRowVisible(r);
             if (visible || FExportHiddenRow) {
                 sheetRow[static_cast<std::size_t>(r)] = ++exportedRows + headerRows;
@@ -448,9 +457,9 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
 
         // ---- Step 9: the column-title row ----
         if (FGridType == gtGrid) {
-            for (int c = 0; c < FCols; ++c) {
+            for (int c = 0; c < std::min(FCols, colsCounted); ++c) {
                 const int sc = sheetCol[static_cast<std::size_t>(c)];
-                const TKivColumn* column = columns[static_cast<std::size_t>(c)];
+                const TKivColumn* column = GetColumns(c);
                 if (sc == 0 || !column || !column->GetTitle()) continue;
                 TKivColumnTitle* t = column->GetTitle();
                 const Variant cell = sheet.OlePropertyGet(u"Cells", headerRows, sc);
@@ -471,10 +480,10 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
         TBitmap painted, picture;
         TCellData* data = FCellData[0].get();
         NumberFormatMemo numberFormat;
-        for (int r = 0; r < FRows; ++r) {
+        for (int r = 0; r < std::min(FRows, rowsCounted); ++r) {
             const int sr = sheetRow[static_cast<std::size_t>(r)];
             if (sr == 0) continue;
-            for (int c = 0; c < FCols; ++c) {
+            for (int c = 0; c < std::min(FCols, colsCounted); ++c) {
                 const int sc = sheetCol[static_cast<std::size_t>(c)];
                 if (sc == 0) continue;
                 // 10.1 The cell, or a stand-in that reports the position's defaults.
@@ -484,7 +493,7 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                     temporary = std::make_unique<TCellInfo>(this, r, c);
                     cell = temporary.get();
                 }
-                const TKivColumn* column = columns[static_cast<std::size_t>(c)];
+                const TKivColumn* column = GetColumns(c);
                 // 10.2 The fill colour.
                 TColor fill = temporary ? (column ? column->GetBackColor() : clWhite) : cell->GetBackColor();
                 int state = 0, level = 0;

@@ -767,6 +767,43 @@ TEST_F(ExcelExportTest, BordersFollowMergesAndTheCellDataHandler) {
     }
 }
 
+TEST_F(ExcelExportTest, AGridResizedDuringTheExportIsExportedAsFarAsBothReach) {
+    // Messages and events run between cells; one of them resizes the grid
+    // at the first body cell.  The export neither reads past what it counted
+    // nor past what the grid still has.
+    struct Case {
+        const char* name;
+        int rows, cols;     // the grid's size from the first body cell on
+        CallLines written;  // the cells given a value
+    };
+    const Case cases[] = {
+        {"grown", 4, 4, {"A1:A1", "B1:B1", "A2:A2", "B2:B2"}},
+        {"one column left", 2, 1, {"A1:A1", "A2:A2"}},
+        {"one row left", 1, 2, {"A1:A1", "B1:B1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TAutoRecorder local;
+        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
+        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        local.Answer(u"Count", K::Method, 1);
+        local.Answer(u"Width", K::Method, 9.0);
+        grid->SetRows(2);
+        grid->SetCols(2);
+        grid->OnImportExportProgress = [&](TObject*, int, int pos) {
+            if (pos != 2 + 2 + 1) return;
+            grid->SetRows(c.rows);
+            grid->SetCols(c.cols);
+        };
+        EXPECT_TRUE(grid->ExportToExcel(u"/nonexistent/r.xlsx", nullptr));
+        CallLines written;
+        for (const std::string& line : local.LinesOf(u"Value"))
+            written.push_back(line.substr(7, line.find('"', 7) - 7));
+        EXPECT_EQ(written, c.written);
+    }
+}
+
 TEST_F(ExcelExportTest, NeighbouringCellsEachGetTheirOwnNumberFormat) {
     // One row, each cell differing from the one before in one input of the
     // format: a format made for one cell must not stick to the next.
