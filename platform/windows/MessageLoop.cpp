@@ -41,8 +41,7 @@ bool matchesWindow(HWND filter, HWND target) {
 }
 
 // The posted queue, then the quit flag, under one hold of the queue's lock.
-bool takePostedOrQuit(MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
-    auto& st = State();
+bool takePostedOrQuit(WindowSystemState& st, MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
     // A message posted just after this look is taken on the next turn, as it
     // would be had the lock been taken a moment earlier.
     if (st.QueuedCount.load(std::memory_order_acquire) == 0) return false;
@@ -73,8 +72,7 @@ bool takePostedOrQuit(MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remo
     return got;
 }
 
-bool takeInput(MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
-    auto& st = State();
+bool takeInput(WindowSystemState& st, MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
     if (!st.ConvertedInput && st.Input.empty()) return false;
     for (;;) {
         if (!st.ConvertedInput && !ConvertNextInput()) return false;
@@ -93,8 +91,7 @@ bool takeInput(MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
     }
 }
 
-bool takeTimer(MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
-    auto& st = State();
+bool takeTimer(WindowSystemState& st, MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
     // Reading the clock costs more than the rest of an idle look at the queue.
     if (st.Timers.empty() || !inRange(WM_TIMER, msgMin, msgMax)) return false;
     const Int64 now = NowMs();
@@ -226,9 +223,9 @@ bool PeekMessage(MSG& msg, HWND hwnd, UINT msgMin, UINT msgMax, UINT removeFlags
     auto& st = State();
     TPresenter* presenter = GetPresenter();
     if (presenter) presenter->Poll();
-    bool got = takePostedOrQuit(msg, hwnd, msgMin, msgMax, remove) ||
-               takeInput(msg, hwnd, msgMin, msgMax, remove) || takeTimer(msg, hwnd, msgMin, msgMax, remove) ||
-               takePaint(msg, hwnd, msgMin, msgMax);
+    bool got = takePostedOrQuit(st, msg, hwnd, msgMin, msgMax, remove) ||
+               takeInput(st, msg, hwnd, msgMin, msgMax, remove) ||
+               takeTimer(st, msg, hwnd, msgMin, msgMax, remove) || takePaint(msg, hwnd, msgMin, msgMax);
     if (!got && presenter && !hwnd && msgMin == 0 && msgMax == 0) presenter->Present();
     if (got && remove) {
         st.MessageTime = msg.time;
