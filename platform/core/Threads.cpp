@@ -65,7 +65,7 @@ Int64 deadlineAfter(Cardinal timeout) {
 bool IsMainThread() { return std::this_thread::get_id() == mainThread; }
 
 bool CheckSynchronize() {
-    if (!IsMainThread() || syncQueued.load(std::memory_order_acquire) == 0) return false;
+    if (syncQueued.load(std::memory_order_acquire) == 0 || !IsMainThread()) return false;
     bool ran = false;
     for (;;) {
         std::shared_ptr<SyncRequest> next;

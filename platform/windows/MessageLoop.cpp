@@ -134,15 +134,16 @@ void wakeForSynchronize() {
     return true;
 }();
 
-bool takePaint(MSG& msg, HWND filter, UINT msgMin, UINT msgMax) {
-    if (!inRange(WM_PAINT, msgMin, msgMax)) return false;
+bool takePaint(WindowSystemState& st, MSG& msg, HWND filter, UINT msgMin, UINT msgMax) {
+    // Without a window filter only the queued windows are candidates.
+    if ((!filter && st.PaintQueue.empty()) || !inRange(WM_PAINT, msgMin, msgMax)) return false;
     HWND found = nullptr;
     if (!PaintPending(filter, found)) return false;
     msg = MSG{};
     msg.hwnd = found;
     msg.message = WM_PAINT;
     msg.time = GetTickCount();
-    msg.pt = State().CursorPos;
+    msg.pt = st.CursorPos;
     return true;
 }
 
@@ -225,7 +226,7 @@ bool PeekMessage(MSG& msg, HWND hwnd, UINT msgMin, UINT msgMax, UINT removeFlags
     if (presenter) presenter->Poll();
     bool got = takePostedOrQuit(st, msg, hwnd, msgMin, msgMax, remove) ||
                takeInput(st, msg, hwnd, msgMin, msgMax, remove) ||
-               takeTimer(st, msg, hwnd, msgMin, msgMax, remove) || takePaint(msg, hwnd, msgMin, msgMax);
+               takeTimer(st, msg, hwnd, msgMin, msgMax, remove) || takePaint(st, msg, hwnd, msgMin, msgMax);
     if (!got && presenter && !hwnd && msgMin == 0 && msgMax == 0) presenter->Present();
     if (got && remove) {
         st.MessageTime = msg.time;
