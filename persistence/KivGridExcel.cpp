@@ -647,14 +647,15 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                 CellSides(r, c, data, sides);
                 for (int i = 0; i < 4; ++i) {
                     const TFrameArm& s = sides[i];
-                    const Variant border = singleRange.OlePropertyGet(u"Borders", BorderSides[i].Code);
+                    const BorderSide& side = BorderSides[i];
+                    const Variant border = singleRange.OlePropertyGet(u"Borders", side.Code);
                     int width = 0;
                     TPenStyle style = psSolid;
                     bool isFrame = false;
                     if (s.Line && s.Frame) {
                         width = s.Width;
-                        style = (cell->*BorderSides[i].Style)();
-                        border.OlePropertySet(u"Color", ExcelColor((cell->*BorderSides[i].Color)()));
+                        style = (cell->*side.Style)();
+                        border.OlePropertySet(u"Color", ExcelColor((cell->*side.Color)()));
                         isFrame = true;
                     } else if (s.Line) {
                         border.OlePropertySet(u"Color", ExportGridLines ? 0 : ExcelColor(FLineColor));
