@@ -39,6 +39,7 @@
 #include "grid/SortData.h"
 #include "model/CellData.h"
 #include "model/Containers.h"
+#include "model/FrameOffsets.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/core/ScratchMemory.h"
 #include "platform/core/Streams.h"
@@ -500,6 +501,9 @@ public:
     bool CellTopLine(int ARow, int ACol, TCellData* CellData);
     bool CellRightLine(int ARow, int ACol, TCellData* CellData);
     bool CellBottomLine(int ARow, int ACol, TCellData* CellData);
+    // All four sides (left, top, right, bottom) of a position at once, as
+    // the twelve queries above answer them.
+    void CellSides(int ARow, int ACol, TCellData* CellData, TFrameArm (&Sides)[4]);
     // Pixels to add to the named end of the named line of the cell, where it
     // meets the borders of its neighbours (model/FrameOffsets.h).  CellData
     // serves the cell's own arms; its neighbours are read without one.

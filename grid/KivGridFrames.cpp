@@ -41,21 +41,25 @@ const SideAccess Access[4] = {KIV_SIDE_ACCESS(Left), KIV_SIDE_ACCESS(Top), KIV_S
 
 enum class Kind { Line, Frame, Width };
 
-// Whether the position lies on the outer edge, on that side, of the area
-// drawn by the cell that draws it (the cell itself, or its merge master).
-bool onOuterEdge(const TCustomKivGrid& Grid, const TCellInfo& Cell, int ARow, int ACol, TFrameSide Side) {
-    const TCellInfo* drawer = &Cell;
+// The cell that draws the position: the cell itself, or its merge master.
+const TCellInfo& drawerOf(const TCustomKivGrid& Grid, const TCellInfo& Cell) {
     if (!Cell.GetNeedDraw())
-        if (const TCellInfo* master = Grid.PeekCell(Cell.GetMergeRow(), Cell.GetMergeCol())) drawer = master;
+        if (const TCellInfo* master = Grid.PeekCell(Cell.GetMergeRow(), Cell.GetMergeCol())) return *master;
+    return Cell;
+}
+
+// Whether the position lies on the outer edge, on that side, of the area
+// drawn by `Drawer`.
+bool onOuterEdge(const TCellInfo& Drawer, int ARow, int ACol, TFrameSide Side) {
     switch (Side) {
         case TFrameSide::Left:
-            return ACol == drawer->GetCol();
+            return ACol == Drawer.GetCol();
         case TFrameSide::Top:
-            return ARow == drawer->GetRow();
+            return ARow == Drawer.GetRow();
         case TFrameSide::Right:
-            return ACol == drawer->GetCol() + drawer->GetCols() - 1;
+            return ACol == Drawer.GetCol() + Drawer.GetCols() - 1;
         case TFrameSide::Bottom:
-            return ARow == drawer->GetRow() + drawer->GetRows() - 1;
+            return ARow == Drawer.GetRow() + Drawer.GetRows() - 1;
     }
     return true;
 }
@@ -64,7 +68,7 @@ bool onOuterEdge(const TCustomKivGrid& Grid, const TCellInfo& Cell, int ARow, in
 int resolveSide(TCustomKivGrid& Grid, int ARow, int ACol, TCellData* CellData, TFrameSide Side, Kind What,
                 TCellData* WorkRecord) {
     const TCellInfo* cell = Grid.PeekCell(ARow, ACol);
-    if (What == Kind::Line && cell && !onOuterEdge(Grid, *cell, ARow, ACol, Side)) return 0;
+    if (What == Kind::Line && cell && !onOuterEdge(drawerOf(Grid, *cell), ARow, ACol, Side)) return 0;
     // A position outside the sheet has no cell and is not offered to the
     // application's handler.
     const bool inSheet = ARow >= 0 && ARow < Grid.GetRows() && ACol >= 0 && ACol < Grid.GetCols();
@@ -97,6 +101,8 @@ int resolveSide(TCustomKivGrid& Grid, int ARow, int ACol, TCellData* CellData, T
     return 0;
 }
 
+constexpr TFrameSide AllSides[4] = {TFrameSide::Left, TFrameSide::Top, TFrameSide::Right, TFrameSide::Bottom};
+
 }  // namespace
 
 // The third override record serves these queries, so that neither the
@@ -119,6 +125,35 @@ KIV_DEFINE_SIDE_RESOLUTION(Top)
 KIV_DEFINE_SIDE_RESOLUTION(Right)
 KIV_DEFINE_SIDE_RESOLUTION(Bottom)
 #undef KIV_DEFINE_SIDE_RESOLUTION
+
+void TCustomKivGrid::CellSides(int ARow, int ACol, TCellData* CellData, TFrameArm (&Sides)[4]) {
+    // A handler may answer each query differently, so it is asked as often,
+    // and in the same order, as the twelve queries would ask it.
+    if (OnGetCellData) {
+        for (int i = 0; i < 4; ++i) {
+            Sides[i].Line =
+                resolveSide(*this, ARow, ACol, CellData, AllSides[i], Kind::Line, FCellData[2].get());
+            Sides[i].Frame =
+                resolveSide(*this, ARow, ACol, CellData, AllSides[i], Kind::Frame, FCellData[2].get());
+            Sides[i].Width =
+                resolveSide(*this, ARow, ACol, CellData, AllSides[i], Kind::Width, FCellData[2].get());
+        }
+        return;
+    }
+    // Without one, the cell (or its absence) answers all twelve from one look-up.
+    const TCellInfo* cell = PeekCell(ARow, ACol);
+    if (!cell) {
+        for (TFrameArm& side : Sides) side = TFrameArm{};
+        return;
+    }
+    const TCellInfo& drawer = drawerOf(*this, *cell);
+    for (int i = 0; i < 4; ++i) {
+        const SideAccess& side = Access[i];
+        Sides[i].Line = onOuterEdge(drawer, ARow, ACol, AllSides[i]) && (cell->*side.CellLine)();
+        Sides[i].Frame = (cell->*side.CellFrame)();
+        Sides[i].Width = (cell->*side.CellWidth)();
+    }
+}
 
 // ---- Line ends ----
 

@@ -113,36 +113,76 @@ int SignificantDecimals(const WideString& text) {
     return static_cast<int>(end - dot - 1);
 }
 
+// What a number format is made of: equal shapes (and currency symbols) give
+// equal formats, whatever value texts they came from.
+struct NumberFormatShape {
+    bool Grouped = false;   // "#,##0" rather than "0"
+    int Decimals = 0;       // zeros after a "."
+    bool Blank = false;     // "_ " at the end of a section
+    bool Currency = false;  // the currency's two sections, when there is a symbol
+    bool operator==(const NumberFormatShape&) const = default;
+};
+
+NumberFormatShape NumberFormatShapeOf(TValueType type, int digits, bool trimZero, bool thousands,
+                                      const WideString& valueText) {
+    NumberFormatShape shape;
+    shape.Grouped = thousands && type >= vtWord && type <= vtCurrency;
+    const bool isFloat = type == vtFloat || type == vtPosFloat || type == vtNegFloat;
+    if (isFloat || type == vtCurrency) {
+        if (digits > 0) shape.Decimals = trimZero ? SignificantDecimals(valueText) : digits;
+        // A float whose trimmed zeros leave no decimals has no blank either.
+        shape.Blank = isFloat && (digits <= 0 || shape.Decimals > 0);
+        shape.Currency = type == vtCurrency;
+        return shape;
+    }
+    shape.Blank = true;
+    if (IsUnsignedIntText(valueText) || IsSignedIntText(valueText)) return shape;
+    const std::size_t dot = valueText.find(u'.');
+    shape.Decimals = dot == WideString::npos ? 2 : std::max(2, static_cast<int>(valueText.size() - dot - 1));
+    return shape;
+}
+
+WideString NumberFormatText(const NumberFormatShape& shape, const WideString& currencySymbol) {
+    WideString f = shape.Grouped ? u"#,##0" : u"0";
+    if (shape.Decimals > 0) f.append(u".").append(static_cast<std::size_t>(shape.Decimals), u'0');
+    if (shape.Blank) f.append(u"_ ");
+    if (!shape.Currency || currencySymbol.empty()) return f;
+    WideString both;
+    both.reserve(2 * (f.size() + currencySymbol.size()) + 8);
+    both.append(u"[$").append(currencySymbol).append(u"]").append(f);
+    both.append(u";[$").append(currencySymbol).append(u"]-").append(f);
+    return both;
+}
+
+// The format of the last cell asked, kept while the next ones have the same
+// shape: neighbouring cells of a column mostly share one.
+class NumberFormatMemo {
+public:
+    const WideString& Get(TValueType type, int digits, bool trimZero, bool thousands,
+                          const WideString& valueText, const WideString& currencySymbol) {
+        const NumberFormatShape shape = NumberFormatShapeOf(type, digits, trimZero, thousands, valueText);
+        if (!FValid || !(shape == FShape) || currencySymbol != FSymbol) {
+            FText = NumberFormatText(shape, currencySymbol);
+            FShape = shape;
+            FSymbol = currencySymbol;
+            FValid = true;
+        }
+        return FText;
+    }
+
+private:
+    bool FValid = false;
+    NumberFormatShape FShape;
+    WideString FSymbol, FText;
+};
+
 }  // namespace
 
 // The number format of a numeric or formula cell.
 WideString ExcelNumberFormat(TValueType type, int digits, bool trimZero, bool thousands,
                              const WideString& valueText, const WideString& currencySymbol) {
-    const bool grouped = thousands && type >= vtWord && type <= vtCurrency;
-    const WideString base = grouped ? u"#,##0" : u"0";
-    const int significant = SignificantDecimals(valueText);
-    auto zeros = [](int n) { return WideString(static_cast<std::size_t>(std::max(0, n)), u'0'); };
-    if (type == vtFloat || type == vtPosFloat || type == vtNegFloat) {
-        if (digits > 0 && !trimZero) return WideString(base).append(u".").append(zeros(digits)).append(u"_ ");
-        if (digits > 0 && significant > 0)
-            return WideString(base).append(u".").append(zeros(significant)).append(u"_ ");
-        if (digits > 0) return base;
-        return WideString(base).append(u"_ ");
-    }
-    if (type == vtCurrency) {
-        WideString f = base;
-        if (digits > 0 && !trimZero)
-            f.append(u".").append(zeros(digits));
-        else if (digits > 0 && significant > 0)
-            f.append(u".").append(zeros(significant));
-        if (currencySymbol.empty()) return f;
-        const WideString sym = WideString(u"[$").append(currencySymbol).append(u"]");
-        return WideString(sym).append(f).append(u";").append(sym).append(u"-").append(f);
-    }
-    if (IsUnsignedIntText(valueText) || IsSignedIntText(valueText)) return WideString(base).append(u"_ ");
-    const std::size_t dot = valueText.find(u'.');
-    const int k = dot == WideString::npos ? 2 : std::max(2, static_cast<int>(valueText.size() - dot - 1));
-    return WideString(base).append(u".").append(zeros(k)).append(u"_ ");
+    return NumberFormatText(NumberFormatShapeOf(type, digits, trimZero, thousands, valueText),
+                            currencySymbol);
 }
 
 bool ExcelIsNumericText(const WideString& text) {
@@ -199,6 +239,20 @@ int LineStyleOf(TPenStyle s) {
     }
 }
 
+// The sides in the order their borders are sent (left, top, right, bottom,
+// as the grid's side queries answer them), with the cell's frame getters.
+struct BorderSide {
+    int Code;
+    TPenStyle (TCellInfo::*Style)() const;
+    TColor (TCellInfo::*Color)() const;
+};
+constexpr BorderSide BorderSides[4] = {
+    {office::xlEdgeLeft, &TCellInfo::GetLeftFrameStyle, &TCellInfo::GetLeftFrameColor},
+    {office::xlEdgeTop, &TCellInfo::GetTopFrameStyle, &TCellInfo::GetTopFrameColor},
+    {office::xlEdgeRight, &TCellInfo::GetRightFrameStyle, &TCellInfo::GetRightFrameColor},
+    {office::xlEdgeBottom, &TCellInfo::GetBottomFrameStyle, &TCellInfo::GetBottomFrameColor},
+};
+
 void PutFont(const Variant& font, const TFont& f) {
     font.OlePropertySet(u"Size", f.GetSize());
     font.OlePropertySet(u"Color", ExcelColor(f.GetColor()));
@@ -231,13 +285,19 @@ WideString CellAddress(int col, int row) {
     return WideString(text, WriteExcelCell(text, col, row));
 }
 
-// "A1:C4" from its corners.
+// "A1:C4" from its corners; a single cell ("B3:B3") is written once and copied.
 WideString ExcelRangeText(int col1, int row1, int col2, int row2) {
     char16_t text[41];
-    std::size_t n = WriteExcelCell(text, col1, row1);
-    text[n++] = u':';
-    n += WriteExcelCell(text + n, col2, row2);
-    return WideString(text, n);
+    const std::size_t first = WriteExcelCell(text, col1, row1);
+    text[first] = u':';
+    std::size_t second = 0;
+    if (col1 == col2 && row1 == row2) {
+        std::copy_n(text, first, text + first + 1);
+        second = first;
+    } else {
+        second = WriteExcelCell(text + first + 1, col2, row2);
+    }
+    return WideString(text, first + 1 + second);
 }
 
 }  // namespace
@@ -337,9 +397,13 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
         const double perChar = w2 - w1, pad = w1 - perChar;
 
         // ---- Step 5: column widths ----
-        std::vector<int> sheetCol(static_cast<std::size_t>(std::max(FCols, 0)), 0);
+        // The sheet's columns and rows are counted here, once.  Messages and
+        // events run between cells; a grid resized by them meanwhile is
+        // exported as far as it and the counts both reach.
+        const int colsCounted = std::max(FCols, 0);
+        std::vector<int> sheetCol(static_cast<std::size_t>(colsCounted), 0);
         int exportedCols = 0;
-        for (int c = 0; c < FCols; ++c) {
+        for (int c = 0; c < std::min(FCols, colsCounted); ++c) {
             TKivColumn* column = GetColumns(c);
             const bool visible = column ? column->GetVisible() : true;
             if (visible || FExportHiddenCol) {
@@ -362,9 +426,10 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
         }
 
         // ---- Step 7: row heights ----
-        std::vector<int> sheetRow(static_cast<std::size_t>(std::max(FRows, 0)), 0);
+        const int rowsCounted = std::max(FRows, 0);
+        std::vector<int> sheetRow(static_cast<std::size_t>(rowsCounted), 0);
         int exportedRows = 0;
-        for (int r = 0; r < FRows; ++r) {
+        for (int r = 0; r < std::min(FRows, rowsCounted); ++r) {
             const bool visible = GetRowVisible(r);
             if (visible || FExportHiddenRow) {
                 sheetRow[static_cast<std::size_t>(r)] = ++exportedRows + headerRows;
@@ -392,9 +457,9 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
 
         // ---- Step 9: the column-title row ----
         if (FGridType == gtGrid) {
-            for (int c = 0; c < FCols; ++c) {
+            for (int c = 0; c < std::min(FCols, colsCounted); ++c) {
                 const int sc = sheetCol[static_cast<std::size_t>(c)];
-                TKivColumn* column = GetColumns(c);
+                const TKivColumn* column = GetColumns(c);
                 if (sc == 0 || !column || !column->GetTitle()) continue;
                 TKivColumnTitle* t = column->GetTitle();
                 const Variant cell = sheet.OlePropertyGet(u"Cells", headerRows, sc);
@@ -414,26 +479,23 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
         // ---- Step 10: the body ----
         TBitmap painted, picture;
         TCellData* data = FCellData[0].get();
-        for (int r = 0; r < FRows; ++r) {
+        NumberFormatMemo numberFormat;
+        for (int r = 0; r < std::min(FRows, rowsCounted); ++r) {
             const int sr = sheetRow[static_cast<std::size_t>(r)];
             if (sr == 0) continue;
-            for (int c = 0; c < FCols; ++c) {
+            for (int c = 0; c < std::min(FCols, colsCounted); ++c) {
                 const int sc = sheetCol[static_cast<std::size_t>(c)];
                 if (sc == 0) continue;
                 // 10.1 The cell, or a stand-in that reports the position's defaults.
                 TCellInfo* cell = PeekCell(r, c);
                 std::unique_ptr<TCellInfo> temporary;
-                TRect rect;
-                if (cell) {
-                    rect = cell->GetRect();
-                } else {
+                if (!cell) {
                     temporary = std::make_unique<TCellInfo>(this, r, c);
                     cell = temporary.get();
-                    rect = GetCellRect(r, c);
                 }
+                const TKivColumn* column = GetColumns(c);
                 // 10.2 The fill colour.
-                TColor fill = temporary ? (GetColumns(c) ? GetColumns(c)->GetBackColor() : clWhite)
-                                        : cell->GetBackColor();
+                TColor fill = temporary ? (column ? column->GetBackColor() : clWhite) : cell->GetBackColor();
                 int state = 0, level = 0;
                 if (OnDrawCellColor && RowType(r, state, level) == 0) OnDrawCellColor(this, r, c, fill);
                 if (data) {
@@ -445,16 +507,20 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                 }
                 // 10.3 The picture, painted only when it may be inserted and
                 // the position has something to paint (a picture, an image
-                // list, a check box or radio items).
+                // list, a check box or radio items).  The rectangle (the whole
+                // merge for a merged cell) only sizes the bitmap, so it is
+                // measured only then.
                 TRect area;
-                const int w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
-                TKivColumn* column = GetColumns(c);
                 const TCellType type = cell->GetCellType();
                 const bool hasPicture =
                     (cell->PeekGraphic() && cell->GetGraphic()->GetGraphic()) ||
                     (column && column->GetGraphic() && column->GetGraphic()->GetGraphic()) || FImages ||
                     type == ctCheckBox || type == ctRadioButton;
-                if (ExportPictures && hasPicture && w > 0 && h > 0) {
+                const TRect rect = ExportPictures && hasPicture
+                                       ? (temporary ? GetCellRect(r, c) : cell->GetRect())
+                                       : TRect{};
+                const int w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
+                if (w > 0 && h > 0) {
                     painted.SetSize(w, h);
                     painted.Canvas()->GetBrush()->SetColor(fill);
                     painted.Canvas()->FillRect(Rect(0, 0, w, h));
@@ -465,12 +531,17 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                         DrawGraphic(painted.Canvas(), cell, Rect(0, 0, w, h), area, 0, 0);
                     }
                 }
+                // The single-cell range of the borders, and of the format
+                // unless the cell spans others.
+                WideString single = ExcelRangeText(sc, sr, sc, sr);
                 if (cell->GetNeedDraw()) {
                     // 10.5 Range and format.
                     const int spanCols = std::max(1, cell->GetCols()),
                               spanRows = std::max(1, cell->GetRows());
                     const Variant range = sheet.OlePropertyGet(
-                        u"Range", ExcelRangeText(sc, sr, sc + spanCols - 1, sr + spanRows - 1));
+                        u"Range", spanCols == 1 && spanRows == 1
+                                      ? single
+                                      : ExcelRangeText(sc, sr, sc + spanCols - 1, sr + spanRows - 1));
                     range.OleProcedure(u"Merge");
                     range.OlePropertySet(u"HorizontalAlignment", HorizontalOf(cell->GetAlignment()));
                     range.OlePropertySet(u"VerticalAlignment", VerticalOf(cell->GetVerAlignment()));
@@ -491,12 +562,12 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                         interior.OlePropertySet(u"Pattern", office::xlSolid);
                     }
                     // 10.6 The hint as a comment.
-                    const WideString hint = cell->GetHint();
+                    WideString hint = cell->GetHint();
                     if (!hint.empty()) {
                         const Variant target = sheet.OlePropertyGet(u"Cells", sr, sc);
                         target.OleProcedure(u"AddComment");
                         target.OleFunction(u"Comment").OlePropertySet(u"Visible", false);
-                        target.OleFunction(u"Comment").OleFunction(u"Text", hint);
+                        target.OleFunction(u"Comment").OleFunction(u"Text", std::move(hint));
                     }
                     // 10.7 Text and number format.
                     WideString text = GetCellText(r, c);
@@ -514,12 +585,13 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                         if (isString) {
                             range.OlePropertySet(u"NumberFormatLocal", u"@");
                         } else {
-                            const WideString valueText = formula ? VarToStr(cell->GetFormulaValue()) : text;
+                            const WideString result =
+                                formula ? VarToStr(cell->GetFormulaValue()) : WideString();
                             range.OlePropertySet(
                                 u"NumberFormatLocal",
-                                ExcelNumberFormat(cell->GetValueType(), cell->GetDigits(),
-                                                  cell->GetTrimZero(), cell->GetThousandSeparators(),
-                                                  valueText, FCurrencySymbol));
+                                numberFormat.Get(cell->GetValueType(), cell->GetDigits(), cell->GetTrimZero(),
+                                                 cell->GetThousandSeparators(), formula ? result : text,
+                                                 FCurrencySymbol));
                         }
                     }
                     if (formula) {
@@ -570,34 +642,20 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                     }
                 }
                 // 10.9 Borders, on every exported cell.
-                const Variant single = sheet.OlePropertyGet(u"Range", ExcelRangeText(sc, sr, sc, sr));
-                struct Side {
-                    int Code;
-                    bool Line, Frame;
-                    int Width;
-                    TPenStyle Style;
-                    TColor Color;
-                };
-                const Side sides[4] = {
-                    {office::xlEdgeLeft, CellLeftLine(r, c, data), CellLeftFrame(r, c, data),
-                     CellLeftFrameWidth(r, c, data), cell->GetLeftFrameStyle(), cell->GetLeftFrameColor()},
-                    {office::xlEdgeTop, CellTopLine(r, c, data), CellTopFrame(r, c, data),
-                     CellTopFrameWidth(r, c, data), cell->GetTopFrameStyle(), cell->GetTopFrameColor()},
-                    {office::xlEdgeRight, CellRightLine(r, c, data), CellRightFrame(r, c, data),
-                     CellRightFrameWidth(r, c, data), cell->GetRightFrameStyle(), cell->GetRightFrameColor()},
-                    {office::xlEdgeBottom, CellBottomLine(r, c, data), CellBottomFrame(r, c, data),
-                     CellBottomFrameWidth(r, c, data), cell->GetBottomFrameStyle(),
-                     cell->GetBottomFrameColor()},
-                };
-                for (const Side& s : sides) {
-                    const Variant border = single.OlePropertyGet(u"Borders", s.Code);
+                const Variant singleRange = sheet.OlePropertyGet(u"Range", std::move(single));
+                TFrameArm sides[4];
+                CellSides(r, c, data, sides);
+                for (int i = 0; i < 4; ++i) {
+                    const TFrameArm& s = sides[i];
+                    const BorderSide& side = BorderSides[i];
+                    const Variant border = singleRange.OlePropertyGet(u"Borders", side.Code);
                     int width = 0;
                     TPenStyle style = psSolid;
                     bool isFrame = false;
                     if (s.Line && s.Frame) {
                         width = s.Width;
-                        style = s.Style;
-                        border.OlePropertySet(u"Color", ExcelColor(s.Color));
+                        style = (cell->*side.Style)();
+                        border.OlePropertySet(u"Color", ExcelColor((cell->*side.Color)()));
                         isFrame = true;
                     } else if (s.Line) {
                         border.OlePropertySet(u"Color", ExportGridLines ? 0 : ExcelColor(FLineColor));

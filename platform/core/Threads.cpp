@@ -3,6 +3,7 @@
 // monitor (Clock::Notify), so every waiter sees it and wakes.
 #include "platform/core/Threads.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 
@@ -27,6 +28,12 @@ std::deque<std::shared_ptr<SyncRequest>>& syncQueue() {
     static std::deque<std::shared_ptr<SyncRequest>> queue;
     return queue;
 }
+
+// The queue's length, changed with it under the lock and read without it:
+// the message loop looks on every turn, and finds the queue empty almost
+// always.  A request queued just after the look is run on the next turn, as
+// it would be had the look taken the lock a moment earlier.
+std::atomic<std::size_t> syncQueued{0};
 
 // Function-local, so a window system that installs its hook during static
 // initialisation finds it built (and does not see it reset afterwards).
@@ -58,7 +65,7 @@ Int64 deadlineAfter(Cardinal timeout) {
 bool IsMainThread() { return std::this_thread::get_id() == mainThread; }
 
 bool CheckSynchronize() {
-    if (!IsMainThread()) return false;
+    if (syncQueued.load(std::memory_order_acquire) == 0 || !IsMainThread()) return false;
     bool ran = false;
     for (;;) {
         std::shared_ptr<SyncRequest> next;
@@ -66,6 +73,7 @@ bool CheckSynchronize() {
             if (syncQueue().empty()) return;
             next = syncQueue().front();
             syncQueue().pop_front();
+            syncQueued.store(syncQueue().size(), std::memory_order_release);
         });
         if (!next) return ran;
         ran = true;
@@ -167,7 +175,10 @@ void TThread::Synchronize(TThread* thread, const std::function<void()>& method) 
     if (thread && std::this_thread::get_id() == thread->FThreadID) thread->CheckSuspended();
     auto request = std::make_shared<SyncRequest>();
     request->Method = method;
-    Clock::Notify([&] { syncQueue().push_back(request); });
+    Clock::Notify([&] {
+        syncQueue().push_back(request);
+        syncQueued.store(syncQueue().size(), std::memory_order_release);
+    });
     wake();
     Clock::WaitUntil(-1, [&] { return request->Done; });
     if (request->Error) std::rethrow_exception(request->Error);

@@ -40,9 +40,13 @@ bool matchesWindow(HWND filter, HWND target) {
     return target == filter || IsChild(filter, target);
 }
 
-bool takePosted(MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
-    auto& st = State();
+// The posted queue, then the quit flag, under one hold of the queue's lock.
+bool takePostedOrQuit(WindowSystemState& st, MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
+    // A message posted just after this look is taken on the next turn, as it
+    // would be had the lock been taken a moment earlier.
+    if (st.QueuedCount.load(std::memory_order_acquire) == 0) return false;
     std::lock_guard lock(st.QueueMutex);
+    bool got = false;
     for (auto it = st.Posted.begin(); it != st.Posted.end();) {
         if (it->hwnd && !st.Live.count(it->hwnd)) {
             it = st.Posted.erase(it);  // its window died after posting
@@ -51,27 +55,25 @@ bool takePosted(MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
         if (inRange(it->message, msgMin, msgMax) && matchesWindow(filter, it->hwnd)) {
             msg = *it;
             if (remove) st.Posted.erase(it);
-            return true;
+            got = true;
+            break;
         }
         ++it;
     }
-    return false;
+    if (!got && st.QuitPosted && inRange(WM_QUIT, msgMin, msgMax)) {
+        msg = MSG{};
+        msg.message = WM_QUIT;
+        msg.wParam = static_cast<WPARAM>(st.QuitCode);
+        msg.time = GetTickCount();
+        if (remove) st.QuitPosted = false;
+        got = true;
+    }
+    st.NoteQueued();
+    return got;
 }
 
-bool takeQuit(MSG& msg, UINT msgMin, UINT msgMax, bool remove) {
-    auto& st = State();
-    std::lock_guard lock(st.QueueMutex);
-    if (!st.QuitPosted || !inRange(WM_QUIT, msgMin, msgMax)) return false;
-    msg = MSG{};
-    msg.message = WM_QUIT;
-    msg.wParam = static_cast<WPARAM>(st.QuitCode);
-    msg.time = GetTickCount();
-    if (remove) st.QuitPosted = false;
-    return true;
-}
-
-bool takeInput(MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
-    auto& st = State();
+bool takeInput(WindowSystemState& st, MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
+    if (!st.ConvertedInput && st.Input.empty()) return false;
     for (;;) {
         if (!st.ConvertedInput && !ConvertNextInput()) return false;
         if (!st.ConvertedInput) continue;
@@ -89,9 +91,9 @@ bool takeInput(MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
     }
 }
 
-bool takeTimer(MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
-    if (!inRange(WM_TIMER, msgMin, msgMax)) return false;
-    auto& st = State();
+bool takeTimer(WindowSystemState& st, MSG& msg, HWND filter, UINT msgMin, UINT msgMax, bool remove) {
+    // Reading the clock costs more than the rest of an idle look at the queue.
+    if (st.Timers.empty() || !inRange(WM_TIMER, msgMin, msgMax)) return false;
     const Int64 now = NowMs();
     Timer* best = nullptr;
     for (auto& t : st.Timers) {
@@ -132,15 +134,16 @@ void wakeForSynchronize() {
     return true;
 }();
 
-bool takePaint(MSG& msg, HWND filter, UINT msgMin, UINT msgMax) {
-    if (!inRange(WM_PAINT, msgMin, msgMax)) return false;
+bool takePaint(WindowSystemState& st, MSG& msg, HWND filter, UINT msgMin, UINT msgMax) {
+    // Without a window filter only the queued windows are candidates.
+    if ((!filter && st.PaintQueue.empty()) || !inRange(WM_PAINT, msgMin, msgMax)) return false;
     HWND found = nullptr;
     if (!PaintPending(filter, found)) return false;
     msg = MSG{};
     msg.hwnd = found;
     msg.message = WM_PAINT;
     msg.time = GetTickCount();
-    msg.pt = State().CursorPos;
+    msg.pt = st.CursorPos;
     return true;
 }
 
@@ -171,6 +174,7 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         m.lParam = lParam;
         m.time = GetTickCount();
         st.Posted.push_back(m);
+        st.NoteQueued();
     }
     st.QueueSignal.notify_all();
     wakePresenter();
@@ -194,6 +198,7 @@ void PostQuitMessage(int exitCode) {
         std::lock_guard lock(st.QueueMutex);
         st.QuitPosted = true;
         st.QuitCode = exitCode;
+        st.NoteQueued();
     }
     st.QueueSignal.notify_all();
     wakePresenter();
@@ -219,9 +224,9 @@ bool PeekMessage(MSG& msg, HWND hwnd, UINT msgMin, UINT msgMax, UINT removeFlags
     auto& st = State();
     TPresenter* presenter = GetPresenter();
     if (presenter) presenter->Poll();
-    bool got = takePosted(msg, hwnd, msgMin, msgMax, remove) || takeQuit(msg, msgMin, msgMax, remove) ||
-               takeInput(msg, hwnd, msgMin, msgMax, remove) || takeTimer(msg, hwnd, msgMin, msgMax, remove) ||
-               takePaint(msg, hwnd, msgMin, msgMax);
+    bool got = takePostedOrQuit(st, msg, hwnd, msgMin, msgMax, remove) ||
+               takeInput(st, msg, hwnd, msgMin, msgMax, remove) ||
+               takeTimer(st, msg, hwnd, msgMin, msgMax, remove) || takePaint(st, msg, hwnd, msgMin, msgMax);
     if (!got && presenter && !hwnd && msgMin == 0 && msgMax == 0) presenter->Present();
     if (got && remove) {
         st.MessageTime = msg.time;

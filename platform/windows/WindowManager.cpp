@@ -283,6 +283,7 @@ void DropQueuedFor(HWND hwnd) {
     st.Posted.erase(
         std::remove_if(st.Posted.begin(), st.Posted.end(), [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
         st.Posted.end());
+    st.NoteQueued();
     st.Live.erase(hwnd);
 }
 

@@ -3,6 +3,7 @@
 // outside platform/windows.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -163,6 +164,11 @@ struct WindowSystemState {
     std::unordered_set<HWND> Live;
     bool QuitPosted = false;
     int QuitCode = 0;
+    // The posted messages and a posted quit, counted after every change
+    // (NoteQueued) and read without the lock: an idle look at the queue,
+    // which the message loop takes on every turn, finds 0 and takes no lock.
+    std::atomic<std::size_t> QueuedCount{0};
+    void NoteQueued() { QueuedCount.store(Posted.size() + (QuitPosted ? 1 : 0), std::memory_order_release); }
 };
 
 WindowSystemState& State();

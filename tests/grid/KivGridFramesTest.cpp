@@ -115,6 +115,78 @@ TEST_F(KivGridFramesTest, LinesInsideAMergedAreaAreNeverDrawn) {
     EXPECT_TRUE(grid->CellBottomFrame(0, 1, nullptr));
 }
 
+TEST_F(KivGridFramesTest, AllFourSidesAnswerAsTheTwelveQueries) {
+    // A merged area (rows 1..2, columns 1..2) with a frame on its outer
+    // edge, a cell with its own frames and lines, and empty positions.
+    mergeByHand(1, 1, 2, 2);
+    grid->Cells(1, 1)->SetLeftFrame(true);
+    grid->Cells(1, 1)->SetLeftFrameWidth(2);
+    grid->Cells(2, 2)->SetBottomFrame(true);
+    grid->Cells(0, 3)->SetTopLine(false);
+    grid->Cells(0, 3)->SetRightFrame(true);
+    grid->Cells(0, 3)->SetRightFrameWidth(3);
+    struct Case {
+        const char* name;
+        std::function<void(TObject*, int, int, TCellData*)> handler;
+    };
+    const Case cases[] = {
+        {"no handler", nullptr},
+        {"handler that overrides some positions",
+         [](TObject*, int row, int col, TCellData* data) {
+             if (row == 2 && col == 1) data->SetBottomLine(false);  // on the merge's outer edge
+             if (row == 1 && col == 2) data->SetLeftLine(true);     // inside the merge: no effect
+             if (row == 3 && col == 0) data->SetTopFrame(true), data->SetTopFrameWidth(2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<int, int>> asked;
+        grid->OnGetCellData = nullptr;
+        if (c.handler)
+            grid->OnGetCellData = [&](TObject* sender, int row, int col, TCellData* data) {
+                asked.emplace_back(row, col);
+                c.handler(sender, row, col, data);
+            };
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col) {
+                SCOPED_TRACE(testing::Message() << "position " << row << "," << col);
+                asked.clear();
+                const TFrameArm one[4] = {
+                    {grid->CellLeftLine(row, col, nullptr), grid->CellLeftFrame(row, col, nullptr),
+                     grid->CellLeftFrameWidth(row, col, nullptr)},
+                    {grid->CellTopLine(row, col, nullptr), grid->CellTopFrame(row, col, nullptr),
+                     grid->CellTopFrameWidth(row, col, nullptr)},
+                    {grid->CellRightLine(row, col, nullptr), grid->CellRightFrame(row, col, nullptr),
+                     grid->CellRightFrameWidth(row, col, nullptr)},
+                    {grid->CellBottomLine(row, col, nullptr), grid->CellBottomFrame(row, col, nullptr),
+                     grid->CellBottomFrameWidth(row, col, nullptr)},
+                };
+                const auto askedByQueries = asked;
+                asked.clear();
+                TFrameArm all[4];
+                grid->CellSides(row, col, nullptr, all);
+                for (int i = 0; i < 4; ++i) {
+                    SCOPED_TRACE(testing::Message() << "side " << i);
+                    EXPECT_EQ(all[i].Line, one[i].Line);
+                    EXPECT_EQ(all[i].Frame, one[i].Frame);
+                    EXPECT_EQ(all[i].Width, one[i].Width);
+                }
+                // The handler is asked just as often.
+                EXPECT_EQ(asked, askedByQueries);
+            }
+    }
+    // The fixture's own values come through.
+    grid->OnGetCellData = nullptr;
+    TFrameArm sides[4];
+    grid->CellSides(1, 2, nullptr, sides);
+    EXPECT_FALSE(sides[0].Line);  // inside the merge
+    EXPECT_TRUE(sides[2].Line);
+    grid->CellSides(0, 3, nullptr, sides);
+    EXPECT_FALSE(sides[1].Line);
+    EXPECT_TRUE(sides[2].Frame);
+    EXPECT_EQ(sides[2].Width, 3);
+}
+
 // ---- Line ends ----
 
 struct EndCase {

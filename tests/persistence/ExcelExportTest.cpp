@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
+#include "model/Utils.h"
 #include "persistence/KivGridExcel.h"
 #include "platform/core/AutomationFake.h"
 #include "platform/core/Files.h"
@@ -687,6 +689,166 @@ TEST_F(ExcelExportTest, ImportMapsTheSheetsConstantsOntoTheCell) {
         EXPECT_EQ(Utf16ToUtf8(grid->Cells(0, 0)->GetText()), "x");
         c.check(*grid->Cells(0, 0), grid->GetLineColor());
     }
+}
+
+// The puts on each border of the log, by "A1:A1 7" (range and side).
+std::map<std::string, std::string> BorderPuts(const TAutoRecorder& rec) {
+    std::map<std::string, std::string> out;
+    std::string key, object;
+    for (const std::string& line : rec.Lines()) {
+        const std::size_t at = line.find("\").Borders[");
+        if (line.rfind("Range(\"", 0) == 0 && at != std::string::npos) {
+            const std::string side = line.substr(at + 11, line.size() - at - 12);
+            key = line.substr(7, at - 7) + " " + side;
+            object = "Borders(" + side + ").";
+            out[key];
+        } else if (!key.empty() && line.rfind(object, 0) == 0) {
+            std::string& puts = out[key];
+            puts.append(puts.empty() ? "" : "; ").append(line.substr(object.size()));
+        } else {
+            key.clear();
+        }
+    }
+    return out;
+}
+
+TEST_F(ExcelExportTest, BordersFollowMergesAndTheCellDataHandler) {
+    struct Case {
+        const char* name;
+        bool handler;
+        std::map<std::string, std::string> puts;  // the sides checked
+    };
+    const Case cases[] = {
+        {"cells alone",
+         false,
+         {{"A1:A1 10", "LineStyle = -4142"},  // inside the merge: no line
+          {"B1:B1 7", "LineStyle = -4142"},
+          {"B1:B1 10", "Color = 12632256; LineStyle = -4142"},  // the grid line, not exported
+          {"A1:A1 7", "Color = 255; LineStyle = 1; Weight = -4138"},
+          {"B2:B2 7", "Color = 12632256; LineStyle = -4142"},
+          {"A2:A2 9", "Color = 12632256; LineStyle = -4142"}}},
+        {"handler",
+         true,
+         {{"A1:A1 10", "LineStyle = -4142"},
+          {"B1:B1 7", "LineStyle = -4142"},
+          {"B1:B1 10", "Color = 12632256; LineStyle = -4142"},
+          {"A1:A1 7", "Color = 255; LineStyle = 1; Weight = -4138"},
+          {"B2:B2 7", "Color = 0; LineStyle = 4; Weight = 4"},  // a frame from the handler
+          {"A2:A2 9", "LineStyle = -4142"}}},                   // its line switched off
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TAutoRecorder local;
+        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
+        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        local.Answer(u"Count", K::Method, 1);
+        local.Answer(u"Width", K::Method, 9.0);
+        grid->SetRows(2);
+        grid->SetCols(2);
+        grid->Cells(0, 0)->SetCols(2);
+        grid->Cells(0, 0)->SetLeftFrame(true);
+        grid->Cells(0, 0)->SetLeftFrameWidth(2);
+        grid->Cells(0, 0)->SetLeftFrameColor(clRed);
+        grid->Cells(1, 1)->SetLeftFrameStyle(psDashDot);
+        if (c.handler)
+            grid->OnGetCellData = [](TObject*, int row, int col, TCellData* data) {
+                if (row == 1 && col == 1) data->SetLeftFrame(true), data->SetLeftFrameWidth(3);
+                if (row == 1 && col == 0) data->SetBottomLine(false);
+            };
+        ASSERT_TRUE(grid->ExportToExcel(u"/nonexistent/m.xlsx", nullptr));
+        const auto puts = BorderPuts(local);
+        EXPECT_EQ(puts.size(), 16u);
+        for (const auto& [side, expected] : c.puts) {
+            SCOPED_TRACE(side);
+            ASSERT_EQ(puts.count(side), 1u);
+            EXPECT_EQ(puts.at(side), expected);
+        }
+    }
+}
+
+TEST_F(ExcelExportTest, AGridResizedDuringTheExportIsExportedAsFarAsBothReach) {
+    // Messages and events run between cells; one of them resizes the grid
+    // at the first body cell.  The export neither reads past what it counted
+    // nor past what the grid still has.
+    struct Case {
+        const char* name;
+        int rows, cols;     // the grid's size from the first body cell on
+        CallLines written;  // the cells given a value
+    };
+    const Case cases[] = {
+        {"grown", 4, 4, {"A1:A1", "B1:B1", "A2:A2", "B2:B2"}},
+        {"one column left", 2, 1, {"A1:A1", "A2:A2"}},
+        {"one row left", 1, 2, {"A1:A1", "B1:B1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TAutoRecorder local;
+        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
+        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        local.Answer(u"Count", K::Method, 1);
+        local.Answer(u"Width", K::Method, 9.0);
+        grid->SetRows(2);
+        grid->SetCols(2);
+        grid->OnImportExportProgress = [&](TObject*, int, int pos) {
+            if (pos != 2 + 2 + 1) return;
+            grid->SetRows(c.rows);
+            grid->SetCols(c.cols);
+        };
+        EXPECT_TRUE(grid->ExportToExcel(u"/nonexistent/r.xlsx", nullptr));
+        CallLines written;
+        for (const std::string& line : local.LinesOf(u"Value"))
+            written.push_back(line.substr(7, line.find('"', 7) - 7));
+        EXPECT_EQ(written, c.written);
+    }
+}
+
+TEST_F(ExcelExportTest, NeighbouringCellsEachGetTheirOwnNumberFormat) {
+    // One row, each cell differing from the one before in one input of the
+    // format: a format made for one cell must not stick to the next.
+    struct Case {
+        const char16_t* text;
+        TValueType type;
+        bool trimZero, thousands;
+        const char* format;
+    };
+    const Case cases[] = {
+        {u"1.5", vtFloat, false, false, "0.00_ "},
+        {u"2.25", vtFloat, false, false, "0.00_ "},
+        {u"3.5", vtFloat, false, true, "#,##0.00_ "},
+        {u"4.5", vtFloat, true, false, "0.0_ "},
+        {u"4", vtFloat, true, false, "0"},
+        {u"12", vtString, false, false, "0_ "},
+        {u"1.125", vtString, false, false, "0.000_ "},
+        {u"3.5", vtCurrency, false, false, "[$RMB]0.00;[$RMB]-0.00"},
+        {u"abc", vtString, false, false, "@"},
+        {u"7.5", vtFloat, false, false, "0.00_ "},
+    };
+    UseFake();
+    grid->SetRows(1);
+    grid->SetCols(static_cast<int>(std::size(cases)));
+    grid->SetCurrencySymbol(u"RMB");
+    CallLines expected;
+    for (int col = 0; col < grid->GetCols(); ++col) {
+        const Case& c = cases[col];
+        TCellInfo* cell = grid->Cells(0, col);
+        cell->SetText(c.text);
+        cell->SetValueType(c.type);
+        cell->SetDigits(2);
+        cell->SetTrimZero(c.trimZero);
+        cell->SetThousandSeparators(c.thousands);
+        const WideString address = GetCellLabel(0, col);
+        expected.push_back(std::string("Range(\"")
+                               .append(Utf16ToUtf8(address))
+                               .append(":")
+                               .append(Utf16ToUtf8(address))
+                               .append("\").NumberFormatLocal = \"")
+                               .append(c.format)
+                               .append("\""));
+    }
+    ASSERT_TRUE(grid->ExportToExcel(u"/nonexistent/n.xlsx", nullptr));
+    EXPECT_EQ(rec.LinesOf(u"NumberFormatLocal"), expected);
 }
 
 TEST_F(ExcelExportTest, ARefusedFormulaWritesItsLastResultElseItsText) {

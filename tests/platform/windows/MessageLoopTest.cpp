@@ -143,5 +143,41 @@ TEST_F(MessageLoopTest, MessageTimeIsTheClockAtPosting) {
     EXPECT_EQ(seen, posted);
 }
 
+// An idle loop does not look behind the queue's lock; whatever is left in the
+// queue, or comes after idle turns, must still be seen.
+TEST_F(MessageLoopTest, IdleTurnsMissNothingQueuedLater) {
+    HWND h = TopLevel(0, 0, 10, 10);
+    HWND doomed = TopLevel(20, 0, 10, 10);
+    Pump();
+    Pump();
+    MSG msg;
+    // A look for other messages, and a look that leaves the message, keep it queued.
+    PostMessage(h, WM_USER + 1, 0, 0);
+    EXPECT_FALSE(PeekMessage(msg, nullptr, WM_USER + 5, WM_USER + 9, PM_REMOVE));
+    EXPECT_TRUE(PeekMessage(msg, nullptr, 0, 0, PM_NOREMOVE));
+    // A message for a window that dies is dropped; the one behind it is not.
+    PostMessage(doomed, WM_USER + 2, 0, 0);
+    DestroyWindow(doomed);
+    PostMessage(h, WM_USER + 3, 0, 0);
+    Log().clear();
+    Pump();
+    auto seq = Filtered({WM_USER + 1, WM_USER + 2, WM_USER + 3});
+    ASSERT_EQ(seq.size(), 2u);
+    EXPECT_EQ(seq[0].Msg, static_cast<UINT>(WM_USER + 1));
+    EXPECT_EQ(seq[1].Msg, static_cast<UINT>(WM_USER + 3));
+    // After idle turns, a posted message and then a quit still arrive.
+    Pump();
+    PostMessage(h, WM_USER + 4, 0, 0);
+    Log().clear();
+    Pump();
+    EXPECT_EQ(Filtered({WM_USER + 4}).size(), 1u);
+    EXPECT_FALSE(PeekMessage(msg, nullptr, 0, 0, PM_REMOVE));
+    PostQuitMessage(7);
+    ASSERT_TRUE(PeekMessage(msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_FALSE(PeekMessage(msg, nullptr, 0, 0, PM_REMOVE));
+}
+
 }  // namespace
 }  // namespace kiv::test
