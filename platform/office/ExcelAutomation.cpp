@@ -291,7 +291,7 @@ thread_local TMemberSlot gMemberCache[512];
     return slot.Id;
 }
 
-inline M::Id MemberOf(std::u16string_view name) {
+[[gnu::always_inline]] inline M::Id MemberOf(std::u16string_view name) {
     TMemberSlot& slot =
         gMemberCache[(reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ull) >> 55];
     if (slot.Data == name.data() && SameUnits(kMemberNames[slot.Id], name)) return slot.Id;
@@ -480,20 +480,25 @@ struct TAppState {
     Variant Selection;
 };
 
-// One style edit: the style before, and what was written where.
+// One style edit: the style before (high half of Head) and what was written
+// where (object kind, member and side in the low half), and the value.  Two
+// words, so that comparing keys is two comparisons.
 struct TEditKey {
-    std::uint32_t Style = 0;
-    std::uint16_t Kind = 0, Side = 0;
-    std::uint32_t Member = 0;
+    std::uint64_t Head = 0;
     Int64 Value = 0;
+    static std::uint32_t Edit(int kind, M::Id member, int side) {
+        return (static_cast<std::uint32_t>(member) << 8) | (static_cast<std::uint32_t>(kind) << 4) |
+               static_cast<std::uint32_t>(side);
+    }
+    void SetStyle(std::uint32_t style) {
+        Head = (static_cast<std::uint64_t>(style) << 32) | (Head & 0xFFFFFFFFu);
+    }
     bool operator==(const TEditKey&) const = default;
 };
 
 struct TEditKeyHash {
     std::size_t operator()(const TEditKey& k) const {
-        std::uint64_t h = (static_cast<std::uint64_t>(k.Style) << 32) ^
-                          (static_cast<std::uint64_t>(k.Member) << 8) ^
-                          (static_cast<std::uint64_t>(k.Kind) << 4) ^ k.Side;
+        std::uint64_t h = k.Head;
         h ^= static_cast<std::uint64_t>(k.Value) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
         return static_cast<std::size_t>(h * 0xff51afd7ed558ccdull);
     }
@@ -528,8 +533,7 @@ struct TBookState {
     static constexpr std::size_t kRecentEdits = 1024;
     std::vector<TRecentEdit> RecentEdits = std::vector<TRecentEdit>(kRecentEdits);
     TRecentEdit& RecentEdit(const TEditKey& k) {
-        const std::uint64_t mix = (static_cast<std::uint64_t>(k.Style) * 0x9E3779B1u) ^
-                                  (static_cast<std::uint64_t>(k.Member) << 7) ^ (k.Side << 5) ^
+        const std::uint64_t mix = ((k.Head >> 32) * 0x9E3779B1u) ^ (k.Head << 7) ^
                                   static_cast<std::uint64_t>(k.Value) ^
                                   (static_cast<std::uint64_t>(k.Value) >> 29);
         return RecentEdits[(mix * 0x9E3779B97F4A7C15ull) >> 54];
@@ -646,34 +650,36 @@ public:
     template <typename F>
     void EditStyle(int kind, M::Id member, int side, const Variant& value, F f) {
         TXlSheet& sheet = Sheet();
-        CheckSize();
         TEditKey key;
-        key.Kind = static_cast<std::uint16_t>(kind);
-        key.Side = static_cast<std::uint16_t>(side);
-        key.Member = member;
+        key.Head = TEditKey::Edit(kind, member, side);
         key.Value = value.IsString() ? (Int64(1) << 62) | FBook->TextId(member, value.StringValue())
                                      : std::bit_cast<Int64>(value.AsDouble());
-        for (int r = FRange.Row1; r <= FRange.Row2; ++r)
-            for (int c = FRange.Col1; c <= FRange.Col2; ++c) {
-                TXlCell& cell = sheet.At(r, c);
-                key.Style = cell.StyleId;
-                TBookState::TRecentEdit& recent = FBook->RecentEdit(key);
-                if (recent.Style != ~0u && recent.Key == key) {
-                    cell.StyleId = recent.Style;
-                    continue;
-                }
-                auto hit = FBook->Transitions.find(key);
-                if (hit != FBook->Transitions.end()) {
-                    cell.StyleId = hit->second;
-                } else {
-                    TXlStyle s = Styles().Get(cell.StyleId);
-                    f(s);
-                    cell.StyleId = Styles().Intern(s);
-                    FBook->Transitions.emplace(key, cell.StyleId);
-                }
-                recent.Key = key;
-                recent.Style = cell.StyleId;
+        auto edit = [&](TXlCell& cell) {
+            key.SetStyle(cell.StyleId);
+            TBookState::TRecentEdit& recent = FBook->RecentEdit(key);
+            if (recent.Style != ~0u && recent.Key == key) {
+                cell.StyleId = recent.Style;
+                return;
             }
+            auto hit = FBook->Transitions.find(key);
+            if (hit != FBook->Transitions.end()) {
+                cell.StyleId = hit->second;
+            } else {
+                TXlStyle s = Styles().Get(cell.StyleId);
+                f(s);
+                cell.StyleId = Styles().Intern(s);
+                FBook->Transitions.emplace(key, cell.StyleId);
+            }
+            recent.Key = key;
+            recent.Style = cell.StyleId;
+        };
+        if (FRange.IsSingle()) {  // the common case: one cell
+            edit(sheet.At(FRange.Row1, FRange.Col1));
+            return;
+        }
+        CheckSize();
+        for (int r = FRange.Row1; r <= FRange.Row2; ++r)
+            for (int c = FRange.Col1; c <= FRange.Col2; ++c) edit(sheet.At(r, c));
     }
     const TXlStyle& FirstStyle() const {
         const TXlCell* cell = Sheet().Find(FRange.Row1, FRange.Col1);
