@@ -14,16 +14,19 @@ Variant::Variant(std::shared_ptr<TAutoObject> v) : FType(v ? varDispatch : varEm
     if (v) new (&FDisp) std::shared_ptr<TAutoObject>(std::move(v));
 }
 
+namespace {
 
-Variant Variant::Invoke(std::u16string_view member, TInvokeKind kind,
-                        std::initializer_list<Variant> args) const {
-    if (!IsDispatch()) {
-        const WideString name(member);
-        throw EOleException(WideString(name).append(u": the value holds no automation object"), name);
-    }
-    // The caller's value holds the object through the call (see TAutoObject).
+// The failures of a call, out of Invoke, which every call passes, so that
+// its own path stays a test and a call.
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseNoObject(std::u16string_view member) {
+    const WideString name(member);
+    throw EOleException(WideString(name).append(u": the value holds no automation object"), name);
+}
+
+// The exception in flight, raised again as EOleException naming the member.
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseFromCall(std::u16string_view member) {
     try {
-        return FDisp->Invoke(member, kind, std::span<const Variant>(args.begin(), args.size()));
+        throw;
     } catch (const EOleException& e) {
         // An object's own refusal that does not say which member it was.
         if (!e.Source().empty()) throw;
@@ -32,6 +35,19 @@ Variant Variant::Invoke(std::u16string_view member, TInvokeKind kind,
         throw EOleException(WideString(member).append(u": ").append(e.Message()), WideString(member));
     } catch (const std::bad_alloc&) {
         throw EOleException(WideString(member).append(u": out of memory"), WideString(member));
+    }
+}
+
+}  // namespace
+
+Variant Variant::Invoke(std::u16string_view member, TInvokeKind kind,
+                        std::initializer_list<Variant> args) const {
+    if (!IsDispatch()) RaiseNoObject(member);
+    // The caller's value holds the object through the call (see TAutoObject).
+    try {
+        return FDisp->Invoke(member, kind, std::span<const Variant>(args.begin(), args.size()));
+    } catch (...) {
+        RaiseFromCall(member);
     }
 }
 

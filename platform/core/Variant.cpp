@@ -88,6 +88,22 @@ void Variant::CastError(TVarType target) const {
 
 // ---- Conversions ----
 
+void Variant::DestroyPayload() noexcept {
+    switch (PayloadOf(FType)) {
+        case TPayload::Plain:
+            break;
+        case TPayload::Text:
+            FStr.~WideString();
+            break;
+        case TPayload::Object:
+            FDisp.~shared_ptr();
+            break;
+        case TPayload::Elements:
+            FArray.~shared_ptr();
+            break;
+    }
+}
+
 Extended Variant::AsExtended() const {
     switch (FType) {
         case varEmpty:
@@ -279,7 +295,8 @@ WideString Variant::AsString() const {
 WideString VarToStr(const Variant& v) { return v.IsNull() ? WideString() : v.AsString(); }
 
 WideString VarTypeAsText(TVarType type) {
-    if ((type & ~varTypeMask) == varArray) return WideString(u"Array ").append(VarTypeAsText(type & varTypeMask));
+    if ((type & ~varTypeMask) == varArray)
+        return WideString(u"Array ").append(VarTypeAsText(type & varTypeMask));
     switch (type) {
         case varVariant:
             return u"Variant";

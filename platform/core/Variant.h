@@ -303,21 +303,8 @@ private:
         other.FType = varEmpty;
         other.FInt = 0;
     }
-    void DestroyPayload() noexcept {
-        switch (PayloadOf(FType)) {
-            case TPayload::Plain:
-                break;
-            case TPayload::Text:
-                FStr.~WideString();
-                break;
-            case TPayload::Object:
-                FDisp.~shared_ptr();
-                break;
-            case TPayload::Elements:
-                FArray.~shared_ptr();
-                break;
-        }
-    }
+    // Out of line: the destructor's inline part stays a type test.
+    void DestroyPayload() noexcept;
 
     TVarType FType = varEmpty;
     union {

@@ -211,7 +211,7 @@ constexpr std::u16string_view kMemberNames[M::Count_] = {
 
 // Equal code units, compared as bytes: the character-wise comparison of
 // u16 strings runs a loop per unit, and these checks sit on every call.
-bool SameUnits(std::u16string_view a, std::u16string_view b) {
+inline bool SameUnits(std::u16string_view a, std::u16string_view b) {
     // The linker merges equal literals, so a caller's member name is often
     // the very text of the table.
     return a.size() == b.size() &&
