@@ -104,7 +104,7 @@ public:
         }
         return *this;
     }
-    ~Variant() {
+    [[gnu::always_inline]] ~Variant() {
         if (PayloadOf(FType) != TPayload::Plain) DestroyPayload();
     }
 

@@ -581,7 +581,7 @@ public:
         : FApp(std::move(app)), FBook(std::move(book)), FSheet(sheet) {}
     // The sheet, refused once it was deleted; its place is remembered, so
     // that the check is one comparison while the book keeps its order.
-    TXlSheet& Sheet() const {
+    [[gnu::always_inline]] TXlSheet& Sheet() const {
         const auto& sheets = FBook->Model.Sheets;
         if (FPlace >= sheets.size() || sheets[FPlace].get() != FSheet)
             FPlace = static_cast<std::size_t>(SheetIndexOf(*FBook, FSheet));
