@@ -9,6 +9,7 @@
 // weighs on both alike.  Times are processor time.  Prints the export
 // times, the import time of the exported workbook, then, last, "excel
 // export ratio: X" (the export over libxlsxwriter alone).
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -155,8 +156,10 @@ int main() {
     auto grid = std::make_unique<TKivGrid>(nullptr);
     fill(*grid);
     const std::string dir = Utf16ToUtf8(GetTempDir());
-    const WideString exported = Utf8ToUtf16(dir + "bench_excel_export.xlsx");
-    const std::string direct = dir + "bench_excel_direct.xlsx";
+    // Named by the process, so that two runs at once keep to their own files.
+    const std::string stem = dir + "bench_excel_" + std::to_string(getpid());
+    const WideString exported = Utf8ToUtf16(stem + "_export.xlsx");
+    const std::string direct = stem + "_direct.xlsx";
 
     bool ok = true;
     const auto [exportTime, directTime] = alternating(
