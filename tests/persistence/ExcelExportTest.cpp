@@ -100,6 +100,17 @@ TEST(ExcelExportRules, NumberFormats) {
     }
 }
 
+// A recorder of one case of a table, standing in for both classes while it lives.
+struct TCaseRecorder : TAutoRecorder {
+    TOleClassOverride App{u"Excel.Application", Factory(u"app")};
+    TOleClassOverride Sheet{u"Excel.Sheet", Factory(u"sheet")};
+    // One sheet, whose columns measure 12 px at any width.
+    void OneSheet() {
+        Answer(u"Count", K::Method, 1);
+        Answer(u"Width", K::Method, 9.0);
+    }
+};
+
 class ExcelExportTest : public test::GridTest<> {
 protected:
     explicit ExcelExportTest(test::GridHost host = test::GridHost::None) : GridTest(host) {}
@@ -252,11 +263,8 @@ TEST_F(ExcelExportTest, BorderRuleForOneSide) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshGrid();
-        TAutoRecorder local;
-        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
-        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
-        local.Answer(u"Count", K::Method, 1);
-        local.Answer(u"Width", K::Method, 9.0);
+        TCaseRecorder local;
+        local.OneSheet();
         grid->SetRows(1);
         grid->SetCols(1);
         TCellInfo* cell = grid->Cells(0, 0);
@@ -351,9 +359,7 @@ TEST_F(ExcelExportWindowTest, HiddenRowsAndColumnsExportAtSizeZeroOrAreLeftOut) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshGrid();
-        TAutoRecorder local;
-        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
-        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        TCaseRecorder local;
         local.Answer(u"Count", K::Method, 1);
         local.Script([n = 0](const TAutoCall& call) mutable -> std::optional<Variant> {
             // Column 1 measures 12 px at width 1 and 19 px at width 2.
@@ -405,9 +411,7 @@ TEST_F(ExcelExportTest, SheetSetUpInAnExistingWorkbook) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TAutoRecorder local;
-        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
-        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        TCaseRecorder local;
         local.Answer(u"Count", K::Method, c.count);
         local.Answer(u"Width", K::Method, 9.0);
         grid->SetRows(1);
@@ -662,9 +666,7 @@ TEST_F(ExcelExportTest, ImportMapsTheSheetsConstantsOntoTheCell) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshGrid();
-        TAutoRecorder local;
-        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
-        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
+        TCaseRecorder local;
         local.Answer(u"Comment", K::Method, Variant());
         local.Script([&c](const TAutoCall& call) -> std::optional<Variant> {
             for (const Answer& a : c.answers)
@@ -739,11 +741,8 @@ TEST_F(ExcelExportTest, BordersFollowMergesAndTheCellDataHandler) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshGrid();
-        TAutoRecorder local;
-        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
-        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
-        local.Answer(u"Count", K::Method, 1);
-        local.Answer(u"Width", K::Method, 9.0);
+        TCaseRecorder local;
+        local.OneSheet();
         grid->SetRows(2);
         grid->SetCols(2);
         grid->Cells(0, 0)->SetCols(2);
@@ -784,11 +783,8 @@ TEST_F(ExcelExportTest, AGridResizedDuringTheExportIsExportedAsFarAsBothReach) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshGrid();
-        TAutoRecorder local;
-        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
-        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
-        local.Answer(u"Count", K::Method, 1);
-        local.Answer(u"Width", K::Method, 9.0);
+        TCaseRecorder local;
+        local.OneSheet();
         grid->SetRows(2);
         grid->SetCols(2);
         grid->OnImportExportProgress = [&](TObject*, int, int pos) {
@@ -865,11 +861,8 @@ TEST_F(ExcelExportTest, ARefusedFormulaWritesItsLastResultElseItsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshGrid();
-        TAutoRecorder local;
-        TOleClassOverride useApp(u"Excel.Application", local.Factory(u"app"));
-        TOleClassOverride useSheet(u"Excel.Sheet", local.Factory(u"sheet"));
-        local.Answer(u"Count", K::Method, 1);
-        local.Answer(u"Width", K::Method, 9.0);
+        TCaseRecorder local;
+        local.OneSheet();
         local.FailOn(u"Formula", K::PropertyPut);
         grid->SetRows(1);
         grid->SetCols(2);
