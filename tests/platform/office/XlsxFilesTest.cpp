@@ -98,7 +98,9 @@ void SaveThenOpenKeepsEveryPart(const char16_t* merged, const char16_t* lastCove
         const Variant shapes = app.OleFunction(u"Selection").OleFunction(u"ShapeRange");
         shapes.OleProcedure(u"IncrementTop", 3.0);
         shapes.OleProcedure(u"IncrementLeft", 6.0);
-        book.OleFunction(u"Sheets").OleFunction(u"Add").OlePropertySet(u"Name", u"Second");
+        const Variant second = book.OleFunction(u"Sheets").OleFunction(u"Add");
+        second.OlePropertySet(u"Name", u"Second");
+        second.OlePropertyGet(u"Cells", 2, 2).OlePropertySet(u"Value", u"on the second sheet");
         book.OleProcedure(u"SaveAs", file);
         book.OleProcedure(u"Close");
     }
@@ -107,6 +109,9 @@ void SaveThenOpenKeepsEveryPart(const char16_t* merged, const char16_t* lastCove
     const Variant book = app.OleFunction(u"ActiveWorkBook");
     EXPECT_EQ(book.OleFunction(u"Sheets").OleFunction(u"Count").AsInteger(), 2);
     EXPECT_EQ(textOf(book.OlePropertyGet(u"Sheets", 1).OleFunction(u"Name")), "Second");
+    EXPECT_EQ(
+        textOf(book.OlePropertyGet(u"Sheets", 1).OlePropertyGet(u"Cells", 2, 2).OlePropertyGet(u"Value")),
+        "on the second sheet");
     const Variant sheet = book.OlePropertyGet(u"Sheets", 2);
     EXPECT_EQ(textOf(sheet.OleFunction(u"Name")), "Data");
     auto cell = [&](int r, int c) { return sheet.OlePropertyGet(u"Cells", r, c); };
