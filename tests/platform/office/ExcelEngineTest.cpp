@@ -368,7 +368,13 @@ TEST(ExcelEngine, CommentsFontsAlignmentsAndUnknownMembers) {
 }
 
 TEST(ExcelEngine, RangeAddresses) {
+    // A fresh sheet is asked the refused addresses first, the empty one
+    // before any other; each accepted one is asked twice in a row (a caller
+    // asks for one cell's format, then for its borders).
     Book b;
+    for (const char16_t* text : {u"", u"A0", u"A01", u"XFE1", u"AAAA1", u"A1048577", u":A1", u"A1:B", u"A1B2",
+                                 u"A1:B2:C3", u"$$A1", u"1A", u"A 1"})
+        EXPECT_THROW(b.Range(text), EOleException) << Utf16ToUtf8(text);
     const std::pair<const char16_t*, const char*> accepted[] = {
         {u"B3", "B3"},
         {u"$B$3", "B3"},
@@ -379,10 +385,9 @@ TEST(ExcelEngine, RangeAddresses) {
         {u"XFD1048576", "XFD1048576"},
     };
     for (const auto& [text, address] : accepted)
-        EXPECT_EQ(S(b.Range(text).OlePropertyGet(u"Address")), address) << Utf16ToUtf8(text);
-    for (const char16_t* text : {u"", u"A0", u"A01", u"XFE1", u"AAAA1", u"A1048577", u":A1", u"A1:B", u"A1B2",
-                                 u"A1:B2:C3", u"$$A1", u"1A", u"A 1"})
-        EXPECT_THROW(b.Range(text), EOleException) << Utf16ToUtf8(text);
+        for (int time = 0; time < 2; ++time)
+            EXPECT_EQ(S(b.Range(text).OlePropertyGet(u"Address")), address) << Utf16ToUtf8(text);
+    EXPECT_THROW(b.Range(u"A0"), EOleException);
 }
 
 TEST(ExcelEngine, MemberNamesIgnoreCaseAndAReusedNameBufferIsReadAgain) {
