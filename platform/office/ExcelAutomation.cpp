@@ -661,15 +661,7 @@ public:
                 cell.StyleId = recent.Style;
                 return;
             }
-            auto hit = FBook->Transitions.find(key);
-            if (hit != FBook->Transitions.end()) {
-                cell.StyleId = hit->second;
-            } else {
-                TXlStyle s = Styles().Get(cell.StyleId);
-                f(s);
-                cell.StyleId = Styles().Intern(s);
-                FBook->Transitions.emplace(key, cell.StyleId);
-            }
+            cell.StyleId = EditedStyle(key, cell.StyleId, f);
             recent.Key = key;
             recent.Style = cell.StyleId;
         };
@@ -680,6 +672,19 @@ public:
         CheckSize();
         for (int r = FRange.Row1; r <= FRange.Row2; ++r)
             for (int c = FRange.Col1; c <= FRange.Col2; ++c) edit(sheet.At(r, c));
+    }
+    // The style `style` becomes by the edit `key`, made by `f` when it was
+    // not met before.  Apart from EditStyle, whose recent-edit hit is the
+    // path of nearly every call.
+    template <typename F>
+    [[gnu::noinline]] std::uint32_t EditedStyle(const TEditKey& key, std::uint32_t style, F f) {
+        auto hit = FBook->Transitions.find(key);
+        if (hit != FBook->Transitions.end()) return hit->second;
+        TXlStyle s = Styles().Get(style);
+        f(s);
+        const std::uint32_t edited = Styles().Intern(s);
+        FBook->Transitions.emplace(key, edited);
+        return edited;
     }
     const TXlStyle& FirstStyle() const {
         const TXlCell* cell = Sheet().Find(FRange.Row1, FRange.Col1);
