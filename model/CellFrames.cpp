@@ -108,10 +108,12 @@ bool TCellInfo::InternalBottomLine() const { return !FRecord || FRecord->Get(B::
 namespace {
 
 // The row record of a cell that lies in a grouped column inside the grouped
-// row range; nullptr when the grouping rules do not apply to it.
-const TRowInfo* groupedRow(const TCustomKivGrid& Grid, int Row, const TKivColumn* Column) {
-    if (!Column || !Column->GetGrouped()) return nullptr;
+// row range; nullptr when the grouping rules do not apply to it.  The row
+// range is looked at first: it is cheaper than finding the column.
+const TRowInfo* groupedRow(const TCustomKivGrid& Grid, int Row, const TCellInfo& Cell) {
     if (Row < Grid.GetGroupBeginRow() || Row > Grid.GetGroupEndRow()) return nullptr;
+    const TKivColumn* Column = Cell.GetColumn();
+    if (!Column || !Column->GetGrouped()) return nullptr;
     const auto& rows = Grid.GetRowInfos();
     if (Row < 0 || Row >= static_cast<int>(rows.size())) return nullptr;
     return &rows[static_cast<std::size_t>(Row)];
@@ -124,7 +126,7 @@ int rowType(const TRowInfo& Info) { return Info.RowType == 3 ? 2 : Info.RowType;
 
 bool TCellInfo::GetTopLine() const {
     const bool stored = InternalTopLine();
-    const TRowInfo* info = groupedRow(*FGrid, FRow, GetColumn());
+    const TRowInfo* info = groupedRow(*FGrid, FRow, *this);
     if (!info) return stored;
     const int type = rowType(*info);
     const int level = info->Level;
@@ -136,7 +138,7 @@ bool TCellInfo::GetTopLine() const {
 
 bool TCellInfo::GetBottomLine() const {
     const bool stored = InternalBottomLine();
-    const TRowInfo* info = groupedRow(*FGrid, FRow, GetColumn());
+    const TRowInfo* info = groupedRow(*FGrid, FRow, *this);
     if (!info) return stored;
     const int type = rowType(*info);
     const int level = info->Level;
