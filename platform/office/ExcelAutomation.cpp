@@ -220,27 +220,20 @@ inline bool SameUnits(std::u16string_view a, std::u16string_view b) {
 
 constexpr char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
-// Member names to IDs.  Callers mostly spell a name as it is listed, so a
-// first table finds the listed spelling by a hash of its length and three of
-// its units, with one exact comparison; any other spelling goes to the
-// second, which ignores case.
+// Member names to IDs, ignoring case, by a fixed hash table built when the
+// program is compiled.  The calls' own path goes through the cache below.
 class TMemberTable {
 public:
     constexpr TMemberTable() {
         for (int id = 1; id < M::Count_; ++id) {
-            Place(FExact, ExactHash(kMemberNames[id]), static_cast<M::Id>(id));
-            Place(FFolded, FoldedHash(kMemberNames[id]), static_cast<M::Id>(id));
+            std::size_t slot = Hash(kMemberNames[id]) & kMask;
+            while (FSlots[slot] != M::Unknown) slot = (slot + 1) & kMask;
+            FSlots[slot] = static_cast<M::Id>(id);
         }
     }
     M::Id Find(std::u16string_view name) const {
-        if (name.empty()) return M::Unknown;
-        for (std::size_t slot = ExactHash(name) & kMask;; slot = (slot + 1) & kMask) {
-            const M::Id id = FExact[slot];
-            if (id == M::Unknown) break;
-            if (SameUnits(kMemberNames[id], name)) return id;
-        }
-        for (std::size_t slot = FoldedHash(name) & kMask;; slot = (slot + 1) & kMask) {
-            const M::Id id = FFolded[slot];
+        for (std::size_t slot = Hash(name) & kMask;; slot = (slot + 1) & kMask) {
+            const M::Id id = FSlots[slot];
             if (id == M::Unknown) return M::Unknown;
             const std::u16string_view known = kMemberNames[id];
             if (known.size() == name.size() &&
@@ -253,23 +246,12 @@ public:
 private:
     static constexpr std::size_t kSize = 256;  // well over twice the members
     static constexpr std::size_t kMask = kSize - 1;
-    static constexpr std::size_t ExactHash(std::u16string_view n) {
-        const std::uint32_t h = (static_cast<std::uint32_t>(n.size()) * 0x9E3779B1u) ^ (n[0] * 0x85EBCA77u) ^
-                                (n.back() * 0xC2B2AE3Du) ^ (n[n.size() / 2] * 0x27D4EB2Fu);
-        return (h * 0x9E3779B1u) >> 24;
-    }
-    static constexpr std::size_t FoldedHash(std::u16string_view name) {
+    static constexpr std::size_t Hash(std::u16string_view name) {
         std::uint32_t h = 2166136261u;
         for (char16_t c : name) h = (h ^ FoldCase(c)) * 16777619u;
         return h;
     }
-    static constexpr void Place(M::Id (&slots)[kSize], std::size_t hash, M::Id id) {
-        std::size_t slot = hash & kMask;
-        while (slots[slot] != M::Unknown) slot = (slot + 1) & kMask;
-        slots[slot] = id;
-    }
-    M::Id FExact[kSize] = {};
-    M::Id FFolded[kSize] = {};
+    M::Id FSlots[kSize] = {};
 };
 
 constexpr TMemberTable kMemberTable;
