@@ -24,6 +24,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
 #include "platform/data/DB.h"
+#include "platform/graphics/DeviceCaps.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Regions.h"

@@ -20,6 +20,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Regions.h"
+#include "platform/graphics/Text.h"
 #include "platform/print/PrintUnits.h"
 #include "printing/KivPrint.h"
 

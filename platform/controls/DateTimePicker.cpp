@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/graphics/DrawParts.h"
+#include "platform/graphics/DeviceCaps.h"
 #include "platform/graphics/Text.h"
 #include "platform/windows/Input.h"
 
