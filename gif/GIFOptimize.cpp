@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "gif/GIFImage.h"
+#include "platform/graphics/GraphicsObjects.h"
 
 namespace kiv {
 
@@ -37,7 +38,7 @@ public:
     TSteps(TGIFImage& image, int frames) : FImage(image), FTotal(std::max(1, 6 * frames)) {}
     void Add(int steps) { FDone += steps; }
     void Report() {
-        FImage.Progress(&FImage, psRunning, static_cast<int>(Int64{FDone} * 100 / FTotal), false, TRect{},
+        FImage.Progress(&FImage, psRunning, MulDiv(FDone, 100, FTotal), false, TRect{},
                         WideString(gifmsg::sProgressOptimizing));
     }
 
