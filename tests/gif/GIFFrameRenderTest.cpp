@@ -7,6 +7,7 @@
 #include "gif/raster/GIFColorReduction.h"
 #include "gif/raster/GIFFrameRender.h"
 #include "tests/gif/GIFColorTestUtil.h"
+#include "tests/gif/GIFTestUtil.h"
 
 namespace kiv {
 namespace {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "tests/gif/GIFColorTestUtil.h"
+#include "tests/gif/GIFTestUtil.h"
 
 namespace kiv {
 namespace {
