@@ -432,6 +432,11 @@ class TGIFExtension : public TGIFItem {
 public:
     explicit TGIFExtension(TGIFSubImage* subImage);
     TGIFSubImage* SubImage() const { return FSubImage; }
+    // Names another frame of the same picture as this extension's frame,
+    // for a block that its list hands on when its own frame goes away.
+    // Only comment and application extensions move: nothing of a frame
+    // refers to them.
+    void SetSubImage(TGIFSubImage* subImage) { FSubImage = subImage; }
     virtual Byte GetExtensionType() const = 0;
     TGIFVersion GetVersion() const override { return gv89a; }
 
@@ -895,7 +900,9 @@ public:
     // next opaque frame covers entirely; ooMerge makes pixels transparent
     // that repeat the frame shown before; ooCrop trims transparent borders
     // (frames that clear their area on disposal stay whole) and deletes
-    // frames left empty, their delay going to the frame before; ooCleanup
+    // frames left empty, their delay going to the frame before and their
+    // comments and application blocks (the looping extension among them)
+    // to the frame after; ooCleanup
     // then drops comments, texts, unknown application blocks, needless
     // looping and control extensions, and empty frames.  No pass reduces
     // colours; without ooCleanup, ooReduceColors with rmPalette raises
@@ -1015,7 +1022,8 @@ private:
     // A painter for these options: a synchronous one plays at once and null
     // is answered; an asynchronous one is listed, not yet started.  onBitmap:
     // it plays on the picture's bitmap and reports every frame.
-    TGIFPainterBase* internalPaint(TCanvas& canvas, const TRect& rect, TGIFDrawOptions options, bool onBitmap);
+    TGIFPainterBase* internalPaint(TCanvas& canvas, const TRect& rect, TGIFDrawOptions options,
+                                   bool onBitmap);
 
     std::unique_ptr<TGIFImageList> FImages;
     std::unique_ptr<TGIFHeader> FHeader;

@@ -7,8 +7,10 @@
 //
 // Sections: helpers, the passes.
 #include <algorithm>
+#include <memory>
 
 #include "gif/GIFImage.h"
+#include "platform/graphics/GraphicsObjects.h"
 
 namespace kiv {
 
@@ -21,6 +23,13 @@ bool usesIndex(const TGIFSubImage& frame, Byte index) {
     return std::find(data.begin(), data.end(), index) != data.end();
 }
 
+// Every pixel of a transparent frame is its transparent index.
+bool showsNothing(const TGIFSubImage& frame) {
+    const Byte t = frame.GraphicControlExtension()->GetTransparentColorIndex();
+    const auto& data = frame.Data();
+    return std::all_of(data.begin(), data.end(), [t](Byte p) { return p == t; });
+}
+
 TRect intersection(const TRect& a, const TRect& b) {
     return Rect(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
                 std::min(a.Bottom, b.Bottom));
@@ -31,13 +40,39 @@ bool clearsOnDisposal(const TGIFSubImage& frame) {
     return gce && (gce->GetDisposal() == dmBackground || gce->GetDisposal() == dmPrevious);
 }
 
+// Hands the comment and application extensions of a frame about to be
+// deleted to the frame that follows it, ahead of that frame's own, so they
+// keep their place in the file; the last frame's go to the one before it.
+// The looping extension of a deleted first frame thus stays on the first
+// frame, where players look for it.
+void handOnExtensions(TGIFImageList& frames, int index) {
+    const int count = frames.Count();
+    if (count < 2) return;
+    TGIFSubImage* frame = frames.Items(index);
+    const bool toNext = index + 1 < count;
+    TGIFSubImage* heir = frames.Items(toNext ? index + 1 : index - 1);
+    TGIFExtensionList& from = frame->Extensions();
+    TGIFExtensionList& to = heir->Extensions();
+    int at = toNext ? 0 : to.Count();
+    for (int e = 0; e < from.Count();) {
+        TGIFExtension* ext = from.Items(e);
+        if (!dynamic_cast<TGIFCommentExtension*>(ext) && !dynamic_cast<TGIFApplicationExtension*>(ext)) {
+            ++e;
+            continue;
+        }
+        std::unique_ptr<TGIFExtension> moved = from.Remove(ext);
+        moved->SetSubImage(heir);
+        to.Insert(at++, std::move(moved));
+    }
+}
+
 // The progress counter of one run.
 class TSteps {
 public:
     TSteps(TGIFImage& image, int frames) : FImage(image), FTotal(std::max(1, 6 * frames)) {}
     void Add(int steps) { FDone += steps; }
     void Report() {
-        FImage.Progress(&FImage, psRunning, static_cast<int>(Int64{FDone} * 100 / FTotal), false, TRect{},
+        FImage.Progress(&FImage, psRunning, MulDiv(FDone, 100, FTotal), false, TRect{},
                         WideString(gifmsg::sProgressOptimizing));
     }
 
@@ -130,22 +165,28 @@ void TGIFImage::Optimize(TGIFOptimizeOptions options, TColorReduction colorReduc
             TGIFSubImage* frame = frames.Items(i);
             // A frame that clears its area on disposal stays whole: cropped,
             // it would clear less.
-            if (frame->Empty() || !frame->Transparent() || clearsOnDisposal(*frame)) continue;
-            TGIFGraphicControlExtension* gce = frame->GraphicControlExtension();
-            const int delay = gce ? gce->GetDelay() : 0;
-            frame->Crop();
-            if (frame->Empty()) {
-                if (i > 0 && delay > 0) {
-                    // The time the emptied frame stood goes to the frame before,
-                    // or the animation would run faster.
-                    TGIFSubImage* before = frames.Items(i - 1);
-                    if (!before->GraphicControlExtension())
-                        before->Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(before));
-                    TGIFGraphicControlExtension* b = before->GraphicControlExtension();
-                    b->SetDelay(static_cast<Word>(std::min(0xFFFF, b->GetDelay() + delay)));
-                }
-                frames.Delete(i);
+            if (frame->Empty() || !frame->Transparent() || !frame->GraphicControlExtension() ||
+                clearsOnDisposal(*frame))
+                continue;
+            const int delay = frame->GraphicControlExtension()->GetDelay();
+            // A frame that shows nothing would crop to nothing (a crop that
+            // empties a frame clears its extensions too): it is deleted.
+            if (!showsNothing(*frame)) {
+                frame->Crop();
+                steps.Report();
+                continue;
             }
+            if (i > 0 && delay > 0) {
+                // The time the emptied frame stood goes to the frame before,
+                // or the animation would run faster.
+                TGIFSubImage* before = frames.Items(i - 1);
+                if (!before->GraphicControlExtension())
+                    before->Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(before));
+                TGIFGraphicControlExtension* b = before->GraphicControlExtension();
+                b->SetDelay(static_cast<Word>(std::min(0xFFFF, b->GetDelay() + delay)));
+            }
+            handOnExtensions(frames, i);
+            frames.Delete(i);
             steps.Report();
         }
     } else {

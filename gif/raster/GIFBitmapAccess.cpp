@@ -1,6 +1,7 @@
 // Scan-line access to bitmaps; see GIFBitmapAccess.h.
 #include "gif/raster/GIFBitmapAccess.h"
 
+#include <algorithm>
 #include <new>
 
 namespace kiv {
@@ -28,6 +29,74 @@ int bitsOf(TPixelFormat format) {
 }
 
 }  // namespace
+
+// ---- The bitmap as a DIB ----
+
+void InitBitmapInfoHeader(const TBitmap* bitmap, TBitmapInfoHeader& info, TPixelFormat pixelFormat) {
+    if (!bitmap || bitmap->GetEmpty()) GIFError(gifmsg::sInvalidBitmap);
+    const int bits = bitsOf(pixelFormat);
+    info = TBitmapInfoHeader{};
+    info.Size = sizeof(TBitmapInfoHeader);
+    info.Width = bitmap->GetWidth();
+    info.Height = bitmap->GetHeight();
+    info.Planes = 1;
+    info.BitCount = static_cast<Word>(bits);
+    info.SizeImage = static_cast<LongWord>(Int64{ScanlineBytes(info.Width, bits, 32)} * info.Height);
+}
+
+void InternalGetDIBSizes(const TBitmap* bitmap, int& infoHeaderSize, int& imageSize,
+                         TPixelFormat pixelFormat) {
+    TBitmapInfoHeader info;
+    InitBitmapInfoHeader(bitmap, info, pixelFormat);
+    infoHeaderSize = static_cast<int>(sizeof(TBitmapInfoHeader));
+    if (info.BitCount <= 8) infoHeaderSize += static_cast<int>(sizeof(TRGBQuad)) << info.BitCount;
+    imageSize = static_cast<int>(info.SizeImage);
+}
+
+bool InternalGetDIB(const TBitmap* bitmap, const TPalette* palette, TBitmapInfo& info, std::span<Byte> bits,
+                    TPixelFormat pixelFormat) {
+    TBitmapInfoHeader header;
+    InitBitmapInfoHeader(bitmap, header, pixelFormat);
+    if (bits.size() < header.SizeImage) return false;
+    const int width = header.Width, height = header.Height, bitCount = header.BitCount;
+
+    // The rows in the asked format, from a copy: the caller's bitmap stays.
+    TBitmap rows;
+    rows.Assign(bitmap);
+    rows.SetTransparent(false);
+    if (palette && !palette->empty() && bitCount <= 8) {
+        // Drawn onto a bitmap with the palette as its colour table, each
+        // pixel takes the nearest of its colours.
+        TBitmap mapped;
+        mapped.SetPixelFormat(pixelFormat);
+        mapped.SetPalette(*palette);
+        mapped.SetSize(width, height);
+        mapped.Canvas()->Draw(0, 0, &rows);
+        rows.Assign(&mapped);
+    } else {
+        rows.SetPixelFormat(pixelFormat);
+    }
+
+    info.Header = header;
+    info.Colors.fill(TRGBQuad{});
+    if (bitCount <= 8) {
+        const TPalette& table = rows.GetPalette();
+        const size_t n = std::min(table.size(), size_t{1} << bitCount);
+        for (size_t i = 0; i < n; ++i)
+            info.Colors[i] =
+                TRGBQuad{static_cast<Byte>(GetBValue(table[i])), static_cast<Byte>(GetGValue(table[i])),
+                         static_cast<Byte>(GetRValue(table[i])), 0};
+    }
+    const size_t lineBytes = static_cast<size_t>(ScanlineBytes(width, bitCount, 32));
+    const size_t copied = std::min(lineBytes, static_cast<size_t>(rows.GetScanLineSize()));
+    for (int y = 0; y < height; ++y) {
+        Byte* line = bits.data() + lineBytes * static_cast<size_t>(height - 1 - y);
+        const Byte* from = rows.ScanLine(y);
+        std::copy(from, from + copied, line);
+        std::fill(line + copied, line + lineBytes, Byte{0});
+    }
+    return true;
+}
 
 // ---- Reader ----
 
@@ -59,7 +128,12 @@ TDIBWriter::~TDIBWriter() {
 
 void TDIBWriter::createDIB() {
     FCreated = true;
-    FInfo = TDIBInfo{FWidth, FHeight, FPixelFormat == pf8bit ? 8 : 24, 0, 0};
+    FInfo = TBitmapInfoHeader{};
+    FInfo.Size = sizeof(TBitmapInfoHeader);
+    FInfo.Width = FWidth;
+    FInfo.Height = FHeight;
+    FInfo.Planes = 1;
+    FInfo.BitCount = static_cast<Word>(bitsOf(FPixelFormat));
     try {
         FBits = std::make_unique<TBitmap>();
         FBits->SetPixelFormat(FPixelFormat);

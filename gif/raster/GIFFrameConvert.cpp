@@ -18,6 +18,7 @@
 #include "gif/raster/GIFColorReduction.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/Metafile.h"
 
@@ -101,7 +102,7 @@ void TGIFSubImage::convertRows(TBitmap& bitmap) {
     const int w = Width(), h = Height();
     auto progress = [&](int row) {
         if (FImage && row % 32 == 0)
-            FImage->Progress(this, psRunning, static_cast<int>(Int64{row} * 100 / h), false, TRect{},
+            FImage->Progress(this, psRunning, MulDiv(row, 100, h), false, TRect{},
                              WideString(sProgressConverting));
     };
 

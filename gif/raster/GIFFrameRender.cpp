@@ -19,6 +19,7 @@
 #include "gif/raster/GIFBitmapAccess.h"
 #include "gif/raster/GIFColorReduction.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/RasterOps.h"
 
 namespace kiv {
@@ -36,8 +37,6 @@ TPalette colorsOf(TGIFColorMap& map) {
     }
     return palette;
 }
-
-int mulDiv(int a, int b, int c) { return c == 0 ? -1 : static_cast<int>(Int64{a} * b / c); }
 
 }  // namespace
 
@@ -121,7 +120,7 @@ void TGIFSubImage::render(bool dither) {
 
     for (int y = 0; y < h; ++y) {
         if (y % 32 == 0 && FImage)
-            FImage->Progress(this, psRunning, mulDiv(y, 100, h), false, TRect{}, WideString(sRendering));
+            FImage->Progress(this, psRunning, MulDiv(y, 100, h), false, TRect{}, WideString(sRendering));
         const Byte* src = FData.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
         Byte* dst = writer.GetScanline(y);
         Byte* mask = wantMask ? maskBits.data() + maskRow * static_cast<size_t>(y) : nullptr;
@@ -210,8 +209,8 @@ TRect TGIFSubImage::ScaleRect(const TRect& rect) const {
     const int ph = FImage ? FImage->GetHeight() : Height();
     const int rw = rect.Right - rect.Left, rh = rect.Bottom - rect.Top;
     if (pw <= 0 || ph <= 0) return rect;
-    return Rect(mulDiv(Left(), rw, pw) + rect.Left, mulDiv(Top(), rh, ph) + rect.Top,
-                mulDiv(Left() + Width(), rw, pw) + rect.Left, mulDiv(Top() + Height(), rh, ph) + rect.Top);
+    return Rect(MulDiv(Left(), rw, pw) + rect.Left, MulDiv(Top(), rh, ph) + rect.Top,
+                MulDiv(Left() + Width(), rw, pw) + rect.Left, MulDiv(Top() + Height(), rh, ph) + rect.Top);
 }
 
 void TGIFSubImage::Draw(TCanvas& canvas, const TRect& rect, bool transparent, bool tile) {

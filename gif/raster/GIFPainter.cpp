@@ -14,9 +14,9 @@
 #include "gif/raster/GIFPainter.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/core/Clock.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/RasterOps.h"
 #include "platform/windows/Window.h"
 
@@ -26,17 +26,6 @@ int GIFDelayExp = 12;
 int GIFDefaultDelay = 10;
 int GIFMinimumDelay = 3;
 int GIFMaximumDelay = 1000;
-
-namespace {
-
-// a * b / c rounded half away from zero, as the system's MulDiv.
-Int64 mulDiv64(Int64 a, Int64 b, Int64 c) {
-    const Int64 p = a * b;
-    const Int64 q = (std::llabs(p) + c / 2) / c;
-    return p < 0 ? -q : q;
-}
-
-}  // namespace
 
 // ---- Construction ----
 
@@ -241,7 +230,7 @@ void TGIFPainter::waitFrame(int& delay, Int64& mark, Int64& lag) {
         if (speed > 0) {
             const Int64 lost = (now - mark - lag) / 2;
             // 64-bit: no delay and speed can make this overflow.
-            ms = mulDiv64(Int64{delay} * GIFDelayExp - lost, 100, speed);
+            ms = MulDiv(Int64{delay} * GIFDelayExp - lost, 100, speed);
             lag = ms;
         } else if (async) {
             endless = true;

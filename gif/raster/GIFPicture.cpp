@@ -20,6 +20,7 @@
 #include "gif/raster/GIFColorReduction.h"
 #include "gif/raster/GIFPainter.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/RasterOps.h"
 
 namespace kiv {
@@ -47,7 +48,8 @@ TPalette TGIFImage::GetPalette() {
         return FGlobalPalette;
     }
     if (ColorMap().Count() > 0) {
-        for (int i = 0; i < ColorMap().Count(); ++i) FGlobalPalette.push_back(GIFColorToRGB(ColorMap().Entry(i)));
+        for (int i = 0; i < ColorMap().Count(); ++i)
+            FGlobalPalette.push_back(GIFColorToRGB(ColorMap().Entry(i)));
         return FGlobalPalette;
     }
     if (!Empty()) return FImages->Items(0)->GetPalette();
@@ -131,8 +133,7 @@ void TGIFImage::Assign(const TGIFImage& source) {
             auto frame = std::make_unique<TGIFSubImage>(this);
             frame->Assign(*source.FImages->Items(i));
             Add(std::move(frame));
-            Progress(this, psRunning, static_cast<int>(Int64{i + 1} * 100 / count), false, TRect{},
-                     WideString(sCopying));
+            Progress(this, psRunning, MulDiv(i + 1, 100, count), false, TRect{}, WideString(sCopying));
         }
     } catch (...) {
         Progress(this, psEnding, 0, false, TRect{}, WideString(sCopying));
@@ -276,8 +277,8 @@ void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) {
         TBitmap* bitmap = newBitmap();
         target = bitmap->Canvas();
         targetRect = Rect(0, 0, GetWidth(), GetHeight());
-        StretchBlt(target, 0, 0, GetWidth(), GetHeight(), &canvas, rect.Left, rect.Top, rect.Right - rect.Left,
-                   rect.Bottom - rect.Top, SRCCOPY);
+        StretchBlt(target, 0, 0, GetWidth(), GetHeight(), &canvas, rect.Left, rect.Top,
+                   rect.Right - rect.Left, rect.Bottom - rect.Top, SRCCOPY);
     }
     TGIFPainterBase* painter = internalPaint(*target, targetRect, FDrawOptions, !direct);
     if (painter) {

@@ -19,13 +19,27 @@ namespace kiv {
 
 namespace {
 
+// Real files have at most a few dozen scans.  Each scan of a progressive
+// file walks the coefficients of the whole image, so a small file of
+// thousands of (empty) scans would hold the decoder for minutes.
+constexpr int kMaxJpegScans = 100;
+
 struct TJpegError {
     jpeg_error_mgr Manager;
     std::jmp_buf Jump;
+    volatile bool TooManyScans;  // set between setjmp and longjmp
 };
 
 void jpegErrorExit(j_common_ptr cinfo) {
     auto* error = reinterpret_cast<TJpegError*>(cinfo->err);
+    std::longjmp(error->Jump, 1);
+}
+
+// The decoder's progress monitor: refuses a file past the scan limit.
+void jpegCountScans(j_common_ptr cinfo) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxJpegScans) return;
+    auto* error = reinterpret_cast<TJpegError*>(cinfo->err);
+    error->TooManyScans = true;
     std::longjmp(error->Jump, 1);
 }
 
@@ -47,18 +61,28 @@ struct TDecodeJob {
 bool decodeJpeg(TDecodeJob* job) {
     jpeg_decompress_struct cinfo;
     TJpegError error;
+    error.TooManyScans = false;
     cinfo.err = jpeg_std_error(&error.Manager);
     error.Manager.error_exit = jpegErrorExit;
     error.Manager.output_message = jpegOutputMessage;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = jpegCountScans;
     if (setjmp(error.Jump)) {
-        job->Code = error.Manager.msg_code;
-        error.Manager.format_message(reinterpret_cast<j_common_ptr>(&cinfo), job->Message);
+        if (error.TooManyScans) {
+            job->Code = 0;
+            std::snprintf(job->Message, sizeof job->Message, "the image has more than %d scans",
+                          kMaxJpegScans);
+        } else {
+            job->Code = error.Manager.msg_code;
+            error.Manager.format_message(reinterpret_cast<j_common_ptr>(&cinfo), job->Message);
+        }
         jpeg_destroy_decompress(&cinfo);
         std::free(job->Pixels);
         job->Pixels = nullptr;
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, job->Data, job->Size);
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > MaxBitmapDimension ||

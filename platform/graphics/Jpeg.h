@@ -30,8 +30,9 @@ public:
     std::unique_ptr<TGraphic> NewGraphic() const override { return std::make_unique<TJPEGImage>(); }
 
     // Reads one JPEG from the stream's position; the stream is left after its
-    // end-of-image marker.  Bad data raises EInvalidGraphic, leaves the
-    // picture unchanged and puts the stream back.
+    // end-of-image marker.  Bad data, and a file of more scans than real
+    // files have (each scan costs a pass over the whole image), raise
+    // EInvalidGraphic, leave the picture unchanged and put the stream back.
     void LoadFromStream(TStream& Stream) override;
     // An empty image raises EInvalidGraphicOperation and writes nothing.
     void SaveToStream(TStream& Stream) override;

@@ -1,6 +1,11 @@
 // Scan-line access: row sizes, the writer's colour table and row order, a
-// writer that writes nothing, the reader's copy, and the errors.
+// writer that writes nothing, the reader's copy, and the errors; a bitmap
+// described and copied out as a DIB in each format.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "gif/raster/GIFBitmapAccess.h"
 #include "tests/gif/GIFColorTestUtil.h"
@@ -123,6 +128,143 @@ TEST(GIFBitmapAccess, Errors) {
          "Image has no DIB"},
     };
     for (const Case& c : cases) EXPECT_EQ(MessageOf(c.run), c.expected) << c.name;
+}
+
+// ---- The bitmap as a DIB ----
+
+// 3 x 2: black, white, red over red, red, white.  Each format's rows are
+// padded to 4 bytes and stored bottom-up; the indexed formats without a
+// palette take the standard tables (black and white; the 16 colours, red at
+// 9 and white at 15; those 16 first in the 256).
+TEST(GIFBitmapAccess, InternalGetDIBCopiesTheRowsBottomUpInEachFormat) {
+    auto truecolour = Bitmap24(3, 2, {clBlack, clWhite, clRed, clRed, clRed, clWhite});
+    // An 8-bit bitmap keeps its own table and indexes.
+    auto indexed = Bitmap8(3, 2, {RGB(1, 2, 3), RGB(4, 5, 6)}, {0, 1, 1, 1, 0, 0});
+    const TPalette custom = {clWhite, RGB(200, 0, 0), clBlack};
+    struct Case {
+        const char* Name;
+        const TBitmap* Source;
+        TPixelFormat Format;
+        const TPalette* Palette;
+        int BitCount, InfoSize;
+        std::vector<Byte> Bits;       // bottom row first
+        std::vector<TRGBQuad> Table;  // the whole table, zeros after these (none given: standard)
+    };
+    const TRGBQuad black{0, 0, 0, 0}, white{255, 255, 255, 0};
+    const Case cases[] = {
+        {"1 bit: red is nearest black",
+         truecolour.get(),
+         pf1bit,
+         nullptr,
+         1,
+         48,
+         {0x20, 0, 0, 0, 0x40, 0, 0, 0},
+         {black, white}},
+        {"4 bits, two pixels a byte, high nibble first",
+         truecolour.get(),
+         pf4bit,
+         nullptr,
+         4,
+         104,
+         {0x99, 0xF0, 0, 0, 0x0F, 0x90, 0, 0},
+         {}},
+        {"8 bits", truecolour.get(), pf8bit, nullptr, 8, 1064, {9, 9, 15, 0, 0, 15, 9, 0}, {}},
+        {"24 bits, blue green red",
+         truecolour.get(),
+         pf24bit,
+         nullptr,
+         24,
+         40,
+         {0, 0, 255, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 255, 0, 0, 0},
+         {}},
+        {"8 bits through a palette: nearest entries",
+         truecolour.get(),
+         pf8bit,
+         &custom,
+         8,
+         1064,
+         {1, 1, 0, 0, 2, 0, 1, 0},
+         {white, {0, 0, 200, 0}, black}},
+        {"an 8-bit bitmap keeps its table",
+         indexed.get(),
+         pf8bit,
+         nullptr,
+         8,
+         1064,
+         {1, 0, 0, 0, 0, 1, 1, 0},
+         {{3, 2, 1, 0}, {6, 5, 4, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int infoSize = 0, imageSize = 0;
+        InternalGetDIBSizes(c.Source, infoSize, imageSize, c.Format);
+        EXPECT_EQ(infoSize, c.InfoSize);
+        EXPECT_EQ(imageSize, static_cast<int>(c.Bits.size()));
+
+        TBitmapInfo info;
+        info.Colors.fill(TRGBQuad{7, 7, 7, 7});
+        std::vector<Byte> bits(static_cast<size_t>(imageSize), 0xEE);
+        ASSERT_TRUE(InternalGetDIB(c.Source, c.Palette, info, bits, c.Format));
+        const TBitmapInfoHeader& h = info.Header;
+        EXPECT_EQ(h.Size, 40u);
+        EXPECT_EQ(h.Width, 3);
+        EXPECT_EQ(h.Height, 2);  // positive: bottom-up
+        EXPECT_EQ(h.Planes, 1);
+        EXPECT_EQ(h.BitCount, c.BitCount);
+        EXPECT_EQ(h.Compression, 0u);
+        EXPECT_EQ(h.SizeImage, c.Bits.size());
+        EXPECT_EQ(bits, c.Bits);
+
+        const size_t entries = c.BitCount <= 8 ? size_t{1} << c.BitCount : 0;
+        for (size_t i = 0; i < info.Colors.size(); ++i) {
+            const TRGBQuad q = info.Colors[i];
+            const TRGBQuad want = i < c.Table.size() ? c.Table[i] : TRGBQuad{};
+            if (c.Table.empty() && i < entries) continue;  // a standard table
+            EXPECT_TRUE(q.Blue == want.Blue && q.Green == want.Green && q.Red == want.Red && q.Reserved == 0)
+                << "entry " << i;
+        }
+        if (c.Format == pf4bit || (c.Format == pf8bit && !c.Palette && c.Source == truecolour.get())) {
+            // The standard table: the indexes above show the source's colours.
+            EXPECT_EQ(RGB(info.Colors[9].Red, info.Colors[9].Green, info.Colors[9].Blue), clRed);
+            EXPECT_EQ(RGB(info.Colors[15].Red, info.Colors[15].Green, info.Colors[15].Blue), clWhite);
+        }
+    }
+    // The bitmaps themselves are not converted.
+    EXPECT_EQ(truecolour->GetPixelFormat(), pf24bit);
+    EXPECT_EQ(indexed->GetPalette().size(), 2u);
+}
+
+TEST(GIFBitmapAccess, DIBRoutineErrors) {
+    auto bitmap = SolidBitmap24(2, 2, clRed);
+    TBitmap empty;
+    TBitmapInfoHeader header;
+    TBitmapInfo info;
+    std::vector<Byte> bits(64);
+    int infoSize = 0, imageSize = 0;
+    struct Case {
+        const char* Name;
+        std::function<void()> Run;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"no bitmap", [&] { InitBitmapInfoHeader(nullptr, header, pf8bit); }, "Bitmap image is not valid"},
+        {"an empty bitmap", [&] { InternalGetDIBSizes(&empty, infoSize, imageSize, pf24bit); },
+         "Bitmap image is not valid"},
+        {"an empty bitmap copied", [&] { InternalGetDIB(&empty, nullptr, info, bits, pf24bit); },
+         "Bitmap image is not valid"},
+        {"32 bits", [&] { InitBitmapInfoHeader(bitmap.get(), header, pf32bit); }, "Unsupported PixelFormat"},
+        {"16 bits", [&] { InternalGetDIBSizes(bitmap.get(), infoSize, imageSize, pf16bit); },
+         "Unsupported PixelFormat"},
+        {"the device's format", [&] { InternalGetDIB(bitmap.get(), nullptr, info, bits, pfDevice); },
+         "Unsupported PixelFormat"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MessageOf(c.Run), c.Expected) << c.Name;
+    EXPECT_THROW(InitBitmapInfoHeader(&empty, header, pf8bit), GIFException);
+
+    // Room for one row of two: nothing is written.
+    std::vector<Byte> small(static_cast<size_t>(ScanlineBytes(2, 24, 32)), 0xEE);
+    EXPECT_FALSE(InternalGetDIB(bitmap.get(), nullptr, info, small, pf24bit));
+    EXPECT_EQ(small, std::vector<Byte>(small.size(), 0xEE));
 }
 
 TEST(GIFBitmapAccess, ScanLineRangeErrorIsAnInvalidGraphicOperation) {

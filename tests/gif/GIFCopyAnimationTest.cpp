@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "tests/gif/GIFColorTestUtil.h"
+#include "tests/gif/GIFTestUtil.h"
 #include "tests/platform/core/TempDir.h"
 
 namespace kiv {
@@ -57,6 +58,33 @@ TEST(GIFCopyAnimation, OptimizeRemovesARepeatedFrameAndKeepsItsTime) {
     EXPECT_EQ(result.Images().Items(1)->GraphicControlExtension()->GetDelay(), 20);
     EXPECT_EQ(result.Images().Items(1)->Width(), 1);  // only the changed pixel
     for (int i = 0; i < 2; ++i) EXPECT_EQ(result.Images().Items(i)->Extensions().Count(), 1);  // no comments
+}
+
+// Other programs write an animation's first frame fully transparent at
+// times (a blank start); the crop deletes it, and the looping extension it
+// carried must stay with the new first frame, or the copy plays only once.
+TEST(GIFCopyAnimation, OptimizeKeepsTheLoopCountOfADeletedFirstFrame) {
+    test::TempDir dir;
+    const std::string in = dir.NativeFile("in.gif"), out = dir.NativeFile("out.gif");
+    const std::vector<giftest::GiflibFrame> frames = {
+        {0, 0, 3, 2, {3, 3, 3, 3, 3, 3}, 10, 3},
+        {0, 0, 3, 2, {0, 0, 0, 1, 1, 1}, 10, -1},
+        {1, 0, 2, 2, {2, 2, 2, 2}, 10, -1},
+    };
+    const giftest::Bytes file = giftest::GiflibEncodeAnimation(3, 2, frames, 0);
+    ASSERT_EQ(giftest::GiflibLoopCount(file), 0);
+    {
+        TFileStream stream(Utf8ToUtf16(in), fmCreate);
+        stream.WriteBuffer(file.data(), static_cast<Int64>(file.size()));
+    }
+    ASSERT_EQ(RunGifcopy("--optimize '" + in + "' '" + out + "'"), "0");
+    TFileStream result(Utf8ToUtf16(out), fmOpenRead);
+    giftest::Bytes written(static_cast<size_t>(result.GetSize()));
+    result.ReadBuffer(written.data(), result.GetSize());
+    EXPECT_EQ(giftest::GiflibLoopCount(written), 0);
+    TGIFImage picture;
+    picture.LoadFromFile(Utf8ToUtf16(out));
+    EXPECT_EQ(picture.Images().Count(), 2);
 }
 
 TEST(GIFCopyAnimation, PlayWritesTheCanvasAfterEveryFrameOfTheFirstPass) {

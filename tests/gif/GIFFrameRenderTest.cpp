@@ -7,6 +7,7 @@
 #include "gif/raster/GIFColorReduction.h"
 #include "gif/raster/GIFFrameRender.h"
 #include "tests/gif/GIFColorTestUtil.h"
+#include "tests/gif/GIFTestUtil.h"
 
 namespace kiv {
 namespace {
@@ -149,7 +150,7 @@ TEST(GIFFrameRender, ReportsProgressEveryThirtyTwoRows) {
     f.GetBitmap();
     EXPECT_EQ(steps,
               (std::vector<std::pair<TProgressStage, int>>{
-                  {psStarting, 0}, {psRunning, 0}, {psRunning, 45}, {psRunning, 91}, {psEnding, 100}}));
+                  {psStarting, 0}, {psRunning, 0}, {psRunning, 46}, {psRunning, 91}, {psEnding, 100}}));
 }
 
 // ---- Dithering ----
@@ -200,24 +201,44 @@ TEST(GIFFrameRender, SettingADifferentPaletteDropsTheRendering) {
 
 // ---- Drawing ----
 
+// Each edge is mapped on its own and rounded to the nearest pixel (halves
+// away from zero), so a shrunk frame lands where its edges fall.
 TEST(GIFFrameRender, ScaleRectMapsTheFrameIntoTheRectangle) {
     struct Case {
         const char* Name;
+        int PictureWidth, PictureHeight;
         TRect Frame;
         TRect Into;
         TRect Expected;
     };
     const Case cases[] = {
-        {"same size", Rect(2, 1, 4, 3), Rect(0, 0, 4, 4), Rect(2, 1, 4, 3)},
-        {"doubled and offset", Rect(2, 1, 4, 3), Rect(10, 20, 18, 28), Rect(14, 22, 18, 26)},
-        {"shrunk, truncating", Rect(1, 1, 3, 3), Rect(0, 0, 3, 3), Rect(0, 0, 2, 2)},
+        {"same size", 4, 4, Rect(2, 1, 4, 3), Rect(0, 0, 4, 4), Rect(2, 1, 4, 3)},
+        {"doubled and offset", 4, 4, Rect(2, 1, 4, 3), Rect(10, 20, 18, 28), Rect(14, 22, 18, 26)},
+        {"shrunk: 0.75 and 2.25 round to 1 and 2", 4, 4, Rect(1, 1, 3, 3), Rect(0, 0, 3, 3),
+         Rect(1, 1, 2, 2)},
+        {"shrunk: 1.5 rounds up, 2.1 down", 10, 4, Rect(5, 1, 7, 3), Rect(0, 0, 3, 3), Rect(2, 1, 2, 2)},
+        {"a 3-pixel frame at 50 of 100 in 30 keeps one pixel", 100, 1, Rect(50, 0, 53, 1), Rect(0, 0, 30, 1),
+         Rect(15, 0, 16, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Picture p(4, 4);
-        TGIFSubImage& f = p.AddFrame(c.Frame, {kRed}, std::vector<Byte>(4, 0));
+        Picture p(c.PictureWidth, c.PictureHeight);
+        const int pixels = (c.Frame.Right - c.Frame.Left) * (c.Frame.Bottom - c.Frame.Top);
+        TGIFSubImage& f = p.AddFrame(c.Frame, {kRed}, std::vector<Byte>(static_cast<size_t>(pixels), 0));
         EXPECT_EQ(f.ScaleRect(c.Into), c.Expected);
     }
+}
+
+TEST(GIFFrameRender, ANarrowFrameDrawnSmallerStaysVisible) {
+    // 100 x 1 picture, a blue 3-pixel frame at 50, drawn into 30 pixels: the
+    // frame's edges fall at 15 and 15.9, so it shows as the pixel at 15.
+    Picture p(100, 1);
+    p.AddFrame(Rect(50, 0, 53, 1), {kBlue}, {0, 0, 0});
+    auto dest = Canvas32(30, 1, clWhite);
+    p.Image.Draw(*dest->Canvas(), Rect(0, 0, 30, 1));
+    EXPECT_EQ(dest->GetPixels(14, 0), clWhite);
+    EXPECT_EQ(dest->GetPixels(15, 0), RGB(0, 0, 255));
+    EXPECT_EQ(dest->GetPixels(16, 0), clWhite);
 }
 
 TEST(GIFFrameRender, DrawPutsTheFrameAtItsScaledPlace) {

@@ -131,6 +131,49 @@ TEST(GIFOptimize, CleanupDropsWhatCarriesNothing) {
     EXPECT_EQ(image.Images().Items(1)->Extensions().Count(), 0);
 }
 
+// A frame the crop deletes hands its comments and application blocks to
+// the frame after it (the last frame's to the one before), in file order.
+TEST(GIFOptimize, CropHandsADeletedFramesBlocksOn) {
+    struct Case {
+        const char* Name;
+        std::vector<OptimizeFrame> Frames;
+        int Emptied;           // the fully transparent frame
+        int Heir;              // its heir's index after the crop
+        std::string Expected;  // the heir's extensions: Loop, Comment, App, Graphic control
+    };
+    const Case cases[] = {
+        {"first frame", {{0, {3, 3}, 5, dmNone, 3}, {0, {0, 1}}, {0, {1, 0}}}, 0, 0, "LCAG"},
+        {"middle frame", {{0, {0, 1}}, {0, {3, 3}, 5, dmNone, 3}, {0, {1, 0}}}, 1, 1, "LCAG"},
+        {"last frame", {{0, {0, 1}}, {0, {1, 0}}, {0, {3, 3}, 5, dmNone, 3}}, 2, 1, "GLCA"},
+    };
+    auto kinds = [](TGIFSubImage& frame) {
+        std::string s;
+        for (int e = 0; e < frame.Extensions().Count(); ++e) {
+            TGIFExtension* ext = frame.Extensions().Items(e);
+            EXPECT_EQ(ext->SubImage(), &frame);
+            s += dynamic_cast<TGIFAppExtNSLoop*>(ext)           ? 'L'
+                 : dynamic_cast<TGIFCommentExtension*>(ext)     ? 'C'
+                 : dynamic_cast<TGIFApplicationExtension*>(ext) ? 'A'
+                                                                : 'G';
+        }
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGIFImage image;
+        BuildFrames(image, 2, c.Frames);
+        TGIFSubImage* emptied = image.Images().Items(c.Emptied);
+        emptied->Extensions().Insert(0, std::make_unique<TGIFAppExtNSLoop>(emptied));
+        emptied->Extensions().Insert(1, std::make_unique<TGIFCommentExtension>(emptied));
+        auto app = std::make_unique<TGIFUnknownAppExtension>(emptied);
+        app->SetIdentifier("XMP Data");
+        emptied->Extensions().Add(std::move(app));
+        image.Optimize({ooCrop}, rmNone, dmNearest, 8);
+        ASSERT_EQ(image.Images().Count(), 2);
+        EXPECT_EQ(kinds(*image.Images().Items(c.Heir)), c.Expected);
+    }
+}
+
 TEST(GIFOptimize, CoveredDisposalBecomesNone) {
     TGIFImage image;
     BuildFrames(image, 4, {{1, {0, 0}, 5, dmBackground}, {0, {1, 1, 1, 1}}});

@@ -160,6 +160,27 @@ Bytes GiflibDecode(const Bytes& file, int& width, int& height);
 // giflib's encoding of one frame as a whole file (grey map of 2^bitsPerPixel).
 Bytes GiflibEncode(const TestImage& image, bool interlaced);
 
+// One frame of an animation written by giflib: its place, its pixels row by
+// row, its delay and its transparent index (-1: opaque).
+struct GiflibFrame {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    Bytes Pixels;
+    int Delay = 10;
+    int Transparent = -1;
+};
+
+// An animation as other programs write one: a GIF89a file with a global map
+// of red, green, blue and black, the looping extension (when loops >= 0)
+// right after it, then each frame with its graphic control extension.
+Bytes GiflibEncodeAnimation(int width, int height, const std::vector<GiflibFrame>& frames, int loops);
+
+// The loop count of the looping extension giflib meets before the first
+// frame's image: where players look for it.  -1 when there is none.
+int GiflibLoopCount(const Bytes& file);
+
 // The primaries most colour tests use, black and white.
 inline const TGIFColor kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0},
     kWhite{255, 255, 255};

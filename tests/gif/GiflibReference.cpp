@@ -105,4 +105,60 @@ Bytes GiflibEncode(const TestImage& image, bool interlaced) {
     return ok ? out : Bytes{};
 }
 
+Bytes GiflibEncodeAnimation(int width, int height, const std::vector<GiflibFrame>& frames, int loops) {
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, writeToMemory, &error);
+    if (!gif) return {};
+    EGifSetGifVersion(gif, true);
+    GifColorType colors[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}};
+    ColorMapObject* map = GifMakeMapObject(4, colors);
+    bool ok = EGifPutScreenDesc(gif, width, height, 2, 0, map) == GIF_OK;
+    if (ok && loops >= 0) {
+        const GifByteType loop[3] = {1, static_cast<GifByteType>(loops),
+                                     static_cast<GifByteType>(loops >> 8)};
+        ok = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+             EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
+             EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+    }
+    for (const GiflibFrame& f : frames) {
+        if (!ok) break;
+        GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, f.Delay,
+                                 f.Transparent < 0 ? NO_TRANSPARENT_COLOR : f.Transparent};
+        GifByteType control[4];
+        EGifGCBToExtension(&gcb, control);
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK &&
+             EGifPutImageDesc(gif, f.Left, f.Top, f.Width, f.Height, false, nullptr) == GIF_OK;
+        Bytes row(static_cast<size_t>(f.Width));
+        for (int y = 0; ok && y < f.Height; ++y) {
+            std::memcpy(row.data(), f.Pixels.data() + static_cast<size_t>(y) * f.Width, row.size());
+            ok = EGifPutLine(gif, row.data(), f.Width) == GIF_OK;
+        }
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return ok ? out : Bytes{};
+}
+
+int GiflibLoopCount(const Bytes& file) {
+    Reader reader{&file};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, readFromMemory, &error);
+    if (!gif) return -2;
+    int loops = -1;
+    GifRecordType type;
+    while (loops < 0 && DGifGetRecordType(gif, &type) == GIF_OK && type == EXTENSION_RECORD_TYPE) {
+        int code = 0;
+        GifByteType* ext = nullptr;
+        if (DGifGetExtension(gif, &code, &ext) != GIF_OK) break;
+        const bool netscape = code == APPLICATION_EXT_FUNC_CODE && ext && ext[0] == 11 &&
+                              std::memcmp(ext + 1, "NETSCAPE2.0", 11) == 0;
+        while (ext && DGifGetExtensionNext(gif, &ext) == GIF_OK) {
+            if (netscape && ext && ext[0] >= 3 && ext[1] == 1) loops = ext[2] | (ext[3] << 8);
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return loops;
+}
+
 }  // namespace kiv::giftest

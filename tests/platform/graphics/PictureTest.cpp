@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <functional>
 
 #include "BytesTestUtil.h"
+#include "LimitedChild.h"
 #include "PixelTestUtil.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Bitmap.h"
@@ -36,7 +38,6 @@ std::vector<Byte> bytesOf(TGraphic& g) {
     g.SaveToStream(s);
     return s.Bytes();
 }
-
 
 std::unique_ptr<TBitmap> sampleBitmap() {
     auto b = std::make_unique<TBitmap>(16, 8);
@@ -253,7 +254,8 @@ TEST(Picture, ClipboardFormatsPickTheClassAndUnknownOnesLeaveThePicture) {
     EXPECT_EQ(q.GetWidth(), 2) << "unchanged";
     TPicture::RegisterClipboardFormat(own, [] { return std::make_unique<TBitmap>(); });
     EXPECT_TRUE(TPicture::SupportsClipboardFormat(own));
-    EXPECT_THROW(q.LoadFromClipboardFormat(own, {1, 2, 3}), EInvalidGraphic) << "a bitmap knows CF_BITMAP only";
+    EXPECT_THROW(q.LoadFromClipboardFormat(own, {1, 2, 3}), EInvalidGraphic)
+        << "a bitmap knows CF_BITMAP only";
     TPicture::UnregisterClipboardFormat(own);
     EXPECT_FALSE(TPicture::SupportsClipboardFormat(own));
 }
@@ -381,8 +383,118 @@ TEST(Jpeg, BadDataRaisesAndLeavesThePictureAlone) {
     }
 }
 
-// ---- Icons ----
+// A flat grey progressive JPEG of one component, built marker by marker:
+// a DC scan (every block's difference 0, one bit each), then acScans scans
+// of the AC coefficients that hold nothing, each a few end-of-band runs of
+// up to 32767 blocks.  Such a file stays small for any image size, while
+// every scan costs the decoder a pass over all the blocks.
+std::vector<Byte> emptyScansJpeg(int width, int height, int acScans) {
+    std::vector<Byte> out = {0xFF, 0xD8};
+    auto marker = [&](Byte code, std::vector<Byte> body) {
+        out.insert(out.end(), {0xFF, code, static_cast<Byte>((body.size() + 2) >> 8),
+                               static_cast<Byte>(body.size() + 2)});
+        out.insert(out.end(), body.begin(), body.end());
+    };
+    std::vector<Byte> quant = {0x00};  // table 0, 8-bit entries, all 1
+    quant.resize(65, 1);
+    marker(0xDB, quant);
+    marker(0xC2, {8, static_cast<Byte>(height >> 8), static_cast<Byte>(height), static_cast<Byte>(width >> 8),
+                  static_cast<Byte>(width), 1, 1, 0x11, 0});
+    // DC table 0: the one symbol 0 (difference 0) as the code "0".
+    std::vector<Byte> dc = {0x00, 1};
+    dc.resize(17, 0);
+    dc.push_back(0);
+    marker(0xC4, dc);
+    // AC table 0: the end-of-band runs EOB0..EOB14 as the 4-bit codes 0..14.
+    std::vector<Byte> ac = {0x10, 0, 0, 0, 15};
+    ac.resize(17, 0);
+    for (int r = 0; r <= 14; ++r) ac.push_back(static_cast<Byte>(r << 4));
+    marker(0xC4, ac);
 
+    // Entropy-coded bits, most significant first, a 0 stuffed after 0xFF,
+    // the last byte padded with ones.
+    struct Bits {
+        std::vector<Byte>& Out;
+        int Count = 0;
+        unsigned Current = 0;
+        void Put(unsigned value, int width) {
+            for (int i = width - 1; i >= 0; --i) {
+                Current = (Current << 1) | ((value >> i) & 1);
+                if (++Count == 8) flushByte();
+            }
+        }
+        void flushByte() {
+            Out.push_back(static_cast<Byte>(Current));
+            if (Current == 0xFF) Out.push_back(0);
+            Current = 0;
+            Count = 0;
+        }
+        void End() {
+            if (Count > 0) Put(0xFF, 8 - Count);
+        }
+    };
+    const long blocks = static_cast<long>((width + 7) / 8) * ((height + 7) / 8);
+    marker(0xDA, {1, 1, 0x00, 0, 0, 0x00});
+    Bits dcBits{out};
+    for (long b = 0; b < blocks; ++b) dcBits.Put(0, 1);
+    dcBits.End();
+    for (int scan = 0; scan < acScans; ++scan) {
+        marker(0xDA, {1, 1, 0x00, 1, 63, 0x00});
+        Bits bits{out};
+        for (long left = blocks; left > 0;) {
+            const long run = std::min(left, 32767L);
+            int r = 0;
+            while ((2L << r) <= run) ++r;
+            bits.Put(static_cast<unsigned>(r), 4);
+            bits.Put(static_cast<unsigned>(run - (1L << r)), r);
+            left -= run;
+        }
+        bits.End();
+    }
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+TEST(Jpeg, ProgressiveFilesLoadUpToAFewDozenScans) {
+    TJPEGImage jpeg;
+    TMemoryStream s = streamOf(emptyScansJpeg(24, 16, 40));
+    jpeg.LoadFromStream(s);
+    EXPECT_EQ(jpeg.GetWidth(), 24);
+    EXPECT_EQ(jpeg.GetHeight(), 16);
+    EXPECT_EQ(jpeg.GetBitmap()->GetPixels(23, 15), RGB(128, 128, 128));
+    EXPECT_EQ(s.GetPosition(), s.GetSize());
+}
+
+// 8192 x 8192 with 2,000 scans in under 400 KB: decoding every scan would
+// take many seconds.  The load is refused early, the picture and the stream
+// as they were, within 5 seconds and 1 GB.
+TEST(Jpeg, ThousandsOfScansAreRefusedQuickly) {
+    const std::vector<Byte> file = emptyScansJpeg(8192, 8192, 2000);
+    ASSERT_LT(file.size(), 400000u);
+    const test::TChildResult child = test::RunInLimitedChild(
+        [&] {
+            auto b = sampleBitmap();
+            TJPEGImage jpeg;
+            jpeg.Assign(b.get());
+            const std::vector<Byte> before = bytesOf(jpeg);
+            TMemoryStream s = streamOf(file);
+            try {
+                jpeg.LoadFromStream(s);
+                return 1;
+            } catch (const EInvalidGraphic& e) {
+                if (std::string(e.what()).find("scans") == std::string::npos) return 2;
+            }
+            if (s.GetPosition() != 0 || jpeg.GetWidth() != 16 || bytesOf(jpeg) != before) return 3;
+            return 0;
+        },
+        1LL << 30, 5.0);
+    EXPECT_FALSE(child.TimedOut) << child.Seconds << " s";
+    EXPECT_TRUE(child.Exited) << "signal " << child.Signal;
+    EXPECT_EQ(child.ExitCode, 0);
+    EXPECT_LT(child.MaxResidentKb, 1L << 20);
+}
+
+// ---- Icons ----
 
 // One-image ICO holding `image` (a DIB or PNG).
 std::vector<Byte> makeIco(int w, int h, int bits, const std::vector<Byte>& image) {
