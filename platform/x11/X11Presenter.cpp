@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/controls/ColorDialogForm.h"
+#include "platform/controls/MessageBoxForm.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Regions.h"
 #include "platform/windows/Input.h"
@@ -683,8 +684,10 @@ bool InstallPresenterIfDisplay() {
         return false;
     }
     InstallPresenter(std::make_unique<X11Presenter>(display, visual));
-    // Programs that show windows answer the common dialogs with our forms.
+    // Programs that show windows answer the common dialogs and the message
+    // boxes with our forms, which the user sees and answers.
     InstallCommonDialogForms();
+    InstallMessageBoxForm();
     // Windows already shown appear now.
     for (HWND h : GetChildWindows(nullptr)) GetPresenter()->WindowChanged(h);
     return true;
