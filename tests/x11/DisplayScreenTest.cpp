@@ -4,12 +4,8 @@
 // maximised or screen-sized form all fit the display; without the presenter
 // the fixed test screen is back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <optional>
-#include <string>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
@@ -24,68 +20,32 @@
 // X headers after the platform's: their macros must not reach it.
 #include <X11/Xatom.h>
 
-#include "XvfbSession.h"
+#include "InProcessPresenter.h"
 
 namespace kiv {
 namespace {
 
-using namespace std::chrono_literals;
-using testx11::XvfbSession;
-
-class DisplayScreen : public ::testing::Test {
+class DisplayScreen : public testx11::InProcessPresenterTest {
 protected:
-    void SetUp() override {
-        if (access(testx11::kXvfbPath, X_OK) != 0)
-            GTEST_SKIP() << "Xvfb is not installed (" << testx11::kXvfbPath
-                         << "): the presenter tests need it; scripts/install-deps installs it";
-        std::string error;
-        ASSERT_TRUE(FX.Start(error, "1600x1000x24")) << error;
-        if (const char* d = std::getenv("DISPLAY")) FOldDisplay = d;
-        setenv("DISPLAY", FX.GetName().c_str(), 1);
-        Clock::SetReal();
-    }
-    void TearDown() override {
-        InstallPresenter(nullptr);
-        WindowSystem::Reset();
-        if (FOldDisplay) {
-            setenv("DISPLAY", FOldDisplay->c_str(), 1);
-        } else {
-            unsetenv("DISPLAY");
-        }
-    }
+    DisplayScreen() : InProcessPresenterTest("1600x1000x24") {}
 
     // Announces a work area as a window manager does.
     void announceWorkArea(const TRect& r) {
-        Display* d = FX.GetDisplay();
         const long values[4] = {r.Left, r.Top, r.Width(), r.Height()};
-        XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_WORKAREA", False), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(values), 4);
-        XSync(d, False);
+        XChangeProperty(dpy(), DefaultRootWindow(dpy()), XInternAtom(dpy(), "_NET_WORKAREA", False),
+                        XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(values), 4);
+        XSync(dpy(), False);
     }
 
-    // Runs the loop until the form's X window has the form's bounds.
+    // Whether the form's X window comes to have the form's bounds.
     bool shownAsItsBounds(TForm& form) {
-        const std::uintptr_t beat = SetTimer(nullptr, 0, 20, nullptr);
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        bool ok = false;
-        for (;;) {
-            Application->ProcessMessages();
+        return pumpUntil([&] {
             const ::Window w = FX.FindWindow(Utf16ToUtf8(form.GetCaption()));
             int x = 0, y = 0, width = 0, height = 0;
-            if (w && FX.Geometry(w, x, y, width, height) &&
-                Bounds(x, y, width, height) == form.GetBoundsRect()) {
-                ok = true;
-                break;
-            }
-            if (std::chrono::steady_clock::now() >= until) break;
-            WaitMessage();
-        }
-        KillTimer(nullptr, beat);
-        return ok;
+            return w && FX.Geometry(w, x, y, width, height) &&
+                   Bounds(x, y, width, height) == form.GetBoundsRect();
+        });
     }
-
-    XvfbSession FX;
-    std::optional<std::string> FOldDisplay;
 };
 
 TEST_F(DisplayScreen, ScreenWorkAreaAndFormsFitTheDisplay) {
@@ -135,8 +95,8 @@ TEST_F(DisplayScreen, ScreenWorkAreaAndFormsFitTheDisplay) {
         full.SetCaption(u"Full");
         full.SetBounds(0, 0, Screen->GetWidth(), Screen->GetHeight());
         full.Show();
-        EXPECT_TRUE(shownAsItsBounds(full));
         EXPECT_EQ(full.GetBoundsRect(), screen);
+        EXPECT_TRUE(shownAsItsBounds(full));
         full.Hide();
 
         // Without the presenter the fixed screen of the tests is back.
