@@ -1,7 +1,8 @@
-// The fixed screen facts and system metrics; a canvas that stands for
-// another device (a printer page) answers its own facts first.
+// The screen facts and system metrics; a canvas that stands for another
+// device (a printer page) answers its own facts first.
 #include "platform/graphics/DeviceCaps.h"
 
+#include <algorithm>
 #include <map>
 
 namespace kiv {
@@ -11,12 +12,38 @@ namespace {
 constexpr int kWorkAreaHeight = 1040;
 constexpr int kCaptionHeight = 19;
 
+struct ScreenAreas {
+    TRect Bounds{0, 0, ScreenWidth, ScreenHeight};
+    TRect WorkArea{0, 0, ScreenWidth, kWorkAreaHeight};
+};
+
+ScreenAreas& screenAreas() {
+    static ScreenAreas areas;
+    return areas;
+}
+
 // Millimetres of a pixel count at the screen resolution, rounded.
 constexpr int PixelsToMm(int pixels) {
     return (pixels * 254 + ScreenPixelsPerInch * 5) / (ScreenPixelsPerInch * 10);
 }
 
 }  // namespace
+
+TRect ScreenArea() { return screenAreas().Bounds; }
+
+TRect ScreenWorkArea() { return screenAreas().WorkArea; }
+
+void SetScreenArea(const TRect& Bounds, const TRect& WorkArea) {
+    ScreenAreas& areas = screenAreas();
+    if (Bounds.Width() <= 0 || Bounds.Height() <= 0) {
+        areas = ScreenAreas{};
+        return;
+    }
+    areas.Bounds = Bounds;
+    const TRect work = Rect(std::max(WorkArea.Left, Bounds.Left), std::max(WorkArea.Top, Bounds.Top),
+                            std::min(WorkArea.Right, Bounds.Right), std::min(WorkArea.Bottom, Bounds.Bottom));
+    areas.WorkArea = work.IsEmpty() ? Bounds : work;
+}
 
 int GetDeviceCaps(HDC dc, int index) {
     int value = 0;
@@ -63,9 +90,9 @@ int GetSystemMetrics(int index) {
         if (auto it = overrides.find(index); it != overrides.end()) return it->second;
     switch (index) {
         case SM_CXSCREEN:
-            return ScreenWidth;
+            return ScreenArea().Width();
         case SM_CYSCREEN:
-            return ScreenHeight;
+            return ScreenArea().Height();
         case SM_CXVSCROLL:
         case SM_CYHSCROLL:
         case SM_CYVSCROLL:
@@ -89,9 +116,9 @@ int GetSystemMetrics(int index) {
         case SM_CYMENU:
             return 19;
         case SM_CXFULLSCREEN:
-            return ScreenWidth;
+            return ScreenWorkArea().Width();
         case SM_CYFULLSCREEN:
-            return kWorkAreaHeight - kCaptionHeight;
+            return ScreenWorkArea().Height() - kCaptionHeight;
         case SM_CXMIN:
             return 112;
         case SM_CYMIN:

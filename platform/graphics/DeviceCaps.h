@@ -1,5 +1,6 @@
 // Screen facts as every test sees them: 96 pixels per inch, a 1920 x 1080
-// screen of 32-bit colour, and the fixed system metrics.
+// screen of 32-bit colour, and the fixed system metrics.  A program on a
+// display gets the display's size and work area instead (SetScreenArea).
 #pragma once
 
 #include "platform/graphics/Canvas.h"
@@ -24,6 +25,18 @@ constexpr int PHYSICALOFFSETY = 113;
 constexpr int ScreenPixelsPerInch = 96;
 constexpr int ScreenWidth = 1920;
 constexpr int ScreenHeight = 1080;
+
+// The screen's bounds and its work area (the screen less the task bar):
+// ScreenWidth x ScreenHeight with a work area 40 pixels shorter, unless a
+// display's were set.
+TRect ScreenArea();
+TRect ScreenWorkArea();
+// Gives the screen a display's bounds and work area (cut to the bounds; an
+// empty one stands for the whole screen); empty bounds go back to the fixed
+// screen.  SM_CXSCREEN, SM_CYSCREEN, SM_CXFULLSCREEN and SM_CYFULLSCREEN
+// follow; the device caps stay those of the fixed screen, so that recorded
+// pictures do not depend on the display.
+void SetScreenArea(const TRect& Bounds, const TRect& WorkArea);
 
 // The facts of the device behind dc: a canvas that stands for another device
 // (a printer page, TCanvas::DeviceCaps) answers its own, every other canvas
@@ -71,7 +84,7 @@ constexpr int SM_CXMENUCHECK = 71;
 constexpr int SM_CYMENUCHECK = 72;
 constexpr int SM_CMONITORS = 80;
 
-// The fixed metrics; an unknown index answers 0.
+// The fixed metrics (the screen's from ScreenArea); an unknown index answers 0.
 int GetSystemMetrics(int index);
 // Tests may give a metric another value (SM_CYVSCROLL 16, say) until the
 // overrides are cleared.

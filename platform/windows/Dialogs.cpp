@@ -13,6 +13,7 @@ namespace {
 struct BoxState {
     std::deque<int> Answers;
     std::vector<MessageBoxService::TRecord> Records;
+    TMessageBoxHandler Handler;
 };
 
 BoxState& boxes() {
@@ -35,14 +36,24 @@ DialogState& dialogs() {
 int MessageBox(HWND owner, const WideString& text, const WideString& caption, UINT flags) {
     if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE, 0, 0);
     auto& s = boxes();
-    int answer;
     if (!s.Answers.empty()) {
-        answer = s.Answers.front();
+        const int answer = s.Answers.front();
         s.Answers.pop_front();
-    } else {
-        answer = MessageBoxService::DefaultAnswer(flags);
+        s.Records.push_back(MessageBoxService::TRecord{owner, text, caption, flags, answer});
+        return answer;
     }
-    s.Records.push_back(MessageBoxService::TRecord{owner, text, caption, flags, answer});
+    if (!s.Handler) {
+        const int answer = MessageBoxService::DefaultAnswer(flags);
+        s.Records.push_back(MessageBoxService::TRecord{owner, text, caption, flags, answer});
+        return answer;
+    }
+    // The box is recorded as it opens: boxes shown while it waits come after it.
+    const size_t index = s.Records.size();
+    s.Records.push_back(MessageBoxService::TRecord{owner, text, caption, flags, 0});
+    const TMessageBoxHandler handler = s.Handler;  // a handler may replace itself
+    const int answer = handler(owner, text, caption, flags);
+    // A Reset while the box showed leaves no record to complete.
+    if (index < s.Records.size()) s.Records[index].Answer = answer;
     return answer;
 }
 
@@ -52,24 +63,37 @@ void QueueAnswer(int answer) { boxes().Answers.push_back(answer); }
 
 const std::vector<TRecord>& Records() { return boxes().Records; }
 
+void SetHandler(TMessageBoxHandler handler) { boxes().Handler = std::move(handler); }
+
+bool HasHandler() { return static_cast<bool>(boxes().Handler); }
+
+std::vector<int> Buttons(UINT flags) {
+    switch (flags & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            return {IDOK, IDCANCEL};
+        case MB_ABORTRETRYIGNORE:
+            return {IDABORT, IDRETRY, IDIGNORE};
+        case MB_YESNOCANCEL:
+            return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO:
+            return {IDYES, IDNO};
+        case MB_RETRYCANCEL:
+            return {IDRETRY, IDCANCEL};
+        default:
+            return {IDOK};
+    }
+}
+
 int DefaultAnswer(UINT flags) {
-    static const std::map<UINT, std::vector<int>> buttons = {
-        {MB_OK, {IDOK}},
-        {MB_OKCANCEL, {IDOK, IDCANCEL}},
-        {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}},
-        {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}},
-        {MB_YESNO, {IDYES, IDNO}},
-        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}},
-    };
-    auto it = buttons.find(flags & MB_TYPEMASK);
-    if (it == buttons.end()) return IDOK;
+    const std::vector<int> buttons = Buttons(flags);
     const size_t index = (flags & MB_DEFMASK) >> 8;
-    return index < it->second.size() ? it->second[index] : it->second.front();
+    return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
 void Reset() {
     boxes().Answers.clear();
     boxes().Records.clear();
+    boxes().Handler = nullptr;
 }
 
 }  // namespace MessageBoxService

@@ -1,7 +1,8 @@
 // Message boxes and the common dialogs as services that tests script and
-// record.  A message box shows nothing: its text, caption and flags are
-// recorded and the answer comes from a queue of answers the test set, else
-// from the box's default button.  The common dialogs (open, save, colour,
+// record.  A message box's text, caption and flags are recorded; its answer
+// comes from a queue of answers the test set, else from the box handler (a
+// form of our own that the user answers, installed with a presenter), else
+// from the box's default button without anything shown.  The common dialogs (open, save, colour,
 // font, find, page setup, ...) go through handlers that the issues building
 // those dialogs install; with no handler a dialog answers "cancelled".
 #pragma once
@@ -60,6 +61,10 @@ constexpr int IDNO = 7;
 // first, as a box that takes the input would.
 int MessageBox(HWND owner, const WideString& text, const WideString& caption, UINT flags);
 
+// Shows a box and answers the button the user chose.
+using TMessageBoxHandler =
+    std::function<int(HWND Owner, const WideString& Text, const WideString& Caption, UINT Flags)>;
+
 namespace MessageBoxService {
 struct TRecord {
     HWND Owner = nullptr;
@@ -71,11 +76,19 @@ struct TRecord {
 // The answers of the next boxes, in order.  An answer that is not one of the
 // box's buttons is still returned (the test asked for it).
 void QueueAnswer(int answer);
-// Every box shown since the last Reset, oldest first.
+// Every box shown since the last Reset, oldest first (a box still open
+// has Answer 0).
 const std::vector<TRecord>& Records();
-// The answer a box gets when no answer is queued: its default button.
+// Installs (or, with an empty handler, removes) what shows the boxes that
+// no queued answer settles.
+void SetHandler(TMessageBoxHandler handler);
+bool HasHandler();
+// The buttons of a box, in their order on it: MB_OK's for an unknown type.
+std::vector<int> Buttons(UINT flags);
+// The answer a box gets when neither an answer is queued nor a handler
+// installed: its default button (MB_DEFBUTTONn, the first when it has fewer).
 int DefaultAnswer(UINT flags);
-// Clears records and queued answers.
+// Clears records and queued answers and removes the handler.
 void Reset();
 }  // namespace MessageBoxService
 

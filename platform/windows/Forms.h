@@ -329,8 +329,9 @@ public:
     explicit TScreen(TComponent* AOwner);
     ~TScreen() override;
 
-    int GetWidth() const { return 1920; }
-    int GetHeight() const { return 1080; }
+    // The screen's size: the display's with a presenter, else the fixed one.
+    int GetWidth() const { return GetScreenRect().Width(); }
+    int GetHeight() const { return GetScreenRect().Height(); }
     TRect GetWorkAreaRect() const;
     int GetWorkAreaWidth() const { return GetWorkAreaRect().Width(); }
     int GetWorkAreaHeight() const { return GetWorkAreaRect().Height(); }

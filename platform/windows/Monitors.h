@@ -1,7 +1,6 @@
-// Monitors: the screen is one monitor of 1920 x 1080 pixels (work area
-// 1920 x 1040), the primary one; tests may add more at any place on the
-// virtual screen.  Windows and points are matched to the monitor they lie
-// on, as a message box or a drop-down asks which monitor to appear on.
+// Monitors: the screen (GetScreenRect, GetWorkArea) is the primary monitor;
+// tests may add more at any place on the virtual screen.  Windows and points are matched to the monitor they
+// lie on, as a message box or a drop-down asks which monitor to appear on.
 #pragma once
 
 #include <vector>

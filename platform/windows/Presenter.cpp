@@ -28,6 +28,8 @@ PresenterHolder& holder() {
 }  // namespace
 
 void InstallPresenter(std::unique_ptr<TPresenter> presenter) {
+    // The screen is the fixed one again until the new presenter gives its display's.
+    WindowSystem::SetScreen(TRect{}, TRect{});
     auto& h = holder();
     gPresenter.store(nullptr);
     h.Presenter = std::move(presenter);  // the previous one goes here

@@ -38,7 +38,9 @@ public:
 };
 
 // Installs the presenter (nullptr removes it), destroying the one installed
-// before.  Install and remove it on the GUI thread, while no other thread posts.
+// before; the screen goes back to the fixed one (a presenter then sets its
+// display's, WindowSystem::SetScreen).  Install and remove it on the GUI
+// thread, while no other thread posts.
 void InstallPresenter(std::unique_ptr<TPresenter> presenter);
 // The installed presenter, nullptr when the windows are headless.
 TPresenter* GetPresenter();

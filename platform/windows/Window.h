@@ -194,8 +194,9 @@ bool IsChild(HWND parent, HWND hwnd);
 bool IsIconic(HWND hwnd);
 bool IsZoomed(HWND hwnd);
 
-// The desktop: a window of 1920 x 1080 pixels that every top-level window
-// lies on; work area 1920 x 1040.
+// The desktop: a window the size of the screen that every top-level window
+// lies on, and the screen's work area: 1920 x 1080 with a work area of
+// 1920 x 1040, or a display's (WindowSystem::SetScreen).
 HWND GetDesktopWindow();
 TRect GetWorkArea();
 TRect GetScreenRect();
@@ -315,6 +316,11 @@ int WindowCount();
 // built-in ones) and hook, and resets focus, capture, key state and the
 // cursor.  For tests, between cases.
 void Reset();
+// Gives the screen a display's bounds and work area (a presenter does, for
+// the display it shows the windows on); empty bounds go back to the fixed
+// screen.  The desktop window, the primary monitor and the screen's system
+// metrics follow.
+void SetScreen(const TRect& Bounds, const TRect& WorkArea);
 }  // namespace WindowSystem
 
 }  // namespace kiv

@@ -21,9 +21,6 @@ namespace detail {
 
 namespace {
 
-constexpr int kDesktopWidth = 1920;
-constexpr int kDesktopHeight = 1080;
-constexpr int kTaskbarHeight = 40;
 const char16_t* const kDesktopClass = u"#32769";
 
 std::unique_ptr<WindowSystemState> gState;
@@ -49,7 +46,7 @@ void makeDesktop(WindowSystemState& st) {
     rec->Handle = newHandle(st);
     rec->ClassName = kDesktopClass;
     rec->Style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
-    rec->Rect = Rect(0, 0, kDesktopWidth, kDesktopHeight);
+    rec->Rect = ScreenArea();
     rec->Proc = DefWindowProc;
     rec->Background = RGB(58, 110, 165);
     gDesktop = rec->Handle;
@@ -529,8 +526,8 @@ HWND GetDesktopWindow() {
     return gDesktop;
 }
 
-TRect GetWorkArea() { return Rect(0, 0, kDesktopWidth, kDesktopHeight - kTaskbarHeight); }
-TRect GetScreenRect() { return Rect(0, 0, kDesktopWidth, kDesktopHeight); }
+TRect GetWorkArea() { return ScreenWorkArea(); }
+TRect GetScreenRect() { return ScreenArea(); }
 
 HWND GetParent(HWND hwnd) {
     auto* r = Find(hwnd);
@@ -1024,6 +1021,17 @@ namespace WindowSystem {
 int WindowCount() {
     auto& st = State();
     return static_cast<int>(st.Windows.size()) - 1;  // the desktop does not count
+}
+
+void SetScreen(const TRect& Bounds, const TRect& WorkArea) {
+    SetScreenArea(Bounds, WorkArea);
+    auto& st = State();
+    if (auto* desktop = Find(gDesktop)) desktop->Rect = GetScreenRect();
+    // The primary monitor is the screen; monitors a test added stay.
+    if (!st.Monitors.empty()) {
+        st.Monitors.front().Bounds = GetScreenRect();
+        st.Monitors.front().WorkArea = GetWorkArea();
+    }
 }
 
 void Reset() {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/controls/ColorDialogForm.h"
+#include "platform/controls/MessageBoxForm.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Regions.h"
 #include "platform/windows/Input.h"
@@ -39,6 +40,7 @@
 // Xlib comes last: its macros (None, Bool, Status, KeyPress, ...) must not
 // reach the headers above.
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
@@ -663,6 +665,29 @@ void X11Presenter::focus(HWND hwnd, const XFocusChangeEvent& ev) {
     }
 }
 
+// The work area the window manager announces (_NET_WORKAREA, the first
+// desktop's); the whole screen when there is none.
+TRect displayWorkArea(Display* display, ::Window root, const TRect& screen) {
+    const Atom property = XInternAtom(display, "_NET_WORKAREA", True);
+    if (property == None) return screen;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, property, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) != Success)
+        return screen;
+    TRect area = screen;
+    if (data && type == XA_CARDINAL && format == 32 && count >= 4) {
+        // Format 32 arrives as longs; values beyond a screen side are cut.
+        const long* v = reinterpret_cast<const long*>(data);
+        const auto side = [](long n) { return static_cast<int>(std::clamp<long>(n, 0, kMaxSide)); };
+        area = Bounds(side(v[0]), side(v[1]), side(v[2]), side(v[3]));
+    }
+    if (data) XFree(data);
+    return area;
+}
+
 }  // namespace
 
 bool InstallPresenterIfDisplay() {
@@ -682,9 +707,16 @@ bool InstallPresenterIfDisplay() {
         XCloseDisplay(display);
         return false;
     }
+    // Windows are sized and maximised to the display's screen and work area.
+    const TRect screen =
+        Bounds(0, 0, DisplayWidth(display, visual.screen), DisplayHeight(display, visual.screen));
+    const TRect workArea = displayWorkArea(display, RootWindow(display, visual.screen), screen);
     InstallPresenter(std::make_unique<X11Presenter>(display, visual));
-    // Programs that show windows answer the common dialogs with our forms.
+    WindowSystem::SetScreen(screen, workArea);
+    // Programs that show windows answer the common dialogs and the message
+    // boxes with our forms, which the user sees and answers.
     InstallCommonDialogForms();
+    InstallMessageBoxForm();
     // Windows already shown appear now.
     for (HWND h : GetChildWindows(nullptr)) GetPresenter()->WindowChanged(h);
     return true;

@@ -15,7 +15,10 @@
 
 namespace kiv::x11 {
 
-// Opens the display named by DISPLAY and installs a presenter for it.  False,
+// Opens the display named by DISPLAY and installs a presenter for it; the
+// screen and its work area become the display's (the work area that the
+// window manager announces), and the common dialogs and message boxes are
+// answered by our forms, which the user sees and answers.  False,
 // with nothing installed, when DISPLAY is unset or empty, or the display
 // cannot be opened or offers no 24-bit true-colour visual (the reason is
 // written to stderr in that last case).

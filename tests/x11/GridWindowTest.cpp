@@ -2,7 +2,8 @@
 // must show the invoice grid, move the grid's focus mark to the cell that is
 // clicked and on with an arrow key, show typed digits in the cell after
 // Enter, leave the cell as it was after Esc, drop its delivery pick list and
-// take a clicked item, and end when its window is closed.
+// take a clicked item, ask before Ctrl+Del deletes a row (Esc keeps it,
+// Enter on 确定 deletes it), and end when its window is closed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,15 @@ protected:
             }
         }
         return false;
+    }
+
+    // Ctrl+Del, with Ctrl held around the key.
+    void pressCtrlDelete() {
+        const KeyCode ctrl = XKeysymToKeycode(dpy(), XK_Control_L);
+        XTestFakeKeyEvent(dpy(), ctrl, True, 0);
+        pressSym(XK_Delete);
+        XTestFakeKeyEvent(dpy(), ctrl, False, 0);
+        XFlush(dpy());
     }
 
     // Pixels of a rectangle that differ between two shots.
@@ -179,7 +189,8 @@ TEST_F(GridWindow, TheDeliveryPickListDropsAndAClickPicksAnItem) {
     ASSERT_TRUE(testx11::Eventually([&] {
         dropped = grab();
         const bool settled = changed(before, dropped, listX, rowBottom + 4, listX + 60, listBottom) > 50 &&
-                             haveLast && changed(last, dropped, listX, rowBottom + 2, listX + 60, listBottom) == 0;
+                             haveLast &&
+                             changed(last, dropped, listX, rowBottom + 2, listX + 60, listBottom) == 0;
         last = dropped;
         haveLast = true;
         return settled;
@@ -194,6 +205,72 @@ TEST_F(GridWindow, TheDeliveryPickListDropsAndAClickPicksAnItem) {
         return changed(before, picked, listX, rowBottom + 4, listX + 60, rowBottom + 36) == 0 &&
                changed(before, picked, left + 272, rowTop + 3, left + 380, rowBottom - 3) > 20;
     })) << "the picked item does not show in the cell";
+
+    closeAndExpectExit();
+}
+
+// Ctrl+Del on an item asks "确定要删除这行数据？" in a box of our own, centred
+// on the screen, with the information icon and the 确定 and 取消 buttons.
+// Esc answers Cancel and the row stays; Enter answers OK and the row goes.
+TEST_F(GridWindow, CtrlDelAsksInABoxAndCancelKeepsTheRow) {
+    start(KIV_KIVDEMO, kInvoiceTitle);
+    Shot before;
+    int left = 0, top = 0, bottom = 0;
+    ASSERT_TRUE(testx11::Eventually([&] {
+        before = grab();
+        return count(before, kMaroon) > 200 && findHeader(before, left, top, bottom);
+    })) << "the window does not show the invoice grid";
+    const int x = left + 200, y1 = bottom + 12;
+    click(x, y1);
+    ASSERT_TRUE(testx11::Eventually([&] {
+        const Shot s = grab();
+        return changed(before, s, x - 8, y1 - 8, x + 8, y1 + 8) > 100;
+    })) << "the click did not focus the first item";
+    // The rows of the item table as they stand before the question.
+    Shot items;
+    ASSERT_TRUE(testx11::Eventually([&] {
+        const Shot a = grab();
+        items = grab();
+        return changed(a, items, 0, y1 - 12, items.Width, y1 + 80) == 0;
+    }));
+
+    const std::uint32_t kIconBlue = ColorToPixel(RGB(24, 88, 200));
+    const auto askAndAnswer = [&](KeySym answer) {
+        pressCtrlDelete();
+        Window box = 0;
+        EXPECT_TRUE(testx11::Eventually([&] { return (box = FX.FindWindow("提示")) != 0; }))
+            << "Ctrl+Del showed no question";
+        if (!box) return;
+        int bx = 0, by = 0, bw = 0, bh = 0;
+        ASSERT_TRUE(FX.Geometry(box, bx, by, bw, bh));
+        const int screenW = DisplayWidth(dpy(), DefaultScreen(dpy()));
+        const int screenH = DisplayHeight(dpy(), DefaultScreen(dpy()));
+        EXPECT_NEAR(bx + bw / 2, screenW / 2, 1) << "centred on the screen";
+        EXPECT_NEAR(by + bh / 2, screenH / 2, 1);
+        // The box as painted: the icon's blue disc and the button face.
+        Shot shown;
+        EXPECT_TRUE(testx11::Eventually([&] {
+            shown = FX.Grab(bx, by, bw, bh);
+            return count(shown, kIconBlue) > 200 && count(shown, kInvoiceFace) > bw * bh / 2;
+        })) << "the box does not show its icon and buttons";
+        pressSym(answer);
+        EXPECT_TRUE(testx11::Eventually([&] { return FX.FindWindow("提示") == 0; }))
+            << "the answer did not close the box";
+    };
+
+    askAndAnswer(XK_Escape);
+    Shot kept;
+    EXPECT_TRUE(testx11::Eventually([&] {
+        kept = grab();
+        return changed(items, kept, 0, y1 - 12, items.Width, y1 + 80) == 0;
+    })) << "Cancel did not keep the rows as they were";
+
+    askAndAnswer(XK_Return);
+    Shot deleted;
+    EXPECT_TRUE(testx11::Eventually([&] {
+        deleted = grab();
+        return changed(items, deleted, 0, y1 - 8, items.Width, y1 + 8) > 20;
+    })) << "OK did not delete the row";
 
     closeAndExpectExit();
 }

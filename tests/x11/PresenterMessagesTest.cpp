@@ -3,12 +3,9 @@
 // follows both ways, and timers and posted messages run while the loop waits
 // for the display.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +24,7 @@
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
-#include "XvfbSession.h"
+#include "InProcessPresenter.h"
 
 namespace kiv {
 namespace {
@@ -35,7 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 using testx11::Eventually;
 using testx11::Shot;
-using testx11::XvfbSession;
 
 constexpr const char16_t* kClass = u"KivX11Probe";
 std::vector<MSG> gSeen;
@@ -72,18 +68,12 @@ LRESULT probeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-class PresenterMessages : public ::testing::Test {
+class PresenterMessages : public testx11::InProcessPresenterTest {
 protected:
     void SetUp() override {
-        if (access(testx11::kXvfbPath, X_OK) != 0)
-            GTEST_SKIP() << "Xvfb is not installed (" << testx11::kXvfbPath
-                         << "): the presenter tests need it; scripts/install-deps installs it";
-        std::string error;
-        ASSERT_TRUE(FX.Start(error)) << error;
-        if (const char* d = std::getenv("DISPLAY")) FOldDisplay = d;
-        setenv("DISPLAY", FX.GetName().c_str(), 1);
+        InProcessPresenterTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(x11::InstallPresenterIfDisplay());
-        Clock::SetReal();
         gSeen.clear();
         WNDCLASS wc;
         wc.style = CS_DBLCLKS;
@@ -105,39 +95,7 @@ protected:
 
     void TearDown() override {
         if (IsWindow(FWnd)) DestroyWindow(FWnd);
-        InstallPresenter(nullptr);
-        WindowSystem::Reset();
-        if (FOldDisplay) {
-            setenv("DISPLAY", FOldDisplay->c_str(), 1);
-        } else {
-            unsetenv("DISPLAY");
-        }
-    }
-
-    Display* dpy() const { return FX.GetDisplay(); }
-
-    // Runs the loop until `done` holds or `timeout` passes; a heartbeat timer
-    // bounds each wait.
-    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5000ms) {
-        const std::uintptr_t beat = SetTimer(nullptr, 0, 20, nullptr);
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        bool ok = false;
-        for (;;) {
-            XSync(dpy(), False);
-            MSG msg;
-            while (PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(msg);
-                DispatchMessage(msg);
-            }
-            if (done()) {
-                ok = true;
-                break;
-            }
-            if (std::chrono::steady_clock::now() >= until) break;
-            WaitMessage();
-        }
-        KillTimer(nullptr, beat);
-        return ok;
+        InProcessPresenterTest::TearDown();
     }
 
     std::vector<MSG> seen(UINT message) const {
@@ -193,8 +151,6 @@ protected:
         return true;
     }
 
-    XvfbSession FX;
-    std::optional<std::string> FOldDisplay;
     HWND FWnd = nullptr;
     Window FWin = 0;
 };

@@ -51,7 +51,7 @@ XvfbSession::~XvfbSession() {
     endProcess(FServer);
 }
 
-bool XvfbSession::Start(std::string& error) {
+bool XvfbSession::Start(std::string& error, const std::string& screen) {
     // Xvfb picks a free display number and writes it to the pipe.
     int fds[2];
     if (pipe(fds) != 0) {
@@ -72,7 +72,7 @@ bool XvfbSession::Start(std::string& error) {
             dup2(devnull, STDERR_FILENO);
         }
         const std::string fd = std::to_string(fds[1]);
-        execl(kXvfbPath, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+        execl(kXvfbPath, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
               static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -33,9 +33,10 @@ public:
     XvfbSession(const XvfbSession&) = delete;
     XvfbSession& operator=(const XvfbSession&) = delete;
 
-    // Starts Xvfb (1024 x 768, 24 bits) and connects; false with `error` set
-    // when it does not come up within a few seconds.
-    bool Start(std::string& error);
+    // Starts Xvfb with one screen of `screen` ("WIDTHxHEIGHTxDEPTH") and
+    // connects; false with `error` set when it does not come up within a few
+    // seconds.
+    bool Start(std::string& error, const std::string& screen = "1024x768x24");
     Display* GetDisplay() const { return FDisplay; }
     const std::string& GetName() const { return FName; }
 
