@@ -281,7 +281,8 @@ void TKivPrint::drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
     } restore{pen, pen.GetColor(), pen.GetStyle(), pen.GetWidth()};
     pen.SetColor(CellBiasColor(row, col, record));
     pen.SetStyle(CellBiasStyle(row, col, record));
-    pen.SetWidth(Delta(CellBiasWidth(row, col, record) * Line_Scale(Map.ScaleX)));
+    // A width in screen pixels: LineTo scales it to the device.
+    pen.SetWidth(CellBiasWidth(row, col, record));
     Canvas->GetBrush()->SetStyle(bsClear);
 
     const TRect p = Map.PageRelative(PR);
