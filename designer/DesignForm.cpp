@@ -32,6 +32,7 @@
 #include "platform/windows/Input.h"
 #include "platform/windows/Window.h"
 #include "printing/KivPrint.h"
+#include "printing/PageSetupForm.h"
 
 namespace kiv {
 
@@ -477,6 +478,9 @@ void TfrmDesign::FormCreate(TObject*) {
     FImportDialog = new TKivOpenDialog(this);
     FSaveGridDialog = new TKivSaveDialog(this);
     FOpenGridDialog = new TKivOpenDialog(this);
+    // A person at a display fills in page setup from the File menu, whether
+    // or not the preview (which installs the same forms) has been opened.
+    InstallPrintDialogForms();
 
     // 6. The size panel's edits: a typed value takes effect on Enter or when
     // the edit loses the focus, never on each key.

@@ -420,25 +420,11 @@ public:
     // to PageRight: filled and outlined boxes (black lines and text, no fill
     // without ColorPrinter) with the titles' captions at the print zoom.
     void DrawColumnTitles(TCanvas* Canvas, const TRect& R, int PageLeft, int PageRight);
-    // The text part of the two cell painters, run once background, 3-D face
-    // and picture are done: PR is the cell's printed rectangle (grid print
-    // coordinates, spanning its merge), R its device rectangle, IR the inner
-    // rectangle inside its frames (grid print coordinates), TextBack the
-    // colour behind the text.
-    void DrawCellText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& R, const TRect& IR,
-                      TColor TextBack);
-    void DrawEmptyCellText(TCanvas* Canvas, int Row, int Col, const TRect& PR, const TRect& R, const TRect& IR,
-                           TColor TextBack);
     // The item buttons of a radio-button cell in the device rectangle R, on
     // one line when they fit, else in columns; ItemIndex -1 selects none.
     // The caller clips to the cell.
-    void DrawRadioButton(TCanvas* Canvas, const TRect& R, const TKivStrings* Items, int ItemIndex, double ScaleX,
-                         double ScaleY);
-    // Where the region being drawn sits on the canvas (DrawPrn sets it for
-    // the cell painters): a grid print coordinate goes page-relative to
-    // (OffsetX, OffsetY), is scaled, rounded half away and moved to
-    // (OriginX, OriginY).
-    void SetCellMapping(int OffsetX, int OffsetY, int OriginX, int OriginY, double ScaleX, double ScaleY);
+    void DrawRadioButton(TCanvas* Canvas, const TRect& R, const TKivStrings* Items, int ItemIndex,
+                         double ScaleX, double ScaleY);
 
     // ---- Text on paper (KivPrintNumbers.cpp, KivPrintTextLayouts.cpp, KivPrintCurrency.cpp) ----
     // Text rewritten for the value type as the screen shows it (money words,
@@ -684,25 +670,44 @@ private:
     // AssignFont at the canvas's scale: the screen height times ScaleY,
     // whether or not the printer is printing.
     void assignPaperFont(TCanvas* Canvas, const TFont* Font, TCellData* CellData = nullptr);
-    // The text steps of the two cell painters and their helpers (KivPrintCellText.cpp).
+    // The mapping a cell painter was given (its OffsetX/Y, OriginX/Y and
+    // ScaleX/Y), handed on to its text step.
+    struct TCellMapping {
+        int OffsetX = 0, OffsetY = 0, OriginX = 0, OriginY = 0;
+        double ScaleX = 1.0, ScaleY = 1.0;
+        // A grid print rectangle made page-relative.
+        TRect PageRelative(const TRect& R) const {
+            return TRect{R.Left - OffsetX, R.Top - OffsetY, R.Right - OffsetX, R.Bottom - OffsetY};
+        }
+        // A page-relative coordinate or rectangle on the device.
+        int X(int V) const { return PrintToDevice(V, 0, ScaleX, OriginX); }
+        int Y(int V) const { return PrintToDevice(V, 0, ScaleY, OriginY); }
+        TRect Device(const TRect& R) const { return TRect{X(R.Left), Y(R.Top), X(R.Right), Y(R.Bottom)}; }
+    };
+    // The text part of the two cell painters, run once background, 3-D face
+    // and picture are done: PR is the cell's printed rectangle (grid print
+    // coordinates, spanning its merge), R its device rectangle, IR the inner
+    // rectangle inside its frames (grid print coordinates), TextBack the
+    // colour behind the text (KivPrintCellText.cpp).
+    void drawCellText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& R, const TRect& IR,
+                      TColor TextBack, const TCellMapping& Map);
+    void drawEmptyCellText(TCanvas* Canvas, int Row, int Col, const TRect& PR, const TRect& IR,
+                           const TCellMapping& Map);
     WideString cellPaperText(TCellInfo* Cell);
-    void drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& R);
-    void drawRichText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& TR, TColor TextBack);
+    void drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& R,
+                      const TCellMapping& Map);
+    void drawRichText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& TR, TColor TextBack,
+                      const TCellMapping& Map);
     void placeText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell, const TRect& PR, const TRect& IR,
                    WideString Text, TAlignment HAlign, TVerAlignment VAlign, int Angle, char PasswordChar,
-                   bool EmptyCurrencyLines);
+                   bool EmptyCurrencyLines, const TCellMapping& Map);
     // Vertical text in Font's columns (KivPrintTextLayouts.cpp).
     void drawVertical(int VSpace, TCanvas* Canvas, const TFont* Font, const TRect& R, const WideString& Text,
                       TAlignment HAlign, TVerAlignment VAlign, int DevX, int DevY, double ScaleX,
                       double ScaleY);
-    // The cell mapping of one coordinate or rectangle already page-relative.
-    int mapX(int X) const;
-    int mapY(int Y) const;
-    TRect mapRect(const TRect& R) const;
-    TRect pageRelative(const TRect& R) const;
     // Draws one band text through OnPrintText, ReplaceText and OnDrawTextBand.
-    void drawBandText(TCanvas* Canvas, TBandType Band, const WideString& Text, const TRect& R, unsigned Format,
-                      int Sheet, int OwnerPage, int OwnerPages);
+    void drawBandText(TCanvas* Canvas, TBandType Band, const WideString& Text, const TRect& R,
+                      unsigned Format, int Sheet, int OwnerPage, int OwnerPages);
     // The objects anchored to the grid's cells over a region DrawPrn drew
     // (KivPrintObjects.cpp); the arguments are DrawPrn's.
     void drawCellObjects(TCanvas* Canvas, int PageWidth, double ScaleX, double ScaleY, int OriginX,
@@ -772,8 +777,6 @@ private:
     std::vector<TPageMapEntry> FPageMap;  // index: global sheet - 1
 
     // ---- Drawing state ----
-    int FCellOffsetX = 0, FCellOffsetY = 0, FCellOriginX = 0, FCellOriginY = 0;
-    double FCellScaleX = 1.0, FCellScaleY = 1.0;
     // The edge value of one side at a crossing: OutsideArm beyond the drawn
     // block.
     TFrameArm edgeArm(TFrameSide Side, int Row, int Col, TCellData* CellData);

@@ -1,15 +1,14 @@
 // TKivPrint: the text step of the two cell painters on paper, run once the
 // background, 3-D face and picture are done.
 //
-// DrawCellText takes one of four roads: the diagonal line with its two
+// drawCellText takes one of four roads: the diagonal line with its two
 // texts, rich text, word-wrapped text (KivPrintTextLayouts.cpp), or one
 // line of display text placed by placeText, which hands vertical text and
-// currency-line cells on to their painters.  DrawEmptyCellText does the same
+// currency-line cells on to their painters.  drawEmptyCellText does the same
 // for a position without a cell object, from its column.  Every rectangle
-// goes to the device through the cell mapping DrawPrn sets.
+// goes to the device through the mapping the cell painter was given.
 //
-//   ---- Mapping ----     SetCellMapping, mapX, mapY, mapRect, pageRelative
-//   ---- Text ----        cellPaperText, DrawCellText, DrawEmptyCellText, placeText
+//   ---- Text ----        cellPaperText, drawCellText, drawEmptyCellText, placeText
 //   ---- Diagonal ----    drawBiasText
 //   ---- Rich text ----   drawRichText
 #include <algorithm>
@@ -24,8 +23,8 @@
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
 #include "platform/data/DB.h"
-#include "platform/graphics/DeviceCaps.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/DeviceCaps.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Regions.h"
 #include "platform/print/PrintUnits.h"
@@ -49,31 +48,6 @@ TRect lessMargins(const TRect& R, int L, int T, int Rt, int B) {
 }
 
 }  // namespace
-
-// ---- Mapping ----
-
-void TKivPrint::SetCellMapping(int OffsetX, int OffsetY, int OriginX, int OriginY, double ScaleX,
-                               double ScaleY) {
-    FCellOffsetX = OffsetX;
-    FCellOffsetY = OffsetY;
-    FCellOriginX = OriginX;
-    FCellOriginY = OriginY;
-    FCellScaleX = ScaleX;
-    FCellScaleY = ScaleY;
-}
-
-int TKivPrint::mapX(int X) const { return PrintToDevice(X, 0, FCellScaleX, FCellOriginX); }
-
-int TKivPrint::mapY(int Y) const { return PrintToDevice(Y, 0, FCellScaleY, FCellOriginY); }
-
-TRect TKivPrint::mapRect(const TRect& R) const {
-    return TRect{mapX(R.Left), mapY(R.Top), mapX(R.Right), mapY(R.Bottom)};
-}
-
-TRect TKivPrint::pageRelative(const TRect& R) const {
-    return TRect{R.Left - FCellOffsetX, R.Top - FCellOffsetY, R.Right - FCellOffsetX,
-                 R.Bottom - FCellOffsetY};
-}
 
 // ---- Text ----
 
@@ -104,8 +78,8 @@ WideString TKivPrint::cellPaperText(TCellInfo* Cell) {
     return text;
 }
 
-void TKivPrint::DrawCellText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& R,
-                             const TRect& IR, TColor TextBack) {
+void TKivPrint::drawCellText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& R,
+                             const TRect& IR, TColor TextBack, const TCellMapping& Map) {
     if (!Cell) return;
     TCustomKivGrid& grid = linkedGrid();
     const int row = Cell->GetRow(), col = Cell->GetCol();
@@ -115,17 +89,17 @@ void TKivPrint::DrawCellText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
     Canvas->GetBrush()->SetStyle(bsClear);
 
     if (!Cell->GetLeftText().empty() || !Cell->GetRightText().empty()) {
-        drawBiasText(Canvas, Cell, PR, R);
+        drawBiasText(Canvas, Cell, PR, R, Map);
         return;
     }
 
-    const TRect tr = lessMargins(pageRelative(PR), ZoomValue(CellTextLMargin(row, col, record)),
+    const TRect tr = lessMargins(Map.PageRelative(PR), ZoomValue(CellTextLMargin(row, col, record)),
                                  ZoomValue(CellTextTMargin(row, col, record)),
                                  ZoomValue(CellTextRMargin(row, col, record)),
                                  ZoomValue(CellTextBMargin(row, col, record)));
     const bool canDraw = grid.CellTextCanDraw(row, col);
     if (canDraw && Cell->GetCellType() == ctRichEdit) {
-        drawRichText(Canvas, Cell, PR, tr, TextBack);
+        drawRichText(Canvas, Cell, PR, tr, TextBack, Map);
         Canvas->GetFont()->SetColor(clBlack);
         return;
     }
@@ -148,8 +122,8 @@ void TKivPrint::DrawCellText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
         // A cell over a check-box field stays empty only in a body row.
         const bool plainField = !field || (!isBooleanField(field) && !checkTexts);
         if (plainField || !(grid.IsBodyDBCell(row, col) && columnShowsCheckBox(grid.GetColumns(col))))
-            DrawAutoText(Canvas, Cell, FCellOffsetX, FCellOffsetY, FCellOriginX, FCellOriginY, FCellScaleX,
-                         FCellScaleY);
+            DrawAutoText(Canvas, Cell, Map.OffsetX, Map.OffsetY, Map.OriginX, Map.OriginY, Map.ScaleX,
+                         Map.ScaleY);
         return;
     }
 
@@ -158,11 +132,11 @@ void TKivPrint::DrawCellText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
     TVerAlignment vAlign = CellVerAlignment(row, col, record);
     if (grid.OnGetAlignment) grid.OnGetAlignment(&grid, row, col, hAlign, vAlign);
     placeText(Canvas, row, col, Cell, tr, IR, text, hAlign, vAlign, CellFontAngle(row, col, record),
-              Cell->GetPasswordChar(), false);
+              Cell->GetPasswordChar(), false, Map);
 }
 
-void TKivPrint::DrawEmptyCellText(TCanvas* Canvas, int Row, int Col, const TRect& PR, const TRect&,
-                                  const TRect& IR, TColor) {
+void TKivPrint::drawEmptyCellText(TCanvas* Canvas, int Row, int Col, const TRect& PR, const TRect& IR,
+                                  const TCellMapping& Map) {
     TCustomKivGrid& grid = linkedGrid();
     TKivColumn* column = grid.GetColumns(Col);
     if (!column) return;
@@ -196,12 +170,11 @@ void TKivPrint::DrawEmptyCellText(TCanvas* Canvas, int Row, int Col, const TRect
         ((column->GetAutoHeight() && !CellVerticalText(Row, Col, record)) ||
          CellWordWrap(Row, Col, record))) {
         DrawEmptyCellAutoText(Canvas, Row, Col, column, text, PR, grid.GetCellAlignment(Row, Col),
-                              FCellOffsetX, FCellOffsetY, FCellOriginX, FCellOriginY, FCellScaleX,
-                              FCellScaleY);
+                              Map.OffsetX, Map.OffsetY, Map.OriginX, Map.OriginY, Map.ScaleX, Map.ScaleY);
         return;
     }
 
-    const TRect tr = lessMargins(pageRelative(PR), ZoomValue(CellTextLMargin(Row, Col, record)),
+    const TRect tr = lessMargins(Map.PageRelative(PR), ZoomValue(CellTextLMargin(Row, Col, record)),
                                  ZoomValue(CellTextTMargin(Row, Col, record)),
                                  ZoomValue(CellTextRMargin(Row, Col, record)),
                                  ZoomValue(CellTextBMargin(Row, Col, record)));
@@ -216,14 +189,14 @@ void TKivPrint::DrawEmptyCellText(TCanvas* Canvas, int Row, int Col, const TRect
     int angle = column->GetFontAngle();
     if (grid.OnGetCellData && record->IsAssigned(M::FontAngle)) angle = record->GetFontAngle();
     placeText(Canvas, Row, Col, nullptr, tr, IR, text, hAlign, vAlign, angle, column->GetPasswordChar(),
-              text.empty());
+              text.empty(), Map);
 }
 
 // One line of text in TR (page-relative, margins off): vertical text, the
 // digit cells of a currency-line position, a turned or a plain text.
 void TKivPrint::placeText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell, const TRect& TR,
                           const TRect& IR, WideString Text, TAlignment HAlign, TVerAlignment VAlign,
-                          int Angle, char PasswordChar, bool EmptyCurrencyLines) {
+                          int Angle, char PasswordChar, bool EmptyCurrencyLines, const TCellMapping& Map) {
     TCustomKivGrid& grid = linkedGrid();
     TCellData* record = &FDrawRecord;
     if (TR.Right - TR.Left - 1 <= 0 || TR.Bottom - TR.Top - 1 <= 0) return;
@@ -232,11 +205,11 @@ void TKivPrint::placeText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell, co
     if (!EmptyCurrencyLines && CellVerticalText(Row, Col, record) && !shrink) {
         const int space = CellVerticalTextSpace(Row, Col, record);
         if (Cell)
-            DrawVerticalText(space, Canvas, Cell, TR, Text, HAlign, VAlign, FCellOriginX, FCellOriginY,
-                             FCellScaleX, FCellScaleY);
+            DrawVerticalText(space, Canvas, Cell, TR, Text, HAlign, VAlign, Map.OriginX, Map.OriginY,
+                             Map.ScaleX, Map.ScaleY);
         else
-            DrawEmptyCellVerticalText(space, Canvas, TR, Text, HAlign, VAlign, FCellOriginX, FCellOriginY,
-                                      FCellScaleX, FCellScaleY);
+            DrawEmptyCellVerticalText(space, Canvas, TR, Text, HAlign, VAlign, Map.OriginX, Map.OriginY,
+                                      Map.ScaleX, Map.ScaleY);
         return;
     }
 
@@ -250,7 +223,7 @@ void TKivPrint::placeText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell, co
         Text = Format(u"%.*f", {grid.GetCurrencyDigits(), static_cast<Extended>(value)});
     }
 
-    TRect device = mapRect(TR);
+    TRect device = Map.Device(TR);
     if (shrink && !EmptyCurrencyLines) {
         ShrinkFontToWidth(Canvas, Text, device);
         Angle = 0;
@@ -262,8 +235,8 @@ void TKivPrint::placeText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell, co
     device.Right += 1;
 
     if (currencyLines) {
-        DrawCurrenyCell(EmptyCurrencyLines || CellPrintCurrencyLine(Row, Col, record), Canvas, FCellOriginX,
-                        FCellOriginY, FCellScaleX, FCellScaleY, pageRelative(IR), device, placed.Top,
+        DrawCurrenyCell(EmptyCurrencyLines || CellPrintCurrencyLine(Row, Col, record), Canvas, Map.OriginX,
+                        Map.OriginY, Map.ScaleX, Map.ScaleY, Map.PageRelative(IR), device, placed.Top,
                         grid.GetDecimalSeparatorColor(), grid.GetThousandSeparatorColor(),
                         grid.GetCurrencySymbol(), Text, value, EmptyCurrencyLines ? '\0' : PasswordChar,
                         type == vtChineseCurrency);
@@ -287,7 +260,8 @@ void TKivPrint::placeText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell, co
 
 // The bias line from corner to corner and its two texts, clipped to the
 // cell's device rectangle R.
-void TKivPrint::drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& R) {
+void TKivPrint::drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& R,
+                             const TCellMapping& Map) {
     TCustomKivGrid& grid = linkedGrid();
     const int row = Cell->GetRow(), col = Cell->GetCol();
     TCellData* record = &FDrawRecord;
@@ -307,10 +281,11 @@ void TKivPrint::drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
     } restore{pen, pen.GetColor(), pen.GetStyle(), pen.GetWidth()};
     pen.SetColor(CellBiasColor(row, col, record));
     pen.SetStyle(CellBiasStyle(row, col, record));
-    pen.SetWidth(Delta(CellBiasWidth(row, col, record) * Line_Scale(FCellScaleX)));
+    // A width in screen pixels: LineTo scales it to the device.
+    pen.SetWidth(CellBiasWidth(row, col, record));
     Canvas->GetBrush()->SetStyle(bsClear);
 
-    const TRect p = pageRelative(PR);
+    const TRect p = Map.PageRelative(PR);
     const int zl = ZoomValue(CellTextLMargin(row, col, record)),
               zt = ZoomValue(CellTextTMargin(row, col, record));
     const int zr = ZoomValue(CellTextRMargin(row, col, record)),
@@ -318,21 +293,21 @@ void TKivPrint::drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
     const WideString left = Cell->GetLeftText(), right = Cell->GetRightText();
 
     if (CellBiasDirection(row, col, record) == bdDown) {
-        LineTo(Canvas, TPoint{p.Left + 1, p.Top + 1}, TPoint{p.Right, p.Bottom - 2}, 1, FCellOriginX,
-               FCellOriginY, FCellScaleX, FCellScaleY, 0, 0, 0, 0);
+        LineTo(Canvas, TPoint{p.Left + 1, p.Top + 1}, TPoint{p.Right, p.Bottom - 2}, 1, Map.OriginX,
+               Map.OriginY, Map.ScaleX, Map.ScaleY, 0, 0, 0, 0);
         if (p.Right - (p.Left + zl) - 1 > 0)
-            PrintTextRect(Canvas, R, mapX(p.Left + zl), mapY(p.Bottom - zb) - CanvasTextHeight(Canvas, left),
-                          left);
+            PrintTextRect(Canvas, R, Map.X(p.Left + zl),
+                          Map.Y(p.Bottom - zb) - CanvasTextHeight(Canvas, left), left);
         if (p.Bottom - (p.Top + zt) - 1 <= 0) return;
-        PrintTextRect(Canvas, R, mapX(p.Right - zr) - CanvasTextWidth(Canvas, right), mapY(p.Top + zt),
+        PrintTextRect(Canvas, R, Map.X(p.Right - zr) - CanvasTextWidth(Canvas, right), Map.Y(p.Top + zt),
                       right);
     } else {
-        LineTo(Canvas, TPoint{p.Left + 1, p.Bottom - 1}, TPoint{p.Right - 1, p.Top + 1}, 1, FCellOriginX,
-               FCellOriginY, FCellScaleX, FCellScaleY, 0, 0, 0, 0);
+        LineTo(Canvas, TPoint{p.Left + 1, p.Bottom - 1}, TPoint{p.Right - 1, p.Top + 1}, 1, Map.OriginX,
+               Map.OriginY, Map.ScaleX, Map.ScaleY, 0, 0, 0, 0);
         if (p.Right - (p.Left + zl) - 1 > 0 && p.Bottom - (p.Top + zt) - 1 > 0)
-            PrintTextRect(Canvas, R, mapX(p.Left + zl), mapY(p.Top + zt), left);
-        PrintTextRect(Canvas, R, mapX(p.Right - zr) - CanvasTextWidth(Canvas, right),
-                      mapY(p.Bottom - zb) - CanvasTextHeight(Canvas, right), right);
+            PrintTextRect(Canvas, R, Map.X(p.Left + zl), Map.Y(p.Top + zt), left);
+        PrintTextRect(Canvas, R, Map.X(p.Right - zr) - CanvasTextWidth(Canvas, right),
+                      Map.Y(p.Bottom - zb) - CanvasTextHeight(Canvas, right), right);
     }
 }
 
@@ -342,7 +317,7 @@ void TKivPrint::drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
 // straight onto the canvas at print zoom 100, else rendered at the cell's
 // screen size into a metafile that is stretched onto the text rectangle.
 void TKivPrint::drawRichText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& TR,
-                             TColor TextBack) {
+                             TColor TextBack, const TCellMapping& Map) {
     TCustomKivGrid& grid = linkedGrid();
     const int row = Cell->GetRow(), col = Cell->GetCol();
     TPooledRichEdit editor(&grid, false);
@@ -354,7 +329,7 @@ void TKivPrint::drawRichText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
 
     const int ppiX = std::max(1, GetDeviceCaps(Canvas, LOGPIXELSX));
     const int ppiY = std::max(1, GetDeviceCaps(Canvas, LOGPIXELSY));
-    const TRect device = mapRect(TR);
+    const TRect device = Map.Device(TR);
     const HWND wnd = editor->GetHandle();
     const auto render = [wnd](HDC Target, const TRect& Twips) {
         FORMATRANGE range{};

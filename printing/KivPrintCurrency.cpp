@@ -58,7 +58,8 @@ void TKivPrint::DrawCurrenyCell(bool PrintLine, TCanvas* Canvas, int DevX, int D
     const TColor oldColor = pen.GetColor();
     const int oldWidth = pen.GetWidth();
     const TPenStyle oldStyle = pen.GetStyle();
-    pen.SetWidth(Delta(Line_Scale(ScaleX)));
+    // The thin screen pen: LineTo scales it to the device once.
+    pen.SetWidth(1);
     pen.SetStyle(psSolid);
     for (const TCurrencyRule& rule : columns.Rules) {
         pen.SetColor(rule.Color);

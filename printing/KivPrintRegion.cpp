@@ -57,7 +57,6 @@ void TKivPrint::DrawPrn(TCanvas* Canvas, int PageWidth, bool BlackWhite, double 
     const TRect view = CalPrintViewRegion(PageWidth, PageHeight, OffsetX, OffsetY);
     const int firstRow = view.Left, firstCol = view.Top, lastRow = view.Right, lastCol = view.Bottom;
     FPrintCellRange = TRect{firstCol, firstRow, lastCol, lastRow};
-    SetCellMapping(OffsetX, OffsetY, OriginX, OriginY, ScaleX, ScaleY);
     if (OnPrintCell) OnPrintCell(this, FPrintCellRange);
 
     const int penWidth = static_cast<int>(RoundHalfAway(ScaleX));
@@ -271,7 +270,8 @@ void TKivPrint::DrawCell(TCanvas* Canvas, TCellInfo* Cell, int OffsetX, int Offs
     // 9. The text part.
     if (!printable || finished || Cell->GetCellType() == ctRadioButton) return;
     brush->SetStyle(bsClear);
-    DrawCellText(Canvas, Cell, pr, r, ir, textBack);
+    drawCellText(Canvas, Cell, pr, r, ir, textBack,
+                 TCellMapping{OffsetX, OffsetY, OriginX, OriginY, ScaleX, ScaleY});
 }
 
 void TKivPrint::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int OffsetX, int OffsetY, int OriginX,
@@ -296,7 +296,6 @@ void TKivPrint::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int OffsetX, in
     const TRect pr = grid.GetCellPrintRect(Row, Col);
     TRect r = PrintToDevice(pr, OffsetX, OffsetY, OriginX, OriginY, ScaleX, ScaleY);
     const TRect ir{pr.Left + 1, pr.Top + 1, pr.Right - 1, pr.Bottom - 1};
-    const TColor textBack = brush->GetColor();
     const bool printable = CellPrintable(Row, Col, data);
     const bool ctl3D = CellCtl3D(Row, Col, data);
     if (!Monochrome && printable) {
@@ -331,7 +330,8 @@ void TKivPrint::DrawEmptyCell(TCanvas* Canvas, int Row, int Col, int OffsetX, in
     }
     if (!printable || stop || type == ctRadioButton) return;
     brush->SetStyle(bsClear);
-    DrawEmptyCellText(Canvas, Row, Col, pr, r, ir, textBack);
+    drawEmptyCellText(Canvas, Row, Col, pr, ir,
+                      TCellMapping{OffsetX, OffsetY, OriginX, OriginY, ScaleX, ScaleY});
 }
 
 }  // namespace kiv

@@ -25,7 +25,11 @@ TLabel* makeLabel(TfrmPrnProgress* Form, int Top, const WideString& Caption) {
 }  // namespace
 
 TfrmPrnProgress::TfrmPrnProgress(TComponent* AOwner) : TForm(AOwner) {
+    // A dialog frame offering only the minimise box, above every other
+    // window while the job runs.
     SetBorderStyle(bsDialog);
+    SetBorderIcons(biMinimize);
+    SetFormStyle(fsStayOnTop);
     SetClientWidth(278);
     SetClientHeight(106);
     lblProgress = makeLabel(this, 26, u"正在收集数据");

@@ -5,30 +5,17 @@
 //                          editor, and saves FILE when the editor reports a
 //                          change; needs an X display
 #include <cstdio>
-#include <memory>
 #include <string>
 
+#include "designer/DesignHost.h"
 #include "designer/KivDesignReg.h"
-#include "grid/KivGrid.h"
-#include "platform/core/Files.h"
 #include "platform/core/Strings.h"
 #include "platform/design/DesignIntf.h"
-#include "platform/windows/Forms.h"
 #include "platform/x11/X11Presenter.h"
 
 using namespace kiv;
 
 namespace {
-
-// The host's side of IDesigner: remembers that the grid changed.
-class THostDesigner : public IDesigner {
-public:
-    void Modified() override { FModified = true; }
-    bool GetModified() const { return FModified; }
-
-private:
-    bool FModified = false;
-};
 
 int designFile(const WideString& FileName) {
     if (!x11::InstallPresenterIfDisplay()) {
@@ -36,17 +23,7 @@ int designFile(const WideString& FileName) {
                      "kivdesign: the designer needs an X display (DISPLAY is unset or cannot be opened)\n");
         return 1;
     }
-    auto host = std::make_unique<TForm>(nullptr);
-    auto* grid = new TKivGrid(host.get());  // owned by the host form
-    grid->SetName(u"KivGrid1");
-    grid->SetParent(host.get());
-    grid->HandleNeeded();
-    if (FileExists(FileName)) grid->LoadFromFile(FileName);
-    THostDesigner designer;
-    GetComponentEditor(grid, &designer)->ExecuteVerb(0);
-    if (!designer.GetModified()) return 0;
-    grid->SaveToFile(FileName, true);
-    std::printf("kivdesign: saved %s\n", Utf16ToUtf8(FileName).c_str());
+    if (DesignGridFile(FileName)) std::printf("kivdesign: saved %s\n", Utf16ToUtf8(FileName).c_str());
     return 0;
 }
 

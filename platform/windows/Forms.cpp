@@ -150,6 +150,9 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
         if ((FBorderIcons & biHelp) && !(Params.Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)))
             Params.ExStyle |= WS_EX_CONTEXTHELP;
     }
+    // A dialog frame has no boxes for the usual icons; one that asks for the
+    // minimise icon alone gets that box.
+    if (FBorderStyle == bsDialog && FBorderIcons == biMinimize) Params.Style |= WS_MINIMIZEBOX;
     Params.WindowClass.style = CS_DBLCLKS;
 }
 

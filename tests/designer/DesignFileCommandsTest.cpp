@@ -30,8 +30,10 @@
 #include "platform/print/PrintDialogs.h"
 #include "platform/print/PrintUnits.h"
 #include "platform/print/Printers.h"
+#include "platform/windows/Presenter.h"
 #include "printing/KivPreview.h"
 #include "printing/KivPrint.h"
+#include "printing/PageSetupForm.h"
 #include "printing/ReportObj.h"
 #include "tests/designer/DesignTestUtil.h"
 #include "tests/platform/core/TempDir.h"
@@ -611,6 +613,36 @@ TEST_F(DesignFileCommandsTest, PageSetupCarriesMarginsPaperAndPrinterBothWays) {
         EXPECT_NE(mode, nullptr) << c.name;
         print->SetPageMargins(margins);
     }
+}
+
+// A display that shows nothing: the program behaves as on a real one.
+class TBlankPresenter : public TPresenter {
+public:
+    void WindowChanged(HWND) override {}
+    void WindowDestroyed(HWND) override {}
+    void MessageDispatched(const MSG&) override {}
+    void Poll() override {}
+    void Present() override {}
+    void Wait(Int64) override {}
+    void Wake() override {}
+};
+
+TEST_F(DesignFileCommandsTest, PageSetupOpensItsFormWithoutThePreviewEverOpened) {
+    struct Display {
+        Display() { InstallPresenter(std::make_unique<TBlankPresenter>()); }
+        ~Display() { InstallPresenter(nullptr); }
+    } display;
+    d = std::make_unique<TTestDesign>(nullptr);
+    bool shown = false;
+    onModal<TfrmPageSetup>([&](TfrmPageSetup& Form) {
+        shown = true;
+        Form.Landscape->SetChecked(true);
+        Form.OkButton->Click();
+    });
+    d->menPrintSetting->Click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(d->FDesignPrint->GetOrientation(), poLandscape);
+    EXPECT_TRUE(d->GetModified());
 }
 
 // A printer chosen in page setup offers its own papers: the Report page's

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "designer/DesignHost.h"
 #include "designer/KivAbout.h"
 #include "designer/KivDesign.h"
 #include "designer/KivDesignReg.h"
 #include "grid/KivGrid.h"
+#include "model/CellInfo.h"
 #include "platform/controls/ButtonControls.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/Shapes.h"
@@ -20,6 +22,8 @@
 #include "platform/design/DesignIntf.h"
 #include "platform/print/Printers.h"
 #include "printing/KivPrint.h"
+#include "printing/ReportObj.h"
+#include "tests/platform/core/TempDir.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv {
@@ -211,6 +215,56 @@ TEST_F(DesignHostTest, DesignerMarksTheHostModifiedOnlyAfterOk) {
         EXPECT_EQ(seenName, u"") << c.name;
         EXPECT_EQ(designer.modified, c.modified) << c.name;
     }
+}
+
+// The page setup of a grid file goes through the host both ways: it loads
+// into the designer, a change made there is saved with OK, and the file
+// opened again shows it.
+TEST_F(DesignHostTest, AGridFileKeepsItsPageSetupThroughTheHost) {
+    test::TempDir dir;
+    const WideString file = dir.File("landscape.kld");
+    const auto withTop = [](TKivPrint& Print, int Top) {
+        TPageMargins margins;
+        margins.Assign(&Print.GetPageMargins());
+        margins.SetTop(Top);
+        Print.SetPageMargins(margins);
+    };
+    {
+        TKivGrid grid(nullptr);
+        TKivPrint print(nullptr);
+        print.SetKivGrid(&grid);
+        grid.Cells(1, 1)->SetText(u"kept");
+        print.SetOrientation(poLandscape);
+        withTop(print, 25);
+        grid.SaveToFile(file, true);
+    }
+    struct Seen {
+        TPrinterOrientation orientation;
+        int top;
+    };
+    std::vector<Seen> seen;
+    TfrmDesign::OnDesignerShow = [&](TfrmDesign& Designer) {
+        auto* print = dynamic_cast<TKivPrint*>(Designer.GetGrid()->GetPrintLink());
+        if (!print) return;
+        seen.push_back({print->GetOrientation(), print->GetPageMargins().GetTop()});
+        withTop(*print, 30);
+        Designer.SetModalResult(mrOk);
+    };
+    EXPECT_TRUE(DesignGridFile(file));
+    EXPECT_TRUE(DesignGridFile(file));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].orientation, poLandscape);
+    EXPECT_EQ(seen[0].top, 25);
+    EXPECT_EQ(seen[1].orientation, poLandscape);
+    EXPECT_EQ(seen[1].top, 30);
+    // The saved file holds the record: a grid with a print component reads it.
+    TKivGrid grid(nullptr);
+    TKivPrint print(nullptr);
+    print.SetKivGrid(&grid);
+    grid.LoadFromFile(file);
+    EXPECT_EQ(print.GetOrientation(), poLandscape);
+    EXPECT_EQ(print.GetPageMargins().GetTop(), 30);
+    EXPECT_EQ(grid.Cells(1, 1)->GetText(), u"kept");
 }
 
 TEST_F(DesignHostTest, OrdinalPropertyWritesEverySelectedComponentAndTellsTheDesignerOnce) {

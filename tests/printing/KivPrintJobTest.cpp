@@ -13,6 +13,8 @@
 #include "platform/core/Files.h"
 #include "platform/print/PrintUnits.h"
 #include "platform/print/Printers.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Window.h"
 #include "printing/KivPaginator.h"
 #include "printing/KivPrint.h"
 #include "printing/PrnProgressForm.h"
@@ -223,6 +225,34 @@ TEST_F(KivPrintJobTest, TheProgressFormRunsTheJobInItsModalLoop) {
     EXPECT_EQ(repaintsBefore, repaintsAfter);
     EXPECT_EQ(print->GetProgressForm(), nullptr);
     EXPECT_FALSE(Printer()->GetAborted());
+}
+
+TEST_F(KivPrintJobTest, TheProgressFormStaysOnTopWithOnlyItsMinimiseBox) {
+    pages(2);
+    print->SetShowProgress(true);
+    bool checked = false;
+    print->OnBeforePrintPage = [&](TObject*, int Page, int) {
+        if (Page != 1) return;
+        TfrmPrnProgress* form = print->GetProgressForm();
+        ASSERT_NE(form, nullptr);
+        const HWND hwnd = form->GetHandle();
+        const auto style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+        const auto exStyle = static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE));
+        EXPECT_NE(exStyle & WS_EX_DLGMODALFRAME, 0u);
+        EXPECT_NE(style & WS_MINIMIZEBOX, 0u);
+        EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_SYSMENU), 0u);
+        // A window brought to the front afterwards stays behind the form.
+        TForm other(nullptr);
+        other.Show();
+        BringWindowToTop(other.GetHandle());
+        HWND first = GetTopWindow(nullptr);
+        while (first && first != hwnd && first != other.GetHandle()) first = GetWindow(first, GW_HWNDNEXT);
+        EXPECT_EQ(first, hwnd);
+        other.Hide();
+        checked = true;
+    };
+    print->PrintReport();
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(KivPrintJobTest, CancelAfterTheSecondPageAbortsTheJob) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -190,6 +191,57 @@ TEST_F(PrintCellTextTest, CurrencyWithoutLinesPrintsThePointAndZeroPrintsLinesOn
         EXPECT_EQ(count(devRect(zr), isInk), 0);
         EXPECT_EQ(pixel(dev(zr.Right - 1 - 24), dev(zr.Top + 5)), clRed);
     }
+}
+
+TEST_F(PrintCellTextTest, SeparatorAndDiagonalLinesPrintAsThinAsTheFrames) {
+    // A small paper keeps a 600-dpi page a few megabytes.
+    print->SetPageSize(DMPAPER_USER);
+    print->SetPageWidth(80);
+    print->SetPageHeight(40);
+    print->SetPrintGridLine(true);
+    // The framed row goes to paper first, as a title region of its own.
+    print->SetTitleRows(1);
+    for (int c = 0; c < 3; ++c) {
+        TCellInfo* framed = grid->Cells(0, c);
+        framed->SetLeftFrame(true);
+        framed->SetTopFrame(true);
+        framed->SetRightFrame(true);
+        framed->SetBottomFrame(true);
+    }
+    grid->SetRowHeight(1, 40);
+    TCellInfo* amount = grid->Cells(1, 0);
+    amount->SetValueType(vtCurrency);
+    amount->SetShowCurrencyLine(true);
+    amount->SetPrintCurrencyLine(true);
+    amount->SetText(u"1234.56");
+    TCellInfo* diagonal = grid->Cells(1, 1);
+    diagonal->SetBiasColor(clBlue);
+    diagonal->SetRightText(u"R");
+    printAt(600);
+    ASSERT_LT(cairo_image_surface_get_width(page), 2000);  // 80 mm
+
+    // A run of Colour along the row through (X, Y).
+    const auto across = [this](int X, int Y, TColor Colour) {
+        if (pixel(X, Y) != Colour) return 0;
+        int left = X, right = X;
+        while (pixel(left - 1, Y) == Colour) --left;
+        while (pixel(right + 1, Y) == Colour) ++right;
+        return right - left + 1;
+    };
+    const int thin = static_cast<int>(600 / 96.0);  // one screen pixel, scaled once
+    const TRect frame = grid->Cells(0, 1)->GetPrintRect();
+    EXPECT_EQ(across(dev(frame.Left), dev(frame.Top + 10), clBlack), thin);
+    const TRect pr = amount->GetPrintRect();
+    const int right = pr.Right - 1, y = dev(pr.Top + 4);
+    EXPECT_EQ(across(dev(right - 12), y, clSilver), thin);
+    EXPECT_EQ(across(dev(right - 24), y, clRed), thin);
+    EXPECT_EQ(across(dev(right - 60), y, clGreen), thin);
+    // The diagonal: its ink over its length.
+    const TRect d = devRect(diagonal->GetPrintRect());
+    const double length = std::hypot(d.Right - d.Left, d.Bottom - d.Top);
+    const int blue = count(d, [](TColor c) { return c == clBlue; });
+    EXPECT_GE(blue, (thin - 1) * length);
+    EXPECT_LE(blue, (thin + 2) * length);
 }
 
 TEST_F(PrintCellTextTest, AnEmptyPositionOfACurrencyLineColumnPrintsItsLines) {

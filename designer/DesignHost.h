@@ -1,0 +1,17 @@
+// The design host of a grid file: what the kivdesign tool runs once a
+// display is there.  The host holds a grid and a print component linked to
+// it, as a form holding both would, so that a file's print settings load
+// with the grid, show in the designer and are saved with the design.
+#pragma once
+
+#include "platform/core/Types.h"
+
+namespace kiv {
+
+// Loads FileName (a new grid when it does not exist), opens the grid
+// designer on it through the grid's component editor and, when the designer
+// ends with OK, saves the grid with its print settings to FileName.  True
+// when the file was saved.  Errors of loading and saving propagate.
+bool DesignGridFile(const WideString& FileName);
+
+}  // namespace kiv
