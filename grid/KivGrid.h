@@ -1449,8 +1449,9 @@ public:
     bool GetKeyHandling() const { return FKeyHandling; }
 
     // ---- Editing protocol (KivGridEditing.cpp) ----
-    // Whether a cell may not be edited: its ReadOnly, kgoEditing off, then
-    // OnGetReadOnly's word.
+    // Whether a cell may not be edited: its ReadOnly (its column's without a
+    // record), kgoEditing off, a bound field that cannot be written, a group
+    // row or grouped column; OnGetReadOnly has the last word.
     bool CellReadOnly(TCellInfo* Cell);
     bool InternalCellReadOnly(int ARow, int ACol);
     bool CanEditShow();
