@@ -2363,6 +2363,8 @@ private:
     // Formula point mode: the clicked cell's label replaces the last one.
     void insertFormulaLabel(int Row, int Col);
     void releaseOnCell(TShiftState Shift, TPoint P, int Row, int Col);
+    // A release without Ctrl on a hyperlink cell opens its link.
+    void releaseOnLink(TShiftState Shift, int Row, int Col);
     void openHyperlink(int Row, int Col);
     TCursor cellCursor(TPoint P);
     // Cancels or shows the cell hint for the pointer at P (client coordinates).
@@ -2373,6 +2375,7 @@ private:
     TPoint FPanOrigin{0, 0};  // scroll positions at the press (X horizontal, Y vertical)
     TPoint FPanPoint{0, 0};
     bool FMousePressed = false;
+    bool FEnteredByPress = false;  // the press moved the focus onto the pressed cell
     int FPressedIndex = -1;
     int FLastDragRow = -1, FLastDragCol = -1;
     TPoint FDragStartPoint{-1, -1};
