@@ -5,7 +5,8 @@
 //   ---- Construction ----        button width, GetPickList
 //   ---- Contents and geometry -- UpdateContents (edit style, active list),
 //                                 ButtonRect, BoundsChanged
-//   ---- Drop-down ----           DropDown, CloseUp, commitChoice, ListMouseUp
+//   ---- Drop-down ----           DropDown, CloseUp, commitChoice, ListMouseUp,
+//                                 RestoreContents
 //   ---- Messages ----            WndProc (drop-down keys), Dispatch (focus loss)
 //   ---- Painting ----            the button, then the text beside it
 //   ---- Keys and mouse ----      KeyDown (Ctrl+Enter, Up/Down steps), KeyUp
@@ -360,6 +361,11 @@ void TInplaceEditorList::UpdateDataList(const std::vector<Variant>& Values) {
 void TInplaceEditorList::ListMouseUp(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
     if (Button != mbLeft || !FActiveList) return;
     CloseUp(FActiveList->GetClientRect().Contains(Point(X, Y)));
+}
+
+void TInplaceEditorList::RestoreContents() {
+    Reset();
+    if (TCustomKivGrid* grid = GetGrid()) grid->UpdateText();
 }
 
 // ---- Messages ----

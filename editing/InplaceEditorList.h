@@ -116,6 +116,9 @@ public:
     virtual TRect ButtonRect();
     bool OverButton(TPoint P) { return ButtonRect().Contains(P); }
     void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // The text the editor had when it last took the focus or was loaded,
+    // committed into the cell.
+    void RestoreContents();
 
     void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;

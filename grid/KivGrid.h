@@ -382,6 +382,9 @@ public:
     // The cell under a point (clamped into the sheet), a merge answering its
     // master; nullptr with -1, -1 when there is none.
     TCellInfo* InternalCellFromPoint(TPoint P, int& Row, int& Col);
+    // The same cell's object, created on first access; nullptr when the
+    // point finds no cell.
+    TCellInfo* CellFromPoint(TPoint P);
     // The same without clamping.
     TCellInfo* HintCellFromPoint(TPoint P, int& Row, int& Col);
     bool PeekCell(TPoint P);
@@ -454,6 +457,8 @@ public:
     TAlignment GetColumnTitleAlign() const { return FColumnTitleAlign; }
     void SetColumnTitleAlign(TAlignment Value);
     TFont* GetColumnTitleFont() const { return FColumnTitleFont.get(); }
+    // Copies Value into the grid's own column-title font.
+    void SetColumnTitleFont(TFont* Value);
     TPicture* GetBackGround() const { return FBackGround.get(); }
     TPicture* GetScroll16Bitmap() const { return FScroll16Bitmap.get(); }
     TPicture* GetScroll18Bitmap() const { return FScroll18Bitmap.get(); }

@@ -193,6 +193,24 @@ TEST_F(InplaceEditorListTest, FocusLossClosesTheListWithoutItsChoice) {
     EXPECT_EQ(editor()->GetText(), u"a");
 }
 
+TEST_F(InplaceEditorListTest, RestoreContentsPutsBackTheLoadedTextAndCommitsIt) {
+    TCellInfo* cell = grid->Cells(1, 1);
+    cell->SetText(u"abc");
+    grid->SetFocusCell(1, 1);
+    TestInput::KeyPress(VK_F2);
+    ASSERT_TRUE(grid->GetEditorMode());
+    editor()->SelectAll();
+    TestInput::TypeText(u"xyz");
+    ASSERT_EQ(cell->GetText(), u"xyz") << "typing updates the cell as it goes";
+    listen();
+    editor()->RestoreContents();
+    EXPECT_EQ(editor()->GetText(), u"abc");
+    EXPECT_FALSE(editor()->GetModified());
+    EXPECT_EQ(cell->GetText(), u"abc");
+    EXPECT_EQ(log, Log{"SetText(1,1)"}) << "a final commit of the text the edit began with";
+    EXPECT_TRUE(grid->GetEditorMode());
+}
+
 TEST_F(InplaceEditorListTest, ClickOnTheButtonDropsAndAReleaseInTheListPicks) {
     openCombo(u"a", {u"a", u"b", u"c"});
     const TRect button = editor()->ButtonRect();
