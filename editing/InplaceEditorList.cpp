@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "grid/GridFlags.h"
 #include "model/CellData.h"
@@ -67,6 +68,30 @@ void TPopupEditListbox::CreateWnd() {
     // Made on its parent, then put on the desktop: a top-level window that
     // is never activated, so the editor keeps the keyboard.
     ::kiv::SetParent(FHandle, nullptr);
+}
+
+void TPopupEditListbox::TakeItems(const TStrings* Items, int ItemHeight) {
+    TDrawItemEvent draw = FGrid ? FGrid->OnDrawComboItem : nullptr;
+    TMeasureItemEvent measure = draw ? FGrid->OnMeasureComboItem : nullptr;
+    SetStyle(!draw ? lbStandard : measure ? lbOwnerDrawVariable : lbOwnerDrawFixed);
+    OnDrawItem = std::move(draw);
+    OnMeasureItem = std::move(measure);
+    SetItems(Items);
+    if (ItemHeight <= 0) return;
+    // A standard list's rows follow its font unless the height is set on its window.
+    if (GetStyle() == lbStandard)
+        SendMessage(GetHandle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(ItemHeight, 0));
+    else
+        SetItemHeight(ItemHeight);
+}
+
+int TPopupEditListbox::RowsHeight(int Rows) {
+    Rows = std::clamp(Rows, 0, GetCount());
+    if (GetStyle() != lbOwnerDrawVariable) return GetItemHeight() * Rows;
+    int height = 0;
+    for (int i = 0; i < Rows; ++i)
+        height += static_cast<int>(SendMessage(GetHandle(), LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+    return height;
 }
 
 void TPopupEditListbox::KeyPress(WideChar& Key) {
@@ -153,8 +178,7 @@ TPopupEditListbox* TInplaceEditorList::GetPickList() {
         FPickList->SetOwnerEditor(this);
         FPickList->SetCell(GetRow(), GetCol());
         FPickList->SetParent(this);
-        // Fixed rows keep the item height whatever the font.
-        FPickList->SetStyle(lbOwnerDrawFixed);
+        // Drawn as the grid's item events say, each time it takes a cell's items.
         FPickList->SetIntegralHeight(true);
         FPickList->SetItemHeight(kItemHeight);
     }
@@ -199,7 +223,7 @@ void TInplaceEditorList::UpdateContents() {
         TPopupEditListbox* list = GetPickList();
         list->SetCell(GetRow(), GetCol());
         // The list serves this cell from now on, dropped or not (type-ahead, Up and Down).
-        list->SetItems(cellItems());
+        list->TakeItems(cellItems(), focusCell()->GetComboItemHeight());
         FActiveList = list;
     } else if (TCellInfo* c = focusCell(); c && c->GetCellType() == ctDate) {
         FActiveList = GetCalendar();
@@ -260,8 +284,7 @@ void TInplaceEditorList::DropDown() {
         list->SetColor(GetColor());
         list->GetFont()->Assign(*GetFont());
         const int count = list->GetCount();
-        const int height = list->GetItemHeight() * (rows >= 1 && rows <= count ? rows : count) + 4;
-        list->SetHeight(height);
+        list->SetHeight(list->RowsHeight(rows >= 1 && rows <= count ? rows : count) + 4);
         const WideString text = GetText();
         list->SetItemIndex(text.empty() ? -1 : list->GetItems()->IndexOf(text));
         // The widest item decides the client width, each item measured once.

@@ -37,6 +37,13 @@ public:
     }
     int GetRow() const { return FRow; }
     int GetCol() const { return FCol; }
+    // Takes a cell's items, drawn as the grid says: by its OnDrawComboItem
+    // (owner-draw fixed), also measured by its OnMeasureComboItem (owner-draw
+    // variable), else by the list itself (standard).  Rows are ItemHeight
+    // high unless measured.
+    void TakeItems(const TStrings* Items, int ItemHeight);
+    // The height of the first Rows rows together.
+    int RowsHeight(int Rows);
     // Type-ahead: the typed text so far selects the first item that begins with it.
     void KeyPress(WideChar& Key) override;
     const WideString& GetSearchText() const { return FSearchText; }

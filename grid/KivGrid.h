@@ -41,6 +41,7 @@
 #include "model/Containers.h"
 #include "model/FrameOffsets.h"
 #include "platform/controls/HintWindow.h"
+#include "platform/controls/ListBox.h"
 #include "platform/core/ScratchMemory.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Variant.h"
@@ -959,6 +960,13 @@ public:
     void CommitPopupDate(int Row, int Col, const WideString& Text);
     TWinControl* GetActivePopupList() const { return FActivePopupList; }
     TEditStyle GetSelfEditStyle(int ACol, int ARow);
+    // The application's drawing of the items of the pick lists (the grid's
+    // and the list editor's).  With OnDrawComboItem the lists are owner-draw
+    // with rows of the combo item height; with OnMeasureComboItem as well,
+    // each row as high as that handler says.  Control is the list (a
+    // TPopupEditListbox, whose row and column name the cell); draw on its canvas.
+    TDrawItemEvent OnDrawComboItem;
+    TMeasureItemEvent OnMeasureComboItem;
     // ---- Lookup lists (grid/KivGridData.cpp) ----
     // The list over a lookup field's lookup data set; nullptr until first used.
     TPopupDataList* GetLookupList() const { return FLookupList; }

@@ -4,6 +4,7 @@
 // and the button of a button cell, the double click cycling the items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
+#include "platform/windows/Paint.h"
 #include "platform/windows/TestInput.h"
 #include "platform/windows/Window.h"
 #include "tests/grid/GridTestUtil.h"
@@ -127,10 +129,11 @@ TEST_F(InplaceEditorListTest, DropDownHeightFollowsItemsAndCount) {
         int rows;
     };
     const Case cases[] = {
-        // Asked 11 x rows + 4; the border takes 2 and whole rows the rest.
-        {"fewer items than the count", 3, 7, 35, 3},
-        {"more items than the count", 10, 7, 79, 7},
-        {"a count of 0 means 7", 10, 0, 79, 7},
+        // Asked 13 (the cell's combo item height) x rows + 4; the border
+        // takes 2 and whole rows the rest.
+        {"fewer items than the count", 3, 7, 41, 3},
+        {"more items than the count", 10, 7, 93, 7},
+        {"a count of 0 means 7", 10, 0, 93, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +159,60 @@ TEST_F(InplaceEditorListTest, DropDownHeightFollowsItemsAndCount) {
         EXPECT_EQ(r.Top, below.Y);
         grid->HideEditor();
         EXPECT_FALSE(editor()->GetListVisible()) << "focus loss closes the list";
+    }
+}
+
+// The list editor's drop-down follows the grid's item events as the grid's
+// own pick list does: the application draws the rows, and with
+// OnMeasureComboItem also sizes them; rows are the cell's combo item height.
+TEST_F(InplaceEditorListTest, TheApplicationDrawsAndMeasuresTheItems) {
+    struct Case {
+        const char* name;
+        bool measure;
+        TListBoxStyle style;
+        std::vector<int> heights;
+    };
+    const Case cases[] = {
+        {"drawn, fixed rows", false, lbOwnerDrawFixed, {15, 15, 15}},
+        {"drawn and measured", true, lbOwnerDrawVariable, {20, 10, 30}},
+    };
+    const TColor colours[] = {clYellow, clAqua, clFuchsia};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> drawn;
+        grid->OnDrawComboItem = [&](TWinControl* Control, int Index, const TRect& R, TOwnerDrawState) {
+            auto* list = dynamic_cast<TPopupEditListbox*>(Control);
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(Index >= 0 && Index < 3);
+            drawn.push_back(Index);
+            list->GetCanvas()->GetBrush()->SetColor(colours[Index]);
+            list->GetCanvas()->FillRect(R);
+        };
+        grid->OnMeasureComboItem = nullptr;
+        if (c.measure)
+            grid->OnMeasureComboItem = [&](TWinControl*, int Index, int& Height) {
+                Height = c.heights[static_cast<std::size_t>(Index)];
+            };
+        grid->Cells(1, 1)->SetComboItemHeight(15);
+        openCombo(u"", {u"a", u"b", u"c"});
+        editor()->DropDown();
+        TestInput::Pump();
+        TPopupEditListbox* list = editor()->GetPickList();
+        EXPECT_EQ(list->GetStyle(), c.style);
+        int top = 0;
+        for (int i = 0; i < 3; ++i) {
+            const TRect r = list->ItemRect(i);
+            EXPECT_EQ(r.Top, top) << i;
+            EXPECT_EQ(r.Height(), c.heights[static_cast<std::size_t>(i)]) << i;
+            top = r.Bottom;
+            EXPECT_EQ(RenderedPixel(list->GetHandle(), r.Right - 2, r.Top + 1 + r.Height() / 2),
+                      ColorToPixel(colours[i]))
+                << i;
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), i), drawn.end()) << i;
+        }
+        EXPECT_GE(list->GetClientHeight(), top) << "every row shows whole";
+        EXPECT_LE(list->GetHeight(), top + 4);
+        grid->HideEditor();
     }
 }
 
