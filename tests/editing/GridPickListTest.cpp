@@ -18,9 +18,9 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
-#include "platform/windows/Paint.h"
 #include "platform/windows/TestInput.h"
 #include "platform/windows/Window.h"
+#include "tests/editing/PickListRows.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -275,47 +275,20 @@ TEST_F(GridPickListTest, TheApplicationDrawsAndMeasuresTheItems) {
         {"the application draws", Events::Draw, lbOwnerDrawFixed, {13, 13, 13}},
         {"the application draws and measures", Events::DrawAndMeasure, lbOwnerDrawVariable, {12, 18, 24}},
     };
-    const TColor colours[] = {clRed, clLime, clBlue};
+    const std::vector<TColor> colours = {clRed, clLime, clBlue};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::set<std::string> drawn;
-        grid->OnDrawComboItem = nullptr;
+        grid->OnDrawComboItem = c.events == Events::None ? nullptr : test::FillItems(colours, drawn);
         grid->OnMeasureComboItem = nullptr;
-        if (c.events != Events::None)
-            grid->OnDrawComboItem = [&](TWinControl* Control, int Index, const TRect& R, TOwnerDrawState) {
-                auto* pick = dynamic_cast<TPopupEditListbox*>(Control);
-                ASSERT_NE(pick, nullptr);
-                ASSERT_TRUE(Index >= 0 && Index < 3);
-                drawn.insert(std::to_string(Index) + " of " + std::to_string(pick->GetRow()) + "," +
-                             std::to_string(pick->GetCol()));
-                TCanvas* canvas = pick->GetCanvas();
-                canvas->GetBrush()->SetColor(colours[Index]);
-                canvas->FillRect(R);
-            };
         if (c.events == Events::DrawAndMeasure)
             grid->OnMeasureComboItem = [](TWinControl*, int Index, int& Height) { Height = 12 + 6 * Index; };
         combo(1, 1, u"", {u"a", u"b", u"c"});
         TestInput::Click(gridWnd(), buttonPoint(1, 1));
         ASSERT_TRUE(grid->GetPickListOpen());
         TestInput::Pump();
-        TPopupEditListbox* pick = list();
-        EXPECT_EQ(pick->GetStyle(), c.style);
-        int top = 0;
-        for (int i = 0; i < 3; ++i) {
-            const TRect r = pick->ItemRect(i);
-            EXPECT_EQ(r.Top, top) << i;
-            EXPECT_EQ(r.Height(), c.heights[static_cast<std::size_t>(i)]) << i;
-            top = r.Bottom;
-            // Window coordinates: the one-pixel border comes first.
-            const std::uint32_t pixel =
-                RenderedPixel(pick->GetHandle(), r.Right - 2, r.Top + 1 + r.Height() / 2);
-            if (c.events == Events::None)
-                EXPECT_EQ(pixel, ColorToPixel(pick->GetColor())) << i;
-            else
-                EXPECT_EQ(pixel, ColorToPixel(colours[i])) << i;
-        }
-        EXPECT_GE(pick->GetClientHeight(), top) << "every row shows whole";
-        EXPECT_LE(pick->GetHeight(), top + 4);
+        EXPECT_EQ(list()->GetStyle(), c.style);
+        test::ExpectRows(list(), c.heights, c.events == Events::None ? std::vector<TColor>{} : colours);
         if (c.events == Events::None)
             EXPECT_TRUE(drawn.empty());
         else

@@ -4,7 +4,7 @@
 // and the button of a button cell, the double click cycling the items.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,9 +17,9 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
-#include "platform/windows/Paint.h"
 #include "platform/windows/TestInput.h"
 #include "platform/windows/Window.h"
+#include "tests/editing/PickListRows.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -176,18 +176,11 @@ TEST_F(InplaceEditorListTest, TheApplicationDrawsAndMeasuresTheItems) {
         {"drawn, fixed rows", false, lbOwnerDrawFixed, {15, 15, 15}},
         {"drawn and measured", true, lbOwnerDrawVariable, {20, 10, 30}},
     };
-    const TColor colours[] = {clYellow, clAqua, clFuchsia};
+    const std::vector<TColor> colours = {clYellow, clAqua, clFuchsia};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<int> drawn;
-        grid->OnDrawComboItem = [&](TWinControl* Control, int Index, const TRect& R, TOwnerDrawState) {
-            auto* list = dynamic_cast<TPopupEditListbox*>(Control);
-            ASSERT_NE(list, nullptr);
-            ASSERT_TRUE(Index >= 0 && Index < 3);
-            drawn.push_back(Index);
-            list->GetCanvas()->GetBrush()->SetColor(colours[Index]);
-            list->GetCanvas()->FillRect(R);
-        };
+        std::set<std::string> drawn;
+        grid->OnDrawComboItem = test::FillItems(colours, drawn);
         grid->OnMeasureComboItem = nullptr;
         if (c.measure)
             grid->OnMeasureComboItem = [&](TWinControl*, int Index, int& Height) {
@@ -197,21 +190,9 @@ TEST_F(InplaceEditorListTest, TheApplicationDrawsAndMeasuresTheItems) {
         openCombo(u"", {u"a", u"b", u"c"});
         editor()->DropDown();
         TestInput::Pump();
-        TPopupEditListbox* list = editor()->GetPickList();
-        EXPECT_EQ(list->GetStyle(), c.style);
-        int top = 0;
-        for (int i = 0; i < 3; ++i) {
-            const TRect r = list->ItemRect(i);
-            EXPECT_EQ(r.Top, top) << i;
-            EXPECT_EQ(r.Height(), c.heights[static_cast<std::size_t>(i)]) << i;
-            top = r.Bottom;
-            EXPECT_EQ(RenderedPixel(list->GetHandle(), r.Right - 2, r.Top + 1 + r.Height() / 2),
-                      ColorToPixel(colours[i]))
-                << i;
-            EXPECT_NE(std::find(drawn.begin(), drawn.end(), i), drawn.end()) << i;
-        }
-        EXPECT_GE(list->GetClientHeight(), top) << "every row shows whole";
-        EXPECT_LE(list->GetHeight(), top + 4);
+        EXPECT_EQ(editor()->GetPickList()->GetStyle(), c.style);
+        test::ExpectRows(editor()->GetPickList(), c.heights, colours);
+        EXPECT_EQ(drawn, (std::set<std::string>{"0 of 1,1", "1 of 1,1", "2 of 1,1"}));
         grid->HideEditor();
     }
 }
