@@ -65,6 +65,8 @@ void TPopupEditListbox::CreateParams(TCreateParams& Params) {
 
 void TPopupEditListbox::CreateWnd() {
     TCustomListBox::CreateWnd();
+    if (GetStyle() == lbStandard && FStandardRowHeight > 0)
+        SendMessage(FHandle, LB_SETITEMHEIGHT, 0, MAKELPARAM(FStandardRowHeight, 0));
     // Made on its parent, then put on the desktop: a top-level window that
     // is never activated, so the editor keeps the keyboard.
     ::kiv::SetParent(FHandle, nullptr);
@@ -78,19 +80,24 @@ void TPopupEditListbox::TakeItems(const TStrings* Items, int ItemHeight) {
     OnMeasureItem = std::move(measure);
     SetItems(Items);
     if (ItemHeight <= 0) return;
-    // A standard list's rows follow its font unless the height is set on its window.
-    if (GetStyle() == lbStandard)
-        SendMessage(GetHandle(), LB_SETITEMHEIGHT, 0, MAKELPARAM(ItemHeight, 0));
-    else
+    if (GetStyle() != lbStandard) {
         SetItemHeight(ItemHeight);
+        return;
+    }
+    // A standard list's rows follow its font unless the height is set on its
+    // window; a list without one yet takes it when the window is made.
+    FStandardRowHeight = ItemHeight;
+    if (HandleAllocated()) SendMessage(FHandle, LB_SETITEMHEIGHT, 0, MAKELPARAM(ItemHeight, 0));
 }
 
 int TPopupEditListbox::RowsHeight(int Rows) {
+    // Measured rows and a standard list's row height need the window.
+    HandleNeeded();
     Rows = std::clamp(Rows, 0, GetCount());
     if (GetStyle() != lbOwnerDrawVariable) return GetItemHeight() * Rows;
     int height = 0;
     for (int i = 0; i < Rows; ++i)
-        height += static_cast<int>(SendMessage(GetHandle(), LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+        height += static_cast<int>(SendMessage(FHandle, LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
     return height;
 }
 

@@ -42,7 +42,7 @@ public:
     // variable), else by the list itself (standard).  Rows are ItemHeight
     // high unless measured.
     void TakeItems(const TStrings* Items, int ItemHeight);
-    // The height of the first Rows rows together.
+    // The height of the first Rows rows together (the window is made for it).
     int RowsHeight(int Rows);
     // Type-ahead: the typed text so far selects the first item that begins with it.
     void KeyPress(WideChar& Key) override;
@@ -58,6 +58,7 @@ protected:
 private:
     WideString FSearchText;
     LongWord FLastKeyTime = 0;
+    int FStandardRowHeight = 0;  // the row height a standard list asks of its window
     TCustomKivGrid* FGrid = nullptr;
     TInplaceEditorList* FEditor = nullptr;
     int FRow = -1, FCol = -1;

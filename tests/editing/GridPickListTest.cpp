@@ -298,6 +298,29 @@ TEST_F(GridPickListTest, TheApplicationDrawsAndMeasuresTheItems) {
     }
 }
 
+// A grid used as a model only loads a cell's items without making windows;
+// a list's first drop makes its window with the rows' height.
+TEST_F(GridPickListTest, AListWithoutAWindowTakesItsRowsWhenItIsMade) {
+    TKivGrid model(nullptr);
+    TCellInfo* cell = model.Cells(1, 1);
+    cell->SetCellType(ctCombo);
+    TStringList items;
+    items.Add(u"a");
+    items.Add(u"b");
+    cell->SetItems(&items);
+    ASSERT_NO_THROW(model.InitPopupList(1, 1));
+    EXPECT_EQ(model.GetPickList(-1, -1)->GetCount(), 2);
+    EXPECT_FALSE(model.GetPickList(-1, -1)->HandleAllocated());
+
+    freshGrid();
+    combo(1, 1, u"", {u"a", u"b"});
+    ASSERT_FALSE(grid->GetPickList(-1, -1)->HandleAllocated()) << "a fresh list";
+    TestInput::Click(gridWnd(), buttonPoint(1, 1));
+    ASSERT_TRUE(grid->GetPickListOpen());
+    TestInput::Pump();
+    test::ExpectRows(list(), {13, 13}, {});
+}
+
 TEST_F(GridPickListTest, NearTheScreenBottomTheListOpensAbove) {
     form->SetBounds(0, Screen->GetHeight() - 240, 600, 240);
     grid->SetRowHeight(0, 150);
