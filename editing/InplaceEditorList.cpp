@@ -5,7 +5,8 @@
 //   ---- Construction ----        button width, GetPickList
 //   ---- Contents and geometry -- UpdateContents (edit style, active list),
 //                                 ButtonRect, BoundsChanged
-//   ---- Drop-down ----           DropDown, CloseUp, commitChoice, ListMouseUp
+//   ---- Drop-down ----           DropDown, CloseUp, commitChoice, ListMouseUp,
+//                                 RestoreContents
 //   ---- Messages ----            WndProc (drop-down keys), Dispatch (focus loss)
 //   ---- Painting ----            the button, then the text beside it
 //   ---- Keys and mouse ----      KeyDown (Ctrl+Enter, Up/Down steps), KeyUp
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "grid/GridFlags.h"
 #include "model/CellData.h"
@@ -63,9 +65,40 @@ void TPopupEditListbox::CreateParams(TCreateParams& Params) {
 
 void TPopupEditListbox::CreateWnd() {
     TCustomListBox::CreateWnd();
+    if (GetStyle() == lbStandard && FStandardRowHeight > 0)
+        SendMessage(FHandle, LB_SETITEMHEIGHT, 0, MAKELPARAM(FStandardRowHeight, 0));
     // Made on its parent, then put on the desktop: a top-level window that
     // is never activated, so the editor keeps the keyboard.
     ::kiv::SetParent(FHandle, nullptr);
+}
+
+void TPopupEditListbox::TakeItems(const TStrings* Items, int ItemHeight) {
+    TDrawItemEvent draw = FGrid ? FGrid->OnDrawComboItem : nullptr;
+    TMeasureItemEvent measure = draw ? FGrid->OnMeasureComboItem : nullptr;
+    SetStyle(!draw ? lbStandard : measure ? lbOwnerDrawVariable : lbOwnerDrawFixed);
+    OnDrawItem = std::move(draw);
+    OnMeasureItem = std::move(measure);
+    SetItems(Items);
+    if (ItemHeight <= 0) return;
+    if (GetStyle() != lbStandard) {
+        SetItemHeight(ItemHeight);
+        return;
+    }
+    // A standard list's rows follow its font unless the height is set on its
+    // window; a list without one yet takes it when the window is made.
+    FStandardRowHeight = ItemHeight;
+    if (HandleAllocated()) SendMessage(FHandle, LB_SETITEMHEIGHT, 0, MAKELPARAM(ItemHeight, 0));
+}
+
+int TPopupEditListbox::RowsHeight(int Rows) {
+    // Measured rows and a standard list's row height need the window.
+    HandleNeeded();
+    Rows = std::clamp(Rows, 0, GetCount());
+    if (GetStyle() != lbOwnerDrawVariable) return GetItemHeight() * Rows;
+    int height = 0;
+    for (int i = 0; i < Rows; ++i)
+        height += static_cast<int>(SendMessage(FHandle, LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+    return height;
 }
 
 void TPopupEditListbox::KeyPress(WideChar& Key) {
@@ -152,8 +185,7 @@ TPopupEditListbox* TInplaceEditorList::GetPickList() {
         FPickList->SetOwnerEditor(this);
         FPickList->SetCell(GetRow(), GetCol());
         FPickList->SetParent(this);
-        // Fixed rows keep the item height whatever the font.
-        FPickList->SetStyle(lbOwnerDrawFixed);
+        // Drawn as the grid's item events say, each time it takes a cell's items.
         FPickList->SetIntegralHeight(true);
         FPickList->SetItemHeight(kItemHeight);
     }
@@ -198,7 +230,7 @@ void TInplaceEditorList::UpdateContents() {
         TPopupEditListbox* list = GetPickList();
         list->SetCell(GetRow(), GetCol());
         // The list serves this cell from now on, dropped or not (type-ahead, Up and Down).
-        list->SetItems(cellItems());
+        list->TakeItems(cellItems(), focusCell()->GetComboItemHeight());
         FActiveList = list;
     } else if (TCellInfo* c = focusCell(); c && c->GetCellType() == ctDate) {
         FActiveList = GetCalendar();
@@ -259,8 +291,7 @@ void TInplaceEditorList::DropDown() {
         list->SetColor(GetColor());
         list->GetFont()->Assign(*GetFont());
         const int count = list->GetCount();
-        const int height = list->GetItemHeight() * (rows >= 1 && rows <= count ? rows : count) + 4;
-        list->SetHeight(height);
+        list->SetHeight(list->RowsHeight(rows >= 1 && rows <= count ? rows : count) + 4);
         const WideString text = GetText();
         list->SetItemIndex(text.empty() ? -1 : list->GetItems()->IndexOf(text));
         // The widest item decides the client width, each item measured once.
@@ -360,6 +391,11 @@ void TInplaceEditorList::UpdateDataList(const std::vector<Variant>& Values) {
 void TInplaceEditorList::ListMouseUp(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
     if (Button != mbLeft || !FActiveList) return;
     CloseUp(FActiveList->GetClientRect().Contains(Point(X, Y)));
+}
+
+void TInplaceEditorList::RestoreContents() {
+    Reset();
+    if (TCustomKivGrid* grid = GetGrid()) grid->UpdateText();
 }
 
 // ---- Messages ----

@@ -37,6 +37,13 @@ public:
     }
     int GetRow() const { return FRow; }
     int GetCol() const { return FCol; }
+    // Takes a cell's items, drawn as the grid says: by its OnDrawComboItem
+    // (owner-draw fixed), also measured by its OnMeasureComboItem (owner-draw
+    // variable), else by the list itself (standard).  Rows are ItemHeight
+    // high unless measured.
+    void TakeItems(const TStrings* Items, int ItemHeight);
+    // The height of the first Rows rows together (the window is made for it).
+    int RowsHeight(int Rows);
     // Type-ahead: the typed text so far selects the first item that begins with it.
     void KeyPress(WideChar& Key) override;
     const WideString& GetSearchText() const { return FSearchText; }
@@ -51,6 +58,7 @@ protected:
 private:
     WideString FSearchText;
     LongWord FLastKeyTime = 0;
+    int FStandardRowHeight = 0;  // the row height a standard list asks of its window
     TCustomKivGrid* FGrid = nullptr;
     TInplaceEditorList* FEditor = nullptr;
     int FRow = -1, FCol = -1;
@@ -116,6 +124,9 @@ public:
     virtual TRect ButtonRect();
     bool OverButton(TPoint P) { return ButtonRect().Contains(P); }
     void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // The text the editor had when it last took the focus or was loaded,
+    // committed into the cell.
+    void RestoreContents();
 
     void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;

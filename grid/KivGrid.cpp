@@ -249,6 +249,10 @@ TCustomKivGrid::TCustomKivGrid(TComponent* AOwner) : TCustomControl(AOwner) {
 // read the font when they paint.
 void TCustomKivGrid::ColumnTitleFontChange(TObject*) {}
 
+void TCustomKivGrid::SetColumnTitleFont(TFont* Value) {
+    if (Value) FColumnTitleFont->Assign(*Value);
+}
+
 void TCustomKivGrid::makeRowRecords() {
     FRowInfos.assign(static_cast<std::size_t>(FRows), TRowInfo{});
     int bottom = 0;

@@ -41,6 +41,7 @@
 #include "model/Containers.h"
 #include "model/FrameOffsets.h"
 #include "platform/controls/HintWindow.h"
+#include "platform/controls/ListBox.h"
 #include "platform/core/ScratchMemory.h"
 #include "platform/core/Streams.h"
 #include "platform/core/Variant.h"
@@ -382,6 +383,9 @@ public:
     // The cell under a point (clamped into the sheet), a merge answering its
     // master; nullptr with -1, -1 when there is none.
     TCellInfo* InternalCellFromPoint(TPoint P, int& Row, int& Col);
+    // The same cell's object, created on first access; nullptr when the
+    // point finds no cell.
+    TCellInfo* CellFromPoint(TPoint P);
     // The same without clamping.
     TCellInfo* HintCellFromPoint(TPoint P, int& Row, int& Col);
     bool PeekCell(TPoint P);
@@ -454,6 +458,8 @@ public:
     TAlignment GetColumnTitleAlign() const { return FColumnTitleAlign; }
     void SetColumnTitleAlign(TAlignment Value);
     TFont* GetColumnTitleFont() const { return FColumnTitleFont.get(); }
+    // Copies Value into the grid's own column-title font.
+    void SetColumnTitleFont(TFont* Value);
     TPicture* GetBackGround() const { return FBackGround.get(); }
     TPicture* GetScroll16Bitmap() const { return FScroll16Bitmap.get(); }
     TPicture* GetScroll18Bitmap() const { return FScroll18Bitmap.get(); }
@@ -954,6 +960,13 @@ public:
     void CommitPopupDate(int Row, int Col, const WideString& Text);
     TWinControl* GetActivePopupList() const { return FActivePopupList; }
     TEditStyle GetSelfEditStyle(int ACol, int ARow);
+    // The application's drawing of the items of the pick lists (the grid's
+    // and the list editor's).  With OnDrawComboItem the lists are owner-draw
+    // with rows of the combo item height; with OnMeasureComboItem as well,
+    // each row as high as that handler says.  Control is the list (a
+    // TPopupEditListbox, whose row and column name the cell); draw on its canvas.
+    TDrawItemEvent OnDrawComboItem;
+    TMeasureItemEvent OnMeasureComboItem;
     // ---- Lookup lists (grid/KivGridData.cpp) ----
     // The list over a lookup field's lookup data set; nullptr until first used.
     TPopupDataList* GetLookupList() const { return FLookupList; }
@@ -1449,8 +1462,9 @@ public:
     bool GetKeyHandling() const { return FKeyHandling; }
 
     // ---- Editing protocol (KivGridEditing.cpp) ----
-    // Whether a cell may not be edited: its ReadOnly, kgoEditing off, then
-    // OnGetReadOnly's word.
+    // Whether a cell may not be edited: its ReadOnly (its column's without a
+    // record), kgoEditing off, a bound field that cannot be written, a group
+    // row or grouped column; OnGetReadOnly has the last word.
     bool CellReadOnly(TCellInfo* Cell);
     bool InternalCellReadOnly(int ARow, int ACol);
     bool CanEditShow();
@@ -2362,6 +2376,8 @@ private:
     // Formula point mode: the clicked cell's label replaces the last one.
     void insertFormulaLabel(int Row, int Col);
     void releaseOnCell(TShiftState Shift, TPoint P, int Row, int Col);
+    // A release without Ctrl on a hyperlink cell opens its link.
+    void releaseOnLink(TShiftState Shift, int Row, int Col);
     void openHyperlink(int Row, int Col);
     TCursor cellCursor(TPoint P);
     // Cancels or shows the cell hint for the pointer at P (client coordinates).
@@ -2372,6 +2388,7 @@ private:
     TPoint FPanOrigin{0, 0};  // scroll positions at the press (X horizontal, Y vertical)
     TPoint FPanPoint{0, 0};
     bool FMousePressed = false;
+    bool FEnteredByPress = false;  // the press moved the focus onto the pressed cell
     int FPressedIndex = -1;
     int FLastDragRow = -1, FLastDragCol = -1;
     TPoint FDragStartPoint{-1, -1};

@@ -154,13 +154,16 @@ void TCustomKivGrid::SetCol(int Col) {
         if (!canSelect) return;
     }
     ClearSelection();
-    if (FFocusIndex >= 0) RestoreFocus();
+    // The old focus cell paints plain once it is no longer the focus.
+    const bool hadFocus = FFocusIndex >= 0;
     if (Col < 0 || FRealRow < 0) {
         setFocusCell(-1, -1);
+        if (hadFocus) RestoreFocus();
         return;
     }
     setFocusCell(FRealRow, Col);
     GetNearSelectCell(true);
+    if (hadFocus) RestoreFocus();
     SelectRow();
     FPrevFocusIndex = -1;
     DrawFocusRect(GetCanvas());

@@ -21,6 +21,7 @@
 // "&", ":" or "," inside a cell change nothing.
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "dataops/FormulaScanner.h"
 #include "grid/KivGrid.h"
@@ -376,7 +377,16 @@ void TCustomKivGrid::EvaluateCellFormula(TCellInfo* Root) {
             if (FEvalFrames.size() > base) FEvaluatedCells->insert(CellKey(cell->GetRow(), cell->GetCol()));
         }
     } catch (...) {
-        while (FEvalFrames.size() > base) end();
+        // The cells of the chain (a circular reference, an evaluator error)
+        // keep the 0 they began with; the screen shows that value, not the
+        // one they had before.
+        std::vector<TCellInfo*> chain;
+        while (FEvalFrames.size() > base) {
+            chain.push_back(FEvalFrames.back().Cell);
+            end();
+        }
+        if (!FRecalculatingAll)
+            for (TCellInfo* cell : chain) UpdateCell(GetCanvas(), cell, 0, 0, false, false);
         throw;
     }
 }

@@ -106,6 +106,7 @@ void TCustomKivGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
         return;
     }
     RaisedFlag moving(FFocusMoving);
+    FEnteredByPress = false;
     if ((Shift & ssDouble) == 0) {
         FMouseIsDown = true;
         FPanning = true;
@@ -211,10 +212,11 @@ void TCustomKivGrid::cellPress(TMouseButton Button, TShiftState Shift, TPoint P,
     // Dropping a record being inserted rebuilds the rows.
     if (ErrorRowCol(Row, Col)) return;
     cell = PeekCell(Row, Col);
-    RestoreFocus();
     setFocusCell(Row, Col);
     SelectRow();
     GetNearSelectCell(true);
+    // Only now is the old focus cell no longer the focus: it paints plain.
+    RestoreFocus();
     if (FOptions.Contains(kgoAlwaysShowEditor) && !GetCellReadOnly(FRealRow, FRealCol)) {
         const TCellType type = cell ? cell->GetCellType() : GetDefaultCellType(FRealRow, FRealCol);
         if (type == ctCheckBox || type == ctRadioButton) {
@@ -226,24 +228,22 @@ void TCustomKivGrid::cellPress(TMouseButton Button, TShiftState Shift, TPoint P,
     }
     FPrevFocusIndex = -1;
     DrawFocusRect(GetCanvas());
+    FEnteredByPress = FRealRow == Row && FRealCol == Col;
     if (OnAfterEnterCell) OnAfterEnterCell(this, FRealRow, FRealCol);
     ShowBlob();
     TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
     startDragTimer(Button);
 }
 
+// The cell's setters fire OnChange and OnUpdateData, once per change.
 void TCustomKivGrid::pressButtonCell(TCellInfo* Cell, TPoint P) {
     if (!Cell) return;
     if (Cell->GetCellType() == ctCheckBox) {
         Cell->SetChecked(!Cell->GetChecked());
     } else if (Cell->GetCellType() == ctRadioButton) {
         const int item = GetRadioButton(Cell->GetRow(), Cell->GetCol(), P);
-        if (item < 0 || item == Cell->GetItemIndex()) return;
-        Cell->SetItemIndex(item);
-    } else {
-        return;
+        if (item >= 0 && item != Cell->GetItemIndex()) Cell->SetItemIndex(item);
     }
-    NotifyCellChanged(Cell->GetRow(), Cell->GetCol());
 }
 
 void TCustomKivGrid::insertFormulaLabel(int Row, int Col) {
@@ -396,15 +396,21 @@ void TCustomKivGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
         FState = gsNormal;
     }
     FDragStartPoint = TPoint{-1, -1};
-    // The pressed cell acts when the release lands inside it.
-    if (FMousePressed && FPressedIndex >= 0 && FPressedIndex < FRows * FCols) {
+    // The pressed cell acts when the release lands inside it: the focus
+    // cell pressed again in full, a cell the press just entered as a link.
+    if ((FMousePressed || FEnteredByPress) && FPressedIndex >= 0 && FPressedIndex < FRows * FCols) {
         const int row = FPressedIndex / FCols, col = FPressedIndex % FCols;
         if (cellObjectRect(row, col).Contains(p)) {
-            FMousePressed = false;
-            releaseOnCell(Shift, p, row, col);
+            if (FMousePressed) {
+                FMousePressed = false;
+                releaseOnCell(Shift, p, row, col);
+            } else if (row == FRealRow && col == FRealCol) {
+                releaseOnLink(Shift, row, col);
+            }
         }
     }
     FMousePressed = false;
+    FEnteredByPress = false;
     TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
@@ -426,7 +432,13 @@ void TCustomKivGrid::releaseOnCell(TShiftState Shift, TPoint P, int Row, int Col
     }
     FPrevFocusIndex = -1;
     DrawFocusRect(GetCanvas());
-    if (type == ctHyperLink && !ctrl && cell) openHyperlink(Row, Col);
+    releaseOnLink(Shift, Row, Col);
+}
+
+void TCustomKivGrid::releaseOnLink(TShiftState Shift, int Row, int Col) {
+    // With Ctrl held the link is edited instead (releaseOnCell).
+    const TCellInfo* cell = PeekCell(Row, Col);
+    if (cell && cell->GetCellType() == ctHyperLink && (Shift & ssCtrl) == 0) openHyperlink(Row, Col);
 }
 
 void TCustomKivGrid::openHyperlink(int Row, int Col) {
@@ -513,11 +525,12 @@ void TCustomKivGrid::WMSetCursor(TMessage& Message) {
         cursor = crHSplit;
     else if (FState == gsRowSizing)
         cursor = crVSplit;
-    else if ((FState == gsNormal || FState == gsSelection) && FGridType != gtInvoice &&
-             FOptions.Contains(kgoColSizing) && ToMoveCol(p, index))
+    // Wherever a press would start sizing (MouseDown), whatever the grid type.
+    else if ((FState == gsNormal || FState == gsSelection) && FOptions.Contains(kgoColSizing) &&
+             ToMoveCol(p, index))
         cursor = crHSplit;
-    else if ((FState == gsNormal || FState == gsSelection) && FGridType != gtInvoice &&
-             FOptions.Contains(kgoRowSizing) && ToMoveRow(p, index))
+    else if ((FState == gsNormal || FState == gsSelection) && FOptions.Contains(kgoRowSizing) &&
+             ToMoveRow(p, index))
         cursor = crVSplit;
     else if (reinterpret_cast<HWND>(Message.WParam) == GetHandle()) {
         updateCellHint(p);

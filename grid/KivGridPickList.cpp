@@ -145,8 +145,7 @@ TPopupEditListbox* TCustomKivGrid::GetPickList(int ARow, int ACol) {
         FPickList = new TPopupEditListbox(this);
         FPickList->SetGrid(this);
         FPickList->SetParent(this);
-        // Fixed rows keep the column's item height whatever the font.
-        FPickList->SetStyle(lbOwnerDrawFixed);
+        // Drawn as the grid's item events say, each time it takes a cell's items.
         FPickList->SetIntegralHeight(true);
         FPickList->SetItemHeight(11);
     }
@@ -177,8 +176,8 @@ TWinControl* TCustomKivGrid::InitPopupList(int ARow, int ACol) {
              column && column->GetItems() && column->GetItems()->GetCount() > 0)
         items = column->GetItems();
     if (items) {
-        list->SetItems(items);
-        if (TKivColumn* column = cell->GetColumn()) list->SetItemHeight(column->GetComboItemHeight());
+        const TKivColumn* column = cell->GetColumn();
+        list->TakeItems(items, column ? column->GetComboItemHeight() : 0);
     }
     FListEditStyle = GetSelfEditStyle(ACol, ARow);
     if (FListEditStyle == esPickList && items) FActivePopupList = list;
@@ -226,7 +225,7 @@ void TCustomKivGrid::DropDownPopupList() {
     list->SetColor(colour);
     list->GetFont()->Assign(*font);
     const int count = list->GetCount();
-    list->SetHeight(list->GetItemHeight() * std::min(count, rows) + 4);
+    list->SetHeight(list->RowsHeight(std::min(count, rows)) + 4);
     const WideString text = cell->GetText();
     list->SetItemIndex(text.empty() ? -1 : list->GetItems()->IndexOf(text));
     // The widest item decides the client width: each item measured once.

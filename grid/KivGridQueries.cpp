@@ -106,17 +106,14 @@ bool TCustomKivGrid::GetCellBottomLine(int Row, int Col) {
 
 bool TCustomKivGrid::GetCellReadOnly(int Row, int Col) {
     if (ErrorRowCol(Row, Col)) return true;
-    bool readOnly;
-    if (const TCellInfo* cell = PeekCell(Row, Col)) {
-        // The editing layer's cell rule: the cell's own flag (a bound cell
-        // also by its field), then the application's answer.
-        readOnly = cell->GetReadOnly() || !GetOptions().Contains(kgoEditing);
-    } else {
-        if (!GetOptions().Contains(kgoEditing)) return true;
-        // A bound slot follows its field; an empty unbound slot is editable
-        // (its column's own ReadOnly is not consulted here).
-        readOnly = BoundFieldKind(Row, Col) != bfNone && !CellFieldCanModify(Row, Col);
-    }
+    // One rule with or without a cell object: its own flag (a cell without a
+    // record answers its column's), else the column's; kgoEditing; a bound
+    // field that cannot be written; group header and footer rows and grouped
+    // columns.  The application's answer is the last word in every case.
+    const TCellInfo* cell = PeekCell(Row, Col);
+    bool readOnly =
+        (cell ? cell->GetReadOnly() : GetColumns(Col)->GetReadOnly()) || !GetOptions().Contains(kgoEditing) ||
+        (BoundFieldKind(Row, Col) != bfNone && !CellFieldCanModify(Row, Col)) || CellIsReadOnly(Row, Col);
     if (OnGetReadOnly) OnGetReadOnly(this, Row, Col, readOnly);
     return readOnly;
 }

@@ -6,7 +6,7 @@
 //   ---- Rectangles ----     GetCellRect, InternalCellRect, RegionRect, text blocks
 //   ---- Searching ----      the edge search behind GetFirstCell and the regions
 //   ---- View regions ----   CalViewRegion, CalPrintViewRegion, DrawPrn
-//   ---- Hit tests ----      InternalCellFromPoint, HintCellFromPoint
+//   ---- Hit tests ----      InternalCellFromPoint, CellFromPoint, HintCellFromPoint
 //   ---- Invalidation ----   InvalidateRect, UpdatePanel
 //   ---- Messages ----       placement, hit-test and title-panel messages
 //
@@ -331,6 +331,14 @@ TCellInfo* TCustomKivGrid::cellFromPoint(TPoint P, int& Row, int& Col, bool Clam
 
 TCellInfo* TCustomKivGrid::InternalCellFromPoint(TPoint P, int& Row, int& Col) {
     return cellFromPoint(P, Row, Col, true);
+}
+
+TCellInfo* TCustomKivGrid::CellFromPoint(TPoint P) {
+    int row = -1, col = -1;
+    if (TCellInfo* cell = InternalCellFromPoint(P, row, col)) return cell;
+    // A slot covered by a merge always has its object, so a position
+    // without one is its own master.
+    return ErrorRowCol(row, col) ? nullptr : Cells(row, col);
 }
 
 TCellInfo* TCustomKivGrid::HintCellFromPoint(TPoint P, int& Row, int& Col) {

@@ -4,6 +4,7 @@
 // calendar of a date button and OnButtonClick of a button cell.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/windows/Messages.h"
 #include "platform/windows/TestInput.h"
 #include "platform/windows/Window.h"
+#include "tests/editing/PickListRows.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -255,6 +257,68 @@ TEST_F(GridPickListTest, ComboButtonDropsTheListUnderTheCell) {
         EXPECT_FALSE(grid->GetPickListOpen());
         TestInput::AdvanceTime(600);
     }
+}
+
+// The application draws the grid's pick list items through OnDrawComboItem
+// and sizes them through OnMeasureComboItem; without them the list draws
+// its own rows, as high as the column's combo item height.
+TEST_F(GridPickListTest, TheApplicationDrawsAndMeasuresTheItems) {
+    enum class Events { None, Draw, DrawAndMeasure };
+    struct Case {
+        const char* name;
+        Events events;
+        TListBoxStyle style;
+        std::vector<int> heights;
+    };
+    const Case cases[] = {
+        {"the list draws", Events::None, lbStandard, {13, 13, 13}},
+        {"the application draws", Events::Draw, lbOwnerDrawFixed, {13, 13, 13}},
+        {"the application draws and measures", Events::DrawAndMeasure, lbOwnerDrawVariable, {12, 18, 24}},
+    };
+    const std::vector<TColor> colours = {clRed, clLime, clBlue};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<std::string> drawn;
+        grid->OnDrawComboItem = c.events == Events::None ? nullptr : test::FillItems(colours, drawn);
+        grid->OnMeasureComboItem = nullptr;
+        if (c.events == Events::DrawAndMeasure)
+            grid->OnMeasureComboItem = [](TWinControl*, int Index, int& Height) { Height = 12 + 6 * Index; };
+        combo(1, 1, u"", {u"a", u"b", u"c"});
+        TestInput::Click(gridWnd(), buttonPoint(1, 1));
+        ASSERT_TRUE(grid->GetPickListOpen());
+        TestInput::Pump();
+        EXPECT_EQ(list()->GetStyle(), c.style);
+        test::ExpectRows(list(), c.heights, c.events == Events::None ? std::vector<TColor>{} : colours);
+        if (c.events == Events::None)
+            EXPECT_TRUE(drawn.empty());
+        else
+            EXPECT_EQ(drawn, (std::set<std::string>{"0 of 1,1", "1 of 1,1", "2 of 1,1"}));
+        TestInput::KeyPress(VK_ESCAPE);
+        ASSERT_FALSE(grid->GetPickListOpen());
+    }
+}
+
+// A grid used as a model only loads a cell's items without making windows;
+// a list's first drop makes its window with the rows' height.
+TEST_F(GridPickListTest, AListWithoutAWindowTakesItsRowsWhenItIsMade) {
+    TKivGrid model(nullptr);
+    TCellInfo* cell = model.Cells(1, 1);
+    cell->SetCellType(ctCombo);
+    TStringList items;
+    items.Add(u"a");
+    items.Add(u"b");
+    cell->SetItems(&items);
+    ASSERT_NO_THROW(model.InitPopupList(1, 1));
+    EXPECT_EQ(model.GetPickList(-1, -1)->GetCount(), 2);
+    EXPECT_FALSE(model.GetPickList(-1, -1)->HandleAllocated());
+
+    freshGrid();
+    combo(1, 1, u"", {u"a", u"b"});
+    ASSERT_FALSE(grid->GetPickList(-1, -1)->HandleAllocated()) << "a fresh list";
+    TestInput::Click(gridWnd(), buttonPoint(1, 1));
+    ASSERT_TRUE(grid->GetPickListOpen());
+    TestInput::Pump();
+    test::ExpectRows(list(), {13, 13}, {});
 }
 
 TEST_F(GridPickListTest, NearTheScreenBottomTheListOpensAbove) {

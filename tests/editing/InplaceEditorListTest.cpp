@@ -4,6 +4,7 @@
 // and the button of a button cell, the double click cycling the items.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/windows/Messages.h"
 #include "platform/windows/TestInput.h"
 #include "platform/windows/Window.h"
+#include "tests/editing/PickListRows.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -127,10 +129,11 @@ TEST_F(InplaceEditorListTest, DropDownHeightFollowsItemsAndCount) {
         int rows;
     };
     const Case cases[] = {
-        // Asked 11 x rows + 4; the border takes 2 and whole rows the rest.
-        {"fewer items than the count", 3, 7, 35, 3},
-        {"more items than the count", 10, 7, 79, 7},
-        {"a count of 0 means 7", 10, 0, 79, 7},
+        // Asked 13 (the cell's combo item height) x rows + 4; the border
+        // takes 2 and whole rows the rest.
+        {"fewer items than the count", 3, 7, 41, 3},
+        {"more items than the count", 10, 7, 93, 7},
+        {"a count of 0 means 7", 10, 0, 93, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +159,41 @@ TEST_F(InplaceEditorListTest, DropDownHeightFollowsItemsAndCount) {
         EXPECT_EQ(r.Top, below.Y);
         grid->HideEditor();
         EXPECT_FALSE(editor()->GetListVisible()) << "focus loss closes the list";
+    }
+}
+
+// The list editor's drop-down follows the grid's item events as the grid's
+// own pick list does: the application draws the rows, and with
+// OnMeasureComboItem also sizes them; rows are the cell's combo item height.
+TEST_F(InplaceEditorListTest, TheApplicationDrawsAndMeasuresTheItems) {
+    struct Case {
+        const char* name;
+        bool measure;
+        TListBoxStyle style;
+        std::vector<int> heights;
+    };
+    const Case cases[] = {
+        {"drawn, fixed rows", false, lbOwnerDrawFixed, {15, 15, 15}},
+        {"drawn and measured", true, lbOwnerDrawVariable, {20, 10, 30}},
+    };
+    const std::vector<TColor> colours = {clYellow, clAqua, clFuchsia};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<std::string> drawn;
+        grid->OnDrawComboItem = test::FillItems(colours, drawn);
+        grid->OnMeasureComboItem = nullptr;
+        if (c.measure)
+            grid->OnMeasureComboItem = [&](TWinControl*, int Index, int& Height) {
+                Height = c.heights[static_cast<std::size_t>(Index)];
+            };
+        grid->Cells(1, 1)->SetComboItemHeight(15);
+        openCombo(u"", {u"a", u"b", u"c"});
+        editor()->DropDown();
+        TestInput::Pump();
+        EXPECT_EQ(editor()->GetPickList()->GetStyle(), c.style);
+        test::ExpectRows(editor()->GetPickList(), c.heights, colours);
+        EXPECT_EQ(drawn, (std::set<std::string>{"0 of 1,1", "1 of 1,1", "2 of 1,1"}));
+        grid->HideEditor();
     }
 }
 
@@ -191,6 +229,24 @@ TEST_F(InplaceEditorListTest, FocusLossClosesTheListWithoutItsChoice) {
     EXPECT_FALSE(editor()->GetListVisible());
     EXPECT_FALSE(IsWindowVisible(editor()->GetPickList()->GetHandle()));
     EXPECT_EQ(editor()->GetText(), u"a");
+}
+
+TEST_F(InplaceEditorListTest, RestoreContentsPutsBackTheLoadedTextAndCommitsIt) {
+    TCellInfo* cell = grid->Cells(1, 1);
+    cell->SetText(u"abc");
+    grid->SetFocusCell(1, 1);
+    TestInput::KeyPress(VK_F2);
+    ASSERT_TRUE(grid->GetEditorMode());
+    editor()->SelectAll();
+    TestInput::TypeText(u"xyz");
+    ASSERT_EQ(cell->GetText(), u"xyz") << "typing updates the cell as it goes";
+    listen();
+    editor()->RestoreContents();
+    EXPECT_EQ(editor()->GetText(), u"abc");
+    EXPECT_FALSE(editor()->GetModified());
+    EXPECT_EQ(cell->GetText(), u"abc");
+    EXPECT_EQ(log, Log{"SetText(1,1)"}) << "a final commit of the text the edit began with";
+    EXPECT_TRUE(grid->GetEditorMode());
 }
 
 TEST_F(InplaceEditorListTest, ClickOnTheButtonDropsAndAReleaseInTheListPicks) {

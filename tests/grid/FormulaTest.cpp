@@ -15,6 +15,10 @@
 #include "model/Utils.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/Paint.h"
+#include "platform/windows/TestInput.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -576,6 +580,60 @@ TEST_F(FormulaTest, ADeletedRowRecalculatesWhatReadIt) {
     // The dependant index follows the rows that moved.
     set(u"A3", u"10");
     EXPECT_EQ(value(u"C5"), "14");
+}
+
+// ---- A formula typed into the editor ----
+
+class TypedFormulaTest : public test::GridTest<> {
+public:
+    TypedFormulaTest() : GridTest(test::GridHost::Form, 600, 400) {}
+    void shapeGrid() override {
+        grid->SetBounds(0, 0, 500, 300);
+        grid->SetGridType(gtExcel);
+        grid->SetRows(8);
+        grid->SetCols(4);
+        grid->SetOptions(grid->GetOptions().Include(kgoEditing));
+    }
+    // A cell's pixels as the grid's window holds them now.
+    std::vector<TColor> cellPixels(int Row, int Col) {
+        const TRect r = grid->GetCellRect(Row, Col);
+        TCanvas canvas(GetBackingSurface(grid->GetHandle()));
+        std::vector<TColor> out;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) out.push_back(canvas.GetPixel(x, y));
+        return out;
+    }
+};
+
+// B2 typed as =B4 where B4 sums B1:B3: both cells of the chain fall to 0
+// and show it at once, as a full repaint would show them.
+TEST_F(TypedFormulaTest, ACircularReferenceRepaintsTheCellsOfItsChain) {
+    grid->Cells(0, 1)->SetText(u"1250.5");
+    grid->Cells(1, 1)->SetText(u"2000");
+    grid->Cells(2, 1)->SetText(u"3000.25");
+    grid->Cells(3, 1)->SetText(u"=SUM(B1:B3)");
+    ASSERT_EQ(Utf16ToUtf8(VarToStr(grid->Cells(3, 1)->GetFormulaValue())), "6250.75");
+    grid->SetFocus();
+    grid->SetFocusCell(1, 1);
+    TestInput::Pump();
+    const std::vector<TColor> staleTotal = cellPixels(3, 1);
+    TestInput::TypeText(u"=B4");
+    ASSERT_TRUE(grid->GetEditorMode());
+    try {
+        TestInput::KeyPress(VK_RETURN);
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), LoadResString(SCircularReference));
+    }
+    TestInput::Pump();
+    EXPECT_EQ(Utf16ToUtf8(VarToStr(grid->Cells(1, 1)->GetFormulaValue())), "0");
+    EXPECT_EQ(Utf16ToUtf8(VarToStr(grid->Cells(3, 1)->GetFormulaValue())), "0");
+    const std::vector<TColor> typed = cellPixels(1, 1), total = cellPixels(3, 1);
+    grid->Invalidate();
+    TestInput::Pump();
+    EXPECT_FALSE(cellPixels(3, 1) == staleTotal) << "the total's look changes";
+    EXPECT_TRUE(total == cellPixels(3, 1)) << "the total shows its 0";
+    EXPECT_TRUE(typed == cellPixels(1, 1)) << "the typed cell shows its 0";
 }
 
 // ---- Names ----

@@ -9,6 +9,7 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "platform/core/Clipboard.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv {
@@ -313,6 +314,26 @@ TEST_F(KivGridTest, TitleColorReachesEveryColumnTitle) {
     TKivGrid grid(nullptr);
     grid.SetTitleColor(clRed);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(grid.GetColumns(c)->GetTitle()->GetColor(), clRed);
+}
+
+TEST_F(KivGridTest, ColumnTitleFontIsCopiedIn) {
+    TKivGrid grid(nullptr);
+    TFont* own = grid.GetColumnTitleFont();
+    TFont font;
+    font.SetName(u"Courier New");
+    font.SetSize(14);
+    font.SetStyle(fsBold | fsItalic);
+    font.SetColor(clMaroon);
+    grid.SetColumnTitleFont(&font);
+    EXPECT_EQ(grid.GetColumnTitleFont(), own) << "the grid keeps its own font";
+    EXPECT_EQ(own->GetName(), u"Courier New");
+    EXPECT_EQ(own->GetSize(), 14);
+    EXPECT_EQ(own->GetStyle(), static_cast<TFontStyles>(fsBold | fsItalic));
+    EXPECT_EQ(own->GetColor(), clMaroon);
+    font.SetSize(20);
+    EXPECT_EQ(own->GetSize(), 14) << "a copy, not the caller's font";
+    grid.SetColumnTitleFont(nullptr);
+    EXPECT_EQ(own->GetName(), u"Courier New");
 }
 
 TEST_F(KivGridTest, WindowParametersFollowScrollBarsAndBorder) {

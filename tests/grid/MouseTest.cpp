@@ -6,6 +6,7 @@
 // the shell (others only after the user confirms), the wheel and the cell cursor.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,12 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "platform/core/Strings.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/windows/Cursors.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
+#include "platform/windows/Paint.h"
 #include "platform/windows/Shell.h"
 #include "platform/windows/TestInput.h"
 #include "tests/grid/GridTestUtil.h"
@@ -127,6 +130,34 @@ TEST_F(MouseTest, SizingFromTheSheetBorderAppliesOnRelease) {
     EXPECT_EQ(grid->GetState(), gsNormal);
 }
 
+// The sizing cursors show wherever a press would size: an invoice sheet,
+// which has no title bands, sizes on its own first row and column.
+TEST_F(MouseTest, InvoiceBordersShowTheSizingCursors) {
+    grid->SetGridType(gtInvoice);
+    TestInput::Pump();
+    const HWND h = grid->GetHandle();
+    const TRect cell = grid->GetCellRect(0, 1), row = grid->GetCellRect(1, 0);
+    struct Case {
+        const char* name;
+        TPoint at;
+        TCursor cursor;
+    };
+    const Case cases[] = {
+        {"a column border in the first row", {cell.Right, cell.Top + 5}, crHSplit},
+        {"a row border in the first column", {row.Left + 5, row.Bottom}, crVSplit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int index = -1;
+        ASSERT_TRUE(c.cursor == crHSplit ? grid->ToMoveCol(c.at, index) : grid->ToMoveRow(c.at, index))
+            << "a press here sizes";
+        TestInput::MouseMove(h, inside(3, 3));
+        EXPECT_NE(GetCursor(), Screen->GetCursors(c.cursor));
+        TestInput::MouseMove(h, c.at);
+        EXPECT_EQ(GetCursor(), Screen->GetCursors(c.cursor));
+    }
+}
+
 TEST_F(MouseTest, FocusedCheckBoxTogglesOnTheRelease) {
     TCellInfo* cell = grid->Cells(2, 2);
     cell->SetCellType(ctCheckBox);
@@ -134,6 +165,92 @@ TEST_F(MouseTest, FocusedCheckBoxTogglesOnTheRelease) {
     EXPECT_FALSE(cell->GetChecked()) << "the first click only moves the focus";
     click(inside(2, 2));
     EXPECT_TRUE(cell->GetChecked());
+}
+
+// The cell the focus leaves loses its focus look at once, however the focus
+// moves (no later repaint of the whole grid is waited for).
+TEST_F(MouseTest, TheCellLeftIsRepaintedPlain) {
+    struct Case {
+        const char* name;
+        std::function<void()> move;  // from the focus on (2, 2)
+        std::pair<int, int> to;
+    };
+    const Case cases[] = {
+        {"a click on another cell", [&] { click(inside(4, 4)); }, {4, 4}},
+        {"Enter after typing",
+         [&] {
+             TestInput::TypeText(u"7");
+             TestInput::KeyPress(VK_RETURN);
+         },
+         {3, 2}},
+        {"a click while typing",
+         [&] {
+             TestInput::TypeText(u"7");
+             click(inside(4, 4));
+         },
+         {4, 4}},
+        {"the application sets the column", [&] { grid->SetCol(5); }, {2, 5}},
+    };
+    // A pixel near a cell's top-left corner, inside its lines and clear of its text.
+    const auto pixel = [&](int Row, int Col) {
+        const TRect r = grid->GetCellRect(Row, Col);
+        TCanvas canvas(GetBackingSurface(grid->GetHandle()));
+        return canvas.GetPixel(r.Left + 4, r.Top + 3);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TestInput::Pump();
+        const TColor plain = pixel(5, 5);
+        click(inside(2, 2));
+        ASSERT_NE(pixel(2, 2), plain) << "the focus look";
+        c.move();
+        TestInput::Pump();
+        ASSERT_EQ(focus(), c.to);
+        EXPECT_NE(pixel(c.to.first, c.to.second), plain) << "the new focus cell";
+        EXPECT_EQ(pixel(2, 2), plain) << "the cell left";
+    }
+}
+
+// A check-box column marked read-only keeps its values under the mouse,
+// also where no cell object exists yet; the application may open it.
+TEST_F(MouseTest, ReadOnlyCheckBoxColumnIgnoresClicks) {
+    struct Case {
+        const char* name;
+        bool alwaysShowEditor;
+        bool eventOpens;  // OnGetReadOnly answers false
+        bool toggled;
+    };
+    const Case cases[] = {
+        {"focus, then a click on the focused cell", false, false, false},
+        {"pressed with the editor always shown", true, false, false},
+        {"opened by OnGetReadOnly", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        grid->GetColumns(3)->SetCellType(ctCheckBox);
+        grid->GetColumns(3)->SetReadOnly(true);
+        if (c.alwaysShowEditor) grid->SetOptions(grid->GetOptions().Include(kgoAlwaysShowEditor));
+        if (c.eventOpens) grid->OnGetReadOnly = [](TObject*, int, int, bool& ReadOnly) { ReadOnly = false; };
+        std::vector<std::string> events;
+        grid->OnChange = [&](TObject*, int Row, int Col) {
+            events.push_back("change " + std::to_string(Row) + "," + std::to_string(Col));
+        };
+        grid->OnUpdateData = [&](TObject*, int Row, int Col) {
+            events.push_back("update " + std::to_string(Row) + "," + std::to_string(Col));
+        };
+        TestInput::Pump();
+        click(inside(2, 3));
+        click(inside(2, 3));
+        ASSERT_EQ(focus(), std::make_pair(2, 3));
+        const TCellInfo* cell = grid->PeekCell(2, 3);
+        EXPECT_EQ(cell && cell->GetChecked(), c.toggled);
+        if (c.toggled)
+            EXPECT_EQ(events, (std::vector<std::string>{"change 2,3", "update 2,3"}));
+        else
+            EXPECT_TRUE(events.empty());
+    }
 }
 
 TEST_F(MouseTest, FormulaPointModeInsertsAndReplacesLabels) {
@@ -161,11 +278,13 @@ struct LinkCase {
 
 class HyperlinkTest : public MouseTest, public ::testing::WithParamInterface<LinkCase> {};
 
+// The first plain click on a link opens it, once the focus is there.
 TEST_P(HyperlinkTest, OpensWebTextsAndAsksForOthers) {
     const LinkCase& c = GetParam();
     std::vector<WideString> opened;
     ShellService::SetHandler([&](const WideString&, const WideString& File) {
         opened.push_back(File);
+        EXPECT_EQ(focus(), std::make_pair(2, 2)) << "the focus moves first";
         return true;
     });
     TCellInfo* cell = grid->Cells(2, 2);
@@ -173,8 +292,7 @@ TEST_P(HyperlinkTest, OpensWebTextsAndAsksForOthers) {
     cell->SetText(c.text);
     if (c.answer) MessageBoxService::QueueAnswer(c.answer);
     click(inside(2, 2));
-    click(inside(2, 2));
-    EXPECT_EQ(!opened.empty(), c.opened);
+    EXPECT_EQ(opened.size(), c.opened ? 1u : 0u);
     EXPECT_EQ(MessageBoxService::Records().empty(), c.answer == 0);
     if (!MessageBoxService::Records().empty()) {
         EXPECT_EQ(MessageBoxService::Records()[0].Caption, u"提示");
@@ -191,6 +309,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, HyperlinkTest,
                                            LinkCase{"OtherRefused", u"notes.txt", IDCANCEL, false},
                                            LinkCase{"LeadingDashNever", u"-rf", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MouseTest, HyperlinkClicksOpenOnceEachAndCtrlOpensNothing) {
+    int opened = 0;
+    ShellService::SetHandler([&](const WideString&, const WideString&) {
+        ++opened;
+        return true;
+    });
+    TCellInfo* cell = grid->Cells(2, 2);
+    cell->SetCellType(ctHyperLink);
+    cell->SetText(u"https://example.com");
+    click(inside(2, 2), ssCtrl);
+    EXPECT_EQ(opened, 0) << "Ctrl on a link that just took the focus";
+    click(inside(3, 3));
+    click(inside(2, 2));
+    EXPECT_EQ(opened, 1) << "a plain click on it";
+    click(inside(2, 2));
+    EXPECT_EQ(opened, 2) << "a click on the focused link";
+    // A press that leaves the link before its release opens nothing.
+    click(inside(3, 3));
+    TestInput::MouseDown(grid->GetHandle(), inside(2, 2));
+    TestInput::MouseUp(grid->GetHandle(), inside(4, 4));
+    EXPECT_EQ(opened, 2);
+}
 
 TEST_F(MouseTest, WheelScrollsALinePerNotch) {
     click(inside(1, 1));

@@ -168,6 +168,36 @@ TEST_F(RectsTest, AnEmptySlotAnswersNoObject) {
     EXPECT_TRUE(grid->PeekCell(TPoint{150, 80}));
 }
 
+// The object-making look-up: the same cell as InternalCellFromPoint, its
+// object created where there was none, a merge answering its master.
+TEST_F(RectsTest, CellFromPointCreatesTheCellUnderThePoint) {
+    TCellInfo* master = grid->Cells(1, 2);
+    master->SetRows(2);
+    master->SetCols(2);
+    struct Case {
+        const char* name;
+        TPoint point;
+        int row, col;
+    };
+    const Case cases[] = {
+        {"an empty slot", {150, 80}, 2, 1},
+        {"above and left of the sheet: the first cell", {0, 0}, 0, 0},
+        {"beyond the sheet: the last cell", {590, 390}, 3, 3},
+        {"a covered slot: its master", {230, 80}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCellInfo* cell = grid->CellFromPoint(c.point);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->GetRow(), c.row);
+        EXPECT_EQ(cell->GetCol(), c.col);
+        EXPECT_EQ(grid->PeekCell(c.row, c.col), cell);
+        EXPECT_EQ(grid->CellFromPoint(c.point), cell) << "made once";
+    }
+    grid->SetRows(0);
+    EXPECT_EQ(grid->CellFromPoint(TPoint{150, 80}), nullptr) << "no cell slots";
+}
+
 TEST_F(RectsTest, APointInAMergeAnswersItsMaster) {
     TCellInfo* master = grid->Cells(1, 1);
     master->SetRows(2);

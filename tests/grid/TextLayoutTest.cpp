@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -440,6 +441,61 @@ TEST_F(TextLayoutTest, ReadOnlyAndStringValues) {
     EXPECT_TRUE(TCustomKivGrid::IsStringValue(Variant::FromString(u"a", varOleStr)));
     EXPECT_TRUE(TCustomKivGrid::IsStringValue(Variant::FromString(u"a", varString)));
     EXPECT_FALSE(TCustomKivGrid::IsStringValue(Variant(5)));
+}
+
+// One rule for a position with or without a cell object, and the
+// application's answer always last.
+TEST_F(TextLayoutTest, ReadOnlyRuleForEveryPosition) {
+    enum class Event { None, Writable, ReadOnly };
+    struct Case {
+        const char* name;
+        std::function<void(TCustomKivGrid&)> shape;
+        Event event;
+        bool readOnly;
+    };
+    const auto readOnlyColumn = [](TCustomKivGrid& g) { g.GetColumns(2)->SetReadOnly(true); };
+    const auto editingOff = [](TCustomKivGrid& g) { g.SetOptions(g.GetOptions().Exclude(kgoEditing)); };
+    const Case cases[] = {
+        {"a plain position", [](TCustomKivGrid&) {}, Event::None, false},
+        {"a read-only column without a cell object", readOnlyColumn, Event::None, true},
+        {"a read-only column, a cell object without a record",
+         [&](TCustomKivGrid& g) {
+             readOnlyColumn(g);
+             g.Cells(1, 2);
+         },
+         Event::None, true},
+        {"a read-only column, the cell's own flag cleared",
+         [&](TCustomKivGrid& g) {
+             readOnlyColumn(g);
+             g.Cells(1, 2)->SetReadOnly(false);
+         },
+         Event::None, false},
+        {"the event opens a read-only column", readOnlyColumn, Event::Writable, false},
+        {"editing off", editingOff, Event::None, true},
+        {"editing off, the event still has the last word", editingOff, Event::Writable, false},
+        {"a group footer row", [](TCustomKivGrid& g) { g.GroupRowInfo(1)->RowType = 2; }, Event::None, true},
+        {"the event closes a plain position", [](TCustomKivGrid&) {}, Event::ReadOnly, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKivGrid g(nullptr);
+        g.SetOptions(g.GetOptions().Include(kgoEditing));
+        c.shape(g);
+        int asked = 0;
+        if (c.event != Event::None) {
+            g.OnGetReadOnly = [&](TObject*, int Row, int Col, bool& ReadOnly) {
+                ++asked;
+                EXPECT_EQ(Row, 1);
+                EXPECT_EQ(Col, 2);
+                ReadOnly = c.event == Event::ReadOnly;
+            };
+        }
+        const bool hadCell = g.PeekCell(1, 2) != nullptr;
+        EXPECT_EQ(g.GetCellReadOnly(1, 2), c.readOnly);
+        EXPECT_EQ(g.InternalCellReadOnly(1, 2), c.readOnly);
+        EXPECT_EQ(asked, c.event == Event::None ? 0 : 2);
+        EXPECT_EQ(g.PeekCell(1, 2) != nullptr, hadCell) << "the test creates nothing";
+    }
 }
 
 // ---- Rich-edit pools ----
