@@ -459,7 +459,8 @@ void TCustomKivGrid::KeyPress(WideChar& Key) {
         } else if (hasFocusCell() && !CellFixed(cell)) {
             Edit();
         }
-        if (cell && cell->GetCellType() == ctCheckBox) cell->SetChecked(!cell->GetChecked());
+        if (cell && cell->GetCellType() == ctCheckBox && !GetCellReadOnly(FRealRow, FRealCol))
+            cell->SetChecked(!cell->GetChecked());
         Key = 0;
         return;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/CellInfo.h"
+#include "model/KivColumn.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
@@ -219,6 +220,20 @@ TEST_F(KeysTest, EnterWithMdNoneTogglesACheckBox) {
     press({{VK_RETURN}});
     EXPECT_TRUE(cell->GetChecked());
     EXPECT_EQ(focus(), std::make_pair(2, 2));
+}
+
+// Enter is one more way to change a check box: a read-only one stays as it is.
+TEST_F(KeysTest, EnterWithMdNoneLeavesAReadOnlyCheckBox) {
+    grid->SetMoveDirEnter(mdNone);
+    grid->GetColumns(2)->SetCellType(ctCheckBox);
+    grid->GetColumns(2)->SetReadOnly(true);
+    int changes = 0;
+    grid->OnChange = [&](TObject*, int, int) { ++changes; };
+    grid->SetFocusCell(2, 2);
+    press({{VK_RETURN}});
+    const TCellInfo* cell = grid->PeekCell(2, 2);
+    EXPECT_FALSE(cell && cell->GetChecked());
+    EXPECT_EQ(changes, 0);
 }
 
 TEST_F(KeysTest, PageDownScrollsAndTheFocusStays) {
