@@ -34,6 +34,7 @@
 #include "platform/windows/Paint.h"
 #include "platform/windows/Presenter.h"
 #include "platform/windows/Window.h"
+#include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Keys.h"
 
 // Xlib comes last: its macros (None, Bool, Status, KeyPress, ...) must not
@@ -208,6 +209,7 @@ X11Presenter::X11Presenter(Display* display, const XVisualInfo& visual)
 }
 
 X11Presenter::~X11Presenter() {
+    RemoveDisplayClipboard();
     for (auto& [hwnd, w] : FWindows) {
         if (w.Ic) XDestroyIC(w.Ic);
         XDestroyWindow(FDisplay, w.Id);
@@ -683,6 +685,8 @@ bool InstallPresenterIfDisplay() {
         return false;
     }
     InstallPresenter(std::make_unique<X11Presenter>(display, visual));
+    // The clipboard is the display's, shared with other programs.
+    InstallDisplayClipboard(name);
     // Programs that show windows answer the common dialogs with our forms.
     InstallCommonDialogForms();
     // Windows already shown appear now.

@@ -12,6 +12,7 @@
 
 // X headers after the platform's: their macros must not reach it.
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "XvfbSession.h"
 
@@ -63,6 +64,14 @@ protected:
         XFlush(dpy());
     }
     void pressSym(KeySym sym) { press(XKeysymToKeycode(dpy(), sym)); }
+    // A key pressed while Ctrl is held.
+    void ctrlSym(KeySym sym) {
+        const KeyCode control = XKeysymToKeycode(dpy(), XK_Control_L);
+        XTestFakeKeyEvent(dpy(), control, True, 0);
+        press(XKeysymToKeycode(dpy(), sym));
+        XTestFakeKeyEvent(dpy(), control, False, 0);
+        XFlush(dpy());
+    }
 
     // Closes the window through the window manager's protocol; the example
     // must then end normally.

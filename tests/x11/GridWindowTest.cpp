@@ -4,6 +4,7 @@
 // Enter, leave the cell as it was after Esc, drop its delivery pick list and
 // take a clicked item, and end when its window is closed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -179,7 +180,8 @@ TEST_F(GridWindow, TheDeliveryPickListDropsAndAClickPicksAnItem) {
     ASSERT_TRUE(testx11::Eventually([&] {
         dropped = grab();
         const bool settled = changed(before, dropped, listX, rowBottom + 4, listX + 60, listBottom) > 50 &&
-                             haveLast && changed(last, dropped, listX, rowBottom + 2, listX + 60, listBottom) == 0;
+                             haveLast &&
+                             changed(last, dropped, listX, rowBottom + 2, listX + 60, listBottom) == 0;
         last = dropped;
         haveLast = true;
         return settled;
@@ -194,6 +196,49 @@ TEST_F(GridWindow, TheDeliveryPickListDropsAndAClickPicksAnItem) {
         return changed(before, picked, listX, rowBottom + 4, listX + 60, rowBottom + 36) == 0 &&
                changed(before, picked, left + 272, rowTop + 3, left + 380, rowBottom - 3) > 20;
     })) << "the picked item does not show in the cell";
+
+    closeAndExpectExit();
+}
+
+// Cells copied with Ctrl+C reach another program (xclip) as text and as
+// CSV; a table another program put on the clipboard is pasted from the
+// focus cell on with Ctrl+V.
+TEST_F(GridWindow, CopiedCellsReachOtherProgramsAndTheirTablesArePasted) {
+    if (access(testx11::kXclipPath, X_OK) != 0)
+        GTEST_SKIP() << "xclip is not installed: scripts/install-deps installs it";
+    start(KIV_KIVDEMO, kInvoiceTitle);
+    Shot shown;
+    int left = 0, top = 0, bottom = 0;
+    ASSERT_TRUE(testx11::Eventually([&] {
+        shown = grab();
+        return count(shown, kMaroon) > 200 && findHeader(shown, left, top, bottom);
+    })) << "the window does not show the invoice grid";
+    // The first item's description.
+    const int x = left + 200, y = bottom + 12;
+    click(x, y);
+    ctrlSym(XK_c);
+    std::string text, csv;
+    EXPECT_TRUE(testx11::Eventually([&] {
+        return FX.ReadClipboard("UTF8_STRING", text) && text == "笔记本电脑 ThinkBook 14 laptop\n";
+    })) << "xclip reads: "
+        << text;
+    EXPECT_TRUE(FX.ReadClipboard("text/csv", csv));
+    EXPECT_EQ(csv, "\"笔记本电脑 ThinkBook 14 laptop\"\r\n");
+
+    ASSERT_TRUE(FX.PutOnClipboard("粘贴 A\t粘贴 B\n"));
+    ctrlSym(XK_v);
+    // Read back through the grid's own copy: the cell and the one beside it.
+    ctrlSym(XK_c);
+    EXPECT_TRUE(testx11::Eventually([&] {
+        return FX.ReadClipboard("UTF8_STRING", text) && text == "粘贴 A\n";
+    })) << "xclip reads: "
+        << text;
+    pressSym(XK_Right);
+    ctrlSym(XK_c);
+    EXPECT_TRUE(testx11::Eventually([&] {
+        return FX.ReadClipboard("UTF8_STRING", text) && text == "粘贴 B\n";
+    })) << "xclip reads: "
+        << text;
 
     closeAndExpectExit();
 }
