@@ -56,6 +56,8 @@ constexpr const char* kPrivatePrefix = "application/x-kivlib-";
 constexpr long kPropertyPiece = 1L << 18;
 // The most a list of targets or of MULTIPLE pairs may take.
 constexpr std::size_t kMaxListBytes = 64 * 1024;
+// A read in pieces takes at most this many timeouts in all.
+constexpr int kPiecesTimeouts = 15;
 
 // ---- Text for and from other programs ----
 
@@ -721,10 +723,12 @@ bool TSelectionHost::convertSelection(Atom target, std::size_t cap, Atom& type, 
 }
 
 // INCR: the owner puts a piece each time we delete the property (the INCR
-// property itself was just deleted), an empty piece last.
+// property itself was just deleted), an empty piece last.  An owner that
+// trickles its pieces is given up on after a while, as one that stops is.
 bool TSelectionHost::readPieces(Atom& type, int& format, std::string& bytes) {
     bytes.clear();
     std::string piece;
+    const auto giveUp = SteadyClock::now() + FLimits.Timeout * kPiecesTimeouts;
     for (;;) {
         XEvent ev;
         const bool put = wait(
@@ -733,8 +737,9 @@ bool TSelectionHost::readPieces(Atom& type, int& format, std::string& bytes) {
                        e.xproperty.atom == FReadProperty && e.xproperty.state == PropertyNewValue;
             },
             ev);
-        if (!put || !readProperty(FWindow, FReadProperty, true, FLimits.MaxRead - bytes.size(), type, format,
-                                  piece)) {
+        if (!put || SteadyClock::now() > giveUp ||
+            !readProperty(FWindow, FReadProperty, true, FLimits.MaxRead - bytes.size(), type, format,
+                          piece)) {
             abandonReadProperty();
             return false;
         }

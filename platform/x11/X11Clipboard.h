@@ -28,7 +28,8 @@ struct TSelectionLimits {
     // Data above this many bytes goes to a requestor in pieces of this size
     // (INCR); 0: the largest request the server takes.
     std::size_t IncrAbove = 0;
-    // How long a read waits for the owner's next answer.
+    // How long a read waits for the owner's next answer; a read in pieces
+    // takes at most 15 times as long in all.
     std::chrono::milliseconds Timeout{2000};
     // The most a read takes from another program: larger data is not read.
     std::size_t MaxRead = std::size_t(64) << 20;

@@ -258,6 +258,7 @@ struct Answer {
     std::vector<std::string> Pieces;
     long Claimed = 0;
     bool Unwritten = false;
+    std::chrono::milliseconds PieceDelay{0};
 };
 
 Answer property(const std::string& type, int format, const std::string& bytes) {
@@ -273,6 +274,12 @@ Answer pieces(const std::string& type, std::vector<std::string> parts, long clai
     a.Type = type;
     a.Pieces = std::move(parts);
     a.Claimed = claimed;
+    return a;
+}
+
+Answer trickled(const std::string& type, int count, std::chrono::milliseconds delay) {
+    Answer a = pieces(type, std::vector<std::string>(static_cast<size_t>(count), "ab"), count * 2);
+    a.PieceDelay = delay;
     return a;
 }
 
@@ -314,6 +321,7 @@ private:
         ::Window Requestor;
         Atom Property, Type;
         std::vector<std::string> Pieces;
+        std::chrono::milliseconds Delay;
         size_t Next = 0;
     };
 
@@ -366,7 +374,7 @@ private:
             if (!a.Pieces.empty()) {
                 XSelectInput(FDisplay, r.requestor, PropertyChangeMask);
                 put(r.requestor, r.property, XInternAtom(FDisplay, "INCR", False), 32, atomList({a.Claimed}));
-                FSending.push_back({r.requestor, r.property, type, a.Pieces});
+                FSending.push_back({r.requestor, r.property, type, a.Pieces, a.PieceDelay});
             } else if (!a.Unwritten) {
                 put(r.requestor, r.property, type, a.Format, a.Bytes);
             }
@@ -382,6 +390,7 @@ private:
         for (auto it = FSending.begin(); it != FSending.end(); ++it) {
             if (it->Requestor != e.window || it->Property != e.atom) continue;
             const std::string piece = it->Next < it->Pieces.size() ? it->Pieces[it->Next] : std::string();
+            std::this_thread::sleep_for(it->Delay);
             put(e.window, e.atom, it->Type, 8, piece);
             if (++it->Next > it->Pieces.size()) FSending.erase(it);
             XFlush(FDisplay);
@@ -400,7 +409,7 @@ private:
 TEST_F(SelectionClipboard, BadAnswersReadAsNothingOrAsWhatTheyHold) {
     x11::TSelectionLimits limits;
     limits.MaxRead = 1000;
-    limits.Timeout = 700ms;
+    limits.Timeout = 200ms;
     FClip.SetHost(host(limits));
     const std::string textTargets =
         atomList({static_cast<long>(XInternAtom(dpy(), "TARGETS", False)),
@@ -448,6 +457,11 @@ TEST_F(SelectionClipboard, BadAnswersReadAsNothingOrAsWhatTheyHold) {
         {"pieces beyond the most a read takes",
          {{"TARGETS", targets},
           {"UTF8_STRING", pieces("UTF8_STRING", {std::string(600, 'a'), std::string(600, 'b')}, 1200)}},
+         true,
+         u"",
+         ""},
+        {"pieces that trickle for longer than a read waits in all",
+         {{"TARGETS", targets}, {"UTF8_STRING", trickled("UTF8_STRING", 40, 150ms)}},
          true,
          u"",
          ""},

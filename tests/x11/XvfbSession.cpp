@@ -185,8 +185,10 @@ bool XvfbSession::PutOnClipboard(const std::string& bytes, const std::string& ta
     const Atom clipboard = XInternAtom(FDisplay, "CLIPBOARD", False);
     const Window before = XGetSelectionOwner(FDisplay, clipboard);
     // xclip goes on in the background, serving the clipboard until another
-    // program takes it or the server ends.
-    if (Spawn({kXclipPath, "-selection", "clipboard", "-t", target, "-i", name}) < 0) return false;
+    // program takes it or the server ends (which it would report).
+    if (Spawn({"/bin/sh", "-c", "exec \"$0\" -selection clipboard -t \"$1\" -i \"$2\" 2>/dev/null",
+               kXclipPath, target, name}) < 0)
+        return false;
     return Eventually([&] {
         const Window now = XGetSelectionOwner(FDisplay, clipboard);
         return now != before && now != None;
