@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 // X headers after the platform's: their macros must not reach it.
@@ -41,10 +42,13 @@ protected:
             << "no window named \"" << Title << "\" appeared on " << FX.GetName();
     }
 
-    // Screenshot of the example's window.
+    // Screenshot of the example's window, as far as it lies on the screen.
     Shot grab() {
         int x = 0, y = 0, w = 0, h = 0;
         if (!FX.Geometry(FWin, x, y, w, h)) return Shot{};
+        w = std::min(w, DisplayWidth(dpy(), DefaultScreen(dpy())) - x);
+        h = std::min(h, DisplayHeight(dpy(), DefaultScreen(dpy())) - y);
+        if (x < 0 || y < 0 || w <= 0 || h <= 0) return Shot{};
         FX.Grab(x, y, 1, 1);  // a round trip: earlier requests are done
         return FX.Grab(x, y, w, h);
     }

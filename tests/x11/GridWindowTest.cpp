@@ -243,5 +243,95 @@ TEST_F(GridWindow, CopiedCellsReachOtherProgramsAndTheirTablesArePasted) {
     closeAndExpectExit();
 }
 
+// Two invoices in two programs.  A cut in the first is no longer its own
+// once the second cuts: pasting the second's cut into the first places its
+// cells with their formats (the grid's own format travels between the
+// programs) and leaves the first's cut cells alone.
+TEST_F(GridWindow, ACutTheOtherProgramMadeIsPastedAsACopy) {
+    if (access(testx11::kXclipPath, X_OK) != 0)
+        GTEST_SKIP() << "xclip is not installed: scripts/install-deps installs it";
+    start(KIV_KIVDEMO, kInvoiceTitle);
+    const Window first = FWin;
+    ASSERT_GT(FX.Spawn({KIV_KIVDEMO, "--window"}), 0);
+    Window second = 0;
+    ASSERT_TRUE(testx11::Eventually([&] {
+        for (Window w : FX.FindWindows(kInvoiceTitle))
+            if (w != first) second = w;
+        return second != 0;
+    })) << "the second invoice did not appear";
+    // The second lies below the first's item table.
+    XMoveWindow(dpy(), second, 200, 430);
+    XFlush(dpy());
+
+    // Where each shows its item table: the left end of the header row (a
+    // line above its texts, where only the column lines break the button
+    // face), its band, and the second item's row below it.
+    struct Place {
+        int left = 0, top = 0, bottom = 0, item2 = 0;
+    };
+    const auto locate = [&](Window w, Place& p) {
+        FWin = w;
+        return testx11::Eventually([&] {
+            const Shot shot = grab();
+            int textLeft = 0;
+            if (count(shot, kMaroon) < 200 || !findHeader(shot, textLeft, p.top, p.bottom)) return false;
+            p.left = -1;
+            for (int x = 0, run = 0; x < shot.Width && p.left < 0; ++x) {
+                run = shot.At(x, p.top + 2) == kInvoiceFace ? run + 1 : 0;
+                if (run == 20) p.left = x - 19;
+            }
+            const int x = textLeft + 200;  // a blank part of the first description
+            int line = p.bottom + 12;
+            while (line < shot.Height && shot.At(x, line) == shot.At(x, p.bottom + 12)) ++line;
+            p.item2 = line + 12;
+            return p.left >= 0 && line < shot.Height;
+        });
+    };
+    Place a, b;
+    ASSERT_TRUE(locate(second, b)) << "the second window does not show its invoice";
+    ASSERT_TRUE(locate(first, a)) << "the first window does not show its invoice";
+
+    FWin = first;
+    click(a.left + 20, (a.top + a.bottom) / 2);
+    ctrlSym(XK_x);
+    std::string text;
+    ASSERT_TRUE(testx11::Eventually([&] {
+        return FX.ReadClipboard("UTF8_STRING", text) && text == "序号\n";
+    })) << "xclip reads: "
+        << text;
+    const Atom clipboard = XInternAtom(dpy(), "CLIPBOARD", False);
+    const Window firstOwns = XGetSelectionOwner(dpy(), clipboard);
+    FWin = second;
+    click(b.left + 20, (b.top + b.bottom) / 2);
+    ctrlSym(XK_x);
+    ASSERT_TRUE(testx11::Eventually([&] {
+        const Window owner = XGetSelectionOwner(dpy(), clipboard);
+        return owner != None && owner != firstOwns;
+    })) << "the second program did not take the clipboard";
+    // The second now holds the clipboard; the first pastes its cut.  The
+    // pasted cell brings its column's width, the grid's own format being
+    // the only one that carries it: the line after the first column of the
+    // header row moves from the description's end to 40 pixels on.
+    FWin = first;
+    const auto secondColumnLine = [&](const Shot& shot) {
+        int x = a.left + 42;
+        while (x < shot.Width && shot.At(x, a.top + 2) == kInvoiceFace) ++x;
+        return x - a.left;
+    };
+    EXPECT_GT(secondColumnLine(grab()), 200);
+    click(a.left + 100, a.item2);
+    ctrlSym(XK_v);
+    EXPECT_TRUE(testx11::Eventually([&] { return secondColumnLine(grab()) < 100; }))
+        << "the second program's cells did not arrive in the grid's own format";
+    // The first program's own cut header keeps its text.
+    click(a.left + 20, (a.top + a.bottom) / 2);
+    ctrlSym(XK_c);
+    EXPECT_TRUE(testx11::Eventually([&] {
+        return FX.ReadClipboard("UTF8_STRING", text) && text == "序号\n";
+    })) << "xclip reads: "
+        << text;
+    closeAndExpectExit();
+}
+
 }  // namespace
 }  // namespace kiv

@@ -220,15 +220,20 @@ std::string XvfbSession::Title(Window w) {
 }
 
 Window XvfbSession::FindWindow(const std::string& name) {
+    const std::vector<Window> found = FindWindows(name);
+    return found.empty() ? 0 : found.front();
+}
+
+std::vector<Window> XvfbSession::FindWindows(const std::string& name) {
     Window root = DefaultRootWindow(FDisplay), parent = 0, *children = nullptr;
     unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(FDisplay, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
+    std::vector<Window> found;
+    if (!XQueryTree(FDisplay, root, &root, &parent, &children, &count)) return found;
+    for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes a;
         if (Title(children[i]) == name && XGetWindowAttributes(FDisplay, children[i], &a) &&
             a.map_state == IsViewable)
-            found = children[i];
+            found.push_back(children[i]);
     }
     if (children) XFree(children);
     return found;

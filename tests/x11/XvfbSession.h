@@ -60,6 +60,8 @@ public:
 
     // A viewable top-level window with this title (UTF-8); 0 when none.
     Window FindWindow(const std::string& name);
+    // Every viewable top-level window with this title, bottom first.
+    std::vector<Window> FindWindows(const std::string& name);
     std::string Title(Window w);
     // Place and size of a window on the screen.
     bool Geometry(Window w, int& x, int& y, int& width, int& height);
