@@ -245,6 +245,54 @@ TEST_F(SelectionClipboard, AnOwnerThatNeverAnswersCostsOneTimeout) {
     XDestroyWindow(dpy(), silent);
 }
 
+// MULTIPLE: each pair of a target and a property is converted, and a target
+// the content lacks is given back as None.
+TEST_F(SelectionClipboard, MultipleConvertsEachPairAndMarksTheFailedOnes) {
+    FClip.Open();
+    FClip.Clear();
+    FClip.SetAsText(u"多 multiple");
+    FClip.SetData(FCsv, UnicodeClipboardBytes(u"a,b\r\n", false));
+    FClip.Close();
+    const auto atom = [&](const char* name) { return XInternAtom(dpy(), name, False); };
+    const ::Window requestor = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), 0, 0, 1, 1, 0, 0, 0);
+    const Atom list = atom("PAIRS");
+    const long pairs[] = {static_cast<long>(atom("UTF8_STRING")), static_cast<long>(atom("ONE")),
+                          static_cast<long>(atom("text/csv")),    static_cast<long>(atom("TWO")),
+                          static_cast<long>(atom("image/png")),   static_cast<long>(atom("THREE"))};
+    XChangeProperty(dpy(), requestor, list, atom("ATOM_PAIR"), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(pairs), 6);
+    XConvertSelection(dpy(), FClipboardAtom, atom("MULTIPLE"), list, requestor, CurrentTime);
+    XEvent ev{};
+    ASSERT_TRUE(Eventually([&] { return XCheckTypedWindowEvent(dpy(), requestor, SelectionNotify, &ev); }));
+    EXPECT_EQ(ev.xselection.property, list);
+
+    const auto read = [&](Atom property, int& format) {
+        Atom type = None;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string bytes;
+        if (XGetWindowProperty(dpy(), requestor, property, 0, 1024, False, AnyPropertyType, &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            bytes.assign(reinterpret_cast<const char*>(data), count * (format == 32 ? sizeof(long) : 1));
+            XFree(data);
+        }
+        return bytes;
+    };
+    int format = 0;
+    const std::string answered = read(list, format);
+    ASSERT_EQ(format, 32);
+    ASSERT_EQ(answered.size(), sizeof(pairs));
+    long back[6];
+    std::memcpy(back, answered.data(), sizeof(back));
+    EXPECT_EQ(back[0], pairs[0]);
+    EXPECT_EQ(back[2], pairs[2]);
+    EXPECT_EQ(back[4], static_cast<long>(None)) << "the content has no PNG";
+    EXPECT_EQ(read(atom("ONE"), format), "多 multiple");
+    EXPECT_EQ(read(atom("TWO"), format), "a,b\r\n");
+    XDestroyWindow(dpy(), requestor);
+}
+
 // ---- Owners that answer badly ----
 
 // How a test owner answers a target: the type, format and bytes it puts in
