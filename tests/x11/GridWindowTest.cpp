@@ -63,6 +63,14 @@ protected:
         return false;
     }
 
+    // Whether xclip comes to read `expected` as the clipboard's text; what
+    // it read last is in FText.
+    bool clipboardReads(const std::string& expected) {
+        return testx11::Eventually(
+            [&] { return FX.ReadClipboard("UTF8_STRING", FText) && FText == expected; });
+    }
+    std::string FText;
+
     // Pixels of a rectangle that differ between two shots.
     static int changed(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
         int n = 0;
@@ -217,11 +225,8 @@ TEST_F(GridWindow, CopiedCellsReachOtherProgramsAndTheirTablesArePasted) {
     const int x = left + 200, y = bottom + 12;
     click(x, y);
     ctrlSym(XK_c);
-    std::string text, csv;
-    EXPECT_TRUE(testx11::Eventually([&] {
-        return FX.ReadClipboard("UTF8_STRING", text) && text == "笔记本电脑 ThinkBook 14 laptop\n";
-    })) << "xclip reads: "
-        << text;
+    std::string csv;
+    EXPECT_TRUE(clipboardReads("笔记本电脑 ThinkBook 14 laptop\n")) << "xclip reads: " << FText;
     EXPECT_TRUE(FX.ReadClipboard("text/csv", csv));
     EXPECT_EQ(csv, "\"笔记本电脑 ThinkBook 14 laptop\"\r\n");
 
@@ -229,16 +234,10 @@ TEST_F(GridWindow, CopiedCellsReachOtherProgramsAndTheirTablesArePasted) {
     ctrlSym(XK_v);
     // Read back through the grid's own copy: the cell and the one beside it.
     ctrlSym(XK_c);
-    EXPECT_TRUE(testx11::Eventually([&] {
-        return FX.ReadClipboard("UTF8_STRING", text) && text == "粘贴 A\n";
-    })) << "xclip reads: "
-        << text;
+    EXPECT_TRUE(clipboardReads("粘贴 A\n")) << "xclip reads: " << FText;
     pressSym(XK_Right);
     ctrlSym(XK_c);
-    EXPECT_TRUE(testx11::Eventually([&] {
-        return FX.ReadClipboard("UTF8_STRING", text) && text == "粘贴 B\n";
-    })) << "xclip reads: "
-        << text;
+    EXPECT_TRUE(clipboardReads("粘贴 B\n")) << "xclip reads: " << FText;
 
     closeAndExpectExit();
 }
@@ -294,11 +293,7 @@ TEST_F(GridWindow, ACutTheOtherProgramMadeIsPastedAsACopy) {
     FWin = first;
     click(a.left + 20, (a.top + a.bottom) / 2);
     ctrlSym(XK_x);
-    std::string text;
-    ASSERT_TRUE(testx11::Eventually([&] {
-        return FX.ReadClipboard("UTF8_STRING", text) && text == "序号\n";
-    })) << "xclip reads: "
-        << text;
+    ASSERT_TRUE(clipboardReads("序号\n")) << "xclip reads: " << FText;
     const Atom clipboard = XInternAtom(dpy(), "CLIPBOARD", False);
     const Window firstOwns = XGetSelectionOwner(dpy(), clipboard);
     FWin = second;
@@ -326,10 +321,7 @@ TEST_F(GridWindow, ACutTheOtherProgramMadeIsPastedAsACopy) {
     // The first program's own cut header keeps its text.
     click(a.left + 20, (a.top + a.bottom) / 2);
     ctrlSym(XK_c);
-    EXPECT_TRUE(testx11::Eventually([&] {
-        return FX.ReadClipboard("UTF8_STRING", text) && text == "序号\n";
-    })) << "xclip reads: "
-        << text;
+    EXPECT_TRUE(clipboardReads("序号\n")) << "xclip reads: " << FText;
     closeAndExpectExit();
 }
 
