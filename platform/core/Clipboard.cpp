@@ -1,6 +1,7 @@
-// The in-process clipboard; see Clipboard.h.
+// The clipboard, in-process or in front of a host; see Clipboard.h.
 #include "platform/core/Clipboard.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/Exceptions.h"
@@ -24,15 +25,21 @@ FormatRegistry& formatRegistry() {
     return registry;
 }
 
+// The id of a registered name, 0 when there is none; the registry's lock held.
+UINT findRegisteredFormat(const FormatRegistry& registry, std::u16string_view name) {
+    for (size_t i = 0; i < registry.names.size(); ++i) {
+        if (AnsiSameText(registry.names[i], name)) return kFirstRegisteredFormat + static_cast<UINT>(i);
+    }
+    return 0;
+}
+
 }  // namespace
 
 UINT RegisterClipboardFormat(std::u16string_view Name) {
     if (Name.empty()) return 0;
     FormatRegistry& registry = formatRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    for (size_t i = 0; i < registry.names.size(); ++i) {
-        if (AnsiSameText(registry.names[i], Name)) return kFirstRegisteredFormat + static_cast<UINT>(i);
-    }
+    if (UINT found = findRegisteredFormat(registry, Name)) return found;
     if (registry.names.size() > kLastRegisteredFormat - kFirstRegisteredFormat) return 0;
     registry.names.emplace_back(Name);
     return kFirstRegisteredFormat + static_cast<UINT>(registry.names.size() - 1);
@@ -46,7 +53,80 @@ WideString GetClipboardFormatName(UINT Format) {
     return registry.names[Format - kFirstRegisteredFormat];
 }
 
+UINT FindClipboardFormat(std::u16string_view Name) {
+    if (Name.empty()) return 0;
+    FormatRegistry& registry = formatRegistry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    return findRegisteredFormat(registry, Name);
+}
+
+WideString UnicodeClipboardText(const std::vector<Byte>& Bytes) {
+    WideString text;
+    for (size_t i = 0; i + 1 < Bytes.size(); i += 2) {
+        auto c = static_cast<WideChar>(Bytes[i] | (Bytes[i + 1] << 8));
+        if (c == 0) break;
+        text += c;
+    }
+    return text;
+}
+
+WideString ClipboardContentText(const TClipboardContent& Content) {
+    if (auto it = Content.find(CF_UNICODETEXT); it != Content.end()) return UnicodeClipboardText(it->second);
+    if (auto it = Content.find(CF_TEXT); it != Content.end()) {
+        const std::vector<Byte>& bytes = it->second;
+        size_t length = 0;
+        while (length < bytes.size() && bytes[length] != 0) ++length;
+        return AnsiToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()), length));
+    }
+    return {};
+}
+
+std::vector<Byte> UnicodeClipboardBytes(std::u16string_view Text, bool Terminated) {
+    std::vector<Byte> bytes;
+    bytes.reserve(Text.size() * 2 + 2);
+    for (WideChar c : Text) {
+        bytes.push_back(static_cast<Byte>(c & 0xFF));
+        bytes.push_back(static_cast<Byte>(c >> 8));
+    }
+    if (Terminated) bytes.insert(bytes.end(), 2, 0);
+    return bytes;
+}
+
+std::vector<Byte> AnsiClipboardBytes(std::u16string_view Text) {
+    const AnsiString ansi = WideToAnsi(Text);
+    std::vector<Byte> bytes(ansi.begin(), ansi.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
 // ---- TClipboard ----
+
+bool TClipboard::holdsContent() const {
+    return !FHost || (FHolding && FHost->GetChangeCount() == FHoldingAt);
+}
+
+void TClipboard::beginChange() {
+    if (holdsContent()) return;
+    FData.clear();
+    FHolding = true;
+    FHoldingAt = FHost->GetChangeCount();
+}
+
+void TClipboard::endChange() {
+    ++FChangeCount;
+    if (!FHost) return;
+    if (FOpenCount > 0) {
+        FUnpublished = true;
+        return;
+    }
+    publish();
+}
+
+void TClipboard::publish() {
+    FUnpublished = false;
+    FHoldingAt = FHost->Publish(FData);
+    FHolding = true;
+}
 
 void TClipboard::Open() {
     std::lock_guard<std::mutex> guard(FLock);
@@ -56,18 +136,21 @@ void TClipboard::Open() {
 void TClipboard::Close() {
     std::lock_guard<std::mutex> guard(FLock);
     if (FOpenCount > 0) --FOpenCount;
+    if (FOpenCount == 0 && FUnpublished && FHost) publish();
 }
 
 void TClipboard::Clear() {
     std::lock_guard<std::mutex> guard(FLock);
+    beginChange();
     FData.clear();
-    ++FChangeCount;
+    endChange();
 }
 
 void TClipboard::SetData(UINT Format, std::vector<Byte> Data) {
     std::lock_guard<std::mutex> guard(FLock);
+    beginChange();
     FData[Format] = std::move(Data);
-    ++FChangeCount;
+    endChange();
 }
 
 void TClipboard::SetData(UINT Format, const void* Data, size_t Size) {
@@ -76,73 +159,95 @@ void TClipboard::SetData(UINT Format, const void* Data, size_t Size) {
 }
 
 std::vector<Byte> TClipboard::GetData(UINT Format) const {
-    std::lock_guard<std::mutex> guard(FLock);
-    auto it = FData.find(Format);
-    return it == FData.end() ? std::vector<Byte>() : it->second;
+    std::shared_ptr<TClipboardHost> host;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (holdsContent()) {
+            auto it = FData.find(Format);
+            return it == FData.end() ? std::vector<Byte>() : it->second;
+        }
+        host = FHost;
+    }
+    // Another program's content: the host may wait for it, unlocked.
+    return host->GetForeignData(Format);
+}
+
+namespace {
+
+// The formats of a content, ascending.
+std::vector<UINT> contentFormats(const TClipboardContent& content) {
+    std::vector<UINT> formats;
+    formats.reserve(content.size());
+    for (const auto& entry : content) formats.push_back(entry.first);
+    return formats;
+}
+
+}  // namespace
+
+std::vector<UINT> TClipboard::formats() const {
+    std::shared_ptr<TClipboardHost> host;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (holdsContent()) return contentFormats(FData);
+        host = FHost;
+    }
+    return host->GetForeignFormats();
 }
 
 bool TClipboard::HasFormat(UINT Format) const {
-    std::lock_guard<std::mutex> guard(FLock);
-    return FData.count(Format) != 0;
+    const std::vector<UINT> all = formats();
+    return std::binary_search(all.begin(), all.end(), Format);
 }
 
-int TClipboard::GetFormatCount() const {
-    std::lock_guard<std::mutex> guard(FLock);
-    return static_cast<int>(FData.size());
-}
+int TClipboard::GetFormatCount() const { return static_cast<int>(formats().size()); }
 
 UINT TClipboard::GetFormats(int Index) const {
-    std::lock_guard<std::mutex> guard(FLock);
-    if (Index < 0 || Index >= static_cast<int>(FData.size())) {
+    const std::vector<UINT> all = formats();
+    if (Index < 0 || Index >= static_cast<int>(all.size())) {
         throw EListError(Format(u"List index out of bounds (%d)", {Index}));
     }
-    return std::next(FData.begin(), Index)->first;
+    return all[static_cast<size_t>(Index)];
 }
 
 WideString TClipboard::GetAsText() const {
-    std::lock_guard<std::mutex> guard(FLock);
-    if (auto it = FData.find(CF_UNICODETEXT); it != FData.end()) {
-        const std::vector<Byte>& bytes = it->second;
-        WideString text;
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            auto c = static_cast<WideChar>(bytes[i] | (bytes[i + 1] << 8));
-            if (c == 0) break;
-            text += c;
-        }
-        return text;
+    std::shared_ptr<TClipboardHost> host;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (holdsContent()) return ClipboardContentText(FData);
+        host = FHost;
     }
-    if (auto it = FData.find(CF_TEXT); it != FData.end()) {
-        const std::vector<Byte>& bytes = it->second;
-        size_t length = 0;
-        while (length < bytes.size() && bytes[length] != 0) ++length;
-        return AnsiToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()), length));
-    }
-    return {};
+    // Another program's text comes as CF_UNICODETEXT (CF_TEXT only beside it).
+    return UnicodeClipboardText(host->GetForeignData(CF_UNICODETEXT));
 }
 
 void TClipboard::SetAsText(std::u16string_view Value) {
-    std::vector<Byte> unicode;
-    unicode.reserve(Value.size() * 2 + 2);
-    for (WideChar c : Value) {
-        unicode.push_back(static_cast<Byte>(c & 0xFF));
-        unicode.push_back(static_cast<Byte>(c >> 8));
-    }
-    unicode.push_back(0);
-    unicode.push_back(0);
-    AnsiString ansi = WideToAnsi(Value);
-    std::vector<Byte> text(ansi.begin(), ansi.end());
-    text.push_back(0);
-
+    std::vector<Byte> unicode = UnicodeClipboardBytes(Value, true);
+    std::vector<Byte> text = AnsiClipboardBytes(Value);
     std::lock_guard<std::mutex> guard(FLock);
+    beginChange();
     FData.clear();
     FData[CF_UNICODETEXT] = std::move(unicode);
     FData[CF_TEXT] = std::move(text);
-    ++FChangeCount;
+    endChange();
 }
 
 std::uint64_t TClipboard::GetChangeCount() const {
     std::lock_guard<std::mutex> guard(FLock);
-    return FChangeCount;
+    return FChangeCount + (FHost ? FHost->GetChangeCount() : 0);
+}
+
+void TClipboard::SetHost(std::unique_ptr<TClipboardHost> Host) {
+    std::shared_ptr<TClipboardHost> old;
+    std::lock_guard<std::mutex> guard(FLock);
+    if (!holdsContent()) FData.clear();
+    // The count goes on from where it stood, and moves: the content may have
+    // changed hands.
+    if (FHost) FChangeCount += FHost->GetChangeCount();
+    ++FChangeCount;
+    old = std::move(FHost);
+    FHost = std::move(Host);
+    FHolding = false;
+    FUnpublished = false;
 }
 
 TClipboard& Clipboard() {

@@ -1,10 +1,14 @@
 // The clipboard: an in-process store of byte blocks keyed by format, the
 // standard format numbers, registered formats (ids from 0xC000, one per
-// name), and the TClipboard object with its text helpers.
+// name), and the TClipboard object with its text helpers.  A host
+// (TClipboardHost) may stand behind the store: the clipboard then is one
+// shared with other programs (a display's), published to on every change and
+// read from whenever another program holds it.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -39,11 +43,47 @@ constexpr UINT CF_DIBV5 = 17;
 UINT RegisterClipboardFormat(std::u16string_view Name);
 // The name a registered format was given; empty for other ids.
 WideString GetClipboardFormatName(UINT Format);
+// The id registered for Name (compared without regard to case), 0 when the
+// name was never registered; unlike RegisterClipboardFormat it registers
+// nothing, so names that come from outside cannot fill the table.
+UINT FindClipboardFormat(std::u16string_view Name);
+
+// The data of a clipboard, by format.
+using TClipboardContent = std::map<UINT, std::vector<Byte>>;
+
+// The text forms of the clipboard.  CF_UNICODETEXT bytes (UTF-16LE) read up
+// to the first NUL character, an odd last byte being no character; the text
+// of a content, its CF_UNICODETEXT when present, else its CF_TEXT read as GBK
+// up to the first NUL; a text as UTF-16LE bytes, with a terminating NUL when
+// Terminated; a text as CF_TEXT bytes (GBK and a NUL).
+WideString UnicodeClipboardText(const std::vector<Byte>& Bytes);
+WideString ClipboardContentText(const TClipboardContent& Content);
+std::vector<Byte> UnicodeClipboardBytes(std::u16string_view Text, bool Terminated);
+std::vector<Byte> AnsiClipboardBytes(std::u16string_view Text);
+
+// A clipboard shared with other programs, behind the process's clipboard
+// (TClipboard::SetHost).  Every member may be called from any thread.
+class TClipboardHost {
+public:
+    virtual ~TClipboardHost() = default;
+    // Makes Content the shared clipboard's: other programs are offered it from
+    // now on; an empty Content empties the shared clipboard.  Returns the
+    // change count (GetChangeCount) as it stands once the content is there.
+    virtual std::uint64_t Publish(const TClipboardContent& Content) = 0;
+    // Counts the changes that other programs made: each time one took the
+    // shared clipboard or emptied it.  Publish's own change is not counted.
+    virtual std::uint64_t GetChangeCount() = 0;
+    // The formats another program's content can be read in, ascending; the
+    // data in one of them, empty when it is absent or cannot be read.
+    virtual std::vector<UINT> GetForeignFormats() = 0;
+    virtual std::vector<Byte> GetForeignData(UINT Format) = 0;
+};
 
 class TClipboard : public TObject {
 public:
-    // Open and Close nest; they mark a batch of changes and guard nothing, the
-    // store being in-process.
+    // Open and Close nest; they mark a batch of changes and guard nothing.
+    // With a host, the changes of a batch are published once, when the
+    // outermost Close ends it.
     void Open();
     void Close();
     // Empties the clipboard.
@@ -67,15 +107,39 @@ public:
     void SetAsText(std::u16string_view Value);
 
     // Counts the changes of the content: every Clear, SetData and SetAsText
-    // raises it by one.  Whoever put data on the clipboard can tell from an
+    // raises it by one, and so does every change another program makes to
+    // a shared clipboard.  Whoever put data on the clipboard can tell from an
     // unchanged count that the clipboard still holds exactly that data.
     std::uint64_t GetChangeCount() const;
 
+    // Puts the clipboard in front of Host, or back in-process alone (nullptr).
+    // From then on the content is the host's: what this process puts on the
+    // clipboard is published to it, and while another program holds the
+    // shared clipboard every read goes to the host.  Content this process
+    // published stays when the host goes; another program's does not.
+    void SetHost(std::unique_ptr<TClipboardHost> Host);
+
 private:
+    // Whether the content in FData is the clipboard's (always without a
+    // host).  FLock held.
+    bool holdsContent() const;
+    // Before a change: content that another program took since is not ours
+    // to add to.  After a change: counted, and published unless a batch is
+    // open.  FLock held.
+    void beginChange();
+    void endChange();
+    void publish();
+    // The formats of the content, ascending, wherever it is.
+    std::vector<UINT> formats() const;
+
     mutable std::mutex FLock;
-    std::map<UINT, std::vector<Byte>> FData;
+    TClipboardContent FData;
     int FOpenCount = 0;
     std::uint64_t FChangeCount = 0;
+    std::shared_ptr<TClipboardHost> FHost;
+    bool FHolding = false;         // FData is what this process last published
+    std::uint64_t FHoldingAt = 0;  // the host's change count when it was
+    bool FUnpublished = false;     // changes of an open batch wait for its Close
 };
 
 // The process's clipboard.

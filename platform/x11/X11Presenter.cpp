@@ -35,6 +35,7 @@
 #include "platform/windows/Paint.h"
 #include "platform/windows/Presenter.h"
 #include "platform/windows/Window.h"
+#include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Keys.h"
 
 // Xlib comes last: its macros (None, Bool, Status, KeyPress, ...) must not
@@ -210,6 +211,7 @@ X11Presenter::X11Presenter(Display* display, const XVisualInfo& visual)
 }
 
 X11Presenter::~X11Presenter() {
+    RemoveDisplayClipboard();
     for (auto& [hwnd, w] : FWindows) {
         if (w.Ic) XDestroyIC(w.Ic);
         XDestroyWindow(FDisplay, w.Id);
@@ -713,6 +715,8 @@ bool InstallPresenterIfDisplay() {
     const TRect workArea = displayWorkArea(display, RootWindow(display, visual.screen), screen);
     InstallPresenter(std::make_unique<X11Presenter>(display, visual));
     WindowSystem::SetScreen(screen, workArea);
+    // The clipboard is the display's, shared with other programs.
+    InstallDisplayClipboard(name);
     // Programs that show windows answer the common dialogs and the message
     // boxes with our forms, which the user sees and answers.
     InstallCommonDialogForms();

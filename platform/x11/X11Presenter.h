@@ -10,7 +10,8 @@
 // last composition; a size or place given by the window manager moves the
 // window (WM_SIZE, repaint); the window manager's close button sends
 // WM_CLOSE.  Timers and posted messages keep running while the loop waits
-// for the display.  Tests never install it: headless is the default.
+// for the display.  While it is installed the clipboard is the display's
+// (X11Clipboard.h).  Tests never install it: headless is the default.
 #pragma once
 
 namespace kiv::x11 {

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 // X headers after the platform's: their macros must not reach it.
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "XvfbSession.h"
 
@@ -40,10 +42,13 @@ protected:
             << "no window named \"" << Title << "\" appeared on " << FX.GetName();
     }
 
-    // Screenshot of the example's window.
+    // Screenshot of the example's window, as far as it lies on the screen.
     Shot grab() {
         int x = 0, y = 0, w = 0, h = 0;
         if (!FX.Geometry(FWin, x, y, w, h)) return Shot{};
+        w = std::min(w, DisplayWidth(dpy(), DefaultScreen(dpy())) - x);
+        h = std::min(h, DisplayHeight(dpy(), DefaultScreen(dpy())) - y);
+        if (x < 0 || y < 0 || w <= 0 || h <= 0) return Shot{};
         FX.Grab(x, y, 1, 1);  // a round trip: earlier requests are done
         return FX.Grab(x, y, w, h);
     }
@@ -63,6 +68,14 @@ protected:
         XFlush(dpy());
     }
     void pressSym(KeySym sym) { press(XKeysymToKeycode(dpy(), sym)); }
+    // A key pressed while Ctrl is held.
+    void ctrlSym(KeySym sym) {
+        const KeyCode control = XKeysymToKeycode(dpy(), XK_Control_L);
+        XTestFakeKeyEvent(dpy(), control, True, 0);
+        press(XKeysymToKeycode(dpy(), sym));
+        XTestFakeKeyEvent(dpy(), control, False, 0);
+        XFlush(dpy());
+    }
 
     // Closes the window through the window manager's protocol; the example
     // must then end normally.

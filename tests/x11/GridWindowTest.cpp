@@ -5,6 +5,7 @@
 // take a clicked item, ask before Ctrl+Del deletes a row (Esc keeps it,
 // Enter on 确定 deletes it), and end when its window is closed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -63,14 +64,13 @@ protected:
         return false;
     }
 
-    // Ctrl+Del, with Ctrl held around the key.
-    void pressCtrlDelete() {
-        const KeyCode ctrl = XKeysymToKeycode(dpy(), XK_Control_L);
-        XTestFakeKeyEvent(dpy(), ctrl, True, 0);
-        pressSym(XK_Delete);
-        XTestFakeKeyEvent(dpy(), ctrl, False, 0);
-        XFlush(dpy());
+    // Whether xclip comes to read `expected` as the clipboard's text; what
+    // it read last is in FText.
+    bool clipboardReads(const std::string& expected) {
+        return testx11::Eventually(
+            [&] { return FX.ReadClipboard("UTF8_STRING", FText) && FText == expected; });
     }
+    std::string FText;
 
     // Pixels of a rectangle that differ between two shots.
     static int changed(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
@@ -236,7 +236,7 @@ TEST_F(GridWindow, CtrlDelAsksInABoxAndCancelKeepsTheRow) {
 
     const std::uint32_t kIconBlue = ColorToPixel(RGB(24, 88, 200));
     const auto askAndAnswer = [&](KeySym answer) {
-        pressCtrlDelete();
+        ctrlSym(XK_Delete);
         Window box = 0;
         EXPECT_TRUE(testx11::Eventually([&] { return (box = FX.FindWindow("提示")) != 0; }))
             << "Ctrl+Del showed no question";
@@ -272,6 +272,123 @@ TEST_F(GridWindow, CtrlDelAsksInABoxAndCancelKeepsTheRow) {
         return changed(items, deleted, 0, y1 - 8, items.Width, y1 + 8) > 20;
     })) << "OK did not delete the row";
 
+    closeAndExpectExit();
+}
+
+// Cells copied with Ctrl+C reach another program (xclip) as text and as
+// CSV; a table another program put on the clipboard is pasted from the
+// focus cell on with Ctrl+V.
+TEST_F(GridWindow, CopiedCellsReachOtherProgramsAndTheirTablesArePasted) {
+    if (access(testx11::kXclipPath, X_OK) != 0)
+        GTEST_SKIP() << "xclip is not installed: scripts/install-deps installs it";
+    start(KIV_KIVDEMO, kInvoiceTitle);
+    Shot shown;
+    int left = 0, top = 0, bottom = 0;
+    ASSERT_TRUE(testx11::Eventually([&] {
+        shown = grab();
+        return count(shown, kMaroon) > 200 && findHeader(shown, left, top, bottom);
+    })) << "the window does not show the invoice grid";
+    // The first item's description.
+    const int x = left + 200, y = bottom + 12;
+    click(x, y);
+    ctrlSym(XK_c);
+    std::string csv;
+    EXPECT_TRUE(clipboardReads("笔记本电脑 ThinkBook 14 laptop\n")) << "xclip reads: " << FText;
+    EXPECT_TRUE(FX.ReadClipboard("text/csv", csv));
+    EXPECT_EQ(csv, "\"笔记本电脑 ThinkBook 14 laptop\"\r\n");
+
+    ASSERT_TRUE(FX.PutOnClipboard("粘贴 A\t粘贴 B\n"));
+    ctrlSym(XK_v);
+    // Read back through the grid's own copy: the cell and the one beside it.
+    ctrlSym(XK_c);
+    EXPECT_TRUE(clipboardReads("粘贴 A\n")) << "xclip reads: " << FText;
+    pressSym(XK_Right);
+    ctrlSym(XK_c);
+    EXPECT_TRUE(clipboardReads("粘贴 B\n")) << "xclip reads: " << FText;
+
+    closeAndExpectExit();
+}
+
+// Two invoices in two programs.  A cut in the first is no longer its own
+// once the second cuts: pasting the second's cut into the first places its
+// cells with their formats (the grid's own format travels between the
+// programs) and leaves the first's cut cells alone.
+TEST_F(GridWindow, ACutTheOtherProgramMadeIsPastedAsACopy) {
+    if (access(testx11::kXclipPath, X_OK) != 0)
+        GTEST_SKIP() << "xclip is not installed: scripts/install-deps installs it";
+    start(KIV_KIVDEMO, kInvoiceTitle);
+    const Window first = FWin;
+    ASSERT_GT(FX.Spawn({KIV_KIVDEMO, "--window"}), 0);
+    Window second = 0;
+    ASSERT_TRUE(testx11::Eventually([&] {
+        for (Window w : FX.FindWindows(kInvoiceTitle))
+            if (w != first) second = w;
+        return second != 0;
+    })) << "the second invoice did not appear";
+    // The second lies below the first's item table.
+    XMoveWindow(dpy(), second, 200, 430);
+    XFlush(dpy());
+
+    // Where each shows its item table: the left end of the header row (a
+    // line above its texts, where only the column lines break the button
+    // face), its band, and the second item's row below it.
+    struct Place {
+        int left = 0, top = 0, bottom = 0, item2 = 0;
+    };
+    const auto locate = [&](Window w, Place& p) {
+        FWin = w;
+        return testx11::Eventually([&] {
+            const Shot shot = grab();
+            int textLeft = 0;
+            if (count(shot, kMaroon) < 200 || !findHeader(shot, textLeft, p.top, p.bottom)) return false;
+            p.left = -1;
+            for (int x = 0, run = 0; x < shot.Width && p.left < 0; ++x) {
+                run = shot.At(x, p.top + 2) == kInvoiceFace ? run + 1 : 0;
+                if (run == 20) p.left = x - 19;
+            }
+            const int x = textLeft + 200;  // a blank part of the first description
+            int line = p.bottom + 12;
+            while (line < shot.Height && shot.At(x, line) == shot.At(x, p.bottom + 12)) ++line;
+            p.item2 = line + 12;
+            return p.left >= 0 && line < shot.Height;
+        });
+    };
+    Place a, b;
+    ASSERT_TRUE(locate(second, b)) << "the second window does not show its invoice";
+    ASSERT_TRUE(locate(first, a)) << "the first window does not show its invoice";
+
+    FWin = first;
+    click(a.left + 20, (a.top + a.bottom) / 2);
+    ctrlSym(XK_x);
+    ASSERT_TRUE(clipboardReads("序号\n")) << "xclip reads: " << FText;
+    const Atom clipboard = XInternAtom(dpy(), "CLIPBOARD", False);
+    const Window firstOwns = XGetSelectionOwner(dpy(), clipboard);
+    FWin = second;
+    click(b.left + 20, (b.top + b.bottom) / 2);
+    ctrlSym(XK_x);
+    ASSERT_TRUE(testx11::Eventually([&] {
+        const Window owner = XGetSelectionOwner(dpy(), clipboard);
+        return owner != None && owner != firstOwns;
+    })) << "the second program did not take the clipboard";
+    // The second now holds the clipboard; the first pastes its cut.  The
+    // pasted cell brings its column's width, the grid's own format being
+    // the only one that carries it: the line after the first column of the
+    // header row moves from the description's end to 40 pixels on.
+    FWin = first;
+    const auto secondColumnLine = [&](const Shot& shot) {
+        int x = a.left + 42;
+        while (x < shot.Width && shot.At(x, a.top + 2) == kInvoiceFace) ++x;
+        return x - a.left;
+    };
+    EXPECT_GT(secondColumnLine(grab()), 200);
+    click(a.left + 100, a.item2);
+    ctrlSym(XK_v);
+    EXPECT_TRUE(testx11::Eventually([&] { return secondColumnLine(grab()) < 100; }))
+        << "the second program's cells did not arrive in the grid's own format";
+    // The first program's own cut header keeps its text.
+    click(a.left + 20, (a.top + a.bottom) / 2);
+    ctrlSym(XK_c);
+    EXPECT_TRUE(clipboardReads("序号\n")) << "xclip reads: " << FText;
     closeAndExpectExit();
 }
 

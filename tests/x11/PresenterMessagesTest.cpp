@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Clipboard.h"
 #include "platform/core/Clock.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Paint.h"
@@ -385,6 +386,26 @@ TEST_F(PresenterMessages, PopupsShowInPlaceWithoutTakingTheFocus) {
     EXPECT_EQ(GetFocus(), FWnd);
     DestroyWindow(list);
     DestroyWindow(tip);
+}
+
+// While the presenter is installed the process's clipboard is the
+// display's; once it is removed the clipboard is in-process again.
+TEST_F(PresenterMessages, TheClipboardIsTheDisplaysWhileThePresenterIsInstalled) {
+    if (access(testx11::kXclipPath, X_OK) != 0)
+        GTEST_SKIP() << "xclip is not installed: scripts/install-deps installs it";
+    Clipboard().SetAsText(u"复制 copied");
+    std::string out;
+    EXPECT_TRUE(FX.ReadClipboard("UTF8_STRING", out));
+    EXPECT_EQ(out, "复制 copied");
+    ASSERT_TRUE(FX.PutOnClipboard("粘贴 pasted"));
+    EXPECT_EQ(Clipboard().GetAsText(), u"粘贴 pasted");
+
+    InstallPresenter(nullptr);
+    Clipboard().SetAsText(u"in-process");
+    EXPECT_EQ(Clipboard().GetAsText(), u"in-process");
+    EXPECT_TRUE(FX.ReadClipboard("UTF8_STRING", out));
+    EXPECT_EQ(out, "粘贴 pasted") << "the display's clipboard stays another program's";
+    Clipboard().Clear();
 }
 
 }  // namespace

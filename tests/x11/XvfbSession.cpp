@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace kiv::testx11 {
@@ -47,6 +48,7 @@ bool Eventually(const std::function<bool()>& condition, milliseconds timeout) {
 
 XvfbSession::~XvfbSession() {
     for (pid_t pid : FChildren) endProcess(pid);
+    for (const std::string& f : FFiles) unlink(f.c_str());
     if (FDisplay) XCloseDisplay(FDisplay);
     endProcess(FServer);
 }
@@ -123,6 +125,76 @@ bool XvfbSession::WaitExit(pid_t pid, milliseconds timeout, int& status) {
     return ended;
 }
 
+bool XvfbSession::Capture(const std::vector<std::string>& argv, std::string& output, milliseconds timeout) {
+    output.clear();
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        setenv("DISPLAY", FName.c_str(), 1);
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    const auto until = steady_clock::now() + timeout;
+    bool open = true;
+    while (open && steady_clock::now() < until) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        char buf[65536];
+        const ssize_t n = read(fds[0], buf, sizeof(buf));
+        if (n > 0) {
+            output.append(buf, static_cast<size_t>(n));
+        } else {
+            open = false;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    if (open || !Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds(3))) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool XvfbSession::ReadClipboard(const std::string& target, std::string& bytes, milliseconds timeout) {
+    return Capture({kXclipPath, "-selection", "clipboard", "-o", "-t", target}, bytes, timeout);
+}
+
+bool XvfbSession::PutOnClipboard(const std::string& bytes, const std::string& target) {
+    char name[] = "/tmp/kivclipXXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return false;
+    FFiles.push_back(name);
+    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(fd);
+    if (!written) return false;
+    const Atom clipboard = XInternAtom(FDisplay, "CLIPBOARD", False);
+    const Window before = XGetSelectionOwner(FDisplay, clipboard);
+    // xclip goes on in the background, serving the clipboard until another
+    // program takes it or the server ends (which it would report).
+    if (Spawn({"/bin/sh", "-c", "exec \"$0\" -selection clipboard -t \"$1\" -i \"$2\" 2>/dev/null",
+               kXclipPath, target, name}) < 0)
+        return false;
+    return Eventually([&] {
+        const Window now = XGetSelectionOwner(FDisplay, clipboard);
+        return now != before && now != None;
+    });
+}
+
 // The window's title: _NET_WM_NAME (UTF-8) when it has one, else WM_NAME.
 std::string XvfbSession::Title(Window w) {
     std::string title;
@@ -148,15 +220,20 @@ std::string XvfbSession::Title(Window w) {
 }
 
 Window XvfbSession::FindWindow(const std::string& name) {
+    const std::vector<Window> found = FindWindows(name);
+    return found.empty() ? 0 : found.front();
+}
+
+std::vector<Window> XvfbSession::FindWindows(const std::string& name) {
     Window root = DefaultRootWindow(FDisplay), parent = 0, *children = nullptr;
     unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(FDisplay, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
+    std::vector<Window> found;
+    if (!XQueryTree(FDisplay, root, &root, &parent, &children, &count)) return found;
+    for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes a;
         if (Title(children[i]) == name && XGetWindowAttributes(FDisplay, children[i], &a) &&
             a.map_state == IsViewable)
-            found = children[i];
+            found.push_back(children[i]);
     }
     if (children) XFree(children);
     return found;

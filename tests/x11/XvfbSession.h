@@ -15,6 +15,7 @@
 namespace kiv::testx11 {
 
 constexpr const char* kXvfbPath = "/usr/bin/Xvfb";
+constexpr const char* kXclipPath = "/usr/bin/xclip";
 
 // Pixels of a part of the screen as 0x00RRGGBB.
 struct Shot {
@@ -45,9 +46,23 @@ public:
     // Waits for a spawned program to end; true with its exit status in
     // `status` (as waitpid reports it), false when it still runs after `timeout`.
     bool WaitExit(pid_t pid, std::chrono::milliseconds timeout, int& status);
+    // Runs a program on this server and takes what it writes to its standard
+    // output; false when it cannot start, does not end within `timeout`
+    // (it is then killed) or ends with another status than 0.
+    bool Capture(const std::vector<std::string>& argv, std::string& output,
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+
+    // The CLIPBOARD selection through xclip: what it reads as `target`
+    // (false when it reads nothing), and `bytes` given to it as `target`,
+    // true once xclip holds the clipboard.
+    bool ReadClipboard(const std::string& target, std::string& bytes,
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+    bool PutOnClipboard(const std::string& bytes, const std::string& target = "UTF8_STRING");
 
     // A viewable top-level window with this title (UTF-8); 0 when none.
     Window FindWindow(const std::string& name);
+    // Every viewable top-level window with this title, bottom first.
+    std::vector<Window> FindWindows(const std::string& name);
     std::string Title(Window w);
     // Place and size of a window on the screen.
     bool Geometry(Window w, int& x, int& y, int& width, int& height);
@@ -57,6 +72,7 @@ public:
 private:
     pid_t FServer = -1;
     std::vector<pid_t> FChildren;
+    std::vector<std::string> FFiles;  // removed at the end
     Display* FDisplay = nullptr;
     std::string FName;
 };

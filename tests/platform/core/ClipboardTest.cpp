@@ -118,7 +118,8 @@ TEST_F(ClipboardTest, ChangeCountMovesWithEveryChangeOnly) {
         {"SetData", [](TClipboard& c) { c.SetData(CF_TEXT, "a", 2); }, 1},
         {"SetData of the same bytes", [](TClipboard& c) { c.SetData(CF_TEXT, "a", 2); }, 1},
         {"SetAsText", [](TClipboard& c) { c.SetAsText(u"x"); }, 1},
-        {"reads", [](TClipboard& c) { (void)c.GetAsText(), (void)c.GetData(CF_TEXT), (void)c.HasFormat(1); }, 0},
+        {"reads", [](TClipboard& c) { (void)c.GetAsText(), (void)c.GetData(CF_TEXT), (void)c.HasFormat(1); },
+         0},
         {"Open and Close", [](TClipboard& c) { c.Open(), c.Close(); }, 0},
     };
     TClipboard& clip = Clipboard();
@@ -130,4 +131,136 @@ TEST_F(ClipboardTest, ChangeCountMovesWithEveryChangeOnly) {
     }
 }
 
+namespace {
 
+// A shared clipboard as a host sees it: what was published, another
+// program's content, and a count of the other programs' changes.
+struct FakeHostState {
+    std::vector<TClipboardContent> Published;
+    TClipboardContent Foreign;
+    std::uint64_t Changes = 0;
+    int ForeignReads = 0;
+};
+
+class FakeHost : public TClipboardHost {
+public:
+    explicit FakeHost(FakeHostState& state) : FState(state) {}
+    std::uint64_t Publish(const TClipboardContent& Content) override {
+        FState.Published.push_back(Content);
+        return FState.Changes;
+    }
+    std::uint64_t GetChangeCount() override { return FState.Changes; }
+    std::vector<UINT> GetForeignFormats() override {
+        ++FState.ForeignReads;
+        std::vector<UINT> formats;
+        for (const auto& entry : FState.Foreign) formats.push_back(entry.first);
+        return formats;
+    }
+    std::vector<Byte> GetForeignData(UINT Format) override {
+        ++FState.ForeignReads;
+        auto it = FState.Foreign.find(Format);
+        return it == FState.Foreign.end() ? std::vector<Byte>() : it->second;
+    }
+
+private:
+    FakeHostState& FState;
+};
+
+// Another program takes the shared clipboard with `content`.
+void otherProgramPuts(FakeHostState& state, TClipboardContent content) {
+    state.Foreign = std::move(content);
+    ++state.Changes;
+}
+
+}  // namespace
+
+// A clipboard of its own in front of a fake host.
+class HostedClipboard : public ::testing::Test {
+protected:
+    void SetUp() override { FClip.SetHost(std::make_unique<FakeHost>(FState)); }
+    FakeHostState FState;
+    TClipboard FClip;
+};
+
+TEST_F(HostedClipboard, AnotherProgramsContentIsReadThroughTheHost) {
+    otherProgramPuts(FState, {{CF_UNICODETEXT, UnicodeClipboardBytes(u"表\tb", true)},
+                              {CF_TEXT, AnsiClipboardBytes(u"表\tb")}});
+    EXPECT_TRUE(FClip.HasFormat(CF_UNICODETEXT));
+    EXPECT_FALSE(FClip.HasFormat(CF_DIB));
+    EXPECT_EQ(FClip.GetFormatCount(), 2);
+    EXPECT_EQ(FClip.GetFormats(1), CF_UNICODETEXT);
+    EXPECT_THROW(FClip.GetFormats(2), EListError);
+    EXPECT_EQ(FClip.GetAsText(), u"表\tb");
+    EXPECT_EQ(FClip.GetData(CF_TEXT), (std::vector<Byte>{0xB1, 0xED, '\t', 'b', 0}));
+    EXPECT_TRUE(FState.Published.empty()) << "reading publishes nothing";
+}
+
+// A batch goes out once, whole, when its outermost Close ends it; a change
+// outside a batch goes out at once.
+TEST_F(HostedClipboard, ChangesArePublishedOncePerBatch) {
+    const UINT grid = RegisterClipboardFormat(u"KivGridFormat");
+    FClip.Open();
+    FClip.Open();
+    FClip.Clear();
+    FClip.SetData(grid, bytes("Cells"));
+    FClip.Close();
+    FClip.SetAsText(u"a");
+    FClip.SetData(grid, bytes("Cells"));
+    EXPECT_TRUE(FState.Published.empty()) << "the batch is still open";
+    EXPECT_EQ(FClip.GetAsText(), u"a") << "the batch's own content reads back before it is published";
+    FClip.Close();
+    ASSERT_EQ(FState.Published.size(), 1u);
+    EXPECT_EQ(FState.Published[0].size(), 3u);
+    EXPECT_EQ(FState.Published[0].at(grid), bytes("Cells"));
+
+    FClip.Clear();
+    ASSERT_EQ(FState.Published.size(), 2u);
+    EXPECT_TRUE(FState.Published[1].empty()) << "an emptied clipboard is published empty";
+    EXPECT_EQ(FState.ForeignReads, 0) << "the process's own content is read in-process";
+}
+
+// Once another program took the clipboard, the count has moved, our content
+// is gone, and a change of ours does not bring the old formats back.
+TEST_F(HostedClipboard, ContentAnotherProgramTookIsNoLongerOurs) {
+    const UINT grid = RegisterClipboardFormat(u"KivGridFormat");
+    FClip.Open();
+    FClip.SetData(grid, bytes("cut"));
+    FClip.SetAsText(u"cut");
+    FClip.SetData(grid, bytes("cut"));
+    FClip.Close();
+    const std::uint64_t count = FClip.GetChangeCount();
+    EXPECT_EQ(FClip.GetChangeCount(), count);
+    EXPECT_TRUE(FClip.HasFormat(grid));
+
+    otherProgramPuts(FState, {{CF_UNICODETEXT, UnicodeClipboardBytes(u"theirs", true)}});
+    EXPECT_NE(FClip.GetChangeCount(), count);
+    EXPECT_FALSE(FClip.HasFormat(grid));
+    EXPECT_EQ(FClip.GetAsText(), u"theirs");
+
+    FClip.SetData(CF_DIB, bytes("x"));
+    ASSERT_FALSE(FState.Published.empty());
+    EXPECT_EQ(FState.Published.back().size(), 1u) << "only what was put there since";
+    EXPECT_FALSE(FClip.HasFormat(grid));
+    EXPECT_TRUE(FClip.HasFormat(CF_DIB));
+}
+
+// The count never goes back when the host goes, and our content stays with
+// the process; another program's does not.
+TEST_F(HostedClipboard, RemovingTheHostKeepsOurContentAndTheCount) {
+    FClip.SetAsText(u"ours");
+    FState.Changes += 5;  // changes seen before ours was taken back
+    FClip.SetAsText(u"ours again");
+    const std::uint64_t count = FClip.GetChangeCount();
+    FClip.SetHost(nullptr);
+    EXPECT_GT(FClip.GetChangeCount(), count);
+    EXPECT_EQ(FClip.GetAsText(), u"ours again");
+
+    FakeHostState other;
+    FClip.SetHost(std::make_unique<FakeHost>(other));
+    otherProgramPuts(other, {{CF_UNICODETEXT, UnicodeClipboardBytes(u"theirs", true)}});
+    const std::uint64_t before = FClip.GetChangeCount();
+    EXPECT_EQ(FClip.GetAsText(), u"theirs");
+    FClip.SetHost(nullptr);
+    EXPECT_GT(FClip.GetChangeCount(), before);
+    EXPECT_EQ(FClip.GetAsText(), u"") << "another program's content does not stay";
+}
