@@ -300,6 +300,20 @@ WideString ExcelRangeText(int col1, int row1, int col2, int row2) {
     return WideString(text, first + 1 + second);
 }
 
+// The progress event that closes an export or an import.  An error it
+// raises is swallowed as every other error of the exchange is, so that the
+// finish after it (the workbook closed, the update batch ended) still runs;
+// the answer is then false.
+bool RaiseLastProgress(TCustomKivGrid& grid, int total) {
+    if (!grid.OnImportExportProgress) return true;
+    try {
+        grid.OnImportExportProgress(&grid, total, total);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString& TitleText, TFont* TitleFont,
@@ -699,7 +713,7 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
         ProgressBar->SetPosition(ProgressBar->GetMax());
         if (barWasHidden) ProgressBar->SetVisible(false);
     }
-    if (OnImportExportProgress) OnImportExportProgress(this, total, total);
+    if (!RaiseLastProgress(*this, total)) ok = false;
     try {
         workbook.OlePropertySet(u"Saved", true);
         workbook.OleProcedure(u"Close");
@@ -974,7 +988,7 @@ bool TCustomKivGrid::ImportFromExcel(const WideString& FileName, int FromRow, in
         ProgressBar->SetPosition(ProgressBar->GetMax());
         if (barWasHidden) ProgressBar->SetVisible(false);
     }
-    if (OnImportExportProgress) OnImportExportProgress(this, total, total);
+    if (!RaiseLastProgress(*this, total)) ok = false;
     try {
         workbook.OlePropertySet(u"Saved", true);
         workbook.OleProcedure(u"Close");
