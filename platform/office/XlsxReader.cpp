@@ -11,7 +11,8 @@
 // Every part is streamed from the zip into expat in chunks, so no size that
 // the package claims is ever allocated up front; the total of what is
 // inflated is capped.  Indexes read from the file (string, style, row,
-// column) are checked before use.
+// column) are checked before use.  Texts are decoded of the _xHHHH_ escapes
+// the format writes for characters XML cannot carry.
 #include "platform/office/XlsxReader.h"
 
 #include <expat.h>
@@ -40,6 +41,37 @@ constexpr std::size_t kMaxMedia = 64u << 20;           // one picture
 
 [[noreturn]] void Bad(const char* what) {
     throw EReadError(WideString(u"Not a readable workbook: ").append(Utf8ToUtf16(what)));
+}
+
+// A text as a cell holds it.  The format writes a character XML cannot
+// carry (a carriage return, other control characters) as _xHHHH_, with H a
+// hexadecimal digit, and the underscore of a literal text of that form as
+// _x005F_.
+WideString DecodeText(const std::string& utf8) {
+    WideString text = Utf8ToUtf16(utf8);
+    std::size_t i = text.find(u"_x");
+    if (i == WideString::npos) return text;
+    auto hex = [](char16_t c) {
+        if (c >= u'0' && c <= u'9') return c - u'0';
+        if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+        if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+        return -1;
+    };
+    WideString out(text, 0, i);
+    while (i < text.size()) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            int code = 0;
+            for (std::size_t k = i + 2; k < i + 6 && code >= 0; ++k)
+                code = hex(text[k]) < 0 ? -1 : code * 16 + hex(text[k]);
+            if (code >= 0) {
+                out.push_back(static_cast<char16_t>(code));
+                i += 7;
+                continue;
+            }
+        }
+        out.push_back(text[i++]);
+    }
+    return out;
 }
 
 // ---- The zip package ----
@@ -716,7 +748,7 @@ public:
     }
     void End(std::string_view name) override {
         if (name == "si") {
-            Strings.push_back(Utf8ToUtf16(FText));
+            Strings.push_back(DecodeText(FText));
             FIn = false;
         } else if (name == "rPh") {
             FPhonetic = false;
@@ -865,7 +897,10 @@ private:
                     Bad("a cell names a missing string");
                 cell.Kind = TXlValueKind::Text;
                 cell.Text = FStrings[static_cast<std::size_t>(i)];
-            } else if (FCellType == "str" || FCellType == "inlineStr" || FCellType == "d") {
+            } else if (FCellType == "str" || FCellType == "inlineStr") {
+                cell.Kind = TXlValueKind::Text;
+                cell.Text = DecodeText(FValue);
+            } else if (FCellType == "d") {
                 cell.Kind = TXlValueKind::Text;
                 cell.Text = Utf8ToUtf16(FValue);
             } else if (FCellType == "b") {
@@ -922,7 +957,7 @@ public:
         if (name == "rPh") FPhonetic = false;
         if (name == "comment" && FValid) {
             TXlCell& cell = FSheet.At(FRow, FCol);
-            cell.Comment = Utf8ToUtf16(FText);
+            cell.Comment = DecodeText(FText);
             cell.HasComment = true;
         }
     }

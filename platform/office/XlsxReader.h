@@ -16,7 +16,9 @@ namespace kiv::office {
 // solid fills, alignment, wrap, shrink, borders; theme and indexed colours
 // with tint resolved to ARGB), merges, column widths, row heights, comments
 // and pictures (PNG, JPEG, BMP, GIF).  Other parts (charts, defined names,
-// conditional formats, macros) are not kept.
+// conditional formats, macros) are not kept.  Texts and comments come back
+// with the characters the file escapes as _xHHHH_ (SaveWorkbookXlsx writes
+// them so).
 void LoadWorkbookXlsx(const WideString& fileName, TXlWorkbook& book);
 
 // True when the bytes start like a legacy binary workbook (a compound file).

@@ -587,6 +587,20 @@ TEST_F(ExcelFilesTest, ExportThenImportGivesTheCellsBack) {
     EXPECT_EQ(Utf16ToUtf8(part->Cells(0, 0)->GetText()), "stays");
 }
 
+// Texts with line breaks, and texts that look like the file's escapes,
+// come back as they went.
+TEST_F(ExcelFilesTest, TextsWithControlCharactersSurviveExportAndImport) {
+    const std::u16string texts[] = {u"two\r\nlines", u"a_x0041_b", u"_x000D_", u"tab\there"};
+    grid->SetRows(1);
+    grid->SetCols(4);
+    for (int c = 0; c < 4; ++c) grid->Cells(0, c)->SetText(texts[c]);
+    ASSERT_TRUE(grid->ExportToExcel(dir.File("texts.xlsx"), nullptr));
+    for (int c = 0; c < 4; ++c) grid->Cells(0, c)->SetText(u"");
+    ASSERT_TRUE(grid->ImportFromExcel(dir.File("texts.xlsx"), nullptr));
+    ASSERT_EQ(grid->GetCols(), 4);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(grid->Cells(0, c)->GetText(), texts[c]) << "column " << c;
+}
+
 // The import likewise: false, nothing escapes, and the update batch is
 // closed, so the grid paints again.
 TEST_F(ExcelFilesTest, AProgressHandlerThatRaisesStillEndsTheImportsBatch) {
