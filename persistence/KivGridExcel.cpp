@@ -731,6 +731,11 @@ namespace {
 
 bool Missing(const Variant& v) { return v.IsEmpty() || v.IsNull(); }
 
+// The most cells an import makes: every position of the rectangle becomes a
+// cell object, so a workbook with one value far down its sheet would
+// otherwise ask for millions of them.  Far above any sheet a grid shows.
+constexpr Int64 kMaxImportCells = 1'000'000;
+
 // A "Text" of nothing but "#" is a number too wide for its column.
 bool OnlyHashes(const WideString& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u'#'; });
@@ -772,10 +777,14 @@ bool TCustomKivGrid::ImportFromExcel(const WideString& FileName, int FromRow, in
         FromCol = std::clamp(FromCol, 0, std::max(lastCol - 1, 0));
         if (ToRow <= -1 || ToRow > lastRow - 1) ToRow = lastRow - 1;
         if (ToCol <= -1 || ToCol > lastCol - 1) ToCol = lastCol - 1;
-        // An empty rectangle is refused before anything is cleared.
+        // An empty rectangle is refused before anything is cleared, and so is
+        // one wider than the grid's columns or of more cells than an import
+        // makes (counted in 64 bits: the sheet holds 2^34 cells).
         if (ToRow < FromRow || ToCol < FromCol) throw EInvalidArgument("The range to import is empty");
         rowCount = ToRow - FromRow + 1;
         colCount = ToCol - FromCol + 1;
+        if (colCount > MaxGridCols || Int64(rowCount) * colCount > kMaxImportCells)
+            throw EInvalidArgument("The range to import is too large");
         total = rowCount + colCount + rowCount * colCount;
         if (ProgressBar) {
             ProgressBar->SetPosition(0);

@@ -283,11 +283,12 @@ void WriteSheet(TWriteSession& session, TFormats& formats, const TXlSheet& sheet
     if (!ws) session.Fail("a sheet could not be added");
     if (active) worksheet_activate(ws);
 
-    for (const auto& [col, c] : sheet.Columns) {
+    for (const auto& [first, span] : sheet.Columns) {
         lxw_row_col_options opt{};
-        opt.hidden = c.Hidden ? 1 : 0;
-        session.Check(worksheet_set_column_opt(ws, static_cast<lxw_col_t>(col - 1),
-                                               static_cast<lxw_col_t>(col - 1), c.Width, nullptr, &opt));
+        opt.hidden = span.Column.Hidden ? 1 : 0;
+        session.Check(worksheet_set_column_opt(ws, static_cast<lxw_col_t>(first - 1),
+                                               static_cast<lxw_col_t>(span.Last - 1), span.Column.Width,
+                                               nullptr, &opt));
     }
     std::vector<TXlRange> merges = sheet.Merges();
     std::sort(merges.begin(), merges.end(),

@@ -348,6 +348,45 @@ TEST(XlsxFiles, ReadsPackagesWrittenElsewhere) {
     EXPECT_EQ(Utf16ToUtf8(again.Sheet(0).Find(4, 2)->Formula), "B2+$B$1*C$2");
 }
 
+// A part may list cells and comments in any order; an address given twice
+// takes the later.
+TEST(XlsxFiles, CellsAndCommentsInAnyOrderLandAtTheirAddresses) {
+    test::TempDir dir;
+    test::TPackageParts parts = test::OneSheetPackage(
+        R"(<sheetData><row r="2"><c r="C2"><v>3</v></c><c r="A2"><v>1</v></c><c r="B2"><v>2</v></c></row>)"
+        R"(<row r="1"><c r="B1"><v>5</v></c><c r="A1"><v>4</v></c></row>)"
+        R"(<row r="2"><c r="A2"><v>6</v></c><c r="D2"><v>7</v></c><c r="B2" s="1"/></row></sheetData>)");
+    parts.emplace_back(
+        "xl/worksheets/_rels/sheet1.xml.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="../comments1.xml"/></Relationships>)");
+    auto comment = [](const char* ref, const char* text) {
+        return std::string(R"(<comment ref=")") + ref + R"(" authorId="0"><text><t>)" + text +
+               "</t></text></comment>";
+    };
+    parts.emplace_back(
+        "xl/comments1.xml",
+        R"(<comments xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><commentList>)" +
+            comment("E2", "on its own") + comment("B2", "first") + comment("A1", "on A1") +
+            comment("B2", "second") + comment("C3", "below") + "</commentList></comments>");
+    test::WritePackage(dir.NativeFile("order.xlsx"), parts);
+    TXlWorkbook book;
+    LoadWorkbookXlsx(dir.File("order.xlsx"), book);
+    std::string seen;
+    for (const auto [key, cell] : book.Sheet(0).Cells()) {
+        seen += Utf16ToUtf8(RangeAddress(TXlRange{TXlSheet::KeyRow(key), TXlSheet::KeyCol(key),
+                                                  TXlSheet::KeyRow(key), TXlSheet::KeyCol(key)}));
+        if (cell.Kind == TXlValueKind::Number) seen += "=" + std::to_string(static_cast<int>(cell.Number));
+        if (cell.StyleId != 0) seen += " styled";
+        if (cell.HasComment) seen += " \"" + Utf16ToUtf8(cell.Comment) + "\"";
+        seen += "; ";
+    }
+    // B2's later entry has a style and no value; the later comment wins.
+    EXPECT_EQ(
+        seen,
+        "A1=4 \"on A1\"; B1=5; A2=6; B2 styled \"second\"; C2=3; D2=7; E2 \"on its own\"; C3 \"below\"; ");
+}
+
 // Characters XML cannot carry travel as _xHHHH_ (and a literal text of that
 // form with its underscore as _x005F_), in shared and inline strings, string
 // results and comments alike.
