@@ -84,4 +84,17 @@ inline TPackageParts OneSheetPackage(const std::string& sheet, const std::string
     return parts;
 }
 
+// Adds the sheet's comments part (and the relationship to it) to the parts
+// of OneSheetPackage: `comments` is its <comment> elements.
+inline void AddComments(TPackageParts& parts, const std::string& comments) {
+    parts.emplace_back(
+        "xl/worksheets/_rels/sheet1.xml.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="../comments1.xml"/></Relationships>)");
+    parts.emplace_back("xl/comments1.xml",
+                       R"(<comments xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                       R"(<authors><author>a</author></authors><commentList>)" +
+                           comments + "</commentList></comments>");
+}
+
 }  // namespace kiv::test

@@ -356,19 +356,12 @@ TEST(XlsxFiles, CellsAndCommentsInAnyOrderLandAtTheirAddresses) {
         R"(<sheetData><row r="2"><c r="C2"><v>3</v></c><c r="A2"><v>1</v></c><c r="B2"><v>2</v></c></row>)"
         R"(<row r="1"><c r="B1"><v>5</v></c><c r="A1"><v>4</v></c></row>)"
         R"(<row r="2"><c r="A2"><v>6</v></c><c r="D2"><v>7</v></c><c r="B2" s="1"/></row></sheetData>)");
-    parts.emplace_back(
-        "xl/worksheets/_rels/sheet1.xml.rels",
-        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="../comments1.xml"/></Relationships>)");
     auto comment = [](const char* ref, const char* text) {
         return std::string(R"(<comment ref=")") + ref + R"(" authorId="0"><text><t>)" + text +
                "</t></text></comment>";
     };
-    parts.emplace_back(
-        "xl/comments1.xml",
-        R"(<comments xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><commentList>)" +
-            comment("E2", "on its own") + comment("B2", "first") + comment("A1", "on A1") +
-            comment("B2", "second") + comment("C3", "below") + "</commentList></comments>");
+    test::AddComments(parts, comment("E2", "on its own") + comment("B2", "first") + comment("A1", "on A1") +
+                                 comment("B2", "second") + comment("C3", "below"));
     test::WritePackage(dir.NativeFile("order.xlsx"), parts);
     TXlWorkbook book;
     LoadWorkbookXlsx(dir.File("order.xlsx"), book);
@@ -418,15 +411,7 @@ TEST(XlsxFiles, EscapedCharactersReadAsThemselves) {
                 R"(<c r="D1" t="str"><f>"x"</f><v>)" +
                 c.file + R"(</v></c></row></sheetData>)",
             "<si>" + t + "</si><si><r><t>run </t></r><r>" + t + "</r></si>");
-        parts.emplace_back(
-            "xl/worksheets/_rels/sheet1.xml.rels",
-            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-            R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="../comments1.xml"/></Relationships>)");
-        parts.emplace_back(
-            "xl/comments1.xml",
-            R"(<comments xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><authors><author>a</author></authors>)"
-            R"(<commentList><comment ref="E1" authorId="0"><text>)" +
-                t + "</text></comment></commentList></comments>");
+        test::AddComments(parts, R"(<comment ref="E1" authorId="0"><text>)" + t + "</text></comment>");
         test::WritePackage(dir.NativeFile("escapes.xlsx"), parts);
         TXlWorkbook book;
         LoadWorkbookXlsx(dir.File("escapes.xlsx"), book);
