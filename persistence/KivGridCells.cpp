@@ -23,6 +23,7 @@
 #include "model/KivColumn.h"
 #include "persistence/CellsBlockLoad.h"
 #include "persistence/RecordIO.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Streams.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/Window.h"
@@ -45,22 +46,26 @@ void takeRecord(TStream& Stream, std::int32_t Size, TMemoryStream& Record) {
 }
 
 // Reads every record of the block after Header on a cell of a scratch grid,
-// so that a damaged record raises before the real grid changes.  The walk
-// ends where the block ends, as the real walk does.
+// so that a damaged block raises before the real grid changes: a record
+// that does not read, and a block that ends before its rectangle does (the
+// writer puts a record, or at least its size, for every cell).
 void tryBlockRecords(TStream& Stream, const TGridRegion& Bounds, bool ApplySizes, bool OnlyText) {
     const Int64 rows = blockRows(Bounds), cols = blockCols(Bounds);
-    const Int64 cells = rows > 0 && cols > 0 ? rows * cols : 0;
-    if (cells == 0) return;
+    if (rows <= 0 || cols <= 0) return;
+    // Each record takes at least its size field: a rectangle the data cannot
+    // hold is refused before any record is tried (and without multiplying
+    // two counts of up to 2^32).
+    const Int64 sizeFields = Stream.Remaining() / 4;
+    if (cols > sizeFields || rows > sizeFields / cols) throw EReadError("Stream read error");
     TKivGrid probeGrid(nullptr);
     probeGrid.SetChangeGuard(true);
     TCellInfo* probe = probeGrid.Cells(0, 0);
     TMemoryStream record;
     TRecordReader r(Stream);
-    for (Int64 i = 0; i < cells; ++i) {
+    for (Int64 i = 0, cells = rows * cols; i < cells; ++i) {
         std::int32_t size = 0;
-        if (!r.Int32(size)) return;
+        if (!r.Int32(size) || size > Stream.Remaining()) throw EReadError("Stream read error");
         if (size < 1) continue;
-        if (size > Stream.Remaining()) return;
         takeRecord(Stream, size, record);
         if (OnlyText)
             probe->CopyTextFromStream(&record);

@@ -300,6 +300,20 @@ WideString ExcelRangeText(int col1, int row1, int col2, int row2) {
     return WideString(text, first + 1 + second);
 }
 
+// The progress event that closes an export or an import.  An error it
+// raises is swallowed as every other error of the exchange is, so that the
+// finish after it (the workbook closed, the update batch ended) still runs;
+// the answer is then false.
+bool RaiseLastProgress(TCustomKivGrid& grid, int total) {
+    if (!grid.OnImportExportProgress) return true;
+    try {
+        grid.OnImportExportProgress(&grid, total, total);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString& TitleText, TFont* TitleFont,
@@ -699,7 +713,7 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
         ProgressBar->SetPosition(ProgressBar->GetMax());
         if (barWasHidden) ProgressBar->SetVisible(false);
     }
-    if (OnImportExportProgress) OnImportExportProgress(this, total, total);
+    if (!RaiseLastProgress(*this, total)) ok = false;
     try {
         workbook.OlePropertySet(u"Saved", true);
         workbook.OleProcedure(u"Close");
@@ -716,6 +730,11 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
 namespace {
 
 bool Missing(const Variant& v) { return v.IsEmpty() || v.IsNull(); }
+
+// The most cells an import makes: every position of the rectangle becomes a
+// cell object, so a workbook with one value far down its sheet would
+// otherwise ask for millions of them.  Far above any sheet a grid shows.
+constexpr Int64 kMaxImportCells = 1'000'000;
 
 // A "Text" of nothing but "#" is a number too wide for its column.
 bool OnlyHashes(const WideString& s) {
@@ -758,10 +777,14 @@ bool TCustomKivGrid::ImportFromExcel(const WideString& FileName, int FromRow, in
         FromCol = std::clamp(FromCol, 0, std::max(lastCol - 1, 0));
         if (ToRow <= -1 || ToRow > lastRow - 1) ToRow = lastRow - 1;
         if (ToCol <= -1 || ToCol > lastCol - 1) ToCol = lastCol - 1;
-        // An empty rectangle is refused before anything is cleared.
+        // An empty rectangle is refused before anything is cleared, and so is
+        // one wider than the grid's columns or of more cells than an import
+        // makes (counted in 64 bits: the sheet holds 2^34 cells).
         if (ToRow < FromRow || ToCol < FromCol) throw EInvalidArgument("The range to import is empty");
         rowCount = ToRow - FromRow + 1;
         colCount = ToCol - FromCol + 1;
+        if (colCount > MaxGridCols || Int64(rowCount) * colCount > kMaxImportCells)
+            throw EInvalidArgument("The range to import is too large");
         total = rowCount + colCount + rowCount * colCount;
         if (ProgressBar) {
             ProgressBar->SetPosition(0);
@@ -974,7 +997,7 @@ bool TCustomKivGrid::ImportFromExcel(const WideString& FileName, int FromRow, in
         ProgressBar->SetPosition(ProgressBar->GetMax());
         if (barWasHidden) ProgressBar->SetVisible(false);
     }
-    if (OnImportExportProgress) OnImportExportProgress(this, total, total);
+    if (!RaiseLastProgress(*this, total)) ok = false;
     try {
         workbook.OlePropertySet(u"Saved", true);
         workbook.OleProcedure(u"Close");

@@ -1125,15 +1125,14 @@ Variant TRangeObj::Invoke(std::u16string_view m, TInvokeKind kind, std::span<con
         if (!put) return Variant(sheet.ColumnWidth(FRange.Col1));
         const double w = PutArg(args).AsDouble();
         if (!(w >= 0 && w <= 255)) Refuse(u"Unable to set the ColumnWidth property");
-        for (int c = FRange.Col1; c <= FRange.Col2; ++c) {
-            TXlColumn& col = sheet.Columns[c];
+        sheet.Columns.Edit(FRange.Col1, FRange.Col2, [w](TXlColumn& col) {
             if (w == 0) {
                 col.Hidden = true;
             } else {
                 col.Hidden = false;
                 col.Width = PixelsToColumnWidth(ColumnWidthToPixels(w));
             }
-        }
+        });
     } else if (id == M::Width) {
         double points = 0;
         for (int c = FRange.Col1; c <= FRange.Col2; ++c)

@@ -2,8 +2,10 @@
 #include "platform/office/Workbook.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
+#include <queue>
 
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
@@ -115,30 +117,190 @@ void TXlSheet::EraseCell(int row, int col) {
     if (cells.empty()) FRows.erase(it);
 }
 
+void TXlSheet::PlaceCells(std::vector<std::pair<std::uint64_t, TXlCell>> cells) {
+    FLastCell = nullptr;
+    FLastRow = nullptr;
+    for (std::size_t i = 0; i < cells.size();) {
+        const int row = KeyRow(cells[i].first);
+        TRowCells& existing = FRows[row];
+        TRowCells merged;
+        merged.reserve(existing.size() + 1);
+        auto kept = existing.begin();
+        for (; i < cells.size() && KeyRow(cells[i].first) == row; ++i) {
+            const int col = KeyCol(cells[i].first);
+            for (; kept != existing.end() && kept->first < col; ++kept) merged.push_back(std::move(*kept));
+            if (kept != existing.end() && kept->first == col) ++kept;
+            if (!merged.empty() && merged.back().first == col)
+                merged.back().second = std::move(cells[i].second);
+            else
+                merged.emplace_back(col, std::move(cells[i].second));
+        }
+        for (; kept != existing.end(); ++kept) merged.push_back(std::move(*kept));
+        existing.swap(merged);
+    }
+}
+
 // ---- Merges ----
+
+namespace {
+
+// The node of `row`'s path at level t (t trailing zero bits): the row itself
+// at its own level, an ancestor above it, a harmless miss below.
+int MergePathNode(int row, int level) {
+    const auto r = static_cast<unsigned>(row);
+    return static_cast<int>(((r >> (level + 1)) << (level + 1)) | (1u << level));
+}
+
+constexpr int kMergeLevelCount = 21;  // rows up to 2^20
+
+}  // namespace
+
+int TXlSheet::MergeNodeOf(const TXlRange& area) {
+    // The number in Row1..Row2 with the most trailing zero bits: Row2 with
+    // the bits cleared below the highest bit where Row1 - 1 and Row2 differ.
+    const auto above = static_cast<unsigned>(area.Row1 - 1), last = static_cast<unsigned>(area.Row2);
+    const int high = std::bit_width(above ^ last) - 1;
+    return static_cast<int>(last & ~((1u << high) - 1));
+}
+
+const TXlSheet::TMergeNode* TXlSheet::MergeNode(int node) const {
+    const auto it = FMergeIndex.find(node);
+    return it == FMergeIndex.end() ? nullptr : &it->second;
+}
+
+void TXlSheet::AddMerge(const TXlRange& area) {
+    const int node = MergeNodeOf(area);
+    FMergeIndex[node].emplace(area.Col1, static_cast<std::uint32_t>(FMerges.size()));
+    ++FMergesAtLevel[std::countr_zero(static_cast<unsigned>(node))];
+    FMerges.push_back(area);
+}
+
+// The last area takes the removed one's place.
+void TXlSheet::RemoveMerge(std::uint32_t index) {
+    const TXlRange area = FMerges[index];
+    const int node = MergeNodeOf(area);
+    const auto it = FMergeIndex.find(node);
+    it->second.erase(area.Col1);
+    if (it->second.empty()) FMergeIndex.erase(it);
+    --FMergesAtLevel[std::countr_zero(static_cast<unsigned>(node))];
+    if (index + 1 != FMerges.size()) {
+        const TXlRange& moved = FMerges.back();
+        FMergeIndex[MergeNodeOf(moved)][moved.Col1] = index;
+        FMerges[index] = moved;
+    }
+    FMerges.pop_back();
+}
 
 void TXlSheet::Merge(const TXlRange& area) {
     if (area.IsSingle()) return;
     Unmerge(area);
-    FMerges.push_back(area);
+    AddMerge(area);
 }
 
 void TXlSheet::Unmerge(const TXlRange& area) {
-    std::erase_if(FMerges, [&](const TXlRange& m) { return m.Intersects(area); });
+    if (FMerges.empty()) return;
+    std::vector<std::uint32_t> found;
+    // The areas of one node never share a column: those reaching into the
+    // area's columns are one run in the order of their first columns.
+    auto scan = [&](const TMergeNode& n) {
+        auto it = n.upper_bound(area.Col1);
+        if (it != n.begin() && FMerges[std::prev(it)->second].Col2 >= area.Col1) --it;
+        for (; it != n.end() && it->first <= area.Col2; ++it)
+            if (FMerges[it->second].Intersects(area)) found.push_back(it->second);
+    };
+    // Every area at a node inside the rows crosses them; an area at a node
+    // outside reaches in only by holding the first or the last row, so its
+    // node lies on that row's path.
+    for (auto it = FMergeIndex.lower_bound(area.Row1); it != FMergeIndex.end() && it->first <= area.Row2;
+         ++it)
+        scan(it->second);
+    for (int level = 0; level < kMergeLevelCount; ++level) {
+        if (FMergesAtLevel[level] == 0) continue;
+        const int above = MergePathNode(area.Row1, level), below = MergePathNode(area.Row2, level);
+        if (const TMergeNode* n = above < area.Row1 || above > area.Row2 ? MergeNode(above) : nullptr)
+            scan(*n);
+        if (const TMergeNode* n = below != above && below > area.Row2 ? MergeNode(below) : nullptr) scan(*n);
+    }
+    // From the highest index down, so that no area still to go is moved.
+    std::sort(found.begin(), found.end(), std::greater<>());
+    for (const std::uint32_t index : found) RemoveMerge(index);
+}
+
+void TXlSheet::SetMerges(const std::vector<TXlRange>& areas) {
+    FMerges.clear();
+    FMergeIndex.clear();
+    std::fill(std::begin(FMergesAtLevel), std::end(FMergesAtLevel), 0);
+    std::vector<std::uint32_t> order;
+    order.reserve(areas.size());
+    for (std::size_t i = 0; i < areas.size(); ++i)
+        if (!areas[i].IsSingle()) order.push_back(static_cast<std::uint32_t>(i));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return areas[a].Row1 < areas[b].Row1; });
+    // A sweep down the rows: the kept areas crossing the current row never
+    // share a column, so an area meets a kept one exactly when it overlaps
+    // a neighbour in the order of first columns.
+    std::map<int, const TXlRange*> crossing;  // by first column
+    using TEnd = std::pair<int, int>;         // last row, first column
+    std::priority_queue<TEnd, std::vector<TEnd>, std::greater<>> ends;
+    for (const std::uint32_t i : order) {
+        const TXlRange& area = areas[i];
+        while (!ends.empty() && ends.top().first < area.Row1) {
+            crossing.erase(ends.top().second);
+            ends.pop();
+        }
+        const auto next = crossing.upper_bound(area.Col1);
+        if (next != crossing.end() && next->first <= area.Col2) continue;
+        if (next != crossing.begin() && std::prev(next)->second->Col2 >= area.Col1) continue;
+        crossing.emplace_hint(next, area.Col1, &area);
+        ends.emplace(area.Row2, area.Col1);
+        AddMerge(area);
+    }
 }
 
 TXlRange TXlSheet::MergeArea(int row, int col) const {
-    for (const TXlRange& m : FMerges)
-        if (m.Contains(row, col)) return m;
+    if (!FMerges.empty() && row >= 1 && row <= kMaxRows) {
+        for (int level = 0; level < kMergeLevelCount; ++level) {
+            if (FMergesAtLevel[level] == 0) continue;
+            const TMergeNode* n = MergeNode(MergePathNode(row, level));
+            if (!n) continue;
+            const auto it = n->upper_bound(col);
+            if (it == n->begin()) continue;
+            const TXlRange& m = FMerges[std::prev(it)->second];
+            if (m.Contains(row, col)) return m;
+        }
+    }
     return TXlRange{row, col, row, col};
 }
 
 // ---- Sizes ----
 
+void TXlColumns::Split(int col) {
+    auto it = FSpans.upper_bound(col);
+    if (it == FSpans.begin()) return;
+    --it;
+    if (it->first >= col || it->second.Last < col) return;
+    FSpans.emplace_hint(std::next(it), col, TSpan{it->second.Last, it->second.Column});
+    it->second.Last = col - 1;
+}
+
+void TXlColumns::Set(int first, int last, const TXlColumn& column) {
+    Split(first);
+    Split(last + 1);
+    const auto end = FSpans.lower_bound(last + 1);
+    FSpans.emplace_hint(FSpans.erase(FSpans.lower_bound(first), end), first, TSpan{last, column});
+}
+
+const TXlColumn* TXlColumns::Find(int col) const {
+    auto it = FSpans.upper_bound(col);
+    if (it == FSpans.begin()) return nullptr;
+    --it;
+    return it->second.Last >= col ? &it->second.Column : nullptr;
+}
+
 double TXlSheet::ColumnWidth(int col) const {
-    auto it = Columns.find(col);
-    if (it == Columns.end()) return kDefaultColumnWidth;
-    return it->second.Hidden ? 0 : it->second.Width;
+    const TXlColumn* c = Columns.Find(col);
+    if (!c) return kDefaultColumnWidth;
+    return c->Hidden ? 0 : c->Width;
 }
 
 double TXlSheet::RowHeight(int row) const {
@@ -151,7 +313,7 @@ void TXlSheet::Clear() {
     FLastCell = nullptr;
     FLastRow = nullptr;
     FRows.clear();
-    FMerges.clear();
+    SetMerges({});
     Columns.clear();
     Rows.clear();
     Pictures.clear();

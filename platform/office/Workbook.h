@@ -194,6 +194,54 @@ struct TXlRow {
 constexpr double kDefaultColumnWidth = 8.43;  // 64 px
 constexpr double kDefaultRowHeight = 15;      // points, 20 px
 
+// The sizes of the columns that differ from the default, kept by ranges: a
+// run of equal columns is one entry however many columns it spans, as a
+// file's <col> element names it.  Entries never overlap.
+class TXlColumns {
+public:
+    struct TSpan {
+        int Last;  // the last column of the run
+        TXlColumn Column;
+    };
+    using TSpans = std::map<int, TSpan>;  // by the run's first column
+
+    // Columns first..last take `column`, as one entry.
+    void Set(int first, int last, const TXlColumn& column);
+    // Applies `edit` to every column of first..last, starting from the
+    // default size where none is kept; runs keep their bounds.
+    template <typename F>
+    void Edit(int first, int last, F edit) {
+        Split(first);
+        Split(last + 1);
+        int at = first;
+        auto it = FSpans.lower_bound(first);
+        while (at <= last) {
+            if (it != FSpans.end() && it->first == at) {
+                edit(it->second.Column);
+                at = it->second.Last + 1;
+                ++it;
+                continue;
+            }
+            const int gapEnd = it != FSpans.end() && it->first <= last ? it->first - 1 : last;
+            TXlColumn column;
+            edit(column);
+            FSpans.emplace_hint(it, at, TSpan{gapEnd, column});
+            at = gapEnd + 1;
+        }
+    }
+    // The size kept for the column, or null for the default.
+    const TXlColumn* Find(int col) const;
+    TSpans::const_iterator begin() const { return FSpans.begin(); }
+    TSpans::const_iterator end() const { return FSpans.end(); }
+    bool empty() const { return FSpans.empty(); }
+    void clear() { FSpans.clear(); }
+
+private:
+    // A run holding both col - 1 and col becomes two runs, split there.
+    void Split(int col);
+    TSpans FSpans;
+};
+
 class TXlSheet {
 public:
     explicit TXlSheet(WideString name) : Name(std::move(name)) {}
@@ -215,6 +263,11 @@ public:
         return Reach(row, col);
     }
     void EraseCell(int row, int col);
+    // Places cells given in address order (by Key), each in place of any
+    // cell at its address, the later of two at one address winning.  Each
+    // row they reach is merged with them in one pass, so cells that come
+    // out of the sheet's order cost no more than cells in it.
+    void PlaceCells(std::vector<std::pair<std::uint64_t, TXlCell>> cells);
 
     // Cells in row-major order, each as (key, cell) with key = row << 32 | col.
     class TCellRange {
@@ -260,15 +313,21 @@ public:
     static int KeyRow(std::uint64_t key) { return static_cast<int>(key >> 32); }
     static int KeyCol(std::uint64_t key) { return static_cast<int>(key & 0xFFFFFFFFu); }
 
-    // Merged areas: never overlapping, never a single cell.  Merge replaces
-    // the areas it overlaps; a single cell changes nothing.
+    // Merged areas: never overlapping, never a single cell, in no
+    // particular order.  Merge replaces the areas it overlaps; a single cell
+    // changes nothing.
     const std::vector<TXlRange>& Merges() const { return FMerges; }
     void Merge(const TXlRange& area);
     void Unmerge(const TXlRange& area);  // removes the areas that overlap it
+    // Replaces every merge by `areas` at once, in one sweep down the rows
+    // (a file's thousands of merges cost a sort, not a scan each): an area
+    // overlapping one met before it (top to bottom, then in the given order)
+    // is dropped, as are single cells.
+    void SetMerges(const std::vector<TXlRange>& areas);
     // The merged area holding (row, col), or the cell itself.
     TXlRange MergeArea(int row, int col) const;
 
-    std::map<int, TXlColumn> Columns;  // only columns that differ from the default
+    TXlColumns Columns;
     std::map<int, TXlRow> Rows;
     std::vector<TXlPicture> Pictures;
 
@@ -294,7 +353,20 @@ private:
     TXlCell* FLastCell = nullptr;   // null after any removal
     TRowCells* FLastRow = nullptr;  // likewise
     int FLastRowNumber = 0;
+
+    // The merges, indexed by rows as an interval tree over the row numbers:
+    // an area lies at the node of its row span (the number in it with the
+    // most trailing zero bits), so the areas at one node all cross that row
+    // and never share a column, and are kept by first column.  The areas
+    // holding a row lie at the at most 21 nodes on that row's path.
+    using TMergeNode = std::map<int, std::uint32_t>;  // first column -> index in FMerges
+    static int MergeNodeOf(const TXlRange& area);
+    const TMergeNode* MergeNode(int node) const;
+    void AddMerge(const TXlRange& area);
+    void RemoveMerge(std::uint32_t index);
     std::vector<TXlRange> FMerges;
+    std::map<int, TMergeNode> FMergeIndex;  // by node row
+    std::uint32_t FMergesAtLevel[21] = {};  // by the node's trailing zero bits
 };
 
 class TXlWorkbook {

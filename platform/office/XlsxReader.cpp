@@ -10,8 +10,11 @@
 //
 // Every part is streamed from the zip into expat in chunks, so no size that
 // the package claims is ever allocated up front; the total of what is
-// inflated is capped.  Indexes read from the file (string, style, row,
-// column) are checked before use.
+// inflated is capped, and so is what the XML expands into (TBudget: the
+// records kept and the bytes of text and pictures, a shared string counted
+// for every cell that uses it).  Indexes read from the file (string, style,
+// row, column) are checked before use.  Texts are decoded of the _xHHHH_
+// escapes the format writes for characters XML cannot carry.
 #include "platform/office/XlsxReader.h"
 
 #include <expat.h>
@@ -40,6 +43,63 @@ constexpr std::size_t kMaxMedia = 64u << 20;           // one picture
 
 [[noreturn]] void Bad(const char* what) {
     throw EReadError(WideString(u"Not a readable workbook: ").append(Utf8ToUtf16(what)));
+}
+
+// What one load has kept so far, against the workbook's limits.
+class TBudget {
+public:
+    void Record() {
+        if (++FRecords > kMaxWorkbookRecords) Bad("it holds too many cells");
+    }
+    void Bytes(std::size_t bytes) {
+        if (bytes > kMaxWorkbookContentBytes - FBytes) Bad("its texts are too large");
+        FBytes += bytes;
+    }
+    void Text(std::size_t units) { Bytes(2 * units); }
+    // Appends to a text being read.  Its UTF-8 bytes are refused once they
+    // pass half of what is left: as UTF-16 it would take at least as much
+    // (two bytes for one byte of ASCII, for three of most other characters)
+    // were it not cut short, and no longer text is held while reading.
+    void Append(std::string& text, const char* s, int len) {
+        const auto n = static_cast<std::size_t>(len);
+        if (text.size() + n > (kMaxWorkbookContentBytes - FBytes) / 2) Bad("its texts are too large");
+        text.append(s, n);
+    }
+
+private:
+    std::size_t FRecords = 0;
+    std::size_t FBytes = 0;
+};
+
+// A text as a cell holds it.  The format writes a character XML cannot
+// carry (a carriage return, other control characters) as _xHHHH_, with H a
+// hexadecimal digit, and the underscore of a literal text of that form as
+// _x005F_.
+WideString DecodeText(const std::string& utf8) {
+    WideString text = Utf8ToUtf16(utf8);
+    std::size_t i = text.find(u"_x");
+    if (i == WideString::npos) return text;
+    auto hex = [](char16_t c) {
+        if (c >= u'0' && c <= u'9') return c - u'0';
+        if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+        if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+        return -1;
+    };
+    WideString out(text, 0, i);
+    while (i < text.size()) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            int code = 0;
+            for (std::size_t k = i + 2; k < i + 6 && code >= 0; ++k)
+                code = hex(text[k]) < 0 ? -1 : code * 16 + hex(text[k]);
+            if (code >= 0) {
+                out.push_back(static_cast<char16_t>(code));
+                i += 7;
+                continue;
+            }
+        }
+        out.push_back(text[i++]);
+    }
+    return out;
 }
 
 // ---- The zip package ----
@@ -262,7 +322,7 @@ struct TRel {
 
 class TRelsHandler : public TXmlHandler {
 public:
-    explicit TRelsHandler(std::string base) : FBase(std::move(base)) {}
+    TRelsHandler(std::string base, TBudget& budget) : FBase(std::move(base)), FBudget(budget) {}
     void Start(std::string_view name, const char** a) override {
         if (name != "Relationship") return;
         const char* id = Attr(a, "Id");
@@ -272,16 +332,18 @@ public:
         if (!id || !type || !target || (mode && std::strcmp(mode, "External") == 0)) return;
         std::string t(type);
         const std::size_t slash = t.rfind('/');
+        FBudget.Record();
         Rels[id] = TRel{slash == std::string::npos ? t : t.substr(slash + 1), ResolveTarget(FBase, target)};
     }
     std::unordered_map<std::string, TRel> Rels;
 
 private:
     std::string FBase;
+    TBudget& FBudget;
 };
 
-std::unordered_map<std::string, TRel> ReadRels(TPackage& package, const std::string& part) {
-    TRelsHandler h(FolderOf(part));
+std::unordered_map<std::string, TRel> ReadRels(TPackage& package, const std::string& part, TBudget& budget) {
+    TRelsHandler h(FolderOf(part), budget);
     Parse(package, RelsOf(part), h, false);
     return std::move(h.Rels);
 }
@@ -528,12 +590,18 @@ struct TFillRec {
 
 class TStylesHandler : public TXmlHandler {
 public:
-    TStylesHandler(TColors& colors) : FColors(colors) {}
+    TStylesHandler(TColors& colors, TBudget& budget) : FColors(colors), FBudget(budget) {}
 
     void Start(std::string_view name, const char** a) override {
+        if (name == "numFmt" || name == "font" || name == "fill" || name == "border" || name == "xf")
+            FBudget.Record();
         if (name == "numFmt") {
             const char* code = Attr(a, "formatCode");
-            if (code) NumFmts[ParseLong(Attr(a, "numFmtId"), -1)] = Utf8ToUtf16(code);
+            if (code) {
+                WideString text = Utf8ToUtf16(code);
+                FBudget.Text(text.size());
+                NumFmts[ParseLong(Attr(a, "numFmtId"), -1)] = std::move(text);
+            }
         } else if (name == "fonts" || name == "fills" || name == "borders" || name == "cellXfs" ||
                    name == "cellStyleXfs" || name == "dxfs" || name == "indexedColors") {
             FSection = std::string(name);
@@ -684,13 +752,17 @@ private:
             double sz = 0;
             if (val && ParseDouble(val, sz) && sz > 0 && sz <= 409) f.Size = sz;
         } else if (name == "name") {
-            if (val) f.Name = Utf8ToUtf16(val);
+            if (val) {
+                f.Name = Utf8ToUtf16(val);
+                FBudget.Text(f.Name.size());
+            }
         } else if (name == "color") {
             f.Color = FColors.Resolve(a, kBlack);
         }
     }
 
     TColors& FColors;
+    TBudget& FBudget;
     std::string FSection;
     int FIndexed = 0;
     int FSide = -1;
@@ -704,6 +776,7 @@ public:
 
 class TStringsHandler : public TXmlHandler {
 public:
+    explicit TStringsHandler(TBudget& budget) : FBudget(budget) {}
     void Start(std::string_view name, const char**) override {
         if (name == "si") {
             FIn = true;
@@ -716,7 +789,10 @@ public:
     }
     void End(std::string_view name) override {
         if (name == "si") {
-            Strings.push_back(Utf8ToUtf16(FText));
+            FBudget.Record();
+            WideString text = DecodeText(FText);
+            FBudget.Text(text.size());
+            Strings.push_back(std::move(text));
             FIn = false;
         } else if (name == "rPh") {
             FPhonetic = false;
@@ -725,22 +801,159 @@ public:
         }
     }
     void Text(const char* s, int len) override {
-        if (FInT) FText.append(s, static_cast<std::size_t>(len));
+        if (FInT) FBudget.Append(FText, s, len);
     }
     std::vector<WideString> Strings;
 
 private:
+    TBudget& FBudget;
     bool FIn = false, FInT = false, FPhonetic = false;
     std::string FText;
 };
 
+// ---- Formula references ----
+
+// A formula split once into the references that move when it is copied to
+// another cell and the text around them, so that a formula shared by many
+// cells is read once and only written for each.  Strings and quoted names
+// stay as they are, and so does a function name or a sheet prefix.
+class TShiftableFormula {
+public:
+    explicit TShiftableFormula(std::u16string_view f) : FText(f) {
+        auto isIdent = [](char16_t c) {
+            return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+                   c == u'_' || c == u'.' || c == u'$' || c > 0x7F;
+        };
+        std::size_t i = 0;
+        while (i < f.size()) {
+            const char16_t c = f[i];
+            if (c == u'"' || c == u'\'') {
+                // A string or a quoted sheet name; a doubled quote stays inside.
+                std::size_t j = i + 1;
+                while (j < f.size()) {
+                    if (f[j] == c) {
+                        if (j + 1 < f.size() && f[j + 1] == c) {
+                            j += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    ++j;
+                }
+                i = std::min(j + 1, f.size());
+                continue;
+            }
+            if (!isIdent(c)) {
+                ++i;
+                continue;
+            }
+            const std::size_t start = i;
+            while (i < f.size() && isIdent(f[i])) ++i;
+            const std::u16string_view word = f.substr(start, i - start);
+            int row = 0, col = 0;
+            const bool call = i < f.size() && (f[i] == u'(' || f[i] == u'!');
+            if (call || !ParseCellAddress(word, row, col)) continue;
+            FRefs.push_back(TRef{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(word.size()),
+                                 row, col, word[0] == u'$', word.find(u'$', 1) != std::u16string_view::npos});
+        }
+    }
+
+    std::size_t Size() const { return FText.size(); }
+    // What the split takes beside the text.
+    std::size_t ExtraBytes() const { return FRefs.size() * sizeof(TRef); }
+
+    // The formula copied `rows` down and `cols` right; a relative reference
+    // moved off the sheet becomes "#REF!".  Measured first, then written in
+    // place: a long formula is written for many cells.
+    WideString Shifted(int rows, int cols) const {
+        auto moved = [&](const TRef& r, long& row, long& col) {
+            col = r.ColAbs ? r.Col : static_cast<long>(r.Col) + cols;
+            row = r.RowAbs ? r.Row : static_cast<long>(r.Row) + rows;
+            return col >= 1 && col <= kMaxCols && row >= 1 && row <= kMaxRows;
+        };
+        auto letters = [](long col) -> std::size_t { return col > 702 ? 3 : col > 26 ? 2 : 1; };
+        auto digits = [](long row) {
+            std::size_t n = 1;
+            for (; row >= 10; row /= 10) ++n;
+            return n;
+        };
+        std::size_t size = FText.size();
+        for (const TRef& r : FRefs) {
+            long row = 0, col = 0;
+            const std::size_t written =
+                moved(r, row, col) ? letters(col) + digits(row) + r.ColAbs + r.RowAbs : 5;  // or "#REF!"
+            size = size - r.Length + written;
+        }
+        WideString out(size, u'\0');
+        char16_t* to = out.data();
+        std::size_t at = 0;
+        for (const TRef& r : FRefs) {
+            to = std::copy(FText.data() + at, FText.data() + r.Start, to);
+            at = r.Start + r.Length;
+            long row = 0, col = 0;
+            if (!moved(r, row, col)) {
+                to = std::copy_n(u"#REF!", 5, to);
+                continue;
+            }
+            char16_t digits[8];
+            std::size_t n = 0;
+            for (long c = col; c > 0; c = (c - 1) / 26)
+                digits[n++] = static_cast<char16_t>(u'A' + (c - 1) % 26);
+            if (r.ColAbs) *to++ = u'$';
+            while (n > 0) *to++ = digits[--n];
+            for (long v = row; v > 0; v /= 10) digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+            if (r.RowAbs) *to++ = u'$';
+            while (n > 0) *to++ = digits[--n];
+        }
+        std::copy(FText.data() + at, FText.data() + FText.size(), to);
+        return out;
+    }
+
+private:
+    struct TRef {
+        std::uint32_t Start, Length;
+        int Row, Col;
+        bool ColAbs, RowAbs;
+    };
+    WideString FText;
+    std::vector<TRef> FRefs;
+};
+
 // ---- Worksheets ----
+
+// Cells and comment texts by address (TXlSheet::Key), as the parts list them.
+using TKeyedCell = std::pair<std::uint64_t, TXlCell>;
+using TKeyedText = std::pair<std::uint64_t, WideString>;
+
+// Files what came out of the sheet's order: cells the part listed after a
+// later address (`late`, filed in place of what is there), and comments
+// (on the cell at their address, else on a cell of their own).  A part may
+// list them in any order; added one by one, each would move the rest of its
+// row.  Where an address comes twice, the later wins.
+void FileLateCells(TXlSheet& sheet, std::vector<TKeyedCell> late, std::vector<TKeyedText> comments) {
+    auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!late.empty()) {
+        std::stable_sort(late.begin(), late.end(), byKey);
+        sheet.PlaceCells(std::move(late));
+    }
+    std::stable_sort(comments.begin(), comments.end(), byKey);
+    std::vector<TKeyedCell> commentCells;
+    for (std::size_t i = 0; i < comments.size(); ++i) {
+        if (i + 1 < comments.size() && comments[i + 1].first == comments[i].first) continue;
+        const std::uint64_t key = comments[i].first;
+        TXlCell* cell = sheet.FindMutable(TXlSheet::KeyRow(key), TXlSheet::KeyCol(key));
+        if (!cell) cell = &commentCells.emplace_back(key, TXlCell()).second;
+        cell->Comment = std::move(comments[i].second);
+        cell->HasComment = true;
+    }
+    if (!commentCells.empty()) sheet.PlaceCells(std::move(commentCells));
+}
 
 class TSheetHandler : public TXmlHandler {
 public:
     TSheetHandler(TXlSheet& sheet, const std::vector<WideString>& strings,
-                  const std::vector<std::uint32_t>& styles)
-        : FSheet(sheet), FStrings(strings), FStyles(styles) {}
+                  const std::vector<std::uint32_t>& styles, TBudget& budget)
+        : FSheet(sheet), FStrings(strings), FStyles(styles), FBudget(budget) {}
 
     void Start(std::string_view name, const char** a) override {
         if (name == "sheetFormatPr") {
@@ -756,8 +969,8 @@ public:
                 c.Width = ColumnWidthFromFile(w);
             c.Hidden = ParseBool(Attr(a, "hidden"), false);
             if (!Attr(a, "width") && !c.Hidden) return;
-            for (long col = lo; col <= std::min<long>(hi, kMaxCols); ++col)
-                FSheet.Columns[static_cast<int>(col)] = c;
+            FBudget.Record();
+            FSheet.Columns.Set(static_cast<int>(lo), static_cast<int>(std::min<long>(hi, kMaxCols)), c);
         } else if (name == "row") {
             const long r = ParseLong(Attr(a, "r"), FRow + 1);
             if (r < 1 || r > kMaxRows) Bad("a row lies off the sheet");
@@ -770,6 +983,7 @@ public:
                 TXlRow row;
                 row.Height = ht ? h : FDefaultHeight;
                 row.Hidden = hidden;
+                FBudget.Record();
                 FSheet.Rows[FRow] = row;
             }
         } else if (name == "c") {
@@ -815,8 +1029,10 @@ public:
             FPhonetic = true;
         } else if (name == "mergeCell") {
             TXlRange m;
-            if (const char* ref = Attr(a, "ref"); ref && ParseRangeAddress(Utf8ToUtf16(ref), m))
+            if (const char* ref = Attr(a, "ref"); ref && ParseRangeAddress(Utf8ToUtf16(ref), m)) {
+                FBudget.Record();
                 FMerges.push_back(m);
+            }
         }
     }
 
@@ -824,12 +1040,11 @@ public:
         if (name == "v" || name == "f" || name == "t") FCapture = nullptr;
         if (name == "rPh") FPhonetic = false;
         if (name == "c") FinishCell();
-        if (name == "worksheet")
-            for (const TXlRange& m : FMerges) FSheet.Merge(m);
+        if (name == "worksheet") FSheet.SetMerges(FMerges);
     }
 
     void Text(const char* s, int len) override {
-        if (FCapture && !FPhonetic) FCapture->append(s, static_cast<std::size_t>(len));
+        if (FCapture && !FPhonetic) FBudget.Append(*FCapture, s, len);
     }
 
     // Column widths in the file include the cell padding; the model keeps
@@ -847,14 +1062,24 @@ private:
         if (FHasFormula) {
             if (FShared >= 0) {
                 if (FSharedMaster && !FFormula.empty()) {
-                    FSharedFormulas[FShared] = {Utf8ToUtf16(FFormula), FRow, FCol};
-                    cell.Formula = Utf8ToUtf16(FFormula);
+                    WideString master = Utf8ToUtf16(FFormula);
+                    TShiftableFormula split(master);
+                    FBudget.Record();
+                    FBudget.Text(split.Size());
+                    FBudget.Bytes(split.ExtraBytes());
+                    FSharedFormulas.insert_or_assign(FShared, TShared{std::move(split), FRow, FCol});
+                    cell.Formula = Paid(std::move(master));
                 } else if (auto it = FSharedFormulas.find(FShared); it != FSharedFormulas.end()) {
-                    cell.Formula =
-                        ShiftFormulaReferences(it->second.Text, FRow - it->second.Row, FCol - it->second.Col);
+                    // Paid for before it is made: a long formula shared by
+                    // many cells is refused without writing it for each.
+                    const TShiftableFormula& master = it->second.Formula;
+                    FBudget.Text(master.Size());
+                    WideString shifted = master.Shifted(FRow - it->second.Row, FCol - it->second.Col);
+                    if (shifted.size() > master.Size()) FBudget.Text(shifted.size() - master.Size());
+                    cell.Formula = std::move(shifted);
                 }
             } else {
-                cell.Formula = Utf8ToUtf16(FFormula);
+                cell.Formula = Paid(Utf8ToUtf16(FFormula));
             }
         }
         // A formula's empty cached result is no result.
@@ -864,16 +1089,19 @@ private:
                 if (i < 0 || static_cast<std::size_t>(i) >= FStrings.size())
                     Bad("a cell names a missing string");
                 cell.Kind = TXlValueKind::Text;
-                cell.Text = FStrings[static_cast<std::size_t>(i)];
-            } else if (FCellType == "str" || FCellType == "inlineStr" || FCellType == "d") {
+                cell.Text = Paid(FStrings[static_cast<std::size_t>(i)]);
+            } else if (FCellType == "str" || FCellType == "inlineStr") {
                 cell.Kind = TXlValueKind::Text;
-                cell.Text = Utf8ToUtf16(FValue);
+                cell.Text = Paid(DecodeText(FValue));
+            } else if (FCellType == "d") {
+                cell.Kind = TXlValueKind::Text;
+                cell.Text = Paid(Utf8ToUtf16(FValue));
             } else if (FCellType == "b") {
                 cell.Kind = TXlValueKind::Boolean;
                 cell.Number = FValue == "1" || FValue == "true" ? 1 : 0;
             } else if (FCellType == "e") {
                 cell.Kind = TXlValueKind::Error;
-                cell.Text = Utf8ToUtf16(FValue);
+                cell.Text = Paid(Utf8ToUtf16(FValue));
             } else {
                 double v = 0;
                 if (!ParseDouble(FValue, v)) Bad("a number is malformed");
@@ -881,17 +1109,38 @@ private:
                 cell.Number = v;
             }
         }
-        if (!cell.IsBlank()) FSheet.At(FRow, FCol) = std::move(cell);
+        if (cell.IsBlank()) return;
+        FBudget.Record();
+        const std::uint64_t key = TXlSheet::Key(FRow, FCol);
+        if (key > FLastKey) {
+            FSheet.At(FRow, FCol) = std::move(cell);
+            FLastKey = key;
+        } else {
+            Late.emplace_back(key, std::move(cell));
+        }
+    }
+
+public:
+    // The cells listed after a later address, for FileLateCells.
+    std::vector<TKeyedCell> Late;
+
+private:
+    // A text that goes into a cell, paid for.
+    WideString Paid(WideString text) {
+        FBudget.Text(text.size());
+        return text;
     }
 
     struct TShared {
-        WideString Text;
+        TShiftableFormula Formula;
         int Row, Col;
     };
 
     TXlSheet& FSheet;
     const std::vector<WideString>& FStrings;
     const std::vector<std::uint32_t>& FStyles;
+    TBudget& FBudget;
+    std::uint64_t FLastKey = 0;  // of the last cell filed at once
     double FDefaultHeight = kDefaultRowHeight;
     int FRow = 0, FCol = 0;
     std::string FCellType;
@@ -904,9 +1153,11 @@ private:
     std::vector<TXlRange> FMerges;
 };
 
+// A sheet's comments, in the part's order, for FileLateCells.
 class TCommentsHandler : public TXmlHandler {
 public:
-    explicit TCommentsHandler(TXlSheet& sheet) : FSheet(sheet) {}
+    TCommentsHandler(std::vector<TKeyedText>& comments, TBudget& budget)
+        : FComments(comments), FBudget(budget) {}
     void Start(std::string_view name, const char** a) override {
         if (name == "comment") {
             FValid = ParseRef(Attr(a, "ref"), FRow, FCol);
@@ -921,17 +1172,19 @@ public:
         if (name == "t") FInT = false;
         if (name == "rPh") FPhonetic = false;
         if (name == "comment" && FValid) {
-            TXlCell& cell = FSheet.At(FRow, FCol);
-            cell.Comment = Utf8ToUtf16(FText);
-            cell.HasComment = true;
+            WideString text = DecodeText(FText);
+            FBudget.Record();
+            FBudget.Text(text.size());
+            FComments.emplace_back(TXlSheet::Key(FRow, FCol), std::move(text));
         }
     }
     void Text(const char* s, int len) override {
-        if (FInT && !FPhonetic) FText.append(s, static_cast<std::size_t>(len));
+        if (FInT && !FPhonetic) FBudget.Append(FText, s, len);
     }
 
 private:
-    TXlSheet& FSheet;
+    std::vector<TKeyedText>& FComments;
+    TBudget& FBudget;
     bool FValid = false, FInT = false, FPhonetic = false;
     int FRow = 0, FCol = 0;
     std::string FText;
@@ -940,6 +1193,7 @@ private:
 // Pictures anchored in a drawing: the top-left cell, the offset, the media.
 class TDrawingHandler : public TXmlHandler {
 public:
+    explicit TDrawingHandler(TBudget& budget) : FBudget(budget) {}
     struct TAnchor {
         int Row = 0, Col = 0;
         long long RowOff = 0, ColOff = 0;
@@ -969,16 +1223,20 @@ public:
             FField.clear();
         }
         if ((name == "oneCellAnchor" || name == "twoCellAnchor" || name == "absoluteAnchor") && FInAnchor) {
-            if (!FAnchor.Embed.empty()) Anchors.push_back(FAnchor);
+            if (!FAnchor.Embed.empty()) {
+                FBudget.Record();
+                Anchors.push_back(FAnchor);
+            }
             FInAnchor = false;
         }
     }
     void Text(const char* s, int len) override {
-        if (!FField.empty()) FText.append(s, static_cast<std::size_t>(len));
+        if (!FField.empty()) FBudget.Append(FText, s, len);
     }
     std::vector<TAnchor> Anchors;
 
 private:
+    TBudget& FBudget;
     bool FInAnchor = false, FInFrom = false;
     std::string FField, FText;
     TAnchor FAnchor;
@@ -1004,7 +1262,9 @@ public:
         if (name == "sheet") {
             const char* n = Attr(a, "name");
             const char* id = Attr(a, "id");
-            if (n && id) Sheets.push_back(TSheetRef{Utf8ToUtf16(n), id});
+            if (!n || !id) return;
+            if (Sheets.size() == kMaxWorkbookSheets) Bad("it holds too many sheets");
+            Sheets.push_back(TSheetRef{Utf8ToUtf16(n), id});
         } else if (name == "workbookPr") {
             Date1904 = ParseBool(Attr(a, "date1904"), false);
         } else if (name == "workbookView") {
@@ -1016,23 +1276,25 @@ public:
     long ActiveTab = 0;
 };
 
-std::string MainWorkbookPart(TPackage& package) {
-    const auto rels = ReadRels(package, "");
+std::string MainWorkbookPart(TPackage& package, TBudget& budget) {
+    const auto rels = ReadRels(package, "", budget);
     for (const auto& [id, rel] : rels)
         if (rel.Type == "officeDocument") return rel.Target;
     return "xl/workbook.xml";
 }
 
-void ReadSheetExtras(TPackage& package, const std::string& sheetPart, TXlSheet& sheet) {
-    const auto rels = ReadRels(package, sheetPart);
+// The sheet's comments (into `comments`) and pictures.
+void ReadSheetExtras(TPackage& package, const std::string& sheetPart, TXlSheet& sheet, TBudget& budget,
+                     std::vector<TKeyedText>& comments) {
+    const auto rels = ReadRels(package, sheetPart, budget);
     for (const auto& [id, rel] : rels) {
         if (rel.Type == "comments") {
-            TCommentsHandler h(sheet);
+            TCommentsHandler h(comments, budget);
             Parse(package, rel.Target, h, false);
         } else if (rel.Type == "drawing") {
-            TDrawingHandler h;
+            TDrawingHandler h(budget);
             Parse(package, rel.Target, h, false);
-            const auto drawingRels = ReadRels(package, rel.Target);
+            const auto drawingRels = ReadRels(package, rel.Target, budget);
             for (const auto& anchor : h.Anchors) {
                 auto media = drawingRels.find(anchor.Embed);
                 if (media == drawingRels.end()) continue;
@@ -1043,6 +1305,7 @@ void ReadSheetExtras(TPackage& package, const std::string& sheetPart, TXlSheet& 
                 p.OffsetX = static_cast<int>(std::clamp<long long>(anchor.ColOff / 9525, 0, 100000));
                 p.OffsetY = static_cast<int>(std::clamp<long long>(anchor.RowOff / 9525, 0, 100000));
                 p.Data = package.ReadMedia(media->second.Target);
+                budget.Bytes(p.Data.size());
                 if (IsSupportedPicture(p.Data)) sheet.Pictures.push_back(std::move(p));
             }
         }
@@ -1067,13 +1330,14 @@ void LoadWorkbookXlsx(const WideString& fileName, TXlWorkbook& book) {
         if (n < 4 || head[0] != 'P' || head[1] != 'K') Bad("the file is not a zip package");
     }
     TPackage package(path);
+    TBudget budget;
     auto result = std::make_unique<TXlWorkbook>();
     result->Sheets.clear();
 
-    const std::string workbookPart = MainWorkbookPart(package);
+    const std::string workbookPart = MainWorkbookPart(package, budget);
     TWorkbookHandler wb;
     Parse(package, workbookPart, wb, true);
-    const auto rels = ReadRels(package, workbookPart);
+    const auto rels = ReadRels(package, workbookPart, budget);
 
     TColors colors;
     std::vector<std::uint32_t> styles{0};
@@ -1086,12 +1350,12 @@ void LoadWorkbookXlsx(const WideString& fileName, TXlWorkbook& book) {
     }
     for (const auto& [id, rel] : rels) {
         if (rel.Type == "styles") {
-            TStylesHandler h(colors);
+            TStylesHandler h(colors, budget);
             Parse(package, rel.Target, h, false);
             styles = h.Intern(result->Styles);
             if (styles.empty()) styles.push_back(0);
         } else if (rel.Type == "sharedStrings") {
-            TStringsHandler h;
+            TStringsHandler h(budget);
             Parse(package, rel.Target, h, false);
             strings = std::move(h.Strings);
         }
@@ -1101,9 +1365,11 @@ void LoadWorkbookXlsx(const WideString& fileName, TXlWorkbook& book) {
         if (rel == rels.end() || rel->second.Type != "worksheet") continue;  // chart sheets and the like
         if (!IsValidSheetName(ref.Name) || result->FindSheet(ref.Name) >= 0) Bad("a sheet name is invalid");
         auto sheet = std::make_unique<TXlSheet>(ref.Name);
-        TSheetHandler h(*sheet, strings, styles);
+        TSheetHandler h(*sheet, strings, styles, budget);
         Parse(package, rel->second.Target, h, true);
-        ReadSheetExtras(package, rel->second.Target, *sheet);
+        std::vector<TKeyedText> comments;
+        ReadSheetExtras(package, rel->second.Target, *sheet, budget, comments);
+        FileLateCells(*sheet, std::move(h.Late), std::move(comments));
         result->Sheets.push_back(std::move(sheet));
     }
     if (result->Sheets.empty()) Bad("the workbook has no worksheet");
@@ -1115,64 +1381,7 @@ void LoadWorkbookXlsx(const WideString& fileName, TXlWorkbook& book) {
 // ---- Formula references ----
 
 WideString ShiftFormulaReferences(std::u16string_view f, int rows, int cols) {
-    WideString out;
-    out.reserve(f.size() + 8);
-    std::size_t i = 0;
-    auto isIdent = [](char16_t c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-               c == u'_' || c == u'.' || c == u'$' || c > 0x7F;
-    };
-    while (i < f.size()) {
-        const char16_t c = f[i];
-        if (c == u'"' || c == u'\'') {
-            // A string or a quoted sheet name; a doubled quote stays inside.
-            std::size_t j = i + 1;
-            while (j < f.size()) {
-                if (f[j] == c) {
-                    if (j + 1 < f.size() && f[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = std::min(j + 1, f.size());
-            out.append(f.substr(i, j - i));
-            i = j;
-            continue;
-        }
-        if (!isIdent(c)) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < f.size() && isIdent(f[j])) ++j;
-        const std::u16string_view word = f.substr(i, j - i);
-        i = j;
-        int row = 0, col = 0;
-        // A function name or a sheet prefix is not a reference.
-        const bool call = i < f.size() && (f[i] == u'(' || f[i] == u'!');
-        if (call || !ParseCellAddress(word, row, col)) {
-            out.append(word);
-            continue;
-        }
-        const bool colAbs = word[0] == u'$';
-        const std::size_t dollar = word.find(u'$', 1);
-        const bool rowAbs = dollar != std::u16string_view::npos;
-        const long newCol = colAbs ? col : static_cast<long>(col) + cols;
-        const long newRow = rowAbs ? row : static_cast<long>(row) + rows;
-        if (newCol < 1 || newCol > kMaxCols || newRow < 1 || newRow > kMaxRows) {
-            out.append(u"#REF!");
-            continue;
-        }
-        if (colAbs) out.push_back(u'$');
-        out.append(ColumnLetters(static_cast<int>(newCol)));
-        if (rowAbs) out.push_back(u'$');
-        out.append(IntToStr(newRow));
-    }
-    return out;
+    return TShiftableFormula(f).Shifted(rows, cols);
 }
 
 }  // namespace kiv::office

@@ -1,6 +1,9 @@
 // Reading an .xlsx workbook into the model, through minizip and expat.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/office/Workbook.h"
 
 namespace kiv::office {
@@ -16,8 +19,21 @@ namespace kiv::office {
 // solid fills, alignment, wrap, shrink, borders; theme and indexed colours
 // with tint resolved to ARGB), merges, column widths, row heights, comments
 // and pictures (PNG, JPEG, BMP, GIF).  Other parts (charts, defined names,
-// conditional formats, macros) are not kept.
+// conditional formats, macros) are not kept.  Texts and comments come back
+// with the characters the file escapes as _xHHHH_ (SaveWorkbookXlsx writes
+// them so).
+//
+// A package is refused when it asks for more than a real workbook does:
+// more than kMaxWorkbookRecords cells and other records (row sizes, column
+// runs, merges, styles, shared strings, comments, relationships, pictures),
+// more than kMaxWorkbookSheets sheets, or more than kMaxWorkbookContentBytes
+// of texts (as UTF-16, a shared string or a shared formula once for every
+// cell that uses it) and pictures.  Small XML cannot expand into more.
 void LoadWorkbookXlsx(const WideString& fileName, TXlWorkbook& book);
+
+constexpr std::size_t kMaxWorkbookRecords = 2'000'000;
+constexpr std::size_t kMaxWorkbookSheets = 4096;
+constexpr std::size_t kMaxWorkbookContentBytes = std::size_t(128) << 20;
 
 // True when the bytes start like a legacy binary workbook (a compound file).
 bool IsLegacyWorkbookSignature(const std::uint8_t* data, std::size_t size);

@@ -103,6 +103,46 @@ std::uint8_t LxwVAlign(TXlVAlign a) {
     return LXW_ALIGN_NONE;
 }
 
+// A text as the file carries it, in UTF-8.  The reader decodes _xHHHH_
+// forms, so the underscore that starts a literal one goes as _x005F_; and
+// what XML cannot carry goes in that form itself: control characters but tab
+// and line feed (a carriage return would be folded into the line feed), the
+// non-characters U+FFFE and U+FFFF, and a surrogate without its pair.
+std::string FileText(const WideString& text) {
+    auto isHex = [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    };
+    auto literalEscape = [&](std::size_t i) {
+        return text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_' &&
+               std::all_of(text.begin() + i + 2, text.begin() + i + 6, isHex);
+    };
+    auto unfit = [&](std::size_t i) {
+        const char16_t c = text[i];
+        if (c < 0x20) return c != u'\t' && c != u'\n';
+        if (c == 0xFFFE || c == 0xFFFF) return true;
+        if (c >= 0xD800 && c <= 0xDBFF)
+            return i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF;
+        if (c >= 0xDC00 && c <= 0xDFFF) return i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF;
+        return false;
+    };
+    WideString out;
+    bool changed = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool literal = literalEscape(i);
+        if (!literal && !unfit(i)) {
+            out.push_back(text[i]);
+            continue;
+        }
+        static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+        const char16_t c = text[i];
+        out.append(u"_x");
+        for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kDigits[(c >> shift) & 0xF]);
+        out.push_back(u'_');
+        changed = true;
+    }
+    return Utf16ToUtf8(changed ? out : text);
+}
+
 // Owns the libxlsxwriter workbook and the temporary file until the end.
 class TWriteSession {
 public:
@@ -243,11 +283,12 @@ void WriteSheet(TWriteSession& session, TFormats& formats, const TXlSheet& sheet
     if (!ws) session.Fail("a sheet could not be added");
     if (active) worksheet_activate(ws);
 
-    for (const auto& [col, c] : sheet.Columns) {
+    for (const auto& [first, span] : sheet.Columns) {
         lxw_row_col_options opt{};
-        opt.hidden = c.Hidden ? 1 : 0;
-        session.Check(worksheet_set_column_opt(ws, static_cast<lxw_col_t>(col - 1),
-                                               static_cast<lxw_col_t>(col - 1), c.Width, nullptr, &opt));
+        opt.hidden = span.Column.Hidden ? 1 : 0;
+        session.Check(worksheet_set_column_opt(ws, static_cast<lxw_col_t>(first - 1),
+                                               static_cast<lxw_col_t>(span.Last - 1), span.Column.Width,
+                                               nullptr, &opt));
     }
     std::vector<TXlRange> merges = sheet.Merges();
     std::sort(merges.begin(), merges.end(),
@@ -301,7 +342,7 @@ void WriteSheet(TWriteSession& session, TFormats& formats, const TXlSheet& sheet
                         if (c.Text.empty()) {
                             if (format) e = worksheet_write_blank(ws, lxwRow, col, format);
                         } else {
-                            text = Utf16ToUtf8(c.Text);
+                            text = FileText(c.Text);
                             e = worksheet_write_string(ws, lxwRow, col, text.c_str(), format);
                         }
                         break;
@@ -314,7 +355,7 @@ void WriteSheet(TWriteSession& session, TFormats& formats, const TXlSheet& sheet
             if (c.HasComment && !c.Comment.empty()) {
                 lxw_comment_options opt{};
                 opt.visible = c.CommentVisible ? LXW_COMMENT_DISPLAY_VISIBLE : LXW_COMMENT_DISPLAY_HIDDEN;
-                text = Utf16ToUtf8(c.Comment);
+                text = FileText(c.Comment);
                 session.Check(worksheet_write_comment_opt(ws, lxwRow, col, text.c_str(), &opt));
             }
         }

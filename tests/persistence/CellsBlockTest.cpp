@@ -2,6 +2,7 @@
 // wrappers, SaveSelectionToStream and CopyStructure.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -187,6 +188,14 @@ TEST_F(CellsBlockTest, MalformedBlocksChangeNothing) {
     const std::vector<Byte> record(good.Bytes().begin() + 25, good.Bytes().end());
     // A record whose text claims more bytes than it holds.
     const std::vector<Byte> damaged = test::ByteBuilder().ascii("Cell").i32(1000).u8('a').bytes;
+    // A block of one row of three cells cut after its first record.
+    TMemoryStream row;
+    grid->Cells(5, 0)->SetText(u"r1");
+    grid->Cells(5, 1)->SetText(u"r2");
+    grid->Cells(5, 2)->SetText(u"r3");
+    grid->SaveCellsToStream(5, 0, 1, 3, &row);
+    const std::int32_t firstSize = blockInt32At(row.Bytes(), 21);
+    const std::vector<Byte> firstRecordOnly(row.Bytes().begin(), row.Bytes().begin() + 25 + firstSize);
     struct Case {
         const char* name;
         std::vector<Byte> bytes;
@@ -198,9 +207,18 @@ TEST_F(CellsBlockTest, MalformedBlocksChangeNothing) {
         {"short header", test::ByteBuilder().ascii("Cells").i32(0).i32(0).i32(0).bytes, false},
         {"inverted bounds", test::ByteBuilder().ascii("Cells").i32(3).i32(0).i32(1).i32(0).bytes, false},
         {"a size beyond the data",
-         test::ByteBuilder().ascii("Cells").i32(0).i32(0).i32(0).i32(0).i32(999).raw(record).bytes, false},
+         test::ByteBuilder().ascii("Cells").i32(0).i32(0).i32(0).i32(0).i32(999).raw(record).bytes, true},
         {"a huge rectangle with one record",
-         test::ByteBuilder().ascii("Cells").i32(0).i32(0).i32(0x7FFFFFFF).i32(0x7FFFFFFF).i32(-5).bytes, false},
+         test::ByteBuilder().ascii("Cells").i32(0).i32(0).i32(0x7FFFFFFF).i32(0x7FFFFFFF).i32(-5).bytes, true},
+        {"a rectangle from the lowest to the highest position",
+         test::ByteBuilder()
+             .ascii("Cells")
+             .i32(INT32_MIN).i32(INT32_MIN).i32(INT32_MAX).i32(INT32_MAX)
+             .i32(static_cast<std::int32_t>(record.size())).raw(record)
+             .bytes,
+         true},
+        {"fewer records than the rectangle", firstRecordOnly, true},
+        {"a size field cut short", test::ByteBuilder().raw(firstRecordOnly).u8(9).bytes, true},
         {"a damaged second record",
          test::ByteBuilder()
              .ascii("Cells")
@@ -210,20 +228,32 @@ TEST_F(CellsBlockTest, MalformedBlocksChangeNothing) {
              .bytes,
          true},
     };
+    struct Reader {
+        const char* name;
+        std::function<void(TStream&)> load;
+    };
+    const Reader readers[] = {
+        {"LoadCellsFromStream", [&](TStream& s) { grid->LoadCellsFromStream(&s, 0, 0, true, false); }},
+        {"LoadCellsFromStream at another cell",
+         [&](TStream& s) { grid->LoadCellsFromStream(&s, 3, 0, true, false); }},
+        {"LoadCellsFromStream_OnlyText", [&](TStream& s) { grid->LoadCellsFromStream_OnlyText(&s, 0, 0); }},
+    };
     const std::string before = texts();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TMemoryStream stream;
-        if (!c.bytes.empty()) stream.WriteBuffer(c.bytes.data(), static_cast<Int64>(c.bytes.size()));
-        stream.SetPosition(0);
-        if (c.raises)
-            EXPECT_THROW(grid->LoadCellsFromStream(&stream, 0, 0, true, false), EReadError);
-        else
-            grid->LoadCellsFromStream(&stream, 0, 0, true, false);
-        EXPECT_EQ(texts(), before);
-        EXPECT_FALSE(grid->GetCellsLoading());
-        EXPECT_FALSE(grid->GetChangeGuard());
-        EXPECT_EQ(grid->GetUpdateCount(), 0);
+        for (const Reader& reader : readers) {
+            SCOPED_TRACE(std::string(c.name) + " through " + reader.name);
+            TMemoryStream stream;
+            if (!c.bytes.empty()) stream.WriteBuffer(c.bytes.data(), static_cast<Int64>(c.bytes.size()));
+            stream.SetPosition(0);
+            if (c.raises)
+                EXPECT_THROW(reader.load(stream), EReadError);
+            else
+                reader.load(stream);
+            EXPECT_EQ(texts(), before);
+            EXPECT_FALSE(grid->GetCellsLoading());
+            EXPECT_FALSE(grid->GetChangeGuard());
+            EXPECT_EQ(grid->GetUpdateCount(), 0);
+        }
     }
 }
 

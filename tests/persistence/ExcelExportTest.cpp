@@ -14,6 +14,7 @@
 #include "model/Utils.h"
 #include "persistence/KivGridExcel.h"
 #include "platform/core/AutomationFake.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
 #include "platform/office/ExcelAutomation.h"
@@ -213,6 +214,43 @@ TEST_F(ExcelExportTest, AFailureBeforeTheSheetIsReadyStillQuits) {
     EXPECT_FALSE(grid->ImportFromExcel(u"/nonexistent/in.xlsx", nullptr));
     EXPECT_EQ(rec.Lines().back(), "app.Quit()");
     EXPECT_EQ(Utf16ToUtf8(grid->Cells(0, 0)->GetText()), "kept");
+}
+
+// A progress handler's error is swallowed like any other of the exchange:
+// the export still saves nothing more but closes the workbook and quits.
+TEST_F(ExcelExportTest, AProgressHandlerThatRaisesStillClosesTheWorkbook) {
+    struct Case {
+        const char* name;
+        int raisingCall;  // a 1 x 1 grid has four: column, row, cell, and the last
+        int calls;        // made in all: a raising one ends the body, not the last
+        CallLines saved;  // the save calls made
+    };
+    const Case cases[] = {
+        {"the first event", 1, 2, {}},
+        {"the last event", 4, 4, {"Add.SaveAs(\"/nonexistent/out.xlsx\")"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TCaseRecorder local;
+        local.OneSheet();
+        grid->SetRows(1);
+        grid->SetCols(1);
+        int calls = 0;
+        grid->OnImportExportProgress = [&](TObject*, int, int) {
+            if (++calls == c.raisingCall) throw Exception("stopped by the handler");
+        };
+        bool ok = true;
+        EXPECT_NO_THROW(ok = grid->ExportToExcel(u"/nonexistent/out.xlsx", nullptr));
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(local.LinesOf(u"SaveAs"), c.saved);
+        const CallLines lines = local.Lines();
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(CallLines(lines.end() - 5, lines.end()),
+                  (CallLines{"Add.Saved = true", "Add.Close()", "app.WorkBooks()", "WorkBooks.Close()",
+                             "app.Quit()"}));
+    }
 }
 
 // Row heights need the grid's window.
@@ -547,6 +585,45 @@ TEST_F(ExcelFilesTest, ExportThenImportGivesTheCellsBack) {
         << std::string("\xD0\xCF\x11\xE0", 4) << std::string(512, '\0');
     EXPECT_FALSE(part->ImportFromExcel(dir.File("old.xls"), nullptr));
     EXPECT_EQ(Utf16ToUtf8(part->Cells(0, 0)->GetText()), "stays");
+}
+
+// Texts with line breaks, and texts that look like the file's escapes,
+// come back as they went.
+TEST_F(ExcelFilesTest, TextsWithControlCharactersSurviveExportAndImport) {
+    const std::u16string texts[] = {u"two\r\nlines", u"a_x0041_b", u"_x000D_", u"tab\there"};
+    grid->SetRows(1);
+    grid->SetCols(4);
+    for (int c = 0; c < 4; ++c) grid->Cells(0, c)->SetText(texts[c]);
+    ASSERT_TRUE(grid->ExportToExcel(dir.File("texts.xlsx"), nullptr));
+    for (int c = 0; c < 4; ++c) grid->Cells(0, c)->SetText(u"");
+    ASSERT_TRUE(grid->ImportFromExcel(dir.File("texts.xlsx"), nullptr));
+    ASSERT_EQ(grid->GetCols(), 4);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(grid->Cells(0, c)->GetText(), texts[c]) << "column " << c;
+}
+
+// The import likewise: false, nothing escapes, and the update batch is
+// closed, so the grid paints again.
+TEST_F(ExcelFilesTest, AProgressHandlerThatRaisesStillEndsTheImportsBatch) {
+    grid->SetRows(2);
+    grid->SetCols(2);
+    grid->Cells(0, 0)->SetText(u"a");
+    ASSERT_TRUE(grid->ExportToExcel(dir.File("in.xlsx"), nullptr));
+    // Two columns, two rows and four cells, then the last event: nine calls.
+    for (const auto& [raisingCall, allCalls] : {std::pair{1, 2}, {9, 9}}) {
+        SCOPED_TRACE(raisingCall);
+        int calls = 0;
+        grid->OnImportExportProgress = [&](TObject*, int, int) {
+            if (++calls == raisingCall) throw Exception("stopped by the handler");
+        };
+        bool ok = true;
+        EXPECT_NO_THROW(ok = grid->ImportFromExcel(dir.File("in.xlsx"), nullptr));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(calls, allCalls);
+        EXPECT_EQ(grid->GetUpdateCount(), 0);
+    }
+    grid->OnImportExportProgress = nullptr;
+    EXPECT_TRUE(grid->ImportFromExcel(dir.File("in.xlsx"), nullptr));
+    EXPECT_EQ(Utf16ToUtf8(grid->Cells(0, 0)->GetText()), "a");
 }
 
 TEST_F(ExcelExportTest, ImportTakesTheValueWhereTheTextIsOnlyHashes) {

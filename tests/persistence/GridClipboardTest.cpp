@@ -3,6 +3,7 @@
 // reset of a cut's source cells.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -284,16 +285,43 @@ TEST_F(GridClipboardTest, SingleCellPasteCreatesTheCellAndAnEditorPastesItself) 
 
 TEST_F(GridClipboardTest, DamagedBlockOnTheClipboardIsRefusedSilently) {
     fill({{u"kept"}});
-    const std::vector<Byte> damaged = test::ByteBuilder()
-                                          .ascii("Cells").i32(0).i32(0).i32(0).i32(0)
-                                          .i32(9).ascii("Cell").i32(5000).u8(1)
-                                          .u8(0)
-                                          .bytes;
-    Clipboard().SetData(gridFormat(), damaged);
-    grid->SetFocusCell(0, 0);
-    EXPECT_NO_THROW(grid->PasteFromClipBoard(false));
-    EXPECT_EQ(grid->Cells(0, 0)->GetText(), u"kept");
-    EXPECT_TRUE(grid->GetIgnoreReadOnlyOnLoad());
+    // One row of three cells, cut after its first record.
+    fill({{u"r1", u"r2", u"r3"}}, 5, 0);
+    TMemoryStream row;
+    grid->SaveCellsToStream(5, 0, 1, 3, &row);
+    const std::vector<Byte> rowBytes = row.Bytes();
+    const std::int32_t firstSize = static_cast<std::int32_t>(rowBytes[21] | rowBytes[22] << 8 |
+                                                             rowBytes[23] << 16 | rowBytes[24] << 24);
+    const std::vector<Byte> firstRecordOnly(rowBytes.begin(), rowBytes.begin() + 25 + firstSize);
+    const std::vector<Byte> firstRecordEntry(rowBytes.begin() + 21, rowBytes.begin() + 25 + firstSize);
+    struct Case {
+        const char* name;
+        std::vector<Byte> data;  // the format's bytes, flag byte last
+    };
+    const Case cases[] = {
+        {"a damaged record",
+         test::ByteBuilder()
+             .ascii("Cells").i32(0).i32(0).i32(0).i32(0)
+             .i32(9).ascii("Cell").i32(5000).u8(1)
+             .u8(0)
+             .bytes},
+        {"fewer records than the rectangle", test::ByteBuilder().raw(firstRecordOnly).u8(0).bytes},
+        {"a huge rectangle with one record",
+         test::ByteBuilder().ascii("Cells").i32(0).i32(0).i32(0x7FFFFFFF).i32(0x7FFFFFFF)
+             .raw(firstRecordEntry).u8(0).bytes},
+    };
+    const std::string before = texts();
+    for (const Case& c : cases) {
+        for (const bool onlyText : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (onlyText ? ", texts only" : ""));
+            Clipboard().SetData(gridFormat(), c.data);
+            grid->SetFocusCell(0, 0);
+            EXPECT_NO_THROW(grid->PasteFromClipBoard(onlyText));
+            EXPECT_EQ(texts(), before);
+            EXPECT_TRUE(grid->GetIgnoreReadOnlyOnLoad());
+            EXPECT_EQ(grid->GetUpdateCount(), 0);
+        }
+    }
 }
 
 // ---- Cut ----

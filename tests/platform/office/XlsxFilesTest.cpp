@@ -1,7 +1,6 @@
 // Workbook files: what a save keeps, what a read takes from packages written
 // by other programs (built here part by part), and what it refuses.
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 
 #include <fstream>
 #include <iterator>
@@ -12,6 +11,7 @@
 #include "platform/office/XlsxReader.h"
 #include "platform/office/XlsxWriter.h"
 #include "tests/platform/core/TempDir.h"
+#include "tests/platform/office/PackageTestUtil.h"
 
 namespace kiv::office {
 namespace {
@@ -21,21 +21,6 @@ std::string textOf(const Variant& v) { return Utf16ToUtf8(VarToStr(v)); }
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A zip package of the given parts.
-void WritePackage(const std::string& path, const std::vector<std::pair<std::string, std::string>>& parts) {
-    zipFile zip = zipOpen64(path.c_str(), 0);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& [name, data] : parts) {
-        zip_fileinfo info{};
-        ASSERT_EQ(
-            zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6),
-            ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 }
 
 // A 2 x 1 pixel 24-bit BMP.
@@ -266,7 +251,7 @@ const char* kSheet =
     R"(<row r="6"><c r="B6" s="1"><v>0</v></c></row></sheetData>)"
     R"(<mergeCells count="1"><mergeCell ref="D5:F7"/></mergeCells></worksheet>)";
 
-std::vector<std::pair<std::string, std::string>> FixtureParts() {
+test::TPackageParts FixtureParts() {
     return {{"[Content_Types].xml", kContentTypes},
             {"_rels/.rels", kRootRels},
             {"xl/workbook.xml", kWorkbook},
@@ -279,7 +264,7 @@ std::vector<std::pair<std::string, std::string>> FixtureParts() {
 
 TEST(XlsxFiles, ReadsPackagesWrittenElsewhere) {
     test::TempDir dir;
-    WritePackage(dir.NativeFile("fixture.xlsx"), FixtureParts());
+    test::WritePackage(dir.NativeFile("fixture.xlsx"), FixtureParts());
     TXlWorkbook book;
     LoadWorkbookXlsx(dir.File("fixture.xlsx"), book);
     ASSERT_EQ(book.SheetCount(), 1);
@@ -363,6 +348,132 @@ TEST(XlsxFiles, ReadsPackagesWrittenElsewhere) {
     EXPECT_EQ(Utf16ToUtf8(again.Sheet(0).Find(4, 2)->Formula), "B2+$B$1*C$2");
 }
 
+// A part may list cells and comments in any order; an address given twice
+// takes the later.
+TEST(XlsxFiles, CellsAndCommentsInAnyOrderLandAtTheirAddresses) {
+    test::TempDir dir;
+    test::TPackageParts parts = test::OneSheetPackage(
+        R"(<sheetData><row r="2"><c r="C2"><v>3</v></c><c r="A2"><v>1</v></c><c r="B2"><v>2</v></c></row>)"
+        R"(<row r="1"><c r="B1"><v>5</v></c><c r="A1"><v>4</v></c></row>)"
+        R"(<row r="2"><c r="A2"><v>6</v></c><c r="D2"><v>7</v></c><c r="B2" s="1"/></row></sheetData>)");
+    auto comment = [](const char* ref, const char* text) {
+        return std::string(R"(<comment ref=")") + ref + R"(" authorId="0"><text><t>)" + text +
+               "</t></text></comment>";
+    };
+    test::AddComments(parts, comment("E2", "on its own") + comment("B2", "first") + comment("A1", "on A1") +
+                                 comment("B2", "second") + comment("C3", "below"));
+    test::WritePackage(dir.NativeFile("order.xlsx"), parts);
+    TXlWorkbook book;
+    LoadWorkbookXlsx(dir.File("order.xlsx"), book);
+    std::string seen;
+    for (const auto [key, cell] : book.Sheet(0).Cells()) {
+        seen += Utf16ToUtf8(RangeAddress(TXlRange{TXlSheet::KeyRow(key), TXlSheet::KeyCol(key),
+                                                  TXlSheet::KeyRow(key), TXlSheet::KeyCol(key)}));
+        if (cell.Kind == TXlValueKind::Number) seen += "=" + std::to_string(static_cast<int>(cell.Number));
+        if (cell.StyleId != 0) seen += " styled";
+        if (cell.HasComment) seen += " \"" + Utf16ToUtf8(cell.Comment) + "\"";
+        seen += "; ";
+    }
+    // B2's later entry has a style and no value; the later comment wins.
+    EXPECT_EQ(
+        seen,
+        "A1=4 \"on A1\"; B1=5; A2=6; B2 styled \"second\"; C2=3; D2=7; E2 \"on its own\"; C3 \"below\"; ");
+}
+
+// Characters XML cannot carry travel as _xHHHH_ (and a literal text of that
+// form with its underscore as _x005F_), in shared and inline strings, string
+// results and comments alike.
+TEST(XlsxFiles, EscapedCharactersReadAsThemselves) {
+    struct Case {
+        const char* name;
+        const char* file;  // as the XML holds it
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"a carriage return", "two_x000D_\nlines", u"two\r\nlines"},
+        {"a literal escape", "a_x005F_x0041_b", u"a_x0041_b"},
+        {"two in a row", "_x0041__x0042_", u"AB"},
+        {"lower-case digits", "tab_x0009_and_x000d_", u"tab\tand\r"},
+        {"a character beyond the basic plane", "_xD83D__xDE00_!", u"\U0001F600!"},
+        {"a control character", "nul_x0000_bell_x0007_", std::u16string(u"nul\0bell\a", 9)},
+        {"too short", "_x004_ _x00", u"_x004_ _x00"},
+        {"not hexadecimal", "_x00G1_ _X0041_ x0041_", u"_x00G1_ _X0041_ x0041_"},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string t = std::string("<t xml:space=\"preserve\">") + c.file + "</t>";
+        test::TPackageParts parts = test::OneSheetPackage(
+            R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+            R"(<c r="C1" t="inlineStr"><is>)" +
+                t +
+                R"(</is></c>)"
+                R"(<c r="D1" t="str"><f>"x"</f><v>)" +
+                c.file + R"(</v></c></row></sheetData>)",
+            "<si>" + t + "</si><si><r><t>run </t></r><r>" + t + "</r></si>");
+        test::AddComments(parts, R"(<comment ref="E1" authorId="0"><text>)" + t + "</text></comment>");
+        test::WritePackage(dir.NativeFile("escapes.xlsx"), parts);
+        TXlWorkbook book;
+        LoadWorkbookXlsx(dir.File("escapes.xlsx"), book);
+        const TXlSheet& s = book.Sheet(0);
+        ASSERT_TRUE(s.Find(1, 1) && s.Find(1, 2) && s.Find(1, 3) && s.Find(1, 4) && s.Find(1, 5));
+        EXPECT_EQ(s.Find(1, 1)->Text, c.text);
+        EXPECT_EQ(s.Find(1, 2)->Text, u"run " + c.text);
+        EXPECT_EQ(s.Find(1, 3)->Text, c.text);
+        EXPECT_EQ(s.Find(1, 4)->Text, c.text);
+        EXPECT_EQ(s.Find(1, 5)->Comment.str(), c.text);
+    }
+}
+
+// The writer escapes what the reader decodes, so every text comes back as
+// it went, and another program reads the same.
+TEST(XlsxFiles, TextsWrittenEscapedComeBackAsTheyWent) {
+    const std::u16string texts[] = {
+        u"two\r\nlines",
+        u"a_x0041_b",
+        u"_x005F_",
+        u"tab\tand\nline",
+        std::u16string(u"nul\0!", 5),
+        u"\uFFFE\uFFFF",
+        std::u16string(1, char16_t(0xD800)) + u"lone",
+        u"ok \U0001F600 _x00 _x0G00_",
+    };
+    test::TempDir dir;
+    // Shared strings, then (with no merge across rows) streamed inline strings.
+    for (const bool multiRowMerge : {true, false}) {
+        SCOPED_TRACE(multiRowMerge ? "shared strings" : "inline strings");
+        TXlWorkbook book;
+        TXlSheet& sheet = book.Sheet(0);
+        int row = 1;
+        for (const std::u16string& text : texts) {
+            TXlCell& cell = sheet.At(row, 1);
+            cell.Kind = TXlValueKind::Text;
+            cell.Text = text;
+            cell.HasComment = true;
+            cell.Comment = text;
+            ++row;
+        }
+        if (multiRowMerge) sheet.Merge({20, 1, 21, 1});
+        SaveWorkbookXlsx(book, dir.File("out.xlsx"));
+        const std::string xml = test::ReadPart(dir.NativeFile("out.xlsx"), "xl/sharedStrings.xml") +
+                                test::ReadPart(dir.NativeFile("out.xlsx"), "xl/worksheets/sheet1.xml");
+        EXPECT_NE(xml.find("two_x000D_\nlines"), std::string::npos);
+        EXPECT_NE(xml.find("a_x005F_x0041_b"), std::string::npos);
+        EXPECT_NE(xml.find("_x005F_x005F_"), std::string::npos);
+        TXlWorkbook back;
+        LoadWorkbookXlsx(dir.File("out.xlsx"), back);
+        row = 1;
+        for (const std::u16string& text : texts) {
+            SCOPED_TRACE(row);
+            const TXlCell* cell = back.Sheet(0).Find(row, 1);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->Text, text);
+            EXPECT_EQ(cell->Comment.str(), text);
+            ++row;
+        }
+    }
+}
+
 TEST(XlsxFiles, RefusesWhatIsNotAWorkbookAndLeavesTheModel) {
     test::TempDir dir;
     struct Case {
@@ -403,31 +514,38 @@ TEST(XlsxFiles, RefusesWhatIsNotAWorkbookAndLeavesTheModel) {
         {"empty file", [](const std::string& p) { std::ofstream(p).flush(); }},
         {"truncated zip",
          [](const std::string& p) {
-             WritePackage(p + ".full", FixtureParts());
+             test::WritePackage(p + ".full", FixtureParts());
              const std::string all = ReadBytes(p + ".full");
              std::ofstream(p, std::ios::binary) << all.substr(0, all.size() / 2);
          }},
-        {"no workbook part", [&](const std::string& p) { WritePackage(p, without("xl/workbook.xml")); }},
+        {"no workbook part",
+         [&](const std::string& p) { test::WritePackage(p, without("xl/workbook.xml")); }},
         {"no sheet part",
-         [&](const std::string& p) { WritePackage(p, without("xl/worksheets/sheet1.xml")); }},
+         [&](const std::string& p) { test::WritePackage(p, without("xl/worksheets/sheet1.xml")); }},
         {"string index",
          [&](const std::string& p) {
-             WritePackage(p, replace("xl/worksheets/sheet1.xml", badString.c_str()));
+             test::WritePackage(p, replace("xl/worksheets/sheet1.xml", badString.c_str()));
          }},
         {"style index",
          [&](const std::string& p) {
-             WritePackage(p, replace("xl/worksheets/sheet1.xml", badStyle.c_str()));
+             test::WritePackage(p, replace("xl/worksheets/sheet1.xml", badStyle.c_str()));
          }},
         {"cell address",
-         [&](const std::string& p) { WritePackage(p, replace("xl/worksheets/sheet1.xml", badRef.c_str())); }},
+         [&](const std::string& p) {
+             test::WritePackage(p, replace("xl/worksheets/sheet1.xml", badRef.c_str()));
+         }},
         {"row off the sheet",
-         [&](const std::string& p) { WritePackage(p, replace("xl/worksheets/sheet1.xml", farRow.c_str())); }},
+         [&](const std::string& p) {
+             test::WritePackage(p, replace("xl/worksheets/sheet1.xml", farRow.c_str()));
+         }},
         {"number",
          [&](const std::string& p) {
-             WritePackage(p, replace("xl/worksheets/sheet1.xml", badNumber.c_str()));
+             test::WritePackage(p, replace("xl/worksheets/sheet1.xml", badNumber.c_str()));
          }},
         {"malformed xml",
-         [&](const std::string& p) { WritePackage(p, replace("xl/worksheets/sheet1.xml", notXml.c_str())); }},
+         [&](const std::string& p) {
+             test::WritePackage(p, replace("xl/worksheets/sheet1.xml", notXml.c_str()));
+         }},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -447,7 +565,7 @@ TEST(XlsxFiles, RefusesWhatIsNotAWorkbookAndLeavesTheModel) {
     }
     EXPECT_THROW(LoadWorkbookXlsx(dir.File("missing.xlsx"), *std::make_unique<TXlWorkbook>()), EStreamError);
     // The name does not decide: an .xls name with a package inside opens.
-    WritePackage(dir.NativeFile("named.xls"), FixtureParts());
+    test::WritePackage(dir.NativeFile("named.xls"), FixtureParts());
     TXlWorkbook ok;
     EXPECT_NO_THROW(LoadWorkbookXlsx(dir.File("named.xls"), ok));
 }
