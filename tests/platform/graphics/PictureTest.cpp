@@ -16,7 +16,6 @@
 #include <functional>
 
 #include "BytesTestUtil.h"
-#include "LimitedChild.h"
 #include "PixelTestUtil.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Bitmap.h"
@@ -25,6 +24,7 @@
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/platform/core/TempDir.h"
+#include "tests/support/LimitedChild.h"
 
 namespace kiv {
 namespace {
@@ -471,27 +471,22 @@ TEST(Jpeg, ProgressiveFilesLoadUpToAFewDozenScans) {
 TEST(Jpeg, ThousandsOfScansAreRefusedQuickly) {
     const std::vector<Byte> file = emptyScansJpeg(8192, 8192, 2000);
     ASSERT_LT(file.size(), 400000u);
-    const test::TChildResult child = test::RunInLimitedChild(
-        [&] {
-            auto b = sampleBitmap();
-            TJPEGImage jpeg;
-            jpeg.Assign(b.get());
-            const std::vector<Byte> before = bytesOf(jpeg);
-            TMemoryStream s = streamOf(file);
-            try {
-                jpeg.LoadFromStream(s);
-                return 1;
-            } catch (const EInvalidGraphic& e) {
-                if (std::string(e.what()).find("scans") == std::string::npos) return 2;
-            }
-            if (s.GetPosition() != 0 || jpeg.GetWidth() != 16 || bytesOf(jpeg) != before) return 3;
-            return 0;
-        },
-        1LL << 30, 5.0);
-    EXPECT_FALSE(child.TimedOut) << child.Seconds << " s";
-    EXPECT_TRUE(child.Exited) << "signal " << child.Signal;
-    EXPECT_EQ(child.ExitCode, 0);
-    EXPECT_LT(child.MaxResidentKb, 1L << 20);
+    const test::TLimitedRun run = test::RunLimited([&]() -> std::string {
+        auto b = sampleBitmap();
+        TJPEGImage jpeg;
+        jpeg.Assign(b.get());
+        const std::vector<Byte> before = bytesOf(jpeg);
+        TMemoryStream s = streamOf(file);
+        try {
+            jpeg.LoadFromStream(s);
+            return "loaded";
+        } catch (const EInvalidGraphic& e) {
+            if (std::string(e.what()).find("scans") == std::string::npos) return e.what();
+        }
+        if (s.GetPosition() != 0 || jpeg.GetWidth() != 16 || bytesOf(jpeg) != before) return "changed";
+        return "refused";
+    });
+    EXPECT_EQ(run.Describe(), "finished: refused") << run.Seconds << " s";
 }
 
 // ---- Icons ----
