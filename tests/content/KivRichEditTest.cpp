@@ -254,6 +254,44 @@ TEST_F(KivRichEditTest, ReplaceSelIsUndoableAndSelectsItsInsert) {
     EXPECT_EQ(r->GetText(), u"ab");
 }
 
+TEST_F(KivRichEditTest, TextAttributesAssignToAndFromAFont) {
+    TKivRichEdit* r = MakeRich(u"text");
+    r->SetSelection(0, 4, false);
+    TKivTextAttributes* a = r->GetSelAttributes();
+    a->SetName(u"Courier New");
+    a->SetSize(14);
+    a->SetStyle(fsItalic | fsStrikeOut);
+    a->SetColor(clRed);
+    a->SetCharset(GB2312_CHARSET);
+    a->SetPitch(fpFixed);
+    // A font takes the attributes through its own Assign.
+    TFont font;
+    font.Assign(a);
+    EXPECT_EQ(font.GetName(), u"Courier New");
+    EXPECT_EQ(font.GetSize(), 14);
+    EXPECT_EQ(font.GetStyle(), static_cast<TFontStyles>(fsItalic | fsStrikeOut));
+    EXPECT_EQ(font.GetColor(), clRed);
+    EXPECT_EQ(font.GetCharset(), GB2312_CHARSET);
+    EXPECT_EQ(font.GetPitch(), fpFixed);
+
+    // And the attributes take a font through theirs.
+    TFont other;
+    other.SetName(u"Arial");
+    other.SetSize(9);
+    other.SetStyle(fsBold | fsUnderline);
+    other.SetColor(clBlue);
+    a->Assign(&other);
+    EXPECT_EQ(a->GetName(), u"Arial");
+    EXPECT_EQ(a->GetSize(), 9);
+    EXPECT_EQ(a->GetStyle(), static_cast<TFontStyles>(fsBold | fsUnderline));
+    EXPECT_EQ(a->GetColor(), clBlue);
+    r->SetSelection(1, 2, false);
+    EXPECT_EQ(a->GetName(), u"Arial") << "the text took it, not only the object";
+
+    TStringList list;
+    EXPECT_THROW(a->Assign(&list), EConvertError);
+}
+
 }  // namespace
 }  // namespace kiv::test
 
