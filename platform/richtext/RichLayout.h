@@ -10,9 +10,13 @@
 // format exactly.  Sizes come from twips at the layout's resolution
 // (96 dpi on the screen, the device's for EM_FORMATRANGE), so the same
 // document renders at any resolution without a scaled cairo matrix.
+// Pango wraps ordinary paragraphs; one holding a word too long for a line is
+// measured once and broken here (pango would cut such a word at a cost
+// growing with the square of its length).  The layout is brought up to date
+// only when the document's revision changes, so line queries cost a lookup.
 //
 // Sections: configuration, lines and positions (the EM_ line queries),
-// drawing, EM_FORMATRANGE.
+// drawing, EM_FORMATRANGE, and a cache of laid-out documents for repaints.
 #pragma once
 
 #include <list>
