@@ -5,8 +5,15 @@
 //   layout: laying the document out at 650 px and painting every page
 //           through EM_FORMATRANGE, against pango laying out and drawing
 //           the plain text (one layout per paragraph, same width and font).
-// Each side runs several rounds and keeps its best.  Prints both times and,
-// last, "rtf load ratio: X" then "rich layout ratio: Y".
+// And how the costs grow with the text, each side the best of five runs:
+//   long word: 120,000 "x" loaded as plain text into a TKivRichEdit that
+//           wraps words, against the same load without word wrap;
+//   lines read: Lines' GetText of 20,000 short lines, against twice that of
+//           10,000;
+//   rich cell: loading a one-paragraph rich-text cell of 20,000 characters
+//           and painting it the first time, against twice that of 10,000.
+// Prints the times, then "long word ratio", "lines read ratio", "rich cell
+// ratio", "rtf load ratio" and, last, "rich layout ratio".
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -16,11 +23,18 @@
 #include <string>
 #include <vector>
 
+#include "content/KivRichEdit.h"
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "platform/core/Streams.h"
 #include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Text.h"
 #include "platform/richtext/RichLayout.h"
 #include "platform/richtext/RichRtf.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Paint.h"
 
 using namespace kiv;
 
@@ -110,6 +124,56 @@ struct Source {
     }
 };
 
+// ---- How costs grow with the text ----
+
+// Loads Text as plain text into Edit, laid out as the control lays it out.
+void loadPlain(TKivRichEdit* Edit, const std::string& Text) {
+    TMemoryStream stream;
+    stream.Write(Text.data(), static_cast<Int64>(Text.size()));
+    stream.SetPosition(0);
+    Edit->GetLines()->LoadFromStream(stream);
+}
+
+TKivRichEdit* makeEdit(TForm* Form, bool WordWrap) {
+    auto* edit = new TKivRichEdit(Form);
+    edit->SetParent(Form);
+    edit->SetBounds(0, 0, 400, 300);
+    edit->SetWordWrap(WordWrap);
+    edit->SetStreamFormat(sfPlainText);
+    edit->GetHandle();
+    return edit;
+}
+
+// A paragraph of Count characters in words of 2 to 11 letters, bold every
+// fiftieth word, and every 2,000 characters an identifier of 150 letters with
+// nowhere to break.  Variant makes each run's text its own.
+std::string richParagraph(int Count, int Variant) {
+    std::string rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}\\f0\\fs20 run" + std::to_string(Variant) + " ";
+    int length = 0, word = 0;
+    while (length < Count) {
+        const int letters = (length / 2000 != (length + 12) / 2000) ? 150 : 2 + (word * 7) % 10;
+        const bool bold = word % 50 == 0;
+        if (bold) rtf += "{\\b ";
+        for (int i = 0; i < letters; ++i) rtf += static_cast<char>('a' + (word + i) % 26);
+        if (bold) rtf += "}";
+        rtf += ' ';
+        length += letters + 1;
+        ++word;
+    }
+    return rtf + "}";
+}
+
+// Loads a rich-text cell and paints the grid the first time.
+double richCellMs(TKivGrid& Grid, int Count, int Variant) {
+    const WideString rtf = AnsiToWide(richParagraph(Count, Variant));
+    const auto t0 = Clock::now();
+    Grid.Cells(0, 0)->SetRichText(rtf);
+    Grid.Invalidate();
+    UpdateWindow(Grid.GetHandle());
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
 }  // namespace
 
 int main() {
@@ -183,6 +247,48 @@ int main() {
     std::printf("EM_STREAMIN of RTF: %.2f ms; pango_parse_markup: %.2f ms\n", rtfMs, markupMs);
     std::printf("layout and EM_FORMATRANGE painting: %.2f ms; pango plain layouts: %.2f ms\n", richMs,
                 pangoMs);
+    // ---- How costs grow with the text ----
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 800, 600);
+    form.Show();
+    const std::string longWord(120000, 'x');
+    TKivRichEdit* wrapping = makeEdit(&form, true);
+    TKivRichEdit* unwrapped = makeEdit(&form, false);
+    const double wrapMs = best([&] { loadPlain(wrapping, longWord); });
+    const double noWrapMs = best([&] { loadPlain(unwrapped, longWord); });
+
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += "line " + std::to_string(i) + " of the list\r\n";
+    TKivRichEdit* reader = makeEdit(&form, true);
+    auto readMs = [&](int count) {
+        loadPlain(reader, lines.substr(0, lines.find("line " + std::to_string(count) + " ")));
+        size_t read = 0;
+        const double ms = best([&] { read = reader->GetLines()->GetText().size(); });
+        if (read == 0) std::printf("no lines read\n");
+        return ms;
+    };
+    const double read20Ms = readMs(20000), read10Ms = readMs(10000);
+
+    TKivGrid grid(&form);
+    grid.SetParent(&form);
+    grid.SetBounds(0, 0, 600, 400);
+    grid.SetDefaultColWidth(300);
+    grid.SetDefaultRowHeight(200);
+    grid.SetCols(2);
+    grid.SetRows(2);
+    grid.Cells(0, 0)->SetCellType(ctRichEdit);
+    UpdateWindow(grid.GetHandle());
+    int variant = 0;
+    const double cell20Ms = best([&] { richCellMs(grid, 20000, ++variant); });
+    const double cell10Ms = best([&] { richCellMs(grid, 10000, ++variant); });
+
+    std::printf("120,000-character word loaded: %.2f ms wrapped, %.2f ms unwrapped\n", wrapMs, noWrapMs);
+    std::printf("GetText of the lines: %.2f ms for 20,000, %.2f ms for 10,000\n", read20Ms, read10Ms);
+    std::printf("rich cell loaded and painted: %.2f ms for 20,000 characters, %.2f ms for 10,000\n", cell20Ms,
+                cell10Ms);
+    std::printf("long word ratio: %.2f\n", wrapMs / noWrapMs);
+    std::printf("lines read ratio: %.2f\n", read20Ms / (2 * read10Ms));
+    std::printf("rich cell ratio: %.2f\n", cell20Ms / (2 * cell10Ms));
     std::printf("rtf load ratio: %.2f\n", rtfMs / markupMs);
     std::printf("rich layout ratio: %.2f\n", richMs / pangoMs);
     return 0;

@@ -26,6 +26,7 @@
 #include "model/StartUp.h"
 #include "platform/core/Clipboard.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/richtext/RichLayout.h"
 #include "platform/windows/Forms.h"
 
 namespace kiv {

@@ -72,6 +72,7 @@ class TPopupMonthCalendar;
 class THintPanel;
 class TInplaceRichEdit;
 class TBaseRichEdit;
+class TRichLayoutCache;
 class TKivGridDataLink;
 class TKivOleContainer;
 class TInnerControl;
@@ -2011,6 +2012,7 @@ private:
     TInplaceMemo* FMemoEditor = nullptr;
     std::unique_ptr<TObjList> FRichEditPool;
     std::unique_ptr<TObjList> FRichMeasurePool;
+    std::unique_ptr<TRichLayoutCache> FRichLayouts;  // rich cells as last painted, made on first use
     std::unique_ptr<TObjList> FFormulaCells;
     std::unique_ptr<TObjList> FEvaluatingCells;  // in nesting order
     int FFormulaCellHoles = 0;                   // nil slots in FFormulaCells

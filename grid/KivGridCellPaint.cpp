@@ -31,6 +31,7 @@
 #include "platform/graphics/DrawParts.h"
 #include "platform/graphics/Regions.h"
 #include "platform/graphics/Text.h"
+#include "platform/richtext/RichLayout.h"
 
 namespace kiv {
 
@@ -552,12 +553,26 @@ void TCustomKivGrid::paintCellRich(TCellPaintJob& Job) {
             Canvas->GetFont()->SetColor(clBlack);
         }
     } after{canvas, GetMapMode(canvas)};
+    // The cell's text is read and laid out once per change of its RTF (or of
+    // the format plain text falls back to); repaints draw the layout kept.
+    // Under the open editor the cell takes the editor's text first.
+    if (!FRichLayouts) FRichLayouts = std::make_unique<TRichLayoutCache>();
     TPooledRichEdit editor(this, false);
-    editor->Clear();
-    editor->SetWidth(Job.R0.Width());
-    editor->SetWordWrap(Job.Cell->GetAutoHeight() || KIV_PAINT_ATTR(Job, WordWrap));
-    editor->SetColor(Job.Back);
-    Job.Cell->AssignToRich(editor.get());
+    CHARFORMAT2 fallback;
+    editor->GetDefAttributes()->GetAttributes(fallback);
+    const auto rtfOf = [&] {
+        const TMemoryStream* rtf = Job.Cell->PeekRichText();
+        if (!rtf) return std::string_view();
+        return std::string_view(reinterpret_cast<const char*>(rtf->Bytes().data()), rtf->Bytes().size());
+    };
+    const bool editing =
+        GetRichEditor() && EditorOnCell(ectRichEdit, Job.Row, Job.Col) && EditorVisible(ectRichEdit);
+    TRichLayout* layout = editing ? nullptr : FRichLayouts->Find(Job.Cell, rtfOf(), fallback);
+    if (!layout) {
+        editor->Clear();
+        Job.Cell->AssignToRich(editor.get());
+        layout = &FRichLayouts->Store(Job.Cell, rtfOf(), fallback, editor->Document());
+    }
 
     const int ppiX = std::max(1, GetDeviceCaps(canvas, LOGPIXELSX));
     const int ppiY = std::max(1, GetDeviceCaps(canvas, LOGPIXELSY));
@@ -569,9 +584,8 @@ void TCustomKivGrid::paintCellRich(TCellPaintJob& Job) {
     range.rcPage = range.rc;
     range.chrg = CHARRANGE{0, -1};
     SetMapMode(canvas, MM_TEXT);
-    const HWND wnd = editor->GetHandle();
-    SendMessage(wnd, EM_FORMATRANGE, 1, reinterpret_cast<LPARAM>(&range));
-    SendMessage(wnd, EM_FORMATRANGE, 0, 0);
+    layout->SetDpi(ppiY);
+    layout->FormatRange(range, true);
 }
 
 // ---- Bias line with its two side texts ----

@@ -2,8 +2,8 @@
 #include "platform/graphics/GraphicsObjects.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -302,6 +302,13 @@ void TFont::Assign(const TFont& source) {
     // A font taken from a device of another resolution keeps its point size.
     if (source.FPixelsPerInch != FPixelsPerInch) FHeight = -MulDiv(source.GetSize(), FPixelsPerInch, 72);
     FontChanged();
+}
+
+void TFont::Assign(const TPersistent* Source) {
+    if (const auto* font = dynamic_cast<const TFont*>(Source))
+        Assign(*font);
+    else
+        TPersistent::Assign(Source);
 }
 
 LOGFONT TFont::GetLogFont() const {

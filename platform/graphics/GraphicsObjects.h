@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Classes.h"
 #include "platform/core/Types.h"
 #include "platform/graphics/Colors.h"
 
@@ -223,8 +224,9 @@ using TFontStyles = unsigned;  // a set of TFontStyle bits
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 using TFontCharset = Byte;
 
-// Base of TPen, TBrush and TFont: change notification.
-class TGraphicsObject : public TObject {
+// Base of TPen, TBrush and TFont: change notification.  They are persistent
+// objects, so other classes can assign to and from them (AssignTo).
+class TGraphicsObject : public TPersistent {
 public:
     TNotifyEvent OnChange;
 
@@ -246,6 +248,7 @@ public:
     void SetStyle(TPenStyle value);
     TPenMode GetMode() const { return FMode; }
     void SetMode(TPenMode value);
+    using TPersistent::Assign;
     void Assign(const TPen& source);
     // The logical pen a canvas draws with (cosmetic, round caps, as CreatePen).
     TLogPen LogPen() const;
@@ -267,6 +270,7 @@ public:
     void SetColor(TColor value);  // a clear brush turns solid, as the framework does
     TBrushStyle GetStyle() const { return FStyle; }
     void SetStyle(TBrushStyle value);
+    using TPersistent::Assign;
     void Assign(const TBrush& source);
     TLogBrush LogBrush() const;
 
@@ -308,6 +312,8 @@ public:
     int GetPixelsPerInch() const { return FPixelsPerInch; }
     void SetPixelsPerInch(int value);  // values below 1 are ignored
     void Assign(const TFont& source);
+    // Another font is copied; any other source assigns itself (AssignTo).
+    void Assign(const TPersistent* Source) override;
 
     // The logical font of the current properties; "Default" is replaced by
     // DefaultFontName().

@@ -219,6 +219,7 @@ TRichDocument::TRichDocument() : FDefault(DefaultRichCharFormat()) {
     FParas.emplace_back();
     FParas.back().Para = DefaultRichParaFormat();
     FParas.back().Stamp = nextStamp();
+    FRevision = nextStamp();
 }
 
 void TRichDocument::Clear() {
@@ -228,6 +229,7 @@ void TRichDocument::Clear() {
     FParas.back().Para = DefaultRichParaFormat();
     FParas.back().MarkFormat = FormatIndex(FDefault);
     FParas.back().Stamp = nextStamp();
+    FRevision = nextStamp();
     invalidateStarts(0);
 }
 
@@ -235,6 +237,7 @@ void TRichDocument::invalidateStarts(int fromPara) const { FStartsValid = std::m
 
 void TRichDocument::touch(int k) {
     FParas[static_cast<size_t>(k)].Stamp = nextStamp();
+    FRevision = nextStamp();
     invalidateStarts(k + 1);
 }
 
@@ -622,6 +625,7 @@ int TRichDocument::Replace(int cpMin, int cpMax, const TRichDocument& fragment, 
         mergeRuns(p);
         p.Stamp = nextStamp();
     }
+    FRevision = nextStamp();
     invalidateStarts(ka + 1);
     return fragment.GetLength();
 }
@@ -662,6 +666,7 @@ void TRichDocument::AppendText(std::u16string_view text, int format) {
         p.Runs.back().Length += static_cast<int>(text.size());
     else
         p.Runs.push_back(TRichRun{static_cast<int>(text.size()), format, -1});
+    touch(ParagraphCount() - 1);
 }
 
 void TRichDocument::AppendObject(std::string data, int format) {
@@ -669,6 +674,7 @@ void TRichDocument::AppendObject(std::string data, int format) {
     auto& p = FParas.back();
     p.Text.push_back(RichObjectChar);
     p.Runs.push_back(TRichRun{1, format, static_cast<int>(FObjects.size()) - 1});
+    touch(ParagraphCount() - 1);
 }
 
 void TRichDocument::EndParagraph(const PARAFORMAT2& para, int markFormat) {
@@ -679,10 +685,17 @@ void TRichDocument::EndParagraph(const PARAFORMAT2& para, int markFormat) {
     FParas.back().Para = para;
     FParas.back().MarkFormat = markFormat;
     FParas.back().Stamp = nextStamp();
+    FRevision = nextStamp();
 }
 
-void TRichDocument::SetLastParaFormat(const PARAFORMAT2& para) { FParas.back().Para = para; }
-void TRichDocument::SetLastMarkFormat(int format) { FParas.back().MarkFormat = format; }
+void TRichDocument::SetLastParaFormat(const PARAFORMAT2& para) {
+    FParas.back().Para = para;
+    touch(ParagraphCount() - 1);
+}
+void TRichDocument::SetLastMarkFormat(int format) {
+    FParas.back().MarkFormat = format;
+    touch(ParagraphCount() - 1);
+}
 
 bool TRichDocument::CheckInvariants() const {
     if (FParas.empty()) return false;

@@ -74,6 +74,9 @@ public:
 
     // ---- Positions and text ----
     int GetLength() const;
+    // Changes whenever the document does, and is unique in the process: a
+    // layout that saw this value has seen exactly this content.
+    std::uint64_t Revision() const { return FRevision; }
     int ParagraphCount() const { return static_cast<int>(FParas.size()); }
     const TRichParagraph& Paragraph(int index) const { return FParas[static_cast<size_t>(index)]; }
     int ParagraphStart(int index) const;
@@ -155,6 +158,7 @@ private:
     CHARFORMAT2 FDefault;
     mutable std::vector<int> FStarts;  // paragraph starts, valid below FStartsValid
     mutable int FStartsValid = 0;
+    std::uint64_t FRevision = 0;
 };
 
 }  // namespace kiv

@@ -11,7 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/Strings.h"
 #include "platform/graphics/Canvas.h"
@@ -61,12 +65,17 @@ PangoContext* richContext() {
     return system.Context;
 }
 
-// UTF-8 of a paragraph with the byte offset of every UTF-16 unit and one past the end.
-void toUtf8(std::u16string_view text, std::string& bytes, std::vector<int>& offsets) {
+// UTF-8 of a paragraph with the byte offset of every UTF-16 unit and one past
+// the end.  A line separator (U+2028) goes in before each offset in breaks
+// (ascending); it belongs to no unit, so the text's positions stay the
+// document's.
+void toUtf8(std::u16string_view text, std::string& bytes, std::vector<int>& offsets,
+            const std::vector<int>& breaks = {}) {
     bytes.clear();
     offsets.clear();
-    bytes.reserve(text.size() * 3);
+    bytes.reserve(text.size() * 3 + breaks.size() * 3);
     offsets.reserve(text.size() + 1);
+    auto nextBreak = breaks.begin();
     auto put = [&](char32_t c) {
         if (c < 0x80) {
             bytes += static_cast<char>(c);
@@ -85,6 +94,10 @@ void toUtf8(std::u16string_view text, std::string& bytes, std::vector<int>& offs
         }
     };
     for (size_t i = 0; i < text.size(); ++i) {
+        if (nextBreak != breaks.end() && *nextBreak == static_cast<int>(i)) {
+            put(0x2028);
+            ++nextBreak;
+        }
         offsets.push_back(static_cast<int>(bytes.size()));
         const char16_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -109,6 +122,41 @@ PangoAttribute* ranged(PangoAttribute* a, int start, int end) {
     a->start_index = static_cast<guint>(start);
     a->end_index = static_cast<guint>(end);
     return a;
+}
+
+// The pango font of a character format at dpi, scaled (sub- and superscripts).
+PangoFontDescription* fontFor(const CHARFORMAT2& f, double scale, int dpi) {
+    PangoFontDescription* d = pango_font_description_new();
+    const std::string family = Utf16ToUtf8(CharFormatFace(f));
+    pango_font_description_set_family(d, family.empty() ? "MS Sans Serif" : family.c_str());
+    const double px = std::max(1.0, f.yHeight * dpi / 1440.0 * scale);
+    pango_font_description_set_absolute_size(d, px * PANGO_SCALE);
+    int weight = f.wWeight ? f.wWeight : ((f.dwEffects & CFE_BOLD) ? 700 : 400);
+    if (f.dwEffects & CFE_BOLD) weight = std::max(weight, 700);
+    pango_font_description_set_weight(d, static_cast<PangoWeight>(std::clamp(weight, 100, 1000)));
+    pango_font_description_set_style(d, (f.dwEffects & CFE_ITALIC) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return d;
+}
+
+// A stretch without a break opportunity longer than this many characters is
+// measured and broken by the layout itself: pango breaks such a word by
+// looking over the rest of it at every line, a cost that grows with the
+// square of its length.
+constexpr int kLongWord = 64;
+
+// Whether text may hold a stretch of more than kLongWord units without a
+// break opportunity.  A quick look at the characters that break lines in most
+// text (spaces, hyphens, ideographs) answers no for ordinary paragraphs; a yes
+// is then checked against pango's own break rules.
+bool mayHoldLongWord(std::u16string_view text) {
+    int run = 0;
+    for (const char16_t c : text) {
+        const bool breaks =
+            c == u' ' || c == u'\t' || c == u'-' || c == 0x3000 || (c >= 0x2E80 && c < 0xA000);
+        run = breaks ? 0 : run + 1;
+        if (run > kLongWord) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -202,9 +250,10 @@ std::vector<std::pair<int, int>> FindUrls(std::u16string_view text) {
 
 struct TRichLayout::ParaLayout {
     struct Line {
-        int Start = 0;   // UTF-16 offset in the paragraph
-        int Length = 0;  // UTF-16 units
-        int X = 0;       // from the layout's left edge
+        PangoLayoutLine* Pango = nullptr;  // the layout's, valid while it is unchanged
+        int Start = 0;                     // UTF-16 offset in the paragraph
+        int Length = 0;                    // UTF-16 units
+        int X = 0;                         // from the layout's left edge
         int Height = 0;
         int Baseline = 0;
     };
@@ -236,6 +285,10 @@ struct TRichLayout::ParaLayout {
 TRichLayout::TRichLayout(const TRichDocument& doc) : FDoc(doc) {}
 TRichLayout::~TRichLayout() = default;
 
+int TRichLayout::objectSide(const CHARFORMAT2& f) const {
+    return static_cast<int>(std::lround(f.yHeight * FDpi / 1440.0 * 1.2));
+}
+
 int TRichLayout::TwipsToPixels(int twips) const {
     return static_cast<int>(std::lround(static_cast<double>(twips) * FDpi / 1440.0));
 }
@@ -263,42 +316,15 @@ void TRichLayout::SetDpi(int dpi) {
     FLinesValid = false;
 }
 
-int TRichLayout::numberOf(int k) const {
-    const PARAFORMAT2& p = FDoc.Paragraph(k).Para;
-    int n = 0;
-    for (int j = k - 1; j >= 0 && FDoc.Paragraph(j).Para.wNumbering == p.wNumbering; --j) ++n;
-    return std::max<int>(1, p.wNumberingStart) + n;
-}
-
-void TRichLayout::layoutPara(int k, ParaLayout& pl) {
+void TRichLayout::setParaText(int k, ParaLayout& pl, const std::vector<int>& breaks) {
     const TRichParagraph& para = FDoc.Paragraph(k);
-    const PARAFORMAT2& pf = para.Para;
-    pl.Stamp = para.Stamp;
-    pl.Label = RichNumberingLabel(pf, numberOf(k));
-    toUtf8(para.Text, pl.Bytes, pl.Offsets);
-    if (!pl.Layout) pl.Layout = pango_layout_new(richContext());
+    toUtf8(para.Text, pl.Bytes, pl.Offsets, breaks);
     PangoLayout* layout = pl.Layout;
     pango_layout_set_text(layout, pl.Bytes.data(), static_cast<int>(pl.Bytes.size()));
 
-    auto fontFor = [&](const CHARFORMAT2& f, double scale) {
-        PangoFontDescription* d = pango_font_description_new();
-        const std::string family = Utf16ToUtf8(CharFormatFace(f));
-        pango_font_description_set_family(d, family.empty() ? "MS Sans Serif" : family.c_str());
-        const double px = std::max(1.0, f.yHeight * FDpi / 1440.0 * scale);
-        pango_font_description_set_absolute_size(d, px * PANGO_SCALE);
-        int weight = f.wWeight ? f.wWeight : ((f.dwEffects & CFE_BOLD) ? 700 : 400);
-        if (f.dwEffects & CFE_BOLD) weight = std::max(weight, 700);
-        pango_font_description_set_weight(d, static_cast<PangoWeight>(std::clamp(weight, 100, 1000)));
-        pango_font_description_set_style(
-            d, (f.dwEffects & CFE_ITALIC) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        return d;
-    };
-
-    // The paragraph mark's font sets the height of an empty paragraph.
-    PangoFontDescription* base = fontFor(FDoc.Format(para.MarkFormat), 1.0);
-    pango_layout_set_font_description(layout, base);
-
     PangoAttrList* attrs = pango_attr_list_new();
+    // A word broken for want of room shows as typed, without an added hyphen.
+    pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
     int at = 0;
     for (const TRichRun& r : para.Runs) {
         const CHARFORMAT2& f = FDoc.Format(r.Format);
@@ -306,12 +332,12 @@ void TRichLayout::layoutPara(int k, ParaLayout& pl) {
         at += r.Length;
         const bool script = (f.dwEffects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT)) != 0;
         const double sizePx = f.yHeight * FDpi / 1440.0;
-        PangoFontDescription* d = fontFor(f, script ? 2.0 / 3.0 : 1.0);
+        PangoFontDescription* d = fontFor(f, script ? 2.0 / 3.0 : 1.0, FDpi);
         pango_attr_list_insert(attrs, ranged(pango_attr_font_desc_new(d), b0, b1));
         pango_font_description_free(d);
         if (r.Object >= 0 || (f.dwEffects & CFE_HIDDEN)) {
             // An object is a box a line high; hidden text takes no room at all.
-            const int side = r.Object >= 0 ? static_cast<int>(std::lround(sizePx * 1.2)) : 0;
+            const int side = r.Object >= 0 ? objectSide(f) : 0;
             PangoRectangle rect{0, -side * PANGO_SCALE * 4 / 5, side * PANGO_SCALE, side * PANGO_SCALE};
             pango_attr_list_insert(attrs, ranged(pango_attr_shape_new(&rect, &rect), b0, b1));
             continue;
@@ -367,6 +393,174 @@ void TRichLayout::layoutPara(int k, ParaLayout& pl) {
         }
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
+}
+
+bool TRichLayout::linesOverflow(ParaLayout& pl, int availFirst, int availRest) {
+    bool firstLine = true;
+    for (GSList* it = pango_layout_get_lines_readonly(pl.Layout); it; it = it->next) {
+        auto* line = static_cast<PangoLayoutLine*>(it->data);
+        const int avail = (firstLine ? availFirst : availRest) + 1;
+        firstLine = false;
+        PangoRectangle logical;
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        if (logical.width <= avail * PANGO_SCALE) continue;
+        // Spaces and the separator at the end may hang past the edge.
+        const char* text = pl.Bytes.data();
+        const char* begin = text + line->start_index;
+        const char* end = begin + line->length;
+        if (end - begin >= 3 && std::string_view(end - 3, 3) == "\xE2\x80\xA8") end -= 3;
+        while (end > begin && end[-1] == ' ') --end;
+        if (end == begin || g_utf8_find_prev_char(begin, end) == begin) continue;  // one character
+        int x = 0;
+        pango_layout_line_index_to_x(line, static_cast<int>(end - text), FALSE, &x);
+        if (x - logical.x > avail * PANGO_SCALE) return true;
+    }
+    return false;
+}
+
+std::vector<int> TRichLayout::lineBreaks(int k, ParaLayout& pl, int availFirst, int availRest, bool AllLines,
+                                         bool Shaped) {
+    std::vector<int> breaks;
+    if (!mayHoldLongWord(FDoc.Paragraph(k).Text)) return breaks;
+    // Where the paragraph may break, and how wide each character is in it:
+    // itemized as its layout does and shaped (or each character's advance
+    // in its font alone, as often as not the same), not broken into lines.
+    const TRichParagraph& para = FDoc.Paragraph(k);
+    const char* text = pl.Bytes.data();
+    const int bytes = static_cast<int>(pl.Bytes.size());
+    const int chars = static_cast<int>(g_utf8_strlen(text, bytes));
+    std::vector<PangoLogAttr> logAttrs(static_cast<size_t>(chars) + 1);
+    pango_get_log_attrs(text, bytes, -1, pango_context_get_language(richContext()), logAttrs.data(),
+                        chars + 1);
+    std::vector<int> charBytes;  // the byte where each character starts, and the end
+    charBytes.reserve(static_cast<size_t>(chars) + 1);
+    for (const char* c = text; c < text + bytes; c = g_utf8_next_char(c))
+        charBytes.push_back(static_cast<int>(c - text));
+    charBytes.resize(static_cast<size_t>(chars) + 1, bytes);
+    const auto charAt = [&](int byte) {
+        return static_cast<size_t>(std::lower_bound(charBytes.begin(), charBytes.end(), byte) -
+                                   charBytes.begin());
+    };
+    std::vector<std::pair<int, int>> longWords;  // [first, end) characters
+    for (int start = 0, c = 1; c <= chars; ++c)
+        if (c == chars || logAttrs[static_cast<size_t>(c)].is_line_break) {
+            if (c - start > kLongWord) longWords.emplace_back(start, c);
+            start = c;
+        }
+    if (longWords.empty()) return breaks;
+    std::vector<int> widths(static_cast<size_t>(chars) + 1, 0);
+    GList* items =
+        pango_itemize(richContext(), text, 0, bytes, pango_layout_get_attributes(pl.Layout), nullptr);
+    PangoGlyphString* glyphs = pango_glyph_string_new();
+    std::unordered_map<PangoFont*, std::unordered_map<gunichar, int>> advances;
+    for (GList* i = items; i; i = i->next) {
+        auto* item = static_cast<PangoItem*>(i->data);
+        const size_t first = charAt(item->offset);
+        if (first + static_cast<size_t>(item->num_chars) > static_cast<size_t>(chars)) {
+            // An item always ends on a character.
+        } else if (Shaped) {
+            pango_shape_with_flags(text + item->offset, item->length, text, bytes, &item->analysis, glyphs,
+                                   PANGO_SHAPE_NONE);
+            pango_glyph_string_get_logical_widths(glyphs, text + item->offset, item->length,
+                                                  item->analysis.level, widths.data() + first);
+        } else {
+            auto& known = advances[item->analysis.font];
+            const char* p = text + item->offset;
+            for (size_t c = first; c < first + static_cast<size_t>(item->num_chars); ++c) {
+                const char* next = g_utf8_next_char(p);
+                const auto [advance, added] = known.try_emplace(g_utf8_get_char(p), 0);
+                if (added) {
+                    const int length = static_cast<int>(next - p);
+                    pango_shape_with_flags(p, length, p, length, &item->analysis, glyphs, PANGO_SHAPE_NONE);
+                    advance->second = pango_glyph_string_get_width(glyphs);
+                }
+                widths[c] = advance->second;
+                p = next;
+            }
+        }
+        pango_item_free(item);
+    }
+    g_list_free(items);
+    pango_glyph_string_free(glyphs);
+    // Objects and hidden text take the room their shapes give them.
+    int at = 0;
+    for (const TRichRun& r : para.Runs) {
+        const CHARFORMAT2& f = FDoc.Format(r.Format);
+        if (r.Object >= 0 || (f.dwEffects & CFE_HIDDEN)) {
+            const int side = r.Object >= 0 ? objectSide(f) : 0;
+            for (size_t c = charAt(pl.toByte(at)), end = charAt(pl.toByte(at + r.Length)); c < end; ++c)
+                widths[c] = side * PANGO_SCALE;
+        }
+        at += r.Length;
+    }
+    const auto cutBefore = [&](int c) { breaks.push_back(pl.toUtf16(charBytes[static_cast<size_t>(c)])); };
+    // A pixel to spare: the character before a cut loses its kerning with the next.
+    const int first = std::max(1, availFirst - 1) * PANGO_SCALE,
+              rest = std::max(1, availRest - 1) * PANGO_SCALE;
+
+    if (!AllLines) {
+        // Each long word is cut where the next character would pass the
+        // width; pango puts the word on a line of its own.
+        for (const auto& [from, to] : longWords) {
+            int limit = from == 0 ? first : rest;
+            long long width = 0;
+            for (int c = from; c < to; ++c) {
+                if (width > 0 && width + widths[static_cast<size_t>(c)] > limit &&
+                    logAttrs[c].is_char_break) {
+                    cutBefore(c);
+                    width = 0;
+                    limit = rest;
+                }
+                width += widths[static_cast<size_t>(c)];
+            }
+        }
+        return breaks;
+    }
+
+    // Lines filled greedily: a line ends at its last break opportunity
+    // before the first character that passes the width (spaces at its end
+    // hang past it); a line without one is cut before that character.
+    int lineStart = 0, lastBreak = -1, limit = first;
+    long long width = 0, inked = 0;  // of the line so far, and without its trailing spaces
+    for (int c = 0; c < chars; ++c) {
+        if (c > lineStart && logAttrs[c].is_mandatory_break) {
+            lineStart = c;
+            lastBreak = -1;
+            width = inked = 0;
+            limit = rest;
+        } else if (c > lineStart && logAttrs[c].is_line_break) {
+            lastBreak = c;
+        }
+        width += widths[static_cast<size_t>(c)];
+        if (!logAttrs[c].is_white) inked = width;
+        if (c == lineStart || inked <= limit) continue;
+        int cut = lastBreak;
+        if (cut <= lineStart) {
+            cut = c;
+            while (cut > lineStart && !logAttrs[cut].is_char_break) --cut;
+            if (cut <= lineStart) continue;  // inside the line's first cluster
+        }
+        cutBefore(cut);
+        lineStart = cut;
+        lastBreak = -1;
+        limit = rest;
+        width = inked = 0;
+        c = cut - 1;  // the characters moved count again on the new line
+    }
+    return breaks;
+}
+
+void TRichLayout::layoutPara(int k, int number, ParaLayout& pl) {
+    const TRichParagraph& para = FDoc.Paragraph(k);
+    const PARAFORMAT2& pf = para.Para;
+    pl.Stamp = para.Stamp;
+    pl.Label = RichNumberingLabel(pf, number);
+    if (!pl.Layout) pl.Layout = pango_layout_new(richContext());
+    PangoLayout* layout = pl.Layout;
+    // The paragraph mark's font sets the height of an empty paragraph.
+    PangoFontDescription* base = fontFor(FDoc.Format(para.MarkFormat), 1.0, FDpi);
+    pango_layout_set_font_description(layout, base);
+    setParaText(k, pl, {});
 
     // Indents: the first line at the start indent, the others at start + offset.
     int leftFirst = TwipsToPixels(pf.dxStartIndent);
@@ -390,12 +584,8 @@ void TRichLayout::layoutPara(int k, ParaLayout& pl) {
     const int left = std::min(leftFirst, leftRest);
     pango_layout_set_indent(layout, (leftFirst - leftRest) * PANGO_SCALE);
     const int avail = FWidth - left - right;
-    if (FWrap) {
-        pango_layout_set_width(layout, std::max(1, avail) * PANGO_SCALE);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    } else {
-        pango_layout_set_width(layout, -1);
-    }
+    pango_layout_set_width(layout, -1);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
     pango_layout_set_justify(layout, FWrap && pf.wAlignment == PFA_JUSTIFY);
 
@@ -412,14 +602,32 @@ void TRichLayout::layoutPara(int k, ParaLayout& pl) {
     pango_layout_set_tabs(layout, tabArray);
     pango_tab_array_free(tabArray);
 
+    if (FWrap) {
+        // A paragraph with words too long for a line is broken here, all of
+        // it unless tab stops or justification need pango's own wrapping.
+        const bool allLines =
+            tabs == 0 && para.Text.find(u'\t') == WideString::npos && pf.wAlignment != PFA_JUSTIFY;
+        const int availFirst = FWidth - right - leftFirst, availRest = FWidth - right - leftRest;
+        std::vector<int> breaks = lineBreaks(k, pl, availFirst, availRest, allLines, false);
+        if (!breaks.empty()) setParaText(k, pl, breaks);
+        // Widths estimated letter by letter miss what shaping does to
+        // neighbours; a line that comes out wider than its room has the
+        // paragraph measured shaped.
+        if (!breaks.empty() && allLines && linesOverflow(pl, availFirst, availRest)) {
+            breaks = lineBreaks(k, pl, availFirst, availRest, allLines, true);
+            setParaText(k, pl, breaks);
+        }
+        if (breaks.empty() || !allLines) pango_layout_set_width(layout, std::max(1, avail) * PANGO_SCALE);
+    }
+
     // Lines, with the spacing rule applied to each.
     pl.Lines.clear();
     pl.Widest = 0;
     pl.SpaceBefore = TwipsToPixels(pf.dySpaceBefore);
     int height = pl.SpaceBefore;
-    const int count = pango_layout_get_line_count(layout);
-    for (int i = 0; i < count; ++i) {
-        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+    int i = 0;
+    for (GSList* it = pango_layout_get_lines_readonly(layout); it; it = it->next, ++i) {
+        auto* line = static_cast<PangoLayoutLine*>(it->data);
         PangoRectangle logical;
         pango_layout_line_get_extents(line, nullptr, &logical);
         const int natural = std::max(1, static_cast<int>(std::ceil(logical.height / double(PANGO_SCALE))));
@@ -446,6 +654,7 @@ void TRichLayout::layoutPara(int k, ParaLayout& pl) {
                 break;
         }
         ParaLayout::Line l;
+        l.Pango = line;
         l.Start = pl.toUtf16(line->start_index);
         l.Length = pl.toUtf16(line->start_index + line->length) - l.Start;
         l.Height = h;
@@ -468,37 +677,36 @@ TRichLayout::ParaLayout& TRichLayout::paraLayout(int k) {
 }
 
 void TRichLayout::Update() {
+    // The document's revision names its content: unchanged, so is the layout.
+    if (FLinesValid && FRevision == FDoc.Revision()) return;
     const int n = FDoc.ParagraphCount();
-    bool changed = static_cast<int>(FParas.size()) != n;
-    if (!changed)
-        for (int k = 0; k < n && !changed; ++k) {
-            const ParaLayout& pl = *FParas[static_cast<size_t>(k)];
-            changed = pl.Stamp != FDoc.Paragraph(k).Stamp ||
-                      (FDoc.Paragraph(k).Para.wNumbering > PFN_BULLET &&
-                       pl.Label != RichNumberingLabel(FDoc.Paragraph(k).Para, numberOf(k)));
-        }
-    if (!changed && FLinesValid) return;
     // Reuse the layouts of unchanged paragraphs, wherever they moved.
     std::unordered_map<std::uint64_t, std::unique_ptr<ParaLayout>> old;
     for (auto& pl : FParas)
         if (pl) old.emplace(pl->Stamp, std::move(pl));
     FParas.clear();
     FParas.reserve(static_cast<size_t>(n));
+    // A numbered paragraph counts on from the paragraphs before it with the same numbering.
+    int run = 0;
     for (int k = 0; k < n; ++k) {
         const TRichParagraph& p = FDoc.Paragraph(k);
+        run = k > 0 && FDoc.Paragraph(k - 1).Para.wNumbering == p.Para.wNumbering ? run + 1 : 0;
+        const int number = std::max<int>(1, p.Para.wNumberingStart) + run;
         auto it = old.find(p.Stamp);
         std::unique_ptr<ParaLayout> pl;
         if (it != old.end()) {
             pl = std::move(it->second);
             old.erase(it);
-            if (p.Para.wNumbering && pl->Label != RichNumberingLabel(p.Para, numberOf(k))) layoutPara(k, *pl);
+            if (p.Para.wNumbering && pl->Label != RichNumberingLabel(p.Para, number))
+                layoutPara(k, number, *pl);
         } else {
             pl = std::make_unique<ParaLayout>();
-            layoutPara(k, *pl);
+            layoutPara(k, number, *pl);
         }
         FParas.push_back(std::move(pl));
     }
     rebuildLines();
+    FRevision = FDoc.Revision();
 }
 
 void TRichLayout::rebuildLines() {
@@ -552,10 +760,11 @@ int TRichLayout::LineFromChar(int cp) {
     const int last = k + 1 < static_cast<int>(FParaFirstLine.size())
                          ? FParaFirstLine[static_cast<size_t>(k) + 1]
                          : static_cast<int>(FLines.size());
-    int line = first;
-    for (int i = first + 1; i < last; ++i)
-        if (FLines[static_cast<size_t>(i)].Start <= cp) line = i;
-    return line;
+    // The last of the paragraph's lines starting at or before cp.
+    const auto begin = FLines.begin() + first, end = FLines.begin() + last;
+    const auto it =
+        std::upper_bound(begin + 1, end, cp, [](int c, const TRichLine& l) { return c < l.Start; });
+    return static_cast<int>(it - FLines.begin()) - 1;
 }
 
 int TRichLayout::LineIndex(int line) {
@@ -575,12 +784,12 @@ TPoint TRichLayout::PosFromChar(int cp) {
     const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
     const int off = cp - FDoc.ParagraphStart(line.Para);
     int x = 0;
-    pango_layout_line_index_to_x(pango_layout_get_line_readonly(pl.Layout, lineInPara), pl.toByte(off), FALSE,
-                                 &x);
+    PangoLayoutLine* pline = pl.Lines[static_cast<size_t>(lineInPara)].Pango;
+    pango_layout_line_index_to_x(pline, pl.toByte(off), FALSE, &x);
     const int lineX = pl.Lines[static_cast<size_t>(lineInPara)].X;
     // pango counts x from the layout's edge, which sits at the smaller indent.
     PangoRectangle logical;
-    pango_layout_line_get_extents(pango_layout_get_line_readonly(pl.Layout, lineInPara), nullptr, &logical);
+    pango_layout_line_get_extents(pline, nullptr, &logical);
     return TPoint{lineX + static_cast<int>(std::lround((x - logical.x) / double(PANGO_SCALE))), line.Top};
 }
 
@@ -593,7 +802,7 @@ int TRichLayout::CharFromPos(TPoint p) {
     const TRichLine& line = FLines[static_cast<size_t>(li)];
     ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
     const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
-    PangoLayoutLine* pline = pango_layout_get_line_readonly(pl.Layout, lineInPara);
+    PangoLayoutLine* pline = pl.Lines[static_cast<size_t>(lineInPara)].Pango;
     PangoRectangle logical;
     pango_layout_line_get_extents(pline, nullptr, &logical);
     const int px = (p.X - pl.Lines[static_cast<size_t>(lineInPara)].X) * PANGO_SCALE + logical.x;
@@ -614,7 +823,7 @@ void TRichLayout::drawLine(void* crp, int li, double x, double y, int selMin, in
     ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
     const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
     const auto& l = pl.Lines[static_cast<size_t>(lineInPara)];
-    PangoLayoutLine* pline = pango_layout_get_line_readonly(pl.Layout, lineInPara);
+    PangoLayoutLine* pline = pl.Lines[static_cast<size_t>(lineInPara)].Pango;
     PangoRectangle logical;
     pango_layout_line_get_extents(pline, nullptr, &logical);
     const double lx = x + l.X - logical.x / double(PANGO_SCALE);
@@ -735,6 +944,38 @@ int TRichLayout::FormatRange(FORMATRANGE& fr, bool render) {
     const int next =
         last + 1 < static_cast<int>(FLines.size()) ? FLines[static_cast<size_t>(last) + 1].Start : len;
     return std::min(next, cpMax);
+}
+
+// ---- Layout cache ----
+
+TRichLayout* TRichLayoutCache::Find(const void* Key, std::string_view Source, const CHARFORMAT2& Format) {
+    const auto found = FIndex.find(Key);
+    if (found == FIndex.end()) return nullptr;
+    const auto it = found->second;
+    if (it->Source != Source || CharFormatDifference(it->Format, Format) != 0) return nullptr;
+    FEntries.splice(FEntries.begin(), FEntries, it);
+    return it->Layout.get();
+}
+
+TRichLayout& TRichLayoutCache::Store(const void* Key, std::string_view Source, const CHARFORMAT2& Format,
+                                     const TRichDocument& Doc) {
+    if (const auto found = FIndex.find(Key); found != FIndex.end()) remove(found->second);
+    Entry& e = FEntries.emplace_front();
+    e.Key = Key;
+    e.Source.assign(Source);
+    e.Format = Format;
+    e.Doc = Doc;
+    e.Layout = std::make_unique<TRichLayout>(e.Doc);
+    FIndex.emplace(Key, FEntries.begin());
+    FChars += e.Doc.GetLength() + 1;
+    while (FChars > FBudget && FEntries.size() > 1) remove(std::prev(FEntries.end()));
+    return *e.Layout;
+}
+
+void TRichLayoutCache::remove(std::list<Entry>::iterator it) {
+    FChars -= it->Doc.GetLength() + 1;
+    FIndex.erase(it->Key);
+    FEntries.erase(it);
 }
 
 }  // namespace kiv

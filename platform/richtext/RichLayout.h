@@ -10,12 +10,20 @@
 // format exactly.  Sizes come from twips at the layout's resolution
 // (96 dpi on the screen, the device's for EM_FORMATRANGE), so the same
 // document renders at any resolution without a scaled cairo matrix.
+// Pango wraps ordinary paragraphs; one holding a word too long for a line is
+// measured once and broken here (pango would cut such a word at a cost
+// growing with the square of its length).  The layout is brought up to date
+// only when the document's revision changes, so line queries cost a lookup.
 //
 // Sections: configuration, lines and positions (the EM_ line queries),
-// drawing, EM_FORMATRANGE.
+// drawing, EM_FORMATRANGE, and a cache of laid-out documents for repaints.
 #pragma once
 
+#include <list>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -86,10 +94,24 @@ public:
 private:
     struct ParaLayout;
     ParaLayout& paraLayout(int k);
-    void layoutPara(int k, ParaLayout& pl);
+    // Lays out paragraph k, showing number when it is numbered.
+    void layoutPara(int k, int number, ParaLayout& pl);
+    // The paragraph's text and attributes into its pango layout, with a line
+    // separator before each offset in breaks.
+    void setParaText(int k, ParaLayout& pl, const std::vector<int>& breaks);
+    // Where the lines of a paragraph holding words too long for a line break
+    // (offsets in the paragraph, ascending; none for other paragraphs),
+    // measured once at the lines' widths, Shaped or letter by letter.  With
+    // AllLines every break is decided here; otherwise only the long words
+    // are cut and pango wraps.
+    std::vector<int> lineBreaks(int k, ParaLayout& pl, int availFirst, int availRest, bool AllLines,
+                                bool Shaped);
+    // Whether a line of the paragraph's layout inks past its room.
+    bool linesOverflow(ParaLayout& pl, int availFirst, int availRest);
+    // The side of the square box an embedded object in format f shows as.
+    int objectSide(const CHARFORMAT2& f) const;
     void rebuildLines();
     void drawLine(void* cr, int lineIndex, double x, double y, int selMin, int selMax);
-    int numberOf(int k) const;
 
     const TRichDocument& FDoc;
     int FWidth = 0;
@@ -100,8 +122,44 @@ private:
     std::vector<TRichLine> FLines;
     std::vector<int> FParaFirstLine;
     bool FLinesValid = false;
+    std::uint64_t FRevision = 0;  // the document's when the lines were made
     int FHeight = 0;
     int FWidest = 0;
+};
+
+// Laid-out documents kept for repainting, each under a caller's key (a cell,
+// say) with what it was read from: the source bytes and the character format
+// text without one of its own takes.  Finding the same key with the same
+// source answers the layout kept, so an unchanged document is read and laid
+// out once, not at every paint.  The least recently used go first once the
+// documents kept hold more than CharBudget characters (the latest stays).
+class TRichLayoutCache {
+public:
+    explicit TRichLayoutCache(int CharBudget = 1 << 19) : FBudget(CharBudget) {}
+    TRichLayoutCache(const TRichLayoutCache&) = delete;
+    TRichLayoutCache& operator=(const TRichLayoutCache&) = delete;
+
+    // The layout kept for Key when it was read from Source with Format; none otherwise.
+    TRichLayout* Find(const void* Key, std::string_view Source, const CHARFORMAT2& Format);
+    // Keeps a copy of Doc, read from Source with Format, under Key; answers its layout.
+    TRichLayout& Store(const void* Key, std::string_view Source, const CHARFORMAT2& Format,
+                       const TRichDocument& Doc);
+    int GetCount() const { return static_cast<int>(FEntries.size()); }
+
+private:
+    struct Entry {
+        const void* Key = nullptr;
+        std::string Source;
+        CHARFORMAT2 Format;
+        TRichDocument Doc;
+        std::unique_ptr<TRichLayout> Layout;  // over Doc, which the list never moves
+    };
+    void remove(std::list<Entry>::iterator it);
+
+    std::list<Entry> FEntries;  // the most recently used first
+    std::unordered_map<const void*, std::list<Entry>::iterator> FIndex;
+    int FBudget;
+    long long FChars = 0;
 };
 
 // The stretches of text that read as web or mail addresses ("http://",

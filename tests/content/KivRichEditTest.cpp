@@ -3,6 +3,7 @@
 // stream flags, retry, line breaks and conversions, window recreation,
 // protected text and link clicks.
 #include "../platform/controls/EditTestUtil.h"
+#include "../platform/core/ScalingTestUtil.h"
 #include "content/KivRichEdit.h"
 #include "platform/core/Files.h"
 #include "platform/core/Streams.h"
@@ -252,6 +253,117 @@ TEST_F(KivRichEditTest, ReplaceSelIsUndoableAndSelectsItsInsert) {
     EXPECT_EQ(r->GetSelLength(), 3);
     SendMessage(r->GetHandle(), EM_UNDO, 0, 0);
     EXPECT_EQ(r->GetText(), u"ab");
+}
+
+TEST_F(KivRichEditTest, TextAttributesAssignToAndFromAFont) {
+    TKivRichEdit* r = MakeRich(u"text");
+    r->SetSelection(0, 4, false);
+    TKivTextAttributes* a = r->GetSelAttributes();
+    a->SetName(u"Courier New");
+    a->SetSize(14);
+    a->SetStyle(fsItalic | fsStrikeOut);
+    a->SetColor(clRed);
+    a->SetCharset(GB2312_CHARSET);
+    a->SetPitch(fpFixed);
+    // A font takes the attributes through its own Assign.
+    TFont font;
+    font.Assign(a);
+    EXPECT_EQ(font.GetName(), u"Courier New");
+    EXPECT_EQ(font.GetSize(), 14);
+    EXPECT_EQ(font.GetStyle(), static_cast<TFontStyles>(fsItalic | fsStrikeOut));
+    EXPECT_EQ(font.GetColor(), clRed);
+    EXPECT_EQ(font.GetCharset(), GB2312_CHARSET);
+    EXPECT_EQ(font.GetPitch(), fpFixed);
+
+    // And the attributes take a font through theirs.
+    TFont other;
+    other.SetName(u"Arial");
+    other.SetSize(9);
+    other.SetStyle(fsBold | fsUnderline);
+    other.SetColor(clBlue);
+    a->Assign(&other);
+    EXPECT_EQ(a->GetName(), u"Arial");
+    EXPECT_EQ(a->GetSize(), 9);
+    EXPECT_EQ(a->GetStyle(), static_cast<TFontStyles>(fsBold | fsUnderline));
+    EXPECT_EQ(a->GetColor(), clBlue);
+    r->SetSelection(1, 2, false);
+    EXPECT_EQ(a->GetName(), u"Arial") << "the text took it, not only the object";
+
+    TStringList list;
+    EXPECT_THROW(a->Assign(&list), EConvertError);
+}
+
+TEST_F(KivRichEditTest, ALongWordWrapsAtTheEdgeInProportionToItsLength) {
+    // A word with nowhere to break was cut by looking over the rest of it at
+    // every line: 40,000 letters took 2 s and 120,000 took 13 s to load into
+    // a control that wraps words.  Four times the letters must cost well
+    // under the sixteen times that was.
+    TKivRichEdit* r = MakeRich();
+    r->SetStreamFormat(sfPlainText);
+    const auto load = [&](int letters) {
+        const std::string word(static_cast<size_t>(letters), 'x');
+        return bestSeconds([&] { LoadFrom(r, word); });
+    };
+    const double small = load(3000);
+    const double large = load(12000);
+    EXPECT_LT(large, 8 * small + 0.05) << small << " s for 3,000 letters, " << large << " s for 12,000";
+
+    // Cut where the line is full, the pieces read back as the word.
+    const int lines = r->GetLines()->GetCount();
+    ASSERT_GT(lines, 100);
+    const int piece = r->GetLineLength(0);
+    ASSERT_GT(piece, 10);
+    const double letter = (r->GetCharPos(piece - 1).X - r->GetCharPos(0).X) / double(piece - 1);
+    const TRect client = r->GetClientRect();
+    const double right = r->GetCharPos(piece - 1).X + letter;
+    EXPECT_LE(right, client.Right) << "the piece fits";
+    EXPECT_GT(right + letter, client.Right - 4) << "and fills its line";
+    WideString joined;
+    for (int i = 0; i < lines; ++i) {
+        ASSERT_EQ(r->GetLineIndex(i), static_cast<int>(joined.size())) << "line " << i;
+        const WideString line = r->GetLines()->Get(i);
+        if (i + 1 < lines) {
+            ASSERT_EQ(static_cast<int>(line.size()), piece) << "line " << i;
+        }
+        joined += line;
+    }
+    EXPECT_EQ(joined, WideString(12000, u'x'));
+}
+
+TEST_F(KivRichEditTest, LinesReadInProportionToTheirCount) {
+    // Each line read asked three questions that each walked the whole
+    // document: 20,000 lines took 6 s to read.  Four times the lines must
+    // cost well under sixteen times as much.
+    TKivRichEdit* r = MakeRich();
+    r->SetStreamFormat(sfPlainText);
+    const auto text = [](int count) {
+        std::string t;
+        for (int i = 0; i < count; ++i) t += "line " + std::to_string(i) + "\r\n";
+        return t;
+    };
+    const auto read = [&](int count) {
+        LoadFrom(r, text(count));
+        return bestSeconds([&] { EXPECT_EQ(Utf16ToUtf8(r->GetLines()->GetText()), text(count)); });
+    };
+    const double small = read(2500);
+    const double large = read(10000);
+    EXPECT_LT(large, 8 * small + 0.05) << small << " s for 2,500 lines, " << large << " s for 10,000";
+
+    // The line starts follow every change.
+    TStrings* lines = r->GetLines();
+    lines->Insert(0, u"first");
+    lines->Put(5001, u"changed");
+    lines->Delete(2);
+    EXPECT_EQ(lines->GetCount(), 10000);
+    EXPECT_EQ(lines->Get(0), u"first");
+    EXPECT_EQ(lines->Get(1), u"line 0");
+    EXPECT_EQ(lines->Get(2), u"line 2");
+    EXPECT_EQ(lines->Get(5000), u"changed");
+    EXPECT_EQ(lines->Get(9999), u"line 9999");
+    EXPECT_EQ(r->GetLineIndex(2), 13) << "\"first\", \"line 0\" and their breaks come before";
+    EXPECT_EQ(r->GetLineLength(r->GetLineIndex(5000)), 7);
+    EXPECT_EQ(r->LineFromChar(r->GetLineIndex(9999) + 3), 9999);
+    EXPECT_EQ(r->GetTextRange(r->GetLineIndex(5000), r->GetLineIndex(5001)), u"changed\r");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // spacing, selection changes reported by the grid).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,43 @@ TEST_F(RichCellsTest, PaintShowsTheFormattedRuns) {
     const TRect below = grid->GetCellRect(2, 1);
     for (int x = below.Left + 1; x < below.Right; x += 3)
         EXPECT_FALSE(isRed(canvas->GetPixel(x, below.Top + 3)));
+}
+
+TEST_F(RichCellsTest, RepaintsDrawTheKeptLayoutUntilTheTextChanges) {
+    // A rich cell was read into an editor and laid out again at every paint
+    // (a 20,000-letter paragraph took 2.4 s at each).  A repaint of an
+    // unchanged cell reads nothing now; a change shows at the next paint.
+    TCellInfo* cell = richCell();
+    cell->SetBackColor(clWhite);
+    TCanvas* canvas = grid->GetCanvas();
+    const TRect r = grid->GetCellRect(1, 1);
+    const auto count = [&](bool (*is)(TColor)) {
+        int n = 0;
+        for (int y = r.Top + 1; y < r.Bottom; ++y)
+            for (int x = r.Left + 1; x < r.Right; ++x) n += is(canvas->GetPixel(x, y));
+        return n;
+    };
+    const auto revisions = [&] {
+        std::vector<std::uint64_t> v;
+        TObjList* pool = grid->GetRichEditPool();
+        for (int i = 0; i < pool->GetCount(); ++i)
+            v.push_back(static_cast<TBaseRichEdit*>(pool->Get(i))->Document().Revision());
+        return v;
+    };
+    grid->DrawCell(canvas, cell, 0, 0, false, false);
+    EXPECT_GT(count(isRed), 10);
+    const std::vector<std::uint64_t> before = revisions();
+    grid->DrawCell(canvas, cell, 0, 0, false, false);
+    EXPECT_EQ(revisions(), before) << "no editor read the unchanged cell";
+    EXPECT_GT(count(isRed), 10) << "and it shows as before";
+
+    loadRtf(cell, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 dark words only}");
+    grid->DrawCell(canvas, cell, 0, 0, false, false);
+    EXPECT_EQ(count(isRed), 0) << "the old text is gone";
+    EXPECT_GT(count(isDark), 10) << "the new text shows";
+    cell->SetRichText(u"{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cf1 RED AGAIN}");
+    grid->DrawCell(canvas, cell, 0, 0, false, false);
+    EXPECT_GT(count(isRed), 10) << "as does a text set in place";
 }
 
 // ---- The in-place editor ----

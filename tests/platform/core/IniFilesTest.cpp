@@ -15,6 +15,7 @@
 #include <future>
 
 #include "CoreTestUtil.h"
+#include "ScalingTestUtil.h"
 #include "TempDir.h"
 #include "platform/core/Files.h"
 #include "platform/core/IniFiles.h"
@@ -25,6 +26,7 @@ using namespace kiv;
 using kiv::test::readFile;
 using kiv::test::writeFile;
 using kiv::test::items;
+using kiv::test::bestSeconds;
 using kiv::test::TempDir;
 
 namespace {
@@ -339,31 +341,6 @@ TEST_F(IniFileTest, OnlyRegularFilesAreReadOrWritten) {
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is not replaced";
 }
-
-namespace {
-
-// This thread's processor time in seconds: a scaling check must not depend on
-// how busy the machine is, and time spent waiting for a processor is not the
-// code's.
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// The best of three timings of a run, so that a cache or page-fault hiccup
-// does not decide a scaling check either.
-double bestSeconds(const std::function<void()>& run) {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const double start = threadSeconds();
-        run();
-        best = std::min(best, threadSeconds() - start);
-    }
-    return best;
-}
-
-}  // namespace
 
 TEST_F(IniFileTest, ReadingEverySectionIsLinear) {
     // Every lookup once walked the sections before it: 10,000 sections took

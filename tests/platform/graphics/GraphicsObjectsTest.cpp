@@ -2,6 +2,7 @@
 // they hand to a canvas, and the handle functions.
 #include <gtest/gtest.h>
 
+#include "platform/core/Exceptions.h"
 #include "platform/graphics/GraphicsObjects.h"
 
 namespace kiv {
@@ -72,6 +73,25 @@ TEST(GraphicsObjects, AssignCopiesEveryPropertyAndNotifies) {
     EXPECT_EQ(g.GetColor(), clRed);
     EXPECT_EQ(g.GetPitch(), fpFixed);
     EXPECT_EQ(g.GetOrientation(), 450);
+}
+
+TEST(GraphicsObjects, FontsAssignAsPersistentObjects) {
+    // Through the persistent base a font copies another font and refuses
+    // what it cannot take, naming both classes.
+    TFont f, g;
+    f.SetName(u"Arial");
+    f.SetStyle(fsBold);
+    const TPersistent* source = &f;
+    g.Assign(source);
+    EXPECT_EQ(g.GetName(), u"Arial");
+    EXPECT_EQ(g.GetStyle(), static_cast<TFontStyles>(fsBold));
+    TPen pen;
+    try {
+        g.Assign(static_cast<const TPersistent*>(&pen));
+        FAIL() << "a pen is not a font";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), u"Cannot assign a TPen to a TFont");
+    }
 }
 
 TEST(GraphicsObjects, AssignBetweenResolutionsKeepsThePointSize) {

@@ -282,3 +282,113 @@ TEST(RichLayout, SixHundredDpiScalesTheLayout) {
     EXPECT_NEAR(printer.Height(), screen.Height() * 600 / 96, 4);
     EXPECT_NEAR(printer.PosFromChar(6).X, screen.PosFromChar(6).X * 600.0 / 96, 6);
 }
+
+TEST(RichLayout, LongWordsBreakWhereTheLineIsFull) {
+    // A word with nowhere to break is cut where the next letter would pass
+    // the line's width, on a line of its own after other text, so its pieces
+    // read back as the word.  Each case names the paragraph's first-line
+    // indent in twips and where the long word starts.
+    const std::u16string word(300, u'm');
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int firstIndent;
+        int wordStart;
+    };
+    const Case cases[] = {
+        {"alone", word, 0, 0},
+        {"after a short word", u"ab " + word + u" cd", 0, 3},
+        {"indented first line", word, 720, 0},
+        {"twice in a paragraph", word + u" " + word, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TRichDocument d = layoutDocOf(c.text);
+        PARAFORMAT2 p;
+        p.dwMask = PFM_STARTINDENT;
+        p.dxStartIndent = c.firstIndent;
+        setPara(d, p);
+        TRichLayout l(d);
+        l.SetWidth(200, true);
+        ASSERT_GT(l.LineCount(), 5) << c.name;
+        EXPECT_EQ(l.Line(0).Start, 0) << c.name;
+        if (c.wordStart > 0) {
+            EXPECT_EQ(l.LineIndex(1), c.wordStart) << c.name << ": the word starts a line";
+        }
+        const double letter = (l.PosFromChar(c.wordStart + 5).X - l.PosFromChar(c.wordStart).X) / 5.0;
+        for (int i = 0; i < l.LineCount(); ++i) {
+            const TRichLine& line = l.Line(i);
+            if (i > 0) {
+                EXPECT_EQ(line.Start, l.Line(i - 1).Start + l.Line(i - 1).Length) << c.name << i;
+            }
+            const int end = line.Start + line.Length;
+            // The x after the line's last letter (a space at the end hangs).
+            const int last = d.CharAt(end - 1) == u' ' ? end - 1 : end;
+            const double right = l.PosFromChar(last - 1).X + letter;
+            EXPECT_LE(right, 200.5) << c.name << ": line " << i << " fits";
+            const bool insideWord = d.CharAt(end) == u'm' && d.CharAt(end - 1) == u'm';
+            if (insideWord) {
+                EXPECT_GT(right + letter, 198) << c.name << ": line " << i << " is full";
+            }
+        }
+        EXPECT_EQ(l.Line(l.LineCount() - 1).Start + l.Line(l.LineCount() - 1).Length, d.GetLength())
+            << c.name;
+    }
+}
+
+TEST(RichLayout, BrokenWordsShowNoAddedHyphen) {
+    // Cut for want of room, short or long, a word shows as typed: nothing is
+    // drawn past its last letter on the line.
+    for (const int letters : {20, 300}) {
+        TRichDocument d = layoutDocOf(std::u16string(static_cast<size_t>(letters), u'n'), 400);
+        TRichLayout l(d);
+        l.SetWidth(100, true);
+        ASSERT_GT(l.LineCount(), 1) << letters;
+        TImageCanvas canvas(160, 80);
+        canvas.GetBrush()->SetColor(clWhite);
+        canvas.FillRect(TRect{0, 0, 160, 80});
+        l.Draw(&canvas, TPoint{0, 0}, 0, 80);
+        const TRichLine& first = l.Line(0);
+        const double letter = (l.PosFromChar(first.Length - 1).X - l.PosFromChar(0).X) / (first.Length - 1.0);
+        const int right = static_cast<int>(l.PosFromChar(first.Length - 1).X + letter);
+        EXPECT_FALSE(hasPixel(canvas, TRect{right + 2, first.Top, 160, first.Top + first.Height}, clBlack))
+            << letters << " letters";
+    }
+}
+
+TEST(RichLayout, LineQueriesFollowEveryChangeOfTheDocument) {
+    // One layout kept while the document changes answers for the text as it
+    // is now: every position's line is the last line starting at or before it.
+    TRichDocument d = layoutDocOf(u"one two three four five six seven\rshort\rlast line of text here");
+    TRichLayout l(d);
+    l.SetWidth(90, true);
+    const auto check = [&](const char* step) {
+        ASSERT_GT(l.LineCount(), 3) << step;
+        for (int cp = 0; cp <= d.GetLength(); ++cp) {
+            int expected = 0;
+            for (int i = 0; i < l.LineCount(); ++i)
+                if (l.LineIndex(i) <= cp && d.ParagraphOf(l.LineIndex(i)) == d.ParagraphOf(cp)) expected = i;
+            ASSERT_EQ(l.LineFromChar(cp), expected) << step << " at " << cp;
+        }
+        for (int i = 0; i < l.LineCount(); ++i) {
+            const TRichLine& line = l.Line(i);
+            EXPECT_EQ(l.LineIndex(i), line.Start) << step;
+            EXPECT_EQ(l.LineLength(line.Start), line.Length) << step;
+        }
+        EXPECT_EQ(l.LineIndex(l.LineCount()), -1) << step;
+    };
+    check("first layout");
+    const int before = l.LineCount();
+    d.ReplaceText(0, 0, u"inserted words at the top\r", d.GetCharFormat(0, 0));
+    check("paragraph inserted");
+    EXPECT_GT(l.LineCount(), before);
+    EXPECT_EQ(l.LineFromChar(d.ParagraphStart(1)), l.LineFromChar(d.ParagraphStart(1) - 1) + 1);
+    d.ReplaceText(d.ParagraphStart(2), d.ParagraphStart(3), u"", d.GetCharFormat(0, 0));
+    check("paragraph deleted");
+    CHARFORMAT2 big;
+    big.dwMask = CFM_SIZE;
+    big.yHeight = 400;
+    const int top = l.Line(l.LineCount() - 1).Top;
+    d.SetCharFormat(0, 5, big);
+    check("format changed");
+    EXPECT_GT(l.Line(l.LineCount() - 1).Top, top) << "larger letters push the lines down";
+}
