@@ -17,6 +17,7 @@
 #include "persistence/ZStreams.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/windows/Dialogs.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/content/OleTestFiles.h"
@@ -675,6 +676,40 @@ TEST_F(GridStreamTest, PicturesRichTextUnitsAndHiddenRowsRoundTrip) {
     EXPECT_EQ(other.Cells(7, 2)->PeekRichText()->GetSize(), 9);
     EXPECT_EQ(other.GetUnitType(), utMillimeter);
     EXPECT_EQ(other.GetRowVisible(8), grid->GetRowVisible(8));
+}
+
+// Enhanced and placeable Windows metafiles in cells, columns and the
+// background load back as metafiles of their size.
+TEST_F(GridStreamTest, MetafilePicturesRoundTrip) {
+    fill(*grid);
+    for (const bool enhanced : {true, false}) {
+        SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+        TMetafile drawing;
+        drawing.SetWidth(30);
+        drawing.SetHeight(20);
+        {
+            TMetafileCanvas canvas(&drawing);
+            canvas.Rectangle(2, 2, 28, 18);
+        }
+        drawing.SetEnhanced(enhanced);
+        TPicture picture;
+        picture.SetGraphic(&drawing);
+        grid->Cells(6, 1)->SetGraphic(&picture);
+        grid->GetBackGround()->SetGraphic(&drawing);
+        const std::vector<Byte> first = saved(*grid);
+        TKivGrid other(nullptr);
+        TMemoryStream s;
+        ByteBuilder{first}.into(s);
+        other.LoadFromStream(&s);
+        for (TPicture* loaded : {other.Cells(6, 1)->GetGraphic(), other.GetBackGround()}) {
+            const auto* metafile = dynamic_cast<const TMetafile*>(loaded->GetGraphic());
+            ASSERT_NE(metafile, nullptr);
+            EXPECT_EQ(metafile->GetEnhanced(), enhanced);
+            EXPECT_EQ(loaded->GetWidth(), 30);
+            EXPECT_EQ(loaded->GetHeight(), 20);
+        }
+        EXPECT_EQ(firstDifference(saved(other), first), -1);
+    }
 }
 
 }  // namespace
