@@ -10,6 +10,7 @@
 #include "controls/Inspector.h"
 #include "controls/InspectorDropDown.h"
 #include "platform/controls/Edit.h"
+#include "platform/core/Strings.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ColorTables.h"
 #include "platform/windows/Forms.h"

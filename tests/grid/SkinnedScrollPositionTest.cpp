@@ -9,6 +9,7 @@
 
 #include "controls/KivControlResources.h"
 #include "controls/WScroll.h"
+#include "platform/windows/ScrollBar.h"
 #include "platform/windows/TestInput.h"
 #include "tests/grid/GridTestUtil.h"
 
