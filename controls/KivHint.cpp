@@ -81,6 +81,80 @@ TRect MeasureHintText(TCanvas* Canvas, const WideString& Text, int GW, int GH, b
     return Rect(0, 0, widest + 12, h + 8);
 }
 
+TSize LimitHintBody(int Width, int Height) {
+    const int w = std::clamp(Width, 0, MaxHintSide);
+    const long long tallest = std::min<long long>(MaxHintSide, MaxHintBodyPixels / std::max(w, 1));
+    return TSize{w, static_cast<int>(std::clamp<long long>(Height, 0, tallest))};
+}
+
+namespace {
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// The longest start of a line that fits into Room pixels with "…" after it,
+// with the "…".  A surrogate pair stays whole.
+WideString cutHintLine(TCanvas* Canvas, const WideString& Line, int Room) {
+    // A glyph is rarely narrower than a pixel: a start of Room characters is
+    // the first try, and each try that is too wide shrinks in proportion.
+    std::size_t n = std::min<std::size_t>(Line.size(), static_cast<std::size_t>(std::max(Room, 0)));
+    auto withEllipsis = [&](std::size_t count) { return Line.substr(0, count).append(u"\u2026"); };
+    while (n > 0) {
+        if (isHighSurrogate(Line[n - 1])) {
+            --n;
+            continue;
+        }
+        const int w = CanvasTextWidth(Canvas, withEllipsis(n));
+        if (w <= Room) break;
+        n = std::min(n - 1, static_cast<std::size_t>(static_cast<long long>(n) * Room / w));
+    }
+    return withEllipsis(n);
+}
+
+}  // namespace
+
+WideString FitHintText(TCanvas* Canvas, const WideString& Text, int GW, bool Balloon) {
+    const int marginX = 12, pictureX = GW > 0 ? GW + 6 : 0;
+    const int marginY = (Balloon ? 18 : 8) + (GW > 0 ? 6 : 0);
+    auto room = [&](std::size_t line) { return MaxHintSide - marginX - (line == 0 ? pictureX : 0); };
+    const auto lines = HintLines(Text);
+    std::vector<WideString> kept;
+    std::vector<int> heights;
+    int height = 0, widest = 0;
+    bool changed = false;
+    // The lines that fit the tallest body, each cut to the widest one.  A
+    // line of more characters than that has pixels is cut before anything
+    // measures it whole.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        WideString line = lines[i];
+        if (line.size() > static_cast<std::size_t>(room(i)) || CanvasTextWidth(Canvas, line) > room(i)) {
+            line = cutHintLine(Canvas, line, room(i));
+            changed = true;
+        }
+        const int h = CanvasTextHeight(Canvas, line);
+        if (!kept.empty() && height + h + marginY > MaxHintSide) {
+            changed = true;
+            break;
+        }
+        widest = std::max(widest, CanvasTextWidth(Canvas, line) + (i == 0 ? pictureX : 0));
+        kept.push_back(std::move(line));
+        heights.push_back(h);
+        height += h;
+    }
+    // At that width the area allows fewer lines.
+    const int tallest = LimitHintBody(widest + marginX, MaxHintSide).cy;
+    while (kept.size() > 1 && height + marginY > tallest) {
+        height -= heights.back();
+        kept.pop_back();
+        heights.pop_back();
+        changed = true;
+    }
+    if (!changed) return Text;
+    // The last line shown tells that more follows.
+    const std::size_t last = kept.size() - 1;
+    if (kept.size() < lines.size()) kept[last] = cutHintLine(Canvas, lines[last], room(last));
+    return joinLines(kept, 0, kept.size());
+}
+
 THintDirection ChooseHintDirection(const TRect& WorkArea, int Width, int Height, const TPoint& P,
                                    bool Balloon, THintDirection Preferred) {
     const int d = Balloon ? 16 : 0;
@@ -392,17 +466,21 @@ void TZezaHint::ActivateHintPos(const WideString& Text, const TPoint& P, int Sho
     const int gw = FGraphic->GetWidth() > 0 && FGraphic->GetHeight() > 0 ? FGraphic->GetWidth() : 0;
     const int gh = gw > 0 ? FGraphic->GetHeight() : 0;
 
+    // Never larger than the platform makes a window: a text too long is cut
+    // to fit, and so is a picture or a measured size too large.
+    FDisplayedText = FitHintText(&work, FDisplayedText, gw, balloon);
     TRect body = MeasureHintText(&work, FDisplayedText, gw, gh, balloon);
     const TRect workArea = GetWorkArea();
     const int margin = CursorBottomMargin();
-    auto place = [&](int w, int h) {
-        return PlaceHint(GetHintDirection(workArea, w, h, P, balloon), w, h, P, margin, balloon);
+    auto place = [&](int width, int height) {
+        const TSize s = LimitHintBody(width, height);
+        return PlaceHint(GetHintDirection(workArea, s.cx, s.cy, P, balloon), s.cx, s.cy, P, margin, balloon);
     };
     THintPlacement placed = place(body.Width(), body.Height());
     if (FStyleSource && FStyleSource->OnMeasureRect) {
         TRect b = placed.Body;
         FStyleSource->OnMeasureRect(FStyleSource, b, FDisplayedText);
-        placed = place(std::max(0, b.Width()), std::max(0, b.Height()));
+        placed = place(b.Width(), b.Height());
     }
     TRect w = placed.Window;
     const TPoint origin{w.Left, w.Top};

@@ -8,8 +8,9 @@
 // and style.
 //
 // The layout steps are free functions so they can be checked on their own:
-// MeasureHintText (body size) -> GetHintDirection (side) -> PlaceHint (body,
-// window and pointer) -> RegionFromBitmap (shape).
+// FitHintText (the text cut to the largest hint) -> MeasureHintText (body
+// size) -> GetHintDirection (side) -> PlaceHint (body, window and pointer)
+// -> RegionFromBitmap (shape).
 #pragma once
 
 #include <functional>
@@ -66,6 +67,25 @@ int CursorBottomMargin();
 
 // Splits a text at CR, LF and CR LF.
 std::vector<WideString> HintLines(const WideString& Text);
+
+// The largest hint body, each way: the platform makes no picture wider or
+// taller than 32,767 pixels, and the window adds a balloon's pointer (16)
+// and the work bitmap a line.
+constexpr int MaxHintSide = 32767 - 17;
+// The largest body area: one hint's pictures (work bitmap and window image)
+// stay within a few tens of megabytes.
+constexpr long long MaxHintBodyPixels = 1LL << 23;
+
+// A body size cut to the largest hint: MaxHintSide each way, and no higher
+// than MaxHintBodyPixels allows at that width.
+TSize LimitHintBody(int Width, int Height);
+
+// As much of a text as a body within LimitHintBody shows (measured as
+// MeasureHintText does, with a picture GW wide beside the first line): a
+// line too wide keeps its start and ends in "…"; the lines below the last
+// one that fits are left out, and that one ends in "…".  A text that fits
+// comes back unchanged.
+WideString FitHintText(TCanvas* Canvas, const WideString& Text, int GW, bool Balloon);
 
 // ---- TZezaHint ----
 

@@ -79,6 +79,9 @@ TPictureEditorDlg::TPictureEditorDlg(TComponent* AOwner) : TForm(AOwner) {
     CancelButton = MakeControl<TButton>(this, this, u"CancelButton", 264, 270, 84, 25);
     CancelButton->SetCancel(true);
     CancelButton->SetModalResult(mrCancel);
+    // The dialog opens on OK, so Enter takes the picture as shown (the
+    // first button would load another).
+    SetActiveControl(OKButton);
 
     OpenDialog = new TKivOpenPictureDialog(this);
     OpenDialog->SetName(u"OpenDialog");

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 
 #include "controls/KivControlResources.h"
 #include "platform/core/Strings.h"
@@ -295,8 +296,13 @@ bool skinSetWindowPos(HWND wnd, HWND after, int x, int y, int cx, int cy, UINT f
         TPoint cursor;
         GetCursorPos(cursor);
         if (TScrollRec* under = FindScrollRec(WindowFromPoint(cursor))) {
-            TWScroll::ProcessSkin()->InternalInitWnd(wnd, wtNormal);
-            under->Linked = wnd;
+            // The list opens whatever becomes of its skin: a skin that cannot
+            // be made is left off without a word.
+            try {
+                TWScroll::ProcessSkin()->InternalInitWnd(wnd, wtNormal);
+                if (FindScrollRec(wnd)) under->Linked = wnd;
+            } catch (const std::exception&) {
+            }
         }
     }
     return r;
@@ -401,11 +407,17 @@ void TWScroll::skin(HWND Wnd, TWndType Type, bool Popup) {
     TScrollRec* raw = rec.get();
     FRecords.push_back(std::move(rec));
     SetProp(Wnd, SkinProperty, raw);
-    const HWND parent = GetParent(Wnd);
-    raw->HBar->SetParentWindow(parent);
-    raw->VBar->SetParentWindow(parent);
-    PlaceSkinBar(raw->VBar, Wnd);
-    PlaceSkinBar(raw->HBar, Wnd);
+    try {
+        const HWND parent = GetParent(Wnd);
+        raw->HBar->SetParentWindow(parent);
+        raw->VBar->SetParentWindow(parent);
+        PlaceSkinBar(raw->VBar, Wnd);
+        PlaceSkinBar(raw->HBar, Wnd);
+    } catch (...) {
+        // No half-made skin stays behind: the window goes on unskinned.
+        UnInitWnd(Wnd);
+        throw;
+    }
 }
 
 void TWScroll::InitWnd(HWND Wnd, TWndType Type) { skin(Wnd, Type, false); }
@@ -483,9 +495,21 @@ TDrawScroll::TDrawScroll(TComponent* AOwner, int Kind, HWND Wnd)
     FControlStyle |= csOpaque;
 }
 
+bool TDrawScroll::ShowsWithoutParent() const { return IsWindow(FWnd) && !::kiv::GetParent(FWnd); }
+
 void TDrawScroll::CreateParams(TCreateParams& Params) {
     TCustomPanel::CreateParams(Params);
     Params.ExStyle = WS_EX_TOOLWINDOW;
+    // A bar of a window without a parent is made on that window and then
+    // laid on the desktop (CreateWnd), as the window itself lies: above
+    // every window, never activated.
+    if (!Params.WndParent && ShowsWithoutParent()) Params.WndParent = FWnd;
+}
+
+void TDrawScroll::CreateWnd() {
+    TCustomPanel::CreateWnd();
+    if (!GetParent() && !GetParentWindow() && ::kiv::GetParent(FHandle) == FWnd)
+        ::kiv::SetParent(FHandle, nullptr);
 }
 
 TPoint TDrawScroll::cursorInWindow() const {

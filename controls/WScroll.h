@@ -90,6 +90,10 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    // A window lying on the desktop (a drop-down list) has its bars on the
+    // desktop too.
+    bool ShowsWithoutParent() const override;
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;

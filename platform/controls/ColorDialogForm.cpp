@@ -71,6 +71,9 @@ TColorDialogForm::TColorDialogForm(TChooseColorData& Data) : TForm(nullptr), FDa
     btnHelp = button(this, u"btnHelp", u"帮助(&H)", 136, 236, 60);
     btnHelp->SetVisible((Data.Flags & CC_SHOWHELP) != 0);
     btnHelp->OnClick = [this](TObject* s) { btnHelpClick(s); };
+    // The swatches take no focus: the dialog opens on OK, so Enter takes the
+    // colour shown (not the first button's "define" step).
+    SetActiveControl(btnOK);
 
     // The opened-out part, right of the swatches.
     shpColor = MakeControl<TShape>(this, this, u"shpColor", 212, 26, 176, 60);

@@ -243,6 +243,16 @@ TCustomComboBox::~TCustomComboBox() {
         FDropped = false;
         if (FHandle && GetCapture() == FHandle) ReleaseCapture();
     }
+    // The edit goes while this is still a combo box, so that the focus it
+    // loses on the way reaches no combo box half destroyed; being destroyed,
+    // the combo box takes no note of it.
+    Destroying();
+    if (FEdit) {
+        TComboEdit* edit = FEdit;
+        FEdit = nullptr;
+        edit->SetParent(nullptr);
+        delete edit;
+    }
 }
 
 TStrings* TCustomComboBox::GetItems() const { return FItems.get(); }
@@ -685,6 +695,7 @@ void TCustomComboBox::editTyped() {
 }
 
 void TCustomComboBox::focusChanged(bool gained, HWND other) {
+    if (GetComponentState() & csDestroying) return;
     const HWND edit = FEdit && FEdit->HandleAllocated() ? FEdit->GetHandle() : nullptr;
     // The focus moving between the combo box and its edit is no change.
     if (other && (other == FHandle || other == edit)) return;

@@ -115,6 +115,14 @@ WideString isoText(TDateTime value, TFieldType kind) {
     return FormatDateTime(u"yyyy-mm-dd", value) + u" " + time;
 }
 
+// The progress handler runs every ProgressPeriod instructions of a
+// statement.  One step may run StepBudget periods: some fifty million
+// instructions, about a second.  Counting a table, reading a page of
+// records or finding a record takes a small part of that; a recursive view
+// without end or a query that multiplies tables without bound reaches it.
+constexpr int ProgressPeriod = 1000;
+constexpr Int64 StepBudget = 50'000;
+
 }  // namespace
 
 // ---- Opening and closing ----
@@ -150,7 +158,14 @@ void TSQLiteDataSet::fail(const char* message) const {
     throw EDatabaseError(Format(u"%s (%s)", {Utf8ToUtf16(message), FDatabaseName}));
 }
 
-void TSQLiteDataSet::fail() const { fail(FDb ? sqlite3_errmsg(FDb) : "out of memory"); }
+void TSQLiteDataSet::fail() const { fail(errorText().c_str()); }
+
+std::string TSQLiteDataSet::errorText() const {
+    if (!FDb) return "out of memory";
+    if (sqlite3_errcode(FDb) == SQLITE_INTERRUPT && FProgress > StepBudget)
+        return "the statement was stopped: it ran far longer than reading a table needs";
+    return sqlite3_errmsg(FDb);
+}
 
 sqlite3_stmt* TSQLiteDataSet::prepare(const std::string& sql) const {
     sqlite3_stmt* statement = nullptr;
@@ -159,16 +174,22 @@ sqlite3_stmt* TSQLiteDataSet::prepare(const std::string& sql) const {
     return statement;
 }
 
+int TSQLiteDataSet::step(sqlite3_stmt* statement) {
+    FProgress = 0;
+    return sqlite3_step(statement);
+}
+
 void TSQLiteDataSet::execute(const char* sql) {
+    FProgress = 0;
     if (sqlite3_exec(FDb, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
 }
 
 int TSQLiteDataSet::countRecords() {
     sqlite3_stmt* statement = prepare("SELECT count(*) FROM " + FFrom);
-    const int rc = sqlite3_step(statement);
+    const int rc = step(statement);
     const Int64 count = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
     if (rc != SQLITE_ROW) {
-        const std::string message = sqlite3_errmsg(FDb);
+        const std::string message = errorText();
         sqlite3_finalize(statement);
         fail(message.c_str());
     }
@@ -192,6 +213,10 @@ void TSQLiteDataSet::InternalOpen() {
     try {
         if (rc != SQLITE_OK) fail();
         sqlite3_busy_timeout(FDb, FBusyTimeout);
+        sqlite3_progress_handler(
+            FDb, ProgressPeriod,
+            [](void* self) { return ++static_cast<TSQLiteDataSet*>(self)->FProgress > StepBudget ? 1 : 0; },
+            this);
         bool query = FTableName.empty();
         if (query) {
             // One statement that only reads; a trailing ";" is allowed.
@@ -332,10 +357,10 @@ void TSQLiteDataSet::readRow(sqlite3_stmt* statement, int firstColumn, Variant* 
 void TSQLiteDataSet::InternalReadRecords(int First, int Count, Int64* Keys, Variant* Values) {
     const std::size_t width = FieldDefs.size();
     auto stepInto = [&](sqlite3_stmt* statement, int slot, int keyColumn) {
-        const int rc = sqlite3_step(statement);
+        const int rc = step(statement);
         if (rc == SQLITE_DONE) return false;
         if (rc != SQLITE_ROW) {
-            const std::string message = sqlite3_errmsg(FDb);
+            const std::string message = errorText();
             sqlite3_reset(statement);
             fail(message.c_str());
         }
@@ -414,7 +439,7 @@ int TSQLiteDataSet::InternalFindKey(Int64 Key) {
                 FFrom + " WHERE rowid = ?1)");
     sqlite3_bind_int64(statement, 1, Key);
     int index = -1;
-    if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 1))
+    if (step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 1))
         index = static_cast<int>(sqlite3_column_int64(statement, 0));
     sqlite3_finalize(statement);
     return index;
@@ -467,7 +492,9 @@ void TSQLiteDataSet::bindValue(sqlite3_stmt* statement, int index, const Variant
 }
 
 void TSQLiteDataSet::rollback() {
-    if (!sqlite3_get_autocommit(FDb)) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(FDb)) return;
+    FProgress = 0;
+    sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 int TSQLiteDataSet::InternalPost(int Index, Int64 Key, int, const Variant* Values,
@@ -506,7 +533,7 @@ int TSQLiteDataSet::InternalPost(int Index, Int64 Key, int, const Variant* Value
         for (std::size_t i = 0; i < columns.size(); ++i)
             bindValue(statement, static_cast<int>(i + 1), Values[columns[i]], FieldDefs[columns[i]].DataType);
         if (Index >= 0) sqlite3_bind_int64(statement, static_cast<int>(columns.size() + 1), Key);
-        if (sqlite3_step(statement) != SQLITE_DONE) fail();
+        if (step(statement) != SQLITE_DONE) fail();
         // An edit of a record that another connection deleted is kept, not lost.
         if (Index >= 0 && sqlite3_changes(FDb) == 0) fail("the record was deleted by another connection");
         if (Index < 0) rowid = sqlite3_last_insert_rowid(FDb);
@@ -534,7 +561,7 @@ void TSQLiteDataSet::InternalDelete(int, Int64 Key) {
     try {
         statement = prepare("DELETE FROM " + FTable + " WHERE rowid = ?1");
         sqlite3_bind_int64(statement, 1, Key);
-        if (sqlite3_step(statement) != SQLITE_DONE) fail();
+        if (step(statement) != SQLITE_DONE) fail();
         changes = sqlite3_changes(FDb);
         sqlite3_finalize(statement);
         statement = nullptr;

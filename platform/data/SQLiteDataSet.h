@@ -7,10 +7,12 @@
 // assigned.  Post writes only the assigned fields, with bound parameters, in
 // one transaction.  A query, a read-only file and a table without rowid are
 // read-only.  The data set never changes the database's settings or schema,
-// and never creates a file.
+// and never creates a file.  No statement step runs without end: one that
+// works far longer than reading any table needs is stopped with an error.
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/data/DB.h"
@@ -52,7 +54,9 @@ protected:
 private:
     [[noreturn]] void fail() const;
     [[noreturn]] void fail(const char* message) const;
+    std::string errorText() const;
     sqlite3_stmt* prepare(const std::string& sql) const;
+    int step(sqlite3_stmt* statement);
     void execute(const char* sql);
     void rollback();
     int countRecords();
@@ -67,6 +71,9 @@ private:
     int FBusyTimeout = 5000;
 
     sqlite3* FDb = nullptr;
+    // Calls of the progress handler since the running step began: a step
+    // that runs past its budget is stopped (a recursive view never ends).
+    Int64 FProgress = 0;
     std::string FFrom;   // the quoted table or the query in parentheses
     std::string FTable;  // the quoted table, for writing
     bool FHasRowid = false;

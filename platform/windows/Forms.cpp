@@ -276,6 +276,11 @@ void TCustomForm::CMShowingChanged(TMessage&) {
 void TCustomForm::WMActivate(TMessage& Message) {
     if (LOWORD(Message.WParam) != WA_INACTIVE) {
         FFormState |= fsActivated;
+        // A form that names no active control starts at the first control of
+        // its tab order, so that typing into a freshly shown dialog reaches
+        // its first field; a focus already inside the form stays.
+        if (!FActiveControl && !focusInside(this))
+            FActiveControl = FindNextControl(nullptr, true, true, false);
         if (FActiveControl && FActiveControl->CanFocus()) {
             ::kiv::SetFocus(FActiveControl->GetHandle());
         } else if (GetFocus() == nullptr || GetAncestor(GetFocus(), GA_ROOT) != FHandle) {

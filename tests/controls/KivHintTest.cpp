@@ -264,6 +264,65 @@ TEST_F(KivHintTest, KeptInsideTheWorkArea) {
     EXPECT_GE(r.Top, area.Top);
 }
 
+// A text that would make a window larger than the platform makes one shows
+// its start, cut with "…", and never raises; a measured size too large is
+// cut too.
+TEST_F(KivHintTest, AHintTooLargeForAWindowIsCut) {
+    std::u16string manyLines;
+    for (int i = 0; i < 5000; ++i) manyLines += u"line\r\n";
+    struct Case {
+        const char* name;
+        WideString text;
+        bool measuredHuge;  // OnMeasureRect asks for 100,000 x 100,000
+        std::size_t lines;  // shown; 0: fewer than the text has
+        const char16_t* firstLineStart;
+    };
+    const Case cases[] = {
+        {"one line of 5,000 M", WideString(5000, u'M'), false, 1, u"MMMM"},
+        {"a balloon: a title line and a line of 200,000 characters", u"Title\r\n" + WideString(200000, u'x'),
+         false, 2, u"Title"},
+        {"5,000 lines", manyLines, false, 0, u"line"},
+        {"a short text measured huge", u"Short", true, 1, u"Short"},
+    };
+    TForm form(nullptr);
+    Application->SetMainForm(&form);
+    auto* look = new TKivHint(&form);
+    look->SetHintStyle(hsAuto);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        look->OnMeasureRect = nullptr;
+        if (c.measuredHuge)
+            look->OnMeasureRect = [](TKivHint*, TRect& r, const WideString&) {
+                r = Rect(0, 0, 100000, 100000);
+            };
+        TZezaHint hint(nullptr);
+        ASSERT_NO_THROW(hint.ActivateHintPos(c.text, TPoint{900, 500}, 0));
+        EXPECT_TRUE(IsWindowVisible(hint.GetHandle()));
+        TRect r;
+        GetWindowRect(hint.GetHandle(), r);
+        EXPECT_LE(r.Width(), MaxHintSide);
+        EXPECT_LE(r.Height(), MaxHintSide + 16);
+        EXPECT_LE(static_cast<long long>(r.Width()) * r.Height(), MaxHintBodyPixels + 16LL * r.Width());
+        const auto shown = HintLines(hint.GetDisplayedText());
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0].substr(0, 4), WideString(c.firstLineStart).substr(0, 4));
+        if (c.lines) {
+            EXPECT_EQ(shown.size(), c.lines);
+        } else {
+            EXPECT_LT(shown.size(), HintLines(c.text).size());
+        }
+        // Whatever was cut ends in "…"; a text that fits is shown as it is.
+        if (c.measuredHuge) {
+            EXPECT_EQ(hint.GetDisplayedText(), c.text);
+        } else {
+            EXPECT_EQ(shown.back().back(), u'\u2026');
+        }
+        // The cut text is as wide as the window allows, not far narrower.
+        EXPECT_GT(r.Width(), c.lines == 0 ? 0 : MaxHintSide / 2);
+    }
+    look->OnMeasureRect = nullptr;
+}
+
 TEST_F(KivHintTest, TimedShowEndsAtItsTimeOrAtAKeyThatStillArrives) {
     TForm form(nullptr);
     form.SetBounds(100, 100, 300, 200);

@@ -1,10 +1,13 @@
 // The scroll-bar skin: bar rectangles per style, parts and hit tests, the
 // bar controls over a skinned window, pressing and dragging, the track
-// position reported while dragging, and taking the skin off again.
+// position reported while dragging, taking the skin off again, and a combo
+// box's list skinned when it opens over a skinned window.
 #include <gtest/gtest.h>
 
 #include "controls/WScroll.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/windows/Forms.h"
 #include "platform/windows/FunctionSlots.h"
 #include "platform/windows/TestInput.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
@@ -247,6 +250,71 @@ TEST_F(WScrollTest, StripChoiceAndAShortStripNeverReadOutside) {
     shot.SetSize(17, 83);
     FindScrollRec(h)->VBar->PaintTo(shot.Canvas(), 0, 0);
     skin.UnInitWnd(h);
+}
+
+// A combo box's list lies on the desktop, without a parent.  Opened with
+// the pointer over a skinned window (F4 beside one, or a click on the button
+// of a skinned combo box, as the grid skins its editors) it opens and takes
+// the skin: its bars lie on the desktop over its own, and go with it.
+TEST_F(WScrollTest, AComboListOpenedOverASkinnedWindowOpensSkinned) {
+    struct Case {
+        const char* name;
+        bool skinTheCombo;  // else a window beside it, the pointer resting there
+    };
+    const Case cases[] = {
+        {"F4 with the pointer over a skinned window", false},
+        {"a click on the button of a skinned combo box", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm form(nullptr);
+        form.SetBorderStyle(bsNoneForm);
+        form.SetBounds(100, 100, 400, 300);
+        auto* combo = new TComboBox(&form);
+        combo->SetParent(&form);
+        combo->SetBounds(10, 10, 150, combo->GetHeight());
+        for (int i = 0; i < 40; ++i) combo->GetItems()->Add(u"item");
+        form.Show();
+        HWND beside = CreateWindowEx(0, u"Recorder", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 200, 10, 150,
+                                     200, form.GetHandle(), nullptr, nullptr, nullptr);
+        SetRange(beside, SB_VERT, 0, 999, 100, 0);
+        const HWND skinned = c.skinTheCombo ? combo->GetHandle() : beside;
+        TWScroll skin(nullptr);
+        skin.InitWnd(skinned, wtNormal);
+        if (c.skinTheCombo) {
+            const TRect button = combo->ButtonRect();
+            TestInput::Click(combo->GetHandle(),
+                             TPoint{(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2});
+        } else {
+            TestInput::MouseMove(beside, TPoint{20, 20});
+            combo->SetFocus();
+            TestInput::KeyPress(VK_F4);
+        }
+        ASSERT_TRUE(combo->GetDroppedDown());
+        const HWND list = combo->GetListControl()->GetHandle();
+        ASSERT_TRUE(IsWindowVisible(list));
+        ASSERT_TRUE(GetWindowLong(list, GWL_STYLE) & WS_VSCROLL) << "forty items scroll";
+        const TScrollRec* rec = FindScrollRec(list);
+        ASSERT_NE(rec, nullptr);
+        EXPECT_TRUE(rec->Popup);
+        EXPECT_EQ(FindScrollRec(skinned)->Linked, list);
+        // The vertical bar lies over the list's own, one pixel in.
+        TRect onList, bar;
+        GetWindowRect(list, onList);
+        const HWND vbar = rec->VBar->GetHandle();
+        GetWindowRect(vbar, bar);
+        const TRect own = GetScrollBarRect(list, sbSkinVert);
+        EXPECT_EQ(bar, Rect(onList.Left + own.Left - 1, onList.Top + own.Top + 1, onList.Left + own.Right - 1,
+                            onList.Top + own.Bottom - 1));
+        EXPECT_TRUE(IsWindowVisible(vbar));
+        EXPECT_EQ(WindowFromPoint(TPoint{(bar.Left + bar.Right) / 2, (bar.Top + bar.Bottom) / 2}), vbar);
+        // Closed, the list hides its bars; the skin comes off with the window's.
+        TestInput::KeyPress(VK_ESCAPE);
+        EXPECT_FALSE(combo->GetDroppedDown());
+        EXPECT_FALSE(IsWindowVisible(vbar));
+        skin.UnInitWnd(skinned);
+        EXPECT_EQ(FindScrollRec(list), nullptr);
+    }
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ protected:
         grid->SetParent(form.get());
         grid->SetBounds(0, 0, 580, 380);
         form->Show();
+        // The tests start from the form focused, not its first control, the grid.
+        SetFocus(form->GetHandle());
         test::WindowsTest::Pump();
         ASSERT_TRUE(grid->HandleAllocated());
         for (int c = 0; c < grid->GetCols(); ++c) grid->SetColWidth(c, 100);

@@ -63,6 +63,9 @@ protected:
             grid->SetParent(form.get());
             shapeGrid();
             form->Show();
+            // The form shows with the focus on the grid, its first control;
+            // the tests start from the form itself and focus the grid when they mean to.
+            SetFocus(form->GetHandle());
             Pump();
             ASSERT_TRUE(grid->HandleAllocated());
         } else {

@@ -388,6 +388,32 @@ TEST_F(MouseTest, CellHintsShowOverTheirCellAndGoWhenThePointerLeaves) {
     }
 }
 
+// A cell hint too wide for any window shows its start, cut with "…", on
+// the move that reaches the cell, after a short hint elsewhere.
+TEST_F(MouseTest, AVeryLongCellHintShowsCut) {
+    grid->SetShowHint(true);
+    grid->SetOptions(grid->GetOptions().Exclude(kgoShowHintSymbol));
+    grid->Cells(1, 1)->SetHint(u"short");
+    grid->Cells(2, 2)->SetHint(std::u16string(5000, u'M'));
+    const HWND h = grid->GetHandle();
+    TestInput::MouseMove(h, inside(1, 1));
+    ASSERT_EQ(shownHint(grid.get()), u"short");
+    ASSERT_NO_THROW(TestInput::MouseMove(h, inside(2, 2)));
+    const std::u16string shown = shownHint(grid.get());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.substr(0, 100), std::u16string(100, u'M'));
+    EXPECT_EQ(shown.back(), u'\u2026');
+    EXPECT_LT(shown.size(), 5000u);
+    // The window is one the platform makes, and what of it lies on the
+    // screen shows the hint's colour below the text.
+    const HWND window = grid->GetHintWindow()->GetHandle();
+    TRect r;
+    GetWindowRect(window, r);
+    EXPECT_LE(r.Width(), MaxHintSide);
+    TestInput::Pump();
+    EXPECT_EQ(RenderedPixel(window, 100 - r.Left, r.Height() - 3), ColorToPixel(clInfoBk));
+}
+
 TEST_F(MouseTest, WithTheHintSymbolOnlyTheCornerShowsTheHint) {
     grid->SetShowHint(true);
     grid->SetOptions(grid->GetOptions().Include(kgoShowHintSymbol).Exclude(kgoQuickShowHint));

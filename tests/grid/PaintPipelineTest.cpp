@@ -60,6 +60,8 @@ protected:
         grid->SetParent(form.get());
         grid->SetBounds(0, 0, 400, 300);
         form->Show();
+        // The tests start from the form focused, not its first control, the grid.
+        SetFocus(form->GetHandle());
         Pump();
         ASSERT_TRUE(grid->HandleAllocated());
         grid->OnDrawGridBackground = [this](TObject*, TCanvas*, const TRect& R) {

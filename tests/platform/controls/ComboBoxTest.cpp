@@ -331,6 +331,21 @@ TEST_F(ComboBoxTest, TheEditStyleDropsFromItsButtonOnly) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// Destroyed while its edit has the focus, the combo box hears nothing of the
+// focus the edit loses on the way out (it would be a call into a combo box
+// half destroyed), and the form goes on.
+TEST_F(ComboBoxTest, DestroyedWhileItsEditHasTheFocus) {
+    combo->SetStyle(csDropDown);
+    combo->SetFocus();
+    ASSERT_EQ(GetFocus(), combo->GetEditControl()->GetHandle());
+    delete combo;
+    combo = nullptr;
+    events.clear();
+    ok->SetFocus();
+    TestInput::KeyPress(VK_RETURN);
+    EXPECT_EQ(events, (std::vector<std::string>{"ok"}));
+}
+
 TEST_F(ComboBoxTest, TheListHoldsDropDownCountRowsAndScrollsTheRest) {
     combo->SetDropDownCount(3);
     combo->SetItemIndex(4);

@@ -1,7 +1,8 @@
 // TSQLiteDataSet on databases made in a scratch folder through libsqlite3:
 // field kinds, reading order, round trips, writes of assigned fields only,
-// read-only cases, bad files, failed posts that keep the edit, and the
-// bounded record cache under a million-record buffer window.
+// read-only cases, bad files, failed posts that keep the edit, the bounded
+// record cache under a million-record buffer window, and statements without
+// end stopped at open.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/data/DB.h"
 #include "platform/data/SQLiteDataSet.h"
+#include "tests/platform/data/LimitedRun.h"
 #include "tests/platform/data/SQLiteConnection.h"
 
 using namespace kiv;
@@ -387,4 +389,57 @@ TEST_F(SQLiteFixture, SettingsChangeOnlyWhileClosed) {
     EXPECT_THROW(Data.Open(), EDatabaseError);
     EXPECT_EQ(Db->Scalar("SELECT count(*) FROM people"), "3");
     EXPECT_EQ(Db->Scalar("PRAGMA journal_mode"), "delete");
+}
+
+// ---- Statements without end ----
+
+// A view or a query whose rows never end (or are far too many to count) is
+// stopped at open with a clear error, in a child held to 1 GB and 5 s; the
+// data set stays closed and opens a real table afterwards.
+TEST_F(SQLiteFixture, StatementsWithoutEndAreStoppedAndTheDataSetStaysClosed) {
+    Db->Exec(
+        "CREATE VIEW endless AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x "
+        "FROM "
+        "c;"
+        "CREATE TABLE n (v INTEGER);"
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) INSERT INTO n SELECT "
+        "x "
+        "FROM c;");
+    struct Case {
+        const char* name;
+        const char16_t* table;
+        const char16_t* sql;
+    };
+    const Case cases[] = {
+        {"a recursive view by name", u"endless", u""},
+        {"a query of the view", u"", u"SELECT x * 2 FROM endless WHERE x > 0"},
+        {"a table multiplied by itself four times", u"", u"SELECT a.v FROM n a, n b, n c, n d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TLimitedRun run = test::RunLimited([&] {
+            TSQLiteDataSet data;
+            data.SetDatabaseName(Utf8ToUtf16(Path));
+            data.SetTableName(c.table);
+            data.SetSQL(c.sql);
+            std::string report;
+            try {
+                data.Open();
+                report = "opened";
+            } catch (const EDatabaseError& e) {
+                report = e.what();
+            }
+            report += data.GetActive() ? " | active" : " | closed";
+            data.SetTableName(u"people");
+            data.SetSQL(u"");
+            data.Open();
+            return report + " | then " + std::to_string(data.GetRecordCount());
+        });
+        ASSERT_TRUE(run.Finished) << "timed out: " << run.TimedOut << ", signal " << run.Signal;
+        EXPECT_LT(run.Seconds, 5.0);
+        EXPECT_LT(run.MaxRssKb, 1024L * 1024);
+        EXPECT_NE(run.Report.find("the statement was stopped"), std::string::npos) << run.Report;
+        EXPECT_NE(run.Report.find(Path), std::string::npos) << run.Report;
+        EXPECT_NE(run.Report.find(" | closed | then 3"), std::string::npos) << run.Report;
+    }
 }

@@ -197,6 +197,8 @@ TEST_F(ControlsTest, FocusFollowsSetFocusAndTab) {
     noTab->SetParent(form.get());
     noTab->SetBounds(200, 10, 50, 50);
     noTab->SetTabStop(false);
+    // The form showed with its first control focused; start from the form.
+    SetFocus(form->GetHandle());
     std::vector<std::string> order;
     probe->OnEnter = [&](TObject*) { order.push_back("enter 1"); };
     probe->OnExit = [&](TObject*) { order.push_back("exit 1"); };

@@ -1,10 +1,14 @@
 // The focus as forms keep it (the active control, a control that reports
 // focus for another, focusing the active control while the focus is inside
-// it), a focus change that completes when a kill-focus handler raises, and
-// child windows made parentless as drop-down lists are.
+// it, the first field of a freshly shown form), a focus change that
+// completes when a kill-focus handler raises, and child windows made
+// parentless as drop-down lists are.
+#include <functional>
 #include <stdexcept>
 
 #include "WindowsTestUtil.h"
+#include "platform/controls/Edit.h"
+#include "platform/controls/Label.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/TestInput.h"
 
@@ -113,6 +117,7 @@ TEST_F(FocusTest, AFormBeingDestroyedDropsTheFocusReport) {
     f.SetBorderStyle(bsNoneForm);
     auto* c = new TFocusProbe(&f);
     c->SetParent(&f);
+    c->SetTabStop(false);  // the form shows with the focus on itself
     f.Show();
     f.Refuse = true;
     SetFocus(c->GetHandle());
@@ -124,11 +129,65 @@ TEST_F(FocusTest, AFormBeingDestroyedDropsTheFocusReport) {
 TEST_F(FocusTest, FocusChangeCompletesWhenTheKillFocusHandlerRaises) {
     other->SetFocus();
     other->ThrowOnKillFocus = true;
+    const int before = grid->SetFocusCount;
     EXPECT_THROW(grid->SetFocus(), std::runtime_error);
     EXPECT_TRUE(grid->Focused());
-    EXPECT_EQ(grid->SetFocusCount, 1);
+    EXPECT_EQ(grid->SetFocusCount, before + 1);
     EXPECT_EQ(form->GetActiveControl(), grid);
     other->ThrowOnKillFocus = false;
+}
+
+// ---- The first field of a freshly shown form ----
+
+// Keys typed into a form just shown reach the first field of its tab order
+// that can take them, unless the form names its active control.
+class FirstFieldTest : public WindowsTest {};
+
+TEST_F(FirstFieldTest, TypingIntoAFreshlyShownFormReachesItsFirstField) {
+    struct Case {
+        const char* name;
+        std::function<void(TForm&, TEdit& first, TEdit& second)> arrange;
+        const char16_t* first;  // the two fields' texts after typing "3"
+        const char16_t* second;
+    };
+    const Case cases[] = {
+        {"the first field", [](TForm&, TEdit&, TEdit&) {}, u"3", u""},
+        {"tab order, not creation order", [](TForm&, TEdit&, TEdit& b) { b.SetTabOrder(0); }, u"", u"3"},
+        {"a disabled field is passed over", [](TForm&, TEdit& a, TEdit&) { a.SetEnabled(false); }, u"", u"3"},
+        {"a field out of the tab order is passed over", [](TForm&, TEdit& a, TEdit&) { a.SetTabStop(false); },
+         u"", u"3"},
+        {"the active control the form names", [](TForm& f, TEdit&, TEdit& b) { f.SetActiveControl(&b); }, u"",
+         u"3"},
+        {"no field can take it: the form keeps the focus",
+         [](TForm&, TEdit& a, TEdit& b) {
+             a.SetEnabled(false);
+             b.SetVisible(false);
+         },
+         u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm form(nullptr);
+        form.SetBorderStyle(bsDialog);
+        form.SetBounds(100, 100, 300, 120);
+        auto* label = new TLabel(&form);
+        label->SetParent(&form);
+        label->SetBounds(10, 14, 60, 16);
+        auto* first = new TEdit(&form);
+        first->SetParent(&form);
+        first->SetBounds(80, 10, 100, 22);
+        auto* second = new TEdit(&form);
+        second->SetParent(&form);
+        second->SetBounds(80, 40, 100, 22);
+        c.arrange(form, *first, *second);
+        form.Show();
+        TestInput::TypeText(u"3");
+        EXPECT_EQ(first->GetText(), c.first);
+        EXPECT_EQ(second->GetText(), c.second);
+        if (!*c.first && !*c.second) {
+            EXPECT_EQ(GetFocus(), form.GetHandle());
+        }
+    }
 }
 
 // ---- Popups ----
