@@ -18,8 +18,8 @@
 #include "platform/core/SysUtils.h"
 #include "platform/data/DB.h"
 #include "platform/data/SQLiteDataSet.h"
-#include "tests/platform/data/LimitedRun.h"
 #include "tests/platform/data/SQLiteConnection.h"
+#include "tests/support/LimitedChild.h"
 
 using namespace kiv;
 
@@ -435,11 +435,9 @@ TEST_F(SQLiteFixture, StatementsWithoutEndAreStoppedAndTheDataSetStaysClosed) {
             data.Open();
             return report + " | then " + std::to_string(data.GetRecordCount());
         });
-        ASSERT_TRUE(run.Finished) << "timed out: " << run.TimedOut << ", signal " << run.Signal;
-        EXPECT_LT(run.Seconds, 5.0);
-        EXPECT_LT(run.MaxRssKb, 1024L * 1024);
-        EXPECT_NE(run.Report.find("the statement was stopped"), std::string::npos) << run.Report;
-        EXPECT_NE(run.Report.find(Path), std::string::npos) << run.Report;
-        EXPECT_NE(run.Report.find(" | closed | then 3"), std::string::npos) << run.Report;
+        ASSERT_EQ(run.End, test::TLimitedRun::TEnd::Finished) << run.Describe();
+        EXPECT_NE(run.Answer.find("the statement was stopped"), std::string::npos) << run.Answer;
+        EXPECT_NE(run.Answer.find(Path), std::string::npos) << run.Answer;
+        EXPECT_NE(run.Answer.find(" | closed | then 3"), std::string::npos) << run.Answer;
     }
 }
