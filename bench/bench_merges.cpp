@@ -11,11 +11,10 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
-#include <ctime>
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "bench/BenchStats.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/core/Files.h"
@@ -31,18 +30,6 @@ namespace {
 constexpr int kRows = 1000;
 constexpr int kCols = 100;
 constexpr int kMerges = kRows * kCols / 2;
-
-double processorTime() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double timed(const std::function<void()>& run) {
-    const double start = processorTime();
-    run();
-    return processorTime() - start;
-}
 
 // Rows and columns are inserted and deleted only on a grid with a window.
 std::unique_ptr<TKivGrid> newGrid(TForm* Parent) {
@@ -82,33 +69,34 @@ int main() {
     form.SetBounds(0, 0, 800, 600);
 
     auto grid = newGrid(&form);
-    const double merging = timed([&] { mergeAll(*grid); });
+    const double merging = secondsOf([&] { mergeAll(*grid); });
     ok = ok && listed(*grid) == kMerges;
 
     TMemoryStream stream;
-    const double saving = timed([&] { grid->SaveToStream(&stream, false, true); });
+    const double saving = secondsOf([&] { grid->SaveToStream(&stream, false, true); });
     auto loaded = newGrid(&form);
-    const double loading = timed([&] {
+    const double loading = secondsOf([&] {
         stream.SetPosition(0);
         loaded->LoadFromStream(&stream);
     });
     ok = ok && listed(*loaded) == kMerges;
 
-    const double inserting = timed([&] {
+    const double inserting = secondsOf([&] {
         grid->InsertRow(0, 1, false);
         grid->DeleteRow(0);
     });
     ok = ok && listed(*grid) == kMerges;
 
-    const double wholeSheet = timed([&] { grid->MergeCells(0, 0, kRows - 1, kCols - 1); });
+    const double wholeSheet = secondsOf([&] { grid->MergeCells(0, 0, kRows - 1, kCols - 1); });
     ok = ok && listed(*grid) == 1;
-    const double emptying = timed([&] { loaded->Clear(); });
+    const double emptying = secondsOf([&] { loaded->Clear(); });
     ok = ok && listed(*loaded) == 0;
 
     const std::string path = Utf16ToUtf8(GetTempDir()) + "bench_merges_" + std::to_string(getpid()) + ".xlsx";
     writeWorkbook(path);
     auto imported = newGrid(&form);
-    const double importing = timed([&] { ok = imported->ImportFromExcel(Utf8ToUtf16(path), nullptr) && ok; });
+    const double importing =
+        secondsOf([&] { ok = imported->ImportFromExcel(Utf8ToUtf16(path), nullptr) && ok; });
     ok = ok && imported->GetRows() == kRows && listed(*imported) == kMerges;
     std::remove(path.c_str());
     if (!ok) {
