@@ -17,6 +17,7 @@
 #include "platform/core/Streams.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/platform/core/ScalingTestUtil.h"
+#include "tests/support/LimitedChild.h"
 
 namespace kiv {
 namespace {
@@ -564,12 +565,12 @@ TEST_F(KivGridMergeTest, ManyAreasCostInProportion) {
          }},
         // Unlisting searched the list from its start, and the cells go from
         // the last: each search ran through the whole list.
-        {"unmerging each from the last", 12000, true,
+        {"unmerging each from the last", 16000, true,
          [](TCustomKivGrid& g, int Rows) {
              for (int r = Rows - 1; r >= 0; --r)
                  for (int c = 98; c >= 0; c -= 2) g.Cells(r, c)->SetCols(1);
          }},
-        {"emptying the sheet", 12000, true, [](TCustomKivGrid& g, int) { g.ClearRow(); }},
+        {"emptying the sheet", 16000, true, [](TCustomKivGrid& g, int) { g.ClearRow(); }},
         {"saving and loading the grid", 4000, true,
          [](TCustomKivGrid& g, int) {
              TMemoryStream stream;
@@ -600,10 +601,13 @@ TEST_F(KivGridMergeTest, ManyAreasCostInProportion) {
             }
             return best;
         };
-        const double small = seconds(c.areas);
-        const double large = seconds(4 * c.areas);
+        // Sanitizer and unoptimised builds run many times slower: a quarter
+        // of the areas shows the growth there as well.
+        const int areas = test::limited_child::slowBuild() ? c.areas / 4 : c.areas;
+        const double small = seconds(areas);
+        const double large = seconds(4 * areas);
         EXPECT_LT(large, 8 * small + 0.01)
-            << small << " s for " << c.areas << " areas, " << large << " s for " << 4 * c.areas;
+            << small << " s for " << areas << " areas, " << large << " s for " << 4 * areas;
         EXPECT_EQ(narrow(grid->CheckMergeInvariants()), "");
     }
 }
