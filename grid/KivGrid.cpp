@@ -177,6 +177,9 @@ TCustomKivGrid::TCustomKivGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     FAnchorRow = FAnchorCol = FFarRow = FFarCol = -1;
     FPrevFocusIndex = -1;
     FMergeList = std::make_unique<TObjList>();
+    FMergeIndex = std::make_unique<TMergeIndex>(*FMergeList, [this](const void* Master) {
+        return mergeAreaOf(static_cast<const TCellInfo*>(Master));
+    });
     trace("+MergeList");
     FStreamObjects = std::make_unique<TObjList>();
     trace("+StreamObjects");
@@ -360,6 +363,7 @@ TCustomKivGrid::~TCustomKivGrid() {
     // A "GridCells" value still waiting for Loaded, and its temporary file.
     releasePendingForm();
     trace("-MergeList");
+    FMergeIndex.reset();
     FMergeList.reset();
     trace("-EvaluatingCells");
     FEvaluatingCells.reset();

@@ -36,6 +36,7 @@
 #include "grid/FormulaIndex.h"
 #include "grid/GridTypes.h"
 #include "grid/KivTitlePanel.h"
+#include "grid/MergeIndex.h"
 #include "grid/SortData.h"
 #include "model/CellData.h"
 #include "model/Containers.h"
@@ -181,7 +182,8 @@ public:
     const std::vector<TRowInfo>& GetZoomCols() const { return FZoomCols; }
     TNameList* GetCellNames() const { return FCellNames.get(); }
     TNameList* GetColumnNames() const { return FColumnNames.get(); }
-    TObjList* GetMergeList() const { return FMergeList.get(); }
+    // The merge masters in the order they were listed.
+    TObjList* GetMergeList() const;
     TObjList* GetPagesList() const { return FPagesList.get(); }
     TCellData* GetCellData(int Index) const { return FCellData[Index].get(); }  // 0..2
     VIziDiderazizi* GetExpression() const { return FExpression; }
@@ -652,8 +654,8 @@ public:
     void LowerUpdateCount();
     // Describes the first broken rule of merged areas (areas inside the
     // sheet; covered cells name their master and are 1 x 1; a cell is listed
-    // exactly when it is a master larger than 1 x 1; no two areas overlap);
-    // empty when all hold.
+    // exactly when it is a master larger than 1 x 1; no two areas overlap;
+    // the merge index agrees with the list); empty when all hold.
     WideString CheckMergeInvariants() const;
 
     // ---- Rows and columns ----
@@ -1398,6 +1400,11 @@ public:
     // A cell leaves the merge-master list, the formula-cell list and the
     // dependant lists of the cells its formula refers to.
     void DeleteMergeCell(TCellInfo* Cell);
+    // The span of a listed master was stored: the merge index takes its
+    // area again.  Cells that changed place: the merge index takes every
+    // master's area again before it next answers.
+    void MergeAreaChanged(TCellInfo* Cell);
+    void CellPlacesChanged();
     void DeleteFormulaCell(TCellInfo* Cell);
     void DeleteFormulaCellList(int Row, int Col, const WideString& Text, bool Purge);
     // Frees the page rectangles and empties the pages list.
@@ -1807,6 +1814,8 @@ private:
     void focusInto(const TGridRegion& Region);
     void cutMerges(int First, int Count, bool Horizontal);
     void clearSheet(bool Columns);
+    // A master's area as merging sees it: its span, cut at the sheet's edge.
+    TMergeArea mergeAreaOf(const TCellInfo* Master) const;
     // ---- Structure helpers ----
     enum class TStrip { Whole, Rows, Columns };
     bool refuseOnGrouped(const WideString& Text);
@@ -1948,6 +1957,7 @@ private:
     int FPrevFocusIndex = -1;
     TColor FShadowColor = clBlack;
     std::unique_ptr<TObjList> FMergeList;
+    std::unique_ptr<TMergeIndex> FMergeIndex;  // over FMergeList
     int FTopRow = 0, FLeftCol = 0, FBottomRow = 0, FRightCol = 0;
     int FFixTopRow = 0, FFixLeftCol = 0, FFixBottomRow = 0, FFixRightCol = 0;
     Byte FMergeCross = 0;

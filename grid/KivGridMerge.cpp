@@ -2,13 +2,18 @@
 //
 // The cells keep the spans and cover marks (model/CellMerge.cpp); the grid
 // keeps the list of merge masters, which the cells' span setters maintain
-// through AddMergeCell / DeleteMergeCell.  Merging a rectangle hands its
-// span to the top-left cell; widening a rectangle over touched areas walks
-// the list of masters, never the cells.
+// through AddMergeCell / DeleteMergeCell, and an index over the masters'
+// areas (grid/MergeIndex.h) kept in step with the list and the spans.
+// Merging a rectangle hands its span to the top-left cell; widening a
+// rectangle over touched areas asks the index for the areas meeting it,
+// never walking every master or the cells.  The walks that must visit every
+// master (re-applying spans, cutting before a deletion) walk a copy of the
+// list, skipping masters that left it on the way.
 //
 //   ---- Short batches ----     LowerUpdateCount
-//   ---- Merge list ----        AddMergeCell, DeleteMergeCell, CalMergeCell,
-//                               RestoreDraw, UpdateCrossFlag
+//   ---- Merge list ----        AddMergeCell, DeleteMergeCell, the index's
+//                               notices, CalMergeCell, RestoreDraw,
+//                               UpdateCrossFlag
 //   ---- Widening and merging ---- MergedRegion, InternalGetSelection,
 //                               MergeCells, MergeSelection, SelectCells
 //   ---- Cutting before deletion ---- DelColOfMergeCell, DelRowOfMergeCell
@@ -16,6 +21,7 @@
 //   ---- Consistency ----       CheckMergeInvariants
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "grid/KivGrid.h"
@@ -28,6 +34,14 @@ namespace kiv {
 namespace {
 
 TCellInfo* masterAt(const TObjList& List, int Index) { return static_cast<TCellInfo*>(List.Get(Index)); }
+
+bool areasMeet(const TMergeArea& A, const TGridRegion& R) {
+    return A.Top <= R.LastRow && A.Bottom >= R.FirstRow && A.Left <= R.LastCol && A.Right >= R.FirstCol;
+}
+
+bool areaInside(const TMergeArea& A, const TGridRegion& R) {
+    return A.Top >= R.FirstRow && A.Bottom <= R.LastRow && A.Left >= R.FirstCol && A.Right <= R.LastCol;
+}
 
 }  // namespace
 
@@ -43,46 +57,61 @@ void TCustomKivGrid::LowerUpdateCount() {
 
 // ---- Merge list ----
 
-void TCustomKivGrid::AddMergeCell(TCellInfo* Cell) {
-    if (Cell && FMergeList->IndexOf(Cell) < 0) FMergeList->Add(Cell);
+// Listing and unlisting look the master up in the index, and an unlisted
+// master leaves a hole rather than shifting the list: neither walks it.
+void TCustomKivGrid::AddMergeCell(TCellInfo* Cell) { FMergeIndex->Add(Cell); }
+
+void TCustomKivGrid::DeleteMergeCell(TCellInfo* Cell) { FMergeIndex->Remove(Cell); }
+
+TObjList* TCustomKivGrid::GetMergeList() const {
+    FMergeIndex->Pack();
+    return FMergeList.get();
 }
 
-void TCustomKivGrid::DeleteMergeCell(TCellInfo* Cell) {
-    const int index = FMergeList->IndexOf(Cell);
-    if (index >= 0) FMergeList->Delete(index);
+void TCustomKivGrid::MergeAreaChanged(TCellInfo* Cell) { FMergeIndex->Reindex(Cell); }
+
+void TCustomKivGrid::CellPlacesChanged() { FMergeIndex->MarkMoved(); }
+
+TMergeArea TCustomKivGrid::mergeAreaOf(const TCellInfo* Master) const {
+    // In 64 bits: a damaged record may hold any span.
+    const long long top = Master->GetRow(), left = Master->GetCol();
+    return TMergeArea{static_cast<int>(top), static_cast<int>(left),
+                      static_cast<int>(std::min<long long>(top + Master->GetRows() - 1, FRows - 1)),
+                      static_cast<int>(std::min<long long>(left + Master->GetCols() - 1, FCols - 1))};
 }
 
 void TCustomKivGrid::CalMergeCell() {
-    // Re-applying a span may cover (and so drop) other masters; the walk
-    // goes on from wherever the shrunken list still reaches.
-    for (int i = FMergeList->GetCount() - 1; i >= 0; --i) {
-        i = std::min(i, FMergeList->GetCount() - 1);
-        if (i < 0) break;
-        TCellInfo* master = masterAt(*FMergeList, i);
+    // Re-applying a span may cover (and so drop) other masters; they are
+    // skipped when the walk reaches them.
+    const std::vector<void*> masters = FMergeIndex->Masters();
+    for (auto it = masters.rbegin(); it != masters.rend(); ++it) {
+        if (!FMergeIndex->Contains(*it)) continue;
+        TCellInfo* master = static_cast<TCellInfo*>(*it);
         if (master->GetRows() > 1 || master->GetCols() > 1) {
             master->SetCols(master->GetCols());
             master->SetRows(master->GetRows());
         } else {
-            FMergeList->Delete(i);
+            FMergeIndex->Remove(master);
         }
     }
+    // Every master stands where it will stay: index the areas now rather than
+    // at the next question.
+    FMergeIndex->Refresh();
 }
 
 void TCustomKivGrid::RestoreDraw() {
-    for (int i = FMergeList->GetCount() - 1; i >= 0; --i) masterAt(*FMergeList, i)->RestoreNeedDraw();
+    const std::vector<void*> masters = FMergeIndex->Masters();
+    for (auto it = masters.rbegin(); it != masters.rend(); ++it)
+        static_cast<TCellInfo*>(*it)->RestoreNeedDraw();
 }
 
 void TCustomKivGrid::UpdateCrossFlag() {
     FMergeCross = 0;
     if ((FFixRowCount == 0 && FFixColCount == 0) || FGridType == gtInvoice) return;
-    const Byte wanted = (FFixRowCount > 0 ? mcRows : 0) | (FFixColCount > 0 ? mcCols : 0);
-    for (int i = 0; i < FMergeList->GetCount() && FMergeCross != wanted; ++i) {
-        const TCellInfo* master = masterAt(*FMergeList, i);
-        if (FFixRowCount > 0 && master->GetRow() + master->GetRows() - 1 > FFixRowCount - 1)
-            FMergeCross |= mcRows;
-        if (FFixColCount > 0 && master->GetCol() + master->GetCols() - 1 > FFixColCount - 1)
-            FMergeCross |= mcCols;
-    }
+    // Whether any area reaches past the frozen rows (columns) is whether the
+    // farthest one does.
+    if (FFixRowCount > 0 && FMergeIndex->LastRow() > FFixRowCount - 1) FMergeCross |= mcRows;
+    if (FFixColCount > 0 && FMergeIndex->LastCol() > FFixColCount - 1) FMergeCross |= mcCols;
 }
 
 // ---- Widening and merging ----
@@ -90,22 +119,20 @@ void TCustomKivGrid::UpdateCrossFlag() {
 TGridRegion TCustomKivGrid::MergedRegion(int Row1, int Col1, int Row2, int Col2) const {
     TGridRegion r{std::min(Row1, Row2), std::min(Col1, Col2), std::max(Row1, Row2), std::max(Col1, Col2)};
     // Grow to the union with every area that meets the rectangle without
-    // lying inside it, until a whole walk changes nothing.  An area is taken
-    // as far as it lies inside the sheet.
+    // lying inside it, until a whole round changes nothing.  Growing only
+    // ever takes in areas that the final rectangle holds, so the result does
+    // not depend on the order the areas come in; a round asks the index for
+    // the areas meeting the rectangle as it stands.  An area is taken as far
+    // as it lies inside the sheet.
+    std::vector<void*> meeting;
     for (bool grown = true; grown;) {
         grown = false;
-        for (int i = 0; i < FMergeList->GetCount(); ++i) {
-            const TCellInfo* m = masterAt(*FMergeList, i);
-            const int top = m->GetRow(), left = m->GetCol();
-            const int bottom = std::min(top + m->GetRows() - 1, FRows - 1);
-            const int right = std::min(left + m->GetCols() - 1, FCols - 1);
-            const bool meets =
-                top <= r.LastRow && bottom >= r.FirstRow && left <= r.LastCol && right >= r.FirstCol;
-            const bool inside =
-                top >= r.FirstRow && bottom <= r.LastRow && left >= r.FirstCol && right <= r.LastCol;
-            if (!meets || inside) continue;
-            r = {std::min(r.FirstRow, top), std::min(r.FirstCol, left), std::max(r.LastRow, bottom),
-                 std::max(r.LastCol, right)};
+        FMergeIndex->Meeting(TMergeArea{r.FirstRow, r.FirstCol, r.LastRow, r.LastCol}, meeting);
+        for (void* master : meeting) {
+            const TMergeArea a = mergeAreaOf(static_cast<const TCellInfo*>(master));
+            if (!areasMeet(a, r) || areaInside(a, r)) continue;
+            r = {std::min(r.FirstRow, a.Top), std::min(r.FirstCol, a.Left), std::max(r.LastRow, a.Bottom),
+                 std::max(r.LastCol, a.Right)};
             grown = true;
         }
     }
@@ -220,10 +247,12 @@ void TCustomKivGrid::cutMerges(int First, int Count, bool Horizontal) {
         }
     };
 
-    for (int i = FMergeList->GetCount() - 1; i >= 0; --i) {
-        i = std::min(i, FMergeList->GetCount() - 1);
-        if (i < 0) break;
-        TCellInfo* m = masterAt(*FMergeList, i);
+    // Masters cut off here are appended and not visited again; a master
+    // that left the list on the way is skipped.
+    const std::vector<void*> masters = FMergeIndex->Masters();
+    for (auto it = masters.rbegin(); it != masters.rend(); ++it) {
+        if (!FMergeIndex->Contains(*it)) continue;
+        TCellInfo* m = static_cast<TCellInfo*>(*it);
         m->CheckNil();
         TCellRec& rec = *m->PeekRecord();
         const int start = Horizontal ? m->GetCol() : m->GetRow();
@@ -239,6 +268,7 @@ void TCustomKivGrid::cutMerges(int First, int Count, bool Horizontal) {
             // after the block takes over the rest.
             if (end >= limit || last < end) continue;
             stored = end - start;
+            MergeAreaChanged(m);
             if (Horizontal)
                 makeMaster(m->GetRow(), end, rec.Rows, start + span - end);
             else
@@ -249,6 +279,7 @@ void TCustomKivGrid::cutMerges(int First, int Count, bool Horizontal) {
             const int kept = start + span < end ? First - start : span - Count;
             const int lost = span - kept;
             stored = kept;
+            MergeAreaChanged(m);
             if (Horizontal)
                 makeMaster(m->GetRow(), First, rec.Rows, lost);
             else
@@ -320,13 +351,14 @@ WideString TCustomKivGrid::CheckMergeInvariants() const {
     };
 
     // Which master each position belongs to (-1: none), filled from the list.
+    // A nil entry is the hole a master left (the index counts the holes).
     std::vector<int> owner(static_cast<std::size_t>(std::max(FRows, 0)) * std::max(FCols, 0), -1);
+    std::unordered_set<const TCellInfo*> listed;
     for (int i = 0; i < FMergeList->GetCount(); ++i) {
         const TCellInfo* m = masterAt(*FMergeList, i);
-        if (!m) return fail("merge list entry " + std::to_string(i) + " is nil");
+        if (!m) continue;
         const int row = m->GetRow(), col = m->GetCol();
-        if (FMergeList->IndexOf(const_cast<TCellInfo*>(m)) != i)
-            return fail("master " + at(row, col) + " is listed twice");
+        if (!listed.insert(m).second) return fail("master " + at(row, col) + " is listed twice");
         if (PeekCell(row, col) != m)
             return fail("listed master " + at(row, col) + " is not in its cell slot");
         if (!m->GetNeedDraw()) return fail("listed master " + at(row, col) + " is covered");
@@ -379,7 +411,7 @@ WideString TCustomKivGrid::CheckMergeInvariants() const {
             }
         }
     }
-    return WideString();
+    return fail(FMergeIndex->Check());
 }
 
 }  // namespace kiv

@@ -15,6 +15,7 @@
 // the cover marks come off before the cells travel and CalMergeCell puts
 // them back at the new places.
 #include <algorithm>
+#include <vector>
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
@@ -58,10 +59,12 @@ void TCustomKivGrid::scrollToStart(TScrollBarKind Kind) {
 void TCustomKivGrid::resetMergeAtEdge(int Edge, bool Horizontal) {
     const int limit = Horizontal ? FCols : FRows;
     if (Edge <= 0 || Edge >= limit) return;
-    for (int i = FMergeList->GetCount() - 1; i >= 0; --i) {
-        i = std::min(i, FMergeList->GetCount() - 1);
-        if (i < 0) break;
-        auto* master = static_cast<TCellInfo*>(FMergeList->Get(i));
+    // Masters released here are appended and not visited again; a master
+    // that left the list on the way is skipped.
+    const std::vector<void*> masters = FMergeIndex->Masters();
+    for (auto it = masters.rbegin(); it != masters.rend(); ++it) {
+        if (!FMergeIndex->Contains(*it)) continue;
+        auto* master = static_cast<TCellInfo*>(*it);
         master->CheckNil();
         TCellRec& rec = *master->PeekRecord();
         const int start = Horizontal ? master->GetCol() : master->GetRow();
@@ -76,6 +79,7 @@ void TCustomKivGrid::resetMergeAtEdge(int Edge, bool Horizontal) {
             rec.Cols = Edge - start;
         else
             rec.Rows = Edge - start;
+        MergeAreaChanged(master);
         for (int p = Edge; p < start + span; ++p) {
             TCellInfo* freed = Horizontal ? Cells(row, p) : Cells(p, col);
             if (!freed) continue;

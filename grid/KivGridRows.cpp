@@ -729,6 +729,9 @@ void TCustomKivGrid::Clear() {
 
 void TCustomKivGrid::ClearItem() {
     FTopRow = FLeftCol = FBottomRow = FRightCol = 0;
+    // Every master goes with the cells: the list empties at once instead of
+    // one master at a time as each cell goes.
+    if (FMergeIndex) FMergeIndex->Clear();
     for (int i = FCellList->GetCount() - 1; i >= 0; --i) DeleteItem2(i);
     FCellList->Clear();
     // The destructor empties the embedded lists before it frees the cells.

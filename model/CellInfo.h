@@ -336,8 +336,9 @@ public:
     TCustomKivGrid* GetGrid() const { return FGrid; }
     int GetRow() const { return FRow; }
     int GetCol() const { return FCol; }
-    void SetRow(int Value) { FRow = Value; }
-    void SetCol(int Value) { FCol = Value; }
+    // A new place for the cell; the grid's merge index is told.
+    void SetRow(int Value);
+    void SetCol(int Value);
     bool GetLoading() const { return FLoading; }
     void SetLoading(bool Value) { FLoading = Value; }
 

@@ -6,10 +6,10 @@
 // and names its master.  The span setters keep that true:
 //   SetCols / SetRows -> setSpan: RestoreNeedDraw (old span) -> clamp to the
 //   sheet -> widen over touched merged areas (or hand the combined area to
-//   its top-left cell) -> store inside a short batch -> CalNeedDraw -> repaint
-//   strip -> merge list and cross flags.
+//   its top-left cell) -> store (the grid's merge index told) inside a short
+//   batch -> CalNeedDraw -> repaint strip -> merge list and cross flags.
 //
-//   ---- Span setters ----
+//   ---- Place and span setters ----
 //   ---- Covered-cell marks ----
 //   ---- Rectangles ----      GetRect (screen, frozen bands cut a master),
 //                             GetFR, GetPrintRect
@@ -31,7 +31,19 @@ bool rectsMeet(const TRect& a, const TRect& b) {
 
 }  // namespace
 
-// ---- Span setters ----
+// ---- Place and span setters ----
+
+// A master that changes place moves its area; the grid's merge index takes
+// the areas again before it next answers.
+void TCellInfo::SetRow(int Value) {
+    FRow = Value;
+    FGrid->CellPlacesChanged();
+}
+
+void TCellInfo::SetCol(int Value) {
+    FCol = Value;
+    FGrid->CellPlacesChanged();
+}
 
 void TCellInfo::SetCols(int Value) { setSpan(Value, true); }
 void TCellInfo::SetRows(int Value) { setSpan(Value, false); }
@@ -84,6 +96,7 @@ void TCellInfo::setSpan(int Value, bool Horizontal) {
     // touches repaints one cell at a time; the strip below repaints once.
     if (!Horizontal) grid.RestoreFocus();
     span = n;
+    grid.MergeAreaChanged(this);
     TRect strip;
     grid.IncUpdateCount();
     try {

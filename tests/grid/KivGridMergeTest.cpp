@@ -1,8 +1,10 @@
 // The grid's side of merged areas: merging rectangles and the selection,
 // widening a selection over touched areas, the cross flags, cutting areas
 // before rows or columns go, structure changes with merged areas on the
-// sheet, emptying all rows or columns, and the merge checker itself.  The
-// checker runs after every operation.
+// sheet, emptying all rows or columns, the merge checker itself, and what
+// merging costs with many areas on the sheet.  The checker runs after every
+// operation, and so does widening from a cell of each listed area, which
+// must find that area and nothing more.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,10 @@
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
+#include "platform/core/Streams.h"
 #include "tests/grid/GridTestUtil.h"
+#include "tests/platform/core/ScalingTestUtil.h"
+#include "tests/support/LimitedChild.h"
 
 namespace kiv {
 namespace {
@@ -37,7 +42,17 @@ protected:
         grid->SetRows(8);
         grid->SetCols(8);
     }
-    void expectSound() const { EXPECT_EQ(narrow(grid->CheckMergeInvariants()), ""); }
+    void expectSound() const {
+        EXPECT_EQ(narrow(grid->CheckMergeInvariants()), "");
+        const TObjList& list = *grid->GetMergeList();
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const auto* m = static_cast<const TCellInfo*>(list.Get(i));
+            const TGridRegion area = region(m->GetRow(), m->GetCol(), m->GetRow() + m->GetRows() - 1,
+                                            m->GetCol() + m->GetCols() - 1);
+            EXPECT_EQ(describe(grid->MergedRegion(area.LastRow, area.LastCol, area.LastRow, area.LastCol)),
+                      describe(area));
+        }
+    }
 };
 
 // ---- Merging ----
@@ -202,6 +217,24 @@ INSTANTIATE_TEST_SUITE_P(
                       CrossCase{"Both", gtExcel, 1, 1, region(0, 0, 3, 3), Byte(R | C)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The flags follow the areas as they come and go.
+TEST_F(KivGridMergeTest, CrossFlagsFollowTheAreas) {
+    grid->SetGridType(gtExcel);
+    grid->SetFixRowCount(2);
+    grid->SetFixColCount(2);
+    grid->MergeCells(1, 0, 2, 0);
+    EXPECT_EQ(grid->GetMergeCross(), R);
+    grid->MergeCells(0, 1, 0, 4);
+    EXPECT_EQ(grid->GetMergeCross(), Byte(R | C));
+    grid->Cells(1, 0)->SetRows(1);
+    EXPECT_EQ(grid->GetMergeCross(), C);
+    grid->Cells(0, 1)->SetCols(1);
+    EXPECT_EQ(grid->GetMergeCross(), 0);
+    grid->MergeCells(0, 0, 1, 1);  // inside the frozen corner
+    EXPECT_EQ(grid->GetMergeCross(), 0);
+    expectSound();
+}
+
 // ---- Cutting before deletion ----
 
 TEST_F(KivGridMergeTest, CuttingAnAreaThatRunsPastTheBlock) {
@@ -278,6 +311,42 @@ Step deleteRow(int Index) {
 Step deleteCol(int Index) {
     return [=](TCustomKivGrid& g) { g.DeleteCol(Index); };
 }
+Step merge(int Row1, int Col1, int Row2, int Col2) {
+    return [=](TCustomKivGrid& g) { g.MergeCells(Row1, Col1, Row2, Col2); };
+}
+Step unmerge(int Row, int Col) {
+    return [=](TCustomKivGrid& g) {
+        g.Cells(Row, Col)->SetCols(1);
+        g.Cells(Row, Col)->SetRows(1);
+    };
+}
+Step moveRow(int From, int Count, int To) {
+    return [=](TCustomKivGrid& g) { EXPECT_TRUE(g.MoveRow(From, Count, To)); };
+}
+Step moveCol(int From, int Count, int To) {
+    return [=](TCustomKivGrid& g) { EXPECT_TRUE(g.MoveCol(From, Count, To)); };
+}
+// Saved to a stream and loaded back into the same grid.
+Step reload() {
+    return [](TCustomKivGrid& g) {
+        TMemoryStream stream;
+        g.SaveToStream(&stream, false, true);
+        stream.SetPosition(0);
+        g.LoadFromStream(&stream);
+    };
+}
+// Column 7 numbered from the bottom up, then sorted by it: row r goes to
+// row 7 - r.  A sort wants a cell object in every place of a merged row.
+Step sortUpsideDown() {
+    return [](TCustomKivGrid& g) {
+        for (int r = 0; r < g.GetRows(); ++r) {
+            for (int c = 0; c < g.GetCols(); ++c) g.Cells(r, c);
+            g.Cells(r, 7)->SetText(IntToStr(g.GetRows() - r));
+        }
+        EXPECT_TRUE(g.Sort(7, true));
+        EXPECT_EQ(g.Cells(0, 7)->GetText(), u"1");
+    };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StructureChangeTest,
@@ -310,7 +379,42 @@ INSTANTIATE_TEST_SUITE_P(
                       {insertRow(2, 1), deleteCol(0), insertCol(0, 2), deleteRow(6)},
                       // Inserted columns copy the format of the column after them,
                       // row spans included.
-                      {"0,0:2x1", "0,1:2x1", "0,2:2x1", "5,4:2x3"}}),
+                      {"0,0:2x1", "0,1:2x1", "0,2:2x1", "5,4:2x3"}},
+        StructureCase{"UnmergeTakesTheAreaOut",
+                      {region(1, 1, 2, 3), region(5, 0, 5, 1)},
+                      {unmerge(1, 1), merge(2, 2, 3, 2)},
+                      {"2,2:2x1", "5,0:1x2"}},
+        // The new area swallows the two it overlaps whole; the third stays.
+        StructureCase{"AMergeOverOthersReplacesThem",
+                      {region(0, 0, 0, 1), region(1, 2, 2, 3), region(6, 6, 7, 7)},
+                      {merge(0, 1, 2, 2), merge(3, 3, 6, 6)},
+                      {"0,0:3x4", "3,3:5x5"}},
+        StructureCase{"MovedRowsTakeTheirAreasAlong",
+                      {region(1, 1, 2, 2), region(5, 0, 5, 3)},
+                      {moveRow(1, 2, 6), merge(5, 0, 5, 1)},
+                      {"3,0:1x4", "5,0:2x3"}},
+        StructureCase{"MovedColumnsTakeTheirAreasAlong",
+                      {region(1, 1, 2, 2), region(4, 5, 6, 6)},
+                      {moveCol(1, 2, 0), moveCol(5, 2, 7), merge(6, 4, 6, 6)},
+                      {"1,0:2x2", "4,4:3x4"}},
+        // A sort moves merged blocks only when every row is merged alike.
+        StructureCase{
+            "SortedRowsTakeTheirAreasAlong",
+            {region(0, 0, 0, 1), region(1, 0, 1, 1), region(2, 0, 2, 1), region(3, 0, 3, 1),
+             region(4, 0, 4, 1), region(5, 0, 5, 1), region(6, 0, 6, 1), region(7, 0, 7, 1)},
+            {sortUpsideDown(), merge(3, 1, 3, 2)},
+            {"0,0:1x2", "1,0:1x2", "2,0:1x2", "3,0:1x3", "4,0:1x2", "5,0:1x2", "6,0:1x2", "7,0:1x2"}},
+        // Areas made anew on emptied and regrown sheets meet only each other.
+        StructureCase{"EmptiedSheetsForgetTheirAreas",
+                      {region(1, 1, 2, 2), region(4, 4, 5, 5)},
+                      {[](TCustomKivGrid& g) { g.ClearRow(); }, [](TCustomKivGrid& g) { g.SetRows(8); },
+                       merge(2, 2, 2, 3), [](TCustomKivGrid& g) { g.ClearCol(); },
+                       [](TCustomKivGrid& g) { g.SetCols(8); }, merge(5, 5, 6, 5)},
+                      {"5,5:2x1"}},
+        StructureCase{"LoadedAreasAreWidenedOver",
+                      {region(1, 1, 2, 2), region(4, 0, 4, 3)},
+                      {reload(), merge(2, 2, 3, 2), reload(), merge(4, 3, 5, 4)},
+                      {"1,1:3x2", "4,0:2x5"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Emptying ----
@@ -418,6 +522,95 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "covered by no listed master"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Many areas ----
+
+// One-row areas of two cells, side by side across 100 columns, in Rows rows.
+void mergePairs(TCustomKivGrid& Grid, int Rows) {
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < 100; c += 2) Grid.MergeCells(r, c, r, c + 1);
+}
+
+// Setting, looking up and dropping spans, and the structure changes and
+// streams around them, cost in proportion to the areas they concern.  The
+// merge list was walked for every span set, looked up or unlisted: four
+// times the areas took sixteen times as long (50,000 areas took 10 s to
+// merge and 24 s to load).
+TEST_F(KivGridMergeTest, ManyAreasCostInProportion) {
+    struct Case {
+        const char* name;
+        int areas;    // timed with these and four times as many
+        bool merged;  // the areas are on the sheet before the timing starts
+        std::function<void(TCustomKivGrid&, int Rows)> run;
+    };
+    const Case cases[] = {
+        {"merging one by one in a batch", 4000, false,
+         [](TCustomKivGrid& g, int Rows) {
+             g.BeginUpdate();
+             mergePairs(g, Rows);
+             g.EndUpdate();
+         }},
+        // Each span set outside a batch works out whether areas reach past
+        // the frozen columns; here none does.
+        {"merging one by one beside frozen columns", 4000, false,
+         [](TCustomKivGrid& g, int Rows) {
+             g.SetGridType(gtExcel);
+             g.SetFixColCount(100);
+             mergePairs(g, Rows);
+         }},
+        {"widening a cell of each area", 4000, true,
+         [](TCustomKivGrid& g, int Rows) {
+             for (int r = 0; r < Rows; ++r)
+                 for (int c = 0; c < 100; c += 2) g.InternalGetSelection(r, c + 1, r, c + 1);
+         }},
+        // Unlisting searched the list from its start, and the cells go from
+        // the last: each search ran through the whole list.
+        {"unmerging each from the last", 16000, true,
+         [](TCustomKivGrid& g, int Rows) {
+             for (int r = Rows - 1; r >= 0; --r)
+                 for (int c = 98; c >= 0; c -= 2) g.Cells(r, c)->SetCols(1);
+         }},
+        {"emptying the sheet", 16000, true, [](TCustomKivGrid& g, int) { g.ClearRow(); }},
+        {"saving and loading the grid", 4000, true,
+         [](TCustomKivGrid& g, int) {
+             TMemoryStream stream;
+             g.SaveToStream(&stream, false, true);
+             stream.SetPosition(0);
+             g.LoadFromStream(&stream);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        // The best of three timings, each on a sheet made afresh.
+        const auto seconds = [&](int Areas) {
+            const int rows = Areas / 50;
+            double best = 1e9;
+            for (int i = 0; i < 3; ++i) {
+                grid->SetRows(0);
+                grid->SetCols(100);
+                grid->SetRows(rows);
+                if (c.merged) {
+                    grid->BeginUpdate();
+                    mergePairs(*grid, rows);
+                    grid->EndUpdate();
+                }
+                const double start = test::threadSeconds();
+                c.run(*grid, rows);
+                best = std::min(best, test::threadSeconds() - start);
+            }
+            return best;
+        };
+        // Sanitizer and unoptimised builds run many times slower: a quarter
+        // of the areas shows the growth there as well.
+        const int areas = test::limited_child::slowBuild() ? c.areas / 4 : c.areas;
+        const double small = seconds(areas);
+        const double large = seconds(4 * areas);
+        EXPECT_LT(large, 8 * small + 0.01)
+            << small << " s for " << areas << " areas, " << large << " s for " << 4 * areas;
+        EXPECT_EQ(narrow(grid->CheckMergeInvariants()), "");
+    }
+}
 
 }  // namespace
 }  // namespace kiv

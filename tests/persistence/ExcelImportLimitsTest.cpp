@@ -45,7 +45,8 @@ protected:
     }
     // The import of the package `make` gives (of its used range, or of the
     // rows up to `lastRow`), in a child: "refused" or "loaded", then the
-    // grid's size and its first and last cells' texts.
+    // grid's size and its first and last cells' texts, and how many merged
+    // areas it holds when it holds any.
     std::string Import(const std::function<test::TPackageParts()>& make, int lastRow = -1) {
         const std::string path = dir.NativeFile("book.xlsx");
         test::WritePackage(path, make(), 1);
@@ -57,6 +58,8 @@ protected:
             if (rows > 0 && cols > 0)
                 out += " " + Utf16ToUtf8(grid->Cells(0, 0)->GetText()) + "/" +
                        Utf16ToUtf8(grid->Cells(rows - 1, cols - 1)->GetText());
+            if (const int merged = grid->GetMergeList()->GetCount())
+                out += " " + std::to_string(merged) + " merged";
             return out;
         });
         return run.Describe();
@@ -183,7 +186,7 @@ TEST_F(ExcelImportLimitsTest, ColumnRangesAndMergesLoadInProportionToTheFile) {
              return test::OneSheetPackage("<sheetData/><mergeCells>" + merges + "</mergeCells>");
          },
          -1, kRefused},
-        {"the first hundred rows of 200,000 merged areas",
+        {"200,000 merged areas over the whole grid",
          [] {
              // Pairs of cells across 100 columns, down 4,000 rows.
              const std::string merges = Repeat(200000, [](int i) {
@@ -194,7 +197,7 @@ TEST_F(ExcelImportLimitsTest, ColumnRangesAndMergesLoadInProportionToTheFile) {
                                           Cell("A1", "<is><t>top</t></is>", " t=\"inlineStr\"") +
                                           "</row></sheetData><mergeCells>" + merges + "</mergeCells>");
          },
-         99, "finished: loaded 100x100 top/"},
+         -1, "finished: loaded 4000x100 top/ 200000 merged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

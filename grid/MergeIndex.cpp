@@ -1,0 +1,263 @@
+// TMergeIndex: the merge masters' list and the index over their areas (see
+// the header for the shape).
+//
+//   ---- The list ----        Add, Remove, Reindex, Clear, Pack, Masters
+//   ---- The index ----       index / unindex one entry, rebuild, MarkMoved,
+//                             Refresh, Meeting, LastRow, LastCol
+//   ---- Consistency ----     Check
+#include "grid/MergeIndex.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+namespace kiv {
+
+namespace {
+
+// Whether an area takes slots in the row buckets.
+bool takesSlots(const TMergeArea& Area) { return !Area.Empty() && Area.Top >= 0; }
+
+std::string describeArea(const TMergeArea& Area) {
+    return "rows " + std::to_string(Area.Top) + "-" + std::to_string(Area.Bottom) + ", columns " +
+           std::to_string(Area.Left) + "-" + std::to_string(Area.Right);
+}
+
+void countDown(std::map<int, int>& Tally, int Key) {
+    const auto found = Tally.find(Key);
+    if (found != Tally.end() && --found->second <= 0) Tally.erase(found);
+}
+
+}  // namespace
+
+TMergeIndex::TMergeIndex(TObjList& List, TAreaOf AreaOf) : FList(List), FAreaOf(std::move(AreaOf)) {}
+
+// ---- The list ----
+
+void TMergeIndex::Add(void* Master) {
+    if (!Master) return;
+    const auto found = FEntries.find(Master);
+    if (found != FEntries.end()) {
+        Reindex(Master);
+        return;
+    }
+    const auto added = FEntries.emplace(Master, TEntry{FList.GetCount(), TMergeArea{}}).first;
+    try {
+        FList.Add(Master);
+    } catch (...) {
+        FEntries.erase(added);
+        throw;
+    }
+    index(Master, added->second);
+}
+
+void TMergeIndex::Remove(const void* Master) {
+    const auto found = FEntries.find(Master);
+    if (found == FEntries.end()) return;
+    unindex(Master, found->second);
+    FList.Put(found->second.Position, nullptr);
+    FEntries.erase(found);
+    ++FHoles;
+    dropTrailingHoles();
+    // Squeezed once the holes outnumber the masters: each squeeze follows as
+    // many removals as it moves entries.
+    if (FHoles > 16 && FHoles > Count()) Pack();
+}
+
+void TMergeIndex::Reindex(const void* Master) {
+    const auto found = FEntries.find(Master);
+    if (found == FEntries.end()) return;
+    unindex(Master, found->second);
+    index(Master, found->second);
+}
+
+void TMergeIndex::Clear() {
+    FEntries.clear();
+    std::vector<std::vector<TSlot>>().swap(FRowSlots);
+    FLastRows.clear();
+    FLastCols.clear();
+    FList.Clear();
+    FHoles = 0;
+    FStale = false;
+}
+
+void TMergeIndex::dropTrailingHoles() {
+    int count = FList.GetCount();
+    while (count > 0 && FHoles > 0 && FList.Get(count - 1) == nullptr) {
+        --count;
+        --FHoles;
+    }
+    FList.SetCount(count);
+}
+
+void TMergeIndex::Pack() {
+    if (FHoles == 0) return;
+    int to = 0;
+    for (int from = 0; from < FList.GetCount(); ++from) {
+        void* master = FList.Get(from);
+        if (!master) continue;
+        const auto found = FEntries.find(master);
+        if (found != FEntries.end()) found->second.Position = to;
+        FList.Put(to++, master);
+    }
+    FList.SetCount(to);
+    FHoles = 0;
+}
+
+std::vector<void*> TMergeIndex::Masters() const {
+    std::vector<void*> masters;
+    masters.reserve(FEntries.size());
+    for (int i = 0; i < FList.GetCount(); ++i)
+        if (void* master = FList.Get(i)) masters.push_back(master);
+    return masters;
+}
+
+// ---- The index ----
+
+void TMergeIndex::index(const void* Master, TEntry& Entry) {
+    // A stale index is rebuilt from the entries as a whole.
+    if (FStale) return;
+    Entry.Area = FAreaOf(Master);
+    const TMergeArea& area = Entry.Area;
+    if (!takesSlots(area)) return;
+    try {
+        if (static_cast<std::size_t>(area.Bottom) >= FRowSlots.size())
+            FRowSlots.resize(static_cast<std::size_t>(area.Bottom) + 1);
+        void* master = const_cast<void*>(Master);
+        for (int row = area.Top; row <= area.Bottom; ++row)
+            FRowSlots[static_cast<std::size_t>(row)].push_back(
+                TSlot{master, area.Top, area.Left, area.Right});
+        ++FLastRows[area.Bottom];
+        ++FLastCols[area.Right];
+    } catch (...) {
+        // Half indexed: everything is taken again at the next question.
+        FStale = true;
+        throw;
+    }
+}
+
+void TMergeIndex::unindex(const void* Master, const TEntry& Entry) {
+    if (FStale || !takesSlots(Entry.Area)) return;
+    const TMergeArea& area = Entry.Area;
+    for (int row = area.Top; row <= area.Bottom; ++row) {
+        std::vector<TSlot>& slots = FRowSlots[static_cast<std::size_t>(row)];
+        const auto slot =
+            std::find_if(slots.begin(), slots.end(), [Master](const TSlot& s) { return s.Master == Master; });
+        if (slot == slots.end()) continue;
+        *slot = slots.back();
+        slots.pop_back();
+    }
+    countDown(FLastRows, area.Bottom);
+    countDown(FLastCols, area.Right);
+}
+
+void TMergeIndex::rebuild() {
+    std::vector<std::vector<TSlot>>().swap(FRowSlots);
+    FLastRows.clear();
+    FLastCols.clear();
+    FStale = false;
+    // In list order, so that the buckets come out the same every time.
+    for (int i = 0; i < FList.GetCount(); ++i) {
+        void* master = FList.Get(i);
+        if (!master) continue;
+        const auto found = FEntries.find(master);
+        if (found != FEntries.end()) index(master, found->second);
+    }
+}
+
+void TMergeIndex::MarkMoved() {
+    if (!FEntries.empty()) FStale = true;
+}
+
+void TMergeIndex::Refresh() {
+    if (FStale) rebuild();
+}
+
+void TMergeIndex::Meeting(const TMergeArea& Area, std::vector<void*>& Out) {
+    Out.clear();
+    Refresh();
+    if (Area.Empty() || FRowSlots.empty() || Area.Bottom < 0) return;
+    const int first = std::max(Area.Top, 0);
+    const int last =
+        static_cast<int>(std::min<long long>(Area.Bottom, static_cast<long long>(FRowSlots.size()) - 1));
+    for (int row = first; row <= last; ++row) {
+        for (const TSlot& slot : FRowSlots[static_cast<std::size_t>(row)]) {
+            // Each area is answered from the first of its rows inside Area.
+            if (slot.Left <= Area.Right && slot.Right >= Area.Left && row == std::max(slot.Top, first))
+                Out.push_back(slot.Master);
+        }
+    }
+}
+
+int TMergeIndex::LastRow() {
+    Refresh();
+    return FLastRows.empty() ? -1 : FLastRows.rbegin()->first;
+}
+
+int TMergeIndex::LastCol() {
+    Refresh();
+    return FLastCols.empty() ? -1 : FLastCols.rbegin()->first;
+}
+
+// ---- Consistency ----
+
+std::string TMergeIndex::Check() const {
+    int holes = 0;
+    for (int i = 0; i < FList.GetCount(); ++i) {
+        void* master = FList.Get(i);
+        if (!master) {
+            ++holes;
+            continue;
+        }
+        const auto found = FEntries.find(master);
+        if (found == FEntries.end())
+            return "merge list place " + std::to_string(i) + " holds a master the merge index does not know";
+        if (found->second.Position != i)
+            return "the master at merge list place " + std::to_string(i) + " is indexed at place " +
+                   std::to_string(found->second.Position);
+    }
+    if (holes != FHoles)
+        return "the merge list has " + std::to_string(holes) + " holes, the merge index counts " +
+               std::to_string(FHoles);
+    if (FList.GetCount() - holes != Count())
+        return "the merge index knows " + std::to_string(Count()) + " masters, the merge list holds " +
+               std::to_string(FList.GetCount() - holes);
+    if (FStale) return {};
+
+    std::size_t slots = 0;
+    std::map<int, int> lastRows, lastCols;
+    for (const auto& [master, entry] : FEntries) {
+        const TMergeArea now = FAreaOf(master);
+        const std::string place = "the master at merge list place " + std::to_string(entry.Position);
+        if (!(now == entry.Area))
+            return place + " is indexed under " + describeArea(entry.Area) + " but covers " +
+                   describeArea(now);
+        if (!takesSlots(now)) continue;
+        for (int row = now.Top; row <= now.Bottom; ++row) {
+            const auto count = static_cast<std::size_t>(row) < FRowSlots.size()
+                                   ? std::count_if(FRowSlots[static_cast<std::size_t>(row)].begin(),
+                                                   FRowSlots[static_cast<std::size_t>(row)].end(),
+                                                   [&](const TSlot& s) {
+                                                       return s.Master == master && s.Top == now.Top &&
+                                                              s.Left == now.Left && s.Right == now.Right;
+                                                   })
+                                   : 0;
+            if (count != 1)
+                return place + " has " + std::to_string(count) + " slots in the bucket of row " +
+                       std::to_string(row);
+        }
+        slots += static_cast<std::size_t>(now.Bottom - now.Top + 1);
+        ++lastRows[now.Bottom];
+        ++lastCols[now.Right];
+    }
+    std::size_t held = 0;
+    for (const std::vector<TSlot>& bucket : FRowSlots) held += bucket.size();
+    if (held != slots)
+        return "the merge index's row buckets hold " + std::to_string(held) + " slots for " +
+               std::to_string(slots) + " rows of areas";
+    if (lastRows != FLastRows || lastCols != FLastCols)
+        return "the merge index's tallies of last rows and columns are off";
+    return {};
+}
+
+}  // namespace kiv
