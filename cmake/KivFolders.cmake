@@ -38,9 +38,9 @@ function(kiv_add_test_folder dir)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    # Test code needs no -O3: at -O1 the test files compile in about half
-    # the time, and the library they test keeps its release flags.
-    target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+    # Test code needs no optimising: unoptimised, the test files compile in
+    # a third of the time, and the library they test keeps its release flags.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O0>)
     kiv_unity(${name})
     # One ctest entry per executable: the tests are quick, and starting a
     # sanitizer process per test case would cost more than the tests.

@@ -226,7 +226,10 @@ std::string TMergeIndex::Check() const {
 
     std::size_t slots = 0;
     std::map<int, int> lastRows, lastCols;
-    for (const auto& [master, entry] : FEntries) {
+    for (const auto& listed : FEntries) {
+        // Named apart: the counting lambda below captures the master.
+        const void* const master = listed.first;
+        const TEntry& entry = listed.second;
         const TMergeArea now = FAreaOf(master);
         const std::string place = "the master at merge list place " + std::to_string(entry.Position);
         if (!(now == entry.Area))

@@ -40,7 +40,15 @@
 
 #include "platform/core/Strings.h"
 
+// AddressSanitizer as GCC and as clang announce it.
 #if defined(__SANITIZE_ADDRESS__)
+#define KIV_TEXT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIV_TEXT_ASAN 1
+#endif
+#endif
+#if defined(KIV_TEXT_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -122,7 +130,7 @@ TextSystem& Text() {
         FcConfig* config = nullptr;
         if (!system.ConfigFile.empty()) {
             config = FcConfigCreate();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KIV_TEXT_ASAN)
             // fontconfig's parser drops a few patterns of the system files'
             // selectfont rules without freeing them; they would outlive the
             // process anyway, so the leak checker is told to look away.
@@ -130,7 +138,7 @@ TextSystem& Text() {
 #endif
             const bool loaded = FcConfigParseAndLoad(
                 config, reinterpret_cast<const FcChar8*>(system.ConfigFile.c_str()), FcTrue);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KIV_TEXT_ASAN)
             __lsan_enable();
 #endif
             if (!loaded || !FcConfigBuildFonts(config)) {

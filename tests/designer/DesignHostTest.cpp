@@ -188,7 +188,8 @@ TEST_F(DesignHostTest, EditorsAreFoundForTheirClasses) {
             continue;
         }
         ASSERT_NE(editor, nullptr) << c.name;
-        EXPECT_EQ(DesignTypeName(typeid(*editor)), Utf8ToUtf16(c.editor)) << c.name;
+        const auto& made = *editor;
+        EXPECT_EQ(DesignTypeName(typeid(made)), Utf8ToUtf16(c.editor)) << c.name;
     }
 }
 

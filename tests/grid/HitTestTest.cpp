@@ -29,7 +29,7 @@ protected:
     }
     int colAt(int X, int Y = 45) {
         int col = -2;
-        grid->ToMoveCol(TPoint(X, Y), col);
+        grid->ToMoveCol(Point(X, Y), col);
         return col;
     }
 };
@@ -53,7 +53,7 @@ TEST_F(HitTestTest, ColumnBorderWithinTwoPixels) {
         EXPECT_EQ(colAt(c.X), c.Col);
     }
     int col = 0;
-    EXPECT_FALSE(grid->ToMoveCol(TPoint(160, 80), col));  // below the zone row
+    EXPECT_FALSE(grid->ToMoveCol(Point(160, 80), col));  // below the zone row
     EXPECT_EQ(col, -1);
 }
 
@@ -84,23 +84,23 @@ TEST_F(HitTestTest, VetoKeepsTheColumnFound) {
         CanChange = false;
     };
     int col = -1;
-    EXPECT_FALSE(grid->ToMoveCol(TPoint(160, 45), col));
+    EXPECT_FALSE(grid->ToMoveCol(Point(160, 45), col));
     EXPECT_EQ(col, 1);
     EXPECT_EQ(asked, 1);
 }
 
 TEST_F(HitTestTest, RowBorderInTheBandOfTheResizeColumn) {
     int row = -2;
-    EXPECT_TRUE(grid->ToMoveRow(TPoint(50, 77), row));
+    EXPECT_TRUE(grid->ToMoveRow(Point(50, 77), row));
     EXPECT_EQ(row, 1);
-    EXPECT_FALSE(grid->ToMoveRow(TPoint(50, 80), row));
-    EXPECT_FALSE(grid->ToMoveRow(TPoint(150, 76), row));  // outside column 0's band
+    EXPECT_FALSE(grid->ToMoveRow(Point(50, 80), row));
+    EXPECT_FALSE(grid->ToMoveRow(Point(150, 76), row));  // outside column 0's band
     grid->SetResizeRowOnCol(1);
-    EXPECT_TRUE(grid->ToMoveRow(TPoint(150, 76), row));
+    EXPECT_TRUE(grid->ToMoveRow(Point(150, 76), row));
     EXPECT_EQ(row, 1);
     bool vetoed = false;
     grid->OnBeforeRowHeightChange = [&](TObject*, int, bool& CanChange) { CanChange = !(vetoed = true); };
-    EXPECT_FALSE(grid->ToMoveRow(TPoint(150, 76), row));
+    EXPECT_FALSE(grid->ToMoveRow(Point(150, 76), row));
     EXPECT_TRUE(vetoed);
 }
 
@@ -141,10 +141,10 @@ TEST_F(HitTestTest, RealCellFromPointClampsIntoTheSheet) {
         int Row, Col;
     };
     const std::vector<Case> cases = {
-        {"left of and above the sheet", TPoint(-100, -100), 0, 0},
-        {"beyond the last cell", TPoint(5000, 5000), 3, 3},
-        {"inside cell (1, 2)", TPoint(40 + 130, 40 + 20), 1, 2},
-        {"on the edge between rows 1 and 2", TPoint(45, 40 + 36), 2, 0},
+        {"left of and above the sheet", Point(-100, -100), 0, 0},
+        {"beyond the last cell", Point(5000, 5000), 3, 3},
+        {"inside cell (1, 2)", Point(40 + 130, 40 + 20), 1, 2},
+        {"on the edge between rows 1 and 2", Point(45, 40 + 36), 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -157,7 +157,7 @@ TEST_F(HitTestTest, RealCellFromPointClampsIntoTheSheet) {
     EXPECT_EQ(grid->PeekCell(1, 2), nullptr);  // nothing created
     grid->SetCols(0);
     int row = 7, col = 7;
-    grid->RealCellFromPoint(TPoint(50, 50), row, col);
+    grid->RealCellFromPoint(Point(50, 50), row, col);
     EXPECT_EQ(row, -1);
     EXPECT_EQ(col, -1);
 }

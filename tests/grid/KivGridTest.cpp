@@ -103,7 +103,7 @@ TEST_F(KivGridTest, StartingValues) {
     TCursorInfo cross;
     ASSERT_TRUE(GetCursorDetails(grid.GetCrossCursor(), cross));
     EXPECT_EQ(cross.Width, 32);
-    EXPECT_EQ(cross.HotSpot, TPoint(15, 15));
+    EXPECT_EQ(cross.HotSpot, Point(15, 15));
 }
 
 TEST_F(KivGridTest, RowRecordsAndColumnsStartAtTheDefaultSizes) {

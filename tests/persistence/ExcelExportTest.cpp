@@ -609,7 +609,8 @@ TEST_F(ExcelFilesTest, AProgressHandlerThatRaisesStillEndsTheImportsBatch) {
     grid->Cells(0, 0)->SetText(u"a");
     ASSERT_TRUE(grid->ExportToExcel(dir.File("in.xlsx"), nullptr));
     // Two columns, two rows and four cells, then the last event: nine calls.
-    for (const auto& [raisingCall, allCalls] : {std::pair{1, 2}, {9, 9}}) {
+    for (const auto& run : {std::pair{1, 2}, {9, 9}}) {
+        const int raisingCall = run.first, allCalls = run.second;
         SCOPED_TRACE(raisingCall);
         int calls = 0;
         grid->OnImportExportProgress = [&](TObject*, int, int) {

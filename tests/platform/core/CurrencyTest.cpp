@@ -35,8 +35,8 @@ TEST(Currency, ConvertsFromNumbersRoundingHalfAway) {
 TEST(Currency, OutOfRangeRaises) {
     EXPECT_THROW(Currency(922337203685478L), EOverflow);
     EXPECT_THROW(Currency(1e15), EOverflow);
-    EXPECT_THROW(Currency(std::numeric_limits<double>::infinity()), EOverflow);
-    EXPECT_THROW(Currency(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
+    EXPECT_THROW((void)Currency(std::numeric_limits<double>::infinity()), EOverflow);
+    EXPECT_THROW((void)Currency(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
     Currency c = kMax;
     EXPECT_THROW(c += Currency::FromScaled(1), EOverflow);
     EXPECT_EQ(c, kMax);  // unchanged after the failed operation

@@ -56,7 +56,7 @@ TEST_F(CursorMasksTest, StandardCursorsAnswerTheirMasks) {
         EXPECT_EQ(icon.MaskWidth, 32);
         EXPECT_EQ(icon.MaskHeight, 64);
         EXPECT_EQ(icon.MaskBits.size(), 4u * 64u);
-        EXPECT_EQ(TPoint(static_cast<int>(icon.xHotspot), static_cast<int>(icon.yHotspot)), c.hotSpot);
+        EXPECT_EQ(Point(static_cast<int>(icon.xHotspot), static_cast<int>(icon.yHotspot)), c.hotSpot);
         EXPECT_EQ(LowestLine(icon), c.lowest);
     }
 }
@@ -71,7 +71,7 @@ TEST_F(CursorMasksTest, MadeCursorsKeepTheirMasksInPlace) {
     EXPECT_EQ(icon.MaskWidth, 16);
     EXPECT_EQ(icon.MaskHeight, 8);
     ASSERT_EQ(icon.MaskBits.size(), 4u * 8u);
-    EXPECT_EQ(TPoint(static_cast<int>(icon.xHotspot), static_cast<int>(icon.yHotspot)), TPoint(2, 1));
+    EXPECT_EQ(Point(static_cast<int>(icon.xHotspot), static_cast<int>(icon.yHotspot)), Point(2, 1));
     EXPECT_TRUE(Opaque(icon, 3, 1));
     EXPECT_FALSE(Opaque(icon, 4, 1));
     // The XOR rows lie below the AND rows: line 4 + 2, stored bottom first.
