@@ -25,7 +25,7 @@ WideString recordText(const WideString& Text) {
 }  // namespace
 
 TFindReplaceForm::TFindReplaceForm(TFindReplaceData& Data, bool Replace)
-    : TForm(nullptr), FData(&Data), FReplace(Replace) {
+    : TForm(nullptr), FData(&Data) {
     SetBorderStyle(bsDialog);
     SetCaption(Replace ? u"替换" : u"查找");
     SetPosition(poScreenCenter);

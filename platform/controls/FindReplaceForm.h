@@ -60,7 +60,6 @@ private:
     void report(TFindReplaceData& Data, DWORD Action);
 
     TFindReplaceData* FData;
-    bool FReplace;
 };
 
 // The answer of a Find or Replace request: the form, shown modelessly.

@@ -601,9 +601,10 @@ TEST_F(KivGridMergeTest, ManyAreasCostInProportion) {
             }
             return best;
         };
-        // Sanitizer and unoptimised builds run many times slower: a quarter
-        // of the areas shows the growth there as well.
-        const int areas = test::limited_child::slowBuild() ? c.areas / 4 : c.areas;
+        // Sanitizer and unoptimised builds run many times slower and are
+        // there for what the sanitizers find: a sixteenth of the areas takes
+        // every path, and the normal build times the full count.
+        const int areas = test::limited_child::slowBuild() ? c.areas / 16 : c.areas;
         const double small = seconds(areas);
         const double large = seconds(4 * areas);
         EXPECT_LT(large, 8 * small + 0.01)

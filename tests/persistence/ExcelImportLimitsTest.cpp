@@ -139,13 +139,17 @@ TEST_F(ExcelImportLimitsTest, WorkbooksThatExpandBeyondTheLimitsAreRefused) {
     }
 }
 
-// Column ranges and merged areas cost in proportion to the file.
+// Column ranges and merged areas cost in proportion to the file.  The merged
+// areas are 200,000 where the 5-second limit holds; a sanitizer build, many
+// times slower, takes a quarter of them, still far beyond what a cost out of
+// proportion could load in its longer limit.
 TEST_F(ExcelImportLimitsTest, ColumnRangesAndMergesLoadInProportionToTheFile) {
+    const int areas = test::limited_child::slowBuild() ? 50000 : 200000;
     struct Case {
-        const char* name;
+        std::string name;
         std::function<test::TPackageParts()> make;
         int lastRow;
-        const char* expected;
+        std::string expected;
     };
     const Case cases[] = {
         {"100,000 column ranges over the whole sheet",
@@ -177,19 +181,19 @@ TEST_F(ExcelImportLimitsTest, ColumnRangesAndMergesLoadInProportionToTheFile) {
              return parts;
          },
          -1, kRefused},
-        {"200,000 merged areas beside the grid's columns",
-         [] {
-             const std::string merges = Repeat(200000, [](int i) {
+        {std::to_string(areas) + " merged areas beside the grid's columns",
+         [areas] {
+             const std::string merges = Repeat(areas, [](int i) {
                  const int row = i / 8000 + 1, col = 101 + (i % 8000) * 2;
                  return "<mergeCell ref=\"" + Address(row, col) + ":" + Address(row, col + 1) + "\"/>";
              });
              return test::OneSheetPackage("<sheetData/><mergeCells>" + merges + "</mergeCells>");
          },
          -1, kRefused},
-        {"200,000 merged areas over the whole grid",
-         [] {
-             // Pairs of cells across 100 columns, down 4,000 rows.
-             const std::string merges = Repeat(200000, [](int i) {
+        {std::to_string(areas) + " merged areas over the whole grid",
+         [areas] {
+             // Pairs of cells across 100 columns, down a row for every 50.
+             const std::string merges = Repeat(areas, [](int i) {
                  const int row = i / 50 + 1, col = 1 + (i % 50) * 2;
                  return "<mergeCell ref=\"" + Address(row, col) + ":" + Address(row, col + 1) + "\"/>";
              });
@@ -197,7 +201,8 @@ TEST_F(ExcelImportLimitsTest, ColumnRangesAndMergesLoadInProportionToTheFile) {
                                           Cell("A1", "<is><t>top</t></is>", " t=\"inlineStr\"") +
                                           "</row></sheetData><mergeCells>" + merges + "</mergeCells>");
          },
-         -1, "finished: loaded 4000x100 top/ 200000 merged"},
+         -1,
+         "finished: loaded " + std::to_string(areas / 50) + "x100 top/ " + std::to_string(areas) + " merged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
