@@ -15,6 +15,7 @@
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/core/Streams.h"
+#include "platform/core/SysUtils.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/platform/core/ScalingTestUtil.h"
 #include "tests/support/LimitedChild.h"
