@@ -34,6 +34,15 @@ std::string Address(int row, int col) {
     return Utf16ToUtf8(office::ColumnLetters(col)) + std::to_string(row);
 }
 
+// `count` merged pairs of cells, `perRow` side by side in a row from column
+// `firstCol` (1-based), row after row from row 1.
+std::string PairMerges(int count, int perRow, int firstCol) {
+    return Repeat(count, [=](int i) {
+        const int row = i / perRow + 1, col = firstCol + (i % perRow) * 2;
+        return "<mergeCell ref=\"" + Address(row, col) + ":" + Address(row, col + 1) + "\"/>";
+    });
+}
+
 class ExcelImportLimitsTest : public test::GridTest<> {
 protected:
     ExcelImportLimitsTest() : GridTest(test::GridHost::TopLevel) {}
@@ -183,20 +192,14 @@ TEST_F(ExcelImportLimitsTest, ColumnRangesAndMergesLoadInProportionToTheFile) {
          -1, kRefused},
         {std::to_string(areas) + " merged areas beside the grid's columns",
          [areas] {
-             const std::string merges = Repeat(areas, [](int i) {
-                 const int row = i / 8000 + 1, col = 101 + (i % 8000) * 2;
-                 return "<mergeCell ref=\"" + Address(row, col) + ":" + Address(row, col + 1) + "\"/>";
-             });
+             const std::string merges = PairMerges(areas, 8000, 101);
              return test::OneSheetPackage("<sheetData/><mergeCells>" + merges + "</mergeCells>");
          },
          -1, kRefused},
         {std::to_string(areas) + " merged areas over the whole grid",
          [areas] {
              // Pairs of cells across 100 columns, down a row for every 50.
-             const std::string merges = Repeat(areas, [](int i) {
-                 const int row = i / 50 + 1, col = 1 + (i % 50) * 2;
-                 return "<mergeCell ref=\"" + Address(row, col) + ":" + Address(row, col + 1) + "\"/>";
-             });
+             const std::string merges = PairMerges(areas, 50, 1);
              return test::OneSheetPackage("<sheetData><row r=\"1\">" +
                                           Cell("A1", "<is><t>top</t></is>", " t=\"inlineStr\"") +
                                           "</row></sheetData><mergeCells>" + merges + "</mergeCells>");
