@@ -226,10 +226,13 @@ TEST_F(GridWindow, CtrlDelAsksInABoxAndCancelKeepsTheRow) {
         const Shot s = grab();
         return changed(before, s, x - 8, y1 - 8, x + 8, y1 + 8) > 100;
     })) << "the click did not focus the first item";
-    // The rows of the item table as they stand before the question.
+    // The rows of the item table as they stand before the question: the
+    // same in two shots a quarter of a second apart, so that a demo slowed
+    // by a busy machine has painted the focus move before they are taken.
     Shot items;
     ASSERT_TRUE(testx11::Eventually([&] {
         const Shot a = grab();
+        usleep(250 * 1000);
         items = grab();
         return changed(a, items, 0, y1 - 12, items.Width, y1 + 80) == 0;
     }));
