@@ -804,9 +804,12 @@ void TCustomKivGrid::commitBoundField(int Row, int Col, const WideString& Text, 
         link = FDataLink.get();
     }
     if (!field || !link) return;
-    if (GetCellFieldText(Row, Col) != Text) link->SetModified(true);
+    const bool differs = GetCellFieldText(Row, Col) != Text;
+    if (differs) link->SetModified(true);
     if (!Write || !link->GetModified() || !isEditing(field->GetDataSet())) return;
-    atCellRecord(Row, Col, [&] { SetFieldText(field, Text); });
+    // A text typed back to the field's own (or restored by Esc) leaves the
+    // record unmodified.
+    if (differs) atCellRecord(Row, Col, [&] { SetFieldText(field, Text); });
     link->SetModified(false);
 }
 

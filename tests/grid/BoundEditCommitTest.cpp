@@ -163,5 +163,20 @@ TEST_F(BoundEditCommitTest, RefusedValueLeavesTableAndGridAsTheyWere) {
     EXPECT_EQ(grid->GetRow(), 3);
 }
 
+// A text typed and then typed back to the field's own writes nothing: the
+// record stays unmodified and leaving it stores nothing.
+TEST_F(BoundEditCommitTest, TextTypedBackLeavesTheRecordUnmodified) {
+    grid->SetMoveDirEnter(mdNone);
+    typeInto(2, 0, u"苹果x");
+    TestInput::KeyPress(VK_BACK);
+    ASSERT_EQ(Utf16ToUtf8(grid->GetInplaceEditor()->GetText()), "苹果");
+    TestInput::KeyPress(VK_RETURN);
+    EXPECT_FALSE(grid->GetEditorMode());
+    EXPECT_FALSE(data->GetModified());
+    grid->PostDataSet();
+    EXPECT_EQ(data->GetState(), dsBrowse);
+    EXPECT_EQ(stored("name", 2), "苹果");
+}
+
 }  // namespace
 }  // namespace kiv
