@@ -169,8 +169,10 @@ TFormulaScan ScanFormula(std::u16string_view Body) {
     }
 
     // Single labels: the trimmed pieces between delimiters in the free text.
+    // A piece followed by "(" names a function (LOG10, ATAN2), never a cell.
     std::size_t start = 0;
     const auto takePiece = [&](std::size_t from, std::size_t to) {
+        if (to < n && Body[to] == u'(' && ownerAt(to) == Owner::Free) return;
         while (from < to && isBlank(Body[from])) ++from;
         while (to > from && isBlank(Body[to - 1])) --to;
         const std::u16string_view text = Body.substr(from, to - from);

@@ -6,7 +6,8 @@
 //   ScanFormula    quoted text first (never cut, trimmed or searched), then
 //                  "Above", then ranges (the text between the nearest "(",
 //                  ")" or "," around a ":"), then single labels (trimmed
-//                  pieces between delimiters)
+//                  pieces between delimiters; one followed by "(" is a
+//                  function's name, as in LOG10(A9), not a cell)
 //   CompileFormula the scan plus an evaluator program whose slots stand for
 //                  the pieces, in text order
 //

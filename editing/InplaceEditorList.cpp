@@ -85,8 +85,11 @@ void TPopupEditListbox::TakeItems(const TStrings* Items, int ItemHeight) {
         return;
     }
     // A standard list's rows follow its font unless the height is set on its
-    // window; a list without one yet takes it when the window is made.
+    // window.  The window is made now when its parent's is there, so that
+    // the list answers its item height from its setup on; a list whose
+    // parent has no window yet takes it when its own is made.
     FStandardRowHeight = ItemHeight;
+    if (!HandleAllocated() && ShowsWithoutParent()) HandleNeeded();
     if (HandleAllocated()) SendMessage(FHandle, LB_SETITEMHEIGHT, 0, MAKELPARAM(ItemHeight, 0));
 }
 

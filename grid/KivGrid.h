@@ -2097,6 +2097,7 @@ private:
     void linkEditingChanged(TKivGridDataLink* Link);
     void cancelBoundEdit(bool HadEditor);
     void prepareBoundEdit(int Row, int Col);
+    void commitBoundField(int Row, int Col, const WideString& Text, bool Write);
     // The lookup field of a position whose key field can take a chosen value
     // (the link active and not read-only); nullptr otherwise.
     TField* editableLookupField(int Row, int Col) const;
@@ -2269,7 +2270,7 @@ private:
     void parkEditor();
     // The end of a final commit shared by SetEditText and SetMemoText.
     void finishCommit(TCellInfo* Cell, int ARow, int ACol, const WideString& Text);
-    void commitText(int ACol, int ARow, const WideString& Value, bool Memo);
+    void commitText(int ACol, int ARow, const WideString& Value, bool AFlag);
     friend class TInplaceEditor;
     friend class TInplaceEditorList;
     friend class TInplaceMemo;

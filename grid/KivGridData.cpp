@@ -792,6 +792,27 @@ void TCustomKivGrid::prepareBoundEdit(int Row, int Col) {
     if (field->GetCanModify() && typed) atCellRecord(Row, Col, [&] { ensureEditing(field->GetDataSet()); });
 }
 
+// A commit of a bound cell's text: a text other than the field's marks the
+// cell's link modified; a final commit writes it into the field, at the
+// cell's record, while the field's data set is editing or inserting, and
+// clears the mark.  The post that follows stores it.
+void TCustomKivGrid::commitBoundField(int Row, int Col, const WideString& Text, bool Write) {
+    TField* field = MasterDBField(Row, Col);
+    TKivGridDataLink* link = FMasterDataLink.get();
+    if (!field && IsBodyDBCell(Row, Col)) {
+        field = GetColumns(Col)->GetField();
+        link = FDataLink.get();
+    }
+    if (!field || !link) return;
+    const bool differs = GetCellFieldText(Row, Col) != Text;
+    if (differs) link->SetModified(true);
+    if (!Write || !link->GetModified() || !isEditing(field->GetDataSet())) return;
+    // A text typed back to the field's own (or restored by Esc) leaves the
+    // record unmodified.
+    if (differs) atCellRecord(Row, Col, [&] { SetFieldText(field, Text); });
+    link->SetModified(false);
+}
+
 // Esc: the master data set of the focus cell, else its column field's data
 // set, else (without an editor) the bound data set in edit state, cancels.
 void TCustomKivGrid::cancelBoundEdit(bool HadEditor) {

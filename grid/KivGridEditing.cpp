@@ -424,12 +424,12 @@ void TCustomKivGrid::UpdateText() {
     SetEditText(FEditor->GetCol(), FEditor->GetRow(), FEditor->GetText(), false);
 }
 
-void TCustomKivGrid::SetEditText(int ACol, int ARow, const WideString& Value, bool) {
-    commitText(ACol, ARow, Value, false);
+void TCustomKivGrid::SetEditText(int ACol, int ARow, const WideString& Value, bool AFlag) {
+    commitText(ACol, ARow, Value, AFlag);
 }
 
-void TCustomKivGrid::SetMemoText(int ACol, int ARow, const WideString& Value, bool) {
-    commitText(ACol, ARow, Value, true);
+void TCustomKivGrid::SetMemoText(int ACol, int ARow, const WideString& Value, bool AFlag) {
+    commitText(ACol, ARow, Value, AFlag);
 }
 
 void TCustomKivGrid::SetRichEditText(int ACol, int ARow) {
@@ -451,7 +451,8 @@ void TCustomKivGrid::SetRichEditText(int ACol, int ARow) {
     }
 }
 
-void TCustomKivGrid::commitText(int ACol, int ARow, const WideString& Value, bool) {
+// AFlag writes a bound field on a live update too.
+void TCustomKivGrid::commitText(int ACol, int ARow, const WideString& Value, bool AFlag) {
     if (ErrorRowCol(ARow, ACol)) return;
     TCellInfo* cell = Cells(ARow, ACol);
     // A read-only cell takes nothing: no text, no formula, no end events.
@@ -465,10 +466,12 @@ void TCustomKivGrid::commitText(int ACol, int ARow, const WideString& Value, boo
     if (live) {
         if (OnChange) OnChange(this, ARow, ACol);
         FFieldText = text;
+        commitBoundField(ARow, ACol, text, AFlag);
         return;
     }
     UpdateRoundCell(GetCanvas(), ARow, ACol);
     FFieldText = text;
+    commitBoundField(ARow, ACol, text, true);
     finishCommit(cell, ARow, ACol, text);
 }
 

@@ -82,10 +82,11 @@ WideString IncFormulaRow(const WideString& Formula, int Offset) {
     // moves.  The character itself is kept in the result.
     const std::u16string_view body = std::u16string_view(Formula).substr(1);
     WideString result = u"=";
-    auto emitToken = [&](std::u16string_view token) {
+    // A token followed by "(" names a function (LOG10, ATAN2), never a cell.
+    auto emitToken = [&](std::u16string_view token, bool call) {
         int col = -1;
         int row = -1;
-        if (IsCellLabel(token)) ParseColRow(token, col, row);
+        if (!call && IsCellLabel(token)) ParseColRow(token, col, row);
         if (col == -1 || row == -1) {
             result += token;
             return;
@@ -100,11 +101,11 @@ WideString IncFormulaRow(const WideString& Formula, int Offset) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < body.size(); ++i) {
         if (!IsFormulaDelimiter(body[i], true)) continue;
-        emitToken(body.substr(start, i - start));
+        emitToken(body.substr(start, i - start), body[i] == u'(');
         result += body[i];
         start = i + 1;
     }
-    emitToken(body.substr(start));
+    emitToken(body.substr(start), false);
     return result;
 }
 
