@@ -115,7 +115,7 @@ void TCustomKivGrid::DeleteSelection() {
         bottom = FSelBottom;
         right = FSelRight;
     } else {
-        if (FEditorMode || ErrorRowCol(FRealRow, FRealCol)) return;
+        if (FEditorMode || ErrorRowCol(FRealRow, FRealCol) || !focusCellShown()) return;
         const TCellInfo* cell = PeekCell(FRealRow, FRealCol);
         if (!cell) return;
         top = bottom = FRealRow;
@@ -126,12 +126,16 @@ void TCustomKivGrid::DeleteSelection() {
         }
     }
     UpdateBatch batch(*this);
-    for (int row = top; row <= bottom; ++row)
+    for (int row = top; row <= bottom; ++row) {
+        // Rows a filter or a closed group hides are not cleared unseen.
+        if (!FRowInfos[static_cast<std::size_t>(row)].Visible) continue;
         for (int col = left; col <= right; ++col) {
             TCellInfo* cell = PeekCell(row, col);
-            // SetText raises OnChange for the cell itself (once).
-            if (cell && !cell->GetReadOnly()) cell->SetText(WideString());
+            // SetText raises OnChange for the cell itself (once).  Group
+            // headers and footers and the keys of grouped columns stay.
+            if (cell && !cell->GetReadOnly() && !CellIsReadOnly(row, col)) cell->SetText(WideString());
         }
+    }
 }
 
 }  // namespace kiv

@@ -181,7 +181,7 @@ void TCustomKivGrid::DrawSelection(TCellInfo* Cell, int Row, int Col) {
     FFarRow = Row;
     FFarCol = Col;
     const auto lastOf = [this](const TCellInfo* C, int& LastRow, int& LastCol) {
-        if (!C) return;
+        if (!C || !selectionSpan(C)) return;
         if (!C->GetNeedDraw()) C = PeekCell(C->GetMergeRow(), C->GetMergeCol());
         if (!C) return;
         LastRow = std::max(LastRow, C->GetRow() + C->GetRows() - 1);
