@@ -23,10 +23,12 @@
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
+#include "platform/windows/Paint.h"
 #include "platform/windows/TestInput.h"
 #include "tests/grid/GridTestUtil.h"
 
@@ -236,10 +238,18 @@ TEST_F(SalesSheetInputTest, SelectionsOnAGroupedSheetStayInTheCellsChosen) {
         {"a drag down one column across a footer and a header", true,
          [&] {
              around();
+             // The header row between, where no cell of it is chosen, keeps its look.
+             const auto headerPixel = [&] {
+                 const TRect r = grid->GetCellRect(below - 1, kTagCol);
+                 TCanvas canvas(GetBackingSurface(gridWindow()));
+                 return canvas.GetPixel(r.Right - 6, (r.Top + r.Bottom) / 2);
+             };
+             const TColor plain = headerPixel();
              drag({{above, kAmountCol},
                    {above + 1, kAmountCol},
                    {above + 2, kAmountCol},
                    {below, kAmountCol}});
+             EXPECT_EQ(headerPixel(), plain);
              return TGridRegion{above, kAmountCol, below, kAmountCol};
          }},
         {"Shift+Down across a footer and a header", true,
