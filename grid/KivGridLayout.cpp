@@ -3,6 +3,7 @@
 //   ---- Column layout ----   SaveLayout, LoadLayout in an INI file or the registry
 //   ---- Find ----            the grid's find dialog and DoFind
 //   ---- Deleting ----        DeleteSelection
+#include <algorithm>
 #include <memory>
 
 #include "grid/KivFindDialog.h"
@@ -126,7 +127,7 @@ void TCustomKivGrid::DeleteSelection() {
         }
     }
     UpdateBatch batch(*this);
-    for (int row = top; row <= bottom; ++row) {
+    for (int row = std::max(top, 0); row <= bottom && row < FRows; ++row) {
         // Rows a filter or a closed group hides are not cleared unseen.
         if (!FRowInfos[static_cast<std::size_t>(row)].Visible) continue;
         for (int col = left; col <= right; ++col) {
