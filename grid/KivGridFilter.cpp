@@ -169,7 +169,11 @@ void TCustomKivGrid::moveFocusOffHiddenRow() {
         if (takesFocus(r)) target = r;
     for (int r = FRealRow - 1; r >= 0 && target < 0; --r)
         if (takesFocus(r)) target = r;
-    if (target >= 0) SetRow(target);
+    // With no shown row to go to, an editor open on the hidden cell closes.
+    if (target >= 0)
+        SetRow(target);
+    else
+        HideEditor();
 }
 
 bool TCustomKivGrid::ResetFilter() {
