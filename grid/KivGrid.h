@@ -623,10 +623,17 @@ public:
     // columns are inserted; CalMergeCell puts them back).
     void RestoreDraw();
     // The smallest block holding both corners and every merged area it
-    // touches; with kgoRowSelect all columns.
+    // touches, group headers' spans aside (see selectionSpan); with
+    // kgoRowSelect all columns.
     TGridRegion InternalGetSelection(int Row1, int Col1, int Row2, int Col2) const;
-    // The same without the row-select rule: what the span setters widen to.
-    TGridRegion MergedRegion(int Row1, int Col1, int Row2, int Col2) const;
+    // The smallest block holding both corners and every merged area it
+    // touches: what the span setters widen to.  Without OverGroupHeaders the
+    // spans of group header rows are left out.
+    TGridRegion MergedRegion(int Row1, int Col1, int Row2, int Col2, bool OverGroupHeaders = true) const;
+    // Whether Cell's merged area widens a selection or a formula's range:
+    // every area but a group header's, whose span only lays the group's key
+    // across the row.
+    bool selectionSpan(const TCellInfo* Cell) const;
     void SelectCells(int Row1, int Col1, int Row2, int Col2);
     TGridRegion GetSelection() const;
     TGridRegion GetDragRect() const;
@@ -1782,10 +1789,16 @@ private:
     void setAllNodes(bool Open);
     bool onNodeCell() const;
     void afterSizesChanged(bool Columns, int From);
+    // Where a range's first (Bottom false) or last row goes when grouping
+    // rebuilds or removes rows.
+    using TRangeEdgeMap = std::function<int(int Row, bool Bottom)>;
     // A formula body whose cell moved from row From to To while the rows
     // after End moved by Diff: its own row's references follow it, those
-    // after End follow the shift, the rest keep their positions.
-    WideString rewriteGroupedReferences(const WideString& Body, int From, int To, int End, int Diff) const;
+    // after End follow the shift, the first and last rows of a range that
+    // spans several rows go where RangeEdge puts them, the rest keep their
+    // positions.
+    WideString rewriteGroupedReferences(const WideString& Body, int From, int To, int End, int Diff,
+                                        const TRangeEdgeMap& RangeEdge) const;
     void scrollToStart(TScrollBarKind Kind);
     // The dependant index built again from every formula as it now reads.
     void rebuildFormulaRefs();
@@ -1820,6 +1833,13 @@ private:
     enum class TStrip { Whole, Rows, Columns };
     bool refuseOnGrouped(const WideString& Text);
     bool hasFocusCell() const;
+    // Whether the focus cell has a size on screen; typing and Delete leave
+    // a hidden one alone.
+    bool focusCellShown();
+    // After a filter: a focus in a hidden row moves to the nearest shown row
+    // below it (else above it) whose cell in the focus column takes the
+    // focus; with none, an open editor closes.
+    void moveFocusOffHiddenRow();
     void setFocusCell(int Row, int Col);
     void numberDataRows();
     void relayoutTotals(bool Columns);
@@ -1873,7 +1893,12 @@ private:
     int findCell(int Pos, bool IsCol, int First, int Last, bool Frozen) const;
     // A cell's rectangle with its merge (its object's GetRect), else GetCellRect.
     TRect cellObjectRect(int Row, int Col);
-    TCellInfo* cellFromPoint(TPoint P, int& Row, int& Col, bool Clamp);
+    // The cell under P; a covered cell answers its master, unless the area
+    // does not widen selections (selectionSpan) and ToSpanMaster is false.
+    TCellInfo* cellFromPoint(TPoint P, int& Row, int& Col, bool Clamp, bool ToSpanMaster = true);
+    // The cell a drag or a Shift click reaches at P: InternalCellFromPoint,
+    // but on a group header the pointer's own column.
+    TCellInfo* selectionCellFromPoint(TPoint P, int& Row, int& Col);
     // Whether a row's cell in Col has its height measured automatically.
     bool takesPartInAutoHeight(int Row, int Col);
     int autoHeightFromScratch(int Row, int Col);

@@ -74,8 +74,16 @@ void TCustomKivGrid::ShowEditor() {
     InternalShowEditor();
 }
 
+bool TCustomKivGrid::focusCellShown() {
+    if (ErrorRowCol(FRealRow, FRealCol)) return false;
+    const TRect r = cellObjectRect(FRealRow, FRealCol);
+    return r.Width() > 0 && r.Height() > 0;
+}
+
 TCellInfo* TCustomKivGrid::editableFocusCell(int& Row, int& Col) {
-    if (ErrorRowCol(FRealRow, FRealCol)) return nullptr;
+    // A cell that does not show (its row filtered out or in a closed group)
+    // takes no typing: nobody would see what it becomes.
+    if (!focusCellShown()) return nullptr;
     Row = FRealRow;
     Col = FRealCol;
     GetRealRowCol(Row, Col);

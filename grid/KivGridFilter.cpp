@@ -151,6 +151,29 @@ void TCustomKivGrid::DoFilter() {
         throw;
     }
     finish();
+    moveFocusOffHiddenRow();
+}
+
+void TCustomKivGrid::moveFocusOffHiddenRow() {
+    if (ErrorRowCol(FRealRow, FRealCol) || focusCellShown()) return;
+    const int col = FRealCol;
+    const auto takesFocus = [&](int Row) {
+        if (FRowInfos[static_cast<std::size_t>(Row)].Height <= 0) return false;
+        const TCellInfo* cell = PeekCell(Row, col);
+        // A covered cell hands the focus to its master, which may lie in a hidden row.
+        if (cell && (!cell->GetNeedDraw() || CellFixed(cell))) return false;
+        return CellCanSetFocus(Row * FCols + col, true);
+    };
+    int target = -1;
+    for (int r = FRealRow + 1; r < FRows && target < 0; ++r)
+        if (takesFocus(r)) target = r;
+    for (int r = FRealRow - 1; r >= 0 && target < 0; --r)
+        if (takesFocus(r)) target = r;
+    // With no shown row to go to, an editor open on the hidden cell closes.
+    if (target >= 0)
+        SetRow(target);
+    else
+        HideEditor();
 }
 
 bool TCustomKivGrid::ResetFilter() {

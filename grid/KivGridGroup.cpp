@@ -458,7 +458,13 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         if (row.Type != 0) info.RecNo = 0;
         infos[static_cast<std::size_t>(begin + j)] = info;
     }
-    // Formulas follow their rows; references below the range follow the shift.
+    // Formulas follow their rows; references below the range follow the
+    // shift.  A range that ends on the range's last row ends on the new
+    // run's last row: it covered every grouped row and still does (the
+    // header and footer rows it takes in give a formula nothing).
+    const TRangeEdgeMap rangeEdge = [end, diff](int Row, bool Bottom) {
+        return Row > end || (Bottom && Row == end) ? Row + diff : Row;
+    };
     for (int i = 0; i < FFormulaCells->GetCount(); ++i) {
         auto* cell = static_cast<TCellInfo*>(FFormulaCells->Get(i));
         if (!cell || cell->GetCellType() == ctRichEdit) continue;
@@ -469,8 +475,8 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
                        : from > end ? from + diff
                                     : newPlace[static_cast<std::size_t>(from - begin)];
         if (to < 0) continue;  // a recycled group row: emptied below
-        const WideString rewritten =
-            WideString(1, u'=').append(rewriteGroupedReferences(text.substr(1), from, to, end, diff));
+        const WideString rewritten = WideString(1, u'=').append(
+            rewriteGroupedReferences(text.substr(1), from, to, end, diff, rangeEdge));
         if (rewritten != text) cell->SetStoredText(rewritten);
     }
     infos.insert(infos.end(), FRowInfos.begin() + end + 1, FRowInfos.end());
@@ -550,10 +556,11 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
         }
     }
 
-    // Collapsed to the top-level headers.
+    // Collapsed to the top-level headers and the grand footer, whose totals
+    // are what a closed outline is read for.
     for (int j = 0; j < newCount; ++j) {
         TRowInfo& info = FRowInfos[static_cast<std::size_t>(begin + j)];
-        if (info.RowType == 1 && info.Level == 1) {
+        if ((info.RowType == 1 && info.Level == 1) || info.RowType == 3) {
             info.Visible = true;
             info.Height = info.SavedHeight;
             info.UnitHeight = info.SavedUnitHeight;
@@ -598,7 +605,7 @@ bool TCustomKivGrid::Group(const WideString& Columns, int Col, bool Asc) {
 }
 
 WideString TCustomKivGrid::rewriteGroupedReferences(const WideString& Body, int From, int To, int End,
-                                                    int Diff) const {
+                                                    int Diff, const TRangeEdgeMap& RangeEdge) const {
     const TFormulaScan scan = ScanFormula(Body);
     const auto shifted = [&](int row) { return row > End ? row + Diff : row; };
     WideString result;
@@ -616,10 +623,14 @@ WideString TCustomKivGrid::rewriteGroupedReferences(const WideString& Body, int 
             if (row != piece.Row) put(piece.Start, piece.Length, row, piece.Col);
         } else if (piece.Kind == TFormulaPieceKind::Range) {
             const bool own = piece.Top == From && piece.Bottom == From;
+            const bool tall = piece.Top < piece.Bottom;
             for (int k = 0; k < piece.PartCount; ++k) {
                 const TFormulaLabel& part = scan.Parts[static_cast<std::size_t>(piece.FirstPart + k)];
                 if (part.Row < 0) continue;
-                const int row = own ? To : shifted(part.Row);
+                const int row = own                                ? To
+                                : tall && part.Row == piece.Top    ? RangeEdge(part.Row, false)
+                                : tall && part.Row == piece.Bottom ? RangeEdge(part.Row, true)
+                                                                   : shifted(part.Row);
                 if (row != part.Row) put(part.Start, part.Length, row, part.Col);
             }
         }
@@ -724,6 +735,19 @@ void TCustomKivGrid::CancelGroup() {
             if (FRowInfos[static_cast<std::size_t>(r)].RowType == 0)
                 newPlace[static_cast<std::size_t>(r - begin)] = to++;
         const int removed = static_cast<int>(std::count(newPlace.begin(), newPlace.end(), -1));
+        // A range's first row goes to the first data row at or after it, its
+        // last row to the last data row at or before it, so a range over the
+        // outline (its headers and footers included) comes back over the same
+        // data rows.  dataBefore[i]: the data rows among the first i rows.
+        std::vector<int> dataBefore(newPlace.size() + 1, 0);
+        for (std::size_t i = 0; i < newPlace.size(); ++i)
+            dataBefore[i + 1] = dataBefore[i] + (newPlace[i] >= 0);
+        const TRangeEdgeMap rangeEdge = [&](int Row, bool Bottom) {
+            if (Row < begin) return Row;
+            if (Row > lowestGroupRow) return Row - removed;
+            const std::size_t at = static_cast<std::size_t>(Row - begin);
+            return begin + (Bottom ? std::max(dataBefore[at + 1] - 1, 0) : dataBefore[at]);
+        };
         // Formulas follow their rows; references below the removed rows move up.
         for (int i = 0; i < FFormulaCells->GetCount(); ++i) {
             auto* cell = static_cast<TCellInfo*>(FFormulaCells->Get(i));
@@ -736,7 +760,7 @@ void TCustomKivGrid::CancelGroup() {
                                                    : newPlace[static_cast<std::size_t>(from - begin)];
             if (to < 0) continue;  // a group row: freed below
             const WideString rewritten = WideString(1, u'=').append(
-                rewriteGroupedReferences(text.substr(1), from, to, lowestGroupRow, -removed));
+                rewriteGroupedReferences(text.substr(1), from, to, lowestGroupRow, -removed, rangeEdge));
             if (rewritten != text) cell->SetStoredText(rewritten);
         }
         // The dependant index is rebuilt below: emptied now, the freed

@@ -322,6 +322,7 @@ void TCustomKivGrid::extendSelection(Word Key) {
     // One step of the far corner; false at the sheet's edge.
     auto step = [&]() {
         const TCellInfo* cell = PeekCell(farRow, farCol);
+        if (cell && !selectionSpan(cell)) cell = nullptr;  // a group header steps cell by cell
         const bool master = cell && cell->GetNeedDraw() && (cell->GetRows() > 1 || cell->GetCols() > 1);
         const bool covered = cell && !cell->GetNeedDraw() && cell->GetMergeRow() >= 0;
         switch (Key) {

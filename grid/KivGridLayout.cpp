@@ -3,6 +3,7 @@
 //   ---- Column layout ----   SaveLayout, LoadLayout in an INI file or the registry
 //   ---- Find ----            the grid's find dialog and DoFind
 //   ---- Deleting ----        DeleteSelection
+#include <algorithm>
 #include <memory>
 
 #include "grid/KivFindDialog.h"
@@ -115,7 +116,7 @@ void TCustomKivGrid::DeleteSelection() {
         bottom = FSelBottom;
         right = FSelRight;
     } else {
-        if (FEditorMode || ErrorRowCol(FRealRow, FRealCol)) return;
+        if (FEditorMode || ErrorRowCol(FRealRow, FRealCol) || !focusCellShown()) return;
         const TCellInfo* cell = PeekCell(FRealRow, FRealCol);
         if (!cell) return;
         top = bottom = FRealRow;
@@ -126,12 +127,16 @@ void TCustomKivGrid::DeleteSelection() {
         }
     }
     UpdateBatch batch(*this);
-    for (int row = top; row <= bottom; ++row)
+    for (int row = std::max(top, 0); row <= bottom && row < FRows; ++row) {
+        // Rows a filter or a closed group hides are not cleared unseen.
+        if (!FRowInfos[static_cast<std::size_t>(row)].Visible) continue;
         for (int col = left; col <= right; ++col) {
             TCellInfo* cell = PeekCell(row, col);
-            // SetText raises OnChange for the cell itself (once).
-            if (cell && !cell->GetReadOnly()) cell->SetText(WideString());
+            // SetText raises OnChange for the cell itself (once).  Group
+            // headers and footers and the keys of grouped columns stay.
+            if (cell && !cell->GetReadOnly() && !CellIsReadOnly(row, col)) cell->SetText(WideString());
         }
+    }
 }
 
 }  // namespace kiv

@@ -116,7 +116,8 @@ void TCustomKivGrid::UpdateCrossFlag() {
 
 // ---- Widening and merging ----
 
-TGridRegion TCustomKivGrid::MergedRegion(int Row1, int Col1, int Row2, int Col2) const {
+TGridRegion TCustomKivGrid::MergedRegion(int Row1, int Col1, int Row2, int Col2,
+                                         bool OverGroupHeaders) const {
     TGridRegion r{std::min(Row1, Row2), std::min(Col1, Col2), std::max(Row1, Row2), std::max(Col1, Col2)};
     // Grow to the union with every area that meets the rectangle without
     // lying inside it, until a whole round changes nothing.  Growing only
@@ -131,6 +132,7 @@ TGridRegion TCustomKivGrid::MergedRegion(int Row1, int Col1, int Row2, int Col2)
         for (void* master : meeting) {
             const TMergeArea a = mergeAreaOf(static_cast<const TCellInfo*>(master));
             if (!areasMeet(a, r) || areaInside(a, r)) continue;
+            if (!OverGroupHeaders && !selectionSpan(static_cast<const TCellInfo*>(master))) continue;
             r = {std::min(r.FirstRow, a.Top), std::min(r.FirstCol, a.Left), std::max(r.LastRow, a.Bottom),
                  std::max(r.LastCol, a.Right)};
             grown = true;
@@ -139,8 +141,17 @@ TGridRegion TCustomKivGrid::MergedRegion(int Row1, int Col1, int Row2, int Col2)
     return r;
 }
 
+// A group header row is one merged area from its level's column to the last
+// one; growing over it would turn a few cells, or a clicked column, into
+// every column of the sheet.
+bool TCustomKivGrid::selectionSpan(const TCellInfo* Cell) const {
+    if (!Cell) return false;
+    const int row = Cell->GetNeedDraw() ? Cell->GetRow() : Cell->GetMergeRow();
+    return !isGroupHeader(row);
+}
+
 TGridRegion TCustomKivGrid::InternalGetSelection(int Row1, int Col1, int Row2, int Col2) const {
-    TGridRegion r = MergedRegion(Row1, Col1, Row2, Col2);
+    TGridRegion r = MergedRegion(Row1, Col1, Row2, Col2, false);
     if (FOptions.Contains(kgoRowSelect)) {
         r.FirstCol = 0;
         r.LastCol = FCols - 1;

@@ -128,8 +128,8 @@ void TCustomKivGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     if (Button == mbLeft && Shift == (ssLeft | ssShift) && FOptions.Contains(kgoMultiSelect) && !formula &&
         hasFocusCell()) {
         int row = -1, col = -1;
-        if (InternalCellFromPoint(p, row, col) || !ErrorRowCol(row, col)) {
-            GetRealRowCol(row, col);
+        if (selectionCellFromPoint(p, row, col) || !ErrorRowCol(row, col)) {
+            if (!isGroupHeader(row)) GetRealRowCol(row, col);
             SelectCells(FRealRow, FRealCol, row, col);
         }
         return;
@@ -316,7 +316,7 @@ void TCustomKivGrid::Timer(TObject*) {
         FDragStartPoint = TPoint{-1, -1};
     }
     int row = -1, col = -1;
-    TCellInfo* cell = InternalCellFromPoint(p, row, col);
+    TCellInfo* cell = selectionCellFromPoint(p, row, col);
     if (ErrorRowCol(row, col)) return;
     if (CheckFixRowCount() && row < FFixRowCount && FTopRow > FFixRowCount && p.Y < GetTopFixSpace()) {
         ShowCell(FFixRowCount, 0);

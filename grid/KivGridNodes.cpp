@@ -198,7 +198,8 @@ void TCustomKivGrid::setAllNodes(bool Open) {
         info.GroupLine = 0;
         const bool header = info.RowType == 1;
         const bool top = header && info.Level == 1;
-        if (Open || top)
+        // The grand footer belongs to no node: closing every node keeps it.
+        if (Open || top || info.RowType == 3)
             showGroupRow(r);
         else
             hideGroupRow(r);

@@ -284,7 +284,7 @@ void TCustomKivGrid::DrawPrn(TCanvas* Canvas, int Width, int Height, int X, int 
 
 // ---- Hit tests ----
 
-TCellInfo* TCustomKivGrid::cellFromPoint(TPoint P, int& Row, int& Col, bool Clamp) {
+TCellInfo* TCustomKivGrid::cellFromPoint(TPoint P, int& Row, int& Col, bool Clamp, bool ToSpanMaster) {
     Row = Col = -1;
     if (FCellList->GetCount() == 0 || FRows <= 0 || FCols <= 0) return nullptr;
     const TRect first = cellObjectRect(0, 0);
@@ -321,7 +321,8 @@ TCellInfo* TCustomKivGrid::cellFromPoint(TPoint P, int& Row, int& Col, bool Clam
     }
     if (Row < 0 || Col < 0) return nullptr;
     TCellInfo* cell = PeekCell(Row, Col);
-    if (cell && !cell->GetNeedDraw() && cell->GetMergeRow() >= 0 && cell->GetMergeCol() >= 0) {
+    if (cell && !cell->GetNeedDraw() && cell->GetMergeRow() >= 0 && cell->GetMergeCol() >= 0 &&
+        (ToSpanMaster || selectionSpan(cell))) {
         Row = cell->GetMergeRow();
         Col = cell->GetMergeCol();
         cell = PeekCell(Row, Col);
@@ -331,6 +332,10 @@ TCellInfo* TCustomKivGrid::cellFromPoint(TPoint P, int& Row, int& Col, bool Clam
 
 TCellInfo* TCustomKivGrid::InternalCellFromPoint(TPoint P, int& Row, int& Col) {
     return cellFromPoint(P, Row, Col, true);
+}
+
+TCellInfo* TCustomKivGrid::selectionCellFromPoint(TPoint P, int& Row, int& Col) {
+    return cellFromPoint(P, Row, Col, true, false);
 }
 
 TCellInfo* TCustomKivGrid::CellFromPoint(TPoint P) {

@@ -157,12 +157,17 @@ bool TCustomKivGrid::repaintSelectionRegion(TCanvas* Canvas, const TGridRegion& 
                      (r > masterRow && r - 1 >= part.FirstRow && !(Keep && holds(*Keep, r - 1, c)))))
                     continue;
             }
+            // A group header shows selected only when its own cell is: a
+            // selection passing through the row takes in covered cells alone.
+            const bool selected = cell && !cell->GetNeedDraw() && !selectionSpan(cell)
+                                      ? Selected(cell->GetMergeRow(), cell->GetMergeCol())
+                                      : IsSelected;
             HRGN region = nullptr;
             int saved = -1;
             const bool clipped = SaveUpdateRegion(r, c, region, saved);
             bool stop;
             try {
-                stop = cell ? DrawFocusSelectCell(Canvas, cell, IsSelected, 0, 0)
+                stop = cell ? DrawFocusSelectCell(Canvas, cell, selected, 0, 0)
                             : DrawEmptyCell(Canvas, r, c, 0, 0, IsSelected, false);
             } catch (...) {
                 if (clipped) RestoreUpdateRegion(region, saved);
@@ -181,7 +186,7 @@ void TCustomKivGrid::DrawSelection(TCellInfo* Cell, int Row, int Col) {
     FFarRow = Row;
     FFarCol = Col;
     const auto lastOf = [this](const TCellInfo* C, int& LastRow, int& LastCol) {
-        if (!C) return;
+        if (!C || !selectionSpan(C)) return;
         if (!C->GetNeedDraw()) C = PeekCell(C->GetMergeRow(), C->GetMergeCol());
         if (!C) return;
         LastRow = std::max(LastRow, C->GetRow() + C->GetRows() - 1);

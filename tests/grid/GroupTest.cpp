@@ -161,8 +161,8 @@ TEST_F(GroupTest, GroupBuildsACollapsedOutline) {
     EXPECT_EQ(outline(), "H1 D F1 H1 D D F1 H1 D D F1 G ");
     EXPECT_EQ(grid->GetGroupBeginRow(), 0);
     EXPECT_EQ(grid->GetGroupEndRow(), 11);
-    // Only the level-1 headers show.
-    EXPECT_EQ(shown(), "100100010000");
+    // Only the level-1 headers and the grand footer show.
+    EXPECT_EQ(shown(), "100100010001");
     // Headers: the key, the closed-node picture, margin 18, spanning to the last column.
     const TCellInfo* north = grid->PeekCell(3, 0);
     EXPECT_EQ(text(3, 0), "north");
@@ -244,7 +244,7 @@ TEST_F(GroupTest, TwoLevelsWithoutOuterFooters) {
     EXPECT_EQ(text(13, 1), "box");
     // The header of level 2 stands in column 1 and spans from there.
     EXPECT_EQ(grid->PeekCell(1, 1)->GetCols(), 2);
-    EXPECT_EQ(shown(), "10000001000010000");
+    EXPECT_EQ(shown(), "10000001000010001");
     expectSound();
 }
 
@@ -407,7 +407,7 @@ TEST_F(GroupTest, SortRegroupsAndOrdersInsideTheGroups) {
     const int north = findHeader("north");
     EXPECT_EQ(text(north + 1, 2), "10");
     EXPECT_EQ(text(north + 2, 2), "7");
-    EXPECT_EQ(shown(), "100100010000");  // regrouping collapses again
+    EXPECT_EQ(shown(), "100100010001");  // regrouping collapses again
     expectSound();
 }
 
@@ -492,7 +492,7 @@ TEST_F(GroupTest, NodesOpenAndCloseKeepingInnerStates) {
     // H1 north: H2 pen D D F2, F1 ...
     const int north = findHeader("north");
     ASSERT_GE(north, 0);
-    EXPECT_EQ(shown(), "10000100000100000000");
+    EXPECT_EQ(shown(), "10000100000100000001");
     grid->ExpandNode(north);
     EXPECT_TRUE(grid->Expanded(north));
     // Its inner header and the footer of its level show; the closed inner node's rows do not.
@@ -510,7 +510,7 @@ TEST_F(GroupTest, NodesOpenAndCloseKeepingInnerStates) {
     grid->ExpandAllNode();
     EXPECT_EQ(shown(), std::string(static_cast<std::size_t>(grid->GetRows()), '1'));
     grid->CloseAllNode();
-    EXPECT_EQ(shown(), "10000100000100000000");
+    EXPECT_EQ(shown(), "10000100000100000001");
     expectSound();
 }
 
