@@ -84,13 +84,16 @@ TRichEditControl::~TRichEditControl() {
 }
 
 void TRichEditControl::CreateWnd() {
+    // The bars asked for at creation, each then shown only while needed.
+    // The window may already have hidden one (updateScrollBars notes the
+    // bars it meets while the base creates the window).
+    FVBarWanted = FHBarWanted = false;
     TCustomMemo::CreateWnd();
     const DWORD style = static_cast<DWORD>(GetWindowLong(FHandle, GWL_STYLE));
     FReadOnlyFlag = (style & ES_READONLY) != 0;
     FHideSel = !(style & ES_NOHIDESEL);
-    // The bars asked for at creation; each then shows only while needed.
-    FVBarWanted = (style & WS_VSCROLL) != 0;
-    FHBarWanted = (style & WS_HSCROLL) != 0;
+    FVBarWanted = FVBarWanted || (style & WS_VSCROLL) != 0;
+    FHBarWanted = FHBarWanted || (style & WS_HSCROLL) != 0;
     FTopY = FLeftX = 0;
     updateLayoutWidth();
     updateScrollBars();
@@ -262,8 +265,9 @@ void TRichEditControl::setSelection(int anchor, int caret, bool scroll) {
     anchor = std::clamp(anchor, 0, len);
     caret = std::clamp(caret, 0, len);
     // A selection takes a surrogate pair whole; a caret stops before it.
-    anchor = snapChar(anchor, anchor > caret);
-    caret = snapChar(caret, caret > anchor);
+    const bool forward = caret > anchor, backward = anchor > caret;
+    anchor = snapChar(anchor, backward);
+    caret = snapChar(caret, forward);
     if (anchor == FAnchor && caret == FCaret) return;
     FAnchor = anchor;
     FCaret = caret;
