@@ -7,6 +7,7 @@
 //                          replace and replace-all, AdjustFindDialogPosition
 //   ---- Printing ----     Print: EM_FORMATRANGE page by page on the printer
 //   ---- Menus ----        MouseUp (right button pops the built-in menu),
+//                          popupAtCaret (the same from the keyboard),
 //                          TPopupRichMenu (Init enables, MenuClick acts)
 //   ---- Objects ----      the operations of a control without an OLE interface
 #include <algorithm>

@@ -572,8 +572,8 @@ void TRichEditControl::PaintWindow(HDC DC) {
     const bool showSel = FFocused || !FHideSel;
     const int saved = SaveDC(DC);
     IntersectClipRect(DC, r.Left, r.Top, r.Right, r.Bottom);
-    FLayout.Draw(DC, TPoint{r.Left - FLeftX, r.Top - FTopY}, FTopY, FTopY + r.Height(), showSel ? selMin() : 0,
-                 showSel ? selMax() : 0);
+    FLayout.Draw(DC, TPoint{r.Left - FLeftX, r.Top - FTopY}, FTopY, FTopY + r.Height(),
+                 showSel ? selMin() : 0, showSel ? selMax() : 0);
     RestoreDC(DC, saved);
 }
 
@@ -1372,6 +1372,7 @@ bool TRichEditControl::richMessage(TMessage& m) {
         case WM_KILLFOCUS:
             FFocused = false;
             FSelecting = false;
+            FPendingHigh = 0;
             if (GetCaretWindow() == FHandle) DestroyCaret();
             Invalidate();
             return (m.Result = 0), true;

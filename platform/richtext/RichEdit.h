@@ -153,7 +153,7 @@ private:
     CHARFORMAT2 FInsertFormat;
     bool FInsertFormatSet = false;
     int FTopY = 0;
-    int FLeftX = 0;                               // horizontal scroll, in pixels
+    int FLeftX = 0;                                 // horizontal scroll, in pixels
     bool FVBarWanted = false, FHBarWanted = false;  // the bars the window was made with
     bool FUpdatingBars = false, FBarsAgain = false;
     char16_t FPendingHigh = 0;  // the first half of a pair being typed

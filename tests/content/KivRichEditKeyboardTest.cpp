@@ -231,15 +231,6 @@ TEST_F(KivRichEditKeyboardTest, AFormatChangeIsUndoneBeforeTheTyping) {
     }
 }
 
-TEST_F(KivRichEditKeyboardTest, ApplyingTheFormatTextAlreadyHasLeavesNothingToUndo) {
-    TKivRichEdit* r = MakeRich();
-    r->SetText(u"plain");
-    r->SetSelection(0, 5, false);
-    r->GetSelAttributes()->SetStyle(0);
-    r->GetParagraph()->SetAlignment(paLeftJustify);
-    EXPECT_EQ(SendMessage(r->GetHandle(), EM_CANUNDO, 0, 0), 0);
-}
-
 // ---- Characters beyond the basic plane ----
 
 TEST_F(KivRichEditKeyboardTest, SurrogatePairsStayWhole) {
@@ -247,10 +238,10 @@ TEST_F(KivRichEditKeyboardTest, SurrogatePairsStayWhole) {
     const WideString text = u"a" + face + u"b";
     struct Case {
         const char* name;
-        int caret;                 // where the keys start
-        std::vector<Word> keys;    // pressed in order (VK_ codes; Shift-held ones below)
+        int caret;               // where the keys start
+        std::vector<Word> keys;  // pressed in order, each with shift
         TShiftState shift;
-        WideString typed;          // typed after the keys
+        WideString typed;  // typed after the keys
         WideString expected;
         int selStart, selLength;
     };

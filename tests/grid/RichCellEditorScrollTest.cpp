@@ -2,13 +2,15 @@
 // word wrap shows its line whole in a row of normal height and follows the
 // caret sideways with a working bar once the text passes the right edge; a
 // wrapped cell with many lines gets its vertical bar; formatting in the
-// editor is undone by Ctrl+Z before the typing.
+// editor is undone by Ctrl+Z, or by the popup menu the Menu key opens,
+// before the typing.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "grid/KivRichEdit.h"
 #include "model/CellInfo.h"
+#include "platform/controls/Menus.h"
 #include "platform/core/Streams.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
@@ -30,6 +32,10 @@ protected:
         grid->SetCols(6);
         TKivGridOptions o = grid->GetOptions();
         grid->SetOptions(o.Include(kgoEditing).Exclude(kgoAutoNextRowCol));
+    }
+    void TearDown() override {
+        PopupMenuService::Reset();
+        GridTest::TearDown();
     }
     void SetUp() override {
         GridTest::SetUp();
@@ -136,6 +142,25 @@ TEST_F(RichCellEditorScrollTest, CtrlZUndoesTheBoldBeforeTheTyping) {
     EXPECT_EQ(e->GetText(), u"alpha beta gamma") << "the typing stays";
     e->SetSelection(11, 16, false);
     EXPECT_FALSE(e->GetSelAttributes()->GetStyle() & fsBold);
+    EXPECT_TRUE(grid->GetEditorMode());
+
+    // Redone, then undone from the menu the Menu key opens at the caret.
+    TestInput::KeyPress('Y', ssCtrl);
+    e->SetSelection(11, 16, false);
+    ASSERT_TRUE(e->GetSelAttributes()->GetStyle() & fsBold);
+    PopupMenuService::SetChooser([](TPopupMenu* menu, TPoint) -> TMenuItem* {
+        TMenuItem* undo = menu->GetItems()->GetItems(0);
+        return undo->GetEnabled() ? undo : nullptr;
+    });
+    TestInput::KeyPress(VK_APPS);
+    ASSERT_EQ(PopupMenuService::Records().size(), 1u);
+    EXPECT_EQ(PopupMenuService::Records()[0].Menu, e->GetRichPopupMenu());
+    TPoint at;
+    GetCaretPos(at);
+    EXPECT_EQ(PopupMenuService::Records()[0].Point, e->ClientToScreen(at));
+    EXPECT_EQ(e->GetText(), u"alpha beta gamma");
+    e->SetSelection(11, 16, false);
+    EXPECT_FALSE(e->GetSelAttributes()->GetStyle() & fsBold) << "undone from the menu";
     EXPECT_TRUE(grid->GetEditorMode());
 }
 
