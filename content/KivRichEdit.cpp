@@ -1124,7 +1124,7 @@ void TKivCustomRichEdit::Dispatch(TMessage& Message) {
             return;
         case WM_CONTEXTMENU:
             // From the keyboard the point is (-1, -1): the menu opens at the caret.
-            if (Message.LParam == PointToLParam(TPoint{-1, -1}) && HandleAllocated() &&
+            if (LParamToPoint(Message.LParam) == TPoint{-1, -1} && HandleAllocated() &&
                 !TRichEditControl::GetPopupMenu()) {
                 popupAtCaret();
                 Message.Result = 1;
