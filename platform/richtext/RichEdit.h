@@ -118,6 +118,7 @@ private:
     void scrollCaret();
     void scrollTo(int y);
     void scrollToX(int x);
+    // The largest vertical and horizontal scroll positions for the content.
     int maxTop();
     int maxLeft();
     void updateScrollBars();
