@@ -1122,6 +1122,16 @@ void TKivCustomRichEdit::Dispatch(TMessage& Message) {
         case EM_REPLACESEL:
             emReplaceSel(Message);
             return;
+        case WM_CONTEXTMENU:
+            // From the keyboard the point is (-1, -1): the menu opens at the caret.
+            if (LParamToPoint(Message.LParam) == TPoint{-1, -1} && HandleAllocated() &&
+                !TRichEditControl::GetPopupMenu()) {
+                popupAtCaret();
+                Message.Result = 1;
+                return;
+            }
+            TRichEditControl::Dispatch(Message);
+            return;
         case CM_COLORCHANGED:
             TRichEditControl::Dispatch(Message);
             if (HandleAllocated()) SendMessage(FHandle, EM_SETBKGNDCOLOR, 0, ColorToRGB(GetColor()));

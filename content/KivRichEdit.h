@@ -419,6 +419,9 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
 private:
+    // The built-in menu at the caret, for a context menu asked for from the
+    // keyboard (Shift+F10, the Menu key).
+    void popupAtCaret();
     friend class TRichEditStrings;
     void updateTextModes(bool Plain);
     void cnNotify(TMessage& Message);

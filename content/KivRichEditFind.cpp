@@ -7,6 +7,7 @@
 //                          replace and replace-all, AdjustFindDialogPosition
 //   ---- Printing ----     Print: EM_FORMATRANGE page by page on the printer
 //   ---- Menus ----        MouseUp (right button pops the built-in menu),
+//                          popupAtCaret (the same from the keyboard),
 //                          TPopupRichMenu (Init enables, MenuClick acts)
 //   ---- Objects ----      the operations of a control without an OLE interface
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/FileDialogs.h"
 #include "platform/windows/Messages.h"
+#include "platform/windows/Paint.h"
 #include "platform/windows/Window.h"
 
 namespace kiv {
@@ -269,6 +271,15 @@ void TKivCustomRichEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, 
     TRichEditControl::MouseUp(Button, Shift, X, Y);
     if (Button != mbRight || !FRichPopupMenu) return;
     const TPoint at = ClientToScreen(TPoint{X, Y});
+    FRichPopupMenu->Init();
+    FRichPopupMenu->Popup(at.X, at.Y);
+}
+
+void TKivCustomRichEdit::popupAtCaret() {
+    if (!FRichPopupMenu) return;
+    TPoint caret;
+    if (GetCaretWindow() != FHandle || !::kiv::GetCaretPos(caret)) caret = GetCharPos(GetSelection().cpMax);
+    const TPoint at = ClientToScreen(caret);
     FRichPopupMenu->Init();
     FRichPopupMenu->Popup(at.X, at.Y);
 }

@@ -80,7 +80,13 @@ void TInplaceRichEdit::BoundsChanged() {
     if (!HandleAllocated()) return;
     TRect r{2, 2, GetWidth() - 2, GetHeight()};
     SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
-    if (FGrid) SetRichEditLineSpacing(GetHandle(), FGrid->GetRTFLineSpaceTwips());
+    if (FGrid) {
+        // The grid's line spacing is how the cell shows, not an edit: it
+        // leaves nothing to undo in an editor that had nothing to undo.
+        const bool couldUndo = SendMessage(GetHandle(), EM_CANUNDO, 0, 0) != 0;
+        SetRichEditLineSpacing(GetHandle(), FGrid->GetRTFLineSpaceTwips());
+        if (!couldUndo) SendMessage(GetHandle(), EM_EMPTYUNDOBUFFER, 0, 0);
+    }
     SendMessage(GetHandle(), EM_SCROLLCARET_USER, 0, 0);
 }
 

@@ -473,6 +473,12 @@ void TRichDocument::SetParaFormat(int cpMin, int cpMax, const PARAFORMAT2& f) {
     }
 }
 
+void TRichDocument::SetParagraphFormat(int index, const PARAFORMAT2& f) {
+    if (index < 0 || index >= ParagraphCount()) return;
+    FParas[static_cast<size_t>(index)].Para = f;
+    touch(index);
+}
+
 // ---- Objects ----
 
 int TRichDocument::ObjectsIn(int cpMin, int cpMax) const {

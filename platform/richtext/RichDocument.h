@@ -109,6 +109,9 @@ public:
 
     PARAFORMAT2 GetParaFormat(int cpMin, int cpMax) const;
     void SetParaFormat(int cpMin, int cpMax, const PARAFORMAT2& f);
+    // Puts the whole record f in place as paragraph index's format (undo
+    // brings a paragraph's format back this way).
+    void SetParagraphFormat(int index, const PARAFORMAT2& f);
 
     // ---- Objects ----
     const std::string& ObjectData(int index) const { return FObjects[static_cast<size_t>(index)]; }

@@ -25,6 +25,27 @@ bool isWordChar(char16_t c) {
     return true;
 }
 bool isCjk(char16_t c) { return c >= 0x2E80 && c < 0xFF00 && !(c >= 0xD800 && c <= 0xDFFF); }
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Whether two stretches of the same text carry the same character and
+// paragraph formats (and, with defaults, the same default format).
+bool sameFormats(const TRichDocument& a, const TRichDocument& b, bool defaults) {
+    if (a.ParagraphCount() != b.ParagraphCount()) return false;
+    if (defaults && CharFormatDifference(a.GetDefaultCharFormat(), b.GetDefaultCharFormat())) return false;
+    for (int k = 0; k < a.ParagraphCount(); ++k) {
+        const TRichParagraph& p = a.Paragraph(k);
+        const TRichParagraph& q = b.Paragraph(k);
+        if (ParaFormatDifference(p.Para, q.Para) || p.Runs.size() != q.Runs.size() ||
+            CharFormatDifference(a.Format(p.MarkFormat), b.Format(q.MarkFormat)))
+            return false;
+        for (size_t i = 0; i < p.Runs.size(); ++i)
+            if (p.Runs[i].Length != q.Runs[i].Length ||
+                CharFormatDifference(a.Format(p.Runs[i].Format), b.Format(q.Runs[i].Format)))
+                return false;
+    }
+    return true;
+}
 
 // Characters of a stream kept in memory for EM_STREAMIN of a string.
 struct MemorySource {
@@ -63,9 +84,17 @@ TRichEditControl::~TRichEditControl() {
 }
 
 void TRichEditControl::CreateWnd() {
+    // The bars asked for at creation, each then shown only while needed.
+    // The window may already have hidden one (updateScrollBars notes the
+    // bars it meets while the base creates the window).
+    FVBarWanted = FHBarWanted = false;
     TCustomMemo::CreateWnd();
-    FReadOnlyFlag = (GetWindowLong(FHandle, GWL_STYLE) & ES_READONLY) != 0;
-    FHideSel = !(GetWindowLong(FHandle, GWL_STYLE) & ES_NOHIDESEL);
+    const DWORD style = static_cast<DWORD>(GetWindowLong(FHandle, GWL_STYLE));
+    FReadOnlyFlag = (style & ES_READONLY) != 0;
+    FHideSel = !(style & ES_NOHIDESEL);
+    FVBarWanted = FVBarWanted || (style & WS_VSCROLL) != 0;
+    FHBarWanted = FHBarWanted || (style & WS_HSCROLL) != 0;
+    FTopY = FLeftX = 0;
     updateLayoutWidth();
     updateScrollBars();
 }
@@ -160,12 +189,57 @@ void TRichEditControl::changed() {
     }
 }
 
+TRichEditControl::UndoStep TRichEditControl::formatSnapshot(int a, int b, StepKind kind) const {
+    UndoStep step;
+    step.Pos = a;
+    step.InsertedLength = b - a;
+    if (FUndoLimit > 0) step.Removed = FDoc.Extract(a, b);
+    step.Name = UID_UNKNOWN;
+    step.Kind = kind;
+    return step;
+}
+
+void TRichEditControl::pushFormatStep(UndoStep step) {
+    if (FUndoLimit <= 0) return;
+    // A change that changed nothing (the same spacing set again) is no step.
+    const TRichDocument now = FDoc.Extract(step.Pos, step.Pos + step.InsertedLength);
+    if (sameFormats(now, step.Removed, step.Kind == StepKind::AllFormats)) return;
+    FRedo.clear();
+    if (!FUndo.empty()) FUndo.back().Open = false;
+    FUndo.push_back(std::move(step));
+    if (static_cast<int>(FUndo.size()) > FUndoLimit) FUndo.erase(FUndo.begin());
+}
+
+void TRichEditControl::restoreFormats(const UndoStep& step) {
+    const int k0 = FDoc.ParagraphOf(step.Pos);
+    FDoc.Replace(step.Pos, step.Pos + step.InsertedLength, step.Removed, true);
+    const int n = step.Removed.ParagraphCount();
+    for (int i = 0; i < n; ++i) FDoc.SetParagraphFormat(k0 + i, step.Removed.Paragraph(i).Para);
+    if (step.Kind == StepKind::AllFormats) {
+        CHARFORMAT2 def = step.Removed.GetDefaultCharFormat();
+        def.dwMask = CFM_ALL2;
+        FDoc.SetDefaultCharFormat(def);
+        const TRichParagraph& last = step.Removed.Paragraph(n - 1);
+        FDoc.SetLastMarkFormat(FDoc.FormatIndex(step.Removed.Format(last.MarkFormat)));
+    }
+}
+
 void TRichEditControl::undo(bool redo) {
     auto& from = redo ? FRedo : FUndo;
     auto& to = redo ? FUndo : FRedo;
     if (from.empty() || FReadOnlyFlag) return;
     UndoStep step = std::move(from.back());
     from.pop_back();
+    if (step.Kind != StepKind::Text) {
+        // The text is as the step found it: only its formats go back.
+        to.push_back(formatSnapshot(step.Pos, step.Pos + step.InsertedLength, step.Kind));
+        restoreFormats(step);
+        FModifiedFlag = true;
+        FInsertFormatSet = false;
+        setSelection(step.Pos, step.Pos + step.InsertedLength);
+        changed();
+        return;
+    }
     UndoStep back;
     back.Pos = step.Pos;
     back.Removed = FDoc.Extract(step.Pos, step.Pos + step.InsertedLength);
@@ -190,6 +264,10 @@ void TRichEditControl::setSelection(int anchor, int caret, bool scroll) {
     const int len = FDoc.GetLength();
     anchor = std::clamp(anchor, 0, len);
     caret = std::clamp(caret, 0, len);
+    // A selection takes a surrogate pair whole; a caret stops before it.
+    const bool forward = caret > anchor, backward = anchor > caret;
+    anchor = snapChar(anchor, backward);
+    caret = snapChar(caret, forward);
     if (anchor == FAnchor && caret == FCaret) return;
     FAnchor = anchor;
     FCaret = caret;
@@ -228,11 +306,31 @@ void TRichEditControl::updateLayoutWidth() {
     FLayout.SetWidth(std::max(1, r.Width()), GetWordWrap());
 }
 
+int TRichEditControl::maxTop() {
+    updateLayoutWidth();
+    return std::max(0, FLayout.Height() - formatRect().Height());
+}
+
+int TRichEditControl::maxLeft() {
+    updateLayoutWidth();
+    // Room for the caret after the widest line; wrapped text never scrolls sideways.
+    if (FLayout.GetWrap()) return 0;
+    return std::max(0, FLayout.WidestLine() + 1 - formatRect().Width());
+}
+
 void TRichEditControl::scrollTo(int y) {
-    const int maxTop = std::max(0, FLayout.Height() - formatRect().Height());
-    y = std::clamp(y, 0, maxTop);
+    y = std::clamp(y, 0, maxTop());
     if (y == FTopY) return;
     FTopY = y;
+    updateScrollBars();
+    Invalidate();
+    updateCaret();
+}
+
+void TRichEditControl::scrollToX(int x) {
+    x = std::clamp(x, 0, maxLeft());
+    if (x == FLeftX) return;
+    FLeftX = x;
     updateScrollBars();
     Invalidate();
     updateCaret();
@@ -247,20 +345,58 @@ void TRichEditControl::scrollCaret() {
         scrollTo(line.Top);
     else if (line.Top + line.Height > FTopY + h)
         scrollTo(line.Top + line.Height - h);
+    // Sideways: the caret's pixel column stays inside the view.
+    const int x = FLayout.PosFromChar(FCaret).X, w = formatRect().Width();
+    if (x < FLeftX)
+        scrollToX(x);
+    else if (x + 1 > FLeftX + w)
+        scrollToX(x + 1 - w);
 }
 
 void TRichEditControl::updateScrollBars() {
     if (!FHandle) return;
-    updateLayoutWidth();
-    SCROLLINFO si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    if (GetWindowLong(FHandle, GWL_STYLE) & ES_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
-    si.nMin = 0;
-    // The range is the laid-out height: callers measure the text by it.
-    si.nMax = FLayout.Height();
-    si.nPage = static_cast<UINT>(std::max(0, formatRect().Height()) + 1);
-    si.nPos = FTopY;
-    if (GetWindowLong(FHandle, GWL_STYLE) & WS_VSCROLL) SetScrollInfo(FHandle, SB_VERT, si, true);
+    // Showing or hiding a bar resizes the view, which comes back here
+    // (WM_SIZE): the nested call only asks for another round.
+    if (FUpdatingBars) {
+        FBarsAgain = true;
+        return;
+    }
+    const DWORD style = static_cast<DWORD>(GetWindowLong(FHandle, GWL_STYLE));
+    if (style & WS_VSCROLL) FVBarWanted = true;
+    if (style & WS_HSCROLL) FHBarWanted = true;
+    if (!FVBarWanted && !FHBarWanted) return;
+    const UINT keep = (style & ES_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0;
+    FUpdatingBars = true;
+    // Each bar shown narrows the view, so the bars only ever add up: a few
+    // rounds settle them.
+    for (int round = 0; round < 4; ++round) {
+        FBarsAgain = false;
+        FTopY = std::clamp(FTopY, 0, maxTop());
+        FLeftX = std::clamp(FLeftX, 0, maxLeft());
+        if (FVBarWanted) {
+            SCROLLINFO si;
+            si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | keep;
+            si.nMin = 0;
+            // The range is the laid-out height: callers measure the text by it.
+            si.nMax = FLayout.Height();
+            si.nPage = static_cast<UINT>(std::max(0, formatRect().Height()) + 1);
+            si.nPos = FTopY;
+            SetScrollInfo(FHandle, SB_VERT, si, true);
+        }
+        if (FHBarWanted) {
+            updateLayoutWidth();
+            SCROLLINFO si;
+            si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | keep;
+            si.nMin = 0;
+            const int w = std::max(0, formatRect().Width());
+            si.nMax = FLayout.GetWrap() ? 0 : FLayout.WidestLine();
+            si.nPage = static_cast<UINT>(w);
+            si.nPos = FLeftX;
+            SetScrollInfo(FHandle, SB_HORZ, si, true);
+        }
+        if (!FBarsAgain) break;
+    }
+    FUpdatingBars = false;
 }
 
 void TRichEditControl::updateCaret() {
@@ -270,8 +406,24 @@ void TRichEditControl::updateCaret() {
     const TPoint p = FLayout.PosFromChar(FCaret);
     const TRichLine& line = FLayout.Line(FLayout.LineFromChar(FCaret));
     CreateCaret(FHandle, nullptr, 1, line.Height);
-    SetCaretPos(r.Left + p.X, r.Top + p.Y - FTopY);
+    SetCaretPos(r.Left + p.X - FLeftX, r.Top + p.Y - FTopY);
     ShowCaret(FHandle);
+}
+
+int TRichEditControl::prevChar(int cp) const {
+    if (cp >= 2 && isLowSurrogate(FDoc.CharAt(cp - 1)) && isHighSurrogate(FDoc.CharAt(cp - 2))) return cp - 2;
+    return cp - 1;
+}
+
+int TRichEditControl::nextChar(int cp) const {
+    if (isHighSurrogate(FDoc.CharAt(cp)) && isLowSurrogate(FDoc.CharAt(cp + 1))) return cp + 2;
+    return cp + 1;
+}
+
+int TRichEditControl::snapChar(int cp, bool toEnd) const {
+    if (cp > 0 && isLowSurrogate(FDoc.CharAt(cp)) && isHighSurrogate(FDoc.CharAt(cp - 1)))
+        return toEnd ? cp + 1 : cp - 1;
+    return cp;
 }
 
 void TRichEditControl::requestResize() {
@@ -420,8 +572,8 @@ void TRichEditControl::PaintWindow(HDC DC) {
     const bool showSel = FFocused || !FHideSel;
     const int saved = SaveDC(DC);
     IntersectClipRect(DC, r.Left, r.Top, r.Right, r.Bottom);
-    FLayout.Draw(DC, TPoint{r.Left, r.Top - FTopY}, FTopY, FTopY + r.Height(), showSel ? selMin() : 0,
-                 showSel ? selMax() : 0);
+    FLayout.Draw(DC, TPoint{r.Left - FLeftX, r.Top - FTopY}, FTopY, FTopY + r.Height(),
+                 showSel ? selMin() : 0, showSel ? selMax() : 0);
     RestoreDC(DC, saved);
 }
 
@@ -435,10 +587,10 @@ void TRichEditControl::keyDown(Word key) {
     auto lineOf = [&](int cp) { return FLayout.LineFromChar(cp); };
     switch (key) {
         case VK_LEFT:
-            caret = !shift && FAnchor != FCaret ? selMin() : (ctrl ? wordStart(FCaret) : FCaret - 1);
+            caret = !shift && FAnchor != FCaret ? selMin() : (ctrl ? wordStart(FCaret) : prevChar(FCaret));
             break;
         case VK_RIGHT:
-            caret = !shift && FAnchor != FCaret ? selMax() : (ctrl ? wordEnd(FCaret) : FCaret + 1);
+            caret = !shift && FAnchor != FCaret ? selMax() : (ctrl ? wordEnd(FCaret) : nextChar(FCaret));
             break;
         case VK_HOME:
             caret = ctrl ? 0 : FLayout.Line(lineOf(FCaret)).Start;
@@ -487,7 +639,7 @@ void TRichEditControl::keyDown(Word key) {
             } else if (FAnchor != FCaret) {
                 replaceText(selMin(), selMax(), u"", UID_DELETE, false, WM_KEYDOWN, key, 0);
             } else if (FCaret < len) {
-                const int end = ctrl ? wordEnd(FCaret) : FCaret + 1;
+                const int end = ctrl ? wordEnd(FCaret) : nextChar(FCaret);
                 replaceText(FCaret, end, u"", UID_DELETE, false, WM_KEYDOWN, key, 0);
             }
             return;
@@ -496,12 +648,15 @@ void TRichEditControl::keyDown(Word key) {
             if (FAnchor != FCaret)
                 replaceText(selMin(), selMax(), u"", UID_DELETE, false, WM_KEYDOWN, key, 0);
             else if (FCaret > 0)
-                replaceText(ctrl ? wordStart(FCaret) : FCaret - 1, FCaret, u"", UID_DELETE, false, WM_KEYDOWN,
-                            key, 0);
+                replaceText(ctrl ? wordStart(FCaret) : prevChar(FCaret), FCaret, u"", UID_DELETE, false,
+                            WM_KEYDOWN, key, 0);
             return;
         case VK_INSERT:
             if (shift) paste();
             if (ctrl) copy();
+            return;
+        case VK_APPS:
+            contextMenuFromKeyboard();
             return;
         default:
             if (ctrl) {
@@ -540,11 +695,29 @@ void TRichEditControl::keyDown(Word key) {
 
 void TRichEditControl::charTyped(char16_t ch) {
     if (FReadOnlyFlag || GetKeyState(VK_CONTROL) < 0) return;
+    // A character beyond the basic plane comes as two WM_CHARs: the first
+    // half waits for the second, and a half on its own never goes in.
+    const char16_t high = FPendingHigh;
+    FPendingHigh = 0;
+    if (isHighSurrogate(ch)) {
+        FPendingHigh = ch;
+        return;
+    }
+    if (isLowSurrogate(ch)) {
+        if (!high) return;
+        const char16_t pair[2] = {high, ch};
+        replaceText(selMin(), selMax(), std::u16string_view(pair, 2), UID_TYPING, false, WM_CHAR, ch, 0);
+        return;
+    }
     if (ch == u'\r' || ch == u'\t' || ch >= 0x20) {
         if (ch == 0x7F) return;
         const std::u16string_view text(&ch, 1);
         replaceText(selMin(), selMax(), text, UID_TYPING, false, WM_CHAR, ch, 0);
     }
+}
+
+void TRichEditControl::contextMenuFromKeyboard() {
+    SendMessage(FHandle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(FHandle), PointToLParam(TPoint{-1, -1}));
 }
 
 void TRichEditControl::notifyLink(TMessage& m, int cp) {
@@ -564,7 +737,7 @@ void TRichEditControl::notifyLink(TMessage& m, int cp) {
 
 void TRichEditControl::mouse(TMessage& m) {
     const TRect r = formatRect();
-    const TPoint p{GET_X_LPARAM(m.LParam) - r.Left, GET_Y_LPARAM(m.LParam) - r.Top + FTopY};
+    const TPoint p{GET_X_LPARAM(m.LParam) - r.Left + FLeftX, GET_Y_LPARAM(m.LParam) - r.Top + FTopY};
     const int cp = FLayout.CharFromPos(p);
     // The character under the point (not the gap nearest it) decides links.
     int under = cp;
@@ -646,6 +819,7 @@ void TRichEditControl::Dispatch(TMessage& Message) {
                 updateLayoutWidth();
                 updateScrollBars();
                 scrollTo(FTopY);
+                scrollToX(FLeftX);
                 Invalidate();
                 updateCaret();
             }
@@ -653,7 +827,10 @@ void TRichEditControl::Dispatch(TMessage& Message) {
         case WM_GETDLGCODE:
             Message.Result = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
             if (GetWantTabs()) Message.Result |= DLGC_WANTTAB;
-            if (GetWantReturns()) Message.Result |= DLGC_WANTALLKEYS;
+            // Asked about Tab, the control wants it only with WantTabs: the
+            // dialog moves the focus on, as from every edit control.
+            if (GetWantReturns() && !(Message.WParam == VK_TAB && !GetWantTabs()))
+                Message.Result |= DLGC_WANTALLKEYS;
             return;
         default:
             TWinControl::Dispatch(Message);
@@ -698,9 +875,10 @@ bool TRichEditControl::richMessage(TMessage& m) {
             clearUndo();
             FModifiedFlag = false;
             FAnchor = FCaret = 0;
-            FTopY = 0;
+            FTopY = FLeftX = 0;
             FInsertFormatSet = false;
             changed();
+            updateCaret();
             selectionChanged();
             m.Result = 1;
             return true;
@@ -816,6 +994,7 @@ bool TRichEditControl::richMessage(TMessage& m) {
             m.Result = 0;
             return true;
         case EM_SCROLLCARET:
+        case EM_SCROLLCARET_USER:
             scrollCaret();
             return (m.Result = 0), true;
 
@@ -843,7 +1022,9 @@ bool TRichEditControl::richMessage(TMessage& m) {
             std::memcpy(&g, f, f->cbSize == CHARFORMAT_SIZE ? CHARFORMAT_SIZE : sizeof(CHARFORMAT2));
             if (f->cbSize == CHARFORMAT_SIZE) g.cbSize = CHARFORMAT_SIZE;
             if (m.WParam & SCF_ALL) {
+                UndoStep step = formatSnapshot(0, len, StepKind::AllFormats);
                 FDoc.SetCharFormatAll(g);
+                pushFormatStep(std::move(step));
             } else if (m.WParam & SCF_SELECTION) {
                 int a = selMin(), b = selMax();
                 if ((m.WParam & SCF_WORD) && a == b) {
@@ -856,7 +1037,9 @@ bool TRichEditControl::richMessage(TMessage& m) {
                     FInsertFormatSet = true;
                 } else {
                     if (!allowChange(a, b, EM_SETCHARFORMAT, m.WParam, m.LParam)) return (m.Result = 0), true;
+                    UndoStep step = formatSnapshot(a, b, StepKind::Formats);
                     FDoc.SetCharFormat(a, b, g);
+                    pushFormatStep(std::move(step));
                     FModifiedFlag = true;
                 }
             } else {
@@ -883,7 +1066,9 @@ bool TRichEditControl::richMessage(TMessage& m) {
             PARAFORMAT2 g;
             std::memcpy(&g, p, p->cbSize == PARAFORMAT_SIZE ? PARAFORMAT_SIZE : sizeof(PARAFORMAT2));
             if (p->cbSize == PARAFORMAT_SIZE) g.cbSize = PARAFORMAT_SIZE;
+            UndoStep step = formatSnapshot(selMin(), selMax(), StepKind::Formats);
             FDoc.SetParaFormat(selMin(), selMax(), g);
+            pushFormatStep(std::move(step));
             FModifiedFlag = true;
             changed();
             m.Result = 1;
@@ -942,7 +1127,7 @@ bool TRichEditControl::richMessage(TMessage& m) {
             auto* pt = LParamToPtr<TPoint>(static_cast<LPARAM>(m.WParam));
             if (!pt || cp < 0 || cp > len) return (m.Result = 0), true;
             const TPoint p = FLayout.PosFromChar(cp);
-            *pt = TPoint{r.Left + p.X, r.Top + p.Y - FTopY};
+            *pt = TPoint{r.Left + p.X - FLeftX, r.Top + p.Y - FTopY};
             m.Result = 0;
             return true;
         }
@@ -951,7 +1136,7 @@ bool TRichEditControl::richMessage(TMessage& m) {
             const TRect r = formatRect();
             const auto* pt = LParamToPtr<TPoint>(m.LParam);
             if (!pt) return (m.Result = 0), true;
-            m.Result = FLayout.CharFromPos(TPoint{pt->X - r.Left, pt->Y - r.Top + FTopY});
+            m.Result = FLayout.CharFromPos(TPoint{pt->X - r.Left + FLeftX, pt->Y - r.Top + FTopY});
             return true;
         }
         case EM_FORMATRANGE: {
@@ -970,10 +1155,13 @@ bool TRichEditControl::richMessage(TMessage& m) {
             requestResize();
             return (m.Result = 0), true;
         case EM_GETSCROLLPOS:
-            if (auto* p = LParamToPtr<TPoint>(m.LParam)) *p = TPoint{0, FTopY};
+            if (auto* p = LParamToPtr<TPoint>(m.LParam)) *p = TPoint{FLeftX, FTopY};
             return (m.Result = 1), true;
         case EM_SETSCROLLPOS:
-            if (auto* p = LParamToPtr<TPoint>(m.LParam)) scrollTo(p->Y);
+            if (auto* p = LParamToPtr<TPoint>(m.LParam)) {
+                scrollTo(p->Y);
+                scrollToX(p->X);
+            }
             return (m.Result = 1), true;
 
         // ---- Search ----
@@ -1013,9 +1201,11 @@ bool TRichEditControl::richMessage(TMessage& m) {
                 clearUndo();
                 FModifiedFlag = false;
                 FAnchor = FCaret = 0;
-                FTopY = 0;
+                FTopY = FLeftX = 0;
             }
             changed();
+            // The caret shows where typing goes: at the start of loaded text.
+            updateCaret();
             return true;
         }
         case EM_STREAMOUT: {
@@ -1182,11 +1372,16 @@ bool TRichEditControl::richMessage(TMessage& m) {
         case WM_KILLFOCUS:
             FFocused = false;
             FSelecting = false;
+            FPendingHigh = 0;
             if (GetCaretWindow() == FHandle) DestroyCaret();
             Invalidate();
             return (m.Result = 0), true;
         case WM_KEYDOWN:
             keyDown(LOWORD(m.WParam));
+            return (m.Result = 0), true;
+        case WM_SYSKEYDOWN:
+            if (m.WParam != VK_F10 || GetKeyState(VK_SHIFT) >= 0) return false;
+            contextMenuFromKeyboard();
             return (m.Result = 0), true;
         case WM_CHAR:
             charTyped(static_cast<char16_t>(LOWORD(m.WParam)));
@@ -1227,6 +1422,36 @@ bool TRichEditControl::richMessage(TMessage& m) {
                 case SB_THUMBTRACK:
                 case SB_THUMBPOSITION:
                     scrollTo(static_cast<SmallInt>(HIWORD(m.WParam)));
+                    break;
+                default:
+                    break;
+            }
+            return (m.Result = 0), true;
+        }
+        case WM_HSCROLL: {
+            const int step = 16, page = std::max(step, formatRect().Width() - step);
+            switch (static_cast<SmallInt>(LOWORD(m.WParam))) {
+                case SB_LINELEFT:
+                    scrollToX(FLeftX - step);
+                    break;
+                case SB_LINERIGHT:
+                    scrollToX(FLeftX + step);
+                    break;
+                case SB_PAGELEFT:
+                    scrollToX(FLeftX - page);
+                    break;
+                case SB_PAGERIGHT:
+                    scrollToX(FLeftX + page);
+                    break;
+                case SB_LEFT:
+                    scrollToX(0);
+                    break;
+                case SB_RIGHT:
+                    scrollToX(maxLeft());
+                    break;
+                case SB_THUMBTRACK:
+                case SB_THUMBPOSITION:
+                    scrollToX(static_cast<int>(HIWORD(m.WParam)));
                     break;
                 default:
                     break;

@@ -9,7 +9,24 @@
 // Texts in messages are UTF-16: WM_SETTEXT / WM_GETTEXT, EM_REPLACESEL,
 // EM_GETTEXTRANGE (TEXTRANGEW), EM_FINDTEXTEX (FINDTEXTEXW), EM_GETLINE.
 // WM_SETTEXT of a text starting "{\rtf" loads it as RTF.  WM_GETTEXT joins
-// paragraphs with CR LF; positions count one CR between paragraphs.
+// paragraphs with CR LF; positions count one CR between paragraphs.  A
+// surrogate pair is one character to the caret, deletion and selection:
+// neither ever stops between its halves, and a typed pair (two WM_CHARs)
+// goes in whole.
+//
+// The scroll bars the window was made with (WS_VSCROLL, WS_HSCROLL) come
+// and go with the content: shown while the text is taller (wider) than the
+// view, or always, disabled, with ES_DISABLENOSCROLL.  The vertical range
+// is the laid-out height, the horizontal one the widest line (without word
+// wrap); the view follows the caret both ways.
+//
+// A change of character or paragraph formats (EM_SETCHARFORMAT of the
+// selection, a word or everything, EM_SETPARAFORMAT) is an undo step of
+// its own, named UID_UNKNOWN.
+//
+// Keys of an edit control: Tab is left to the dialog (focus moves on)
+// unless WantTabs; Shift+F10 and the Menu key ask for the context menu
+// from the keyboard (WM_CONTEXTMENU at (-1, -1)).
 //
 // Sections of RichEdit.cpp: construction, the editing core (replace with
 // undo, protection, the limit and notifications), selection and scrolling,
@@ -59,12 +76,18 @@ protected:
     void PaintWindow(HDC DC) override;
 
 private:
+    // What an undo step puts back: text (Removed in place of the
+    // InsertedLength characters at Pos), or the formats of unchanged text
+    // (Removed holds the stretch with its character and paragraph formats;
+    // AllFormats adds the default format and the last paragraph's mark).
+    enum class StepKind { Text, Formats, AllFormats };
     struct UndoStep {
         int Pos = 0;
         TRichDocument Removed;
         int InsertedLength = 0;
         LRESULT Name = 0;   // UID_
         bool Open = false;  // typing may still extend it
+        StepKind Kind = StepKind::Text;
     };
 
     // ---- Editing core ----
@@ -76,6 +99,12 @@ private:
     bool replaceText(int a, int b, std::u16string_view text, LRESULT undoName, bool selectInsert = false,
                      UINT msg = 0, WPARAM wParam = 0, LPARAM lParam = 0);
     void undo(bool redo);
+    // The formats of [a, b) taken before a format change, and that change
+    // recorded as an undo step once made (when it changed anything).
+    UndoStep formatSnapshot(int a, int b, StepKind kind) const;
+    void pushFormatStep(UndoStep step);
+    // Puts the formats a step holds back over its unchanged text.
+    void restoreFormats(const UndoStep& step);
     void changed();
     void clearUndo();
 
@@ -88,7 +117,17 @@ private:
     void updateLayoutWidth();
     void scrollCaret();
     void scrollTo(int y);
+    void scrollToX(int x);
+    // The largest vertical and horizontal scroll positions for the content.
+    int maxTop();
+    int maxLeft();
     void updateScrollBars();
+    // The position cp moves to one character back (forward): a surrogate
+    // pair is stepped over whole.
+    int prevChar(int cp) const;
+    int nextChar(int cp) const;
+    // cp moved off the middle of a surrogate pair, to its start (or end).
+    int snapChar(int cp, bool toEnd) const;
     void updateCaret();
     void requestResize();
     int wordStart(int cp) const;
@@ -99,6 +138,7 @@ private:
 
     // ---- Input ----
     void keyDown(Word key);
+    void contextMenuFromKeyboard();
     void charTyped(char16_t ch);
     void mouse(TMessage& m);
     void copy();
@@ -114,6 +154,10 @@ private:
     CHARFORMAT2 FInsertFormat;
     bool FInsertFormatSet = false;
     int FTopY = 0;
+    int FLeftX = 0;                                 // horizontal scroll, in pixels
+    bool FVBarWanted = false, FHBarWanted = false;  // the bars the window was made with
+    bool FUpdatingBars = false, FBarsAgain = false;
+    char16_t FPendingHigh = 0;  // the first half of a pair being typed
     bool FFocused = false;
     bool FSelecting = false;
     bool FModifiedFlag = false;

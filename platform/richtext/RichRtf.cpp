@@ -957,7 +957,20 @@ void RtfWriter::collect(int cpMin, int cpMax) {
 }
 
 void RtfWriter::text(std::u16string_view t) {
-    for (char16_t c : t) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        char16_t c = t[i];
+        // A surrogate pair is written as its two halves; a half on its own
+        // would make a broken character, so U+FFFD stands in for it.
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            const bool pair = c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF;
+            if (!pair) {
+                c = 0xFFFD;
+            } else {
+                number(FOut, "u", static_cast<std::int16_t>(c));
+                FOut += '?';
+                c = t[++i];
+            }
+        }
         if (c == u'\\' || c == u'{' || c == u'}') {
             FOut += '\\';
             FOut += static_cast<char>(c);
