@@ -2292,6 +2292,7 @@ private:
     void setupRich(int Row, int Col);
     void updateMemo(int Row, int Col);
     void setupMemo(int Row, int Col, bool& CaretAtMouse);
+    TScrollStyle editorScrollBars(TCellInfo* Cell, int Row, int Col, TFont* Font);
     void parkEditor();
     // The end of a final commit shared by SetEditText and SetMemoText.
     void finishCommit(TCellInfo* Cell, int ARow, int ACol, const WideString& Text);

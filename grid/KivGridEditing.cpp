@@ -25,7 +25,9 @@
 #include "model/CellData.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
+#include "model/TextOut.h"
 #include "model/Utils.h"
+#include "platform/graphics/DeviceCaps.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
@@ -277,6 +279,18 @@ void TCustomKivGrid::updateMemo(int Row, int Col) {
     }
 }
 
+// A wrapping editor scrolls down only; one that does not wrap scrolls both
+// ways, but gets its horizontal bar only where the cell has room for a line
+// of its font above the bar: in a row of normal height a bar would cover the
+// line being typed, and the view follows the caret sideways without it.
+TScrollStyle TCustomKivGrid::editorScrollBars(TCellInfo* Cell, int Row, int Col, TFont* Font) {
+    if (Cell->GetWordWrap()) return ssVertical;
+    TCanvas* canvas = GetCanvas();
+    canvas->GetFont()->Assign(*Font);
+    const int line = CanvasTextHeight(canvas, u"Wg");
+    return CellEditRect(Col, Row).Height() >= line + GetSystemMetrics(SM_CYHSCROLL) ? ssBoth : ssVertical;
+}
+
 void TCustomKivGrid::setupMemo(int Row, int Col, bool& CaretAtMouse) {
     TCellInfo* cell = Cells(Row, Col);
     TInplaceMemo* memo = FMemoEditor;
@@ -290,7 +304,7 @@ void TCustomKivGrid::setupMemo(int Row, int Col, bool& CaretAtMouse) {
     memo->SetDirectInput(cell->GetDirectInput());
     memo->UpdateContents();
     memo->SetHideSelection(false);
-    memo->SetScrollBars(cell->GetWordWrap() ? ssVertical : ssBoth);
+    memo->SetScrollBars(editorScrollBars(cell, Row, Col, memo->GetFont()));
     TColor colour = cell->GetBackColor();
     if (Row < static_cast<int>(FRowInfos.size()) && FRowInfos[static_cast<std::size_t>(Row)].RowType == 0 &&
         OnDrawCellColor)
@@ -344,7 +358,7 @@ void TCustomKivGrid::setupRich(int Row, int Col) {
     editor->SetDirectInput(cell->GetDirectInput());
     editor->UpdateContents();
     editor->SetHideSelection(false);
-    editor->SetScrollBars(cell->GetWordWrap() ? ssVertical : ssBoth);
+    editor->SetScrollBars(editorScrollBars(cell, Row, Col, cell->PeekFont() ? cell->GetFont() : GetFont()));
     TColor colour = cell->GetBackColor();
     if (Row < static_cast<int>(FRowInfos.size()) && FRowInfos[static_cast<std::size_t>(Row)].RowType == 0 &&
         OnDrawCellColor)

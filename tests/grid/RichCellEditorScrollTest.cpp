@@ -64,6 +64,12 @@ protected:
         GetClientRect(e->GetHandle(), c);
         return c;
     }
+    // The view's horizontal offset, kept with or without a bar.
+    static int viewLeft(HWND h) {
+        TPoint scroll;
+        SendMessage(h, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+        return scroll.X;
+    }
     static TPoint caret() {
         TPoint p;
         GetCaretPos(p);
@@ -75,10 +81,11 @@ TEST_F(RichCellEditorScrollTest, UnwrappedCellShowsItsLineAndFollowsTheCaretSide
     struct Case {
         const char* name;
         int rowHeight;
+        bool barFits;
     };
     const Case cases[] = {
-        {"a row of normal height", 24},
-        {"a tall row", 70},
+        {"a row of normal height", 24, false},
+        {"a tall row", 70, true},
     };
     for (const Case& c : cases) {
         grid->SetRowHeight(1, c.rowHeight);
@@ -94,6 +101,17 @@ TEST_F(RichCellEditorScrollTest, UnwrappedCellShowsItsLineAndFollowsTheCaretSide
 
         TestInput::KeyPress(VK_END);
         TestInput::TypeText(u" typed on and on well past the right edge of the cell");
+        EXPECT_LT(caret().X, client(e).Width()) << c.name << ": the caret is followed";
+        if (!c.barFits) {
+            // A bar would cover the line: the view follows the caret alone.
+            EXPECT_FALSE(IsScrollBarVisible(h, SB_HORZ)) << c.name;
+            EXPECT_LE(e->GetCharPos(0).Y + 12, client(e).Height()) << c.name << ": the line still shows whole";
+            EXPECT_GT(viewLeft(h), 0) << c.name;
+            TestInput::KeyPress(VK_HOME);
+            EXPECT_EQ(viewLeft(h), 0) << c.name;
+            TestInput::KeyPress(VK_ESCAPE);
+            continue;
+        }
         EXPECT_TRUE(IsScrollBarVisible(h, SB_HORZ)) << c.name;
         TScrollBarParts parts;
         ASSERT_TRUE(GetScrollBarParts(h, SB_HORZ, parts)) << c.name;
