@@ -718,7 +718,8 @@ private:
                     const std::int32_t xd = r.I32(24), yd = r.I32(28), cxd = r.I32(32), cyd = r.I32(36);
                     const std::int32_t xs = r.I32(44), ys = r.I32(48);
                     PutDib(Dib(r, r.U32(84), r.U32(88), r.U32(92), r.U32(96), (r.U32(40) >> 24) & 1),
-                           MapRect(xd, yd, ClampedSum(xd, cxd), ClampedSum(yd, cyd)), xs, ys, r.I32(100), r.I32(104));
+                           MapRect(xd, yd, ClampedSum(xd, cxd), ClampedSum(yd, cyd)), xs, ys, r.I32(100),
+                           r.I32(104));
                 }
                 return;
             case EMR_EXTTEXTOUTW:

@@ -62,7 +62,7 @@ void PlayEmf(std::span<const Byte> data, TCanvas& canvas, const TRect& rect);
 // overflow.
 inline std::int32_t ClampedSum(std::int64_t A, std::int64_t B) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(A + B, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 class TEmfWriter : public TCanvasRecorder {
