@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <limits>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
@@ -29,10 +28,7 @@ int ScreenLogPixels() {
     return pixels;
 }
 
-int Extent(std::int32_t from, std::int32_t to) {
-    return static_cast<int>(
-        std::clamp<long long>(static_cast<long long>(to) - from, 0, std::numeric_limits<int>::max()));
-}
+int Extent(std::int32_t from, std::int32_t to) { return std::max(0, ClampedSum(to, -std::int64_t{from})); }
 
 // The header's millimetres across its device (0.01 mm units), from the
 // whole-millimetre fields, or the micrometre ones where those are missing.

@@ -314,8 +314,10 @@ void TKivPrint::drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
 // ---- Rich text ----
 
 // The cell's rich text through one of the grid's hidden rich-edit controls:
-// straight onto the canvas at print zoom 100, else rendered at the cell's
-// screen size into a metafile that is stretched onto the text rectangle.
+// straight onto the canvas at print zoom 100; at any other zoom laid out in
+// the cell's unzoomed rectangle, recorded into a metafile of that size and
+// stretched onto the zoomed text rectangle, so that it grows with the zoom
+// as the plain texts beside it do.
 void TKivPrint::drawRichText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& TR,
                              TColor TextBack, const TCellMapping& Map) {
     TCustomKivGrid& grid = linkedGrid();
@@ -353,14 +355,23 @@ void TKivPrint::drawRichText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
     }
     const TRect screen = Cell->GetRect();
     const int w = screen.Right - screen.Left, h = screen.Bottom - screen.Top;
+    const int pictureW =
+        w - CellTextLMargin(row, col, &FDrawRecord) - CellTextRMargin(row, col, &FDrawRecord);
+    const int pictureH =
+        h - CellTextBMargin(row, col, &FDrawRecord) - CellTextTMargin(row, col, &FDrawRecord);
+    if (pictureW <= 0 || pictureH <= 0) return;
     editor->SetWidth(w);
+    // The picture has the rectangle's size on paper at zoom 100, recorded
+    // against the printer so that the text is laid out as it is there: its
+    // twips are the rectangle's screen pixels at the screen's resolution.
+    const int screenX = std::max(1, GetDeviceCaps(nullptr, LOGPIXELSX));
+    const int screenY = std::max(1, GetDeviceCaps(nullptr, LOGPIXELSY));
     auto metafile = std::make_unique<TMetafileEn>();
-    metafile->SetWidth(w - CellTextLMargin(row, col, &FDrawRecord) - CellTextRMargin(row, col, &FDrawRecord));
-    metafile->SetHeight(h - CellTextBMargin(row, col, &FDrawRecord) -
-                        CellTextTMargin(row, col, &FDrawRecord));
+    metafile->SetMMWidth(MulDiv(pictureW, 2540, screenX));
+    metafile->SetMMHeight(MulDiv(pictureH, 2540, screenY));
     {
         TMetafileCanvasEn recording(metafile.get(), Canvas->GetHandle());
-        render(&recording, TRect{0, 0, w * 1440 / ppiX, h * 1440 / ppiY});
+        render(&recording, TRect{0, 0, MulDiv(w, 1440, screenX), MulDiv(h, 1440, screenY)});
     }
     TSavedClip clip(Canvas);
     IntersectClipRect(Canvas, device.Left, device.Top, device.Right, device.Bottom);

@@ -207,8 +207,16 @@ void TKivPrint::drawFillRows(TCanvas* Canvas, const TRect& Area, const TRect& So
     TCustomKivGrid& bound = *FKivGrid;
     auto fill = std::make_unique<TKivGrid>(nullptr);
     fill->SetVisible(false);
-    if (bound.GetParent()) fill->SetParent(bound.GetParent());
+    // Row heights and column widths take effect only on a grid with a
+    // window, so the hidden grid gets one before it is given its sizes: on
+    // the bound grid's parent, or the window that grid is placed on, or the
+    // component's own hidden window.
+    if (bound.GetParent())
+        fill->SetParent(bound.GetParent());
+    else
+        fill->SetParentWindow(bound.GetParentWindow() ? bound.GetParentWindow() : FWindow);
     fill->SetBounds(0, 0, 0, 0);
+    if (fill->GetParent() || fill->GetParentWindow()) fill->HandleNeeded();
     fill->SetGridType(bound.GetGridType());
     fill->SetDefaultRowHeight(bound.GetDefaultRowHeight());
     fill->SetCols(bound.GetCols());

@@ -34,6 +34,7 @@ namespace kiv {
 
 class TGraphic;
 class TCanvas;
+class TImageShare;  // RasterOps.h
 using HDC = TCanvas*;
 
 // ---- Constants of the device context ----
@@ -164,6 +165,10 @@ public:
     // The recorder that hears what this (vector) canvas draws; not owned.
     void SetRecorder(TCanvasRecorder* recorder) { FRecorder = recorder; }
     TCanvasRecorder* Recorder() const { return FRecorder; }
+    // The pictures a document's pages share (a printer's canvas while a
+    // document prints; RasterOps.h); not owned.
+    void SetImageShare(TImageShare* share) { FImageShare = share; }
+    TImageShare* ImageShare() const { return FImageShare; }
     cairo_surface_t* Surface() const { return FTarget; }
     int Width() const;
     int Height() const;
@@ -283,6 +288,7 @@ private:
     cairo_surface_t* FTarget = nullptr;
     bool FVector = false;
     TCanvasRecorder* FRecorder = nullptr;
+    TImageShare* FImageShare = nullptr;
     int FVectorWidth = 0;
     int FVectorHeight = 0;
     std::unique_ptr<TPen> FPen;

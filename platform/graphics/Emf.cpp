@@ -710,7 +710,7 @@ private:
                     const std::int32_t xd = r.I32(24), yd = r.I32(28), xs = r.I32(32), ys = r.I32(36),
                                        cxs = r.I32(40), cys = r.I32(44), cxd = r.I32(72), cyd = r.I32(76);
                     PutDib(Dib(r, r.U32(48), r.U32(52), r.U32(56), r.U32(60), false),
-                           MapRect(xd, yd, xd + cxd, yd + cyd), xs, ys, cxs, cys);
+                           MapRect(xd, yd, ClampedSum(xd, cxd), ClampedSum(yd, cyd)), xs, ys, cxs, cys);
                 }
                 return;
             case EMR_ALPHABLEND:
@@ -718,7 +718,8 @@ private:
                     const std::int32_t xd = r.I32(24), yd = r.I32(28), cxd = r.I32(32), cyd = r.I32(36);
                     const std::int32_t xs = r.I32(44), ys = r.I32(48);
                     PutDib(Dib(r, r.U32(84), r.U32(88), r.U32(92), r.U32(96), (r.U32(40) >> 24) & 1),
-                           MapRect(xd, yd, xd + cxd, yd + cyd), xs, ys, r.I32(100), r.I32(104));
+                           MapRect(xd, yd, ClampedSum(xd, cxd), ClampedSum(yd, cyd)), xs, ys, r.I32(100),
+                           r.I32(104));
                 }
                 return;
             case EMR_EXTTEXTOUTW:
@@ -858,7 +859,7 @@ void TEmfWriter::PutImage(int x, int y, cairo_surface_t* image) {
     }
     const std::uint32_t bitsSize = static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(h) * 4;
     const std::uint32_t fixed = holes ? 108 : 80;
-    const TRect dest{x, y, x + w, y + h};
+    const TRect dest{x, y, ClampedSum(x, w), ClampedSum(y, h)};
     Begin(holes ? EMR_ALPHABLEND : EMR_STRETCHDIBITS);
     Rect(dest);
     if (holes) {

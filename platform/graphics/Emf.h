@@ -14,7 +14,9 @@
 // rectangles) and skips the rest.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -53,6 +55,15 @@ void PlayEmf(std::span<const Byte> data, TCanvas& canvas, const TRect& rect);
 // Raises EInvalidGraphic "Invalid metafile": the verdict of the EMF and WMF
 // readers on damaged data.
 [[noreturn]] void InvalidMetafile();
+
+// A sum of two of a file's 32-bit coordinates (a record's origin and its
+// extent, or one edge and the other edge negated), taken in 64 bits and held
+// to the 32-bit range: a file may give any values, and the sum must not
+// overflow.
+inline std::int32_t ClampedSum(std::int64_t A, std::int64_t B) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(A + B, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
 
 class TEmfWriter : public TCanvasRecorder {
 public:

@@ -188,7 +188,7 @@ void TMetafile::LoadFromStream(TStream& Stream) {
     // A file may give any frame: its extent is taken in 64 bits, then held
     // to 100 m a side.
     const auto extent = [](std::int32_t from, std::int32_t to) {
-        return static_cast<int>(std::clamp<long long>(static_cast<long long>(to) - from, 0, 10000000));
+        return std::clamp(ClampedSum(to, -std::int64_t{from}), 0, 10000000);
     };
     const int mmWidth = extent(h.Frame.Left, h.Frame.Right);
     const int mmHeight = extent(h.Frame.Top, h.Frame.Bottom);

@@ -13,6 +13,7 @@
 #include "platform/graphics/RasterOps.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -460,6 +461,90 @@ bool sampleSource(const TPixels& s, const TAxis& ax, const TAxis& ay, int i, int
     return true;
 }
 
+// ---- Pictures on a vector surface ----
+
+// A pixel with its alpha byte set: an RGB24 surface leaves that byte
+// undefined, and what is copied onto a page is opaque.
+std::uint32_t opaquePixel(const TPixels& s, int x, int y) { return s.At(x, y) | 0xFF000000u; }
+
+std::uint64_t hashPixels(const TPixels& s, const TRect& r) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a, over whole pixels
+    const auto mix = [&h](std::uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    mix(static_cast<std::uint64_t>(r.Width()) << 32 | static_cast<std::uint32_t>(r.Height()));
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) mix(opaquePixel(s, x, y));
+    return h;
+}
+
+bool samePixels(const TPixels& a, const TRect& r, const TPixels& b) {
+    if (b.Width != r.Width() || b.Height != r.Height()) return false;
+    for (int y = 0; y < b.Height; ++y)
+        for (int x = 0; x < b.Width; ++x)
+            if (opaquePixel(a, r.Left + x, r.Top + y) != opaquePixel(b, x, y)) return false;
+    return true;
+}
+
+// The pixels of a surface the share keeps.  Nothing ever draws on those, so
+// they are read without a flush: a flush would part the surface from the
+// copy a PDF page took of it, and the page would store the picture again.
+TPixels keptPixels(cairo_surface_t* s) {
+    return {reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s)),
+            cairo_image_surface_get_width(s), cairo_image_surface_get_height(s),
+            cairo_image_surface_get_stride(s) / 4};
+}
+
+// A new RGB24 surface with the pixels of R of s; nullptr when none can be made.
+cairo_surface_t* copyPixels(const TPixels& s, const TRect& r) {
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.Width(), r.Height());
+    const TPixels d = pixelsOf(copy);
+    if (!d.Data) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    for (int y = 0; y < d.Height; ++y)
+        for (int x = 0; x < d.Width; ++x) d.At(x, y) = opaquePixel(s, r.Left + x, r.Top + y);
+    cairo_surface_mark_dirty(copy);
+    return copy;
+}
+
+// A plain copy onto a vector surface without a recorder: the source's pixels
+// at their own size, scaled onto the destination by the page's
+// transformation without smoothing (each destination pixel shows the source
+// pixel nearest its centre).  False when this is not such a copy: a mirror,
+// or a source reaching off its surface, goes through the walker.
+bool paintScaled(TCanvas& dest, int x, int y, int w, int h, cairo_surface_t* src, int sx, int sy, int sw,
+                 int sh) {
+    const TPixels s = pixelsOf(src);
+    if (!s.Data || !dest.Surface() || w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || sx < 0 || sy < 0 ||
+        sx > s.Width - sw || sy > s.Height - sh)
+        return false;
+    const TRect part{sx, sy, sx + sw, sy + sh};
+    cairo_surface_t* image = nullptr;
+    if (TImageShare* share = dest.ImageShare())
+        image = cairo_surface_reference(share->Get(src, part));
+    else if (cairo_image_surface_get_format(src) == CAIRO_FORMAT_RGB24 && sw == s.Width && sh == s.Height)
+        image = cairo_surface_reference(src);
+    else
+        image = copyPixels(s, part);
+    if (!image) return false;
+    dest.Changing();
+    cairo_t* cr = dest.NewCairoContext();
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, static_cast<double>(w) / sw, static_cast<double>(h) / sh);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+    dest.Changed();
+    return true;
+}
+
 int deviceX(HDC dc, int x) { return x + dc->GetOrigin().X; }
 int deviceY(HDC dc, int y) { return y + dc->GetOrigin().Y; }
 
@@ -477,6 +562,12 @@ bool ropBlt(HDC dest, int x, int y, int w, int h, cairo_surface_t* src, int sx, 
         pattern = &brush;
     }
     const bool needSource = usesSource(code);
+    // Growing, every stretch mode takes one source pixel per destination
+    // pixel; shrinking, only COLORONCOLOR does.
+    if (code == 0xCC && dest->IsVector() && !dest->Recorder() &&
+        (mode == COLORONCOLOR || (std::abs(sw) <= std::abs(w) && std::abs(sh) <= std::abs(h))) &&
+        paintScaled(*dest, x, y, w, h, src, sx, sy, sw, sh))
+        return true;
     if (code == 0xCC && w == sw && h == sh && w >= 0 && h >= 0 && !dest->IsVector())
         return copyRows(*dest, TAxis(x, w, sx, sw), TAxis(y, h, sy, sh), src);
     if (code == 0xF0 && pattern->Solid())
@@ -502,6 +593,30 @@ bool ropBlt(HDC dest, int x, int y, int w, int h, cairo_surface_t* src, int sx, 
 }
 
 }  // namespace
+
+// ---- Pictures of a document ----
+
+TImageShare::~TImageShare() { Clear(); }
+
+cairo_surface_t* TImageShare::Get(cairo_surface_t* Src, const TRect& Rect) {
+    const TPixels s = pixelsOf(Src);
+    if (!s.Data || Rect.IsEmpty() || Rect.Left < 0 || Rect.Top < 0 || Rect.Right > s.Width ||
+        Rect.Bottom > s.Height)
+        return nullptr;
+    const std::uint64_t key = hashPixels(s, Rect);
+    const auto [first, last] = FImages.equal_range(key);
+    for (auto it = first; it != last; ++it)
+        if (samePixels(s, Rect, keptPixels(it->second))) return it->second;
+    cairo_surface_t* copy = copyPixels(s, Rect);
+    if (!copy) return nullptr;
+    FImages.emplace(key, copy);
+    return copy;
+}
+
+void TImageShare::Clear() {
+    for (auto& [key, image] : FImages) cairo_surface_destroy(image);
+    FImages.clear();
+}
 
 // ---- Public raster operations ----
 

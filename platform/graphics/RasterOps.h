@@ -8,6 +8,15 @@
 // height mirrors.  Source pixels outside the source surface leave their
 // destination pixels unchanged.
 //
+// On a vector surface (a PDF page) without a recorder, a plain copy
+// (SRCCOPY) of a source lying wholly on its surface is not resampled to the
+// page's pixels: the source's own pixels are placed and scaled by the page's
+// transformation, unsmoothed, so each destination pixel still shows its
+// nearest source pixel.  A canvas with an image share (TImageShare, a
+// printer's page while a document prints) paints every distinct picture
+// from one surface, which the document stores once however often it is
+// drawn.
+//
 // The member functions TCanvas::Draw, StretchDraw and CopyRect are defined
 // with these, in RasterOps.cpp.
 #pragma once
@@ -15,6 +24,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "platform/graphics/Canvas.h"
 
@@ -63,6 +73,28 @@ bool MaskBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, i
 // the colour TransparentColor untouched.
 bool TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, int YSrc, int WidthSrc,
                     int HeightSrc, TColor TransparentColor);
+
+// ---- Pictures of a document ----
+
+// One image surface per distinct picture (pixels compared exactly, found by
+// a hash of them) for as long as a document is made.
+class TImageShare {
+public:
+    TImageShare() = default;
+    ~TImageShare();
+    TImageShare(const TImageShare&) = delete;
+    TImageShare& operator=(const TImageShare&) = delete;
+
+    // An opaque (RGB24) surface with the pixels of Rect of Src, an RGB24 or
+    // ARGB32 image surface, which Rect must lie on: the one kept for those
+    // pixels, else a new one kept from now on.  The share keeps the
+    // reference; nullptr when no surface can be made.
+    cairo_surface_t* Get(cairo_surface_t* Src, const TRect& Rect);
+    void Clear();
+
+private:
+    std::unordered_multimap<std::uint64_t, cairo_surface_t*> FImages;  // owned references
+};
 
 // ---- Surface-level drawing for the picture classes ----
 namespace raster {

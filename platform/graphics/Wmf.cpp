@@ -389,7 +389,8 @@ std::vector<Byte> EmfToWmf(std::span<const Byte> emf, std::uint16_t inch) {
     const TEmfHeader h = ReadEmfHeader(emf);
     const TIn in{emf};
     const int units = inch ? inch : 96;
-    const int mmW = h.Frame.Right - h.Frame.Left, mmH = h.Frame.Bottom - h.Frame.Top;
+    const int mmW = ClampedSum(h.Frame.Right, -std::int64_t{h.Frame.Left});
+    const int mmH = ClampedSum(h.Frame.Bottom, -std::int64_t{h.Frame.Top});
     const int boxW = MulDiv(mmW, units, 2540), boxH = MulDiv(mmH, units, 2540);
     if (boxW < 0 || boxH < 0 || boxW > 32767 || boxH > 32767)
         throw EInvalidGraphicOperation("The metafile is too large for a placeable metafile");

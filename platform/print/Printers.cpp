@@ -19,6 +19,7 @@
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/graphics/RasterOps.h"
 
 extern char** environ;
 
@@ -482,6 +483,8 @@ void TPrinter::BeginDoc() {
         cairo_pdf_surface_set_metadata(FDocument, CAIRO_PDF_METADATA_CREATOR, "Kivlib");
         cairo_pdf_surface_set_metadata(FDocument, CAIRO_PDF_METADATA_CREATE_DATE, CreationDate().c_str());
         cairo_surface_set_device_scale(FDocument, 72.0 / f.Dpi, 72.0 / f.Dpi);
+        FImages = std::make_unique<TImageShare>();
+        FCanvas->SetImageShare(FImages.get());
     }
     FNextFileName.clear();
     FPrinting = true;
@@ -558,6 +561,8 @@ void TPrinter::FinishDocument() {
 void TPrinter::DropDocument() {
     if (FDocument) cairo_surface_destroy(FDocument);
     FDocument = nullptr;
+    if (FCanvas) FCanvas->SetImageShare(nullptr);
+    FImages.reset();
     FDocumentBytes.clear();
     FDocumentBytes.shrink_to_fit();
 }

@@ -263,6 +263,9 @@ private:
     cairo_surface_t* FDocument = nullptr;  // the PDF surface of a document
     std::string FDocumentBytes;            // what the PDF surface has written
     std::vector<cairo_surface_t*> FPages;  // owned, a printer of images
+    // The pictures of the document being made, each kept once (a PDF stores
+    // a picture drawn on many cells or pages once).
+    std::unique_ptr<TImageShare> FImages;
 };
 
 // The process's printer.

@@ -1,0 +1,341 @@
+// Reports printed to the PDF printer and read back the way a reader sees
+// them: the file's pages rendered to pixels by pdftoppm, its pictures listed
+// by pdfimages.  Rich text at a print zoom keeps its size relative to the
+// plain text beside it; the fill rows under a table keep the table's
+// columns; a picture drawn on many cells is stored once, at its own size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/print/PrintUnits.h"
+#include "platform/print/Printers.h"
+#include "printing/KivPrint.h"
+#include "tests/grid/GridTestUtil.h"
+
+namespace kiv {
+namespace {
+
+std::string pdfToolOutput(const std::string& Command) {
+    std::string out;
+    FILE* pipe = popen(Command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+// One page of a PDF rendered at Dpi (RGB).
+struct TPdfRaster {
+    int Width = 0;
+    int Height = 0;
+    std::vector<unsigned char> Rgb;
+
+    TPdfRaster(const std::string& File, int Dpi, int Page = 1) {
+        const std::string base = File + ".page";
+        pdfToolOutput("pdftoppm -r " + std::to_string(Dpi) + " -f " + std::to_string(Page) + " -l " +
+                      std::to_string(Page) + " -singlefile '" + File + "' '" + base + "'");
+        std::ifstream in(base + ".ppm", std::ios::binary);
+        std::string magic;
+        int max = 0;
+        in >> magic >> Width >> Height >> max;
+        in.get();
+        if (magic != "P6" || Width <= 0 || Height <= 0) {
+            Width = Height = 0;
+        } else {
+            Rgb.resize(static_cast<size_t>(Width) * Height * 3);
+            in.read(reinterpret_cast<char*>(Rgb.data()), static_cast<std::streamsize>(Rgb.size()));
+        }
+        std::filesystem::remove(base + ".ppm");
+    }
+    // 0x00BBGGRR; white outside the page.
+    TColor At(int X, int Y) const {
+        if (X < 0 || Y < 0 || X >= Width || Y >= Height) return clWhite;
+        const unsigned char* p = &Rgb[(static_cast<size_t>(Y) * Width + X) * 3];
+        return static_cast<TColor>(p[0] | p[1] << 8 | p[2] << 16);
+    }
+    // Anything darker than light grey.
+    bool Ink(int X, int Y) const {
+        const TColor c = At(X, Y);
+        return (c & 0xFF) < 160 && ((c >> 8) & 0xFF) < 160 && ((c >> 16) & 0xFF) < 160;
+    }
+    // The bounding box of ink in R.
+    TRect InkBox(const TRect& R) const {
+        TRect box{R.Right, R.Bottom, R.Left, R.Top};
+        for (int y = R.Top; y < R.Bottom; ++y)
+            for (int x = R.Left; x < R.Right; ++x)
+                if (Ink(x, y)) {
+                    box.Left = std::min(box.Left, x);
+                    box.Top = std::min(box.Top, y);
+                    box.Right = std::max(box.Right, x + 1);
+                    box.Bottom = std::max(box.Bottom, y + 1);
+                }
+        return box;
+    }
+    // The left edges of the runs of ink along row Y that are at most 3
+    // pixels wide: the vertical lines crossing that row.
+    std::vector<int> VerticalLines(int Y) const {
+        std::vector<int> lines;
+        for (int x = 0; x < Width;) {
+            if (!Ink(x, Y)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < Width && Ink(end, Y)) ++end;
+            if (end - x <= 3) lines.push_back(x);
+            x = end;
+        }
+        return lines;
+    }
+};
+
+// The images of a PDF as pdfimages lists them: one line per use on a page.
+struct TPdfImage {
+    int Page = 0;
+    int Width = 0;
+    int Height = 0;
+    int Object = 0;
+};
+
+std::vector<TPdfImage> pdfImages(const std::string& File) {
+    std::istringstream lines(pdfToolOutput("pdfimages -list '" + File + "'"));
+    std::vector<TPdfImage> images;
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        TPdfImage image;
+        std::string num, type, colour, comp, bpc, enc, interp;
+        if (fields >> image.Page >> num >> type >> image.Width >> image.Height >> colour >> comp >> bpc >>
+            enc >> interp >> image.Object)
+            images.push_back(image);
+    }
+    return images;
+}
+
+class PrintedPdfTest : public test::GridTest<> {
+protected:
+    PrintedPdfTest() : test::GridTest<>(test::GridHost::TopLevel) {}
+    void SetUp() override {
+        GridTest::SetUp();
+        print = std::make_unique<TKivPrint>(nullptr);
+        print->SetKivGrid(grid.get());
+        print->SetHorzAutoCenter(false);
+        print->SetShowProgress(false);
+        TPageMargins none;
+        none.SetLeft(0);
+        none.SetTop(0);
+        none.SetRight(0);
+        none.SetBottom(0);
+        print->SetPageMargins(none);
+        Printer()->SetPrinterList({TPrinterInfo{u"Pdf", TPrinterKind::pkPdf, 600, 0, 0}});
+    }
+    void TearDown() override {
+        for (const std::string& file : files) std::filesystem::remove(file);
+        print.reset();
+        Printer()->ResetPrinterList();
+        GridTest::TearDown();
+    }
+    // Prints the report to a new PDF file and answers its name.
+    std::string printPdf(const std::string& Name) {
+        const std::string file =
+            (std::filesystem::temp_directory_path() / ("kiv_printed_" + Name + ".pdf")).string();
+        files.push_back(file);
+        Printer()->SetFileName(WideString(file.begin(), file.end()));
+        print->PrintReport();
+        return file;
+    }
+    // A grid print rectangle on a page rendered at Dpi (no margins).
+    static TRect onPage(const TRect& R, int Dpi) {
+        const auto at = [Dpi](int V) { return V * Dpi / 96; };
+        return TRect{at(R.Left), at(R.Top), at(R.Right), at(R.Bottom)};
+    }
+
+    std::unique_ptr<TKivPrint> print;
+    std::vector<std::string> files;
+};
+
+// ---- Rich text at a print zoom ----
+
+TEST_F(PrintedPdfTest, RichTextGrowsWithThePrintZoomLikePlainText) {
+    print->SetPrintGridLine(false);
+    grid->SetCols(2);
+    grid->SetRows(1);
+    grid->SetColWidth(0, 200);
+    grid->SetColWidth(1, 200);
+    grid->SetRowHeight(0, 40);
+    TCellInfo* rich = grid->Cells(0, 0);
+    rich->SetCellType(ctRichEdit);
+    rich->SetRichText(u"{\\rtf1\\ansi\\fs18 plain {\\b bold}}");
+    TCellInfo* plain = grid->Cells(0, 1);
+    plain->SetText(u"plain bold");
+    constexpr int Dpi = 192;
+    struct Ink {
+        TRect Rich, Plain;
+    };
+    const auto inkAt = [&](int Zoom) {
+        print->SetPrintZoom(Zoom);
+        const TPdfRaster page(printPdf("rich_" + std::to_string(Zoom)), Dpi);
+        return Ink{page.InkBox(onPage(rich->GetPrintRect(), Dpi)),
+                   page.InkBox(onPage(plain->GetPrintRect(), Dpi))};
+    };
+    const Ink unzoomed = inkAt(100);
+    ASSERT_LT(unzoomed.Rich.Top, unzoomed.Rich.Bottom);
+    ASSERT_LT(unzoomed.Plain.Top, unzoomed.Plain.Bottom);
+    for (int zoom : {50, 150, 200}) {
+        SCOPED_TRACE(zoom);
+        const Ink zoomed = inkAt(zoom);
+        ASSERT_LT(zoomed.Rich.Top, zoomed.Rich.Bottom);
+        const double factor = zoom / 100.0;
+        const auto grew = [](const TRect& After, const TRect& Before, bool Across) {
+            return Across ? double(After.Right - After.Left) / (Before.Right - Before.Left)
+                          : double(After.Bottom - After.Top) / (Before.Bottom - Before.Top);
+        };
+        // Both texts scale by the zoom, across and down, within a few pixels
+        // of rounding.
+        for (bool across : {true, false}) {
+            EXPECT_NEAR(grew(zoomed.Plain, unzoomed.Plain, across), factor, 0.15 * factor) << across;
+            EXPECT_NEAR(grew(zoomed.Rich, unzoomed.Rich, across), factor, 0.15 * factor) << across;
+        }
+    }
+}
+
+// ---- Fill rows ----
+
+TEST_F(PrintedPdfTest, FillRowsKeepTheColumnsOfTheTableAbove) {
+    grid->SetCols(3);
+    grid->SetRows(4);
+    grid->SetColWidth(0, 40);
+    grid->SetColWidth(1, 300);
+    grid->SetColWidth(2, 80);
+    grid->SetLineColor(clBlack);
+    print->SetAutoFillPageFooter(true);
+    constexpr int Dpi = 96;
+    const TPdfRaster page(printPdf("fill_rows"), Dpi);
+    const TRect body = onPage(grid->GetCellPrintRect(1, 0), Dpi);
+    const TRect last = onPage(grid->GetCellPrintRect(grid->GetRows() - 1, 0), Dpi);
+    const int tableY = (body.Top + body.Bottom) / 2;
+    // The middle of the second fill row, well below the table.
+    const int fillY = last.Bottom + grid->GetDefaultRowHeight() * 3 / 2;
+    const std::vector<int> table = page.VerticalLines(tableY);
+    ASSERT_EQ(table.size(), 4u) << "the table's left edge and its three column edges";
+    EXPECT_NEAR(table[1] - table[0], 40, 2);
+    EXPECT_NEAR(table[2] - table[1], 300, 2);
+    const std::vector<int> fill = page.VerticalLines(fillY);
+    ASSERT_EQ(fill.size(), table.size());
+    for (size_t i = 0; i < table.size(); ++i) EXPECT_NEAR(fill[i], table[i], 1) << i;
+}
+
+// ---- Pictures ----
+
+// The colour of a quadrant of the pictures below.
+TColor quadrantColour(bool Left, bool Top) {
+    return RGB(Left ? 200 : 20, Top ? 200 : 20, Left == Top ? 40 : 220);
+}
+
+// A picture of four coloured quadrants; Noise varies every pixel by up to
+// 16 a channel, so that the picture does not compress to nearly nothing.
+std::unique_ptr<TBitmap> quadrants(int W, int H, bool Noise) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(W, H);
+    unsigned seed = 12345;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const TColor base = quadrantColour(x < W / 2, y < H / 2);
+            int r = base & 0xFF, g = (base >> 8) & 0xFF, b = (base >> 16) & 0xFF;
+            if (Noise) {
+                seed = seed * 1103515245u + 12345u;
+                r += static_cast<int>((seed >> 16) % 32) - 16;
+                g += static_cast<int>((seed >> 21) % 32) - 16;
+                b += static_cast<int>((seed >> 26) % 32) - 16;
+            }
+            bitmap->SetPixels(x, y, RGB(r, g, b));
+        }
+    return bitmap;
+}
+
+TEST_F(PrintedPdfTest, APictureOnManyCellsIsStoredOnceAtItsOwnSize) {
+    print->SetPrintGridLine(false);
+    struct Case {
+        const char* name;
+        int pictureW, pictureH;
+        int cols, rows;
+        int cellW, cellH;
+        bool noise;
+    };
+    const Case cases[] = {
+        {"a photo on fifty stretched cells", 400, 300, 2, 25, 200, 150, true},
+        {"a seal stretched up on one cell", 48, 48, 1, 1, 120, 120, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        print->SetKivGrid(grid.get());
+        grid->SetCols(c.cols);
+        grid->SetRows(c.rows);
+        const auto picture = quadrants(c.pictureW, c.pictureH, c.noise);
+        for (int col = 0; col < c.cols; ++col) grid->SetColWidth(col, c.cellW);
+        for (int row = 0; row < c.rows; ++row) {
+            grid->SetRowHeight(row, c.cellH);
+            for (int col = 0; col < c.cols; ++col) {
+                TCellInfo* cell = grid->Cells(row, col);
+                cell->SetGraphicLMargin(0);
+                cell->SetGraphicTMargin(0);
+                cell->SetGraphicRMargin(0);
+                cell->SetGraphicBMargin(0);
+                cell->SetStretch(true);
+                cell->GetGraphic()->SetGraphic(picture.get());
+            }
+        }
+        const std::string file = printPdf("pictures");
+        const std::vector<TPdfImage> images = pdfImages(file);
+        ASSERT_FALSE(images.empty());
+        std::set<int> objects;
+        for (const TPdfImage& image : images) {
+            objects.insert(image.Object);
+            EXPECT_EQ(image.Width, c.pictureW);
+            EXPECT_EQ(image.Height, c.pictureH);
+        }
+        EXPECT_EQ(objects.size(), 1u);
+        if (c.noise) {
+            EXPECT_LT(std::filesystem::file_size(file), 2u * 1024 * 1024);
+        }
+
+        // What is drawn stays as it was: each quadrant in its colour, sharp
+        // up to a few pixels from the middle lines.
+        constexpr int Dpi = 96;
+        const TPdfRaster page(file, Dpi);
+        const TRect r = onPage(grid->GetCellPrintRect(0, 0), Dpi);
+        const int midX = (r.Left + r.Right) / 2, midY = (r.Top + r.Bottom) / 2;
+        const auto near = [&](int X, int Y) {
+            const TColor want = quadrantColour(X < midX, Y < midY), got = page.At(X, Y);
+            const int tolerance = c.noise ? 20 : 2;
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((want >> shift) & 0xFF) - int((got >> shift) & 0xFF)) > tolerance)
+                    return false;
+            return true;
+        };
+        for (int dx : {-1, 1})
+            for (int dy : {-1, 1}) {
+                EXPECT_TRUE(near(midX + dx * 3, midY + dy * 3)) << dx << "," << dy;
+                EXPECT_TRUE(near(midX + dx * (r.Right - r.Left) / 4, midY + dy * (r.Bottom - r.Top) / 4))
+                    << dx << "," << dy;
+            }
+    }
+}
+
+}  // namespace
+}  // namespace kiv
