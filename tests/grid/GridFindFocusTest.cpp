@@ -80,20 +80,40 @@ TEST_F(GridFindFocusTest, KeysReachTheGridAgainOnceTheDialogCloses) {
     EXPECT_EQ(grid->GetCol(), 1);
 }
 
-TEST_F(GridFindFocusTest, TheCellASearchLeavesIsPaintedPlainly) {
-    clickCell(3, 1);
-    TestInput::KeyPress('F', ssCtrl);
-    ASSERT_NE(findForm(), nullptr);
-    TestInput::TypeText(u"mouse");
-    TestInput::KeyPress(VK_RETURN);  // find next, downwards
-    ASSERT_EQ(grid->GetRow(), 6);
-    ASSERT_NE(findForm(), nullptr) << "the dialog stays open";
-    const std::vector<TColor> left = cellPixels(3, 1);
-    // Painted again from nothing, the cell the search left shows as it should.
-    grid->Invalidate();
-    TestInput::Pump();
-    EXPECT_TRUE(left == cellPixels(3, 1)) << "the cell the focus left keeps a focus colour";
-    TestInput::KeyPress(VK_ESCAPE);
+TEST_F(GridFindFocusTest, TheFocusCellIsPaintedUnfocusedAndTheCellASearchLeavesPlainly) {
+    struct Case {
+        const char* name;
+        bool reopened;  // the dialog was opened, closed and another cell clicked first
+    };
+    // Whether a cell looks as the grid paints it from nothing now.
+    const auto paintedAsNow = [this](int Row, int Col) {
+        const std::vector<TColor> before = cellPixels(Row, Col);
+        grid->Invalidate();
+        TestInput::Pump();
+        return before == cellPixels(Row, Col);
+    };
+    for (const Case& c : {Case{"first search", false}, Case{"dialog opened again", true}}) {
+        SCOPED_TRACE(c.name);
+        clickCell(1, 1);
+        if (c.reopened) {
+            TestInput::KeyPress('F', ssCtrl);
+            TestInput::KeyPress(VK_ESCAPE);
+            ASSERT_EQ(findForm(), nullptr);
+        }
+        clickCell(3, 1);
+        TestInput::KeyPress('F', ssCtrl);
+        ASSERT_NE(findForm(), nullptr);
+        EXPECT_TRUE(paintedAsNow(3, 1)) << "the focus cell keeps its focused colour behind the dialog";
+        findForm()->edtFind->SetText(u"");
+        TestInput::TypeText(u"mouse");
+        TestInput::KeyPress(VK_RETURN);  // find next, downwards
+        ASSERT_EQ(grid->GetRow(), 6);
+        ASSERT_NE(findForm(), nullptr) << "the dialog stays open";
+        EXPECT_TRUE(paintedAsNow(3, 1)) << "the cell the focus left keeps a focus colour";
+        EXPECT_TRUE(paintedAsNow(6, 1)) << "the cell the search found";
+        TestInput::KeyPress(VK_ESCAPE);
+        ASSERT_EQ(findForm(), nullptr);
+    }
 }
 
 }  // namespace
