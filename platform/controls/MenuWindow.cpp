@@ -494,6 +494,7 @@ void Close() {
 void HighlightFirst() {
     if (gTracker && gTracker->Active()) gTracker->HighlightFirst();
 }
+
 namespace {
 
 // Keys whose press the open menu took: their releases are the menu's too.
