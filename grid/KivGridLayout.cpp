@@ -5,6 +5,7 @@
 //   ---- Deleting ----        DeleteSelection
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "grid/KivFindDialog.h"
 #include "grid/KivGrid.h"
@@ -82,7 +83,19 @@ TKivFindDialog* TCustomKivGrid::GetFindDialog() {
     return FFindDialog;
 }
 
-void TCustomKivGrid::ShowFindDialog() { GetFindDialog()->Execute(); }
+void TCustomKivGrid::ShowFindDialog() {
+    // The dialog takes the keyboard from the grid: the focus cell is painted
+    // as unfocused then, even when a key of the grid (Ctrl+F) opened it,
+    // whose handling otherwise keeps the focus cell as it is.
+    const bool moving = std::exchange(FFocusMoving, false);
+    try {
+        GetFindDialog()->Execute();
+    } catch (...) {
+        FFocusMoving = moving;
+        throw;
+    }
+    FFocusMoving = moving;
+}
 
 void TCustomKivGrid::DoFind(TObject*) {
     if (ErrorRowCol(FRealRow, FRealCol)) return;

@@ -463,7 +463,8 @@ TFormMenuBar* barOf(HWND Window) {
 }  // namespace
 
 bool TFormMenuBar::PreTranslate(const MSG& Msg) {
-    // An open menu gets its keys through the focused control.
+    // An open menu takes every key before the bar or a control sees it.
+    if (MenuTracker::TakeKey(Msg)) return true;
     if (MenuTracker::Active()) return false;
     switch (Msg.message) {
         case WM_KEYDOWN:

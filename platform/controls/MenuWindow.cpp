@@ -5,6 +5,7 @@
 #include "platform/controls/MenuWindow.h"
 
 #include <algorithm>
+#include <bitset>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -493,6 +494,69 @@ void Close() {
 void HighlightFirst() {
     if (gTracker && gTracker->Active()) gTracker->HighlightFirst();
 }
+
+namespace {
+
+// Keys whose press the open menu took: their releases are the menu's too.
+std::bitset<256> gKeysTaken;
+
+// The keys the menu acts on as keys; every other one matters only for the
+// character it types.
+bool menuKey(Word Key) {
+    switch (Key) {
+        case VK_UP:
+        case VK_DOWN:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_RETURN:
+        case VK_ESCAPE:
+        case VK_MENU:
+        case VK_F10:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool TakeKey(const MSG& Msg) {
+    const std::size_t key = static_cast<std::size_t>(Msg.wParam) & 0xFF;
+    switch (Msg.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (!Active()) {
+                // A press of its own: its release is no longer the menu's.
+                gKeysTaken.reset(key);
+                return false;
+            }
+            gKeysTaken.set(key);
+            // Not translated when the menu acts on it: Enter's character
+            // would otherwise reach a control after the item ran.
+            if (menuKey(static_cast<Word>(key)))
+                gTracker->KeyDown(static_cast<Word>(key));
+            else
+                TranslateMessage(Msg);
+            return true;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            if (gKeysTaken.test(key)) {
+                gKeysTaken.reset(key);
+                return true;
+            }
+            return Active();
+        case WM_CHAR:
+        case WM_SYSCHAR:
+            if (!Active()) return false;
+            gTracker->KeyPress(static_cast<WideChar>(Msg.wParam));
+            return true;
+        case WM_DEADCHAR:
+            return Active();
+        default:
+            return false;
+    }
+}
+
 bool KeyDown(Word Key, TShiftState) { return gTracker && gTracker->KeyDown(Key); }
 bool KeyPress(WideChar Key) { return gTracker && gTracker->KeyPress(Key); }
 TCustomControl* LevelWindow(int Level) { return gTracker ? gTracker->Level(Level) : nullptr; }

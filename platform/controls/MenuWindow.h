@@ -51,8 +51,16 @@ void Close();
 // Highlights the first item of the deepest level that can be chosen, as a
 // menu opened from the keyboard starts.
 void HighlightFirst();
-// Routed here by the platform's key handling while a menu is open; true
-// when the key was taken.
+// The application's loop offers every key message here before anyone else
+// sees it.  While a menu is open every key is the menu's: a key down that
+// the menu acts on (arrows, Enter, Esc, Alt, F10) goes to KeyDown, any other
+// is translated so that its character comes to KeyPress; characters and key
+// releases go nowhere else.  The release of a key the menu took is taken
+// too, after the menu has closed, so the key that ran an item reaches no
+// control.  True when the message was taken.
+bool TakeKey(const MSG& Msg);
+// A key for the open menu (also from a control that was sent one directly);
+// true when the key was taken.
 bool KeyDown(Word Key, TShiftState Shift);
 bool KeyPress(WideChar Key);
 // The window of a level (0: the first), nullptr when that level is not

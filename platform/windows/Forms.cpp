@@ -378,11 +378,19 @@ TModalResult TCustomForm::ShowModal() {
     try {
         Show();
         do {
+            // An error while a message is handled is reported by the loop,
+            // and the form stays; one raised while the form is asked to
+            // close (OnCloseQuery, OnClose) is reported and keeps it open.
             Application->HandleMessage();
             if (Application->GetTerminated()) {
                 FModalResult = mrCancel;
             } else if (FModalResult != mrNone) {
-                closeModal();
+                try {
+                    closeModal();
+                } catch (const std::exception& e) {
+                    FModalResult = mrNone;
+                    Application->HandleException(this, e);
+                }
             }
         } while (FModalResult == mrNone);
     } catch (...) {
@@ -593,6 +601,18 @@ bool TApplication::processMessage(MSG& Msg) {
         FTerminated = true;
         return true;
     }
+    // An error raised while one message is handled ends that message only:
+    // it is reported and the loop (the application's, a modal form's or
+    // ProcessMessages) goes on with the next.
+    try {
+        dispatchOne(Msg);
+    } catch (const std::exception& e) {
+        HandleException(this, e);
+    }
+    return true;
+}
+
+void TApplication::dispatchOne(MSG& Msg) {
     bool handled = false;
     // A key, a press or the wheel ends a control hint.
     if ((Msg.message >= WM_KEYDOWN && Msg.message <= WM_SYSKEYUP) ||
@@ -608,7 +628,6 @@ bool TApplication::processMessage(MSG& Msg) {
         UpdateMouseControl();
         hintMouseMessage();
     }
-    return true;
 }
 
 void TApplication::ProcessMessages() {
@@ -619,7 +638,11 @@ void TApplication::ProcessMessages() {
 
 void TApplication::idle() {
     bool done = true;
-    if (OnIdle) OnIdle(this, done);
+    try {
+        if (OnIdle) OnIdle(this, done);
+    } catch (const std::exception& e) {
+        HandleException(this, e);
+    }
     // A modal loop whose result was just set must see it before anyone waits.
     for (TCustomForm* f : gModalForms) {
         if (f->GetModalResult() != mrNone) return;
@@ -634,13 +657,7 @@ void TApplication::HandleMessage() {
 
 void TApplication::Run() {
     if (FMainForm) FMainForm->Show();
-    while (!FTerminated) {
-        try {
-            HandleMessage();
-        } catch (const std::exception& e) {
-            HandleException(this, e);
-        }
-    }
+    while (!FTerminated) HandleMessage();
 }
 
 void TApplication::Terminate() { PostQuitMessage(0); }

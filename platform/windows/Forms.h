@@ -206,10 +206,12 @@ public:
     ~TApplication() override;
 
     // Handles every message waiting (paints and due timers included) and returns.
+    // In every loop an error raised while a message is handled (or in OnIdle)
+    // goes to HandleException and the loop goes on.
     void ProcessMessages();
     // Handles one message, or waits for one when none is there (after OnIdle).
     void HandleMessage();
-    // The main loop: HandleMessage until Terminate; exceptions go to HandleException.
+    // The main loop: HandleMessage until Terminate.
     void Run();
     // Ends the main loop (posts WM_QUIT).
     void Terminate();
@@ -276,7 +278,10 @@ public:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // Takes one message off the queue and handles it (dispatchOne); false
+    // when there was none.
     bool processMessage(MSG& Msg);
+    void dispatchOne(MSG& Msg);
     // ---- Control hints ----
     void hintMouseMessage();
     void hintTimerExpired();

@@ -460,6 +460,7 @@ HWND SetActiveWindow(HWND hwnd) {
     if (hwnd == old) return old;
     if (hwnd && Find(hwnd)->IsDesktopChild()) return nullptr;  // a child is never the active window
     st.Active = hwnd;
+    if (hwnd) Find(hwnd)->ActivatedFrom = old;
     if (old && IsWindow(old))
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
     if (hwnd && st.Active == hwnd && IsWindow(hwnd)) {

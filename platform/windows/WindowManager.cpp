@@ -69,6 +69,28 @@ void removeFrom(std::vector<HWND>& list, HWND h) {
     list.erase(std::remove(list.begin(), list.end(), h), list.end());
 }
 
+// Set while the whole window system is torn down.
+bool gResetting = false;
+
+bool canTakeActivation(HWND h, HWND gone) {
+    const WindowRecord* r = h && h != gone ? Find(h) : nullptr;
+    return r && !r->Destroying && !r->IsChildWindow() && !r->IsDesktopChild() && IsWindowVisible(h) &&
+           IsWindowEnabled(h);
+}
+
+// Who is active once the active window `gone` is hidden or destroyed: its
+// owner, else the window that was active before it (a modeless dialog gives
+// the activation back to the window it was opened from), else the frontmost
+// visible, enabled top-level window.
+HWND nextActive(HWND gone, HWND owner, HWND activatedFrom) {
+    if (owner) owner = GetAncestor(owner, GA_ROOT);
+    if (canTakeActivation(owner, gone)) return owner;
+    if (canTakeActivation(activatedFrom, gone)) return activatedFrom;
+    for (HWND t : State().TopLevels)
+        if (canTakeActivation(t, gone)) return t;
+    return nullptr;
+}
+
 bool isTopmost(HWND h) {
     auto* r = Find(h);
     return r && (r->ExStyle & WS_EX_TOPMOST);
@@ -409,6 +431,11 @@ bool DestroyWindow(HWND hwnd) {
     if (!rec || hwnd == gDesktop) return false;
     if (rec->Destroying) return true;
     auto& st = State();
+    // Marked at once: an owned window going first must not hand the
+    // activation back to this one.
+    rec->Destroying = true;
+    const bool wasActive = st.Active == hwnd;
+    const HWND owner = rec->Owner, activatedFrom = rec->ActivatedFrom;
 
     // Owned top-level windows go first.
     if (!rec->IsChildWindow()) {
@@ -469,6 +496,7 @@ bool DestroyWindow(HWND hwnd) {
         auto node = st.Windows.extract(h);
         // The record (and its canvases) goes here, after it left every list.
     }
+    if (wasActive && !st.Active && !gResetting) SetActiveWindow(nextActive(hwnd, owner, activatedFrom));
     return true;
 }
 
@@ -965,17 +993,8 @@ bool PlainSetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy
     if (IsWindow(hwnd) && nowVisible && !wasVisible && !(flags & SWP_NOACTIVATE) && !(r->Style & WS_CHILD)) {
         SetActiveWindow(hwnd);
     }
-    if (IsWindow(hwnd) && wasVisible && !nowVisible && st.Active == hwnd) {
-        // The next visible top-level window takes over the activation.
-        HWND next = nullptr;
-        for (HWND t : st.TopLevels) {
-            if (t != hwnd && IsWindowVisible(t) && IsWindowEnabled(t)) {
-                next = t;
-                break;
-            }
-        }
-        SetActiveWindow(next);
-    }
+    if (IsWindow(hwnd) && wasVisible && !nowVisible && st.Active == hwnd)
+        SetActiveWindow(nextActive(hwnd, Find(hwnd)->Owner, Find(hwnd)->ActivatedFrom));
     if (auto* presenter = GetPresenter(); presenter && Find(hwnd) && !Find(hwnd)->IsChildWindow())
         presenter->WindowChanged(hwnd);
     return IsWindow(hwnd);
@@ -1036,10 +1055,13 @@ void SetScreen(const TRect& Bounds, const TRect& WorkArea) {
 
 void Reset() {
     auto& st = State();
+    // Everything goes: no window is activated on the way.
+    gResetting = true;
     for (;;) {
         if (st.TopLevels.empty()) break;
         DestroyWindow(st.TopLevels.back());
     }
+    gResetting = false;
     gState.reset();
     gDesktop = nullptr;
     State();

@@ -56,6 +56,9 @@ struct WindowRecord {
     Int64 Background = kNoBackground;
     HWND Parent = nullptr;       // child windows
     HWND Owner = nullptr;        // top-level windows
+    // The window that was active when this one became active: it takes the
+    // activation back when this one goes, unless an owner can.
+    HWND ActivatedFrom = nullptr;
     std::vector<HWND> Children;  // z-order, top first
     TRect Rect;                  // in the parent's client coordinates (screen for top-level)
     WNDPROC Proc = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/windows/Forms.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/Paint.h"
 #include "platform/windows/TestInput.h"
@@ -619,12 +620,15 @@ TEST_F(TypedFormulaTest, ACircularReferenceRepaintsTheCellsOfItsChain) {
     const std::vector<TColor> staleTotal = cellPixels(3, 1);
     TestInput::TypeText(u"=B4");
     ASSERT_TRUE(grid->GetEditorMode());
-    try {
-        TestInput::KeyPress(VK_RETURN);
-        FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), LoadResString(SCircularReference));
-    }
+    // The loop that handled the key reports the error and goes on.
+    std::vector<WideString> reported;
+    Application->OnException = [&](TObject*, const std::exception& e) {
+        const auto* k = dynamic_cast<const Exception*>(&e);
+        reported.push_back(k ? k->Message() : WideString());
+    };
+    TestInput::KeyPress(VK_RETURN);
+    Application->OnException = nullptr;
+    EXPECT_EQ(reported, std::vector<WideString>{LoadResString(SCircularReference)});
     TestInput::Pump();
     EXPECT_EQ(Utf16ToUtf8(VarToStr(grid->Cells(1, 1)->GetFormulaValue())), "0");
     EXPECT_EQ(Utf16ToUtf8(VarToStr(grid->Cells(3, 1)->GetFormulaValue())), "0");
