@@ -120,6 +120,7 @@ struct ReadKey {
     bool Press = false;
     unsigned Keycode = 0;
     unsigned State = 0;
+    Time At = 0;             // the server's time of the event
     KeySym Sym = NoSymbol;   // NoSymbol when the input method gave characters only
     KeySym Base = NoSymbol;  // the key's keysym without modifiers
     WideString Typed;
@@ -134,6 +135,7 @@ ReadKey translateKey(XKeyEvent& ev, XIC ic) {
     k.Press = ev.type == KeyPress;
     k.Keycode = ev.keycode;
     k.State = ev.state;
+    k.At = ev.time;
     if (!k.Press) return k;
     if (ic) {
         char small[64];
@@ -202,9 +204,17 @@ public:
     // The window exists on the server when these are called.
     void Watch(::Window id) { ask(true, id); }
     void Forget(::Window id) { ask(false, id); }
-    std::vector<ReadKey> Take() {
+    // The keys read so far that the server sent before the time Before
+    // (every one with CurrentTime), oldest first.
+    std::vector<ReadKey> Take(Time Before) {
         std::lock_guard<std::mutex> lock(FMutex);
-        return std::exchange(FKeys, {});
+        auto end = FKeys.begin();
+        while (end != FKeys.end() &&
+               (Before == CurrentTime || static_cast<std::int32_t>(end->At - Before) < 0))
+            ++end;
+        std::vector<ReadKey> taken(std::make_move_iterator(FKeys.begin()), std::make_move_iterator(end));
+        FKeys.erase(FKeys.begin(), end);
+        return taken;
     }
 
 private:
@@ -350,6 +360,8 @@ private:
     void handle(XEvent& ev);
     void configured(HWND hwnd, const XConfigureEvent& ev);
     void button(HWND hwnd, const XButtonEvent& ev);
+    // Handles the keys the key reader read that were sent before Before.
+    void readKeys(Time Before);
     // A key read for a window: the virtual key and the characters it gives.
     void key(HWND hwnd, const ReadKey& k);
     void focus(HWND hwnd, const XFocusChangeEvent& ev);
@@ -674,18 +686,17 @@ void X11Presenter::Poll() {
     // Handlers run from here (WM_SIZE, WM_ACTIVATE) may run a loop of their
     // own, which polls again: each event is taken off the queue before it is
     // handled, and nothing is held across a handler.
-    if (FKeyReader) {
-        for (const ReadKey& k : FKeyReader->Take()) {
-            const auto owner = FByX.find(k.Window);
-            if (owner != FByX.end() && IsWindow(owner->second)) key(owner->second, k);
-        }
-    }
+    // Keys from the key reader go in between by the server's time, so a key
+    // pressed after a click is handled after it.
     for (int n = 0; n < kEventsPerPoll && XPending(FDisplay) > 0; ++n) {
         XEvent ev;
         XNextEvent(FDisplay, &ev);
         if (XFilterEvent(&ev, None)) continue;  // taken by the input method
+        if (ev.type == ButtonPress || ev.type == ButtonRelease) readKeys(ev.xbutton.time);
+        if (ev.type == MotionNotify) readKeys(ev.xmotion.time);
         handle(ev);
     }
+    readKeys(CurrentTime);
 }
 
 void X11Presenter::Wait(Int64 timeoutMs) {
@@ -812,6 +823,14 @@ void X11Presenter::syncCapsLock(bool on) {
     if (((keys[VK_CAPITAL] & 1) != 0) == on) return;
     keys[VK_CAPITAL] ^= 1;
     SetKeyboardState(keys);
+}
+
+void X11Presenter::readKeys(Time Before) {
+    if (!FKeyReader) return;
+    for (const ReadKey& k : FKeyReader->Take(Before)) {
+        const auto owner = FByX.find(k.Window);
+        if (owner != FByX.end() && IsWindow(owner->second)) key(owner->second, k);
+    }
 }
 
 void X11Presenter::key(HWND, const ReadKey& k) {

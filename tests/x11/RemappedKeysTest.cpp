@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Strings.h"
 #include "platform/graphics/Colors.h"
@@ -20,6 +21,7 @@
 // X headers after the platform's: their macros must not reach it.
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "InProcessPresenter.h"
 
@@ -29,9 +31,11 @@ namespace {
 using namespace std::chrono_literals;
 
 WideString gTyped;
+std::vector<UINT> gOrder;  // mouse buttons and characters as they came
 
 LRESULT typedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CHAR) gTyped.push_back(static_cast<char16_t>(wParam));
+    if (msg == WM_CHAR || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP) gOrder.push_back(msg);
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -123,6 +127,22 @@ TEST_F(RemappedKeys, EveryCharacterArrivesWhileTheProgramIsBusy) {
         pumpUntil([&] { return gTyped.size() >= c.Text.size(); });
         pumpUntil([] { return false; }, 100ms);  // nothing more comes
         EXPECT_EQ(Utf16ToUtf8(gTyped), Utf16ToUtf8(c.Text));
+    }
+}
+
+TEST_F(RemappedKeys, AKeyPressedRightAfterAClickComesAfterIt) {
+    // Keys are read apart from the mouse; the two keep the order they were sent in.
+    KeyCode a = XKeysymToKeycode(dpy(), XK_a);
+    for (int round = 0; round < 3; ++round) {
+        gOrder.clear();
+        XTestFakeButtonEvent(dpy(), 1, True, 0);
+        XTestFakeButtonEvent(dpy(), 1, False, 0);
+        XTestFakeKeyEvent(dpy(), a, True, 0);
+        XTestFakeKeyEvent(dpy(), a, False, 0);
+        XSync(dpy(), False);
+        std::this_thread::sleep_for(50ms);
+        pumpUntil([] { return gOrder.size() >= 3; });
+        EXPECT_EQ(gOrder, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_CHAR})) << "round " << round;
     }
 }
 
