@@ -477,23 +477,6 @@ void TRichDocument::SetParaFormat(int cpMin, int cpMax, const PARAFORMAT2& f) {
     }
 }
 
-// ---- Link addresses ----
-
-std::uint32_t TRichDocument::LinkNumber(std::u16string_view address) {
-    std::u16string key(address);
-    const auto it = FLinkIndex.find(key);
-    if (it != FLinkIndex.end()) return it->second;
-    FLinks.emplace_back(address);
-    const auto number = static_cast<std::uint32_t>(FLinks.size());
-    FLinkIndex.emplace(std::move(key), number);
-    return number;
-}
-
-WideString TRichDocument::LinkAddress(const CHARFORMAT2& f) const {
-    if (!(f.dwEffects & CFE_LINK) || f.dwReserved == 0 || f.dwReserved > FLinks.size()) return {};
-    return FLinks[f.dwReserved - 1];
-}
-
 // ---- Objects ----
 
 int TRichDocument::ObjectsIn(int cpMin, int cpMax) const {
@@ -510,6 +493,23 @@ int TRichDocument::ObjectsIn(int cpMin, int cpMax) const {
         }
     }
     return count;
+}
+
+// ---- Link addresses ----
+
+std::uint32_t TRichDocument::LinkNumber(std::u16string_view address) {
+    std::u16string key(address);
+    const auto it = FLinkIndex.find(key);
+    if (it != FLinkIndex.end()) return it->second;
+    FLinks.emplace_back(address);
+    const auto number = static_cast<std::uint32_t>(FLinks.size());
+    FLinkIndex.emplace(std::move(key), number);
+    return number;
+}
+
+WideString TRichDocument::LinkAddress(const CHARFORMAT2& f) const {
+    if (!(f.dwEffects & CFE_LINK) || f.dwReserved == 0 || f.dwReserved > FLinks.size()) return {};
+    return FLinks[f.dwReserved - 1];
 }
 
 // ---- Editing ----
