@@ -50,6 +50,7 @@ struct TCustomKivGrid::TCellPaintJob {
     bool Selected = false;
     bool Tint = false;      // the selected state the selection tint takes
     bool ShowHint = false;  // the hint mark may be drawn at all
+    bool HighlightText = false;  // the text sits on the focus colour: painted in the highlight text colour
     TCellType Type = ctEdit;
     TRect R0;                                      // the cell on the canvas
     TRect RI;                                      // R0 less the left and top grid line
@@ -486,7 +487,8 @@ void TCustomKivGrid::paintCellFont(TCellPaintJob& Job) {
     Job.Data->ApplyFontTo(*font);
     if (Job.Type == ctHyperLink) font->SetColor(TColor(0xFF0000));
     // The focus cell of a focused grid sits on the focus colour.
-    if (Job.IsFocus && FSelTop == -1 && IsSelectionActive()) font->SetColor(clWhite);
+    Job.HighlightText = Job.IsFocus && FSelTop == -1 && IsSelectionActive();
+    if (Job.HighlightText) font->SetColor(clWhite);
 }
 
 // ---- Text ----
@@ -585,6 +587,9 @@ void TCustomKivGrid::paintCellRich(TCellPaintJob& Job) {
     range.chrg = CHARRANGE{0, -1};
     SetMapMode(canvas, MM_TEXT);
     layout->SetDpi(ppiY);
+    // On the focus colour the runs' own colours (black, red) would not read:
+    // the text takes the highlight text colour, as a plain cell's does.
+    layout->SetTextColor(Job.HighlightText ? clHighlightText : clNone);
     layout->FormatRange(range, true);
 }
 

@@ -187,6 +187,8 @@ CHARFORMAT2 NormalizedCharFormat(const CHARFORMAT2& f) {
     n.crBackColor = (f.dwEffects & CFE_AUTOBACKCOLOR) ? 0 : (f.crBackColor & 0xFFFFFF);
     n.bUnderlineType = f.bUnderlineType;
     n.bRevAuthor = f.bRevAuthor;
+    // A link's address goes with the link.
+    if (f.dwEffects & CFE_LINK) n.dwReserved = f.dwReserved;
     return n;
 }
 
@@ -308,6 +310,8 @@ WideString TRichDocument::GetText(int cpMin, int cpMax, std::u16string_view Sepa
 
 int TRichDocument::FormatIndex(const CHARFORMAT2& f) {
     CHARFORMAT2 n = NormalizedCharFormat(f);
+    // A number this document's table does not hold names no address.
+    if (n.dwReserved > FLinks.size()) n.dwReserved = 0;
     std::string key = formatKey(n);
     auto it = FFormatIndex.find(key);
     if (it != FFormatIndex.end()) return it->second;
@@ -497,11 +501,32 @@ int TRichDocument::ObjectsIn(int cpMin, int cpMax) const {
     return count;
 }
 
+// ---- Link addresses ----
+
+std::uint32_t TRichDocument::LinkNumber(std::u16string_view address) {
+    std::u16string key(address);
+    const auto it = FLinkIndex.find(key);
+    if (it != FLinkIndex.end()) return it->second;
+    FLinks.emplace_back(address);
+    const auto number = static_cast<std::uint32_t>(FLinks.size());
+    FLinkIndex.emplace(std::move(key), number);
+    return number;
+}
+
+WideString TRichDocument::LinkAddress(const CHARFORMAT2& f) const {
+    if (!(f.dwEffects & CFE_LINK) || f.dwReserved == 0 || f.dwReserved > FLinks.size()) return {};
+    return FLinks[f.dwReserved - 1];
+}
+
 // ---- Editing ----
 
 int TRichDocument::formatInto(const TRichDocument& from, int format) {
     if (&from == this) return format;
-    return FormatIndex(from.FFormats[static_cast<size_t>(format)]);
+    CHARFORMAT2 f = from.FFormats[static_cast<size_t>(format)];
+    // Link numbers are the other document's: the address is looked up here.
+    const WideString address = from.LinkAddress(f);
+    f.dwReserved = address.empty() ? 0 : LinkNumber(address);
+    return FormatIndex(f);
 }
 
 TRichDocument TRichDocument::Extract(int cpMin, int cpMax) const {
@@ -639,7 +664,11 @@ int TRichDocument::Replace(int cpMin, int cpMax, const TRichDocument& fragment, 
 int TRichDocument::ReplaceText(int cpMin, int cpMax, std::u16string_view text, const CHARFORMAT2& format) {
     TRichDocument piece;
     piece.FParas.clear();
-    const int f = piece.FormatIndex(format);
+    // The format is this document's: a link keeps its address through the piece.
+    CHARFORMAT2 g = format;
+    const WideString address = LinkAddress(format);
+    g.dwReserved = address.empty() ? 0 : piece.LinkNumber(address);
+    const int f = piece.FormatIndex(g);
     TRichParagraph cur;
     cur.MarkFormat = f;
     auto flush = [&]() {
@@ -705,6 +734,8 @@ void TRichDocument::SetLastMarkFormat(int format) {
 
 bool TRichDocument::CheckInvariants() const {
     if (FParas.empty()) return false;
+    for (const auto& f : FFormats)
+        if (f.dwReserved > FLinks.size() || (f.dwReserved && !(f.dwEffects & CFE_LINK))) return false;
     for (const auto& p : FParas) {
         int total = 0;
         for (size_t i = 0; i < p.Runs.size(); ++i) {

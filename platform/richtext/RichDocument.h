@@ -113,6 +113,14 @@ public:
     // brings a paragraph's format back this way).
     void SetParagraphFormat(int index, const PARAFORMAT2& f);
 
+    // ---- Link addresses ----
+    // A linked run (CFE_LINK) may carry the address it leads to, held once in
+    // the document's table; its format names it by number in dwReserved.
+    // The number of an address, added to the table when new (at least 1).
+    std::uint32_t LinkNumber(std::u16string_view address);
+    // The address a format's link leads to; empty when it names none.
+    WideString LinkAddress(const CHARFORMAT2& f) const;
+
     // ---- Objects ----
     const std::string& ObjectData(int index) const { return FObjects[static_cast<size_t>(index)]; }
     int ObjectCount() const { return static_cast<int>(FObjects.size()); }
@@ -158,6 +166,8 @@ private:
     std::vector<CHARFORMAT2> FFormats;
     std::unordered_map<std::string, int> FFormatIndex;
     std::vector<std::string> FObjects;
+    std::vector<WideString> FLinks;  // link addresses, numbered from 1
+    std::unordered_map<std::u16string, std::uint32_t> FLinkIndex;
     CHARFORMAT2 FDefault;
     mutable std::vector<int> FStarts;  // paragraph starts, valid below FStartsValid
     mutable int FStartsValid = 0;

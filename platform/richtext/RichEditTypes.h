@@ -36,6 +36,8 @@ struct CHARFORMAT2 {
     std::int16_t sSpacing = 0;
     std::uint32_t crBackColor = 0;
     std::uint32_t lcid = 0;
+    // The engine keeps a linked run's address here: its number in the
+    // document's table of link addresses (0: none, the shown text is the address).
     std::uint32_t dwReserved = 0;
     std::int16_t sStyle = 0;
     std::uint16_t wKerning = 0;

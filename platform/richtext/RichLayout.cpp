@@ -308,6 +308,13 @@ void TRichLayout::SetDetectUrls(bool Value) {
     FLinesValid = false;
 }
 
+void TRichLayout::SetTextColor(TColor Value) {
+    if (Value == FTextColor) return;
+    FTextColor = Value;
+    FParas.clear();
+    FLinesValid = false;
+}
+
 void TRichLayout::SetDpi(int dpi) {
     dpi = std::clamp(dpi, 1, 9600);
     if (dpi == FDpi) return;
@@ -347,6 +354,7 @@ void TRichLayout::setParaText(int k, ParaLayout& pl, const std::vector<int>& bre
                                ? static_cast<std::uint32_t>(ColorToRGB(clWindowText))
                                : f.crTextColor;
         if (link) fg = 0xFF0000;  // blue
+        if (FTextColor != clNone) fg = static_cast<std::uint32_t>(ColorToRGB(FTextColor));
         pango_attr_list_insert(
             attrs,
             ranged(pango_attr_foreground_new(channel(fg, 0), channel(fg, 8), channel(fg, 16)), b0, b1));
@@ -388,7 +396,8 @@ void TRichLayout::setParaText(int k, ParaLayout& pl, const std::vector<int>& bre
     if (FDetectUrls)
         for (const auto& [a, b] : FindUrls(para.Text)) {
             const int b0 = pl.toByte(a), b1 = pl.toByte(b);
-            pango_attr_list_insert(attrs, ranged(pango_attr_foreground_new(0, 0, 0xFFFF), b0, b1));
+            if (FTextColor == clNone)
+                pango_attr_list_insert(attrs, ranged(pango_attr_foreground_new(0, 0, 0xFFFF), b0, b1));
             pango_attr_list_insert(attrs, ranged(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), b0, b1));
         }
     pango_layout_set_attributes(layout, attrs);
@@ -830,7 +839,9 @@ void TRichLayout::drawLine(void* crp, int li, double x, double y, int selMin, in
     const double base = y + line.Top + line.Baseline;
     if (lineInPara == 0 && pl.LabelLayout) {
         const CHARFORMAT2& mark = FDoc.Format(FDoc.Paragraph(line.Para).MarkFormat);
-        const std::uint32_t c = (mark.dwEffects & CFE_AUTOCOLOR) ? 0 : mark.crTextColor;
+        const std::uint32_t c = FTextColor != clNone ? static_cast<std::uint32_t>(ColorToRGB(FTextColor))
+                                : (mark.dwEffects & CFE_AUTOCOLOR) ? 0
+                                                                   : mark.crTextColor;
         cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
         cairo_move_to(cr, x + pl.LabelX,
                       base - pango_layout_get_baseline(pl.LabelLayout) / double(PANGO_SCALE));

@@ -61,6 +61,10 @@ public:
     // without changing the document's formats.
     void SetDetectUrls(bool Value);
     int GetDpi() const { return FDpi; }
+    // One colour for all text, links and numbering labels included (a cell
+    // painted on the selection colour shows in the highlight text colour);
+    // clNone: each run's own.
+    void SetTextColor(TColor Value);
     // Brings the layout up to date with the document (only changed paragraphs).
     void Update();
 
@@ -117,6 +121,7 @@ private:
     int FWidth = 0;
     bool FWrap = true;
     bool FDetectUrls = false;
+    TColor FTextColor = clNone;
     int FDpi = 96;
     std::vector<std::unique_ptr<ParaLayout>> FParas;
     std::vector<TRichLine> FLines;

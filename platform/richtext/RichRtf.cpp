@@ -135,6 +135,19 @@ enum class Dest {
     Object,      // \object or \pict: kept whole
 };
 
+enum class CharClass { None, Loch, Hich, Dbch };
+
+// Whether a UTF-16 unit is of the double-byte (East Asian) class: CJK
+// ideographs, kana, hangul, bopomofo, CJK symbols and punctuation, full-width
+// forms, and the halves of a pair above U+1FFFF (the ideograph planes).  A low
+// half takes the class of the high half before it (Previous).
+bool doubleByteClass(char16_t c, bool Previous) {
+    if (c >= 0xDC00 && c <= 0xDFFF) return Previous;
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xA960 && c <= 0xA97F) ||
+           (c >= 0xAC00 && c <= 0xD7FF) || (c >= 0xD840 && c <= 0xD8BF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
 struct FontEntry {
     WideString Name;
     std::string NameBytes;
@@ -150,6 +163,13 @@ struct GroupState {
     int Font = -1;  // RTF font number, -1 for the default
     bool InField = false;
     bool Link = false;
+    std::uint32_t LinkAddress = 0;  // the document's number of the field's address, 0 for none
+    // The character class that \af and \afs describe (\loch, \hich, \dbch;
+    // none after \ltrch or \rtlch), and what they gave the double-byte class:
+    // the font (-1: the run's own) and the size in twips (0: the run's own).
+    CharClass Class = CharClass::None;
+    int DbchFont = -1;
+    int DbchSize = 0;
     bool InPn = false;
     int PnKind = 0;        // pending numbering of a \pn group
     int PnAfterText = -1;  // which \pntxt destination is open: 0 before, 1 after
@@ -177,7 +197,9 @@ private:
     void flushBytes();
     void emit(std::u16string_view text);
     void emitChar(char16_t c) { emit(std::u16string_view(&c, 1)); }
-    int currentFormat();
+    // The format of text in the group; DoubleByte: of characters of the
+    // double-byte class, which take the associated font and size given for it.
+    int currentFormat(bool DoubleByte = false);
     void endParagraph();
     int codePage() const;
     void applyFont(int number);
@@ -199,6 +221,7 @@ private:
     bool FColorHasValue = false;
     std::uint32_t FColorValue = 0;
     std::string FFieldInst;
+    bool FPreviousDoubleByte = false;  // the class of the last unit of body text
     bool FGroupStart = false;  // the next control word is the first of its group
     size_t FGroupOpenedAt = 0;
     int FObjectDepth = 0;  // stack depth of an open object group
@@ -208,6 +231,38 @@ private:
     TRtfError FError = TRtfError::None;
     bool FDone = false;
 };
+
+// The address of a HYPERLINK field from the text after the word: its first
+// argument that is not a switch, quoted or up to the next space.  A switch's
+// quoted argument (\o "tip", \l "mark") is not the address.
+std::string hyperlinkAddress(std::string_view s) {
+    auto skipSpaces = [&] {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    };
+    auto argument = [&] {
+        std::string_view arg;
+        if (!s.empty() && s.front() == '"') {
+            s.remove_prefix(1);
+            const size_t end = std::min(s.find('"'), s.size());
+            arg = s.substr(0, end);
+            s.remove_prefix(std::min(end + 1, s.size()));
+        } else {
+            const size_t end = std::min(s.find_first_of(" \t\""), s.size());
+            arg = s.substr(0, end);
+            s.remove_prefix(end);
+        }
+        return arg;
+    };
+    for (;;) {
+        skipSpaces();
+        if (s.empty()) return {};
+        if (s.front() != '\\') return std::string(argument());
+        s.remove_prefix(1);
+        while (!s.empty() && s.front() != ' ' && s.front() != '\t' && s.front() != '"') s.remove_prefix(1);
+        skipSpaces();
+        if (!s.empty() && s.front() == '"') argument();
+    }
+}
 
 CHARFORMAT2 RtfReader::plainFormat() const {
     CHARFORMAT2 f = FDoc.GetDefaultCharFormat();
@@ -224,6 +279,12 @@ int RtfReader::codePage() const {
         auto entry = FFonts.find(FFontEntry);
         const int cp = entry != FFonts.end() ? CharsetCodePage(entry->second.Charset) : 0;
         return cp ? cp : FAnsiCodePage;
+    }
+    // Bytes after \dbch are double-byte text in the font given for that class.
+    if (FState.Class == CharClass::Dbch && FState.DbchFont >= 0) {
+        auto it = FFonts.find(FState.DbchFont);
+        const int cp = it != FFonts.end() ? CharsetCodePage(it->second.Charset) : 0;
+        if (cp == 932 || cp == 936 || cp == 949 || cp == 950) return cp;
     }
     auto it = FFonts.find(FState.Font < 0 ? FDefaultFont : FState.Font);
     if (it != FFonts.end()) {
@@ -254,9 +315,19 @@ void RtfReader::applyFont(int number) {
     FState.Char.bCharSet = f.bCharSet;
 }
 
-int RtfReader::currentFormat() {
+int RtfReader::currentFormat(bool DoubleByte) {
     CHARFORMAT2 f = FState.Char;
-    if (FState.Link) f.dwEffects |= CFE_LINK;
+    if (DoubleByte) {
+        if (auto it = FFonts.find(FState.DbchFont); it != FFonts.end()) {
+            SetCharFormatFace(f, it->second.Name);
+            f.bCharSet = static_cast<std::uint8_t>(it->second.Charset);
+        }
+        if (FState.DbchSize > 0) f.yHeight = FState.DbchSize;
+    }
+    if (FState.Link) {
+        f.dwEffects |= CFE_LINK;
+        f.dwReserved = FState.LinkAddress;
+    }
     if (FCachedFormat >= 0 && std::memcmp(&f, &FCachedChar, sizeof f) == 0) return FCachedFormat;
     FCachedChar = f;
     FCachedFormat = FDoc.FormatIndex(f);
@@ -272,18 +343,35 @@ void RtfReader::flushBytes() {
 
 void RtfReader::emit(std::u16string_view text) {
     switch (FState.Destination) {
-        case Dest::Text:
+        case Dest::Text: {
             // Control characters other than the tab have no place in the text
             // (a CR would split the paragraph behind the reader's back).
+            WideString kept;
             if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c < 0x20 && c != u'\t'; })) {
-                WideString kept;
                 for (char16_t c : text)
                     if (c >= 0x20 || c == u'\t') kept.push_back(c);
-                FDoc.AppendText(kept, currentFormat());
-            } else {
-                FDoc.AppendText(text, currentFormat());
+                text = kept;
             }
+            if (FState.DbchFont < 0 && FState.DbchSize == 0) {
+                FDoc.AppendText(text, currentFormat());
+                if (!text.empty()) FPreviousDoubleByte = doubleByteClass(text.back(), FPreviousDoubleByte);
+                break;
+            }
+            // Stretches of double-byte characters take the font and size given for them.
+            size_t start = 0;
+            bool startClass = false;
+            for (size_t i = 0; i < text.size(); ++i) {
+                const bool cls = doubleByteClass(text[i], FPreviousDoubleByte);
+                FPreviousDoubleByte = cls;
+                if (i > start && cls != startClass) {
+                    FDoc.AppendText(text.substr(start, i - start), currentFormat(startClass));
+                    start = i;
+                }
+                if (i == start) startClass = cls;
+            }
+            if (start < text.size()) FDoc.AppendText(text.substr(start), currentFormat(startClass));
             break;
+        }
         case Dest::FontEntry:
             if (FFontEntry >= 0) FFonts[FFontEntry].Name.append(text);
             break;
@@ -392,10 +480,15 @@ void RtfReader::closeGroup() {
     FState = FStack.back();
     FStack.pop_back();
     if (inner.Destination == Dest::FieldInst && FState.Destination != Dest::FieldInst) {
-        // HYPERLINK "url": the field's result (a later group of the field) is linked text.
+        // HYPERLINK "url": the field's result (a later group of the field) is
+        // linked text, and leads to the field's first argument.
         std::string_view s = FFieldInst;
         while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-        if (s.substr(0, 9) == "HYPERLINK") FState.Link = true;
+        if (s.substr(0, 9) == "HYPERLINK") {
+            FState.Link = true;
+            const std::string address = hyperlinkAddress(s.substr(9));
+            FState.LinkAddress = address.empty() ? 0 : FDoc.LinkNumber(Utf8ToUtf16(address));
+        }
     }
     if (inner.Destination == Dest::PnText && FState.Destination == Dest::Pn) {
         FState.PnAfterParen |= inner.PnAfterParen;
@@ -698,7 +791,19 @@ void RtfReader::controlWord(std::string_view w, bool hasParam, int n) {
         const bool link = (c.dwEffects & CFE_LINK) != 0;
         c = plainFormat();
         FState.Font = -1;
+        FState.Class = CharClass::None;
+        FState.DbchFont = -1;
+        FState.DbchSize = 0;
         effect(CFE_LINK, link);
+    } else if (w == "loch" || w == "hich" || w == "dbch") {
+        FState.Class = w == "loch" ? CharClass::Loch : w == "hich" ? CharClass::Hich : CharClass::Dbch;
+    } else if (w == "ltrch" || w == "rtlch") {
+        // \af and \afs now describe the complex-script text, which has no font of its own here.
+        FState.Class = CharClass::None;
+    } else if (w == "af") {
+        if (FState.Class == CharClass::Dbch) FState.DbchFont = FFonts.count(n) ? n : -1;
+    } else if (w == "afs") {
+        if (FState.Class == CharClass::Dbch) FState.DbchSize = std::clamp(n, 1, 3276) * 10;
     } else if (w == "b") {
         effect(CFE_BOLD, on != 0);
         c.wWeight = on ? 700 : 400;
@@ -1125,11 +1230,17 @@ std::string RtfWriter::Run(int cpMin, int cpMax) {
             const int ra = std::max(at, a), rb = std::min(at + r.Length, b);
             const bool link = (FDoc.Format(r.Format).dwEffects & CFE_LINK) != 0;
             if (ra < rb && link && r.Object < 0) {
-                // Consecutive linked runs become one HYPERLINK field showing them.
+                // Consecutive linked runs leading to one address (or to none:
+                // text typed into a link) become one HYPERLINK field showing
+                // them; a link without an address leads to its shown text.
                 size_t j = i;
                 int end = at;
+                WideString address;
                 while (j < p.Runs.size() && (FDoc.Format(p.Runs[j].Format).dwEffects & CFE_LINK) &&
                        p.Runs[j].Object < 0 && end < b) {
+                    const WideString next = FDoc.LinkAddress(FDoc.Format(p.Runs[j].Format));
+                    if (!next.empty() && !address.empty() && next != address) break;
+                    if (address.empty()) address = next;
                     end += p.Runs[j].Length;
                     ++j;
                 }
@@ -1137,7 +1248,7 @@ std::string RtfWriter::Run(int cpMin, int cpMax) {
                 const std::u16string_view shown = std::u16string_view(p.Text).substr(
                     static_cast<size_t>(ra), static_cast<size_t>(end - ra));
                 FOut += "{\\field{\\*\\fldinst{HYPERLINK \"";
-                text(shown);
+                text(address.empty() ? shown : std::u16string_view(address));
                 FOut += "\"}}{\\fldrslt{";
                 int pos = ra;
                 for (size_t m = i; m < j; ++m) {
@@ -1277,6 +1388,10 @@ LRESULT RichStreamIn(TRichDocument& doc, CHARRANGE& sel, WPARAM flags, EDITSTREA
             for (size_t i = 0; i < text.size(); ++i)
                 text[i] = static_cast<char16_t>(static_cast<unsigned char>(data[2 * i]) |
                                                 (static_cast<unsigned char>(data[2 * i + 1]) << 8));
+        } else if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            // A file that says it is UTF-8 (the byte-order mark, not kept);
+            // any other is in the ANSI code page.
+            text = Utf8ToUtf16(std::string_view(data).substr(3));
         } else {
             text = AnsiToWide(data);
         }

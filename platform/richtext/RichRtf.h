@@ -4,8 +4,10 @@
 // The reader takes the subset other word processors write for formatted
 // text: font and colour tables, character and paragraph formatting, \u with
 // \uc, \'hh in the font's code page (else \ansicpg), old-style \pn
-// numbering, HYPERLINK fields (linked text), table rows as tab-separated
-// paragraphs, and \object / \pict groups kept whole as one object character.
+// numbering, HYPERLINK fields (linked text keeping its address), the font
+// and size given to double-byte text (\dbch with \af, \afs), table rows as
+// tab-separated paragraphs, and \object / \pict groups kept whole as one
+// object character.
 // Other destinations are skipped with their text and unknown words ignored.
 // It is built for untrusted input: nesting is bounded, numbers saturate at
 // 32 bits, \bin is checked against the data, and it parses into a scratch
@@ -51,7 +53,8 @@ int CharsetCodePage(int charset);
 // ---- Streaming (EM_STREAMIN / EM_STREAMOUT) ----
 
 // Reads everything the callback gives (bounded by the text limit) and puts
-// it in doc: SF_RTF (and SF_RTFNOOBJS) as RTF, SF_TEXT as GBK text,
+// it in doc: SF_RTF (and SF_RTFNOOBJS) as RTF, SF_TEXT as GBK text (as
+// UTF-8 when it starts with the UTF-8 byte-order mark, which is dropped),
 // SF_TEXT | SF_UNICODE as UTF-16; CR, LF or CR LF end a paragraph.  With
 // SFF_SELECTION it replaces sel, else the whole document.  Plain text takes
 // textFormat.  On success sel becomes the inserted stretch and the count of

@@ -6,6 +6,12 @@
 // resizes the X window; a change made by the window manager (ConfigureNotify)
 // moves or resizes the window.  What X was last told or reported is kept per
 // window, so neither side answers its own echo.
+//
+// Keys are read by a thread of their own on a connection of its own (the key
+// reader), which translates each key press the moment it arrives and hands it
+// to the loop: typing tools map a spare key code to each character they type
+// and map it back at once, so a press translated later (after a repaint) would
+// find the key code meaning something else, or nothing.
 #include "platform/x11/X11Presenter.h"
 
 #include <langinfo.h>
@@ -15,16 +21,22 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <clocale>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/ColorDialogForm.h"
@@ -50,8 +62,9 @@ namespace kiv::x11 {
 
 namespace {
 
-constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                            ButtonReleaseMask | PointerMotionMask | FocusChangeMask | StructureNotifyMask;
+constexpr long kKeyMask = KeyPressMask | KeyReleaseMask;
+constexpr long kEventMask = ExposureMask | kKeyMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | FocusChangeMask | StructureNotifyMask;
 // Events handled per Poll, so that a flood of motion cannot hold the loop.
 constexpr int kEventsPerPoll = 512;
 constexpr int kMaxSide = 32767;
@@ -99,6 +112,210 @@ TRect windowRect(HWND hwnd) {
     return r;
 }
 
+// ---- Keys ----
+
+// A key event as read: for a press, the characters it types and its keysyms.
+struct ReadKey {
+    ::Window Window = 0;
+    bool Press = false;
+    unsigned Keycode = 0;
+    unsigned State = 0;
+    Time At = 0;             // the server's time of the event
+    KeySym Sym = NoSymbol;   // NoSymbol when the input method gave characters only
+    KeySym Base = NoSymbol;  // the key's keysym without modifiers
+    WideString Typed;
+};
+
+// Translates a key event with the key mapping of this moment: the characters
+// a press types come through the input context when there is one, else they
+// are the keysym's character or the control character a Ctrl chord makes.
+ReadKey translateKey(XKeyEvent& ev, XIC ic) {
+    ReadKey k;
+    k.Window = ev.window;
+    k.Press = ev.type == KeyPress;
+    k.Keycode = ev.keycode;
+    k.State = ev.state;
+    k.At = ev.time;
+    if (!k.Press) return k;
+    if (ic) {
+        char small[64];
+        Status status = 0;
+        int n = Xutf8LookupString(ic, &ev, small, sizeof(small), &k.Sym, &status);
+        if (status == XBufferOverflow && n > 0) {
+            std::vector<char> big(static_cast<size_t>(n));
+            n = Xutf8LookupString(ic, &ev, big.data(), n, &k.Sym, &status);
+            if (status == XLookupChars || status == XLookupBoth)
+                k.Typed = Utf8ToUtf16(std::string_view(big.data(), static_cast<size_t>(n)));
+        } else if (status == XLookupChars || status == XLookupBoth) {
+            k.Typed = Utf8ToUtf16(std::string_view(small, static_cast<size_t>(n)));
+        }
+        if (status != XLookupKeySym && status != XLookupBoth) k.Sym = NoSymbol;
+    } else {
+        char buf[32] = {};
+        const int n = XLookupString(&ev, buf, sizeof(buf), &k.Sym, nullptr);
+        const auto first = static_cast<unsigned char>(buf[0]);
+        if (n == 1 && (first < 0x20 || first == 0x7F)) {
+            k.Typed = WideString(1, static_cast<char16_t>(first));
+        } else if (const char32_t u = KeysymToUnicode(k.Sym); u > 0xFFFF) {
+            k.Typed = {static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10)),
+                       static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF))};
+        } else if (u) {
+            k.Typed = WideString(1, static_cast<char16_t>(u));
+        }
+    }
+    k.Base = ev.keycode ? XLookupKeysym(&ev, 0) : NoSymbol;
+    return k;
+}
+
+// Reads the key events of the watched windows on a connection of its own, in
+// a thread that does nothing else, so each press is translated as soon as the
+// server sends it.  The presenter takes the translated keys (Take) when the
+// reader wakes its loop.  Every Xlib call on the reader's connection is made
+// by its thread; Watch and Forget ask it and return once it is done.
+class KeyReader {
+public:
+    // Opens the display named (with an input method when im is true, in the
+    // locale the caller set up for it); Ok() tells whether it did.
+    KeyReader(const char* name, bool im, std::function<void()> wake) : FWake(std::move(wake)) {
+        FDisplay = XOpenDisplay(name);
+        FControl = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (!FDisplay || FControl < 0) return;
+        XkbSetDetectableAutoRepeat(FDisplay, True, nullptr);
+        if (im) FIm = XOpenIM(FDisplay, nullptr, nullptr, nullptr);
+        FThread = std::thread([this] { run(); });
+    }
+    ~KeyReader() {
+        if (FThread.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(FMutex);
+                FStop = true;
+            }
+            signal();
+            FThread.join();
+        }
+        if (FIm) XCloseIM(FIm);
+        if (FDisplay) XCloseDisplay(FDisplay);
+        if (FControl >= 0) close(FControl);
+    }
+    KeyReader(const KeyReader&) = delete;
+    KeyReader& operator=(const KeyReader&) = delete;
+
+    bool Ok() const { return FThread.joinable(); }
+    // The window exists on the server when these are called.
+    void Watch(::Window id) { ask(true, id); }
+    void Forget(::Window id) { ask(false, id); }
+    // The keys read so far that the server sent before the time Before
+    // (every one with CurrentTime), oldest first.
+    std::vector<ReadKey> Take(Time Before) {
+        std::lock_guard<std::mutex> lock(FMutex);
+        auto end = FKeys.begin();
+        while (end != FKeys.end() &&
+               (Before == CurrentTime || static_cast<std::int32_t>(end->At - Before) < 0))
+            ++end;
+        std::vector<ReadKey> taken(std::make_move_iterator(FKeys.begin()), std::make_move_iterator(end));
+        FKeys.erase(FKeys.begin(), end);
+        return taken;
+    }
+
+private:
+    void signal() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(FControl, &one, sizeof(one));
+    }
+    void ask(bool watch, ::Window id) {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FRequests.emplace_back(watch, id);
+        const std::uint64_t ticket = ++FAsked;
+        signal();
+        FServedChanged.wait_for(lock, std::chrono::seconds(5), [&] { return FServed >= ticket; });
+    }
+    void serve(bool watch, ::Window id) {
+        auto it = FIcs.find(id);
+        if (it != FIcs.end()) {
+            if (it->second) XDestroyIC(it->second);
+            FIcs.erase(it);
+        }
+        if (!watch) {
+            XSelectInput(FDisplay, id, NoEventMask);
+            return;
+        }
+        XIC ic = nullptr;
+        long mask = kKeyMask;
+        if (FIm) {
+            ic = XCreateIC(FIm, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, id,
+                           XNFocusWindow, id, nullptr);
+            long filter = 0;
+            if (ic && !XGetICValues(ic, XNFilterEvents, &filter, nullptr)) mask |= filter & kKeyMask;
+            if (ic) XSetICFocus(ic);
+        }
+        FIcs[id] = ic;
+        XSelectInput(FDisplay, id, mask);
+    }
+    void run() {
+        for (;;) {
+            std::vector<std::pair<bool, ::Window>> requests;
+            {
+                std::lock_guard<std::mutex> lock(FMutex);
+                if (FStop) break;
+                requests.swap(FRequests);
+            }
+            if (!requests.empty()) {
+                for (const auto& [watch, id] : requests) serve(watch, id);
+                XSync(FDisplay, False);
+                std::lock_guard<std::mutex> lock(FMutex);
+                FServed += requests.size();
+                FServedChanged.notify_all();
+            }
+            bool taken = false;
+            while (XPending(FDisplay) > 0) {
+                XEvent ev;
+                XNextEvent(FDisplay, &ev);
+                if (ev.type == MappingNotify) {
+                    // The new mapping is fetched now, while it still holds.
+                    XRefreshKeyboardMapping(&ev.xmapping);
+                    if (ev.xmapping.request == MappingKeyboard && ev.xmapping.count > 0) {
+                        XKeyEvent probe{};
+                        probe.type = KeyPress;
+                        probe.display = FDisplay;
+                        probe.keycode = static_cast<unsigned>(ev.xmapping.first_keycode);
+                        XLookupKeysym(&probe, 0);
+                    }
+                    continue;
+                }
+                if (XFilterEvent(&ev, None)) continue;  // taken by the input method
+                if (ev.type != KeyPress && ev.type != KeyRelease) continue;
+                const auto ic = FIcs.find(ev.xkey.window);
+                ReadKey k = translateKey(ev.xkey, ic != FIcs.end() ? ic->second : nullptr);
+                std::lock_guard<std::mutex> lock(FMutex);
+                FKeys.push_back(std::move(k));
+                taken = true;
+            }
+            if (taken) FWake();
+            pollfd fds[2] = {{ConnectionNumber(FDisplay), POLLIN, 0}, {FControl, POLLIN, 0}};
+            if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN)) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t n = read(FControl, &count, sizeof(count));
+            }
+        }
+        for (auto& [id, ic] : FIcs)
+            if (ic) XDestroyIC(ic);
+        FIcs.clear();
+    }
+
+    Display* FDisplay = nullptr;
+    XIM FIm = nullptr;
+    int FControl = -1;  // wakes the thread for a request or the stop
+    std::function<void()> FWake;
+    std::thread FThread;
+    std::mutex FMutex;
+    std::condition_variable FServedChanged;
+    std::vector<std::pair<bool, ::Window>> FRequests;
+    std::uint64_t FAsked = 0, FServed = 0;
+    bool FStop = false;
+    std::vector<ReadKey> FKeys;              // read, not yet taken
+    std::unordered_map<::Window, XIC> FIcs;  // the reader thread's only
+};
+
 class X11Presenter final : public TPresenter {
 public:
     X11Presenter(Display* display, const XVisualInfo& visual);
@@ -143,7 +360,10 @@ private:
     void handle(XEvent& ev);
     void configured(HWND hwnd, const XConfigureEvent& ev);
     void button(HWND hwnd, const XButtonEvent& ev);
-    void key(HWND hwnd, XKeyEvent& ev);
+    // Handles the keys the key reader read that were sent before Before.
+    void readKeys(Time Before);
+    // A key read for a window: the virtual key and the characters it gives.
+    void key(HWND hwnd, const ReadKey& k);
     void focus(HWND hwnd, const XFocusChangeEvent& ev);
     void releaseKeys();
     void syncCapsLock(bool on);
@@ -161,6 +381,7 @@ private:
     bool FOwnColormap = false;
     GC FGc = nullptr;
     XIM FIm = nullptr;
+    std::unique_ptr<KeyReader> FKeyReader;  // none: keys are read with the other events
     Atom FWmProtocols, FWmDeleteWindow, FNetWmName, FUtf8String;
     int FWakeFd = -1;
     bool FHasShape = false;  // the server offers the Shape extension
@@ -203,14 +424,17 @@ X11Presenter::X11Presenter(Display* display, const XVisualInfo& visual)
         XSetLocaleModifiers("");
         FIm = XOpenIM(display, nullptr, nullptr, nullptr);
     }
+    FWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    FKeyReader = std::make_unique<KeyReader>(DisplayString(display), FIm != nullptr, [this] { Wake(); });
+    if (!FKeyReader->Ok()) FKeyReader.reset();
     std::setlocale(LC_CTYPE, saved.c_str());
 
-    FWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     int shapeEvent = 0, shapeError = 0;
     FHasShape = XShapeQueryExtension(display, &shapeEvent, &shapeError) != 0;
 }
 
 X11Presenter::~X11Presenter() {
+    FKeyReader.reset();  // it wakes the loop through FWakeFd
     RemoveDisplayClipboard();
     for (auto& [hwnd, w] : FWindows) {
         if (w.Ic) XDestroyIC(w.Ic);
@@ -245,7 +469,8 @@ X11Presenter::Shown& X11Presenter::create(HWND hwnd, const TRect& g, DWORD style
     a.border_pixel = 0;
     a.colormap = FColormap;
     a.bit_gravity = NorthWestGravity;
-    a.event_mask = kEventMask;
+    // With a key reader the keys come through its connection only.
+    a.event_mask = FKeyReader ? kEventMask & ~kKeyMask : kEventMask;
     // Popups are placed exactly and left undecorated: the window manager
     // never sees them, so it neither moves them nor gives them the focus.
     a.override_redirect = popup ? True : False;
@@ -276,7 +501,10 @@ X11Presenter::Shown& X11Presenter::create(HWND hwnd, const TRect& g, DWORD style
     w.Geometry = g;
     w.FixedSize = fixed;
     w.NoFocus = popup;
-    if (FIm) {
+    if (FKeyReader) {
+        XSync(FDisplay, False);  // the window exists for the reader's connection too
+        FKeyReader->Watch(id);
+    } else if (FIm) {
         w.Ic = XCreateIC(FIm, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, id,
                          XNFocusWindow, id, nullptr);
         long filter = 0;
@@ -291,6 +519,7 @@ void X11Presenter::drop(HWND hwnd) {
     auto it = FWindows.find(hwnd);
     if (it == FWindows.end()) return;
     if (it->second.Ic) XDestroyIC(it->second.Ic);
+    if (FKeyReader) FKeyReader->Forget(it->second.Id);
     XDestroyWindow(FDisplay, it->second.Id);
     FByX.erase(it->second.Id);
     FWindows.erase(it);
@@ -457,12 +686,17 @@ void X11Presenter::Poll() {
     // Handlers run from here (WM_SIZE, WM_ACTIVATE) may run a loop of their
     // own, which polls again: each event is taken off the queue before it is
     // handled, and nothing is held across a handler.
+    // Keys from the key reader go in between by the server's time, so a key
+    // pressed after a click is handled after it.
     for (int n = 0; n < kEventsPerPoll && XPending(FDisplay) > 0; ++n) {
         XEvent ev;
         XNextEvent(FDisplay, &ev);
         if (XFilterEvent(&ev, None)) continue;  // taken by the input method
+        if (ev.type == ButtonPress || ev.type == ButtonRelease) readKeys(ev.xbutton.time);
+        if (ev.type == MotionNotify) readKeys(ev.xmotion.time);
         handle(ev);
     }
+    readKeys(CurrentTime);
 }
 
 void X11Presenter::Wait(Int64 timeoutMs) {
@@ -527,9 +761,11 @@ void X11Presenter::handle(XEvent& ev) {
             break;
         }
         case KeyPress:
-        case KeyRelease:
-            key(hwnd, ev.xkey);
+        case KeyRelease: {
+            const Shown* w = find(hwnd);
+            key(hwnd, translateKey(ev.xkey, w ? w->Ic : nullptr));
             break;
+        }
         case FocusIn:
         case FocusOut:
             focus(hwnd, ev.xfocus);
@@ -589,56 +825,32 @@ void X11Presenter::syncCapsLock(bool on) {
     SetKeyboardState(keys);
 }
 
-void X11Presenter::key(HWND hwnd, XKeyEvent& ev) {
-    if (ev.type == KeyRelease) {
-        auto it = FKeysDown.find(ev.keycode);
+void X11Presenter::readKeys(Time Before) {
+    if (!FKeyReader) return;
+    for (const ReadKey& k : FKeyReader->Take(Before)) {
+        const auto owner = FByX.find(k.Window);
+        if (owner != FByX.end() && IsWindow(owner->second)) key(owner->second, k);
+    }
+}
+
+void X11Presenter::key(HWND, const ReadKey& k) {
+    if (!k.Press) {
+        auto it = FKeysDown.find(k.Keycode);
         if (it == FKeysDown.end()) return;
         const Word vk = it->second;
         FKeysDown.erase(it);
         SystemInput::Key(vk, false);
         return;
     }
-    WideString typed;
-    KeySym sym = NoSymbol;
-    Shown* w = find(hwnd);
-    if (w && w->Ic) {
-        char small[64];
-        Status status = 0;
-        int n = Xutf8LookupString(w->Ic, &ev, small, sizeof(small), &sym, &status);
-        if (status == XBufferOverflow && n > 0) {
-            std::vector<char> big(static_cast<size_t>(n));
-            n = Xutf8LookupString(w->Ic, &ev, big.data(), n, &sym, &status);
-            if (status == XLookupChars || status == XLookupBoth)
-                typed = Utf8ToUtf16(std::string_view(big.data(), static_cast<size_t>(n)));
-        } else if (status == XLookupChars || status == XLookupBoth) {
-            typed = Utf8ToUtf16(std::string_view(small, static_cast<size_t>(n)));
-        }
-        if (status != XLookupKeySym && status != XLookupBoth) sym = NoSymbol;
-    } else {
-        // No input method: the keysym's character, or the control character
-        // a Ctrl chord makes.
-        char buf[32] = {};
-        const int n = XLookupString(&ev, buf, sizeof(buf), &sym, nullptr);
-        const auto first = static_cast<unsigned char>(buf[0]);
-        if (n == 1 && (first < 0x20 || first == 0x7F)) {
-            typed = WideString(1, static_cast<char16_t>(first));
-        } else if (const char32_t u = KeysymToUnicode(sym); u > 0xFFFF) {
-            typed = {static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10)),
-                     static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF))};
-        } else if (u) {
-            typed = WideString(1, static_cast<char16_t>(u));
-        }
-    }
-    const KeySym base = ev.keycode ? XLookupKeysym(&ev, 0) : NoSymbol;
-    const Word vk = ev.keycode ? VirtualKeyOf(sym, base, ev.keycode) : 0;
-    const bool caps = (ev.state & LockMask) != 0;
+    const Word vk = k.Keycode ? VirtualKeyOf(k.Sym, k.Base, k.Keycode) : 0;
+    const bool caps = (k.State & LockMask) != 0;
     syncCapsLock(caps);
-    const KeyDelivery d = DeliverKey(vk, typed, (ev.state & ShiftMask) != 0, (ev.state & ControlMask) != 0,
-                                     (ev.state & Mod1Mask) != 0, caps, ev.keycode == 0);
+    const KeyDelivery d = DeliverKey(vk, k.Typed, (k.State & ShiftMask) != 0, (k.State & ControlMask) != 0,
+                                     (k.State & Mod1Mask) != 0, caps, k.Keycode == 0);
     if (d.Vk) {
-        auto held = FKeysDown.find(ev.keycode);
+        auto held = FKeysDown.find(k.Keycode);
         if (held != FKeysDown.end() && held->second != d.Vk) SystemInput::Key(held->second, false);
-        FKeysDown[ev.keycode] = d.Vk;
+        FKeysDown[k.Keycode] = d.Vk;
         SystemInput::Key(d.Vk, true);
     }
     for (char16_t c : d.Chars) SystemInput::Char(c);
