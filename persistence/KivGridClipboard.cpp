@@ -68,6 +68,12 @@ void TCustomKivGrid::putCellsOnClipboard(bool Cut) {
 
     WideString plain, csv;
     for (int row = top; row <= bottom; ++row) {
+        // The texts' room, reserved once from the first row's length.
+        if (row == top + 1) {
+            const std::size_t rows = static_cast<std::size_t>(bottom - top + 1);
+            plain.reserve(plain.size() * rows + plain.size() * rows / 4);
+            csv.reserve(csv.size() * rows + csv.size() * rows / 4);
+        }
         for (int col = left; col <= right; ++col) {
             WideString text = GetCellText(row, col);
             if (OnGetText) OnGetText(this, row, col, text);
@@ -81,9 +87,8 @@ void TCustomKivGrid::putCellsOnClipboard(bool Cut) {
         plain.append(u"\r\n");
         csv.append(u"\r\n");
     }
-    TMemoryStream block;
-    SaveCellsToStream(top, left, bottom - top + 1, right - left + 1, &block);
-    std::vector<Byte> blockBytes = block.Bytes();
+    // The block as SaveCellsToStream writes it, without a stream between.
+    std::vector<Byte> blockBytes = cellsBlockBytes(top, left, bottom - top + 1, right - left + 1, false);
     if (!blockBytes.empty()) blockBytes.push_back(Cut ? 1 : 0);
 
     TClipboard& clipboard = Clipboard();
