@@ -68,11 +68,16 @@ void TCustomKivGrid::putCellsOnClipboard(bool Cut) {
 
     WideString plain, csv;
     for (int row = top; row <= bottom; ++row) {
-        // The texts' room, reserved once from the first row's length.
+        // The texts' room, reserved once from the first row's length (a
+        // long first row counts as 4,096 characters).
         if (row == top + 1) {
             const std::size_t rows = static_cast<std::size_t>(bottom - top + 1);
-            plain.reserve(plain.size() * rows + plain.size() * rows / 4);
-            csv.reserve(csv.size() * rows + csv.size() * rows / 4);
+            const auto room = [rows](std::size_t first) {
+                const std::size_t perRow = std::min<std::size_t>(first, 4096);
+                return rows * (perRow + perRow / 4);
+            };
+            plain.reserve(room(plain.size()));
+            csv.reserve(room(csv.size()));
         }
         for (int col = left; col <= right; ++col) {
             WideString text = GetCellText(row, col);
