@@ -27,6 +27,7 @@
 #include "persistence/CellsBlockLoad.h"
 #include "persistence/RecordIO.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScratchMemory.h"
 #include "platform/core/Streams.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/Window.h"
@@ -118,6 +119,7 @@ std::vector<Byte> TCustomKivGrid::cellsBlockBytes(int ARow, int ACol, int RowCou
             if (at == header) {
                 const std::size_t perCell = std::min<std::size_t>(4 + size + size / 4 + 16, 1024);
                 bytes.reserve(header + cells * perCell + 1);
+                AdviseHugePages(bytes.data(), bytes.capacity());
             }
             // Names are unique in a grid: the copy takes the name over.
             if (ClearNames && !cell->GetName().empty()) cell->SetName(WideString());
