@@ -5,8 +5,13 @@
 // The yardstick, timed in the same run, sets the same texts into the same
 // cells of another empty grid with SetText inside one update batch.  The
 // pasted grid is checked against it.  Times are the thread's own CPU time,
-// the best of three copies and of five pastes.  Last line: "paste ratio: X",
-// the paste's time over the yardstick's.
+// the best of three copies and of five pastes.  "paste ratio: X" is the
+// paste's time over the yardstick's.
+//
+// Then the whole sheet: a grid of 200,000 rows x 5 columns (a million cells)
+// is selected whole and copied, and the copy's text is pasted into an empty
+// grid of the same size; the pasted texts are checked against the source.
+// Last line: "copy/paste ratio: X", the copy's time over the paste's.
 #include <time.h>
 
 #include <algorithm>
@@ -36,13 +41,63 @@ double now() {
 
 constexpr int kRows = 20000;
 constexpr int kCols = 5;
+constexpr int kSheetRows = 200000;
 
-std::unique_ptr<TKivGrid> emptyGrid(TForm& Form) {
+std::unique_ptr<TKivGrid> emptyGrid(TForm& Form, int Rows = kRows) {
     auto grid = std::make_unique<TKivGrid>(&Form);
     grid->SetParent(&Form);
     grid->SetCols(kCols);
-    grid->SetRows(kRows);
+    grid->SetRows(Rows);
     return grid;
+}
+
+// Numbers with two decimals in the even columns, words in the odd ones.
+WideString cellText(std::mt19937& Random, int Col) {
+    static const char16_t* const words[] = {u"apple", u"birch", u"cedar", u"delta", u"ember", u"fjord"};
+    if (Col % 2 != 0) return words[Random() % 6];
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%u.%02u", static_cast<unsigned>(Random() % 100000),
+                  static_cast<unsigned>(Random() % 100));
+    return Utf8ToUtf16(buffer);
+}
+
+// Copies a whole sheet of a million cells and pastes its text; answers the
+// copy's time over the paste's, or a negative number when the paste differs.
+double wholeSheet(TForm& Form) {
+    auto source = emptyGrid(Form, kSheetRows);
+    std::mt19937 random(20261214);
+    for (int r = 0; r < kSheetRows; ++r)
+        for (int c = 0; c < kCols; ++c) source->Cells(r, c)->SetText(cellText(random, c));
+
+    source->SelectCells(0, 0, kSheetRows - 1, kCols - 1);
+    double start = now();
+    source->CopyToClipBoard();
+    const double copyTime = now() - start;
+    const std::vector<Byte> plain = Clipboard().GetData(CF_UNICODETEXT);
+    const std::size_t blockSize = Clipboard().GetData(RegisterClipboardFormat(u"KivGridFormat")).size();
+
+    Clipboard().Clear();
+    Clipboard().SetData(CF_UNICODETEXT, plain);
+    auto pasted = emptyGrid(Form, kSheetRows);
+    pasted->SetFocusCell(0, 0);
+    start = now();
+    pasted->PasteFromClipBoard(false);
+    const double pasteTime = now() - start;
+    Clipboard().Clear();
+
+    for (int r = 0; r < kSheetRows; ++r) {
+        for (int c = 0; c < kCols; ++c) {
+            const TCellInfo* cell = pasted->PeekCell(r, c);
+            if (!cell || cell->GetText() != source->PeekCell(r, c)->GetText()) {
+                std::fprintf(stderr, "whole sheet: pasted cell %d,%d differs\n", r, c);
+                return -1;
+            }
+        }
+    }
+    std::printf("copy of the whole sheet, %d x %d: %.3f s (%zu bytes of text, %zu bytes of cells)\n",
+                kSheetRows, kCols, copyTime, plain.size(), blockSize);
+    std::printf("paste of its text: %.3f s\n", pasteTime);
+    return copyTime / pasteTime;
 }
 
 }  // namespace
@@ -50,20 +105,12 @@ std::unique_ptr<TKivGrid> emptyGrid(TForm& Form) {
 int main() {
     auto form = std::make_unique<TForm>(nullptr);
     auto source = emptyGrid(*form);
-    static const char16_t* const words[] = {u"apple", u"birch", u"cedar", u"delta", u"ember", u"fjord"};
     std::mt19937 random(20261213);
     std::vector<WideString> texts(static_cast<std::size_t>(kRows) * kCols);
-    char buffer[32];
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kCols; ++c) {
             WideString& text = texts[static_cast<std::size_t>(r) * kCols + c];
-            if (c % 2 == 0) {
-                std::snprintf(buffer, sizeof buffer, "%u.%02u", static_cast<unsigned>(random() % 100000),
-                              static_cast<unsigned>(random() % 100));
-                text = Utf8ToUtf16(buffer);
-            } else {
-                text = words[random() % 6];
-            }
+            text = cellText(random, c);
             source->Cells(r, c)->SetText(text);
         }
     }
@@ -112,5 +159,10 @@ int main() {
     std::printf("table paste: %.3f s\n", pasteTime);
     std::printf("SetText in one batch: %.3f s\n", setTextTime);
     std::printf("paste ratio: %.2f\n", pasteTime / setTextTime);
+
+    source.reset();
+    const double ratio = wholeSheet(*form);
+    if (ratio < 0) return 1;
+    std::printf("copy/paste ratio: %.2f\n", ratio);
     return 0;
 }

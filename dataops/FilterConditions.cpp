@@ -15,11 +15,6 @@ Extended numberOr(std::u16string_view Text, Extended Default) {
     return TryStrToFloat(Text, value) ? value : Default;
 }
 
-// Case-insensitive order over UTF-16: both upper-cased, then code units.
-int compareFolded(std::u16string_view A, std::u16string_view B) {
-    return CompareStr(WideUpperCase(A), WideUpperCase(B));
-}
-
 }  // namespace
 
 bool FilterConditionPasses(int Condition, std::u16string_view Text, std::u16string_view Value,
@@ -44,28 +39,29 @@ bool FilterConditionPasses(int Condition, std::u16string_view Text, std::u16stri
         }
     }
     switch (Condition) {
+        // The order is the locale's, ignoring case.
         case 1:
-            return compareFolded(Text, Value) == 0;
+            return AnsiSameText(Text, Value);
         case 2:
-            return compareFolded(Text, Value) != 0;
+            return !AnsiSameText(Text, Value);
         case 3:
-            return compareFolded(Text, Value) > 0;
+            return AnsiCompareText(Text, Value) > 0;
         case 4:
-            return compareFolded(Text, Value) >= 0;
+            return AnsiCompareText(Text, Value) >= 0;
         case 5:
-            return compareFolded(Text, Value) < 0;
+            return AnsiCompareText(Text, Value) < 0;
         case 6:
-            return compareFolded(Text, Value) <= 0;
+            return AnsiCompareText(Text, Value) <= 0;
         case 7:
         case 8: {
             const bool begins =
-                Text.size() >= Value.size() && compareFolded(Text.substr(0, Value.size()), Value) == 0;
+                Text.size() >= Value.size() && AnsiSameText(Text.substr(0, Value.size()), Value);
             return Condition == 7 ? begins : !begins;
         }
         case 9:
         case 10: {
-            const bool ends = Text.size() >= Value.size() &&
-                              compareFolded(Text.substr(Text.size() - Value.size()), Value) == 0;
+            const bool ends =
+                Text.size() >= Value.size() && AnsiSameText(Text.substr(Text.size() - Value.size()), Value);
             return Condition == 9 ? ends : !ends;
         }
         case 11:

@@ -2002,6 +2002,8 @@ private:
     void loadCellsBlock(TStream& Stream, int ARow, int ACol, const TBlockLoad& Load,
                         const std::function<void()>& BeforeWalk = {});
     void writeCellsBlock(int ARow, int ACol, int RowCount, int ColCount, TStream& Stream, bool ClearNames);
+    // The block's bytes, empty when the block would be shorter than 22.
+    std::vector<Byte> cellsBlockBytes(int ARow, int ACol, int RowCount, int ColCount, bool ClearNames);
     // The row (column, inside the sheet) is shown with a size: the places
     // a block or a pasted table may land on.
     bool rowTakesRoom(int Row) const;

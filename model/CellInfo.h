@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "grid/GridTypes.h"
 #include "platform/core/Currency.h"
@@ -601,6 +602,8 @@ public:
     // ---- The cell record (persistence/CellRecord.cpp) ----
     // Empties Stream, writes the record from its start, leaves it at 0.
     void SaveToStream(TStream* Stream);
+    // Appends the same record to Bytes (a block of cells writes a million).
+    void AppendRecord(std::vector<Byte>& Bytes);
     // Read one record from Stream's position.  The grid stream's reader keeps
     // a "Cel_" cell without an attribute record; ApplySizes lets the record's
     // column width and row height size the grid.  A record may end at any

@@ -12,6 +12,7 @@
 //
 // Sections: writing, reading, which positions are saved.
 #include <cstdint>
+#include <vector>
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
@@ -72,10 +73,19 @@ private:
 
 // ---- Writing ----
 
+// The fields are gathered in a buffer and reach the stream in one write.
 void TCellInfo::SaveToStream(TStream* Stream) {
+    std::vector<Byte> bytes;
+    bytes.reserve(512);
+    AppendRecord(bytes);
     Stream->SetSize(0);
     Stream->SetPosition(0);
-    TRecordWriter w(*Stream);
+    Stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    Stream->SetPosition(0);
+}
+
+void TCellInfo::AppendRecord(std::vector<Byte>& Bytes) {
+    TRecordWriter w(Bytes);
     w.Tag(FRecord != nullptr ? "Cell" : "Cel_");
     WideString text = GetText();
     if (text.empty() && FGrid != nullptr && FGrid->OnGetText) FGrid->OnGetText(FGrid, FRow, FCol, text);
@@ -185,7 +195,6 @@ void TCellInfo::SaveToStream(TStream* Stream) {
     w.Bool(GetShowCurrencyLine());
     w.Int32(GetDropDownCount());
     w.Uint8(static_cast<Byte>(GetCharCase()));
-    Stream->SetPosition(0);
 }
 
 void TCustomKivGrid::SaveCellToStream(int Row, int Col, TStream* Stream) {

@@ -8,7 +8,8 @@
 // A block shorter than 22 bytes is emptied.
 //
 //   ---- Writing ----   SaveCellsToStream and SaveSelectionToStream call
-//                       writeCellsBlock
+//                       writeCellsBlock, which writes what cellsBlockBytes
+//                       builds (the clipboard takes those bytes directly)
 //   ---- Reading ----   LoadCellsFromStream(_OnlyText) -> loadCellsBlock:
 //                       every record is tried on a scratch grid first (a
 //                       damaged block changes nothing), then walkCellsBlock
@@ -17,6 +18,8 @@
 //   ---- CopyStructure ----
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
@@ -24,6 +27,7 @@
 #include "persistence/CellsBlockLoad.h"
 #include "persistence/RecordIO.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/ScratchMemory.h"
 #include "platform/core/Streams.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/Window.h"
@@ -88,29 +92,49 @@ bool TCustomKivGrid::readCellsBlockHeader(TStream& Stream, TGridRegion& Bounds) 
 
 // ---- Writing ----
 
-void TCustomKivGrid::writeCellsBlock(int ARow, int ACol, int RowCount, int ColCount, TStream& Stream,
-                                     bool ClearNames) {
-    Stream.SetSize(0);
-    Stream.SetPosition(0);
-    TRecordWriter w(Stream);
-    Stream.WriteBuffer(kBlockTag, 5);
+// The block is built in memory and reaches the stream (or the clipboard) in
+// one piece; each record is written in place behind its size.  The room is
+// reserved once, from the first record's size with room to spare (a large
+// first record, a picture, counts as 1 KB), so a block of a million cells is
+// not copied as it grows; reserve that is never written costs no memory.
+std::vector<Byte> TCustomKivGrid::cellsBlockBytes(int ARow, int ACol, int RowCount, int ColCount,
+                                                  bool ClearNames) {
+    std::vector<Byte> bytes(std::begin(kBlockTag), std::end(kBlockTag));
+    TRecordWriter w(bytes);
     w.Int32(ARow);
     w.Int32(ACol);
     w.Int32(ARow + RowCount - 1);
     w.Int32(ACol + ColCount - 1);
-    TMemoryStream record;
+    constexpr auto header = static_cast<std::size_t>(kBlockHeaderSize);
+    const std::size_t cells = static_cast<std::size_t>(RowCount) * static_cast<std::size_t>(ColCount);
     for (int row = ARow; row < ARow + RowCount; ++row) {
         for (int col = ACol; col < ACol + ColCount; ++col) {
             TCellInfo* cell = Cells(row, col);
-            cell->SaveToStream(&record);
-            const Int64 size = record.GetSize();
-            w.Int32(static_cast<std::int32_t>(size));
-            Stream.WriteBuffer(record.Memory(), size);
+            const std::size_t at = bytes.size();
+            w.Int32(0);
+            cell->AppendRecord(bytes);
+            const std::size_t size = bytes.size() - at - 4;
+            if (size > INT32_MAX) throw EWriteError("Stream write error");
+            for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<Byte>(size >> (8 * i));
+            if (at == header) {
+                const std::size_t perCell = std::min<std::size_t>(4 + size + size / 4 + 16, 1024);
+                bytes.reserve(header + cells * perCell + 1);
+                AdviseHugePages(bytes.data(), bytes.capacity());
+            }
             // Names are unique in a grid: the copy takes the name over.
             if (ClearNames && !cell->GetName().empty()) cell->SetName(WideString());
         }
     }
-    if (Stream.GetSize() <= kBlockHeaderSize) Stream.SetSize(0);
+    if (bytes.size() <= header) bytes.clear();
+    return bytes;
+}
+
+void TCustomKivGrid::writeCellsBlock(int ARow, int ACol, int RowCount, int ColCount, TStream& Stream,
+                                     bool ClearNames) {
+    const std::vector<Byte> bytes = cellsBlockBytes(ARow, ACol, RowCount, ColCount, ClearNames);
+    Stream.SetSize(0);
+    Stream.SetPosition(0);
+    Stream.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
     Stream.SetPosition(0);
 }
 

@@ -68,6 +68,17 @@ void TCustomKivGrid::putCellsOnClipboard(bool Cut) {
 
     WideString plain, csv;
     for (int row = top; row <= bottom; ++row) {
+        // The texts' room, reserved once from the first row's length (a
+        // long first row counts as 4,096 characters).
+        if (row == top + 1) {
+            const std::size_t rows = static_cast<std::size_t>(bottom - top + 1);
+            const auto room = [rows](std::size_t first) {
+                const std::size_t perRow = std::min<std::size_t>(first, 4096);
+                return rows * (perRow + perRow / 4);
+            };
+            plain.reserve(room(plain.size()));
+            csv.reserve(room(csv.size()));
+        }
         for (int col = left; col <= right; ++col) {
             WideString text = GetCellText(row, col);
             if (OnGetText) OnGetText(this, row, col, text);
@@ -81,9 +92,8 @@ void TCustomKivGrid::putCellsOnClipboard(bool Cut) {
         plain.append(u"\r\n");
         csv.append(u"\r\n");
     }
-    TMemoryStream block;
-    SaveCellsToStream(top, left, bottom - top + 1, right - left + 1, &block);
-    std::vector<Byte> blockBytes = block.Bytes();
+    // The block as SaveCellsToStream writes it, without a stream between.
+    std::vector<Byte> blockBytes = cellsBlockBytes(top, left, bottom - top + 1, right - left + 1, false);
     if (!blockBytes.empty()) blockBytes.push_back(Cut ? 1 : 0);
 
     TClipboard& clipboard = Clipboard();

@@ -63,19 +63,19 @@ void TRecordWriter::Int32(std::int32_t Value) {
     const auto u = static_cast<std::uint32_t>(Value);
     const Byte b[4] = {static_cast<Byte>(u), static_cast<Byte>(u >> 8), static_cast<Byte>(u >> 16),
                        static_cast<Byte>(u >> 24)};
-    FStream.WriteBuffer(b, 4);
+    put(b, 4);
 }
 
 void TRecordWriter::Int16(std::int16_t Value) {
     const auto u = static_cast<std::uint16_t>(Value);
     const Byte b[2] = {static_cast<Byte>(u), static_cast<Byte>(u >> 8)};
-    FStream.WriteBuffer(b, 2);
+    put(b, 2);
 }
 
 void TRecordWriter::Ext80(Extended Value) {
     Byte b[10];
     EncodeExt80(Value, b);
-    FStream.WriteBuffer(b, 10);
+    put(b, 10);
 }
 
 void TRecordWriter::F64(double Value) {
@@ -83,15 +83,31 @@ void TRecordWriter::F64(double Value) {
     std::memcpy(&u, &Value, 8);
     Byte b[8];
     for (int i = 0; i < 8; ++i) b[i] = static_cast<Byte>(u >> (8 * i));
-    FStream.WriteBuffer(b, 8);
+    put(b, 8);
 }
 
-void TRecordWriter::Text(const WideString& Value) { SaveTextToStream(FStream, Value); }
+void TRecordWriter::Text(const WideString& Value) {
+    if (!FBytes) {
+        SaveTextToStream(*FStream, Value);
+        return;
+    }
+    // The text record: int32 byte length, then the UTF-16LE code units.
+    const Int64 length = 2 * static_cast<Int64>(Value.size());
+    if (length > INT32_MAX) throw EWriteError(LoadResString(SInvalidDataType));
+    Int32(static_cast<std::int32_t>(length));
+    const std::size_t at = FBytes->size();
+    FBytes->resize(at + static_cast<std::size_t>(length));
+    Byte* out = FBytes->data() + at;
+    for (const char16_t unit : Value) {
+        *out++ = static_cast<Byte>(unit);
+        *out++ = static_cast<Byte>(unit >> 8);
+    }
+}
 
 void TRecordWriter::Blob(const void* Data, Int64 Count) {
     if (Count > INT32_MAX) throw EWriteError(LoadResString(SInvalidDataType));
     Int32(static_cast<std::int32_t>(Count));
-    if (Count > 0) FStream.WriteBuffer(Data, Count);
+    if (Count > 0) put(Data, static_cast<std::size_t>(Count));
 }
 
 void TRecordWriter::Picture(TPicture* Picture) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/Streams.h"
 #include "platform/core/Types.h"
@@ -39,13 +40,17 @@ E EnumFrom(std::uint32_t Value, E Last) {
 void EncodeExt80(Extended Value, Byte Out[10]);
 Extended DecodeExt80(const Byte In[10]);
 
+// Writes each field to a stream as it comes, or appends it to a byte buffer:
+// records written by the million (a block of cells) go to a buffer, which
+// takes no stream call per field.
 class TRecordWriter {
 public:
-    explicit TRecordWriter(TStream& Stream) : FStream(Stream) {}
-    void Tag(const char (&Tag)[5]) { FStream.WriteBuffer(Tag, 4); }
+    explicit TRecordWriter(TStream& Stream) : FStream(&Stream) {}
+    explicit TRecordWriter(std::vector<Byte>& Bytes) : FBytes(&Bytes) {}
+    void Tag(const char (&Tag)[5]) { put(Tag, 4); }
     void Int32(std::int32_t Value);
     void Int16(std::int16_t Value);
-    void Uint8(Byte Value) { FStream.WriteBuffer(&Value, 1); }
+    void Uint8(Byte Value) { put(&Value, 1); }
     void Bool(bool Value) { Uint8(Value ? 1 : 0); }
     void Ext80(Extended Value);
     void F64(double Value);
@@ -57,7 +62,17 @@ public:
     void Picture(TPicture* Picture);
 
 private:
-    TStream& FStream;
+    void put(const void* Data, std::size_t Count) {
+        if (FBytes) {
+            const auto* bytes = static_cast<const Byte*>(Data);
+            FBytes->insert(FBytes->end(), bytes, bytes + Count);
+        } else {
+            FStream->WriteBuffer(Data, static_cast<Int64>(Count));
+        }
+    }
+
+    TStream* FStream = nullptr;
+    std::vector<Byte>* FBytes = nullptr;
 };
 
 class TRecordReader {

@@ -38,6 +38,19 @@ void* ScratchAlloc(std::size_t Bytes) {
     return block;
 }
 
+void AdviseHugePages(void* Block, std::size_t Bytes) noexcept {
+    if (!Block || Bytes < MappedFrom) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(Block);
+    const std::uintptr_t first = (start + HugePage - 1) / HugePage * HugePage;
+    const std::uintptr_t last = (start + Bytes) / HugePage * HugePage;
+#ifdef MADV_HUGEPAGE
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)first;
+    (void)last;
+#endif
+}
+
 void ScratchFree(void* Block, std::size_t Bytes) noexcept {
     if (!Block) return;
     if (Bytes < MappedFrom) {

@@ -16,6 +16,11 @@ void* ScratchAlloc(std::size_t Bytes);
 // Gives back a block of ScratchAlloc with the size it was asked for.
 void ScratchFree(void* Block, std::size_t Bytes) noexcept;
 
+// Asks for huge pages under the whole 2 MiB pages inside a large block that
+// came from elsewhere (the storage of a big std::vector about to be filled
+// once), for the same saving; smaller blocks are left alone.  Advice only.
+void AdviseHugePages(void* Block, std::size_t Bytes) noexcept;
+
 template <class T>
 struct TScratchAllocator {
     using value_type = T;

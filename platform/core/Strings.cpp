@@ -479,47 +479,9 @@ bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CompareText(a, b) == 0;
 }
 
-int AnsiCompareText(std::u16string_view a, std::u16string_view b) {
-    return compareFolded(a, b, [](char16_t c) { return WideLowCase(WideUpCase(c)); });
-}
-
 bool AnsiSameText(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && AnsiCompareText(a, b) == 0;
-}
-
-namespace {
-
-// Primary weight of the locale-style order: ASCII punctuation, then digits,
-// then letters (case folded), then every other character by its folded code.
-unsigned collationWeight(char16_t c) {
-    if (c < 0x80) {
-        if (c >= u'0' && c <= u'9') return 0x100 + c;
-        char16_t lower = asciiLower(c);
-        if (lower >= u'a' && lower <= u'z') return 0x200 + lower;
-        return c;
-    }
-    return 0x10000u + WideLowCase(WideUpCase(c));
-}
-
-}  // namespace
-
-int AnsiCompareStr(std::u16string_view a, std::u16string_view b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned wa = collationWeight(a[i]);
-        unsigned wb = collationWeight(b[i]);
-        if (wa != wb) return wa < wb ? -1 : 1;
-    }
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    // Texts that differ only in case: the lower-case letter at the first difference sorts first.
-    for (size_t i = 0; i < n; ++i) {
-        if (a[i] == b[i]) continue;
-        bool aLower = WideUpCase(a[i]) != a[i];
-        bool bLower = WideUpCase(b[i]) != b[i];
-        if (aLower != bLower) return aLower ? -1 : 1;
-        return a[i] < b[i] ? -1 : 1;
-    }
-    return 0;
+    return a.size() == b.size() &&
+           compareFolded(a, b, [](char16_t c) { return WideLowCase(WideUpCase(c)); }) == 0;
 }
 
 // ---- Searching and editing ----

@@ -69,13 +69,18 @@ int CompareText(std::u16string_view a, std::u16string_view b);
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::u16string_view a, std::u16string_view b);
 bool SameText(std::string_view a, std::string_view b);
-// Case-insensitive over all of Unicode (simple case folding), then ordinal.
+// The locale's order (LocaleCollation.cpp): the package's locale is Chinese
+// (PRC), so punctuation and symbols come before digits, digits before Latin
+// letters, Latin letters before Han characters, and Han characters follow
+// their pinyin ("笔记本" < "订书机" < "钢笔").
+// AnsiCompareText ignores case (over all of Unicode, simple case folding) and
+// nothing else: accents and widths still count.
 int AnsiCompareText(std::u16string_view a, std::u16string_view b);
+// Equal ignoring case, character for character.
 bool AnsiSameText(std::u16string_view a, std::u16string_view b);
-// Locale-style order, case-sensitive: texts first compare with case folded,
-// ASCII punctuation before digits before letters before other characters; of
-// two texts that differ only in case, the one with the lower-case letter at the
-// first difference sorts first ("_" < "1" < "a" < "A" < "b").
+// Case-sensitive, with case weighed last: of two texts that differ only in
+// case, the one with the lower-case letter at the first difference sorts
+// first ("_" < "1" < "a" < "A" < "ab" < "Ab" < "b").
 int AnsiCompareStr(std::u16string_view a, std::u16string_view b);
 
 // ---- Searching and editing (1-based) ----

@@ -507,7 +507,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_CANCELMODE:
-            if (r->Tracking.Active) r->Tracking.Active = false;
+            if (r->Tracking.Active) {
+                r->Tracking.Active = false;
+                InvalidateFrame(*r);
+            }
             if (GetCapture() == hwnd) ReleaseCapture();
             return 0;
         case WM_ACTIVATE:

@@ -87,7 +87,11 @@ bool layoutBar(const WindowRecord& rec, int bar, BarLayout& out) {
     if (thumb > out.TrackLen) return true;  // no room for a thumb
     out.ThumbLen = thumb;
     const Int64 travel = out.TrackLen - thumb;
-    out.ThumbStart = out.TrackStart + static_cast<int>(travel * (s.Pos - s.Min) / (maxPos - s.Min));
+    // While its thumb is dragged the bar shows where the mouse has taken it,
+    // whatever the window made of the position so far.
+    const bool dragged = rec.Tracking.Active && rec.Tracking.Bar == bar && rec.Tracking.Code == SB_THUMBTRACK;
+    const int pos = std::clamp(dragged ? s.TrackPos : s.Pos, s.Min, maxPos);
+    out.ThumbStart = out.TrackStart + static_cast<int>(travel * (pos - s.Min) / (maxPos - s.Min));
     return true;
 }
 
@@ -266,10 +270,11 @@ void BeginScrollTracking(HWND hwnd, int bar, TPoint screenPt) {
     rec->Tracking.Code = code;
     gTracking = hwnd;
     if (code == SB_THUMBTRACK) {
+        // The thumb is drawn at the track position from here on.
+        s.TrackPos = s.Pos;
         TScrollBarParts parts;
         GetScrollBarParts(hwnd, bar, parts);
         rec->Tracking.GrabOffset = bar == SB_VERT ? p.Y - parts.Thumb.Top : p.X - parts.Thumb.Left;
-        s.TrackPos = s.Pos;
         return;
     }
     SendMessage(hwnd, scrollMessage(bar), MAKEWPARAM(code, 0), 0);
@@ -298,13 +303,18 @@ bool TrackScrollInput(const RawInput& in) {
                        : s.Min;
         if (pos != s.TrackPos) {
             s.TrackPos = pos;
+            InvalidateFrame(*rec);
             SendMessage(hwnd, scrollMessage(bar), MAKEWPARAM(SB_THUMBTRACK, pos), 0);
         }
         return true;
     }
     if (in.What == RawInput::ButtonUp && in.Button == mbLeft) {
         if (thumb) SendMessage(hwnd, scrollMessage(bar), MAKEWPARAM(SB_THUMBPOSITION, s.TrackPos), 0);
-        if (auto* r = Find(hwnd)) r->Tracking.Active = false;
+        // The thumb goes back to the bar's position, wherever the window left it.
+        if (auto* r = Find(hwnd)) {
+            r->Tracking.Active = false;
+            InvalidateFrame(*r);
+        }
         gTracking = nullptr;
         SendMessage(hwnd, scrollMessage(bar), MAKEWPARAM(SB_ENDSCROLL, 0), 0);
         return true;
