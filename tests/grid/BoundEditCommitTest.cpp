@@ -135,14 +135,14 @@ TEST_F(BoundEditCommitTest, TypedValueReachesTheTableWhicheverWayTheCellIsLeft) 
 // the record back and a value the table takes is stored.
 TEST_F(BoundEditCommitTest, RefusedValueLeavesTableAndGridAsTheyWere) {
     typeInto(2, 1, u"5000");
-    std::string message;
-    try {
+    {
+        // The loop that handled the key reports the database's error.
+        test::ReportedErrors reported;
         TestInput::KeyPress(VK_RETURN);
-    } catch (const EDatabaseError& e) {
-        message = Utf16ToUtf8(e.Message());
+        TestInput::Pump();
+        ASSERT_EQ(reported.Texts().size(), 1u);
+        EXPECT_NE(reported.Texts()[0].find("CHECK constraint failed"), std::string::npos) << reported.Texts()[0];
     }
-    TestInput::Pump();
-    EXPECT_NE(message.find("CHECK constraint failed"), std::string::npos) << message;
     EXPECT_EQ(stored("qty", 2), "3");
     EXPECT_EQ(grid->GetRow(), 2) << "the focus stays on the record that was refused";
     EXPECT_EQ(data->GetRecNo(), 2);

@@ -621,14 +621,11 @@ TEST_F(TypedFormulaTest, ACircularReferenceRepaintsTheCellsOfItsChain) {
     TestInput::TypeText(u"=B4");
     ASSERT_TRUE(grid->GetEditorMode());
     // The loop that handled the key reports the error and goes on.
-    std::vector<WideString> reported;
-    Application->OnException = [&](TObject*, const std::exception& e) {
-        const auto* k = dynamic_cast<const Exception*>(&e);
-        reported.push_back(k ? k->Message() : WideString());
-    };
-    TestInput::KeyPress(VK_RETURN);
-    Application->OnException = nullptr;
-    EXPECT_EQ(reported, std::vector<WideString>{LoadResString(SCircularReference)});
+    {
+        test::ReportedErrors reported;
+        TestInput::KeyPress(VK_RETURN);
+        EXPECT_EQ(reported.Texts(), std::vector<std::string>{Utf16ToUtf8(LoadResString(SCircularReference))});
+    }
     TestInput::Pump();
     EXPECT_EQ(Utf16ToUtf8(VarToStr(grid->Cells(1, 1)->GetFormulaValue())), "0");
     EXPECT_EQ(Utf16ToUtf8(VarToStr(grid->Cells(3, 1)->GetFormulaValue())), "0");

@@ -59,6 +59,23 @@ inline std::vector<Logged> Filtered(std::initializer_list<UINT> msgs) {
     return out;
 }
 
+// Collects, while it lives, the errors a message loop reports
+// (Application->HandleException) as their texts, instead of message boxes.
+class ReportedErrors {
+public:
+    ReportedErrors() : FPrevious(Application->OnException) {
+        Application->OnException = [this](TObject*, const std::exception& E) { FTexts.push_back(E.what()); };
+    }
+    ~ReportedErrors() { Application->OnException = FPrevious; }
+    ReportedErrors(const ReportedErrors&) = delete;
+    ReportedErrors& operator=(const ReportedErrors&) = delete;
+    const std::vector<std::string>& Texts() const { return FTexts; }
+
+private:
+    TExceptionEvent FPrevious;
+    std::vector<std::string> FTexts;
+};
+
 class WindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
