@@ -358,6 +358,15 @@ void TButtonControl::paintBoxButton(unsigned State, TAlignment Alignment) {
     if (Focused() && !FText.empty()) c->DrawFocusRect(captionFocusRect(c, FText, caption));
 }
 
+int TButtonControl::boxFaceWidth() {
+    TImageCanvas measure(1, 1);
+    measure.SetFont(GetFont());
+    TRect m = Rect(0, 0, 0, 0);
+    // Measured as drawCaption draws it: the accelerator's "&" takes no room.
+    if (!FText.empty()) DrawText(&measure, FText, m, DT_CALCRECT | DT_SINGLELINE);
+    return kBoxSize + 4 + m.Width();
+}
+
 void TCheckBox::Paint() {
     unsigned state = DFCS_BUTTONCHECK;
     if (FState == cbChecked) state |= DFCS_CHECKED;
