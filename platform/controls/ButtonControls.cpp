@@ -363,8 +363,9 @@ int TButtonControl::boxFaceWidth() {
     measure.SetFont(GetFont());
     TRect m = Rect(0, 0, 0, 0);
     // Measured as drawCaption draws it: the accelerator's "&" takes no room.
+    // The focus frame hugs the caption with a pixel to spare on its right.
     if (!FText.empty()) DrawText(&measure, FText, m, DT_CALCRECT | DT_SINGLELINE);
-    return kBoxSize + 4 + m.Width();
+    return kBoxSize + 4 + m.Width() + (FText.empty() ? 0 : 1);
 }
 
 void TCheckBox::Paint() {

@@ -30,7 +30,7 @@ public:
     // Held down by the mouse or Space, drawn pressed.
     bool GetPressed() const { return FPressed; }
     // The width the face needs to show all of itself: for a check box or
-    // radio button its box, the gap and the whole caption; 0 for a face
+    // radio button its box, the gap, the whole caption and its focus frame; 0 for a face
     // laid out in any width (a push button centres its caption).
     virtual int GetFaceWidth() { return 0; }
 

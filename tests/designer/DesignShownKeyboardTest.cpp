@@ -72,13 +72,15 @@ TEST_F(DesignShownKeyboardTest, TheKeysGoToTheGridAlsoAfterTheWindowComesBack) {
     runShown(d, [](TfrmDesign& d) {
         TKivGrid* grid = d.KivGrid1;
         EXPECT_EQ(GetFocus(), grid->GetHandle());
-        // The inspector window takes the activation, then the designer's
-        // window has it again (as the window manager hands it back).
-        SetActiveWindow(d.FInspectorForm->GetHandle());
-        TestInput::Pump();
-        SetActiveWindow(d.GetHandle());
-        TestInput::Pump();
-        ASSERT_EQ(GetFocus(), grid->GetHandle());
+        // The window manager takes the activation away (to no window, then
+        // to the inspector window) and hands it back, as the display does.
+        for (const HWND away : {HWND(nullptr), d.FInspectorForm->GetHandle()}) {
+            SetActiveWindow(away);
+            TestInput::Pump();
+            SetActiveWindow(d.GetHandle());
+            TestInput::Pump();
+            ASSERT_EQ(GetFocus(), grid->GetHandle());
+        }
         ASSERT_EQ(grid->GetRealRow(), 0);
         TestInput::KeyPress(VK_DOWN);
         EXPECT_EQ(grid->GetRealRow(), 1);
