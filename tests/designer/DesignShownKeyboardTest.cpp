@@ -25,6 +25,7 @@ class DesignShownKeyboardTest : public test::WindowsTest {
 protected:
     void TearDown() override {
         Application->OnIdle = nullptr;
+        TfrmDesign::OnDesignerShow = nullptr;
         designer.reset();
         MessageBoxService::Reset();
         WindowsTest::TearDown();
@@ -68,25 +69,48 @@ protected:
 };
 
 TEST_F(DesignShownKeyboardTest, TheKeysGoToTheGridAlsoAfterTheWindowComesBack) {
-    TfrmDesign& d = makeShownDesigner();
-    runShown(d, [](TfrmDesign& d) {
-        TKivGrid* grid = d.KivGrid1;
-        EXPECT_EQ(GetFocus(), grid->GetHandle());
-        // The window manager takes the activation away (to no window, then
-        // to the inspector window) and hands it back, as the display does.
-        for (const HWND away : {HWND(nullptr), d.FInspectorForm->GetHandle()}) {
-            SetActiveWindow(away);
-            TestInput::Pump();
-            SetActiveWindow(d.GetHandle());
-            TestInput::Pump();
-            ASSERT_EQ(GetFocus(), grid->GetHandle());
-        }
-        ASSERT_EQ(grid->GetRealRow(), 0);
-        TestInput::KeyPress(VK_DOWN);
-        EXPECT_EQ(grid->GetRealRow(), 1);
-        EXPECT_EQ(Utf16ToUtf8(grid->Cells(0, 0)->GetFont()->GetName()), "Arial");
-        EXPECT_FALSE(d.GetModified());
-    });
+    // Opened the way applications and the design tool open it: through the
+    // live grid's entry, on a copy of that grid.
+    TKivGrid live(nullptr);
+    live.SetCols(4);
+    live.SetRows(6);
+    live.Cells(0, 0)->SetText(u"Invoice");
+    live.Cells(0, 0)->GetFont()->SetName(u"Arial");
+    bool ran = false;
+    TfrmDesign::OnDesignerShow = [&ran](TfrmDesign& Shown) {
+        TfrmDesign* d = &Shown;
+        Application->OnIdle = [d, &ran](TObject*, bool& Done) {
+            Done = false;
+            if (d->GetModalResult() != mrNone) return;
+            if (!ran) {
+                ran = true;
+                TKivGrid* grid = d->KivGrid1;
+                EXPECT_EQ(GetFocus(), grid->GetHandle());
+                ASSERT_EQ(grid->GetRealRow(), 0);
+                TestInput::KeyPress(VK_DOWN);
+                EXPECT_EQ(grid->GetRealRow(), 1);
+                // The window manager takes the activation away (to no window,
+                // then to the inspector window) and hands it back.
+                for (const HWND away : {HWND(nullptr), d->FInspectorForm->GetHandle()}) {
+                    SetActiveWindow(away);
+                    TestInput::Pump();
+                    SetActiveWindow(d->GetHandle());
+                    TestInput::Pump();
+                    EXPECT_EQ(GetFocus(), grid->GetHandle());
+                }
+                TestInput::KeyPress(VK_DOWN);
+                EXPECT_EQ(grid->GetRealRow(), 2);
+                EXPECT_EQ(Utf16ToUtf8(grid->Cells(0, 0)->GetFont()->GetName()), "Arial");
+                EXPECT_FALSE(d->GetModified());
+            }
+            if (d->GetModified()) MessageBoxService::QueueAnswer(IDNO);
+            d->SetModalResult(mrCancel);
+        };
+    };
+    EXPECT_FALSE(live.DesignCells(false, u""));
+    TfrmDesign::OnDesignerShow = nullptr;
+    Application->OnIdle = nullptr;
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(DesignShownKeyboardTest, ARefusedNameLeavesTheRowShowingTheCellsOwn) {
