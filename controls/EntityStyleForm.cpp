@@ -92,14 +92,17 @@ TSpeedButton* esSwatchButton(TForm* Form, TWinControl* Parent, const WideString&
     b->SetBounds(X, Y, W, 18);
     b->SetFlat(true);
     b->SetGroupIndex(1);
+    // The glyph's bottom-left pixel is its transparent colour.  An outer ring
+    // in the face colour takes that part, so no swatch colour (grey like
+    // the frame, say) is ever drawn through; the ring looks the same either way.
     TBitmap glyph;
     glyph.SetSize(GlyphWidth, 14);
     TCanvas* c = glyph.Canvas();
-    c->GetBrush()->SetColor(Color);
+    c->GetBrush()->SetColor(ColorToRGB(clBtnFace));
     c->FillRect(TRect{0, 0, GlyphWidth, 14});
+    c->GetBrush()->SetColor(Color);
     c->GetPen()->SetColor(clGray);
-    c->GetBrush()->SetStyle(bsClear);
-    c->Rectangle(0, 0, GlyphWidth, 14);
+    c->Rectangle(1, 1, GlyphWidth - 1, 13);
     b->SetGlyph(&glyph);
     return b;
 }

@@ -92,6 +92,16 @@ TfrmInspForm::TfrmInspForm(TComponent* AOwner, HWND ParentWindow)
     OnMouseWheelUp = [this](TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled) {
         FormMouseWheelUp(Sender, Shift, MousePos, Handled);
     };
+    // The object box, the first control of the tab order, has the focus when
+    // the window shows, and a combo box keeps the wheel to itself: its wheel
+    // goes to the window's handlers like the wheel of the other controls,
+    // unless its list is down.
+    cbbObject->OnMouseWheelDown = [this](TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled) {
+        if (!cbbObject->GetDroppedDown()) FormMouseWheelDown(Sender, Shift, MousePos, Handled);
+    };
+    cbbObject->OnMouseWheelUp = [this](TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled) {
+        if (!cbbObject->GetDroppedDown()) FormMouseWheelUp(Sender, Shift, MousePos, Handled);
+    };
     FormCreate(this);
 }
 

@@ -138,7 +138,11 @@ WideString TProp::DefaultText() const {
 
 // ---- TEditex ----
 
-TEditex::TEditex(TComponent* AOwner) : TCustomEdit(AOwner) { SetBorderStyle(bsNone); }
+TEditex::TEditex(TComponent* AOwner) : TCustomEdit(AOwner) {
+    SetBorderStyle(bsNone);
+    // The inspector selects the row's text itself when a row is entered.
+    SetAutoSelect(false);
+}
 
 void TEditex::CreateParams(TCreateParams& Params) {
     TCustomEdit::CreateParams(Params);

@@ -18,6 +18,7 @@
 #include "controls/KivPictureEditor.h"
 #include "controls/KivSmallDialogs.h"
 #include "designer/DesignDispatch.h"
+#include "designer/DesignScopes.h"
 #include "designer/KivDesign.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
@@ -332,7 +333,13 @@ void TfrmDesign::OnModify(int Index) {
                     applyToCells(false, false, set);
                     break;
                 case TApplyForm::FocusOnly:
-                    if (TCellInfo* focus = KivGrid1->GetSelCell()) row->Set(*focus, value);
+                    if (TCellInfo* focus = KivGrid1->GetSelCell()) {
+                        row->Set(*focus, value);
+                        // A value the cell refused (a name another cell has)
+                        // leaves the row showing what the cell really holds.
+                        TDesignFlag updating(FUpdatingInspector);
+                        page->SetPropValueByName(row->Key, row->Get(*focus));
+                    }
                     break;
                 case TApplyForm::OwnRule:
                     (this->*row->Own)(value);

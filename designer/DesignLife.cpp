@@ -64,6 +64,10 @@ void TfrmDesign::CMLogin() {
 }
 
 void TfrmDesign::focusDesignGrid() {
+    // The grid is the form's active control first, so that the activation
+    // this focus brings (and every later return to the window) gives the
+    // keys to the grid, not to the first control of the tab order.
+    SetActiveControl(KivGrid1);
     if (KivGrid1->HandleAllocated()) kiv::SetFocus(KivGrid1->GetHandle());
     KivGrid1->Perform(CM_UIACTIVATE, 0, 0);
 }

@@ -36,6 +36,9 @@ TInplaceEditor::TInplaceEditor(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
     SetTabStop(false);
     SetBorderStyle(bsNone);
     SetDoubleBuffered(false);
+    // The grid sets the caret when the editor opens (selected, at the end,
+    // under the mouse); taking the focus leaves it there.
+    SetAutoSelect(false);
 }
 
 void TInplaceEditor::CreateParams(TCreateParams& Params) {

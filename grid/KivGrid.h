@@ -2275,6 +2275,10 @@ private:
     void restoreEditorText();
     // ---- Editing state ----
     WideString FSavedText;  // the cell text when the editor opened
+    // The cell's number flag when the editor opened: typing clears it, and
+    // Esc, which evaluates nothing, puts it back with the saved formula.
+    bool FSavedIsNumber = false;
+    bool FCancelling = false;  // raised while Esc commits the restored text
     WideString FFieldText;  // the bound field's text (no cell is bound yet)
     bool FChangeNotifying = false;
     bool FPreparing = false;

@@ -109,6 +109,7 @@ void TCustomKivGrid::InternalShowEditor() {
     if (!cell) return;
     FEditorMode = true;
     FSavedText = cell->GetText();
+    FSavedIsNumber = cell->GetIsNumber();
     prepareBoundEdit(row, col);
     const TCellType type = cell->GetCellType();
     FEditControlType = type == ctRichEdit ? ectRichEdit : type == ctMemo ? ectMemo : ectEdit;
@@ -484,6 +485,10 @@ void TCustomKivGrid::commitText(int ACol, int ARow, const WideString& Value, boo
     if (!live && OnSetText) OnSetText(this, ARow, ACol, text);
     cell->CheckNil();
     cell->StoreEditorText(text);
+    // Esc gives a formula back its text and the value it still holds; only
+    // the number flag that storing the text cleared must come back with it.
+    const bool restored = FCancelling && text == FSavedText;
+    if (restored && IsFormulaText(text)) cell->SetFormulaNumber(FSavedIsNumber);
     if (FSortingColIndex == ACol && text != FSavedText) ResetSortingCol();
     if (live) {
         if (OnChange) OnChange(this, ARow, ACol);
@@ -494,6 +499,9 @@ void TCustomKivGrid::commitText(int ACol, int ARow, const WideString& Value, boo
     UpdateRoundCell(GetCanvas(), ARow, ACol);
     FFieldText = text;
     commitBoundField(ARow, ACol, text, true);
+    // What Esc put back is what the cell held: an unchanged formula is
+    // re-registered and recalculated only on the other commits.
+    if (restored) return;
     finishCommit(cell, ARow, ACol, text);
 }
 
@@ -632,6 +640,7 @@ void TCustomKivGrid::restoreEditorText() {
 
 void TCustomKivGrid::Cancel() {
     if (!FEditorMode) return;
+    RaisedFlag cancelling(FCancelling);
     restoreEditorText();
     HideEditor();
 }

@@ -361,11 +361,8 @@ void TCustomKivGrid::extendSelection(Word Key) {
 
 void TCustomKivGrid::escapeKey() {
     const bool hadEditor = FEditorMode;
-    if (FEditorMode) {
-        // The editor takes its saved text back, then closes, committing it.
-        restoreEditorText();
-        HideEditor();
-    }
+    // The editor takes its saved text back, then closes, committing it.
+    if (FEditorMode) Cancel();
     cancelBoundEdit(hadEditor);
     if (FState != gsRowSizing && FState != gsColSizing) {
         ShowCell(FRealRow, FRealCol);

@@ -358,6 +358,16 @@ void TButtonControl::paintBoxButton(unsigned State, TAlignment Alignment) {
     if (Focused() && !FText.empty()) c->DrawFocusRect(captionFocusRect(c, FText, caption));
 }
 
+int TButtonControl::boxFaceWidth() {
+    TImageCanvas measure(1, 1);
+    measure.SetFont(GetFont());
+    TRect m = Rect(0, 0, 0, 0);
+    // Measured as drawCaption draws it: the accelerator's "&" takes no room.
+    // The focus frame hugs the caption with a pixel to spare on its right.
+    if (!FText.empty()) DrawText(&measure, FText, m, DT_CALCRECT | DT_SINGLELINE);
+    return kBoxSize + 4 + m.Width() + (FText.empty() ? 0 : 1);
+}
+
 void TCheckBox::Paint() {
     unsigned state = DFCS_BUTTONCHECK;
     if (FState == cbChecked) state |= DFCS_CHECKED;

@@ -29,6 +29,10 @@ public:
     void Dispatch(TMessage& Message) override;
     // Held down by the mouse or Space, drawn pressed.
     bool GetPressed() const { return FPressed; }
+    // The width the face needs to show all of itself: for a check box or
+    // radio button its box, the gap, the whole caption and its focus frame; 0 for a face
+    // laid out in any width (a push button centres its caption).
+    virtual int GetFaceWidth() { return 0; }
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -46,6 +50,8 @@ protected:
     // DFCS_ kind and check bits (pressed and disabled added here), the
     // caption beside it, and the focus rectangle.
     void paintBoxButton(unsigned State, TAlignment Alignment);
+    // The face width of a box button: box, gap and caption.
+    int boxFaceWidth();
     bool FPressed = false;
     bool FSpaceDown = false;
 };
@@ -102,6 +108,7 @@ public:
     TAlignment GetAlignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
     void Dispatch(TMessage& Message) override;
+    int GetFaceWidth() override { return boxFaceWidth(); }
 
 protected:
     void Paint() override;
@@ -128,6 +135,7 @@ public:
     TAlignment GetAlignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
     void Dispatch(TMessage& Message) override;
+    int GetFaceWidth() override { return boxFaceWidth(); }
 
 protected:
     void Paint() override;

@@ -999,7 +999,17 @@ void TCustomEdit::charTyped(WideChar ch) {
 }
 
 void TCustomEdit::mouseDown(TPoint p, bool extend, bool dbl) {
-    if (::kiv::GetFocus() != FHandle) ::kiv::SetFocus(FHandle);
+    if (::kiv::GetFocus() != FHandle) {
+        // The click places the caret itself: no select-all on the way in.
+        FClickFocusing = true;
+        try {
+            ::kiv::SetFocus(FHandle);
+        } catch (...) {
+            FClickFocusing = false;
+            throw;
+        }
+        FClickFocusing = false;
+    }
     if (!FHandle || ::kiv::GetFocus() != FHandle) return;
     const int index = indexAtPoint(p);
     if (dbl) {
@@ -1131,6 +1141,8 @@ bool TCustomEdit::editMessage(TMessage& m) {
         }
         case WM_SETFOCUS:
             FFocused = true;
+            if (FAutoSelect && !FClickFocusing && !IsMultiLine())
+                SetSelection(0, static_cast<int>(FText.size()));
             CreateCaret(FHandle, nullptr, 1, lineHeight());
             updateCaret();
             ShowCaret(FHandle);
@@ -1304,9 +1316,15 @@ bool TCustomEdit::emMessage(TMessage& m) {
         }
         case EM_REPLACESEL: {
             const auto* text = LParamToPtr<const char16_t>(m.LParam);
+            // No text at all is a bad request, not an empty replacement: the
+            // selection stays.
+            if (!text) {
+                answerZero();
+                return true;
+            }
             ReplaceMode mode;
             mode.Undoable = m.WParam != 0;
-            ReplaceRange(GetSelStart(), GetSelStart() + GetSelLength(), text ? text : u"", mode);
+            ReplaceRange(GetSelStart(), GetSelStart() + GetSelLength(), text, mode);
             answerZero();
             return true;
         }

@@ -68,6 +68,12 @@ public:
     bool GetReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
     bool GetCanUndo() const { return FUndo.Valid; }
+    // A single-line edit that gets the focus other than by a click into it
+    // (Tab, a mnemonic, a form or dialog showing) selects all its text, so
+    // what is typed replaces the value.  On by default; an edit that sets its
+    // own caret when it takes the focus (an in-place editor) turns it off.
+    bool GetAutoSelect() const { return FAutoSelect; }
+    void SetAutoSelect(bool Value) { FAutoSelect = Value; }
 
     int GetSelStart() const;
     void SetSelStart(int Value);
@@ -228,6 +234,8 @@ private:
     int FGoalX = -1;  // x kept by Up and Down
     bool FSelecting = false;
     bool FFocused = false;
+    bool FAutoSelect = true;
+    bool FClickFocusing = false;  // the focus comes with a click into the edit
     int FMarginLeft = 1, FMarginRight = 1;
     TRect FFormatRect{};
     int FLaidWidth = -1;  // the wrap width the layouts were made for

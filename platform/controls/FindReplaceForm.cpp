@@ -70,6 +70,17 @@ TFindReplaceForm::TFindReplaceForm(TFindReplaceData& Data, bool Replace)
     rbUp->SetCaption(u"向上(&U)");
     rbDown = MakeControl<TRadioButton>(this, grpDirection, u"rbDown", 62, 20, 54, 17);
     rbDown->SetCaption(u"向下(&D)");
+    // Each direction as wide as its caption, the second after the first; a
+    // group too narrow for both grows to the left, the check boxes giving
+    // way, so no caption runs under the next circle.
+    rbUp->SetWidth(std::max(rbUp->GetWidth(), rbUp->GetFaceWidth()));
+    rbDown->SetBounds(rbUp->GetLeft() + rbUp->GetWidth() + 4, rbDown->GetTop(),
+                      std::max(rbDown->GetWidth(), rbDown->GetFaceWidth()), rbDown->GetHeight());
+    const int groupWidth = std::max(grpDirection->GetWidth(), rbDown->GetLeft() + rbDown->GetWidth() + 4);
+    const int groupRight = grpDirection->GetLeft() + grpDirection->GetWidth();
+    grpDirection->SetBounds(groupRight - groupWidth, row, groupWidth, grpDirection->GetHeight());
+    for (TCheckBox* check : {chkWholeWord, chkMatchCase})
+        check->SetWidth(std::min(check->GetWidth(), grpDirection->GetLeft() - 8 - check->GetLeft()));
     (flags & FR_DOWN ? rbDown : rbUp)->SetChecked(true);
     rbUp->SetEnabled(!(flags & FR_NOUPDOWN));
     rbDown->SetEnabled(!(flags & FR_NOUPDOWN));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/controls/ButtonControls.h"
 #include "platform/controls/ScrollBox.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Canvas.h"
@@ -39,6 +40,13 @@ void check(TWinControl* parent, std::vector<TLayoutProblem>& out) {
         if (!c->GetVisible() || c->GetWidth() <= 0 || c->GetHeight() <= 0) continue;
         shown.push_back(c);
         const TRect b = c->GetBoundsRect();
+        // The caption beyond the control's edge is cut off (or runs under
+        // the next control).
+        if (auto* button = dynamic_cast<TButtonControl*>(c); button && button->GetFaceWidth() > b.Width()) {
+            out.push_back({TLayoutProblem::lpCaptionCut, c, nullptr,
+                           nameOf(c) + " " + rectText(b) + " needs " +
+                               std::to_string(button->GetFaceWidth()) + " pixels for its caption"});
+        }
         if (!scrolls && (b.Left < client.Left || b.Top < client.Top || b.Right > client.Right ||
                          b.Bottom > client.Bottom)) {
             out.push_back({TLayoutProblem::lpOutside, c, parent,

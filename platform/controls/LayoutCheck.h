@@ -1,6 +1,7 @@
 // The layout check of forms: renders a form (or any window control) to a
 // PNG file and lists the visible controls that stick out of their parent's
-// client area or overlap a visible sibling.  Every form test of the package
+// client area or overlap a visible sibling, and the check boxes and radio
+// buttons too narrow for their caption.  Every form test of the package
 // calls it:
 //     EXPECT_EQ(CheckLayout(form, "out/test-forms/custom-filter.png"), "");
 // Children of a scroll box may lie outside it (they scroll), and the pages
@@ -15,9 +16,10 @@
 namespace kiv {
 
 struct TLayoutProblem {
-    enum TKind { lpOutside, lpOverlap } Kind;
+    enum TKind { lpOutside, lpOverlap, lpCaptionCut } Kind;
     TControl* Control;
-    TControl* Other;   // the parent (lpOutside) or the sibling (lpOverlap)
+    // The parent (lpOutside), the sibling (lpOverlap) or nullptr (lpCaptionCut).
+    TControl* Other;
     std::string Text;  // "Label1 sticks out of GroupBox1 (...)" and the like
 };
 

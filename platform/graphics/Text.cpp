@@ -340,12 +340,15 @@ const FontInfo& FontFor(const LOGFONT& lf) {
         info.Ascent = static_cast<int>(std::ceil(ascent - 1e-6));
         info.Descent = static_cast<int>(std::ceil(descent - 1e-6));
     }
-    if (info.AveCharWidth <= 0) info.AveCharWidth = RoundWidth(MeasureUtf16(info, u"x"));
     info.EmPixels = static_cast<int>(std::lround(em));
     info.Underline = lf.lfUnderline != 0;
     info.StrikeOut = lf.lfStrikeOut != 0;
     info.AngleDegrees = lf.lfEscapement / 10.0;
-    return cache.emplace(key, info).first->second;
+    // Shaped texts are kept by the address of their font: only a font that
+    // lives in this cache may be measured, never a local copy.
+    FontInfo& stored = cache.emplace(key, info).first->second;
+    if (stored.AveCharWidth <= 0) stored.AveCharWidth = RoundWidth(MeasureUtf16(stored, u"x"));
+    return stored;
 }
 
 // A single-paragraph layout of a UTF-8 text in a font.
@@ -1095,8 +1098,14 @@ int DrawText(HDC dc, const char16_t* text, int count, TRect& r, unsigned format)
         cairo_clip(cr);
     }
     const TDeviceState& s = dc->State();
-    FontInfo upright = font;
-    upright.AngleDegrees = 0;  // DrawText lays out horizontally
+    // DrawText lays out horizontally.  The upright font comes from the font
+    // cache, not as a copy of `font`: shaped texts are kept by their font's
+    // address, and a copy on the stack would share one address with every
+    // other font drawn this way, so a text once drawn would keep its first
+    // size and face.
+    LOGFONT level = s.Font;
+    level.lfEscapement = level.lfOrientation = 0;
+    const FontInfo& upright = FontFor(level);
     int y = top;
     for (const TTextLine& line : lines) {
         const int w = widthOf(line.Start, line.End);
@@ -1120,8 +1129,6 @@ int DrawText(HDC dc, const char16_t* text, int count, TRect& r, unsigned format)
                 cairo_fill(cr);
                 cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
             }
-            LOGFONT level = s.Font;
-            level.lfEscapement = level.lfOrientation = 0;
             RecordRun(dc, level, left, y, (format & DT_NOCLIP) ? 0u : ETO_CLIPPED, &r, piece, nullptr);
             DrawRun(cr, upright, pieceUtf8, left, y, s.TextColor, rtl, nullptr, &underline);
         }
