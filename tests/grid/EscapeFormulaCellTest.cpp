@@ -80,8 +80,13 @@ TEST_F(EscapeFormulaCellTest, EscRecalculatesNothingAndFiresNoEndEvents) {
         TestInput::KeyPress(VK_F2);
         ASSERT_TRUE(grid->GetEditorMode());
         TestInput::TypeText(c.typed);
-        EXPECT_NO_THROW(TestInput::KeyPress(VK_ESCAPE));
-        TestInput::Pump();
+        {
+            // No error is raised, so the loop reports none.
+            test::ReportedErrors reported;
+            TestInput::KeyPress(VK_ESCAPE);
+            TestInput::Pump();
+            EXPECT_TRUE(reported.Texts().empty());
+        }
         EXPECT_FALSE(grid->GetEditorMode());
         EXPECT_EQ(Utf16ToUtf8(grid->Cells(c.row, 1)->GetText()), text);
         EXPECT_EQ(Utf16ToUtf8(VarToStr(grid->Cells(c.row, 1)->GetFormulaValue())), value);
@@ -102,12 +107,9 @@ TEST_F(EscapeFormulaCellTest, EscRecalculatesNothingAndFiresNoEndEvents) {
     grid->SetFocusCell(6, 1);
     TestInput::Pump();
     TestInput::KeyPress(VK_F2);
-    try {
-        TestInput::KeyPress(VK_RETURN);
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), LoadResString(SCircularReference));
-    }
+    test::ReportedErrors reported;
+    TestInput::KeyPress(VK_RETURN);
+    EXPECT_EQ(reported.Texts(), std::vector<std::string>{Utf16ToUtf8(LoadResString(SCircularReference))});
 }
 
 }  // namespace
