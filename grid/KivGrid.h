@@ -2113,6 +2113,10 @@ private:
     int recordLimit() const;
     int bodyRowCount() const;
     // The master field of a cell, else its column's field in the bound body.
+    // The field an editor on the position writes, with the link that
+    // watches it: a master field with the master link, else a body cell's
+    // column field with the grid's link; nullptr (and no link) otherwise.
+    TField* editedField(int Row, int Col, TKivGridDataLink*& Link) const;
     TField* cellField(int Row, int Col) const;
     void ensureEditing(TDataSet* DataSet);
     template <class Fn>

@@ -373,6 +373,15 @@ bool TCustomKivGrid::DataCellReadOnly(int ARow, int ACol) const {
     return field->GetIsBlob() && field->GetDataType() != ftMemo && field->GetDataType() != ftFmtMemo;
 }
 
+TField* TCustomKivGrid::editedField(int Row, int Col, TKivGridDataLink*& Link) const {
+    if (TField* master = MasterDBField(Row, Col)) {
+        Link = FMasterDataLink.get();
+        return master;
+    }
+    Link = IsBodyDBCell(Row, Col) ? FDataLink.get() : nullptr;
+    return Link ? GetColumns(Col)->GetField() : nullptr;
+}
+
 TField* TCustomKivGrid::cellField(int Row, int Col) const {
     if (TField* master = MasterDBField(Row, Col)) return master;
     return GetDBNo(Row, Col) != -1 ? GetColumns(Col)->GetField() : nullptr;
@@ -779,12 +788,8 @@ void TCustomKivGrid::SetActiveRecNo(int RecNo) {
 // into edit state at the cell's record.
 void TCustomKivGrid::prepareBoundEdit(int Row, int Col) {
     FFieldText.clear();
-    TField* field = MasterDBField(Row, Col);
-    TKivGridDataLink* link = FMasterDataLink.get();
-    if (!field && IsBodyDBCell(Row, Col)) {
-        field = GetColumns(Col)->GetField();
-        link = FDataLink.get();
-    }
+    TKivGridDataLink* link = nullptr;
+    TField* field = editedField(Row, Col, link);
     if (!field || !link) return;
     FFieldText = GetCellFieldText(Row, Col);
     link->SetModified(false);
@@ -797,12 +802,8 @@ void TCustomKivGrid::prepareBoundEdit(int Row, int Col) {
 // cell's record, while the field's data set is editing or inserting, and
 // clears the mark.  The post that follows stores it.
 void TCustomKivGrid::commitBoundField(int Row, int Col, const WideString& Text, bool Write) {
-    TField* field = MasterDBField(Row, Col);
-    TKivGridDataLink* link = FMasterDataLink.get();
-    if (!field && IsBodyDBCell(Row, Col)) {
-        field = GetColumns(Col)->GetField();
-        link = FDataLink.get();
-    }
+    TKivGridDataLink* link = nullptr;
+    TField* field = editedField(Row, Col, link);
     if (!field || !link) return;
     const bool differs = GetCellFieldText(Row, Col) != Text;
     if (differs) link->SetModified(true);
@@ -914,12 +915,8 @@ std::vector<TField*> keyFieldsOf(const TField* Lookup) {
 
 TField* TCustomKivGrid::editableLookupField(int Row, int Col) const {
     if (ErrorRowCol(Row, Col)) return nullptr;
-    TField* field = MasterDBField(Row, Col);
-    const TKivGridDataLink* link = FMasterDataLink.get();
-    if (!field && IsBodyDBCell(Row, Col)) {
-        field = GetColumns(Col)->GetField();
-        link = FDataLink.get();
-    }
+    TKivGridDataLink* link = nullptr;
+    TField* field = editedField(Row, Col, link);
     if (!field || field->GetFieldKind() != fkLookup || field->GetReadOnly() || !link) return nullptr;
     if (!link->GetActive() || link->GetReadOnly()) return nullptr;
     const std::vector<TField*> keys = keyFieldsOf(field);
