@@ -98,15 +98,7 @@ TEST_F(DesignerWindow, AnErrorInTheDesignerIsReportedAndTheDesignerGoesOn) {
     pressSym(XK_Return);
     EXPECT_TRUE(testx11::Eventually([&] { return FX.FindWindows("").size() == untitled; }))
         << "the error box stayed";
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = FWin;
-    ev.xclient.message_type = XInternAtom(dpy(), "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy(), "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy(), FWin, False, NoEventMask, &ev);
-    XFlush(dpy());
+    requestClose();
     // A design that changed is asked about first.
     int status = 0;
     bool ended = false;

@@ -77,9 +77,8 @@ protected:
         XFlush(dpy());
     }
 
-    // Closes the window through the window manager's protocol; the example
-    // must then end normally.
-    void closeAndExpectExit() {
+    // Asks the window to close, as a window manager's close box does.
+    void requestClose() {
         XEvent ev{};
         ev.xclient.type = ClientMessage;
         ev.xclient.window = FWin;
@@ -89,6 +88,12 @@ protected:
         ev.xclient.data.l[1] = CurrentTime;
         XSendEvent(dpy(), FWin, False, NoEventMask, &ev);
         XFlush(dpy());
+    }
+
+    // Closes the window through the window manager's protocol; the example
+    // must then end normally.
+    void closeAndExpectExit() {
+        requestClose();
         int status = 0;
         ASSERT_TRUE(FX.WaitExit(FPid, std::chrono::seconds(8), status))
             << "the example still runs after its window was closed";
