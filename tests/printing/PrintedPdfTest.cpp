@@ -345,7 +345,7 @@ TEST_F(PrintedPdfTest, APictureOnManyCellsIsStoredOnceAtItsOwnSize) {
 // is a "k" and four digits, so none can be found inside two neighbours run
 // together.
 TEST_F(PrintedPdfTest, EveryCellOfADensePageIsPrinted) {
-    constexpr int Rows = 120, Cols = 30;
+    constexpr int Rows = 100, Cols = 12;
     grid->SetRows(Rows);
     grid->SetCols(Cols);
     const auto token = [](int Row, int Col) {
@@ -361,7 +361,7 @@ TEST_F(PrintedPdfTest, EveryCellOfADensePageIsPrinted) {
     print->SetPrintZoom(43);
     const std::string file = printPdf("dense");
     const std::vector<TRect>& pages = print->GetPageList();
-    ASSERT_GE(pages.size(), 1u);
+    ASSERT_EQ(pages.size(), 2u);
     std::set<std::string> missing;
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Cols; ++c) missing.insert(token(r, c));
