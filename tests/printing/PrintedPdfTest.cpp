@@ -339,11 +339,10 @@ TEST_F(PrintedPdfTest, APictureOnManyCellsIsStoredOnceAtItsOwnSize) {
 
 // ---- A dense page ----
 
-// Many small cells fitted to the paper's width at a small print zoom (two
-// pages): every cell's text is on its page, as a reader extracts it, and
-// shows (nothing is painted over it: each cell leaves some ink).  Each text
-// is a "k" and four digits, so none can be found inside two neighbours run
-// together.
+// Many small cells at a small print zoom, on two landscape pages: every
+// cell's text is on its page, as a reader extracts it, and shows (nothing
+// is painted over it: each cell leaves some ink).  Each text is a "k" and
+// four digits, so none can be found inside two neighbours run together.
 TEST_F(PrintedPdfTest, EveryCellOfADensePageIsPrinted) {
     constexpr int Rows = 100, Cols = 12;
     grid->SetRows(Rows);
