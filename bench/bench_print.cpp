@@ -8,6 +8,10 @@
 //                       printed alone (PrintRange "1-10") over the bytes of
 //                       the same ten pages drawn with direct cairo and pango
 //                       calls (same fills, lines and clipped texts);
+//   dense page time ratio: Z  120 x 30 short cells on landscape paper
+//                       printed at zoom 43 (fitted to the page's width, two
+//                       pages) over the same cells at zoom 100 (8 pages):
+//                       printing costs by the cells, whatever the zoom;
 //   print time ratio: X time per page at 100,000 rows over at 1,000 rows, last.
 // Times are the process's CPU time (the wall time is printed beside it): the
 // machines this runs on are shared, and waiting for a processor is not the
@@ -309,10 +313,62 @@ void Direct(Report& R, int Pages, const std::string& File) {
     g_object_unref(context);
 }
 
+// ---- A dense page ----
+
+// 120 rows x Cols columns of short texts on landscape paper, printed at
+// print zoom Zoom: 30 columns at zoom 43 fit the page's width (2 pages) and
+// take 8 pages at zoom 100; 60 columns at zoom 20 put all 7,200 cells on
+// one page.
+Run PrintDense(int Cols, int Zoom, const std::string& File) {
+    TKivGrid grid(nullptr);
+    grid.SetCols(Cols);
+    grid.SetRows(120);
+    grid.OnGetText = [Cols](TObject*, int Row, int Col, WideString& Text) {
+        Text = Utf8ToUtf16(std::to_string(Row * Cols + Col));
+    };
+    TKivPrint print(nullptr);
+    print.SetKivGrid(&grid);
+    print.SetShowProgress(false);
+    print.SetHorzAutoCenter(false);
+    print.SetDocumentName(u"dense");
+    print.SetOrientation(poLandscape);
+    print.SetPrintZoom(Zoom);
+    Printer()->SetFileName(Utf8ToUtf16(File));
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = CpuSeconds();
+    print.PrintReport();
+    Run run;
+    run.Seconds = CpuSeconds() - cpu;
+    run.Wall = ::Seconds(start);
+    run.Pages = print.GetPageCount();
+    return run;
+}
+
+// The dense prints side by side; answers the time at zoom 43 over the time
+// of the same cells at zoom 100.
+double DenseRatio(const std::string& File) {
+    PrintDense(30, 100, File);  // warm-up
+    struct Case {
+        int Cols, Zoom;
+    };
+    double seconds[4] = {};
+    const Case cases[] = {{30, 100}, {30, 43}, {60, 100}, {60, 20}};
+    for (int i = 0; i < 4; ++i) {
+        const Run run = PrintDense(cases[i].Cols, cases[i].Zoom, File);
+        seconds[i] = run.Seconds;
+        std::printf("dense %d x 120 at zoom %d: %d pages, %.3f s CPU (%.3f s wall), %.3f ms per cell\n",
+                    cases[i].Cols, cases[i].Zoom, run.Pages, run.Seconds, run.Wall,
+                    run.Seconds * 1000 / (cases[i].Cols * 120));
+    }
+    std::printf("dense 60 columns, zoom 20 over zoom 100: %.2f\n", seconds[3] / seconds[2]);
+    std::filesystem::remove(File);
+    return seconds[1] / seconds[0];
+}
+
 }  // namespace
 
 // With --ten only the ten-page comparison runs and its two files stay in
-// the temporary folder.
+// the temporary folder; with --dense only the dense-page prints run.
 int main(int argc, char** argv) {
     const bool tenOnly = argc > 1 && std::string(argv[1]) == "--ten";
     const auto dir = std::filesystem::temp_directory_path();
@@ -321,6 +377,11 @@ int main(int argc, char** argv) {
     const std::string ten = (dir / "bench_print_ten.pdf").string();
     const std::string direct = (dir / "bench_print_direct.pdf").string();
 
+    const std::string dense = (dir / "bench_print_dense.pdf").string();
+    if (argc > 1 && std::string(argv[1]) == "--dense") {
+        std::printf("dense page time ratio: %.2f\n", DenseRatio(dense));
+        return 0;
+    }
     Report smallReport(1000);
     if (tenOnly) {
         PrintAll(smallReport, ten, u"1-10");
@@ -348,6 +409,7 @@ int main(int argc, char** argv) {
     std::printf("first ten pages: %zu bytes printed, %zu bytes direct\n", static_cast<size_t>(ourBytes),
                 static_cast<size_t>(directBytes));
     std::printf("pdf size ratio: %.2f\n", static_cast<double>(ourBytes) / static_cast<double>(directBytes));
+    std::printf("dense page time ratio: %.2f\n", DenseRatio(dense));
     std::printf("print time ratio: %.2f\n", largePerPage / smallPerPage);
     for (const std::string& f : {small, large, ten, direct}) std::filesystem::remove(f);
     return 0;

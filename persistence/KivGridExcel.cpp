@@ -629,15 +629,34 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                     } else {
                         range.OlePropertySet(u"Value", std::move(text));
                     }
-                    // 10.8 The picture, at the range's top-left corner.
-                    if (ExportPictures && area.Right != 0 && area.Bottom != 0) {
+                    // 10.8 The picture, at the range's top-left corner.  The
+                    // painted area of a picture larger than its cell reaches
+                    // past the cell (a centred one starts left of and above
+                    // it), while the cell shows only what lies within its
+                    // picture margins: that part goes, so the picture covers
+                    // its own cell and none of the cells around it.
+                    using M = TCellDataMember;
+                    const auto margin = [&](M Member, const Word& (TCellData::*Get)() const, Word Own) {
+                        return static_cast<int>(data && data->IsAssigned(Member) ? (data->*Get)() : Own);
+                    };
+                    const TRect shown =
+                        Rect(std::max(area.Left, margin(M::GraphicLMargin, &TCellData::GetGraphicLMargin,
+                                                        cell->GetGraphicLMargin())),
+                             std::max(area.Top, margin(M::GraphicTMargin, &TCellData::GetGraphicTMargin,
+                                                       cell->GetGraphicTMargin())),
+                             std::min(area.Left + area.Right,
+                                      w - margin(M::GraphicRMargin, &TCellData::GetGraphicRMargin,
+                                                 cell->GetGraphicRMargin())),
+                             std::min(area.Top + area.Bottom,
+                                      h - margin(M::GraphicBMargin, &TCellData::GetGraphicBMargin,
+                                                 cell->GetGraphicBMargin())));
+                    const int shownW = shown.Right - shown.Left, shownH = shown.Bottom - shown.Top;
+                    if (ExportPictures && area.Right != 0 && area.Bottom != 0 && shownW > 0 && shownH > 0) {
                         range.OleProcedure(u"Select");
-                        picture.SetSize(area.Right, area.Bottom);
+                        picture.SetSize(shownW, shownH);
                         picture.Canvas()->GetBrush()->SetColor(fill);
-                        picture.Canvas()->FillRect(Rect(0, 0, area.Right, area.Bottom));
-                        picture.Canvas()->CopyRect(
-                            Rect(0, 0, area.Right, area.Bottom), painted.Canvas(),
-                            Rect(area.Left, area.Top, area.Left + area.Right, area.Top + area.Bottom));
+                        picture.Canvas()->FillRect(Rect(0, 0, shownW, shownH));
+                        picture.Canvas()->CopyRect(Rect(0, 0, shownW, shownH), painted.Canvas(), shown);
                         const WideString file = GetTempFile(u"", u".bmp");
                         try {
                             picture.SaveToFile(file);
@@ -645,8 +664,8 @@ bool TCustomKivGrid::ExportToExcel(const WideString& FileName, const WideString&
                                 .OleFunction(u"Insert", file)
                                 .OleProcedure(u"Select");
                             const Variant shape = app.OleFunction(u"Selection").OleFunction(u"ShapeRange");
-                            shape.OleProcedure(u"IncrementTop", area.Top * 72.0 / dpi);
-                            shape.OleProcedure(u"IncrementLeft", area.Left * 72.0 / dpi);
+                            shape.OleProcedure(u"IncrementTop", shown.Top * 72.0 / dpi);
+                            shape.OleProcedure(u"IncrementLeft", shown.Left * 72.0 / dpi);
                         } catch (...) {
                             DeleteFile(file);
                             throw;

@@ -101,7 +101,8 @@ private:
 // ---- The inner edit ----
 
 // The edit of csDropDown: it counts its focus as the combo box's and hands
-// the keys of the list (and Enter and Esc while the list is down) to it.
+// the keys of the list (and Enter and Esc while the list is down) to it;
+// the key events it raises are the combo box's.
 class TCustomComboBox::TComboEdit : public TCustomEdit {
 public:
     explicit TComboEdit(TCustomComboBox* combo) : TCustomEdit(combo), FCombo(combo) {
@@ -159,6 +160,13 @@ public:
 
 protected:
     void Change() override { FCombo->editChanged(); }
+
+    // The edit is part of the combo box: the keys typed into it are the
+    // combo box's keys, so its key events (and key filters set on them)
+    // hear them, and a key they clear goes no further.
+    void KeyDown(Word& Key, TShiftState Shift) override { FCombo->KeyDown(Key, Shift); }
+    void KeyPress(WideChar& Key) override { FCombo->KeyPress(Key); }
+    void KeyUp(Word& Key, TShiftState Shift) override { FCombo->KeyUp(Key, Shift); }
 
 private:
     TCustomComboBox* FCombo;

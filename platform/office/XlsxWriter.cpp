@@ -264,12 +264,19 @@ constexpr double kDays1904 = 1462;
 // Whether libxlsxwriter may stream the book: in its constant-memory mode
 // each sheet is written row by row and a row is final once a later one is
 // begun, so a merge reaching into later rows (whose covered cells it writes
-// at once) cannot be laid down.  Streaming keeps no cell in the writer's
+// at once) cannot be laid down.  Nor can pictures: their anchors are worked
+// out when the book is closed, from the heights of the rows they lie on,
+// and a streamed row's height is gone by then (every row would count as
+// the default 20 pixels, and a picture on taller rows would land rows too
+// low and stretch over several).  Streaming keeps no cell in the writer's
 // memory and writes texts in place, which saves about a third of its time.
 bool Streamable(const TXlWorkbook& book) {
-    for (int i = 0; i < book.SheetCount(); ++i)
-        for (const TXlRange& m : book.Sheet(i).Merges())
+    for (int i = 0; i < book.SheetCount(); ++i) {
+        const TXlSheet& sheet = book.Sheet(i);
+        if (!sheet.Pictures.empty()) return false;
+        for (const TXlRange& m : sheet.Merges())
             if (m.Row2 != m.Row1) return false;
+    }
     return true;
 }
 

@@ -510,6 +510,18 @@ void TPrinter::StartPage() {
         return;
     }
     cairo_pdf_surface_set_size(FDocument, f.PaperWidth * 72.0 / 254.0, f.PaperLength * 72.0 / 254.0);
+    // Each page starts painted white, as paper is.  This also keeps a dense
+    // page cheap: when the page is shown, cairo goes over its drawing once
+    // and gathers the area of every operation into one region; the small,
+    // separate areas of many cells make that region a long list of
+    // rectangles, and adding each operation to it costs as many steps as it
+    // already holds (a page of 1,800 cells cost ten times what 300 did, per
+    // cell).  Once the whole page is in the region, every later area lies
+    // inside its one rectangle and is added at once.
+    cairo_t* cr = cairo_create(FDocument);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
     FCanvas->SetVectorTarget(FDocument, f.HorzRes(), f.VertRes());
 }
 

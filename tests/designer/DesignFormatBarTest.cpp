@@ -348,6 +348,24 @@ TEST_F(DesignFormatBarTest, SizeEditsFilterKeysByUnit) {
     }
 }
 
+// Typed into the shown designer's font-size box, letters stay out and
+// digits go in: the box's key filter hears the keys of its edit part.
+TEST_F(DesignFormatBarTest, TheFontSizeBoxRefusesLettersTypedIntoIt) {
+    designer->Show();
+    Pump();
+    TCustomEdit* edit = designer->cbbFontSize->GetEditControl();
+    ASSERT_NE(edit, nullptr);
+    TestInput::Click(edit->GetHandle(), TPoint{5, 5});
+    ASSERT_EQ(GetFocus(), edit->GetHandle());
+    TestInput::KeyPress(VK_HOME);
+    TestInput::KeyPress(VK_END, ssShift);
+    TestInput::TypeText(u"x1y");  // the box completes "1" from its items
+    EXPECT_EQ(designer->cbbFontSize->GetText(), u"10");
+    EXPECT_EQ(edit->GetSelText(), u"0");
+    TestInput::TypeText(u"4a");
+    EXPECT_EQ(designer->cbbFontSize->GetText(), u"14");
+}
+
 TEST_F(DesignFormatBarTest, SizeEditsApplyToTheFocusAndTheArea) {
     struct Case {
         const char* name;

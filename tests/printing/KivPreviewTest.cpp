@@ -269,6 +269,48 @@ TEST_F(KivPreviewTest, TheZoomBoxSetsThePrintZoomOrShowsItAgain) {
     EXPECT_EQ(print->GetPrintZoom(), 100);
 }
 
+// The same through the keyboard: a click into the box, its text selected
+// with Home and Shift+End, the new text typed (the box completes it from its
+// items), Backspace where the completion is not wanted, Enter. After Enter
+// the page has the keys again.
+struct TypedZoomCase {
+    const char* Name;
+    WideString Typed;
+    bool Backspace;
+    WideString Shown;
+    int PrintZoom;
+};
+
+TEST_F(KivPreviewTest, EnterInTheZoomBoxAppliesWhatWasTyped) {
+    TfrmKivPreview* form = open();
+    ASSERT_NE(form, nullptr);
+    const TypedZoomCase cases[] = {
+        {"a percentage repaginates", u"150%", false, u"150%", 150},
+        {"a bare number gains the sign", u"50", true, u"50%", 150},
+        {"the sign typed after it applies it", u"50%", false, u"50%", 50},
+        {"letters show the zoom again", u"abc", false, u"50%", 50},
+        {"zero shows the zoom again", u"0%", false, u"50%", 50},
+    };
+    for (const TypedZoomCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCustomEdit* edit = form->ZoomBox->GetEditControl();
+        ASSERT_NE(edit, nullptr);
+        Click(edit->GetHandle(), TPoint{5, 5});
+        AdvanceTime(600);  // no double click with the next case's click
+        ASSERT_EQ(GetFocus(), edit->GetHandle());
+        KeyPress(VK_HOME);
+        KeyPress(VK_END, ssShift);
+        TypeText(c.Typed);
+        if (c.Backspace) KeyPress(VK_BACK);
+        KeyPress(VK_RETURN);
+        Pump();
+        EXPECT_EQ(form->ZoomBox->GetText(), c.Shown);
+        EXPECT_EQ(print->GetPrintZoom(), c.PrintZoom);
+        EXPECT_EQ(GetFocus(), form->PagePaint->GetHandle());
+    }
+    EXPECT_EQ(grid->GetZoom(), 50);
+}
+
 TEST_F(KivPreviewTest, WithoutPrintersPrintAndPageSetupOnlyTellSo) {
     TfrmKivPreview* form = open();
     Printer()->SetPrinterList({});

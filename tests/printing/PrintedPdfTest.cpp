@@ -337,5 +337,57 @@ TEST_F(PrintedPdfTest, APictureOnManyCellsIsStoredOnceAtItsOwnSize) {
     }
 }
 
+// ---- A dense page ----
+
+// Many small cells at a small print zoom, on two landscape pages: every
+// cell's text is on its page, as a reader extracts it, and shows (nothing
+// is painted over it: each cell leaves some ink).  Each text is a "k" and
+// four digits, so none can be found inside two neighbours run together.
+TEST_F(PrintedPdfTest, EveryCellOfADensePageIsPrinted) {
+    constexpr int Rows = 100, Cols = 12;
+    grid->SetRows(Rows);
+    grid->SetCols(Cols);
+    const auto token = [](int Row, int Col) {
+        char text[8];
+        std::snprintf(text, sizeof text, "k%04d", Row * Cols + Col);
+        return std::string(text);
+    };
+    grid->OnGetText = [&](TObject*, int Row, int Col, WideString& Text) {
+        const std::string t = token(Row, Col);
+        Text = WideString(t.begin(), t.end());
+    };
+    print->SetOrientation(poLandscape);
+    print->SetPrintZoom(43);
+    const std::string file = printPdf("dense");
+    const std::vector<TRect>& pages = print->GetPageList();
+    ASSERT_EQ(pages.size(), 2u);
+    std::set<std::string> missing;
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) missing.insert(token(r, c));
+    for (size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const std::string text = pdfToolOutput("pdftotext -f " + std::to_string(p + 1) + " -l " +
+                                               std::to_string(p + 1) + " '" + file + "' -");
+        const TRect& page = pages[p];
+        // Rows from Left to Right, columns from Top to Bottom.
+        const TRect range =
+            print->CalPrintViewRegion(page.Right - page.Left, page.Bottom - page.Top, page.Left, page.Top);
+        int cells = 0;
+        for (int r = range.Left; r <= range.Right; ++r)
+            for (int c = range.Top; c <= range.Bottom; ++c) {
+                EXPECT_NE(text.find(token(r, c)), std::string::npos) << token(r, c);
+                missing.erase(token(r, c));
+                ++cells;
+            }
+        const TPdfRaster raster(file, 96, static_cast<int>(p + 1));
+        ASSERT_GT(raster.Width, 0);
+        int ink = 0;
+        for (int y = 0; y < raster.Height; ++y)
+            for (int x = 0; x < raster.Width; ++x) ink += raster.Ink(x, y) ? 1 : 0;
+        EXPECT_GT(ink, cells);
+    }
+    EXPECT_TRUE(missing.empty()) << missing.size() << " cells on no page, the first " << *missing.begin();
+}
+
 }  // namespace
 }  // namespace kiv

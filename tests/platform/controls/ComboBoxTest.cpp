@@ -277,6 +277,28 @@ TEST_F(ComboBoxTest, TheEditCompletesTypedTextFromTheItems) {
     EXPECT_EQ(edit->GetSelText(), u"beta");
 }
 
+// The keys typed into the edit are the combo box's: its key events hear
+// them, a key its filter clears stays out of the text, and Enter reaches
+// its key press when no default button takes it.
+TEST_F(ComboBoxTest, KeysTypedIntoTheEditReachTheComboBoxEvents) {
+    combo->SetStyle(csDropDown);
+    ok->SetDefault(false);
+    combo->OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
+        events.push_back("down " + std::to_string(Key));
+    };
+    combo->OnKeyPress = [this](TObject*, WideChar& Key) {
+        events.push_back("press " + std::to_string(Key));
+        if (Key >= u'a' && Key <= u'z') Key = 0;  // digits only
+    };
+    combo->SetFocus();
+    ASSERT_EQ(GetFocus(), combo->GetEditControl()->GetHandle());
+    TestInput::TypeText(u"1x2");
+    EXPECT_EQ(combo->GetText(), u"12");
+    TestInput::KeyPress(VK_RETURN);
+    EXPECT_EQ(events, (std::vector<std::string>{"down 49", "press 49", "change 1", "down 88", "press 120",
+                                                "down 50", "press 50", "change 12", "down 13", "press 13"}));
+}
+
 // ---- Mouse ----
 
 TEST_F(ComboBoxTest, AClickOnAnItemChoosesItAndReleasesTheMouse) {
