@@ -1,6 +1,7 @@
-// Cell text layout: the window-free layouts of vertical text and currency
-// columns, the display text of a position, the text painters' pixels, the
-// automatic height of wrapped text, the cell queries and the rich-edit pools.
+// Cell text layout: the decimal cut of numeric results, the window-free
+// layouts of vertical text and currency columns, the display text of a
+// position, the text painters' pixels, the automatic height of wrapped text
+// (a long pasted log included), the cell queries and the rich-edit pools.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,38 @@
 
 namespace kiv {
 namespace {
+
+// ---- Decimal cut ----
+
+TEST(CutDecimals, CutsTheDigitsBeforeTheExponentAndKeepsIt) {
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        int digits;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {"plain decimals are cut, not rounded", u"12.3456", 2, u"12.34"},
+        {"no digits keeps the point", u"3.14159", 0, u"3."},
+        {"negative digits count as none", u"3.14159", -1, u"3."},
+        {"fewer decimals than digits", u"1.5", 2, u"1.5"},
+        {"no point", u"42", 2, u"42"},
+        {"small number keeps its exponent", u"1.5E-10", 2, u"1.5E-10"},
+        {"small number cut before its exponent", u"1.234E-10", 2, u"1.23E-10"},
+        {"large exponent", u"1.07150860718627E301", 2, u"1.07E301"},
+        {"factorial", u"7.25741561530799E306", 2, u"7.25E306"},
+        {"seventeen digits", u"1.23456789012346E17", 2, u"1.23E17"},
+        {"negative", u"-7.777E300", 2, u"-7.77E300"},
+        {"exponent with a plus sign", u"2.5e+20", 0, u"2.e+20"},
+        {"no point before the exponent", u"1E20", 2, u"1E20"},
+        {"a letter E that is no exponent is cut", u"1.2345 EUR", 2, u"1.23"},
+    };
+    for (const Case& c : cases) {
+        WideString text = c.text;
+        CutDecimals(text, c.digits);
+        EXPECT_EQ(text, std::u16string(c.shown)) << c.name;
+    }
+}
 
 // ---- Vertical text columns ----
 
