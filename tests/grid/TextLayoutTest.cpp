@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "grid/CellTextLayout.h"
 #include "grid/KivGrid.h"
@@ -16,7 +17,11 @@
 #include "model/CellInfo.h"
 #include "model/Containers.h"
 #include "model/KivColumn.h"
+#include "platform/core/Clipboard.h"
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/TestInput.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv {
@@ -391,6 +396,48 @@ TEST_F(TextLayoutTest, WrappedTextMeasuredAsPainted) {
     EXPECT_LT(last, measured);
     // Ink stays inside the cell's width.
     EXPECT_FALSE(inked(TRect{60, 0, 200, 100}));
+}
+
+// A log pasted into one wrapped cell goes in whole; the cell paints its
+// first lines exactly as a cell holding only those lines does, and nothing
+// below its rectangle.
+TEST_F(TextLayoutTest, PastedLogGoesWholeIntoAWrappedCellAndPaintsItsFirstLines) {
+    const auto lines = [](int Count) {
+        WideString text;
+        for (int i = 1; i <= Count; ++i) text += (i > 1 ? u"\r\nline " : u"line ") + IntToStr(i);
+        return text;
+    };
+    const WideString log = lines(3000);
+    TCellInfo* cell = grid->Cells(1, 1);
+    cell->SetWordWrap(true);
+    cell->SetVerAlignment(vtaTop);
+    grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoCanPaste).Include(kgoEditing));
+    Clipboard().SetAsText(log);
+    grid->SetFocusCell(1, 1);
+    grid->SetFocus();
+    Pump();
+    TestInput::KeyPress('V', ssCtrl);
+    Pump();
+    ASSERT_EQ(cell->GetText().size(), log.size());
+    EXPECT_TRUE(cell->GetText() == log) << "the pasted text is whole";
+
+    TCellInfo* head = grid->Cells(2, 1);
+    head->SetWordWrap(true);
+    head->SetVerAlignment(vtaTop);
+    head->SetText(lines(6));
+    const auto painted = [&](TCellInfo* Cell) {
+        clear();
+        grid->GetCellData(0)->Init();
+        EXPECT_FALSE(grid->DrawAutoText(bitmap.Canvas(), Cell, TRect{0, 0, 80, 60}));
+        std::vector<TColor> pixels;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) pixels.push_back(bitmap.Canvas()->GetPixel(x, y));
+        return pixels;
+    };
+    const std::vector<TColor> whole = painted(cell);
+    EXPECT_TRUE(inked(TRect{0, 0, 80, 60}));
+    EXPECT_FALSE(inked(TRect{0, 60, 200, 100})) << "nothing below the cell";
+    EXPECT_TRUE(whole == painted(head));
 }
 
 TEST_F(TextLayoutTest, WrappedTextSetsTheAutomaticRowHeight) {
