@@ -119,6 +119,7 @@ void TInplaceEditor::BoundsChanged() {
 }
 
 void TInplaceEditor::HideEditor() {
+    FOpeningKey = 0;
     if (!HandleAllocated()) return;
     HWND wnd = GetHandle();
     const bool hadFocus = GetFocus() == wnd;
@@ -162,6 +163,7 @@ TCellInfo* TInplaceEditor::cell() {
 void TInplaceEditor::UpdateContents() {
     TCellInfo* c = cell();
     if (!c || !FGrid) return;
+    FOpeningKey = 0;
     TCustomKivGrid::NotificationGuard guard(*FGrid);
     SetText(WideString());
     SetEditMask(c->GetMask());
@@ -273,6 +275,8 @@ void TInplaceEditor::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TInplaceEditor::KeyPress(WideChar& Key) {
+    const bool opening = FOpeningKey != 0 && Key == FOpeningKey;
+    FOpeningKey = 0;
     if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return;
     TCellInfo* c = cell();
     FGrid->KeyPress(Key);
@@ -299,8 +303,22 @@ void TInplaceEditor::KeyPress(WideChar& Key) {
         Key = 0;
         return;
     }
-    MxFormatKeyPress(GetText(), GetSelStart(), GetSelLength(), Key, valueType(), c ? c->GetDigits() : 0,
-                     false);
+    const TValueType type = valueType();
+    const int digits = c ? c->GetDigits() : 0;
+    if (opening) {
+        // The key that opened the editor stands for the whole new text: it is
+        // judged on an empty text, and only a key the cell takes clears the
+        // old one, so a refused key leaves the cell's value as it was.
+        WideChar alone = Key;
+        MxFormatKeyPress(WideString(), 0, 0, alone, type, digits, false);
+        if (alone == 0) {
+            Key = 0;
+            return;
+        }
+        TCustomKivGrid::NotificationGuard guard(*FGrid);
+        SetText(WideString());
+    }
+    MxFormatKeyPress(GetText(), GetSelStart(), GetSelLength(), Key, type, digits, false);
     if (Key != 0) TCustomMaskEdit::KeyPress(Key);
 }
 

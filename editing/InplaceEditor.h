@@ -65,6 +65,10 @@ public:
     virtual void BoundsChanged();
     // Input methods are the display's: nothing to switch here.
     void SetIme() {}
+    // The grid opened the editor because Key was typed and posts it next:
+    // when it arrives and the cell takes it, it replaces the editor's text;
+    // a key the cell refuses leaves the text as it was.
+    void ExpectOpeningKey(WideChar Key) { FOpeningKey = Key; }
 
     void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
@@ -102,6 +106,7 @@ private:
     int FLeftMargin = 0, FRightMargin = 0;
     bool FWordWrap = false;
     TAlignment FAlignment = taLeftJustify;
+    WideChar FOpeningKey = 0;
 };
 
 }  // namespace kiv

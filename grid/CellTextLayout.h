@@ -36,6 +36,13 @@ struct TValueDisplayRule {
 // stays empty; vtChineseCurrency is the caller's to skip.
 void ApplyValueDisplayRule(const TValueDisplayRule& Rule, WideString& Text);
 
+// A numeric formula result shows no more than Digits decimals (below 0
+// counts as 0): the digits after the first "." are cut, not rounded, and the
+// point stays ("3.14159" at 0 gives "3.").  An exponent is no decimal: only
+// the digits before it are cut and it is always kept ("1.0715E301" at 2
+// gives "1.07E301").
+void CutDecimals(WideString& Text, int Digits);
+
 // ---- Vertical text ----
 
 // Characters that vertical text sets turned by 270 degrees (they lie along

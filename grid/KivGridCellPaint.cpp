@@ -517,12 +517,7 @@ WideString TCustomKivGrid::paintCellText(TCellPaintJob& Job, bool& Suppressed) {
         if (OnGetText) OnGetText(this, row, col, text);
         if (!currencyLines) AddThousandSept(cell, text, Job.Data);
         // A numeric formula result is cut (not rounded) to the cell's digits.
-        if (cell->GetIsNumber()) {
-            const auto point = text.find(u'.');
-            const int digits = std::max(0, static_cast<int>(KIV_PAINT_ATTR(Job, Digits)));
-            if (point != WideString::npos && static_cast<std::size_t>(digits) < text.size() - point - 1)
-                text.erase(point + 1 + static_cast<std::size_t>(digits));
-        }
+        if (cell->GetIsNumber()) CutDecimals(text, static_cast<int>(KIV_PAINT_ATTR(Job, Digits)));
         if (type == vtCurrency && !currencyLines && !text.empty()) text = FCurrencySymbol + text;
         if (cell->GetPasswordChar() != 0 && !currencyLines) AddPassWord(cell->GetPasswordChar(), text);
         return text;

@@ -167,10 +167,9 @@ void TCustomKivGrid::ShowEditorChar(WideChar Ch) {
     if (const TCellInfo* cell = PeekCell(row, col);
         cell && cell->GetCellType() == ctCombo && !cell->GetDirectInput())
         return;
-    {
-        NotificationGuard guard(*this);
-        FEditor->SetText(WideString());
-    }
+    // The editor clears its text when the character arrives and passes the
+    // cell's filter; cleared here, a refused character would empty the cell.
+    FEditor->ExpectOpeningKey(Ch);
     PostMessage(FEditor->GetHandle(), WM_CHAR, Ch, 0);
     if (OnChange) OnChange(this, row, col);
 }

@@ -21,20 +21,32 @@
 
 namespace kiv {
 
+// ---- Decimal cut ----
+
 namespace {
 
-// Numeric formula results show no more than the cell's digits: the text is
-// cut after them, not rounded.
-void cutDecimals(const TCellInfo* Cell, int Digits, WideString& Text) {
-    if (!Cell->GetIsNumber()) return;
-    const auto dot = Text.find(u'.');
-    if (dot == WideString::npos) return;
-    const std::size_t p = dot + 1;  // 1-based position of the "."
-    const int digits = std::max(Digits, 0);
-    if (static_cast<std::size_t>(digits) < Text.size() - p) Text.resize(p + static_cast<std::size_t>(digits));
+// Where the exponent of a number text begins ("E" or "e", an optional sign,
+// then digits), searched after From; the text's length when it has none.
+std::size_t exponentStart(const WideString& Text, std::size_t From) {
+    const auto isDigit = [&](std::size_t i) { return i < Text.size() && Text[i] >= u'0' && Text[i] <= u'9'; };
+    for (std::size_t e = Text.find_first_of(u"Ee", From); e != WideString::npos;
+         e = Text.find_first_of(u"Ee", e + 1)) {
+        const std::size_t digits =
+            e + 1 < Text.size() && (Text[e + 1] == u'+' || Text[e + 1] == u'-') ? e + 2 : e + 1;
+        if (isDigit(digits)) return e;
+    }
+    return Text.size();
 }
 
 }  // namespace
+
+void CutDecimals(WideString& Text, int Digits) {
+    const auto dot = Text.find(u'.');
+    if (dot == WideString::npos) return;
+    const std::size_t exponent = exponentStart(Text, dot + 1);
+    const std::size_t keep = dot + 1 + static_cast<std::size_t>(std::max(Digits, 0));
+    if (keep < exponent) Text.erase(keep, exponent - keep);
+}
 
 // ---- Display text ----
 
@@ -57,7 +69,7 @@ WideString TCustomKivGrid::CellDisplayText(int Row, int Col) {
         text = IsFormulaText(text) ? VarToStr(cell->GetFormulaValue()) : ConvertCellText(text);
         if (OnGetText) OnGetText(this, Row, Col, text);
         AddThousandSept(cell, text, nullptr);
-        cutDecimals(cell, cell->GetDigits(), text);
+        if (cell->GetIsNumber()) CutDecimals(text, cell->GetDigits());
         if (cell->GetPasswordChar() != 0) AddPassWord(cell->GetPasswordChar(), text);
         return text;
     }
@@ -91,7 +103,7 @@ bool TCustomKivGrid::DrawAutoText(TCanvas* Canvas, TCellInfo* Cell, const TRect&
         text = IsFormulaText(text) ? VarToStr(Cell->GetFormulaValue()) : ConvertCellText(text);
         if (OnGetText) OnGetText(this, row, col, text);
         AddThousandSept(Cell, text, &data);
-        cutDecimals(Cell, Cell->GetDigits(), text);
+        if (Cell->GetIsNumber()) CutDecimals(text, Cell->GetDigits());
         if (!text.empty() && Cell->GetValueType() == vtCurrency) text = FCurrencySymbol + text;
         if (Cell->GetPasswordChar() != 0) AddPassWord(Cell->GetPasswordChar(), text);
     }

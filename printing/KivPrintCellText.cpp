@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "grid/CellTextLayout.h"
 #include "grid/KivGrid.h"
 #include "grid/KivRichEdit.h"
 #include "model/CellInfo.h"
@@ -66,13 +67,7 @@ WideString TKivPrint::cellPaperText(TCellInfo* Cell) {
     text = IsFormulaText(text) ? VarToStr(Cell->GetFormulaValue()) : ConvertCellText(text);
     if (grid.OnGetText) grid.OnGetText(&grid, row, col, text);
     if (!currencyLines) AddThousandSept(Cell, text);
-    if (Cell->GetIsNumber()) {
-        // Cut, not rounded: 3.14159 with 2 digits shows 3.14, with 0 "3.".
-        const auto dot = text.find(u'.');
-        const int digits = std::max(CellDigits(row, col, &FDrawRecord), 0);
-        if (dot != WideString::npos && static_cast<std::size_t>(digits) < text.size() - dot - 1)
-            text.resize(dot + 1 + static_cast<std::size_t>(digits));
-    }
+    if (Cell->GetIsNumber()) CutDecimals(text, CellDigits(row, col, &FDrawRecord));
     if (type == vtCurrency && !showLines && !text.empty()) text = grid.GetCurrencySymbol() + text;
     if (!currencyLines) AddPassWord(Cell, text);
     return text;

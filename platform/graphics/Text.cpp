@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -996,6 +997,7 @@ struct PreparedText {
 PreparedText Prepare(std::u16string_view in, unsigned format, int tabWidth) {
     PreparedText out;
     const bool prefixes = (format & DT_NOPREFIX) == 0;
+    size_t lineStart = 0;  // where the line being prepared starts in out.Text
     for (size_t i = 0; i < in.size(); ++i) {
         char16_t c = in[i];
         if (prefixes && c == u'&') {
@@ -1011,8 +1013,7 @@ PreparedText Prepare(std::u16string_view in, unsigned format, int tabWidth) {
         if (c == u'\t') {
             if (format & DT_EXPANDTABS) {
                 // Tabs become spaces up to the next stop of tabWidth characters.
-                const size_t lineStart = out.Text.find_last_of(u"\r\n");
-                const size_t col = out.Text.size() - (lineStart == WideString::npos ? 0 : lineStart + 1);
+                const size_t col = out.Text.size() - lineStart;
                 const size_t pad = static_cast<size_t>(tabWidth) - col % static_cast<size_t>(tabWidth);
                 out.Text.append(pad, u' ');
             }
@@ -1020,8 +1021,101 @@ PreparedText Prepare(std::u16string_view in, unsigned format, int tabWidth) {
         }
         if ((format & DT_SINGLELINE) && (c == u'\r' || c == u'\n')) continue;
         out.Text += c;
+        if (c == u'\r' || c == u'\n') lineStart = out.Text.size();
     }
     return out;
+}
+
+// The pen positions of one paragraph, laid out alone, into X[0 .. Units]:
+// before each of its UTF-16 units and after its last, from the paragraph's
+// start.  Offsets[0 .. Units] are the units' byte offsets in the paragraph's
+// UTF-8.  The layout is walked once, character by character: asking for
+// each position apart would walk the text from its start every time.  A
+// position is a character's leading edge (its right edge in a right-to-left
+// run); a unit that starts no character (the low half of a pair) takes the
+// position of the unit before it.
+void WalkParagraph(PangoLayout* layout, const int* offsets, size_t units, double* x,
+                   std::vector<double>& atByte) {
+    const int first = offsets[0];
+    const size_t bytes = static_cast<size_t>(offsets[units] - first);
+    atByte.assign(bytes + 1, std::numeric_limits<double>::quiet_NaN());
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        const int index = pango_layout_iter_get_index(iter);
+        if (index < 0 || static_cast<size_t>(index) > bytes) continue;
+        PangoRectangle logical;
+        pango_layout_iter_get_char_extents(iter, &logical);
+        const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        const bool rtlRun = run && (run->item->analysis.level & 1) != 0;
+        atByte[static_cast<size_t>(index)] =
+            static_cast<double>(rtlRun ? logical.x + logical.width : logical.x) / PANGO_SCALE;
+    } while (pango_layout_iter_next_char(iter));
+    pango_layout_iter_free(iter);
+    // The walk stops on the last character; the end is asked for once.
+    if (std::isnan(atByte.back())) {
+        PangoRectangle end;
+        pango_layout_index_to_pos(layout, static_cast<int>(bytes), &end);
+        atByte.back() = static_cast<double>(end.x) / PANGO_SCALE;
+    }
+    double base = 0, last = 0;
+    for (size_t i = 0; i <= units; ++i) {
+        const double at = atByte[static_cast<size_t>(offsets[i] - first)];
+        const double px = std::isnan(at) ? last : at;
+        if (i == 0) base = px;
+        x[i] = px - base;
+        last = px;
+    }
+}
+
+// The pen position before every UTF-16 unit of a text (and after its last),
+// from the start of the unit's paragraph, so that measuring a piece of a
+// line is a subtraction.  Each paragraph (ended by CR or LF) is laid out on
+// its own: one layout of a text of many lines costs more than its length.
+// A short text's paragraphs come from the shaped-text cache, which a grid's
+// many short texts share.  A long one (a log pasted into a cell) goes
+// through one layout of its own, and only its advances are kept, for the one
+// text last asked: a wrapped cell measures its text and then draws it, and
+// the second call finds the first one's answer.  Caller holds TextMutex; the
+// answer stays valid until the next call.
+const std::vector<double>& TextAdvances(const FontInfo& font, const WideString& str) {
+    static constexpr size_t kLongUnits = 4096;
+    static std::vector<double> shortAnswer;
+    struct LongAnswer {
+        const FontInfo* Font = nullptr;
+        WideString Text;
+        std::vector<double> X;
+    };
+    static LongAnswer last;
+    static std::vector<double> atByte;
+    const bool longText = str.size() >= kLongUnits;
+    if (longText && last.Font == &font && last.Text == str) return last.X;
+
+    const Utf8Text utf8 = ToUtf8(str);
+    std::vector<double>& x = longText ? last.X : shortAnswer;
+    x.assign(str.size() + 1, 0.0);
+    PangoLayout* own = longText ? NewLayout(font, std::string(), false) : nullptr;
+    const size_t n = str.size();
+    for (size_t start = 0; start <= n;) {
+        size_t end = start;
+        while (end < n && str[end] != u'\r' && str[end] != u'\n') ++end;
+        if (end > start) {
+            const char* bytes = utf8.Bytes.data() + utf8.Offsets[start];
+            const int length = utf8.Offsets[end] - utf8.Offsets[start];
+            PangoLayout* layout = own;
+            if (own)
+                pango_layout_set_text(own, bytes, length);
+            else
+                layout = Shaped().Get(font, std::string(bytes, static_cast<size_t>(length)), false).Layout;
+            WalkParagraph(layout, &utf8.Offsets[start], end - start, &x[start], atByte);
+        }
+        start = end + 1;
+    }
+    if (own) g_object_unref(own);
+    if (longText) {
+        last.Font = &font;
+        last.Text = str;
+    }
+    return x;
 }
 
 }  // namespace
@@ -1048,22 +1142,9 @@ int DrawText(HDC dc, const char16_t* text, int count, TRect& r, unsigned format)
     const FontInfo& font = FontFor(dc->State().Font);
     const int lineHeight = font.Ascent + font.Descent;
 
-    // Advances of every prefix of each paragraph come from one layout, so
-    // measuring a piece is a subtraction.
-    const Utf8Text utf8 = ToUtf8(str);
-    std::vector<double> x(str.size() + 1, 0.0);
-    {
-        PangoLayout* layout = Shaped().Get(font, utf8.Bytes, false).Layout;
-        double base = 0;
-        for (size_t i = 0; i <= str.size(); ++i) {
-            PangoRectangle pos;
-            const bool lineStart = i == 0 || str[i - 1] == u'\r' || str[i - 1] == u'\n';
-            pango_layout_index_to_pos(layout, utf8.Offsets[i], &pos);
-            const double px = static_cast<double>(pos.x) / PANGO_SCALE;
-            if (lineStart) base = px;
-            x[i] = px - base;
-        }
-    }
+    // Advances of every prefix of each paragraph, so measuring a piece is a
+    // subtraction.
+    const std::vector<double>& x = TextAdvances(font, str);
     auto widthOf = [&](int start, int end) -> int {
         if (end <= start) return 0;
         // Pieces measured apart from their neighbours (kerning across the cut
@@ -1106,8 +1187,17 @@ int DrawText(HDC dc, const char16_t* text, int count, TRect& r, unsigned format)
     LOGFONT level = s.Font;
     level.lfEscapement = level.lfOrientation = 0;
     const FontInfo& upright = FontFor(level);
+    // Only the lines that meet the clip are drawn: a long text in a small
+    // rectangle costs what it shows.
+    double clipTop = 0, clipBottom = 0, clipLeft = 0, clipRight = 0;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
     int y = top;
     for (const TTextLine& line : lines) {
+        if (y >= clipBottom) break;
+        if (y + lineHeight <= clipTop) {
+            y += lineHeight;
+            continue;
+        }
         const int w = widthOf(line.Start, line.End);
         int left = r.Left;
         const bool right = ((format & DT_RIGHT) != 0) != rtl;

@@ -96,6 +96,45 @@ TEST_F(InplaceEditorTest, UnchangedTextFiresOnlySetText) {
     EXPECT_EQ(log, (Log{"ShowEditor(1,1)", "SetText(1,1)"}));
 }
 
+// The key that opens the editor on a number cell replaces the cell's value
+// only when the cell takes it; a refused key leaves the value, and Enter
+// stores what was there.
+TEST_F(InplaceEditorTest, RefusedOpeningKeyKeepsTheNumberCellsValue) {
+    struct Case {
+        const char* name;
+        TValueType type;
+        const char16_t* old;
+        const char16_t* typed;
+        const char16_t* stored;
+    };
+    const Case cases[] = {
+        {"integer, a letter", vtInteger, u"42", u"x", u"42"},
+        {"integer, letters", vtInteger, u"42", u"abc", u"42"},
+        {"integer, a point", vtInteger, u"42", u".", u"42"},
+        {"float, a letter", vtFloat, u"42", u"x", u"42"},
+        {"float, a leading point", vtFloat, u"4.5", u".", u"4.5"},
+        {"integer, a digit replaces", vtInteger, u"42", u"7", u"7"},
+        {"integer, a letter after a digit is dropped", vtInteger, u"42", u"7x", u"7"},
+        {"float, a sign replaces", vtFloat, u"4.5", u"-2.5", u"-2.5"},
+        {"string, a letter replaces", vtString, u"42", u"x", u"x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->Cells(1, 1)->SetValueType(c.type);
+        grid->Cells(1, 1)->SetText(c.old);
+        grid->SetFocusCell(1, 1);
+        grid->SetFocus();
+        TestInput::Pump();
+        TestInput::TypeText(c.typed);
+        if (grid->GetEditorMode()) {
+            EXPECT_EQ(editor()->GetText(), std::u16string(c.stored)) << "the editor shows what Enter stores";
+            TestInput::KeyPress(VK_RETURN);
+        }
+        EXPECT_FALSE(grid->GetEditorMode());
+        EXPECT_EQ(grid->Cells(1, 1)->GetText(), std::u16string(c.stored));
+    }
+}
+
 TEST_F(InplaceEditorTest, F2InsideTheKeyHandlerOnlyPostsTheOpening) {
     grid->SetFocusCell(1, 1);
     SendMessage(grid->GetHandle(), WM_KEYDOWN, VK_F2, 0);

@@ -163,6 +163,39 @@ TEST_F(BoundEditCommitTest, RefusedValueLeavesTableAndGridAsTheyWere) {
     EXPECT_EQ(grid->GetRow(), 3);
 }
 
+// A key the quantity refuses, used to open its editor, changes nothing: the
+// editor keeps the field's value, Enter writes nothing and the table keeps it
+// (it used to open empty and store NULL).  A key the field takes replaces it.
+TEST_F(BoundEditCommitTest, RefusedOpeningKeyKeepsTheStoredValue) {
+    struct Case {
+        const char* name;
+        int recNo;
+        int col;
+        const char16_t* typed;
+        const char* column;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"letters into the integer quantity", 4, 1, u"abc", "qty", "4"},
+        {"a letter into the float price", 1, 2, u"x", "price", "3.0"},
+        {"a digit replaces the quantity", 5, 1, u"7", "qty", "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRect r = grid->GetCellRect(c.recNo, c.col);
+        TestInput::Click(grid->GetHandle(), TPoint{r.Left + 5, r.Top + 5});
+        TestInput::TypeText(c.typed);
+        TestInput::KeyPress(VK_RETURN);
+        grid->PostDataSet();
+        EXPECT_FALSE(grid->GetEditorMode());
+        EXPECT_EQ(data->GetState(), dsBrowse);
+        EXPECT_EQ(stored(c.column, c.recNo), c.stored);
+        EXPECT_EQ(db->Scalar(std::string("SELECT typeof(") + c.column + ") FROM items WHERE rowid = " +
+                             std::to_string(c.recNo)),
+                  c.col == 1 ? "integer" : "real");
+    }
+}
+
 // A text typed and then typed back to the field's own writes nothing: the
 // record stays unmodified and leaving it stores nothing.
 TEST_F(BoundEditCommitTest, TextTypedBackLeavesTheRecordUnmodified) {

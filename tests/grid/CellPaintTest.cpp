@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "grid/KivGrid.h"
@@ -13,6 +14,8 @@
 #include "model/KivColumn.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/TestInput.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv {
@@ -161,6 +164,50 @@ TEST_F(CellPaintTest, DecimalsOfANumericResultAreCutNotRounded) {
     paintCell(0, 0);
     paintCell(1, 0);
     EXPECT_EQ(pixelsOf(screen, inside(0, 0)), pixelsOf(screen, inside(1, 0)));
+}
+
+// Formulas typed into the grid whose results need an exponent: the cut to
+// the cell's digits stops at the exponent, which is always shown, plain and
+// wrapped, exactly as the text of the expected form is.
+TEST_F(CellPaintTest, TypedFormulaResultsKeepTheirExponent) {
+    struct Case {
+        const char* name;
+        const char16_t* typed;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {"small quotient", u"=1.5/10^10", u"1.5E-10"},
+        {"small quotient cut", u"=1.234/10^10", u"1.23E-10"},
+        {"power", u"=2^1000", u"1.07E301"},
+        {"factorial", u"=170!", u"7.25E306"},
+        {"eighteen digits", u"=123456789012345678", u"1.23E17"},
+        {"negative", u"=(-1)*10^300*7.777", u"-7.77E300"},
+        {"no exponent", u"=22/7", u"3.14"},
+    };
+    grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoEditing));
+    grid->SetFocus();
+    TestInput::Pump();
+    for (const bool wrapped : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (wrapped ? ", wrapped" : ""));
+            TCellInfo* typed = grid->Cells(1, 1);
+            typed->SetDigits(2);
+            typed->SetWordWrap(wrapped);
+            grid->SetFocusCell(1, 1);
+            TestInput::TypeText(c.typed);
+            TestInput::KeyPress(VK_RETURN);
+            ASSERT_FALSE(grid->GetEditorMode());
+            ASSERT_TRUE(typed->GetIsNumber());
+            EXPECT_EQ(grid->CellDisplayText(1, 1), std::u16string(c.shown));
+            TCellInfo* expected = grid->Cells(1, 2);
+            expected->SetText(c.shown);
+            expected->SetWordWrap(wrapped);
+            grid->SetFocusCell(3, 3);
+            paintCell(1, 1);
+            paintCell(1, 2);
+            EXPECT_EQ(pixelsOf(screen, inside(1, 1)), pixelsOf(screen, inside(1, 2)));
+        }
+    }
 }
 
 TEST_F(CellPaintTest, HyperlinkTextIsBlue) {

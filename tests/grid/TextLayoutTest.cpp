@@ -1,12 +1,14 @@
-// Cell text layout: the window-free layouts of vertical text and currency
-// columns, the display text of a position, the text painters' pixels, the
-// automatic height of wrapped text, the cell queries and the rich-edit pools.
+// Cell text layout: the decimal cut of numeric results, the window-free
+// layouts of vertical text and currency columns, the display text of a
+// position, the text painters' pixels, the automatic height of wrapped text
+// (a long pasted log included), the cell queries and the rich-edit pools.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "grid/CellTextLayout.h"
 #include "grid/KivGrid.h"
@@ -15,11 +17,47 @@
 #include "model/CellInfo.h"
 #include "model/Containers.h"
 #include "model/KivColumn.h"
+#include "platform/core/Clipboard.h"
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/TestInput.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv {
 namespace {
+
+// ---- Decimal cut ----
+
+TEST(CutDecimals, CutsTheDigitsBeforeTheExponentAndKeepsIt) {
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        int digits;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {"plain decimals are cut, not rounded", u"12.3456", 2, u"12.34"},
+        {"no digits keeps the point", u"3.14159", 0, u"3."},
+        {"negative digits count as none", u"3.14159", -1, u"3."},
+        {"fewer decimals than digits", u"1.5", 2, u"1.5"},
+        {"no point", u"42", 2, u"42"},
+        {"small number keeps its exponent", u"1.5E-10", 2, u"1.5E-10"},
+        {"small number cut before its exponent", u"1.234E-10", 2, u"1.23E-10"},
+        {"large exponent", u"1.07150860718627E301", 2, u"1.07E301"},
+        {"factorial", u"7.25741561530799E306", 2, u"7.25E306"},
+        {"seventeen digits", u"1.23456789012346E17", 2, u"1.23E17"},
+        {"negative", u"-7.777E300", 2, u"-7.77E300"},
+        {"exponent with a plus sign", u"2.5e+20", 0, u"2.e+20"},
+        {"no point before the exponent", u"1E20", 2, u"1E20"},
+        {"a letter E that is no exponent is cut", u"1.2345 EUR", 2, u"1.23"},
+    };
+    for (const Case& c : cases) {
+        WideString text = c.text;
+        CutDecimals(text, c.digits);
+        EXPECT_EQ(text, std::u16string(c.shown)) << c.name;
+    }
+}
 
 // ---- Vertical text columns ----
 
@@ -358,6 +396,48 @@ TEST_F(TextLayoutTest, WrappedTextMeasuredAsPainted) {
     EXPECT_LT(last, measured);
     // Ink stays inside the cell's width.
     EXPECT_FALSE(inked(TRect{60, 0, 200, 100}));
+}
+
+// A log pasted into one wrapped cell goes in whole; the cell paints its
+// first lines exactly as a cell holding only those lines does, and nothing
+// below its rectangle.
+TEST_F(TextLayoutTest, PastedLogGoesWholeIntoAWrappedCellAndPaintsItsFirstLines) {
+    const auto lines = [](int Count) {
+        WideString text;
+        for (int i = 1; i <= Count; ++i) text += (i > 1 ? u"\r\nline " : u"line ") + IntToStr(i);
+        return text;
+    };
+    const WideString log = lines(3000);
+    TCellInfo* cell = grid->Cells(1, 1);
+    cell->SetWordWrap(true);
+    cell->SetVerAlignment(vtaTop);
+    grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoCanPaste).Include(kgoEditing));
+    Clipboard().SetAsText(log);
+    grid->SetFocusCell(1, 1);
+    grid->SetFocus();
+    Pump();
+    TestInput::KeyPress('V', ssCtrl);
+    Pump();
+    ASSERT_EQ(cell->GetText().size(), log.size());
+    EXPECT_TRUE(cell->GetText() == log) << "the pasted text is whole";
+
+    TCellInfo* head = grid->Cells(2, 1);
+    head->SetWordWrap(true);
+    head->SetVerAlignment(vtaTop);
+    head->SetText(lines(6));
+    const auto painted = [&](TCellInfo* Cell) {
+        clear();
+        grid->GetCellData(0)->Init();
+        EXPECT_FALSE(grid->DrawAutoText(bitmap.Canvas(), Cell, TRect{0, 0, 80, 60}));
+        std::vector<TColor> pixels;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) pixels.push_back(bitmap.Canvas()->GetPixel(x, y));
+        return pixels;
+    };
+    const std::vector<TColor> whole = painted(cell);
+    EXPECT_TRUE(inked(TRect{0, 0, 80, 60}));
+    EXPECT_FALSE(inked(TRect{0, 60, 200, 100})) << "nothing below the cell";
+    EXPECT_TRUE(whole == painted(head));
 }
 
 TEST_F(TextLayoutTest, WrappedTextSetsTheAutomaticRowHeight) {

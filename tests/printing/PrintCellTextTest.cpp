@@ -505,5 +505,54 @@ TEST_F(PrintCellTextTest, PrintedTextsReadBackFromThePdf) {
     EXPECT_EQ(squeezed.find("$\n"), std::string::npos) << "an empty currency cell prints no symbol";
 }
 
+// Numeric results that need an exponent print it whole: the cut to the
+// cell's digits stops before the exponent, plain and wrapped.
+TEST_F(PrintCellTextTest, ExponentsOfNumericResultsPrintWhole) {
+    struct Case {
+        const char* name;
+        long double value;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"small quotient", 1.5e-10L, "1.5E-10"},
+        {"small quotient cut", 1.234e-10L, "1.23E-10"},
+        {"power", 1.0715086071862673e301L, "1.07E301"},
+        {"negative", -7.777e300L, "-7.77E300"},
+        {"eighteen digits", 123456789012345678.0L, "1.23E17"},
+    };
+    const int count = static_cast<int>(std::size(cases));
+    grid->SetRows(2 * count);
+    grid->SetColWidth(0, 200);
+    for (int row = 0; row < 2 * count; ++row) {
+        TCellInfo* cell = grid->Cells(row, 0);
+        cell->SetText(u"=0");
+        cell->SetDigits(2);
+        cell->SetWordWrap(row >= count);
+        cell->SetFormulaValue(Variant(cases[row % count].value));
+        cell->SetNumber(true);
+    }
+    Printer()->SetPrinterList({TPrinterInfo{u"Pdf", TPrinterKind::pkPdf, 600, 0, 0}});
+    const std::string file = (std::filesystem::temp_directory_path() / "kiv_print_exponents.pdf").string();
+    Printer()->SetFileName(WideString(file.begin(), file.end()));
+    print->PrintReport();
+    const std::string text = runCommand("pdftotext -layout '" + file + "' -");
+    std::filesystem::remove(file);
+    std::string squeezed = "\n";
+    for (char ch : text)
+        if (ch != ' ' && ch != '\f') squeezed.push_back(ch);
+    for (int row = 0; row < 2 * count; ++row) {
+        const Case& c = cases[row % count];
+        SCOPED_TRACE(std::string(c.name) + (row >= count ? ", wrapped" : ""));
+        EXPECT_EQ(Utf16ToUtf8(grid->CellDisplayText(row, 0)), c.printed);
+    }
+    for (const Case& c : cases) {
+        // Each value prints twice, plain and wrapped, on lines of its own.
+        const std::string line = "\n" + std::string(c.printed) + "\n";
+        const size_t first = squeezed.find(line);
+        ASSERT_NE(first, std::string::npos) << c.name << "\n" << text;
+        EXPECT_NE(squeezed.find(line, first + 1), std::string::npos) << c.name << "\n" << text;
+    }
+}
+
 }  // namespace
 }  // namespace kiv

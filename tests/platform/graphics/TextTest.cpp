@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PixelTestUtil.h"
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Text.h"
 
@@ -506,6 +507,67 @@ TEST(TextDrawText, WrappedChineseTextDrawsEveryLine) {
     EXPECT_GT(ink.Bottom, 2 * 15);
     EXPECT_LE(ink.Bottom, 3 * 15);
     EXPECT_LE(ink.Right, 24 + 1);
+}
+
+// A text of many lines measures every line and draws only the ones inside
+// its rectangle, each exactly as that line drawn alone: with the rectangle's
+// top above the canvas, the lines that fall on it are the ones shown.
+TEST(TextDrawText, ManyLinesMeasureWholeAndDrawAsEachLineAlone) {
+    const int count = 2000, lineHeight = 14;
+    auto lineText = [](int N) { return u"line " + IntToStr(N); };
+    WideString text;
+    for (int i = 1; i <= count; ++i) text += (i > 1 ? u"\r\n" : u"") + lineText(i);
+    const unsigned wrapped = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
+
+    auto canvas = MakeCanvas(80, 50);
+    UseFont(*canvas, u"Arial", -12);
+    TRect measured = Rect(0, 0, 80, 0);
+    EXPECT_EQ(DrawText(canvas.get(), text, measured, wrapped | DT_CALCRECT), count * lineHeight);
+    EXPECT_EQ(measured.Right, canvas->TextWidth(lineText(count)));
+
+    struct Case {
+        const char* name;
+        int top;        // the rectangle's top
+        int firstLine;  // the first line that falls on the canvas
+    };
+    const Case cases[] = {
+        {"from the first line", 0, 1},
+        {"scrolled to line 1000", -999 * lineHeight, 1000},
+        {"the last lines", -(count - 2) * lineHeight, count - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto whole = MakeCanvas(80, 50);
+        UseFont(*whole, u"Arial", -12);
+        whole->GetBrush()->SetStyle(bsClear);
+        TRect r = Rect(0, c.top, 80, c.top + count * lineHeight);
+        DrawText(whole.get(), text, r, wrapped);
+
+        auto alone = MakeCanvas(80, 50);
+        UseFont(*alone, u"Arial", -12);
+        alone->GetBrush()->SetStyle(bsClear);
+        for (int n = c.firstLine, y = c.top + (c.firstLine - 1) * lineHeight; n <= count && y < 50;
+             ++n, y += lineHeight) {
+            TRect line = Rect(0, y, 80, y + lineHeight);
+            DrawText(alone.get(), lineText(n), line, DT_SINGLELINE | DT_NOPREFIX);
+        }
+        ASSERT_FALSE(InkBounds(*alone).IsEmpty());
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 80; ++x)
+                ASSERT_EQ(PixelAt(*whole, x, y), PixelAt(*alone, x, y)) << x << "," << y;
+    }
+}
+
+// Tabs expand to stops counted from the start of their own line.
+TEST(TextDrawText, TabStopsCountFromEachLinesStart) {
+    auto canvas = MakeCanvas(10, 10);
+    UseFont(*canvas, u"Courier New", -12);
+    TRect r = Rect(0, 0, 500, 0);
+    DrawText(canvas.get(), u"ab\r\n\tx", r, DT_CALCRECT | DT_EXPANDTABS);
+    EXPECT_EQ(r.Right, canvas->TextWidth(u"        x"));
+    r = Rect(0, 0, 500, 0);
+    DrawText(canvas.get(), u"abc\r\nabcdefghijk\tx", r, DT_CALCRECT | DT_EXPANDTABS);
+    EXPECT_EQ(r.Right, canvas->TextWidth(u"abcdefghijk     x"));
 }
 
 }  // namespace
