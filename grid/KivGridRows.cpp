@@ -440,14 +440,14 @@ void TCustomKivGrid::InsertCol(int Index, int Count) {
     CalTotalWH(2, Index);
 
     if (hasFocusCell()) setFocusCell(FRealRow, FRealCol >= Index ? FRealCol + Count : FRealCol);
-    IncUpdateCount();
-    try {
+    {
+        // Closed without a recalculation: the formulas still read the old
+        // columns until ResetFormula below rewrites them, and values worked
+        // out now would be read from the cells that moved in.  The rewrite
+        // recalculates.
+        RawBatch batch(*this);
         CalMergeCell();
-    } catch (...) {
-        DecUpdateCount();
-        throw;
     }
-    DecUpdateCount();
     relayoutTotals(true);
     UpdateTitlePanelSize();
     {
