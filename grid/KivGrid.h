@@ -1842,6 +1842,9 @@ private:
     void moveFocusOffHiddenRow();
     void setFocusCell(int Row, int Col);
     void numberDataRows();
+    // The sort and filter ranges after Count rows were inserted at Index
+    // (Count < 0: -Count rows deleted there, one at a time).
+    void shiftRowRanges(int Index, int Count);
     void relayoutTotals(bool Columns);
     void repaintStrip(TStrip Strip, int First);
     void relayoutTail(TStrip Strip, int First);

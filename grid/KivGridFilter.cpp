@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "grid/KivGrid.h"
+#include "grid/RowRange.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "platform/core/SysUtils.h"
@@ -55,9 +56,9 @@ bool TCustomKivGrid::GetSortData(int Col, bool Asc, std::vector<TSortData>& List
                                  std::deque<WideString>& Texts) {
     List.clear();
     Texts.clear();
-    const int end = FFilterEndRow == -1 ? FRows - 1 : FFilterEndRow;
+    const TRowRange range = UsedRowRange(TRowRange{FFilterBeginRow, FFilterEndRow}, FRows);
     bool numeric = true;
-    for (int r = FFilterBeginRow; r <= end; ++r) {
+    for (int r = range.Begin; r <= range.End; ++r) {
         TSortData& record = List.emplace_back();
         record.Text = Texts.emplace_back(filterText(*this, r, Col));  // a deque keeps its texts in place
         if (numeric && !record.Text.empty() && !TryStrToFloat(record.Text, record.Value)) numeric = false;
@@ -87,7 +88,7 @@ void TCustomKivGrid::DoFilter() {
 
     const TCursor savedCursor = Screen ? Screen->GetCursor() : crDefault;
     if (Screen) Screen->SetCursor(crAppStart);
-    const int begin = FFilterBeginRow, end = FFilterEndRow == -1 ? FRows - 1 : FFilterEndRow;
+    const TRowRange range = UsedRowRange(TRowRange{FFilterBeginRow, FFilterEndRow}, FRows);
     ++FUpdateCount;
 
     // The active columns, in column order.  A top-10 column gets its sorted
@@ -114,7 +115,7 @@ void TCustomKivGrid::DoFilter() {
                 column->SetTop10Data(std::move(data));
             }
         }
-        for (int r = std::max(begin, 0); r <= end && r < FRows; ++r) {
+        for (int r = range.Begin; r <= range.End; ++r) {
             TRowInfo& row = FRowInfos[static_cast<std::size_t>(r)];
             if (row.RowType != 0) continue;
             bool visible = true;
