@@ -1837,8 +1837,8 @@ private:
     // a hidden one alone.
     bool focusCellShown();
     // After a filter: a focus in a hidden row moves to the nearest shown row
-    // below it (else above it) whose cell in the focus column takes the
-    // focus; with none, an open editor closes.
+    // of the filter's range below it (else above it) whose cell in the focus
+    // column takes the focus; with none, it stays and an open editor closes.
     void moveFocusOffHiddenRow();
     void setFocusCell(int Row, int Col);
     void numberDataRows();

@@ -165,12 +165,16 @@ void TCustomKivGrid::moveFocusOffHiddenRow() {
         if (cell && (!cell->GetNeedDraw() || CellFixed(cell))) return false;
         return CellCanSetFocus(Row * FCols + col, true);
     };
+    // Only a row of the filter's range: the rows around it (titles, totals)
+    // are no records, and a key typed there would replace them.
+    const TRowRange range = UsedRowRange(TRowRange{FFilterBeginRow, FFilterEndRow}, FRows);
     int target = -1;
-    for (int r = FRealRow + 1; r < FRows && target < 0; ++r)
+    for (int r = std::max(FRealRow + 1, range.Begin); r <= range.End && target < 0; ++r)
         if (takesFocus(r)) target = r;
-    for (int r = FRealRow - 1; r >= 0 && target < 0; --r)
+    for (int r = std::min(FRealRow - 1, range.End); r >= range.Begin && target < 0; --r)
         if (takesFocus(r)) target = r;
-    // With no shown row to go to, an editor open on the hidden cell closes.
+    // With no shown row to go to, the focus stays on its hidden cell, which
+    // takes no typing, and an editor open there closes.
     if (target >= 0)
         SetRow(target);
     else

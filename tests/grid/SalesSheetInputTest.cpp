@@ -487,6 +487,9 @@ TEST_F(SalesSheetInputTest, FilterHidingTheFocusRowKeepsTypingOutOfHiddenCells) 
     const Case cases[] = {
         {"alpha rows remain below", u"alpha", false, 3, true},
         {"no row remains", u"gamma", true, 1, false},
+        // The title and total rows lie outside the filter's range: the focus
+        // stays on its hidden record rather than land on either.
+        {"no record remains", u"gamma", false, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -508,10 +511,10 @@ TEST_F(SalesSheetInputTest, FilterHidingTheFocusRowKeepsTypingOutOfHiddenCells) 
         EXPECT_EQ(rowShown(c.focusRow), c.shown);
 
         TestInput::TypeText(u"5");
+        if (!c.shown) TestInput::KeyPress(VK_DELETE);  // nor is a hidden focus cell cleared
         TestInput::KeyPress(VK_RETURN);
         std::vector<std::string> expected = before;
         if (c.shown) expected[static_cast<std::size_t>(c.focusRow * grid->GetCols() + kAmountCol)] = "5";
-        if (!c.shown) TestInput::KeyPress(VK_DELETE);  // nor is a hidden focus cell cleared
         EXPECT_EQ(sheet(), expected);
     }
 }
