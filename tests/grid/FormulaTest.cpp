@@ -4,6 +4,7 @@
 // index, ResetFormula after rows and columns move, and names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -709,6 +710,21 @@ TEST_F(FormulaTest, AColumnInsertedBeforeTheReadCellsKeepsTheValues) {
     EXPECT_EQ(value(u"E1"), "14");
     EXPECT_EQ(Utf16ToUtf8(cellAt(u"F1")->GetText()), "=LEN(D1)");
     EXPECT_EQ(value(u"F1"), "5");
+}
+
+// Inserting a column evaluates each formula once, after its references are
+// rewritten: nothing reads the moved cells through the old texts first.
+TEST_F(FormulaTest, AnInsertedColumnEvaluatesEachFormulaOnceWithItsNewText) {
+    set(u"A1", u"10");
+    set(u"B1", u"4");
+    set(u"D1", u"=A1+B1+TD(0)");
+    set(u"E1", u"=D1*2+TE(0)");
+    traceCalls();
+    grid->InsertCol(1, 1);
+    std::sort(trace.begin(), trace.end());
+    EXPECT_EQ(trace, (std::vector<std::string>{"TD", "TE"}));
+    EXPECT_EQ(value(u"E1"), "14");
+    EXPECT_EQ(value(u"F1"), "28");
 }
 
 // ---- A formula typed into the editor ----
