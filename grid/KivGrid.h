@@ -1843,7 +1843,7 @@ private:
     void setFocusCell(int Row, int Col);
     void numberDataRows();
     // The sort and filter ranges after Count rows were inserted at Index
-    // (Count < 0: -Count rows deleted there, one at a time).
+    // (Count -1: row Index deleted).
     void shiftRowRanges(int Index, int Count);
     void relayoutTotals(bool Columns);
     void repaintStrip(TStrip Strip, int First);

@@ -90,11 +90,8 @@ void TCustomKivGrid::numberDataRows() {
 // as formula references do, whatever inserted or deleted them.
 void TCustomKivGrid::shiftRowRanges(int Index, int Count) {
     const auto shift = [&](int& Begin, int& End) {
-        TRowRange range{Begin, End};
-        if (Count > 0)
-            range = RowRangeAfterInsert(range, Index, Count);
-        else
-            for (int k = 0; k < -Count; ++k) range = RowRangeAfterDelete(range, Index);
+        const TRowRange range = Count > 0 ? RowRangeAfterInsert(TRowRange{Begin, End}, Index, Count)
+                                          : RowRangeAfterDelete(TRowRange{Begin, End}, Index);
         Begin = range.Begin;
         End = range.End;
     };
