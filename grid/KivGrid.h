@@ -1837,11 +1837,14 @@ private:
     // a hidden one alone.
     bool focusCellShown();
     // After a filter: a focus in a hidden row moves to the nearest shown row
-    // below it (else above it) whose cell in the focus column takes the
-    // focus; with none, an open editor closes.
+    // of the filter's range below it (else above it) whose cell in the focus
+    // column takes the focus; with none, it stays and an open editor closes.
     void moveFocusOffHiddenRow();
     void setFocusCell(int Row, int Col);
     void numberDataRows();
+    // The sort and filter ranges after Count rows were inserted at Index
+    // (Count -1: row Index deleted).
+    void shiftRowRanges(int Index, int Count);
     void relayoutTotals(bool Columns);
     void repaintStrip(TStrip Strip, int First);
     void relayoutTail(TStrip Strip, int First);

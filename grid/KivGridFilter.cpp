@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "grid/KivGrid.h"
+#include "grid/RowRange.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "platform/core/SysUtils.h"
@@ -55,9 +56,9 @@ bool TCustomKivGrid::GetSortData(int Col, bool Asc, std::vector<TSortData>& List
                                  std::deque<WideString>& Texts) {
     List.clear();
     Texts.clear();
-    const int end = FFilterEndRow == -1 ? FRows - 1 : FFilterEndRow;
+    const TRowRange range = UsedRowRange(TRowRange{FFilterBeginRow, FFilterEndRow}, FRows);
     bool numeric = true;
-    for (int r = FFilterBeginRow; r <= end; ++r) {
+    for (int r = range.Begin; r <= range.End; ++r) {
         TSortData& record = List.emplace_back();
         record.Text = Texts.emplace_back(filterText(*this, r, Col));  // a deque keeps its texts in place
         if (numeric && !record.Text.empty() && !TryStrToFloat(record.Text, record.Value)) numeric = false;
@@ -87,7 +88,7 @@ void TCustomKivGrid::DoFilter() {
 
     const TCursor savedCursor = Screen ? Screen->GetCursor() : crDefault;
     if (Screen) Screen->SetCursor(crAppStart);
-    const int begin = FFilterBeginRow, end = FFilterEndRow == -1 ? FRows - 1 : FFilterEndRow;
+    const TRowRange range = UsedRowRange(TRowRange{FFilterBeginRow, FFilterEndRow}, FRows);
     ++FUpdateCount;
 
     // The active columns, in column order.  A top-10 column gets its sorted
@@ -114,7 +115,7 @@ void TCustomKivGrid::DoFilter() {
                 column->SetTop10Data(std::move(data));
             }
         }
-        for (int r = std::max(begin, 0); r <= end && r < FRows; ++r) {
+        for (int r = range.Begin; r <= range.End; ++r) {
             TRowInfo& row = FRowInfos[static_cast<std::size_t>(r)];
             if (row.RowType != 0) continue;
             bool visible = true;
@@ -164,12 +165,16 @@ void TCustomKivGrid::moveFocusOffHiddenRow() {
         if (cell && (!cell->GetNeedDraw() || CellFixed(cell))) return false;
         return CellCanSetFocus(Row * FCols + col, true);
     };
+    // Only a row of the filter's range: the rows around it (titles, totals)
+    // are no records, and a key typed there would replace them.
+    const TRowRange range = UsedRowRange(TRowRange{FFilterBeginRow, FFilterEndRow}, FRows);
     int target = -1;
-    for (int r = FRealRow + 1; r < FRows && target < 0; ++r)
+    for (int r = std::max(FRealRow + 1, range.Begin); r <= range.End && target < 0; ++r)
         if (takesFocus(r)) target = r;
-    for (int r = FRealRow - 1; r >= 0 && target < 0; --r)
+    for (int r = std::min(FRealRow - 1, range.End); r >= range.Begin && target < 0; --r)
         if (takesFocus(r)) target = r;
-    // With no shown row to go to, an editor open on the hidden cell closes.
+    // With no shown row to go to, the focus stays on its hidden cell, which
+    // takes no typing, and an editor open there closes.
     if (target >= 0)
         SetRow(target);
     else

@@ -799,7 +799,10 @@ void TCustomKivGrid::ResetFormula(int Index, int Count, int Kind, bool ClampRows
         if (!IsFormulaText(text)) continue;
         const WideString body = text.substr(1);
         if (body.find(u"Above") != WideString::npos) recalc = true;
-        if (!ClampRows && (Kind == 3 || Kind == 4)) recalc = true;
+        // Any insertion or deletion changes what a formula reads: a range
+        // grown or shrunk by the rows inside it, a reference moved to
+        // follow its cell.  Its shown value must be its new text's.
+        if (!ClampRows && Kind >= 1 && Kind <= 4) recalc = true;
         const WideString rewritten = WideString(1, u'=').append(rewriteReferences(body, Index, Count, Kind, ClampRows));
         if (rewritten != text) cell->SetStoredText(rewritten);
     }

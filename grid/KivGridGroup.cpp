@@ -27,6 +27,7 @@
 #include "grid/KivGrid.h"
 #include "grid/KivResources.h"
 #include "grid/NumberText.h"
+#include "grid/RowRange.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
@@ -119,8 +120,9 @@ void TCustomKivGrid::groupRange(int& Begin, int& End) const {
         End = std::min(FGroupEndRow, FRows - 1);
         return;
     }
-    Begin = FSortBeginRow;
-    End = FSortEndRow == -1 ? FRows - 1 : std::min(FSortEndRow, FRows - 1);
+    const TRowRange range = UsedRowRange(TRowRange{FSortBeginRow, FSortEndRow}, FRows);
+    Begin = range.Begin;
+    End = range.End;
     if (DataLinkActive() && DataSetHasRecords()) {
         Begin = std::max(Begin, FTitleRows);
         End = std::min(End, FRows - FFooterRows - 1);

@@ -5,8 +5,8 @@
 // Every structural change keeps four things in step: the cell list (Rows x
 // Cols slots, row-major), the row records (one TRowInfo each, Bottom the
 // running sum of the heights), the column objects and the pixel totals.  It
-// then brings merges, formulas, focus and the screen up to date through the
-// relayout below:
+// then brings merges, formulas, the sort and filter ranges, focus and the
+// screen up to date through the relayout below:
 //   relayoutTotals   TotalWidth / TotalHeight and the scroll range
 //   relayoutTail     title panels, view region, pages, repaint, controls
 //
@@ -29,6 +29,7 @@
 #include <string>
 
 #include "grid/KivGrid.h"
+#include "grid/RowRange.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
@@ -83,6 +84,19 @@ void TCustomKivGrid::numberDataRows() {
     for (int r = FTitleRows; r < FRows - FFooterRows; ++r)
         FRowInfos[static_cast<std::size_t>(r)].RecNo = ++recNo;
     FRowsNumbered = true;
+}
+
+// Ranges given as row numbers name rows of data: they follow their rows
+// as formula references do, whatever inserted or deleted them.
+void TCustomKivGrid::shiftRowRanges(int Index, int Count) {
+    const auto shift = [&](int& Begin, int& End) {
+        const TRowRange range = Count > 0 ? RowRangeAfterInsert(TRowRange{Begin, End}, Index, Count)
+                                          : RowRangeAfterDelete(TRowRange{Begin, End}, Index);
+        Begin = range.Begin;
+        End = range.End;
+    };
+    shift(FSortBeginRow, FSortEndRow);
+    shift(FFilterBeginRow, FFilterEndRow);
 }
 
 void TCustomKivGrid::relayoutTotals(bool Columns) {
@@ -375,6 +389,7 @@ void TCustomKivGrid::InsertRow(int Index, int Count, bool CopyFormat) {
     for (std::size_t i = static_cast<std::size_t>(Index + Count); i < FRowInfos.size(); ++i)
         FRowInfos[i].Bottom += Count * height;
     FRows += Count;
+    shiftRowRanges(Index, Count);
 
     if (FRealRow >= Index && hasFocusCell()) setFocusCell(FRealRow + Count, FRealCol);
     CalMergeCell();
@@ -440,14 +455,14 @@ void TCustomKivGrid::InsertCol(int Index, int Count) {
     CalTotalWH(2, Index);
 
     if (hasFocusCell()) setFocusCell(FRealRow, FRealCol >= Index ? FRealCol + Count : FRealCol);
-    IncUpdateCount();
-    try {
+    {
+        // Closed without a recalculation: the formulas still read the old
+        // columns until ResetFormula below rewrites them, and values worked
+        // out now would be read from the cells that moved in.  The rewrite
+        // recalculates.
+        RawBatch batch(*this);
         CalMergeCell();
-    } catch (...) {
-        DecUpdateCount();
-        throw;
     }
-    DecUpdateCount();
     relayoutTotals(true);
     UpdateTitlePanelSize();
     {
@@ -555,6 +570,7 @@ void TCustomKivGrid::DeleteRow(int Index) {
     for (std::size_t i = static_cast<std::size_t>(Index); i < FRowInfos.size(); ++i)
         FRowInfos[i].Bottom -= height;
     const int oldRows = FRows--;
+    shiftRowRanges(Index, -1);
 
     int row = FRealRow;
     const bool followUp = focusAfterDelete(Index, oldRows, row);

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "grid/KivGrid.h"
+#include "grid/RowRange.h"
 #include "model/CellInfo.h"
 #include "model/Containers.h"
 #include "model/Messages.h"
@@ -43,22 +44,14 @@ void TCustomKivGrid::SetSortEndRow(int Value) {
     FSortEndRow = Value < 0 ? -1 : std::min(Value, std::max(FRows - 1, 0));
 }
 
-namespace {
-
-// Rows Begin..End a sort (and its merge check) works on.
-struct TSortRange {
-    int Begin = 0;
-    int End = -1;
-};
-
-}  // namespace
-
 int TCustomKivGrid::GetActiveRow() const { return FRealRow; }
 
 namespace {
 
-TSortRange sortRange(int SortBegin, int SortEnd, int Rows, bool Bound, int TitleRows, int FooterRows) {
-    TSortRange range{SortBegin, SortEnd == -1 ? Rows - 1 : SortEnd};
+// Rows Begin..End a sort (and its merge check) works on: the sort range cut
+// to the grid's rows.
+TRowRange sortRange(int SortBegin, int SortEnd, int Rows, bool Bound, int TitleRows, int FooterRows) {
+    TRowRange range = UsedRowRange(TRowRange{SortBegin, SortEnd}, Rows);
     if (Bound) {
         range.Begin = std::max(range.Begin, TitleRows);
         range.End = std::min(range.End, Rows - FooterRows - 1);
@@ -72,7 +65,7 @@ TSortRange sortRange(int SortBegin, int SortEnd, int Rows, bool Bound, int Title
 
 bool TCustomKivGrid::FindErrorMerge() {
     const bool bound = DataLinkActive() && DataSetHasRecords();
-    const TSortRange range = sortRange(FSortBeginRow, FSortEndRow, FRows, bound, FTitleRows, FFooterRows);
+    const TRowRange range = sortRange(FSortBeginRow, FSortEndRow, FRows, bound, FTitleRows, FFooterRows);
     for (int i = 0; i < FMergeList->GetCount(); ++i) {
         const auto* master = static_cast<const TCellInfo*>(FMergeList->Get(i));
         if (!master) continue;
@@ -362,7 +355,7 @@ bool TCustomKivGrid::Sort(int Col, bool Ascending) {
     }
     HideEditor();
     const bool bound = DataLinkActive() && DataSetHasRecords();
-    const TSortRange range = sortRange(FSortBeginRow, FSortEndRow, FRows, bound, FTitleRows, FFooterRows);
+    const TRowRange range = sortRange(FSortBeginRow, FSortEndRow, FRows, bound, FTitleRows, FFooterRows);
     if (bound) numberDataRows();
 
     // Keys: one record per drawn (or missing) cell of the column.  A plain

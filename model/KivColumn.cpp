@@ -22,12 +22,13 @@
 
 #include "dataops/FilterConditions.h"
 #include "grid/KivGrid.h"
+#include "grid/RowRange.h"
 #include "model/CellData.h"
 #include "model/CellInfo.h"
 #include "model/Messages.h"
 #include "platform/core/Strings.h"
-#include "platform/data/DB.h"
 #include "platform/core/SysUtils.h"
+#include "platform/data/DB.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Text.h"
 #include "platform/windows/Dialogs.h"
@@ -823,11 +824,10 @@ bool TKivColumn::Filter(std::u16string_view Text, bool Numeric) const {
             return !Text.empty();
         case TFilterType::ftTop10: {
             if (!FTop10Data) return true;
-            const int rows = FGrid->GetRows();
-            const int end = FGrid->GetFilterEndRow() == -1 ? rows - 1 : FGrid->GetFilterEndRow();
-            const int n =
-                std::min(Top10Count(FTop10Count, FTop10ByCount, end - FGrid->GetFilterBeginRow() + 1),
-                         static_cast<int>(FTop10Data->Records.size()));
+            const TRowRange range = UsedRowRange(
+                TRowRange{FGrid->GetFilterBeginRow(), FGrid->GetFilterEndRow()}, FGrid->GetRows());
+            const int n = std::min(Top10Count(FTop10Count, FTop10ByCount, range.End - range.Begin + 1),
+                                   static_cast<int>(FTop10Data->Records.size()));
             // A count below 1 has no threshold record: no row passes.
             if (n < 1) return false;
             const TSortData& threshold = FTop10Data->Records[static_cast<std::size_t>(n - 1)];

@@ -4,9 +4,11 @@
 // index, ResetFormula after rows and columns move, and names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataops/Fatexp.h"
@@ -584,6 +586,145 @@ TEST_F(FormulaTest, ADeletedRowRecalculatesWhatReadIt) {
     // The dependant index follows the rows that moved.
     set(u"A3", u"10");
     EXPECT_EQ(value(u"C5"), "14");
+}
+
+// After any insertion or deletion of rows or columns every formula shows the
+// value of its rewritten text: the sheet's texts, typed afresh into a new
+// grid, give every formula the value the changed grid shows.  A formula that
+// reads the cell to its right lands on that cell's old label when a column
+// goes in before it, so a recalculation before the rewrite would find it
+// circular and drop it, rewrite and all.
+TEST_F(FormulaTest, EveryFormulaShowsTheValueOfItsRewrittenText) {
+    struct Case {
+        const char* name;
+        std::function<void(TCustomKivGrid&)> change;
+        std::vector<std::pair<std::u16string, std::u16string>> texts;  // label after the change, its text
+    };
+    const Case cases[] = {
+        {"a column inserted at B",
+         [](auto& g) { g.InsertCol(1, 1); },
+         {{u"E1", u"=A1+C1"}, {u"F1", u"=LEN(D1)"}, {u"G3", u"=H3+1"}}},
+        {"two columns inserted at A", [](auto& g) { g.InsertCol(0, 2); }, {{u"F1", u"=C1+D1"}}},
+        {"a column inserted between the formulas",
+         [](auto& g) { g.InsertCol(4, 1); },
+         {{u"F1", u"=LEN(C1)"}, {u"G3", u"=H3+1"}}},
+        {"a column deleted", [](auto& g) { g.DeleteCol(0); }, {{u"C1", u"=#REF!+A1"}}},
+        {"two rows inserted inside the ranges",
+         [](auto& g) { g.InsertRow(3, 2, false); },
+         {{u"E2", u"=AVG(A3:A9)"}}},
+        {"a row inserted at the top", [](auto& g) { g.InsertRow(0, 1, false); }, {{u"E3", u"=AVG(A4:A8)"}}},
+        {"a row deleted inside the ranges", [](auto& g) { g.DeleteRow(3); }, {{u"E2", u"=AVG(A3:A6)"}}},
+        {"the first row deleted", [](auto& g) { g.DeleteRow(0); }, {{u"E1", u"=AVG(A2:A6)"}}},
+    };
+    // Numbers in A and B, texts in C; arithmetic, ranges and text functions
+    // in D to F and below the data.
+    const std::vector<std::pair<std::u16string, std::u16string>> sheet = {
+        {u"A1", u"10"},
+        {u"B1", u"4"},
+        {u"C1", u"alpha"},
+        {u"A2", u"3"},
+        {u"B2", u"6"},
+        {u"C2", u"Beta"},
+        {u"A3", u"2"},
+        {u"B3", u"8"},
+        {u"C3", u"gamma"},
+        {u"A4", u"7"},
+        {u"B4", u"5"},
+        {u"C4", u"12"},
+        {u"A5", u"9"},
+        {u"B5", u"1"},
+        {u"A6", u"4"},
+        {u"B6", u"2"},
+        {u"C6", u"delta"},
+        {u"A7", u"6"},
+        {u"G3", u"5"},
+        {u"D1", u"=A1+B1"},
+        {u"E1", u"=LEN(C1)"},
+        {u"F1", u"=A1*B2-A3/B4"},
+        {u"D2", u"=SUM(A1:B6)"},
+        {u"E2", u"=AVG(A3:A7)"},
+        {u"F2", u"=MAX(A1:A6)-MIN(B1:B6)"},
+        {u"D3", u"=LEFT(C3,2)&UPPER(C1)"},
+        {u"E3", u"=MID(C2,2,2)&RIGHT(C6,3)"},
+        {u"F3", u"=G3+1"},
+        {u"D4", u"=VALUE(C4)*A4"},
+        {u"E4", u"=CONCATENATE(C1,C3)"},
+        {u"F4", u"=ROUND(A5/B4)+A1^2"},
+        {u"A9", u"=SUM(A1:A7)/A2"},
+        {u"B9", u"=LEN(C1)+LEN(C2)+B3"},
+        {u"C9", u"=AVG(B1:B6)*2"},
+        {u"D9", u"=D1+D2"},
+        {u"E9", u"=MIN(A1:B3)+MAX(A4:B6)"},
+        {u"F9", u"=LOWER(C2)&C3"},
+    };
+    const auto shown = [](const TCellInfo* Cell) { return Utf16ToUtf8(VarToStr(Cell->GetFormulaValue())); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        grid->SetCols(9);
+        for (const auto& [label, text] : sheet) set(label.c_str(), text);
+        c.change(*grid);
+
+        for (const auto& [label, text] : c.texts)
+            EXPECT_EQ(Utf16ToUtf8(cellAt(label)->GetText()), Utf16ToUtf8(text));
+        // Every formula on the sheet is still a formula of the grid's.
+        int formulas = 0;
+        for (int r = 0; r < grid->GetRows(); ++r)
+            for (int col = 0; col < grid->GetCols(); ++col)
+                if (const TCellInfo* cell = grid->PeekCell(r, col); cell && IsFormulaText(cell->GetText()))
+                    ++formulas;
+        EXPECT_EQ(grid->GetFormulaCells()->GetCount(), formulas);
+
+        // The same texts in a new grid, calculated from scratch.
+        TKivGrid fresh(nullptr);
+        fresh.SetParentWindow(TopLevel(0, 0, 400, 300));
+        fresh.SetRows(grid->GetRows());
+        fresh.SetCols(grid->GetCols());
+        fresh.BeginUpdate();
+        for (int r = 0; r < grid->GetRows(); ++r)
+            for (int col = 0; col < grid->GetCols(); ++col)
+                if (const TCellInfo* cell = grid->PeekCell(r, col); cell && !cell->GetText().empty())
+                    fresh.Cells(r, col)->SetText(cell->GetText());
+        fresh.EndUpdate();
+        fresh.RefreshFormula();
+        for (int r = 0; r < grid->GetRows(); ++r)
+            for (int col = 0; col < grid->GetCols(); ++col) {
+                const TCellInfo* cell = grid->PeekCell(r, col);
+                if (!cell || !IsFormulaText(cell->GetText())) continue;
+                EXPECT_EQ(shown(cell), shown(fresh.PeekCell(r, col)))
+                    << Utf16ToUtf8(GetCellLabel(r, col)) << " " << Utf16ToUtf8(cell->GetText());
+            }
+    }
+}
+
+// The issue's own sheet: a column inserted at B moves the formulas, which
+// then read the cells they read before.
+TEST_F(FormulaTest, AColumnInsertedBeforeTheReadCellsKeepsTheValues) {
+    set(u"A1", u"10");
+    set(u"B1", u"4");
+    set(u"C1", u"alpha");
+    set(u"D1", u"=A1+B1");
+    set(u"E1", u"=LEN(C1)");
+    grid->InsertCol(1, 1);
+    EXPECT_EQ(Utf16ToUtf8(cellAt(u"E1")->GetText()), "=A1+C1");
+    EXPECT_EQ(value(u"E1"), "14");
+    EXPECT_EQ(Utf16ToUtf8(cellAt(u"F1")->GetText()), "=LEN(D1)");
+    EXPECT_EQ(value(u"F1"), "5");
+}
+
+// Inserting a column evaluates each formula once, after its references are
+// rewritten: nothing reads the moved cells through the old texts first.
+TEST_F(FormulaTest, AnInsertedColumnEvaluatesEachFormulaOnceWithItsNewText) {
+    set(u"A1", u"10");
+    set(u"B1", u"4");
+    set(u"D1", u"=A1+B1+TD(0)");
+    set(u"E1", u"=D1*2+TE(0)");
+    traceCalls();
+    grid->InsertCol(1, 1);
+    std::sort(trace.begin(), trace.end());
+    EXPECT_EQ(trace, (std::vector<std::string>{"TD", "TE"}));
+    EXPECT_EQ(value(u"E1"), "14");
+    EXPECT_EQ(value(u"F1"), "28");
 }
 
 // ---- A formula typed into the editor ----

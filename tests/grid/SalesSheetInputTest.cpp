@@ -5,8 +5,10 @@
 // click stays in the cells chosen, and Delete clears only those that show;
 // the user's totals keep covering every record through grouping, sorting
 // while grouped and ungrouping; the grand footer stays with every group
-// closed; a filter that hides the focus row moves the focus to a shown row,
-// and a focus left on a hidden cell takes no typing.
+// closed; records deleted by Ctrl+Del leave the total row out of a later
+// sort, filter or grouping; a filter that hides the focus row moves the
+// focus to a shown row of its range, and a focus left on a hidden cell takes
+// no typing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +98,7 @@ protected:
         grid->SetSortEndRow(kRecords);
         grid->SetFilterBeginRow(1);
         grid->SetFilterEndRow(kRecords);
+        amountSum = qtySum = productSum = 0;
         for (int r = 1; r <= kRecords; ++r) {
             amountSum += amountOf(r);
             qtySum += qtyOf(r);
@@ -352,6 +355,122 @@ TEST_F(SalesSheetInputTest, GrandFooterShowsWithEveryGroupClosed) {
     EXPECT_EQ(value(grand, kQtyCol), std::to_string(qtySum));
 }
 
+// ---- Records deleted by keys ----
+
+// Records deleted with Ctrl+Del take the sort and filter range with them: a
+// title click, a descending sort, a filter or a grouping then works on the
+// records that are left, and the total row below keeps summing them.
+TEST_F(SalesSheetInputTest, SortFilterAndGroupAfterDeletedRecordsLeaveTheTotalRow) {
+    struct Case {
+        const char* name;
+        std::vector<int> deleted;  // rows a Ctrl+Del takes, in turn
+        std::function<void()> act;
+        bool grouped;
+        bool filtered;  // the totals then sum the records left shown
+    };
+    const Case cases[] = {
+        {"two deletions, then a title click",
+         {5, 10},
+         [&] { click(colBand(), colTitle(kAmountCol)); },
+         false,
+         false},
+        {"one deletion, then a descending sort",
+         {7},
+         [&] {
+             click(colBand(), colTitle(kAmountCol));
+             click(colBand(), colTitle(kAmountCol));
+             EXPECT_FALSE(grid->GetSortingColASC());
+         },
+         false,
+         false},
+        {"one deletion, then a filter", {3}, [&] { customFilter(kTagCol, fcEquals, u"alpha"); }, false, true},
+        {"two deletions, then grouping",
+         {1, 2},
+         [&] { ASSERT_TRUE(grid->Group(u"0", -1, true)); },
+         true,
+         false},
+        {"the first record and then the last one, then a title click",
+         {1, kRecords - 1},
+         [&] { click(colBand(), colTitle(kQtyCol)); },
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        fillSheet();
+        MessageBoxService::Reset();
+        grid->SetOptions(grid->GetOptions().Include(kgoCanDelete));
+        long long amounts = amountSum, quantities = qtySum, products = productSum;
+        for (const int row : c.deleted) {
+            grid->ShowCell(row, 1);
+            click(gridWindow(), inside(row, 1));
+            ASSERT_EQ(grid->GetRealRow(), row);
+            const int record = std::stoi(text(row, 1));
+            amounts -= amountOf(record);
+            quantities -= qtyOf(record);
+            products -= static_cast<long long>(amountOf(record)) * qtyOf(record);
+            TestInput::KeyPress(VK_DELETE, ssCtrl);
+        }
+        const int kept = kRecords - static_cast<int>(c.deleted.size());
+        ASSERT_EQ(grid->GetRows(), kept + 2);
+        const int total = kept + 1;
+        const std::vector<std::string> sums = {std::to_string(amounts), std::to_string(quantities),
+                                               std::to_string(products)};
+        ASSERT_EQ(totals(), sums);
+        const std::string sumText = "=SUM(C2:C" + std::to_string(total) + ")";
+        ASSERT_EQ(text(total, kAmountCol), sumText);
+        const std::vector<std::string> left = records();
+
+        MessageBoxService::Reset();  // the deletions' questions
+        c.act();
+        EXPECT_TRUE(MessageBoxService::Records().empty());
+        EXPECT_EQ(grid->GetUpdateCount(), 0);
+        if (c.filtered) {
+            long long shownAmounts = 0, shownQuantities = 0, shownProducts = 0;
+            for (int r = 1; r < lastRow(); ++r) {
+                if (!rowShown(r)) continue;
+                EXPECT_EQ(text(r, kTagCol), "alpha") << r;
+                const long long amount = std::stoll(text(r, kAmountCol)), qty = std::stoll(text(r, kQtyCol));
+                shownAmounts += amount;
+                shownQuantities += qty;
+                shownProducts += amount * qty;
+            }
+            EXPECT_EQ(totals(),
+                      (std::vector<std::string>{std::to_string(shownAmounts), std::to_string(shownQuantities),
+                                                std::to_string(shownProducts)}));
+        } else {
+            EXPECT_EQ(totals(), sums);
+        }
+        EXPECT_EQ(rowType(lastRow()), 0);
+        EXPECT_TRUE(rowShown(lastRow()));
+        EXPECT_EQ(text(0, kAmountCol), "金额");
+        EXPECT_EQ(records(), left);
+        if (!c.grouped) {
+            EXPECT_EQ(lastRow(), total);
+            EXPECT_EQ(text(total, kAmountCol), sumText);
+        } else {
+            EXPECT_EQ(rowType(lastRow() - 1), 3);  // the grand footer closes the records
+        }
+        // Every record's product reads its own row; the first that does not is named.
+        for (int r = 1; r < lastRow(); ++r) {
+            if (rowType(r) != 0) continue;
+            const std::string own = "=C" + std::to_string(r + 1) + "*D" + std::to_string(r + 1);
+            if (text(r, kProductCol) != own) {
+                ADD_FAILURE() << "row " << r << " reads " << text(r, kProductCol);
+                break;
+            }
+            if (c.filtered && !rowShown(r)) continue;  // a hidden row's cells read as 0
+            const std::string product =
+                std::to_string(std::stoll(text(r, kAmountCol)) * std::stoll(text(r, kQtyCol)));
+            if (value(r, kProductCol) != product) {
+                ADD_FAILURE() << "row " << r << " shows " << value(r, kProductCol) << ", not " << product;
+                break;
+            }
+        }
+    }
+}
+
 // ---- A filter hiding the focus ----
 
 // Typing after a filter hid the focus row lands in a shown cell, or, with
@@ -368,6 +487,9 @@ TEST_F(SalesSheetInputTest, FilterHidingTheFocusRowKeepsTypingOutOfHiddenCells) 
     const Case cases[] = {
         {"alpha rows remain below", u"alpha", false, 3, true},
         {"no row remains", u"gamma", true, 1, false},
+        // The title and total rows lie outside the filter's range: the focus
+        // stays on its hidden record rather than land on either.
+        {"no record remains", u"gamma", false, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,10 +511,10 @@ TEST_F(SalesSheetInputTest, FilterHidingTheFocusRowKeepsTypingOutOfHiddenCells) 
         EXPECT_EQ(rowShown(c.focusRow), c.shown);
 
         TestInput::TypeText(u"5");
+        if (!c.shown) TestInput::KeyPress(VK_DELETE);  // nor is a hidden focus cell cleared
         TestInput::KeyPress(VK_RETURN);
         std::vector<std::string> expected = before;
         if (c.shown) expected[static_cast<std::size_t>(c.focusRow * grid->GetCols() + kAmountCol)] = "5";
-        if (!c.shown) TestInput::KeyPress(VK_DELETE);  // nor is a hidden focus cell cleared
         EXPECT_EQ(sheet(), expected);
     }
 }
