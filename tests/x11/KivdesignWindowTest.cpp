@@ -1,0 +1,101 @@
+// kivdesign FILE in a real window under a private Xvfb, on a FILE that
+// cannot be written: OK tells why in a box and the designer comes back,
+// the program still running; a folder given as FILE is refused before any
+// window opens, with a failing exit status.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "tests/platform/core/TempDir.h"
+
+// X headers after the platform's: their macros must not reach it.
+#include <X11/keysym.h>
+
+#include "ExampleWindow.h"
+
+#ifdef KIV_KIVDESIGN
+namespace kiv {
+namespace {
+
+const char* const kDesignerTitle = "表格设计器";
+const char* const kBoxTitle = "提示";
+
+class KivdesignWindow : public testx11::ExampleWindowTest {
+protected:
+    // A key pressed while Alt is held.
+    void altSym(KeySym sym) {
+        const KeyCode alt = XKeysymToKeycode(dpy(), XK_Alt_L);
+        XTestFakeKeyEvent(dpy(), alt, True, 0);
+        press(XKeysymToKeycode(dpy(), sym));
+        XTestFakeKeyEvent(dpy(), alt, False, 0);
+        XFlush(dpy());
+    }
+    // The designer window and the grid holding the keys (its login done).
+    void waitForDesigner(const char* What) {
+        ASSERT_TRUE(testx11::Eventually([&] {
+            return (FWin = FX.FindWindow(kDesignerTitle)) != 0 && FX.FindWindow("属性编辑器") != 0;
+        })) << What;
+    }
+};
+
+TEST_F(KivdesignWindow, AFileThatCannotBeWrittenIsToldAndTheDesignerComesBack) {
+    test::TempDir dir;
+    { std::ofstream(dir.NativeFile("blocked")) << "a file, not a folder"; }
+    FPid = FX.Spawn({KIV_KIVDESIGN, dir.NativeFile("blocked/new.kld")});
+    ASSERT_GT(FPid, 0);
+    waitForDesigner("the designer did not come up");
+
+    // A1 typed into, then File > Apply (the green OK).
+    pressSym(XK_a);
+    pressSym(XK_Return);
+    altSym(XK_f);
+    pressSym(XK_a);
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kBoxTitle) != 0; }))
+        << "no box told that the file cannot be written";
+    int status = 0;
+    ASSERT_FALSE(FX.WaitExit(FPid, std::chrono::milliseconds(300), status))
+        << "the program ended with the work";
+
+    // Enter closes the box; the designer is there again.
+    pressSym(XK_Return);
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kBoxTitle) == 0; })) << "the box stayed";
+    waitForDesigner("the designer did not come back");
+
+    // Closed without a change, it ends the program normally, without a file.
+    requestClose();
+    bool ended = false;
+    for (int i = 0; i < 80 && !ended; ++i) {
+        ended = FX.WaitExit(FPid, std::chrono::milliseconds(100), status);
+        if (!ended && FX.FindWindow(kBoxTitle) != 0) pressSym(XK_Escape);
+    }
+    ASSERT_TRUE(ended) << "the designer did not close";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(KivdesignWindow, AFolderGivenAsTheFileIsRefusedBeforeAnyWindow) {
+    test::TempDir dir;
+    const std::string folder = dir.NativeFile("dir.kld");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    FPid = FX.Spawn({KIV_KIVDESIGN, folder});
+    ASSERT_GT(FPid, 0);
+    int status = 0;
+    bool ended = false;
+    bool windowSeen = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        windowSeen = windowSeen || FX.FindWindow(kDesignerTitle) != 0;
+        ended = FX.WaitExit(FPid, std::chrono::milliseconds(100), status);
+    }
+    ASSERT_TRUE(ended) << "kivdesign went on with a folder";
+    EXPECT_FALSE(windowSeen);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace kiv
+#endif
