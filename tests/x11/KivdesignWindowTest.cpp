@@ -19,10 +19,11 @@
 
 #ifdef KIV_KIVDESIGN
 namespace kiv {
-namespace {
+// Named apart from the other window tests compiled in the same batch.
+namespace kivdesignwindowtest {
 
-const char* const kDesignerTitle = "表格设计器";
-const char* const kBoxTitle = "提示";
+const char* const kKivdesignTitle = "表格设计器";
+const char* const kKivdesignBoxTitle = "提示";
 
 class KivdesignWindow : public testx11::ExampleWindowTest {
 protected:
@@ -37,7 +38,7 @@ protected:
     // The designer window and the grid holding the keys (its login done).
     void waitForDesigner(const char* What) {
         ASSERT_TRUE(testx11::Eventually([&] {
-            return (FWin = FX.FindWindow(kDesignerTitle)) != 0 && FX.FindWindow("属性编辑器") != 0;
+            return (FWin = FX.FindWindow(kKivdesignTitle)) != 0 && FX.FindWindow("属性编辑器") != 0;
         })) << What;
     }
 };
@@ -54,7 +55,7 @@ TEST_F(KivdesignWindow, AFileThatCannotBeWrittenIsToldAndTheDesignerComesBack) {
     pressSym(XK_Return);
     altSym(XK_f);
     pressSym(XK_a);
-    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kBoxTitle) != 0; }))
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kKivdesignBoxTitle) != 0; }))
         << "no box told that the file cannot be written";
     int status = 0;
     ASSERT_FALSE(FX.WaitExit(FPid, std::chrono::milliseconds(300), status))
@@ -62,7 +63,7 @@ TEST_F(KivdesignWindow, AFileThatCannotBeWrittenIsToldAndTheDesignerComesBack) {
 
     // Enter closes the box; the designer is there again.
     pressSym(XK_Return);
-    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kBoxTitle) == 0; })) << "the box stayed";
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kKivdesignBoxTitle) == 0; })) << "the box stayed";
     waitForDesigner("the designer did not come back");
 
     // Closed without a change, it ends the program normally, without a file.
@@ -70,7 +71,7 @@ TEST_F(KivdesignWindow, AFileThatCannotBeWrittenIsToldAndTheDesignerComesBack) {
     bool ended = false;
     for (int i = 0; i < 80 && !ended; ++i) {
         ended = FX.WaitExit(FPid, std::chrono::milliseconds(100), status);
-        if (!ended && FX.FindWindow(kBoxTitle) != 0) pressSym(XK_Escape);
+        if (!ended && FX.FindWindow(kKivdesignBoxTitle) != 0) pressSym(XK_Escape);
     }
     ASSERT_TRUE(ended) << "the designer did not close";
     ASSERT_TRUE(WIFEXITED(status));
@@ -87,7 +88,7 @@ TEST_F(KivdesignWindow, AFolderGivenAsTheFileIsRefusedBeforeAnyWindow) {
     bool ended = false;
     bool windowSeen = false;
     for (int i = 0; i < 100 && !ended; ++i) {
-        windowSeen = windowSeen || FX.FindWindow(kDesignerTitle) != 0;
+        windowSeen = windowSeen || FX.FindWindow(kKivdesignTitle) != 0;
         ended = FX.WaitExit(FPid, std::chrono::milliseconds(100), status);
     }
     ASSERT_TRUE(ended) << "kivdesign went on with a folder";
@@ -96,6 +97,6 @@ TEST_F(KivdesignWindow, AFolderGivenAsTheFileIsRefusedBeforeAnyWindow) {
     EXPECT_NE(WEXITSTATUS(status), 0);
 }
 
-}  // namespace
+}  // namespace kivdesignwindowtest
 }  // namespace kiv
 #endif
