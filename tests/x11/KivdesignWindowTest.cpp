@@ -1,12 +1,15 @@
 // kivdesign FILE in a real window under a private Xvfb, on a FILE that
 // cannot be written: OK tells why in a box and the designer comes back,
 // the program still running; a folder given as FILE is refused before any
-// window opens, with a failing exit status.
+// window opens, with a failing exit status; an import of a file that is
+// no workbook, chosen by keys in the open dialog, is told in a box.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -63,7 +66,8 @@ TEST_F(KivdesignWindow, AFileThatCannotBeWrittenIsToldAndTheDesignerComesBack) {
 
     // Enter closes the box; the designer is there again.
     pressSym(XK_Return);
-    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kKivdesignBoxTitle) == 0; })) << "the box stayed";
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kKivdesignBoxTitle) == 0; }))
+        << "the box stayed";
     waitForDesigner("the designer did not come back");
 
     // Closed without a change, it ends the program normally, without a file.
@@ -74,6 +78,42 @@ TEST_F(KivdesignWindow, AFileThatCannotBeWrittenIsToldAndTheDesignerComesBack) {
         if (!ended && FX.FindWindow(kKivdesignBoxTitle) != 0) pressSym(XK_Escape);
     }
     ASSERT_TRUE(ended) << "the designer did not close";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// File > Import of a file that is not a workbook, chosen in the shown open
+// dialog by keys: the designer's box tells that it could not be imported.
+TEST_F(KivdesignWindow, AnImportOfAFileThatIsNoWorkbookIsTold) {
+    // A folder name of lower-case letters and digits, typed key by key.
+    const std::string folder = "/tmp/kivimport" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string book = folder + "/noise.xlsx";
+    {
+        std::ofstream out(book, std::ios::binary);
+        for (int i = 0; i < 5000; ++i) out.put(static_cast<char>((i * 7919 + 13) & 0xFF));
+    }
+    FPid = FX.Spawn({KIV_KIVDESIGN, folder + "/design.kld"});
+    ASSERT_GT(FPid, 0);
+    waitForDesigner("the designer did not come up");
+    ctrlSym(XK_i);
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow("从Excel导入") != 0; }))
+        << "the import dialog did not open";
+    for (char ch : book) {
+        const KeySym sym = ch == '/' ? XK_slash : ch == '.' ? XK_period : static_cast<KeySym>(ch);
+        pressSym(sym);
+    }
+    pressSym(XK_Return);
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kKivdesignBoxTitle) != 0; }))
+        << "the failed import was not told";
+    pressSym(XK_Return);
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kKivdesignBoxTitle) == 0; }))
+        << "the box stayed";
+    requestClose();
+    int status = 0;
+    ASSERT_TRUE(FX.WaitExit(FPid, std::chrono::seconds(8), status)) << "the designer did not close";
+    std::remove(book.c_str());
+    rmdir(folder.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
