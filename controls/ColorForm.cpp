@@ -10,23 +10,23 @@
 
 namespace kiv {
 
-namespace {
-
-// A square picture of the given side filled with one colour, framed in grey
-// (the centre pixel, which the click reads, is the colour).
-std::unique_ptr<TBitmap> swatch(int width, int height, TColor colour) {
+std::unique_ptr<TBitmap> ColorSwatchGlyph(int Width, int Height, TColor Colour) {
     auto b = std::make_unique<TBitmap>();
     b->SetPixelFormat(pf24bit);
-    b->SetSize(width, height);
+    b->SetSize(Width, Height);
     TCanvas& c = *b->Canvas();
+    // A speed button takes a glyph's bottom-left pixel for its transparent
+    // colour.  The outer ring in the face colour takes that part, so no
+    // swatch colour (grey like the frame, say) is ever drawn through; the
+    // ring looks the same either way.
+    c.GetBrush()->SetColor(ColorToRGB(clBtnFace));
+    c.FillRect(Rect(0, 0, Width, Height));
     c.GetBrush()->SetColor(clGray);
-    c.FillRect(Rect(0, 0, width, height));
-    c.GetBrush()->SetColor(colour);
-    c.FillRect(Rect(1, 1, width - 1, height - 1));
+    c.FillRect(Rect(1, 1, Width - 1, Height - 1));
+    c.GetBrush()->SetColor(Colour);
+    c.FillRect(Rect(2, 2, Width - 2, Height - 2));
     return b;
 }
-
-}  // namespace
 
 TfrmColor::TfrmColor(TComponent* AOwner) : TForm(AOwner) {
     SetBorderStyle(bsNoneForm);
@@ -55,10 +55,14 @@ TfrmColor::TfrmColor(TComponent* AOwner) : TForm(AOwner) {
     {
         // A 2-pixel border stays around the default colour that the button
         // paints into the picture when the palette opens.
-        auto picture = swatch(139, 18, clWhite);
-        picture->Canvas()->GetBrush()->SetColor(clBtnFace);
-        picture->Canvas()->FrameRect(Rect(1, 1, 138, 17));
-        btnDefault->SetGlyph(picture.get());
+        TBitmap picture;
+        picture.SetPixelFormat(pf24bit);
+        picture.SetSize(139, 18);
+        picture.Canvas()->GetBrush()->SetColor(clGray);
+        picture.Canvas()->FillRect(Rect(0, 0, 139, 18));
+        picture.Canvas()->GetBrush()->SetColor(clBtnFace);
+        picture.Canvas()->FillRect(Rect(1, 1, 138, 17));
+        btnDefault->SetGlyph(&picture);
     }
     btnDefault->OnClick = click;
 
@@ -67,7 +71,7 @@ TfrmColor::TfrmColor(TComponent* AOwner) : TForm(AOwner) {
         b->SetParent(Panel1);
         b->SetBounds(8 + (i % 8) * 18, 36 + (i / 8) * 18, 18, 18);
         b->SetFlat(true);
-        b->SetGlyph(swatch(14, 14, kColorPalette[static_cast<size_t>(i)]).get());
+        b->SetGlyph(ColorSwatchGlyph(16, 16, kColorPalette[static_cast<size_t>(i)]).get());
         b->OnClick = click;
         SpeedButtons[static_cast<size_t>(i)] = b;
     }

@@ -5,12 +5,20 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/windows/Forms.h"
 
 namespace kiv {
+
+// The glyph of a colour square, for the palette and the format dialog's
+// pattern page alike: Colour inside a grey frame inside a ring of the face
+// colour, which is the glyph's transparent part, so that every colour shows,
+// grey included.  The centre pixel is the colour.
+std::unique_ptr<TBitmap> ColorSwatchGlyph(int Width, int Height, TColor Colour);
 
 class TfrmColor : public TForm {
 public:

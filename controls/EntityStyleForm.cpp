@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "controls/ColorForm.h"
 #include "controls/KivDialogs.h"
 #include "controls/KivResources.h"
 #include "controls/KivSmallDialogs.h"
@@ -92,18 +93,7 @@ TSpeedButton* esSwatchButton(TForm* Form, TWinControl* Parent, const WideString&
     b->SetBounds(X, Y, W, 18);
     b->SetFlat(true);
     b->SetGroupIndex(1);
-    // The glyph's bottom-left pixel is its transparent colour.  An outer ring
-    // in the face colour takes that part, so no swatch colour (grey like
-    // the frame, say) is ever drawn through; the ring looks the same either way.
-    TBitmap glyph;
-    glyph.SetSize(GlyphWidth, 14);
-    TCanvas* c = glyph.Canvas();
-    c->GetBrush()->SetColor(ColorToRGB(clBtnFace));
-    c->FillRect(TRect{0, 0, GlyphWidth, 14});
-    c->GetBrush()->SetColor(Color);
-    c->GetPen()->SetColor(clGray);
-    c->Rectangle(1, 1, GlyphWidth - 1, 13);
-    b->SetGlyph(&glyph);
+    b->SetGlyph(ColorSwatchGlyph(GlyphWidth, 14, Color).get());
     return b;
 }
 

@@ -188,9 +188,12 @@ bool TPictureEditor::Execute() {
     FDialog->GetPic()->Assign(FPicture.get());
     // Every registered picture format is offered.
     const TGraphicFileFormats formats = GraphicFileFormats(nullptr);
+    // The open dialog takes only a file that is there; the save dialog takes
+    // a new name too.
+    FDialog->OpenDialog->SetOptions({ofHideReadOnly, ofShowHelp, ofFileMustExist});
+    FDialog->SaveDialog->SetOptions({ofHideReadOnly, ofShowHelp});
     for (TKivOpenDialog* d : {static_cast<TKivOpenDialog*>(FDialog->OpenDialog),
                               static_cast<TKivOpenDialog*>(FDialog->SaveDialog)}) {
-        d->SetOptions({ofHideReadOnly, ofShowHelp, ofFileMustExist});
         d->SetDefaultExt(formats.DefaultExt);
         d->SetFilter(formats.Filter);
     }

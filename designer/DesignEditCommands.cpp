@@ -16,12 +16,14 @@
 //   View              page lines (CMPageLine), the inspector window
 //   Context menu      InitPopupMenu, a copy of the Edit menu
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "controls/EntityStyleForm.h"
 #include "controls/InspForm.h"
 #include "controls/Inspector.h"
 #include "controls/KivSmallDialogs.h"
+#include "designer/DesignScopes.h"
 #include "designer/KivDesign.h"
 #include "model/CellInfo.h"
 #include "model/Messages.h"
@@ -49,6 +51,17 @@ void TfrmDesign::gridSizeRefresh() {
 
 void TfrmDesign::cellRefresh() {
     KivGrid1AfterSelectCell(KivGrid1, KivGrid1->GetRealRow(), KivGrid1->GetRealCol());
+}
+
+void TfrmDesign::changeStrips(const std::function<void()>& Change) {
+    {
+        // Each new cell takes its neighbour's format and tells of it; the
+        // pages would be written again for every one of them.
+        TDesignFlag quiet(FCellModifying);
+        Change();
+    }
+    gridSizeRefresh();
+    cellRefresh();
 }
 
 bool TfrmDesign::askInsertCount(int CaptionId, int LabelId, int& Count) {
@@ -98,8 +111,7 @@ void TfrmDesign::menUnMergeClick(TObject*) {
 
 void TfrmDesign::btnInsertRowClick(TObject*) {
     if (KivGrid1->GetRealRow() < 0) return;
-    KivGrid1->InsertRow(KivGrid1->GetRealRow(), 1, true);
-    gridSizeRefresh();
+    changeStrips([this] { KivGrid1->InsertRow(KivGrid1->GetRealRow(), 1, true); });
     SetModifiedTrue();
 }
 
@@ -107,14 +119,12 @@ void TfrmDesign::menInsertRowsClick(TObject*) {
     int count = 1;
     if (!askInsertCount(SInsertCountDlgCaption1, SInsertCountDlgLabelCaption1, count)) return;
     if (KivGrid1->GetRealRow() < 0) return;
-    KivGrid1->InsertRow(KivGrid1->GetRealRow(), count, true);
-    gridSizeRefresh();
+    changeStrips([&] { KivGrid1->InsertRow(KivGrid1->GetRealRow(), count, true); });
     SetModifiedTrue();
 }
 
 void TfrmDesign::btnAppendRowClick(TObject*) {
-    KivGrid1->AppendRow(1, true);
-    gridSizeRefresh();
+    changeStrips([this] { KivGrid1->AppendRow(1, true); });
     FModified = true;
 }
 
@@ -123,15 +133,13 @@ void TfrmDesign::btnAppendRowClick(TObject*) {
 void TfrmDesign::menAddRowsClick(TObject*) {
     int count = 1;
     if (!askInsertCount(SInsertCountDlgCaption2, SInsertCountDlgLabelCaption1, count)) return;
-    KivGrid1->AppendRow(count, true);
-    gridSizeRefresh();
+    changeStrips([&] { KivGrid1->AppendRow(count, true); });
     FModified = true;
 }
 
 void TfrmDesign::btnInsertColClick(TObject*) {
     if (KivGrid1->GetRealCol() < 0) return;
-    KivGrid1->InsertCol(KivGrid1->GetRealCol(), 1);
-    gridSizeRefresh();
+    changeStrips([this] { KivGrid1->InsertCol(KivGrid1->GetRealCol(), 1); });
     SetModifiedTrue();
 }
 
@@ -139,22 +147,19 @@ void TfrmDesign::menInsertColsClick(TObject*) {
     int count = 1;
     if (!askInsertCount(SInsertCountDlgCaption3, SInsertCountDlgLabelCaption2, count)) return;
     if (KivGrid1->GetRealCol() < 0) return;
-    KivGrid1->InsertCol(KivGrid1->GetRealCol(), count);
-    gridSizeRefresh();
+    changeStrips([&] { KivGrid1->InsertCol(KivGrid1->GetRealCol(), count); });
     SetModifiedTrue();
 }
 
 void TfrmDesign::btnAppendColClick(TObject*) {
-    KivGrid1->AppendCol(1, true);
-    gridSizeRefresh();
+    changeStrips([this] { KivGrid1->AppendCol(1, true); });
     FModified = true;
 }
 
 void TfrmDesign::menAddColsClick(TObject*) {
     int count = 1;
     if (!askInsertCount(SInsertCountDlgCaption4, SInsertCountDlgLabelCaption2, count)) return;
-    KivGrid1->AppendCol(count, true);
-    gridSizeRefresh();
+    changeStrips([&] { KivGrid1->AppendCol(count, true); });
     FModified = true;
 }
 

@@ -210,15 +210,21 @@ void TfrmDesign::btnImportClick(TObject*) {
     if (FImportDialog->Execute()) {
         // The in-place editor's text belongs to the grid being replaced.
         if (KivGrid1->GetEditorMode()) KivGrid1->HideEditor();
+        const WideString name = FImportDialog->GetFileName();
         bool imported = false;
         {
             designfile::TProgressShown shown(ProgressBar);
-            imported = KivGrid1->ImportFromExcel(FImportDialog->GetFileName(), 0, 0, -1, -1, 0, ProgressBar);
+            imported = KivGrid1->ImportFromExcel(name, 0, 0, -1, -1, 0, ProgressBar);
         }
         if (imported) {
             UpdateGridProperty();
             UpdateReportProperty();
             FModified = true;
+        } else {
+            // The import itself is silent; after the person chose a file,
+            // a grid left as it was must not pass for success.
+            MessageBox(Format(LoadResString(SCannotImportFile), {name}), LoadResString(SErrorCaption),
+                       MB_ICONINFORMATION);
         }
     }
     refocus();

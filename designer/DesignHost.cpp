@@ -1,12 +1,18 @@
 // The design host of a grid file (see DesignHost.h).
 #include "designer/DesignHost.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "designer/KivDesignReg.h"
 #include "grid/KivGrid.h"
+#include "model/Messages.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
+#include "platform/core/Strings.h"
 #include "platform/design/DesignIntf.h"
+#include "platform/windows/Dialogs.h"
 #include "platform/windows/Forms.h"
 #include "printing/KivPrint.h"
 
@@ -19,6 +25,7 @@ class THostDesigner : public IDesigner {
 public:
     void Modified() override { FModified = true; }
     bool GetModified() const { return FModified; }
+    void Reset() { FModified = false; }
 
 private:
     bool FModified = false;
@@ -27,6 +34,10 @@ private:
 }  // namespace
 
 bool DesignGridFile(const WideString& FileName) {
+    // A directory would pass for a missing file and only fail at the save,
+    // after the work is done: it is refused before anything opens.
+    if (DirectoryExists(FileName))
+        throw EFOpenError(u"Cannot open file \"" + FileName + u"\". " + Utf8ToUtf16(std::strerror(EISDIR)));
     auto host = std::make_unique<TForm>(nullptr);
     auto* grid = new TKivGrid(host.get());  // owned by the host form
     grid->SetName(u"KivGrid1");
@@ -39,10 +50,22 @@ bool DesignGridFile(const WideString& FileName) {
     print->SetKivGrid(grid);
     if (FileExists(FileName)) grid->LoadFromFile(FileName);
     THostDesigner designer;
-    GetComponentEditor(grid, &designer)->ExecuteVerb(0);
-    if (!designer.GetModified()) return false;
-    grid->SaveToFile(FileName, true);
-    return true;
+    const std::unique_ptr<TComponentEditor> editor = GetComponentEditor(grid, &designer);
+    for (;;) {
+        designer.Reset();
+        editor->ExecuteVerb(0);
+        if (!designer.GetModified()) return false;
+        try {
+            grid->SaveToFile(FileName, true);
+            return true;
+        } catch (const Exception& e) {
+            // The host grid still holds the work (a failed save leaves the
+            // file as it was, and the grid untouched): the person reads why,
+            // and the designer opens again on it, to be saved again or
+            // elsewhere.
+            MessageBox(nullptr, e.Message(), LoadResString(SErrorCaption), MB_ICONSTOP);
+        }
+    }
 }
 
 }  // namespace kiv

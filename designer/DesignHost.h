@@ -11,7 +11,11 @@ namespace kiv {
 // Loads FileName (a new grid when it does not exist), opens the grid
 // designer on it through the grid's component editor and, when the designer
 // ends with OK, saves the grid with its print settings to FileName.  True
-// when the file was saved.  Errors of loading and saving propagate.
+// when the file was saved.  A FileName that is a directory raises
+// EFOpenError before any window opens; errors of loading propagate.  A save
+// that fails is told in a message box with its reason, and the designer
+// opens again on the work, until a save succeeds or the designer ends
+// without OK.
 bool DesignGridFile(const WideString& FileName);
 
 }  // namespace kiv

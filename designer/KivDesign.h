@@ -335,6 +335,9 @@ private:
     void gridSizeRefresh();
     // The Cell and Column pages follow the focus cell.
     void cellRefresh();
+    // Runs a command that adds rows or columns with their formats, then
+    // refreshes the pages once, whatever the grid told meanwhile.
+    void changeStrips(const std::function<void()>& Change);
     // Shows the count dialog; false unless it closed with OK.  Count is the
     // number typed, 1 when the text is no number.
     bool askInsertCount(int CaptionId, int LabelId, int& Count);

@@ -8,7 +8,8 @@ namespace kiv {
 
 namespace {
 
-constexpr std::array<TMessageEntry, 283> kMessages = {{
+constexpr std::array<TMessageEntry, 284> kMessages = {{
+    {SCannotImportFile, "SCannotImportFile", u"无法导入文件 “%s”"},
     {SProtectTabSheet, "SProtectTabSheet", u"保护"},
     {SLockCell, "SLockCell", u"锁定单元格"},
     {SReadOnlyCell, "SReadOnlyCell", u"只读"},

@@ -2,7 +2,8 @@
 // a form (captions, labels, menu and button texts, hints, dialog captions and
 // messages), one compiled-in table keyed by identifier and by name.  The
 // identifiers run from 65248 to 65535; 65259 to 65263 belong to the GIF
-// picture unit and are not entries here.  An entry whose text is not known
+// picture unit and are not entries here.  Messages the system adds of its
+// own take identifiers below 65248, counting down.  An entry whose text is not known
 // yet reads as the empty text.
 #pragma once
 
@@ -14,6 +15,7 @@
 namespace kiv {
 
 enum TMessageId : int {
+    SCannotImportFile = 65247,
     SProtectTabSheet = 65248,
     SLockCell = 65249,
     SReadOnlyCell = 65250,

@@ -3,7 +3,10 @@
 //   kivdesign FILE.kld     opens the grid designer on FILE (a new grid when
 //                          FILE does not exist) through the grid's component
 //                          editor, and saves FILE when the editor reports a
-//                          change; needs an X display
+//                          change; needs an X display.  A save that fails
+//                          is told in a box and the designer comes back
+//                          with the work; a FILE that is a folder is
+//                          refused at once (exit status 1)
 #include <cstdio>
 #include <string>
 

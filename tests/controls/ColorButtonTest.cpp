@@ -8,6 +8,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ColorTables.h"
 #include "platform/windows/Forms.h"
+#include "platform/windows/Paint.h"
 #include "platform/windows/TestInput.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
@@ -118,6 +119,29 @@ TEST_F(ColorButtonTest, PaletteSwatchesSendTheirColours) {
         EXPECT_FALSE(palette->GetVisible());
         EXPECT_EQ(Button->GetState(), TBtnState::bsNormal);
     }
+}
+
+// Every square of the palette shows its colour where it is clicked, the
+// grey one (the colour of the squares' frames) included.
+TEST_F(ColorButtonTest, EverySquareOfThePaletteShowsItsColour) {
+    TestInput::Click(Wnd(), TPoint{30, 5});  // the drop-down part
+    ASSERT_TRUE(Button->GetDroppedDown());
+    TfrmColor* palette = Button->GetColorForm();
+    TestInput::Pump();
+    for (std::size_t i = 0; i < palette->SpeedButtons.size(); ++i) {
+        TSpeedButton* swatch = palette->SpeedButtons[i];
+        const TColor colour = kColorPalette[i];
+        const TPoint centre =
+            swatch->GetParent()->ClientToScreen(TPoint{swatch->GetLeft() + 9, swatch->GetTop() + 9});
+        TRect window;
+        GetWindowRect(palette->GetHandle(), window);
+        const std::uint32_t shown =
+            RenderedPixel(palette->GetHandle(), centre.X - window.Left, centre.Y - window.Top);
+        const std::uint32_t expected = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+        EXPECT_EQ(shown, expected) << "square " << i << " (row " << i / 8 + 1 << ", column " << i % 8 + 1
+                                   << ")";
+    }
+    TestInput::KeyPress(VK_ESCAPE);
 }
 
 TEST_F(ColorButtonTest, DefaultButtonSendsTheDefaultColoursRgb) {

@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "controls/KivPictureEditor.h"
+#include "platform/controls/ColorDialogForm.h"
+#include "platform/controls/FileDialogForm.h"
 #include "platform/controls/LayoutCheck.h"
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
@@ -220,6 +222,45 @@ TEST_F(KivPictureEditorTest, SavingInThePicturesFormat) {
     back.LoadFromFile(target);
     EXPECT_EQ(back.GetWidth(), 12);
     EXPECT_EQ(back.GetHeight(), 7);
+}
+
+// The save dialog as a person sees it takes a new name: typed into the
+// shown form and confirmed with Enter, the picture is written there.  The
+// open dialog still wants a file that is there.
+TEST_F(KivPictureEditorTest, SaveTakesANewNameTypedIntoTheShownDialog) {
+    InstallCommonDialogForms();
+    TPictureEditor editor(nullptr);
+    TPicture picture;
+    picture.TakeGraphic(redBitmap(12, 7));
+    editor.SetPicture(&picture);
+    const WideString target = dir.File("from-editor.bmp");
+    TPictureEditorDlg& dialog = *editor.GetDialog();
+    bool typed = false;
+    dialog.SaveDialog->OnShow = [&](TObject*) {
+        auto* form = dynamic_cast<TFileDialogForm*>(TWinControl::FindControl(dialog.SaveDialog->GetHandle()));
+        ASSERT_TRUE(form);
+        form->WindowProc = [form, &typed, &target](TMessage& m) {
+            if (m.Msg == WM_USER + 8) {
+                typed = true;
+                form->edtFileName->SetFocus();
+                TestInput::TypeText(target);
+                TestInput::KeyPress(VK_RETURN);
+                if (form->GetModalResult() == mrNone) form->SetModalResult(mrCancel);
+                return;
+            }
+            form->WndProc(m);
+        };
+        PostMessage(form->GetHandle(), WM_USER + 8, 0, 0);
+    };
+    run(editor, [&](TPictureEditorDlg& d) { TestInput::Click(d.Save->GetHandle(), TPoint{10, 10}); });
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(MessageBoxService::Records().empty())
+        << Utf16ToUtf8(MessageBoxService::Records().front().Text);
+    ASSERT_TRUE(FileExists(target)) << "the new name was refused";
+    TPicture back;
+    back.LoadFromFile(target);
+    EXPECT_EQ(back.GetWidth(), 12);
+    EXPECT_TRUE(dialog.OpenDialog->GetOptions().Contains(ofFileMustExist));
 }
 
 // Clearing then OK empties the picture; clearing then Cancel keeps it; each

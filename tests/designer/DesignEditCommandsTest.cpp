@@ -3,6 +3,7 @@
 // inspector window and the context menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/ToolBar.h"
 #include "platform/core/Clipboard.h"
+#include "platform/core/SysUtils.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/TestInput.h"
 #include "tests/designer/DesignTestUtil.h"
@@ -462,6 +464,62 @@ TEST_F(DesignEditCommandsTest, ManyRowsAndColumnsTakeTheCountFromTheDialog) {
         EXPECT_EQ(grid->GetRows(), c.rows);
         EXPECT_EQ(grid->GetCols(), c.cols);
         expectMarks(c.marks);
+    }
+}
+
+// Rows and columns added from the count dialog take the formats of the
+// strip beside them, empty of text, and the pages show the focus cell once
+// the command is done (the focus moves with its cell).
+TEST_F(DesignEditCommandsTest, ManyRowsAndColumnsCarryTheirFormatsAndThePagesShowTheFocus) {
+    struct Case {
+        const char* name;
+        Command command;
+        int focusRow, focusCol;  // where the focus cell ends
+        int newRow, newCol;      // a new cell, copied from the first cell
+    };
+    constexpr int kCount = 5;
+    const Case cases[] = {
+        {"insert rows", &TfrmDesign::menInsertRowsClick, kCount, 0, 0, 0},
+        {"insert columns", &TfrmDesign::menInsertColsClick, 0, kCount, 0, 0},
+    };
+    TInspector* page = design->FInspectorForm->CellInspector;
+    const auto pageValues = [&] {
+        std::vector<WideString> values;
+        for (int i = 0; i < page->GetCount(); ++i) values.push_back(page->GetItemValue(i));
+        return values;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        TCellInfo* first = grid->Cells(0, 0);
+        first->SetText(u"first");
+        first->GetFont()->SetStyle(fsBold);
+        first->SetBackColor(clYellow);
+        first->SetAlignment(taRightJustify);
+        grid->SetFocusCell(0, 0);
+        whenShown<TdlgInsertCount>([&](TdlgInsertCount& dialog) {
+            dialog.edtCount->SetText(IntToStr(kCount));
+            dialog.Button1->Click();
+        });
+        (design.get()->*c.command)(nullptr);
+        Application->OnIdle = nullptr;
+        for (int k = 0; k < kCount; ++k) {
+            TCellInfo* cell =
+                grid->PeekCell(c.newRow + (c.focusRow ? k : 0), c.newCol + (c.focusCol ? k : 0));
+            ASSERT_NE(cell, nullptr) << k;
+            EXPECT_EQ(cell->GetText(), u"") << k;
+            EXPECT_EQ(cell->GetFont()->GetStyle(), fsBold) << k;
+            EXPECT_EQ(cell->GetBackColor(), clYellow) << k;
+            EXPECT_EQ(cell->GetAlignment(), taRightJustify) << k;
+        }
+        EXPECT_EQ(grid->GetRealRow(), c.focusRow);
+        EXPECT_EQ(grid->GetRealCol(), c.focusCol);
+        EXPECT_EQ(cellText(*grid, c.focusRow, c.focusCol), "first");
+        // The pages as a fresh look at the focus cell writes them.
+        const std::vector<WideString> shown = pageValues();
+        design->KivGrid1AfterSelectCell(grid, c.focusRow, c.focusCol);
+        EXPECT_EQ(shown, pageValues());
+        EXPECT_TRUE(std::find(shown.begin(), shown.end(), u"first") != shown.end());
     }
 }
 

@@ -429,18 +429,31 @@ TEST_F(DesignFileCommandsTest, ImportTakesAWorkbookAndHidesTheBarOnEveryWayOut) 
         ASSERT_TRUE(source.ExportToExcel(dir.File("book.xlsx"), nullptr));
     }
     writeBytes(dir.File("legacy.xls"), "not a workbook");
+    // Files that are not workbooks though they are named as one.
+    writeBytes(dir.File("picture.xlsx"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    writeBytes(dir.File("empty.xlsx"), "");
+    std::string noise(5000, '\0');
+    unsigned seed = 70;
+    for (char& ch : noise) ch = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    writeBytes(dir.File("noise.xlsx"), noise);
     struct Case {
         const char* name;
         std::optional<std::string> chosen;
         bool imported;
     };
     const Case cases[] = {
-        {"a workbook", "book.xlsx", true},
-        {"a legacy file is refused", "legacy.xls", false},
-        {"no such file", "none.xlsx", false},
+        {"a workbook", "book.xlsx", true},         {"a legacy file is refused", "legacy.xls", false},
+        {"no such file", "none.xlsx", false},      {"a picture named .xlsx", "picture.xlsx", false},
+        {"an empty .xlsx", "empty.xlsx", false},   {"random bytes", "noise.xlsx", false},
         {"dialog cancelled", std::nullopt, false},
     };
     for (const Case& c : cases) {
+        MessageBoxService::Reset();
+        // Each case on a fresh designer: the box of the case before gave
+        // the keyboard back to the grid, whose editor then commits on hiding.
+        d = std::make_unique<TTestDesign>(nullptr);
+        grid = d->GetGrid();
+        grid->HandleNeeded();
         grid->SetRows(4);
         grid->SetCols(4);
         d->SetInternalDesign(false);
@@ -464,6 +477,16 @@ TEST_F(DesignFileCommandsTest, ImportTakesAWorkbookAndHidesTheBarOnEveryWayOut) 
             EXPECT_EQ(cellText(), u"in book") << c.name;
         } else if (c.chosen) {
             EXPECT_NE(cellText(), u"typed, not committed") << c.name;
+            EXPECT_EQ(cellText(), u"before") << c.name << ": a failed import keeps the grid";
+        }
+        // A file chosen and not imported is told, naming it; nothing else is.
+        const std::vector<WideString> told = boxTexts();
+        if (c.chosen && !c.imported) {
+            ASSERT_EQ(told.size(), 1u) << c.name;
+            EXPECT_EQ(told[0], u"无法导入文件 “" + dir.File(*c.chosen) + u"”") << c.name;
+            EXPECT_EQ(MessageBoxService::Records()[0].Caption, u"提示") << c.name;
+        } else {
+            EXPECT_TRUE(told.empty()) << c.name;
         }
         if (grid->GetEditorMode()) grid->HideEditor();
     }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,9 +20,12 @@
 #include "platform/controls/ButtonControls.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/Shapes.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Files.h"
 #include "platform/core/Strings.h"
 #include "platform/design/DesignIntf.h"
 #include "platform/print/Printers.h"
+#include "platform/windows/Dialogs.h"
 #include "printing/KivPrint.h"
 #include "printing/ReportObj.h"
 #include "tests/platform/core/TempDir.h"
@@ -266,6 +271,72 @@ TEST_F(DesignHostTest, AGridFileKeepsItsPageSetupThroughTheHost) {
     EXPECT_EQ(print.GetOrientation(), poLandscape);
     EXPECT_EQ(print.GetPageMargins().GetTop(), 30);
     EXPECT_EQ(grid.Cells(1, 1)->GetText(), u"kept");
+}
+
+// A file that cannot be written (its folder is a regular file here, which
+// stops root as well as anyone): OK tells why in a box naming the file and
+// the designer opens again with the work.  Once the folder is there, OK
+// saves that work; Cancel instead ends the host without a file.
+TEST_F(DesignHostTest, AFailedSaveIsToldAndTheDesignerComesBackWithTheWork) {
+    struct Case {
+        const char* name;
+        TModalResult second;  // how the designer that came back is left
+        bool saved;
+    };
+    const Case cases[] = {{"saved on the second OK", mrOk, true}, {"cancelled", mrCancel, false}};
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        { std::ofstream(dir.NativeFile("blocked")) << "a file, not a folder"; }
+        const WideString file = dir.File("blocked/new.kld");
+        MessageBoxService::Reset();
+        std::vector<WideString> shownWith;
+        TfrmDesign::OnDesignerShow = [&](TfrmDesign& d) {
+            TKivGrid* work = d.GetGrid();
+            shownWith.push_back(work->Cells(0, 0)->GetText());
+            if (shownWith.size() == 1) {
+                work->Cells(0, 0)->SetText(u"the work");
+                d.SetModalResult(mrOk);
+                return;
+            }
+            if (c.saved) {
+                std::filesystem::remove(dir.NativeFile("blocked"));
+                std::filesystem::create_directory(dir.NativeFile("blocked"));
+            }
+            d.SetModalResult(c.second);
+        };
+        EXPECT_EQ(DesignGridFile(file), c.saved) << c.name;
+        ASSERT_EQ(shownWith.size(), 2u) << c.name << ": the designer did not come back";
+        EXPECT_EQ(shownWith[1], u"the work") << c.name;
+        const auto& boxes = MessageBoxService::Records();
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
+        EXPECT_NE(boxes[0].Text.find(u"Cannot create file \"" + file + u"\""), WideString::npos)
+            << c.name << ": " << Utf16ToUtf8(boxes[0].Text);
+        EXPECT_EQ(boxes[0].Caption, u"提示") << c.name;
+        EXPECT_EQ(FileExists(file), c.saved) << c.name;
+        if (c.saved) {
+            TKivGrid grid(nullptr);
+            grid.LoadFromFile(file);
+            EXPECT_EQ(grid.Cells(0, 0)->GetText(), u"the work") << c.name;
+        }
+    }
+}
+
+// A folder given as the file is refused before a designer opens.
+TEST_F(DesignHostTest, AFolderForTheFileIsRefusedBeforeTheDesignerOpens) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.NativeFile("dir.kld"));
+    bool shown = false;
+    TfrmDesign::OnDesignerShow = [&](TfrmDesign& d) {
+        shown = true;
+        d.SetModalResult(mrCancel);
+    };
+    try {
+        DesignGridFile(dir.File("dir.kld"));
+        ADD_FAILURE() << "a folder was taken for a grid file";
+    } catch (const EFOpenError& e) {
+        EXPECT_NE(e.Message().find(dir.File("dir.kld")), WideString::npos) << Utf16ToUtf8(e.Message());
+    }
+    EXPECT_FALSE(shown);
 }
 
 TEST_F(DesignHostTest, OrdinalPropertyWritesEverySelectedComponentAndTellsTheDesignerOnce) {

@@ -12,8 +12,8 @@ using namespace kiv;
 
 TEST(MessageTable, IdentifiersRunWithoutGapsButTheGifRange) {
     const auto table = MessageTable();
-    ASSERT_EQ(table.size(), 283u);
-    int expected = 65248;
+    ASSERT_EQ(table.size(), 284u);
+    int expected = 65247;  // the system's own messages count down from 65247
     std::set<std::string> names;
     for (const TMessageEntry& e : table) {
         if (expected == 65259) expected = 65264;
@@ -46,6 +46,7 @@ TEST(MessageTable, QuotedTexts) {
         {SInvalidDataType, "SInvalidDataType", u"无效的数据格式"},
         {SCircularReference, "SCircularReference", u"循环引用"},
         {SFileAlreadyExist, "SFileAlreadyExist", u"文件 “%s”已经存在，是否要覆盖它？"},
+        {SCannotImportFile, "SCannotImportFile", u"无法导入文件 “%s”"},
         {SPageNo, "SPageNo", u"页 %d/%d "},
         {SDeleteMenuCaption, "SDeleteMenuCaption", u"删除(&D)"},
         {SErrorCaption, "SErrorCaption", u"提示"},

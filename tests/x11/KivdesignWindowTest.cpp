@@ -1,0 +1,142 @@
+// kivdesign FILE in a real window under a private Xvfb, on a FILE that
+// cannot be written: OK tells why in a box and the designer comes back,
+// the program still running; a folder given as FILE is refused before any
+// window opens, with a failing exit status; an import of a file that is
+// no workbook, chosen by keys in the open dialog, is told in a box.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/platform/core/TempDir.h"
+
+// X headers after the platform's: their macros must not reach it.
+#include <X11/keysym.h>
+
+#include "ExampleWindow.h"
+
+#ifdef KIV_KIVDESIGN
+namespace kiv {
+// Named apart from the other window tests compiled in the same batch.
+namespace kivdesignwindowtest {
+
+const char* const kKivdesignTitle = "表格设计器";
+const char* const kKivdesignBoxTitle = "提示";
+
+class KivdesignWindow : public testx11::ExampleWindowTest {
+protected:
+    // A key pressed while Alt is held.
+    void altSym(KeySym sym) {
+        const KeyCode alt = XKeysymToKeycode(dpy(), XK_Alt_L);
+        XTestFakeKeyEvent(dpy(), alt, True, 0);
+        press(XKeysymToKeycode(dpy(), sym));
+        XTestFakeKeyEvent(dpy(), alt, False, 0);
+        XFlush(dpy());
+    }
+    // The designer window and the grid holding the keys (its login done).
+    void waitForDesigner(const char* What) {
+        ASSERT_TRUE(testx11::Eventually([&] {
+            return (FWin = FX.FindWindow(kKivdesignTitle)) != 0 && FX.FindWindow("属性编辑器") != 0;
+        })) << What;
+    }
+};
+
+TEST_F(KivdesignWindow, AFileThatCannotBeWrittenIsToldAndTheDesignerComesBack) {
+    test::TempDir dir;
+    { std::ofstream(dir.NativeFile("blocked")) << "a file, not a folder"; }
+    FPid = FX.Spawn({KIV_KIVDESIGN, dir.NativeFile("blocked/new.kld")});
+    ASSERT_GT(FPid, 0);
+    waitForDesigner("the designer did not come up");
+
+    // A1 typed into, then File > Apply (the green OK).
+    pressSym(XK_a);
+    pressSym(XK_Return);
+    altSym(XK_f);
+    pressSym(XK_a);
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kKivdesignBoxTitle) != 0; }))
+        << "no box told that the file cannot be written";
+    int status = 0;
+    ASSERT_FALSE(FX.WaitExit(FPid, std::chrono::milliseconds(300), status))
+        << "the program ended with the work";
+
+    // Enter closes the box; the designer is there again.
+    pressSym(XK_Return);
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kKivdesignBoxTitle) == 0; }))
+        << "the box stayed";
+    waitForDesigner("the designer did not come back");
+
+    // Closed without a change, it ends the program normally, without a file.
+    requestClose();
+    bool ended = false;
+    for (int i = 0; i < 80 && !ended; ++i) {
+        ended = FX.WaitExit(FPid, std::chrono::milliseconds(100), status);
+        if (!ended && FX.FindWindow(kKivdesignBoxTitle) != 0) pressSym(XK_Escape);
+    }
+    ASSERT_TRUE(ended) << "the designer did not close";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// File > Import of a file that is not a workbook, chosen in the shown open
+// dialog by keys: the designer's box tells that it could not be imported.
+TEST_F(KivdesignWindow, AnImportOfAFileThatIsNoWorkbookIsTold) {
+    // A folder name of lower-case letters and digits, typed key by key.
+    const std::string folder = "/tmp/kivimport" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string book = folder + "/noise.xlsx";
+    {
+        std::ofstream out(book, std::ios::binary);
+        for (int i = 0; i < 5000; ++i) out.put(static_cast<char>((i * 7919 + 13) & 0xFF));
+    }
+    FPid = FX.Spawn({KIV_KIVDESIGN, folder + "/design.kld"});
+    ASSERT_GT(FPid, 0);
+    waitForDesigner("the designer did not come up");
+    ctrlSym(XK_i);
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow("从Excel导入") != 0; }))
+        << "the import dialog did not open";
+    for (char ch : book) {
+        const KeySym sym = ch == '/' ? XK_slash : ch == '.' ? XK_period : static_cast<KeySym>(ch);
+        pressSym(sym);
+    }
+    pressSym(XK_Return);
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kKivdesignBoxTitle) != 0; }))
+        << "the failed import was not told";
+    pressSym(XK_Return);
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindow(kKivdesignBoxTitle) == 0; }))
+        << "the box stayed";
+    requestClose();
+    int status = 0;
+    ASSERT_TRUE(FX.WaitExit(FPid, std::chrono::seconds(8), status)) << "the designer did not close";
+    std::remove(book.c_str());
+    rmdir(folder.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(KivdesignWindow, AFolderGivenAsTheFileIsRefusedBeforeAnyWindow) {
+    test::TempDir dir;
+    const std::string folder = dir.NativeFile("dir.kld");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    FPid = FX.Spawn({KIV_KIVDESIGN, folder});
+    ASSERT_GT(FPid, 0);
+    int status = 0;
+    bool ended = false;
+    bool windowSeen = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        windowSeen = windowSeen || FX.FindWindow(kKivdesignTitle) != 0;
+        ended = FX.WaitExit(FPid, std::chrono::milliseconds(100), status);
+    }
+    ASSERT_TRUE(ended) << "kivdesign went on with a folder";
+    EXPECT_FALSE(windowSeen);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+}
+
+}  // namespace kivdesignwindowtest
+}  // namespace kiv
+#endif
