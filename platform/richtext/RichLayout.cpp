@@ -20,6 +20,7 @@
 #include "platform/core/Strings.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/graphics/Regions.h"
 #include "platform/graphics/Text.h"
 
 namespace kiv {
@@ -934,6 +935,34 @@ void TRichLayout::Draw(TCanvas* canvas, TPoint origin, int clipTop, int clipBott
     cairo_destroy(cr);
 }
 
+void TRichLayout::recordLines(TCanvas& canvas, const TRect& area, int first, int last, int x, int y) {
+    // A metafile's records hear only what goes through its recorder; the
+    // lines drawn with pango reach them as their picture, so that the
+    // metafile played into another one (a preview page) still shows them.
+    TCanvasRecorder* recorder = canvas.Recorder();
+    if (!recorder) return;
+    const TPoint o = canvas.GetOrigin();
+    TRect device{area.Left + o.X, area.Top + o.Y, area.Right + o.X, area.Bottom + o.Y};
+    if (const TRegionData* clip = canvas.ClipRegion()) {
+        const TRect b = clip->Bounds();
+        device = TRect{std::max(device.Left, b.Left), std::max(device.Top, b.Top),
+                       std::min(device.Right, b.Right), std::min(device.Bottom, b.Bottom)};
+    }
+    if (canvas.Width() > 0 && canvas.Height() > 0)
+        device = TRect{std::max(device.Left, 0), std::max(device.Top, 0),
+                       std::min(device.Right, canvas.Width()), std::min(device.Bottom, canvas.Height())};
+    if (device.Right <= device.Left || device.Bottom <= device.Top) return;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, device.Right - device.Left,
+                                                        device.Bottom - device.Top);
+    cairo_t* cr = cairo_create(image);
+    cairo_translate(cr, o.X - device.Left, o.Y - device.Top);
+    for (int li = first; li <= last; ++li) drawLine(cr, li, x, y, 0, 0);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    recorder->PutImage(device.Left, device.Top, image);
+    cairo_surface_destroy(image);
+}
+
 // ---- EM_FORMATRANGE ----
 
 int TRichLayout::FormatRange(FORMATRANGE& fr, bool render) {
@@ -969,6 +998,8 @@ int TRichLayout::FormatRange(FORMATRANGE& fr, bool render) {
             for (int li = first; li <= last; ++li) drawLine(cr, li, left, top - y0, 0, 0);
             cairo_destroy(cr);
         }
+        recordLines(*fr.hdc, TRect{left, top, left + width, top + std::max(0, avail)}, first, last, left,
+                    top - y0);
     }
     if (!render)
         fr.rc.Bottom =

@@ -128,6 +128,9 @@ private:
     // The side of the square box an embedded object in format f shows as.
     int objectSide(const CHARFORMAT2& f) const;
     void drawLine(void* cr, int lineIndex, double x, double y, int selMin, int selMax);
+    // Lines first..last, drawn at (x, y) and clipped to area (logical), told
+    // to the canvas's recorder when it has one.
+    void recordLines(TCanvas& canvas, const TRect& area, int first, int last, int x, int y);
 
     const TRichDocument& FDoc;
     int FWidth = 0;
