@@ -63,6 +63,9 @@ public:
     // Paints the whole chart onto a canvas, its top-left at the canvas'
     // logical (0, 0), at the window's size.
     virtual void PaintChart(TCanvas* Canvas);
+    // The chart draws its lines and texts on whatever canvas it is given,
+    // so on paper it keeps them as shapes and text, not pixels.
+    bool PaintsToAnyCanvas() const override { return true; }
 
     // ---- The payload ----
     // The window's fields as the payload stores them.

@@ -20,6 +20,7 @@
 #include "platform/core/Strings.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/graphics/Regions.h"
 #include "platform/graphics/Text.h"
 
 namespace kiv {
@@ -258,6 +259,8 @@ struct TRichLayout::ParaLayout {
         int Baseline = 0;
     };
     std::uint64_t Stamp = 0;
+    TColor Color = clNone;    // the text colour its runs were given
+    std::vector<int> Breaks;  // the line separators put into its text
     WideString Label;
     PangoLayout* Layout = nullptr;
     PangoLayout* LabelLayout = nullptr;
@@ -298,21 +301,19 @@ void TRichLayout::SetWidth(int width, bool wrap) {
     FWidth = width;
     FWrap = wrap;
     FParas.clear();
-    FLinesValid = false;
+    FParasValid = false;
 }
 
 void TRichLayout::SetDetectUrls(bool Value) {
     if (Value == FDetectUrls) return;
     FDetectUrls = Value;
     FParas.clear();
-    FLinesValid = false;
+    FParasValid = false;
 }
 
 void TRichLayout::SetTextColor(TColor Value) {
-    if (Value == FTextColor) return;
+    // Colours move no line: each paragraph takes the new one when drawn.
     FTextColor = Value;
-    FParas.clear();
-    FLinesValid = false;
 }
 
 void TRichLayout::SetDpi(int dpi) {
@@ -320,12 +321,14 @@ void TRichLayout::SetDpi(int dpi) {
     if (dpi == FDpi) return;
     FDpi = dpi;
     FParas.clear();
-    FLinesValid = false;
+    FParasValid = false;
 }
 
 void TRichLayout::setParaText(int k, ParaLayout& pl, const std::vector<int>& breaks) {
     const TRichParagraph& para = FDoc.Paragraph(k);
     toUtf8(para.Text, pl.Bytes, pl.Offsets, breaks);
+    pl.Breaks = breaks;
+    pl.Color = FTextColor;
     PangoLayout* layout = pl.Layout;
     pango_layout_set_text(layout, pl.Bytes.data(), static_cast<int>(pl.Bytes.size()));
 
@@ -680,91 +683,110 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl) {
     pl.Height = height + TwipsToPixels(pf.dySpaceAfter);
 }
 
-TRichLayout::ParaLayout& TRichLayout::paraLayout(int k) {
-    Update();
-    return *FParas[static_cast<size_t>(k)];
+void TRichLayout::recolour(int k, ParaLayout& pl) {
+    // New attributes make pango lay the paragraph out again, with the same
+    // text, width and breaks: the same lines, which only need finding anew.
+    setParaText(k, pl, std::vector<int>(pl.Breaks));
+    size_t i = 0;
+    for (GSList* it = pango_layout_get_lines_readonly(pl.Layout); it && i < pl.Lines.size();
+         it = it->next, ++i)
+        pl.Lines[i].Pango = static_cast<PangoLayoutLine*>(it->data);
 }
 
 void TRichLayout::Update() {
     // The document's revision names its content: unchanged, so is the layout.
-    if (FLinesValid && FRevision == FDoc.Revision()) return;
+    if (FParasValid && FRevision == FDoc.Revision()) return;
     const int n = FDoc.ParagraphCount();
-    // Reuse the layouts of unchanged paragraphs, wherever they moved.
+    // Keep the layouts of unchanged paragraphs, wherever they moved; the
+    // lines are placed again from the top as they are asked for.
     std::unordered_map<std::uint64_t, std::unique_ptr<ParaLayout>> old;
     for (auto& pl : FParas)
         if (pl) old.emplace(pl->Stamp, std::move(pl));
     FParas.clear();
-    FParas.reserve(static_cast<size_t>(n));
-    // A numbered paragraph counts on from the paragraphs before it with the same numbering.
-    int run = 0;
-    for (int k = 0; k < n; ++k) {
-        const TRichParagraph& p = FDoc.Paragraph(k);
-        run = k > 0 && FDoc.Paragraph(k - 1).Para.wNumbering == p.Para.wNumbering ? run + 1 : 0;
-        const int number = std::max<int>(1, p.Para.wNumberingStart) + run;
-        auto it = old.find(p.Stamp);
-        std::unique_ptr<ParaLayout> pl;
-        if (it != old.end()) {
-            pl = std::move(it->second);
-            old.erase(it);
-            if (p.Para.wNumbering && pl->Label != RichNumberingLabel(p.Para, number))
-                layoutPara(k, number, *pl);
-        } else {
-            pl = std::make_unique<ParaLayout>();
-            layoutPara(k, number, *pl);
-        }
-        FParas.push_back(std::move(pl));
-    }
-    rebuildLines();
+    FParas.resize(static_cast<size_t>(n));
+    if (!old.empty())
+        for (int k = 0; k < n; ++k)
+            if (auto it = old.find(FDoc.Paragraph(k).Stamp); it != old.end()) {
+                FParas[static_cast<size_t>(k)] = std::move(it->second);
+                old.erase(it);
+            }
+    FLines.clear();
+    FParaFirstLine.clear();
+    FLaidOut = 0;
+    FNextTop = 0;
+    FNumberRun = 0;
+    FWidest = 0;
+    FParasValid = true;
     FRevision = FDoc.Revision();
 }
 
-void TRichLayout::rebuildLines() {
-    FLines.clear();
-    FParaFirstLine.assign(FParas.size(), 0);
-    int top = 0;
-    FWidest = 0;
-    for (size_t k = 0; k < FParas.size(); ++k) {
-        const ParaLayout& pl = *FParas[k];
-        const int start = FDoc.ParagraphStart(static_cast<int>(k));
-        FParaFirstLine[k] = static_cast<int>(FLines.size());
-        int y = top + pl.SpaceBefore;
+void TRichLayout::layoutThrough(int last) {
+    Update();
+    last = std::min(last, static_cast<int>(FParas.size()) - 1);
+    for (int k = FLaidOut; k <= last; ++k) {
+        const TRichParagraph& p = FDoc.Paragraph(k);
+        // A numbered paragraph counts on from the paragraphs before it with the same numbering.
+        FNumberRun = k > 0 && FDoc.Paragraph(k - 1).Para.wNumbering == p.Para.wNumbering ? FNumberRun + 1 : 0;
+        const int number = std::max<int>(1, p.Para.wNumberingStart) + FNumberRun;
+        std::unique_ptr<ParaLayout>& slot = FParas[static_cast<size_t>(k)];
+        if (!slot) {
+            slot = std::make_unique<ParaLayout>();
+            layoutPara(k, number, *slot);
+        } else if (p.Para.wNumbering && slot->Label != RichNumberingLabel(p.Para, number)) {
+            layoutPara(k, number, *slot);
+        }
+        const ParaLayout& pl = *slot;
+        const int start = FDoc.ParagraphStart(k);
+        FParaFirstLine.push_back(static_cast<int>(FLines.size()));
+        int y = FNextTop + pl.SpaceBefore;
         for (const auto& l : pl.Lines) {
-            FLines.push_back(
-                TRichLine{static_cast<int>(k), start + l.Start, l.Length, y, l.Height, l.Baseline});
+            FLines.push_back(TRichLine{k, start + l.Start, l.Length, y, l.Height, l.Baseline});
             y += l.Height;
         }
-        top += pl.Height;
+        FNextTop += pl.Height;
         FWidest = std::max(FWidest, pl.Widest);
+        FLaidOut = k + 1;
     }
-    FHeight = top;
-    FLinesValid = true;
+}
+
+bool TRichLayout::haveLine(int li) {
+    Update();
+    while (static_cast<int>(FLines.size()) <= li && FLaidOut < static_cast<int>(FParas.size()))
+        layoutThrough(FLaidOut);
+    return li >= 0 && li < static_cast<int>(FLines.size());
+}
+
+void TRichLayout::layoutDownTo(int y) {
+    Update();
+    while (FNextTop < y && FLaidOut < static_cast<int>(FParas.size())) layoutThrough(FLaidOut);
 }
 
 // ---- Lines and positions ----
 
 int TRichLayout::LineCount() {
-    Update();
+    layoutAll();
     return static_cast<int>(FLines.size());
 }
 
 const TRichLine& TRichLayout::Line(int index) {
-    Update();
+    if (!haveLine(index)) layoutAll();
     return FLines[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(FLines.size()) - 1))];
 }
 
 int TRichLayout::Height() {
-    Update();
-    return FHeight;
+    layoutAll();
+    return FNextTop;
 }
 
 int TRichLayout::WidestLine() {
-    Update();
+    layoutAll();
     return FWidest;
 }
 
 int TRichLayout::LineFromChar(int cp) {
     Update();
     const int k = FDoc.ParagraphOf(cp);
+    layoutThrough(k);
     const int first = FParaFirstLine[static_cast<size_t>(k)];
     const int last = k + 1 < static_cast<int>(FParaFirstLine.size())
                          ? FParaFirstLine[static_cast<size_t>(k) + 1]
@@ -777,15 +799,13 @@ int TRichLayout::LineFromChar(int cp) {
 }
 
 int TRichLayout::LineIndex(int line) {
-    Update();
-    if (line < 0 || line >= static_cast<int>(FLines.size())) return -1;
+    if (!haveLine(line)) return -1;
     return FLines[static_cast<size_t>(line)].Start;
 }
 
 int TRichLayout::LineLength(int cp) { return Line(LineFromChar(cp)).Length; }
 
 TPoint TRichLayout::PosFromChar(int cp) {
-    Update();
     cp = std::clamp(cp, 0, FDoc.GetLength());
     const int li = LineFromChar(cp);
     const TRichLine& line = FLines[static_cast<size_t>(li)];
@@ -803,7 +823,8 @@ TPoint TRichLayout::PosFromChar(int cp) {
 }
 
 int TRichLayout::CharFromPos(TPoint p) {
-    Update();
+    // Every line starting at or above p.Y.
+    layoutDownTo(p.Y + 1);
     if (FLines.empty()) return 0;
     auto it = std::upper_bound(FLines.begin(), FLines.end(), p.Y,
                                [](int y, const TRichLine& l) { return y < l.Top; });
@@ -830,6 +851,7 @@ void TRichLayout::drawLine(void* crp, int li, double x, double y, int selMin, in
     cairo_t* cr = static_cast<cairo_t*>(crp);
     const TRichLine& line = FLines[static_cast<size_t>(li)];
     ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    if (pl.Color != FTextColor) recolour(line.Para, pl);
     const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
     const auto& l = pl.Lines[static_cast<size_t>(lineInPara)];
     PangoLayoutLine* pline = pl.Lines[static_cast<size_t>(lineInPara)].Pango;
@@ -900,7 +922,7 @@ void TRichLayout::drawLine(void* crp, int li, double x, double y, int selMin, in
 }
 
 void TRichLayout::Draw(TCanvas* canvas, TPoint origin, int clipTop, int clipBottom, int selMin, int selMax) {
-    Update();
+    layoutDownTo(clipBottom);
     if (!canvas) return;
     cairo_t* cr = canvas->NewCairoContext();
     if (!cr) return;
@@ -911,6 +933,34 @@ void TRichLayout::Draw(TCanvas* canvas, TPoint origin, int clipTop, int clipBott
         drawLine(cr, li, origin.X, origin.Y, selMin, selMax);
     }
     cairo_destroy(cr);
+}
+
+void TRichLayout::recordLines(TCanvas& canvas, const TRect& area, int first, int last, int x, int y) {
+    // A metafile's records hear only what goes through its recorder; the
+    // lines drawn with pango reach them as their picture, so that the
+    // metafile played into another one (a preview page) still shows them.
+    TCanvasRecorder* recorder = canvas.Recorder();
+    if (!recorder) return;
+    const TPoint o = canvas.GetOrigin();
+    TRect device{area.Left + o.X, area.Top + o.Y, area.Right + o.X, area.Bottom + o.Y};
+    if (const TRegionData* clip = canvas.ClipRegion()) {
+        const TRect b = clip->Bounds();
+        device = TRect{std::max(device.Left, b.Left), std::max(device.Top, b.Top),
+                       std::min(device.Right, b.Right), std::min(device.Bottom, b.Bottom)};
+    }
+    if (canvas.Width() > 0 && canvas.Height() > 0)
+        device = TRect{std::max(device.Left, 0), std::max(device.Top, 0),
+                       std::min(device.Right, canvas.Width()), std::min(device.Bottom, canvas.Height())};
+    if (device.Right <= device.Left || device.Bottom <= device.Top) return;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, device.Right - device.Left,
+                                                        device.Bottom - device.Top);
+    cairo_t* cr = cairo_create(image);
+    cairo_translate(cr, o.X - device.Left, o.Y - device.Top);
+    for (int li = first; li <= last; ++li) drawLine(cr, li, x, y, 0, 0);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    recorder->PutImage(device.Left, device.Top, image);
+    cairo_surface_destroy(image);
 }
 
 // ---- EM_FORMATRANGE ----
@@ -927,12 +977,12 @@ int TRichLayout::FormatRange(FORMATRANGE& fr, bool render) {
         return cpMin;
     }
     SetWidth(std::max(1, width), true);
-    Update();
     const int first = LineFromChar(cpMin);
     const int y0 = FLines[static_cast<size_t>(first)].Top;
     int last = first;
     int used = 0;
-    for (int li = first; li < static_cast<int>(FLines.size()); ++li) {
+    // Lines are laid out as they are placed: a long document costs the lines that fit.
+    for (int li = first; haveLine(li); ++li) {
         const TRichLine& l = FLines[static_cast<size_t>(li)];
         if (l.Start >= cpMax && li > first) break;
         const int bottom = l.Top + l.Height - y0;
@@ -948,12 +998,13 @@ int TRichLayout::FormatRange(FORMATRANGE& fr, bool render) {
             for (int li = first; li <= last; ++li) drawLine(cr, li, left, top - y0, 0, 0);
             cairo_destroy(cr);
         }
+        recordLines(*fr.hdc, TRect{left, top, left + width, top + std::max(0, avail)}, first, last, left,
+                    top - y0);
     }
     if (!render)
         fr.rc.Bottom =
             fr.rc.Top + static_cast<int>(std::lround(std::min(used, std::max(used, avail)) * 1440.0 / FDpi));
-    const int next =
-        last + 1 < static_cast<int>(FLines.size()) ? FLines[static_cast<size_t>(last) + 1].Start : len;
+    const int next = haveLine(last + 1) ? FLines[static_cast<size_t>(last) + 1].Start : len;
     return std::min(next, cpMax);
 }
 

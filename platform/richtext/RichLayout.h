@@ -4,7 +4,11 @@
 // Each paragraph is one pango layout (its runs become attributes: face,
 // size, weight, italics, underline types, strike-out, colours, back
 // colours, offsets and sub/superscript, hidden text, blue underlined links)
-// kept until the paragraph's stamp, the width or the resolution changes.
+// kept until the paragraph's stamp, the width or the resolution changes
+// (a new text colour only recolours the paragraphs drawn next).  Paragraphs
+// are laid out from the top as far as a query or a drawing needs them, so
+// showing the first lines of a long document lays out those alone; the
+// height, the widest line and the line count lay out the whole document.
 // The engine places the lines itself, so the six line-spacing rules, space
 // before and after, indents and numbering labels follow the paragraph
 // format exactly.  Sizes come from twips at the layout's resolution
@@ -65,7 +69,8 @@ public:
     // painted on the selection colour shows in the highlight text colour);
     // clNone: each run's own.
     void SetTextColor(TColor Value);
-    // Brings the layout up to date with the document (only changed paragraphs).
+    // Follows the document's changes: the layouts of unchanged paragraphs
+    // are kept, the others are laid out again when next needed.
     void Update();
 
     // ---- Lines and positions ----
@@ -97,7 +102,15 @@ public:
 
 private:
     struct ParaLayout;
-    ParaLayout& paraLayout(int k);
+    // The lines of paragraphs up to k (to the last when k is past it) laid out.
+    void layoutThrough(int k);
+    // Lays out paragraphs until line li exists; false past the last line.
+    bool haveLine(int li);
+    // Lays out paragraphs until the lines reach down to y (layout pixels).
+    void layoutDownTo(int y);
+    void layoutAll() { layoutThrough(FDoc.ParagraphCount() - 1); }
+    // Paragraph k's runs in the text colour in force, its lines unchanged.
+    void recolour(int k, ParaLayout& pl);
     // Lays out paragraph k, showing number when it is numbered.
     void layoutPara(int k, int number, ParaLayout& pl);
     // The paragraph's text and attributes into its pango layout, with a line
@@ -114,8 +127,10 @@ private:
     bool linesOverflow(ParaLayout& pl, int availFirst, int availRest);
     // The side of the square box an embedded object in format f shows as.
     int objectSide(const CHARFORMAT2& f) const;
-    void rebuildLines();
     void drawLine(void* cr, int lineIndex, double x, double y, int selMin, int selMax);
+    // Lines first..last, drawn at (x, y) and clipped to area (logical), told
+    // to the canvas's recorder when it has one.
+    void recordLines(TCanvas& canvas, const TRect& area, int first, int last, int x, int y);
 
     const TRichDocument& FDoc;
     int FWidth = 0;
@@ -123,13 +138,19 @@ private:
     bool FDetectUrls = false;
     TColor FTextColor = clNone;
     int FDpi = 96;
+    // One entry per paragraph: none until first laid out; a kept layout
+    // stays until its paragraph changes.
     std::vector<std::unique_ptr<ParaLayout>> FParas;
+    bool FParasValid = false;
+    std::uint64_t FRevision = 0;  // the document's when FParas was matched to it
+    // The lines of paragraphs [0, FLaidOut), in order, and where the next
+    // paragraph starts.
     std::vector<TRichLine> FLines;
     std::vector<int> FParaFirstLine;
-    bool FLinesValid = false;
-    std::uint64_t FRevision = 0;  // the document's when the lines were made
-    int FHeight = 0;
-    int FWidest = 0;
+    int FLaidOut = 0;
+    int FNextTop = 0;
+    int FNumberRun = 0;  // how many paragraphs before the next share its numbering
+    int FWidest = 0;     // of the lines laid out
 };
 
 // Laid-out documents kept for repainting, each under a caller's key (a cell,

@@ -7,11 +7,13 @@
 #include "platform/windows/Controls.h"
 
 #include <algorithm>
+#include <optional>
 
-#include "platform/core/Exceptions.h"
-#include "platform/core/Strings.h"
 #include "platform/controls/MenuWindow.h"
 #include "platform/controls/Menus.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Strings.h"
+#include "platform/graphics/Regions.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WindowsInternal.h"
 
@@ -1263,6 +1265,32 @@ void TWinControl::WMEraseBkgnd(TWMEraseBkgnd& Message) {
 void TWinControl::PaintTo(TCanvas* ACanvas, int X, int Y) {
     if (!ACanvas) return;
     HandleNeeded();
+    if (PaintsToAnyCanvas()) {
+        // The control paints on the caller's canvas, moved to (X, Y) and
+        // clipped to its bounds there; its windowed children follow in turn.
+        const TPoint origin = ACanvas->GetOrigin();
+        const std::optional<TRegionData> clip = ACanvas->State().Clip;
+        const TPoint moved{origin.X + X, origin.Y + Y};
+        const TRegionData bounds(Bounds(moved.X, moved.Y, FWidth, FHeight));
+        ACanvas->SetOrigin(moved);
+        ACanvas->State().Clip = clip ? TRegionData::Intersect(*clip, bounds) : bounds;
+        try {
+            if (!ACanvas->State().Clip->IsEmpty()) {
+                SendMessage(FHandle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ACanvas), 0);
+                SendMessage(FHandle, WM_PAINT, reinterpret_cast<WPARAM>(ACanvas), 0);
+            }
+        } catch (...) {
+            ACanvas->SetOrigin(origin);
+            ACanvas->State().Clip = clip;
+            throw;
+        }
+        ACanvas->SetOrigin(origin);
+        ACanvas->State().Clip = clip;
+        for (TControl* c : FControls)
+            if (auto* child = dynamic_cast<TWinControl*>(c); child && child->FVisible)
+                child->PaintTo(ACanvas, X + child->FLeft, Y + child->FTop);
+        return;
+    }
     // Paint every window of the subtree now, shown or not, redraw on or off.
     std::function<void(HWND)> paintAll = [&](HWND h) {
         InvalidateRect(h, nullptr, true);
@@ -1466,20 +1494,30 @@ void TCustomControl::Paint() {}
 
 void TCustomControl::PaintWindow(HDC DC) {
     FControlState |= csCustomPaint;
-    FCanvas->SetTarget(DC->Surface());
+    // A vector context (a metafile's recording, a printer's page) stays
+    // one: shapes and text go down as drawn, heard by its recorder.
+    if (DC->IsVector())
+        FCanvas->SetVectorTarget(DC->Surface(), DC->Width(), DC->Height());
+    else
+        FCanvas->SetTarget(DC->Surface());
+    FCanvas->SetRecorder(DC->Recorder());
+    FCanvas->SetImageShare(DC->ImageShare());
     FCanvas->SetOrigin(DC->GetOrigin());
     FCanvas->State().Clip = DC->State().Clip;
+    const auto done = [this] {
+        FControlState &= ~csCustomPaint;
+        FCanvas->SetTarget(nullptr);
+        FCanvas->SetRecorder(nullptr);
+        FCanvas->SetImageShare(nullptr);
+        FCanvas->SetOrigin(TPoint{0, 0});
+    };
     try {
         Paint();
     } catch (...) {
-        FControlState &= ~csCustomPaint;
-        FCanvas->SetTarget(nullptr);
-        FCanvas->SetOrigin(TPoint{0, 0});
+        done();
         throw;
     }
-    FControlState &= ~csCustomPaint;
-    FCanvas->SetTarget(nullptr);
-    FCanvas->SetOrigin(TPoint{0, 0});
+    done();
 }
 
 // ---- TGraphicControl ----

@@ -340,8 +340,13 @@ public:
     void Update() override;
     void Repaint() override;
     // Draws the control and its children (as they look, painted now) onto a
-    // canvas at (X, Y).
+    // canvas at (X, Y).  A control that paints onto any canvas draws its own
+    // shapes and text there (a metafile or a printer keeps them as drawn);
+    // any other is painted into its window's pixels, which are copied.
     void PaintTo(TCanvas* ACanvas, int X, int Y);
+    // Whether WM_ERASEBKGND and WM_PAINT with a device context in WParam
+    // draw the whole control onto that context, whatever surface it has.
+    virtual bool PaintsToAnyCanvas() const { return false; }
     // Realigns the children that have an Align or anchors other than left
     // and top.  While alignment is disabled (DisableAlign, nestable) a
     // request is remembered and carried out by the last EnableAlign.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/CellInfo.h"
 #include "platform/core/Streams.h"
@@ -113,6 +114,50 @@ TEST_F(SelectedRichCell, TextReadsOnTheSelectionColour) {
             EXPECT_EQ(k.Dark, 0) << "no black on the focus colour";
             EXPECT_GT(k.Light, 20) << "the text in the highlight text colour";
         }
+    }
+}
+
+TEST_F(SelectedRichCell, ArrowKeysOntoAndOffALongDocumentRecolourIt) {
+    // A document far longer than the cell: the focus moved onto it and off
+    // it again by the arrow keys turns its text to the highlight text colour
+    // and back, and the cell's RTF stays as it was.
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs20 ";
+    for (int i = 0; i < 300; ++i) rtf += "black words {\\b\\cf1 RED WORDS}\\par ";
+    rtf += "}";
+    TCellInfo* cell = grid->Cells(1, 1);
+    TMemoryStream s;
+    s.Write(rtf.data(), static_cast<Int64>(rtf.size()));
+    s.SetPosition(0);
+    cell->LoadRichTextFromStream(&s);
+    const std::vector<Byte> before = cell->PeekRichText()->Bytes();
+    TestInput::Click(grid->GetHandle(), inside(0, 1));
+    struct Case {
+        const char* Name;
+        Word Key;
+        bool OnTheCell;
+    };
+    const Case cases[] = {
+        {"DownOnto", VK_DOWN, true},
+        {"UpOff", VK_UP, false},
+        {"DownOntoAgain", VK_DOWN, true},
+        {"RightOff", VK_RIGHT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestInput::KeyPress(c.Key);
+        TestInput::Pump();
+        const Ink k = ink();
+        if (c.OnTheCell) {
+            EXPECT_EQ(k.Background, ColorToRGB(clHighlight));
+            EXPECT_EQ(k.Red, 0);
+            EXPECT_EQ(k.Dark, 0);
+            EXPECT_GT(k.Light, 20);
+        } else {
+            EXPECT_EQ(k.Background, ColorToRGB(clWhite));
+            EXPECT_GT(k.Red, 10);
+            EXPECT_GT(k.Dark, 10);
+        }
+        EXPECT_EQ(cell->PeekRichText()->Bytes(), before);
     }
 }
 

@@ -2,13 +2,19 @@
 // and navigation, the preview scale and the magnifier, the wheel with its
 // lock, dragging, the print zoom box, printing and page setup from the
 // preview, closing (events and print zooms restored), a composite report,
-// modal and modeless showing.
+// modal and modeless showing, rich cells at every print zoom of the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "controls/KivFlatControls.h"
+#include "model/CellInfo.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/ListBox.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/print/PrintDialogs.h"
 #include "platform/print/PrintUnits.h"
 #include "platform/print/Printers.h"
@@ -445,6 +451,57 @@ TEST_F(KivPreviewTest, AModalPreviewIsFreedWhenItCloses) {
     EXPECT_EQ(previewOf(print.get()), nullptr);
     EXPECT_FALSE(print->Terminated);
     DestroyWindow(helper);
+}
+
+TEST_F(KivPreviewTest, ARichCellShowsItsTextAtEveryZoomOfTheList) {
+    // A rich cell beside a plain one: whichever print zoom is picked from
+    // the zoom box's list, the preview page shows the rich text (red) as it
+    // shows the plain text (black) beside it.
+    grid->SetColWidth(0, 300);
+    grid->SetColWidth(1, 120);
+    grid->SetRowHeight(0, 40);
+    TCellInfo* rich = grid->Cells(0, 0);
+    rich->SetCellType(ctRichEdit);
+    rich->SetRichText(
+        u"{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\\cf1\\fs20 Remarks: payment on delivery; "
+        u"returns accepted within seven days.}");
+    grid->Cells(0, 1)->SetText(u"plain text");
+    TfrmKivPreview* form = open();
+    ASSERT_NE(form, nullptr);
+    struct Case {
+        const char16_t* Item;
+        int PrintZoom;
+    };
+    const Case cases[] = {{u"50%", 50}, {u"70%", 70}, {u"90%", 90}, {u"100%", 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.PrintZoom);
+        // The list dropped from the box by the keyboard, the item clicked.
+        TKivFlatComboBox* box = form->ZoomBox;
+        Click(box->GetHandle(), TPoint{5, box->GetHeight() / 2});
+        KeyPress(VK_F4);
+        ASSERT_TRUE(box->GetDroppedDown());
+        TCustomListBox* list = box->GetListControl();
+        const int index = box->GetItems()->IndexOf(c.Item);
+        ASSERT_GE(index, 0);
+        const TRect item = list->ItemRect(index);
+        Click(list->GetHandle(), TPoint{item.Left + 5, (item.Top + item.Bottom) / 2});
+        Pump();
+        ASSERT_EQ(print->GetPrintZoom(), c.PrintZoom);
+        UpdateWindow(form->PagePaint->GetHandle());
+        // Text pixels on the page: red from the rich cell, black from the plain one.
+        TCanvas pixels(GetBackingSurface(form->PagePaint->GetHandle()));
+        const TRect page = form->PagePaint->PageRect();
+        int red = 0, black = 0;
+        for (int y = page.Top + 1; y < std::min(page.Bottom, page.Top + 200); ++y)
+            for (int x = page.Left + 1; x < page.Right - 1; ++x) {
+                const TColor p = pixels.GetPixel(x, y);
+                const int r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+                if (r > 180 && g < 110 && b < 110) ++red;
+                if (r < 160 && g < 160 && b < 160) ++black;
+            }
+        EXPECT_GT(red, 20) << "the rich text";
+        EXPECT_GT(black, 20) << "the plain text";
+    }
 }
 
 }  // namespace

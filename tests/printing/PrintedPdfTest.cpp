@@ -2,7 +2,8 @@
 // them: the file's pages rendered to pixels by pdftoppm, its pictures listed
 // by pdfimages.  Rich text at a print zoom keeps its size relative to the
 // plain text beside it; the fill rows under a table keep the table's
-// columns; a picture drawn on many cells is stored once, at its own size.
+// columns; a picture drawn on many cells is stored once, at its own size; a
+// chart on the cells keeps its lines and texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "content/KivChart.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/graphics/Bitmap.h"
@@ -387,6 +389,34 @@ TEST_F(PrintedPdfTest, EveryCellOfADensePageIsPrinted) {
         EXPECT_GT(ink, cells);
     }
     EXPECT_TRUE(missing.empty()) << missing.size() << " cells on no page, the first " << *missing.begin();
+}
+
+// ---- Charts on cells ----
+
+TEST_F(PrintedPdfTest, AChartPrintsItsLinesAndTextsAsDrawnAtEveryZoom) {
+    // A chart anchored to the cells prints as shapes and text, as sharp as
+    // the cells around it: the PDF holds no picture of it, and its title and
+    // axis labels read back as text.
+    grid->SetCols(6);
+    grid->SetRows(12);
+    grid->Cells(0, 0)->SetText(u"cell beside");
+    TKivChart* chart = grid->InsertChart(u"Chart1", 1, 1, false);
+    ASSERT_NE(chart, nullptr);
+    chart->SetWidth(300);
+    chart->SetHeight(180);
+    chart->GetTitle()->SetText(u"Quarterly Sales");
+    TKivSeries* series = chart->AddSeries(stVertBar);
+    series->Add(40, u"Spring");
+    series->Add(70, u"Autumn");
+    for (int zoom : {100, 150}) {
+        SCOPED_TRACE(zoom);
+        print->SetPrintZoom(zoom);
+        const std::string file = printPdf("chart_" + std::to_string(zoom));
+        EXPECT_TRUE(pdfImages(file).empty()) << "the chart is no picture";
+        const std::string text = pdfToolOutput("pdftotext '" + file + "' -");
+        for (const char* word : {"cell beside", "Quarterly Sales", "Spring", "Autumn", "60"})
+            EXPECT_NE(text.find(word), std::string::npos) << word;
+    }
 }
 
 }  // namespace

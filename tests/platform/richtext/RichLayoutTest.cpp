@@ -3,6 +3,9 @@
 // EM_FORMATRANGE paging.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/graphics/Canvas.h"
 #include "platform/richtext/RichLayout.h"
 
@@ -391,4 +394,110 @@ TEST(RichLayout, LineQueriesFollowEveryChangeOfTheDocument) {
     d.SetCharFormat(0, 5, big);
     check("format changed");
     EXPECT_GT(l.Line(l.LineCount() - 1).Top, top) << "larger letters push the lines down";
+}
+
+TEST(RichLayout, LinesLaidOutAsAskedAgreeWithTheWholeLayout) {
+    // Paragraphs are laid out from the top only as far as a query or a
+    // drawing reaches; whichever order the questions come in, the lines are
+    // those of the document laid out whole.  Numbered paragraphs count on
+    // across the paragraphs laid out at different times.
+    std::u16string text;
+    for (int i = 0; i < 30; ++i)
+        text += u"paragraph " + std::u16string(1, char16_t(u'a' + i % 26)) + u" with words that wrap here\r";
+    TRichDocument d = layoutDocOf(text);
+    PARAFORMAT2 numbered;
+    numbered.dwMask = PFM_NUMBERING | PFM_SPACEBEFORE;
+    numbered.wNumbering = PFN_ARABIC;
+    numbered.dySpaceBefore = 60;
+    d.SetParaFormat(d.ParagraphStart(10), d.ParagraphStart(20), numbered);
+    struct Case {
+        const char* Name;
+        std::function<void(TRichLayout&)> FirstQuestion;
+    };
+    TImageCanvas canvas(200, 60);
+    const Case cases[] = {
+        {"DrawTheTop",
+         [&](TRichLayout& l) {
+             l.Draw(&canvas, TPoint{0, 0}, 0, 60);
+         }},
+        {"LineOfTheLastCharacter", [&](TRichLayout& l) { l.LineFromChar(d.GetLength()); }},
+        {"PositionInTheMiddle",
+         [&](TRichLayout& l) {
+             l.CharFromPos(TPoint{5, 300});
+         }},
+        {"LineByIndex", [&](TRichLayout& l) { l.LineIndex(25); }},
+        {"FormatRangeOfTheTop",
+         [&](TRichLayout& l) {
+             FORMATRANGE fr;
+             fr.hdc = fr.hdcTarget = &canvas;
+             fr.rc = fr.rcPage = TRect{0, 0, 1800, 900};
+             fr.chrg = CHARRANGE{0, -1};
+             l.FormatRange(fr, true);
+         }},
+    };
+    TRichLayout whole(d);
+    whole.SetWidth(120, true);
+    const int lines = whole.LineCount();
+    ASSERT_GT(lines, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRichLayout l(d);
+        l.SetWidth(120, true);
+        c.FirstQuestion(l);
+        EXPECT_EQ(l.LineFromChar(d.ParagraphStart(15)), whole.LineFromChar(d.ParagraphStart(15)));
+        ASSERT_EQ(l.LineCount(), lines);
+        for (int i = 0; i < lines; ++i) {
+            EXPECT_EQ(l.Line(i).Start, whole.Line(i).Start) << i;
+            EXPECT_EQ(l.Line(i).Top, whole.Line(i).Top) << i;
+            EXPECT_EQ(l.Line(i).Height, whole.Line(i).Height) << i;
+        }
+        EXPECT_EQ(l.Height(), whole.Height());
+        EXPECT_EQ(l.WidestLine(), whole.WidestLine());
+        // A change near the end lays the rest out again where it is asked for.
+        d.ReplaceText(d.ParagraphStart(28), d.ParagraphStart(28), u"more words at the end\r",
+                      d.GetCharFormat(0, 0));
+        whole.Update();
+        EXPECT_EQ(l.LineFromChar(d.GetLength()), whole.LineFromChar(d.GetLength()));
+        EXPECT_EQ(l.Height(), whole.Height());
+        d.ReplaceText(d.ParagraphStart(28), d.ParagraphStart(29), u"", d.GetCharFormat(0, 0));
+    }
+}
+
+TEST(RichLayout, ATextColourRecoloursTheLinesWithoutMovingThem) {
+    // The focus cell shows its rich text in one colour and takes its own
+    // colours back when the focus leaves; the lines stay where they were.
+    TRichDocument d = layoutDocOf(u"RRRR black\rsecond RRRR", 400);
+    CHARFORMAT2 red;
+    red.dwMask = CFM_COLOR;
+    red.crTextColor = RGB(255, 0, 0);
+    d.SetCharFormat(0, 4, red);
+    d.SetCharFormat(d.ParagraphStart(1) + 7, d.ParagraphStart(1) + 11, red);
+    TRichLayout l(d);
+    l.SetWidth(400, true);
+    const int height = l.Height();
+    const int secondTop = l.Line(1).Top;
+    struct Case {
+        const char* Name;
+        TColor TextColor;
+        bool Red, White;
+    };
+    const Case cases[] = {
+        {"OwnColours", clNone, true, false},
+        {"HighlightText", clWhite, false, true},
+        {"OwnColoursAgain", clNone, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        l.SetTextColor(c.TextColor);
+        TImageCanvas canvas(400, height);
+        canvas.GetBrush()->SetColor(RGB(0, 0, 128));
+        canvas.FillRect(TRect{0, 0, 400, height});
+        l.Draw(&canvas, TPoint{0, 0}, 0, height);
+        for (const TRect r : {TRect{0, 0, 400, secondTop}, TRect{0, secondTop, 400, height}}) {
+            EXPECT_EQ(hasPixel(canvas, r, RGB(255, 0, 0)), c.Red);
+            EXPECT_EQ(hasPixel(canvas, r, RGB(255, 255, 255)), c.White);
+        }
+        EXPECT_EQ(l.Height(), height);
+        EXPECT_EQ(l.Line(1).Top, secondTop);
+    }
 }
