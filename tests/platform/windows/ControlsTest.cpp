@@ -470,6 +470,7 @@ TEST_F(ControlsTest, AClosedModalDialogGivesTheKeysBackToTheControlThatHadThem) 
     editor->Events.clear();
     probe->Events.clear();
     TestInput::TypeText(u"X");
+    ASSERT_FALSE(editor->Events.empty()) << "the editor hears nothing";
     EXPECT_EQ(editor->Events.back(), "char 88");
     EXPECT_TRUE(probe->Events.empty()) << "the grid hears nothing";
 }
