@@ -82,22 +82,20 @@ std::unique_ptr<TKivGrid> wholeSheetGrid(TForm& Form) {
     return source;
 }
 
-// The best of three copies of the whole sheet to the clipboard as it stands.
-double bestSheetCopy(TKivGrid& Source) {
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        Clipboard().Clear();
-        Source.SelectCells(0, 0, kSheetRows - 1, kCols - 1);
-        const double start = now();
-        Source.CopyToClipBoard();
-        best = std::min(best, now() - start);
-    }
+// One copy of the whole sheet to the clipboard as it stands.
+double sheetCopy(TKivGrid& Source) {
     Clipboard().Clear();
-    return best;
+    Source.SelectCells(0, 0, kSheetRows - 1, kCols - 1);
+    const double start = now();
+    Source.CopyToClipBoard();
+    const double time = now() - start;
+    Clipboard().Clear();
+    return time;
 }
 
 // The whole sheet's copy with the display's clipboard over the same copy
-// without a display; 0 when no display could be had.
+// without a display, the best of three of each, taken in turns; 0 when no
+// display could be had.
 double displayCopyRatio(TForm& Form) {
     if (access(testx11::kXvfbPath, X_OK) != 0) {
         std::printf("display copy: skipped, Xvfb is not installed (%s)\n", testx11::kXvfbPath);
@@ -110,13 +108,16 @@ double displayCopyRatio(TForm& Form) {
         return 0;
     }
     auto source = wholeSheetGrid(Form);
-    const double headless = bestSheetCopy(*source);
-    if (!x11::InstallDisplayClipboard(display.GetName().c_str())) {
-        std::printf("display copy: skipped, the display's clipboard could not be installed\n");
-        return 0;
+    double headless = 1e9, shown = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        headless = std::min(headless, sheetCopy(*source));
+        if (!x11::InstallDisplayClipboard(display.GetName().c_str())) {
+            std::printf("display copy: skipped, the display's clipboard could not be installed\n");
+            return 0;
+        }
+        shown = std::min(shown, sheetCopy(*source));
+        x11::RemoveDisplayClipboard();
     }
-    const double shown = bestSheetCopy(*source);
-    x11::RemoveDisplayClipboard();
     std::printf("copy of the whole sheet without a display: %.3f s, with the display's clipboard: %.3f s\n",
                 headless, shown);
     return shown / headless;
