@@ -14,6 +14,8 @@
 #include "platform/core/Clipboard.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/richtext/RichEditTypes.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Monitors.h"
