@@ -11,14 +11,22 @@
 // Then the whole sheet: a grid of 200,000 rows x 5 columns (a million cells)
 // is selected whole and copied, and the copy's text is pasted into an empty
 // grid of the same size; the pasted texts are checked against the source.
+// Then the same whole-sheet copy with the display's clipboard behind the
+// process's clipboard (on an Xvfb the benchmark starts; skipped with a line
+// saying so when there is none), against the copy without a display, side by
+// side: "display/headless copy ratio: X" is what publishing on a display
+// adds to the copy.
+//
 // Last line: "copy/paste ratio: X", the copy's time over the paste's.
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "grid/KivGrid.h"
@@ -26,6 +34,10 @@
 #include "platform/core/Clipboard.h"
 #include "platform/core/Strings.h"
 #include "platform/windows/Forms.h"
+#include "platform/x11/X11Clipboard.h"
+
+// X headers after the platform's: their macros must not reach it.
+#include "XvfbSession.h"
 
 using namespace kiv;
 
@@ -61,13 +73,60 @@ WideString cellText(std::mt19937& Random, int Col) {
     return Utf8ToUtf16(buffer);
 }
 
-// Copies a whole sheet of a million cells and pastes its text; answers the
-// copy's time over the paste's, or a negative number when the paste differs.
-double wholeSheet(TForm& Form) {
+// A sheet of a million cells.
+std::unique_ptr<TKivGrid> wholeSheetGrid(TForm& Form) {
     auto source = emptyGrid(Form, kSheetRows);
     std::mt19937 random(20261214);
     for (int r = 0; r < kSheetRows; ++r)
         for (int c = 0; c < kCols; ++c) source->Cells(r, c)->SetText(cellText(random, c));
+    return source;
+}
+
+// One copy of the whole sheet to the clipboard as it stands.
+double sheetCopy(TKivGrid& Source) {
+    Clipboard().Clear();
+    Source.SelectCells(0, 0, kSheetRows - 1, kCols - 1);
+    const double start = now();
+    Source.CopyToClipBoard();
+    const double time = now() - start;
+    Clipboard().Clear();
+    return time;
+}
+
+// The whole sheet's copy with the display's clipboard over the same copy
+// without a display, the best of three of each, taken in turns; 0 when no
+// display could be had.
+double displayCopyRatio(TForm& Form) {
+    if (access(testx11::kXvfbPath, X_OK) != 0) {
+        std::printf("display copy: skipped, Xvfb is not installed (%s)\n", testx11::kXvfbPath);
+        return 0;
+    }
+    testx11::XvfbSession display;
+    std::string error;
+    if (!display.Start(error)) {
+        std::printf("display copy: skipped, %s\n", error.c_str());
+        return 0;
+    }
+    auto source = wholeSheetGrid(Form);
+    double headless = 1e9, shown = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        headless = std::min(headless, sheetCopy(*source));
+        if (!x11::InstallDisplayClipboard(display.GetName().c_str())) {
+            std::printf("display copy: skipped, the display's clipboard could not be installed\n");
+            return 0;
+        }
+        shown = std::min(shown, sheetCopy(*source));
+        x11::RemoveDisplayClipboard();
+    }
+    std::printf("copy of the whole sheet without a display: %.3f s, with the display's clipboard: %.3f s\n",
+                headless, shown);
+    return shown / headless;
+}
+
+// Copies a whole sheet of a million cells and pastes its text; answers the
+// copy's time over the paste's, or a negative number when the paste differs.
+double wholeSheet(TForm& Form) {
+    auto source = wholeSheetGrid(Form);
 
     source->SelectCells(0, 0, kSheetRows - 1, kCols - 1);
     double start = now();
@@ -161,6 +220,8 @@ int main() {
     std::printf("paste ratio: %.2f\n", pasteTime / setTextTime);
 
     source.reset();
+    if (const double display = displayCopyRatio(*form); display > 0)
+        std::printf("display/headless copy ratio: %.2f\n", display);
     const double ratio = wholeSheet(*form);
     if (ratio < 0) return 1;
     std::printf("copy/paste ratio: %.2f\n", ratio);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
@@ -70,10 +71,10 @@ WideString UnicodeClipboardText(const std::vector<Byte>& Bytes) {
     return text;
 }
 
-WideString ClipboardContentText(const TClipboardContent& Content) {
-    if (auto it = Content.find(CF_UNICODETEXT); it != Content.end()) return UnicodeClipboardText(it->second);
+WideString ClipboardContentText(const TSharedClipboardContent& Content) {
+    if (auto it = Content.find(CF_UNICODETEXT); it != Content.end()) return UnicodeClipboardText(*it->second);
     if (auto it = Content.find(CF_TEXT); it != Content.end()) {
-        const std::vector<Byte>& bytes = it->second;
+        const std::vector<Byte>& bytes = *it->second;
         size_t length = 0;
         while (length < bytes.size() && bytes[length] != 0) ++length;
         return AnsiToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()), length));
@@ -149,7 +150,7 @@ void TClipboard::Clear() {
 void TClipboard::SetData(UINT Format, std::vector<Byte> Data) {
     std::lock_guard<std::mutex> guard(FLock);
     beginChange();
-    FData[Format] = std::move(Data);
+    FData[Format] = std::make_shared<const std::vector<Byte>>(std::move(Data));
     endChange();
 }
 
@@ -164,7 +165,7 @@ std::vector<Byte> TClipboard::GetData(UINT Format) const {
         std::lock_guard<std::mutex> guard(FLock);
         if (holdsContent()) {
             auto it = FData.find(Format);
-            return it == FData.end() ? std::vector<Byte>() : it->second;
+            return it == FData.end() ? std::vector<Byte>() : *it->second;
         }
         host = FHost;
     }
@@ -175,7 +176,7 @@ std::vector<Byte> TClipboard::GetData(UINT Format) const {
 namespace {
 
 // The formats of a content, ascending.
-std::vector<UINT> contentFormats(const TClipboardContent& content) {
+std::vector<UINT> contentFormats(const TSharedClipboardContent& content) {
     std::vector<UINT> formats;
     formats.reserve(content.size());
     for (const auto& entry : content) formats.push_back(entry.first);
@@ -221,8 +222,8 @@ WideString TClipboard::GetAsText() const {
 }
 
 void TClipboard::SetAsText(std::u16string_view Value) {
-    std::vector<Byte> unicode = UnicodeClipboardBytes(Value, true);
-    std::vector<Byte> text = AnsiClipboardBytes(Value);
+    auto unicode = std::make_shared<const std::vector<Byte>>(UnicodeClipboardBytes(Value, true));
+    auto text = std::make_shared<const std::vector<Byte>>(AnsiClipboardBytes(Value));
     std::lock_guard<std::mutex> guard(FLock);
     beginChange();
     FData.clear();

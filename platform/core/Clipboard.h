@@ -50,6 +50,9 @@ UINT FindClipboardFormat(std::u16string_view Name);
 
 // The data of a clipboard, by format.
 using TClipboardContent = std::map<UINT, std::vector<Byte>>;
+// A content as the clipboard keeps it and hands it to a host: each format's
+// bytes are shared, never copied, and never change once they are there.
+using TSharedClipboardContent = std::map<UINT, std::shared_ptr<const std::vector<Byte>>>;
 
 // The text forms of the clipboard.  CF_UNICODETEXT bytes (UTF-16LE) read up
 // to the first NUL character, an odd last byte being no character; the text
@@ -57,7 +60,7 @@ using TClipboardContent = std::map<UINT, std::vector<Byte>>;
 // up to the first NUL; a text as UTF-16LE bytes, with a terminating NUL when
 // Terminated; a text as CF_TEXT bytes (GBK and a NUL).
 WideString UnicodeClipboardText(const std::vector<Byte>& Bytes);
-WideString ClipboardContentText(const TClipboardContent& Content);
+WideString ClipboardContentText(const TSharedClipboardContent& Content);
 std::vector<Byte> UnicodeClipboardBytes(std::u16string_view Text, bool Terminated);
 std::vector<Byte> AnsiClipboardBytes(std::u16string_view Text);
 
@@ -69,7 +72,8 @@ public:
     // Makes Content the shared clipboard's: other programs are offered it from
     // now on; an empty Content empties the shared clipboard.  Returns the
     // change count (GetChangeCount) as it stands once the content is there.
-    virtual std::uint64_t Publish(const TClipboardContent& Content) = 0;
+    // The host may keep the bytes as long as it offers them.
+    virtual std::uint64_t Publish(const TSharedClipboardContent& Content) = 0;
     // Counts the changes that other programs made: each time one took the
     // shared clipboard or emptied it.  Publish's own change is not counted.
     virtual std::uint64_t GetChangeCount() = 0;
@@ -91,6 +95,7 @@ public:
 
     // Puts Data under Format, replacing only that format's data (the other
     // formats stay, as with the system call; Clear first for a fresh content).
+    // The block moved in is the one kept and published, not a copy of it.
     void SetData(UINT Format, std::vector<Byte> Data);
     void SetData(UINT Format, const void* Data, size_t Size);
     // The data of Format, empty when absent.
@@ -133,7 +138,7 @@ private:
     std::vector<UINT> formats() const;
 
     mutable std::mutex FLock;
-    TClipboardContent FData;
+    TSharedClipboardContent FData;
     int FOpenCount = 0;
     std::uint64_t FChangeCount = 0;
     std::shared_ptr<TClipboardHost> FHost;

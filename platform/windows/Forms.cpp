@@ -362,6 +362,7 @@ TModalResult TCustomForm::ShowModal() {
     if (GetCapture()) SendMessage(GetCapture(), WM_CANCELMODE, 0, 0);
     ReleaseCapture();
     const HWND previousActive = GetActiveWindow();
+    const HWND previousFocus = GetFocus();
     // Every other top-level window waits while the modal form runs.
     HandleNeeded();
     const TTaskWindowList disabled = DisableTaskWindows(FHandle);
@@ -374,6 +375,13 @@ TModalResult TCustomForm::ShowModal() {
         FFormState &= ~fsModal;
         if (FVisible) Hide();
         if (IsWindow(previousActive)) SetActiveWindow(previousActive);
+        // The keys go back to the control that had them, even where its form
+        // names another control as its active one (an in-place editor stands
+        // for its grid there).
+        if (IsWindow(previousFocus) && GetFocus() != previousFocus && GetActiveWindow() == previousActive &&
+            GetAncestor(previousFocus, GA_ROOT) == previousActive && IsWindowVisible(previousFocus) &&
+            IsWindowEnabled(previousFocus))
+            ::kiv::SetFocus(previousFocus);
     };
     try {
         Show();

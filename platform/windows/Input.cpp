@@ -156,6 +156,25 @@ bool convertMouse(const RawInput& in, MSG& out) {
     return true;
 }
 
+// The window a wheel step goes to: the focus window, as keys do, unless the
+// pointer is over another window of its own (one with a caption, enabled)
+// while nothing holds the mouse; that window is scrolled where it lies, as
+// a person scrolls a tool window beside the one they type in without
+// clicking it first.  Pop-ups (lists, menus) belong to the window that
+// opened them and leave the wheel to the focus.
+HWND wheelTarget(TPoint pt) {
+    auto& st = State();
+    HWND under = WindowFromPoint(pt);
+    if (!st.Focus) return under;
+    if (!under || st.Capture) return st.Focus;
+    const HWND root = GetAncestor(under, GA_ROOT);
+    if (!root || root == GetAncestor(st.Focus, GA_ROOT) || root == GetDesktopWindow()) return st.Focus;
+    const WindowRecord* r = Find(root);
+    if (!r || r->IsDesktopChild() || (r->Style & WS_CAPTION) != WS_CAPTION || !IsWindowEnabled(root))
+        return st.Focus;
+    return under;
+}
+
 }  // namespace
 
 namespace detail {
@@ -176,7 +195,7 @@ bool ConvertNextInput() {
                 }
                 break;
             case RawInput::Wheel: {
-                HWND target = st.Focus ? st.Focus : WindowFromPoint(in.Pt);
+                HWND target = wheelTarget(in.Pt);
                 if (!target) break;
                 out = MSG{};
                 out.hwnd = target;

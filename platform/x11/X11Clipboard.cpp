@@ -74,7 +74,7 @@ std::string selectionUtf8(std::u16string_view text) {
 
 // The text in Latin-1 (STRING) with LF line ends; false when a character has
 // no place there (a pair of surrogates counts as one), which then reads '?'.
-bool selectionLatin1(std::u16string_view text, std::string& out) {
+bool selectionLatin1(std::u16string_view text, std::vector<Byte>& out) {
     bool exact = true;
     out.clear();
     out.reserve(text.size());
@@ -82,7 +82,7 @@ bool selectionLatin1(std::u16string_view text, std::string& out) {
         const char16_t c = text[i];
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
         if (c <= 0xFF) {
-            out.push_back(static_cast<char>(c));
+            out.push_back(static_cast<Byte>(c));
             continue;
         }
         exact = false;
@@ -157,10 +157,32 @@ struct XFreeDeleter {
     }
 };
 
-// A form of the content offered to other programs: its type and bytes.
+// Bytes handed to requestors: the first Size bytes of a shared block (a
+// block the process put on the clipboard, or one converted from it).
+struct Payload {
+    std::shared_ptr<const std::vector<Byte>> Block;
+    std::size_t Size = 0;
+    // Never null: Xlib copies from it even when there is nothing to copy.
+    const unsigned char* data() const {
+        static const unsigned char none = 0;
+        return Block && !Block->empty() ? Block->data() : &none;
+    }
+};
+
+// How a target's bytes are made from the published content.  Nothing is
+// converted until a requestor asks for a target: a copy of a whole sheet is
+// published at once, whatever its size.
+enum class OfferForm {
+    Utf8,    // the text, UTF-8 with LF line ends
+    Latin1,  // the text, Latin-1 with LF line ends ('?' where it has no place)
+    Text,    // TEXT: Latin-1 where it holds every character, else UTF-8
+    Csv,     // the "CSV" format's UTF-16 as UTF-8, its CR LF kept
+    Rtf,     // the "Rich Text Format" bytes up to their terminating NUL
+    Block,   // a registered format's bytes, as they are
+};
 struct Offer {
-    Atom Type = 0;
-    std::shared_ptr<const std::string> Data;
+    OfferForm Form = OfferForm::Block;
+    UINT Format = 0;  // the content's format the bytes come from (Csv, Rtf, Block)
 };
 
 // Data going to a requestor in pieces.
@@ -168,7 +190,7 @@ struct Transfer {
     ::Window Requestor = 0;
     Atom Property = 0;
     Atom Type = 0;
-    std::shared_ptr<const std::string> Data;
+    Payload Data;
     std::size_t Offset = 0;
     SteadyClock::time_point Last;
 };
@@ -188,7 +210,7 @@ public:
     TSelectionHost(const TSelectionHost&) = delete;
     TSelectionHost& operator=(const TSelectionHost&) = delete;
 
-    std::uint64_t Publish(const TClipboardContent& Content) override;
+    std::uint64_t Publish(const TSharedClipboardContent& Content) override;
     std::uint64_t GetChangeCount() override;
     std::vector<UINT> GetForeignFormats() override;
     std::vector<Byte> GetForeignData(UINT Format) override;
@@ -211,7 +233,9 @@ private:
     }
 
     // Owner.
-    std::map<Atom, Offer> makeOffers(const TClipboardContent& content);
+    std::map<Atom, Offer> makeOffers(const TSharedClipboardContent& content);
+    bool offerData(Atom target, Atom& type, Payload& data);
+    Payload convertedText(bool latin1);
     void serve(const XSelectionRequestEvent& request);
     bool convert(Atom target, ::Window requestor, Atom property);
     bool convertMultiple(::Window requestor, Atom property);
@@ -233,9 +257,9 @@ private:
     const int FConnection;
     ::Window FWindow = 0;
     std::size_t FIncrAbove = 0;
-    const UINT FCsvFormat;
+    const UINT FCsvFormat, FRtfFormat;
     Atom FClipboard, FTargets, FTimestamp, FMultiple, FIncr, FAtomPair, FUtf8, FTextPlainUtf8, FTextPlain,
-        FText, FCsv, FTimeProperty, FReadProperty;
+        FText, FCsv, FRtf, FTimeProperty, FReadProperty;
     unsigned FReadSerial = 0;
 
     std::mutex FLock;
@@ -253,7 +277,11 @@ private:
     bool FOwner = false;
     Time FOwnTime = CurrentTime;
     Time FEmptiedTime = CurrentTime;
+    TSharedClipboardContent FContent;  // what we published, while we hold the clipboard
     std::map<Atom, Offer> FOffers;
+    // Conversions made for requestors, kept while the content is ours.
+    std::map<OfferForm, Payload> FConverted;
+    bool FLatin1Exact = false;  // with FConverted[Latin1]: no character read '?'
     std::vector<Transfer> FTransfers;
     std::atomic<std::size_t> FTransferCount{0};
 
@@ -267,26 +295,21 @@ TSelectionHost::TSelectionHost(Display* display, int fixesEventBase, const TSele
       FFixesEventBase(fixesEventBase),
       FLimits(limits),
       FConnection(ConnectionNumber(display)),
-      FCsvFormat(RegisterClipboardFormat(u"CSV")) {
-    const char* names[] = {"CLIPBOARD",
-                           "TARGETS",
-                           "TIMESTAMP",
-                           "MULTIPLE",
-                           "INCR",
-                           "ATOM_PAIR",
-                           "UTF8_STRING",
-                           "text/plain;charset=utf-8",
-                           "text/plain",
-                           "TEXT",
-                           "text/csv",
-                           "_KIVLIB_TIME",
-                           "_KIVLIB_SELECTION"};
+      FCsvFormat(RegisterClipboardFormat(u"CSV")),
+      FRtfFormat(RegisterClipboardFormat(u"Rich Text Format")) {
+    const char* names[] = {"CLIPBOARD",    "TARGETS",
+                           "TIMESTAMP",    "MULTIPLE",
+                           "INCR",         "ATOM_PAIR",
+                           "UTF8_STRING",  "text/plain;charset=utf-8",
+                           "text/plain",   "TEXT",
+                           "text/csv",     "text/rtf",
+                           "_KIVLIB_TIME", "_KIVLIB_SELECTION"};
     Atom atoms[std::size(names)] = {};
     XInternAtoms(display, const_cast<char**>(names), static_cast<int>(std::size(names)), False, atoms);
     FClipboard = atoms[0], FTargets = atoms[1], FTimestamp = atoms[2], FMultiple = atoms[3], FIncr = atoms[4];
     FAtomPair = atoms[5], FUtf8 = atoms[6], FTextPlainUtf8 = atoms[7], FTextPlain = atoms[8],
     FText = atoms[9];
-    FCsv = atoms[10], FTimeProperty = atoms[11], FReadProperty = atoms[12];
+    FCsv = atoms[10], FRtf = atoms[11], FTimeProperty = atoms[12], FReadProperty = atoms[13];
 
     long units = XExtendedMaxRequestSize(display);
     if (units <= 0) units = XMaxRequestSize(display);
@@ -445,6 +468,8 @@ void TSelectionHost::changedHands() {
 void TSelectionHost::loseOwnership() {
     FOwner = false;
     FOffers.clear();
+    FContent.clear();
+    FConverted.clear();
 }
 
 // Interns the private targets of the formats registered since last time.
@@ -452,7 +477,7 @@ void TSelectionHost::refreshPrivateTargets() {
     for (;; ++FNextPrivate) {
         const WideString name = GetClipboardFormatName(FNextPrivate);
         if (name.empty()) return;
-        if (FNextPrivate == FCsvFormat) continue;  // goes as text/csv
+        if (FNextPrivate == FCsvFormat || FNextPrivate == FRtfFormat) continue;  // text/csv, text/rtf
         const std::string atomName = kPrivatePrefix + Utf16ToUtf8(name);
         const Atom atom = XInternAtom(FDisplay, atomName.c_str(), False);
         FPrivateByFormat[FNextPrivate] = atom;
@@ -468,41 +493,98 @@ std::uint64_t TSelectionHost::GetChangeCount() {
 
 // ---- Owner ----
 
-std::map<Atom, Offer> TSelectionHost::makeOffers(const TClipboardContent& content) {
+std::map<Atom, Offer> TSelectionHost::makeOffers(const TSharedClipboardContent& content) {
     std::map<Atom, Offer> offers;
     if (content.count(CF_UNICODETEXT) || content.count(CF_TEXT)) {
-        const WideString text = ClipboardContentText(content);
-        auto utf8 = std::make_shared<const std::string>(selectionUtf8(text));
-        offers[FUtf8] = {FUtf8, utf8};
-        offers[FTextPlainUtf8] = {FTextPlainUtf8, utf8};
-        offers[FTextPlain] = {FTextPlain, utf8};
-        std::string latin1;
-        const bool exact = selectionLatin1(text, latin1);
-        auto string = std::make_shared<const std::string>(std::move(latin1));
-        offers[XA_STRING] = {XA_STRING, string};
-        // TEXT lets the owner choose: Latin-1 where it holds every character.
-        offers[FText] = exact ? Offer{XA_STRING, string} : Offer{FUtf8, utf8};
+        for (Atom utf8 : {FUtf8, FTextPlainUtf8, FTextPlain}) offers[utf8] = {OfferForm::Utf8, 0};
+        offers[XA_STRING] = {OfferForm::Latin1, 0};
+        offers[FText] = {OfferForm::Text, 0};
     }
-    if (auto it = content.find(FCsvFormat); it != content.end()) {
-        // CSV keeps its CR LF row ends, as the format has them.
-        offers[FCsv] = {FCsv,
-                        std::make_shared<const std::string>(Utf16ToUtf8(UnicodeClipboardText(it->second)))};
-    }
+    if (content.count(FCsvFormat)) offers[FCsv] = {OfferForm::Csv, FCsvFormat};
+    if (content.count(FRtfFormat)) offers[FRtf] = {OfferForm::Rtf, FRtfFormat};
     refreshPrivateTargets();
-    for (const auto& [format, bytes] : content) {
-        auto it = FPrivateByFormat.find(format);
-        if (it == FPrivateByFormat.end()) continue;
-        offers[it->second] = {it->second, std::make_shared<const std::string>(bytes.begin(), bytes.end())};
+    for (const auto& entry : content) {
+        auto it = FPrivateByFormat.find(entry.first);
+        if (it != FPrivateByFormat.end()) offers[it->second] = {OfferForm::Block, entry.first};
     }
     return offers;
 }
 
-std::uint64_t TSelectionHost::Publish(const TClipboardContent& Content) {
+// The content's text converted for requestors, once while it is ours.
+Payload TSelectionHost::convertedText(bool latin1) {
+    const OfferForm form = latin1 ? OfferForm::Latin1 : OfferForm::Utf8;
+    if (auto it = FConverted.find(form); it != FConverted.end()) return it->second;
+    const WideString text = ClipboardContentText(FContent);
+    std::vector<Byte> bytes;
+    if (latin1) {
+        FLatin1Exact = selectionLatin1(text, bytes);
+    } else {
+        const std::string utf8 = selectionUtf8(text);
+        bytes.assign(utf8.begin(), utf8.end());
+    }
+    const std::size_t size = bytes.size();
+    Payload made{std::make_shared<const std::vector<Byte>>(std::move(bytes)), size};
+    FConverted[form] = made;
+    return made;
+}
+
+// The type and bytes of an offered target; false when it is not offered.
+bool TSelectionHost::offerData(Atom target, Atom& type, Payload& data) {
+    auto it = FOffers.find(target);
+    if (it == FOffers.end()) return false;
+    const Offer offer = it->second;
+    type = target;
+    switch (offer.Form) {
+        case OfferForm::Utf8:
+            data = convertedText(false);
+            return true;
+        case OfferForm::Latin1:
+            data = convertedText(true);
+            return true;
+        case OfferForm::Text:
+            // TEXT lets the owner choose: Latin-1 where it holds every character.
+            data = convertedText(true);
+            type = XA_STRING;
+            if (!FLatin1Exact) {
+                data = convertedText(false);
+                type = FUtf8;
+            }
+            return true;
+        default:
+            break;
+    }
+    auto source = FContent.find(offer.Format);
+    if (source == FContent.end() || !source->second) return false;
+    const std::shared_ptr<const std::vector<Byte>>& block = source->second;
+    if (offer.Form == OfferForm::Block) {
+        data = {block, block->size()};
+        return true;
+    }
+    if (offer.Form == OfferForm::Rtf) {
+        // Other programs' RTF has no terminating NUL.
+        const auto nul = std::find(block->begin(), block->end(), Byte(0));
+        data = {block, static_cast<std::size_t>(nul - block->begin())};
+        return true;
+    }
+    // CSV keeps its CR LF row ends, as the format has them.
+    if (auto done = FConverted.find(OfferForm::Csv); done != FConverted.end()) {
+        data = done->second;
+        return true;
+    }
+    const std::string utf8 = Utf16ToUtf8(UnicodeClipboardText(*block));
+    data = {std::make_shared<const std::vector<Byte>>(utf8.begin(), utf8.end()), utf8.size()};
+    FConverted[OfferForm::Csv] = data;
+    return true;
+}
+
+std::uint64_t TSelectionHost::Publish(const TSharedClipboardContent& Content) {
     std::lock_guard<std::mutex> guard(FLock);
     if (FDead) return FChanges;
     // Events handled while the time is asked for may change hands: the
     // offers are made after.
     const Time now = serverTime();
+    FContent = Content;
+    FConverted.clear();
     FOffers = makeOffers(Content);
     if (Content.empty()) {
         // An emptied clipboard is nobody's.
@@ -560,13 +642,12 @@ bool TSelectionHost::convert(Atom target, ::Window requestor, Atom property) {
                         reinterpret_cast<const unsigned char*>(&time), 1);
         return true;
     }
-    auto it = FOffers.find(target);
-    if (it == FOffers.end()) return false;
-    const Offer& offer = it->second;
-    if (offer.Data->size() <= FIncrAbove) {
-        XChangeProperty(FDisplay, requestor, property, offer.Type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(offer.Data->data()),
-                        static_cast<int>(offer.Data->size()));
+    Atom type = None;
+    Payload data;
+    if (!offerData(target, type, data)) return false;
+    if (data.Size <= FIncrAbove) {
+        XChangeProperty(FDisplay, requestor, property, type, 8, PropModeReplace, data.data(),
+                        static_cast<int>(data.Size));
         return true;
     }
     // In pieces: the size first (a lower bound), then a piece each time the
@@ -574,10 +655,10 @@ bool TSelectionHost::convert(Atom target, ::Window requestor, Atom property) {
     endTransfers([&](const Transfer& t) { return t.Requestor == requestor && t.Property == property; });
     // Our own window already tells its property changes.
     if (requestor != FWindow) XSelectInput(FDisplay, requestor, PropertyChangeMask | StructureNotifyMask);
-    const long size = static_cast<long>(std::min<std::size_t>(offer.Data->size(), LONG_MAX));
+    const long size = static_cast<long>(std::min<std::size_t>(data.Size, LONG_MAX));
     XChangeProperty(FDisplay, requestor, property, FIncr, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&size), 1);
-    FTransfers.push_back(Transfer{requestor, property, offer.Type, offer.Data, 0, SteadyClock::now()});
+    FTransfers.push_back(Transfer{requestor, property, type, std::move(data), 0, SteadyClock::now()});
     FTransferCount = FTransfers.size();
     return true;
 }
@@ -610,9 +691,8 @@ void TSelectionHost::sendPiece(::Window requestor, Atom property) {
         return t.Requestor == requestor && t.Property == property;
     });
     if (it == FTransfers.end()) return;
-    const std::size_t size = std::min(FIncrAbove, it->Data->size() - it->Offset);
-    XChangeProperty(FDisplay, requestor, property, it->Type, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(it->Data->data() + it->Offset),
+    const std::size_t size = std::min(FIncrAbove, it->Data.Size - it->Offset);
+    XChangeProperty(FDisplay, requestor, property, it->Type, 8, PropModeReplace, it->Data.data() + it->Offset,
                     static_cast<int>(size));
     if (size == 0) {
         // The empty piece ends the transfer.
@@ -776,6 +856,8 @@ void TSelectionHost::readForeignTargets() {
                 formats.insert(CF_UNICODETEXT);
             } else if (target == FCsv) {
                 formats.insert(FCsvFormat);
+            } else if (target == FRtf) {
+                formats.insert(FRtfFormat);
             } else if (auto it = FPrivateByAtom.find(target); it != FPrivateByAtom.end()) {
                 formats.insert(it->second);
             }
@@ -807,6 +889,8 @@ std::vector<Byte> TSelectionHost::readForeign(UINT format) {
     Atom target = None;
     if (format == FCsvFormat) {
         target = FCsv;
+    } else if (format == FRtfFormat) {
+        target = FRtf;
     } else if (auto it = FPrivateByFormat.find(format); it != FPrivateByFormat.end()) {
         target = it->second;
     }
@@ -814,7 +898,10 @@ std::vector<Byte> TSelectionHost::readForeign(UINT format) {
         !convertSelection(target, FLimits.MaxRead, type, itemFormat, bytes) || itemFormat != 8)
         return {};
     if (format == FCsvFormat) return UnicodeClipboardBytes(textFromSelection(bytes, false), false);
-    return std::vector<Byte>(bytes.begin(), bytes.end());
+    std::vector<Byte> data(bytes.begin(), bytes.end());
+    // RTF is kept here with its terminating NUL, as the rich edit puts it.
+    if (format == FRtfFormat && (data.empty() || data.back() != 0)) data.push_back(0);
+    return data;
 }
 
 std::vector<UINT> TSelectionHost::GetForeignFormats() {

@@ -4,10 +4,14 @@
 // What the process puts on the clipboard is offered to other programs as
 // text (UTF8_STRING, text/plain;charset=utf-8, text/plain, and STRING and
 // TEXT in Latin-1 where every character allows), the "CSV" format as
-// text/csv (UTF-8), and every other registered format under a target of its
-// own, "application/x-kivlib-" and the format's name, which only Kivlib
-// programs read.  Line ends go out as LF (CR LF in CSV) and come back as
-// CR LF.  Another program's content is read back in the same formats.
+// text/csv (UTF-8), the "Rich Text Format" as text/rtf (what word processors
+// exchange), and every other registered format under a target of its own,
+// "application/x-kivlib-" and the format's name, which only Kivlib programs
+// read.  Line ends go out as LF (CR LF in CSV) and come back as CR LF.
+// Another program's content is read back in the same formats.  A target is
+// converted when a program first asks for it, and a registered format goes
+// out from the very block the process put on the clipboard: publishing costs
+// the same whatever the content's size.
 //
 // The host keeps a connection of its own, served by a thread of its own, so
 // other programs get their answers while the program is busy; a read waits

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <climits>
@@ -61,6 +62,9 @@
 namespace kiv::x11 {
 
 namespace {
+
+// Key events the key readers have read and translated, every presenter's.
+std::atomic<unsigned long> gKeyEventsRead{0};
 
 constexpr long kKeyMask = KeyPressMask | KeyReleaseMask;
 constexpr long kEventMask = ExposureMask | kKeyMask | ButtonPressMask | ButtonReleaseMask |
@@ -286,8 +290,11 @@ private:
                 if (ev.type != KeyPress && ev.type != KeyRelease) continue;
                 const auto ic = FIcs.find(ev.xkey.window);
                 ReadKey k = translateKey(ev.xkey, ic != FIcs.end() ? ic->second : nullptr);
-                std::lock_guard<std::mutex> lock(FMutex);
-                FKeys.push_back(std::move(k));
+                {
+                    std::lock_guard<std::mutex> lock(FMutex);
+                    FKeys.push_back(std::move(k));
+                }
+                gKeyEventsRead.fetch_add(1, std::memory_order_release);
                 taken = true;
             }
             if (taken) FWake();
@@ -903,6 +910,8 @@ TRect displayWorkArea(Display* display, ::Window root, const TRect& screen) {
 }
 
 }  // namespace
+
+unsigned long KeyEventsRead() { return gKeyEventsRead.load(std::memory_order_acquire); }
 
 bool InstallPresenterIfDisplay() {
     if (dynamic_cast<X11Presenter*>(GetPresenter())) return true;

@@ -25,4 +25,11 @@ namespace kiv::x11 {
 // written to stderr in that last case).
 bool InstallPresenterIfDisplay();
 
+// How many key events (presses and releases) the presenter's key reader has
+// read so far.  A key event carries only a key code, read with the mapping of
+// the moment it is translated; a program that types into its windows by
+// mapping a spare key code to each character waits until its press has been
+// read before it maps that code again.
+unsigned long KeyEventsRead();
+
 }  // namespace kiv::x11

@@ -2,16 +2,20 @@
 // Xvfb): a formula typed into a cell that reads itself raises an error
 // while the designer's modal loop handles the key; the error box tells of
 // it, the designer stays open and is still worked by keys afterwards, and
-// closing it ends the program normally.
+// closing it ends the program normally.  The wheel over the inspector
+// scrolls the page in front while the designer's window is the active one.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/core/Clipboard.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/richtext/RichEditTypes.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Monitors.h"
@@ -49,40 +53,72 @@ protected:
         int status = 0;
         return !FX.WaitExit(FPid, For, status);
     }
+
+    // Starts the designer on the invoice and finds the invoice's title, the
+    // design's first cell (A1): its maroon frame is the first band of that
+    // colour from the top.
+    void startDesigner() {
+        FPid = FX.Spawn({KIV_KIVDEMO, "--design"});
+        ASSERT_GT(FPid, 0);
+        ASSERT_TRUE(testx11::Eventually([&] {
+            return (FWin = FX.FindWindow(kDesignerTitle)) != 0 && FX.FindWindow(kInspectorTitle) != 0;
+        })) << "the designer and its inspector did not come up";
+        Shot shot;
+        ASSERT_TRUE(testx11::Eventually([&] {
+            shot = grab();
+            for (int y = 0; y < shot.Height && FFrameTop < 0; ++y) {
+                int n = 0, first = -1, last = -1;
+                for (int x = 0; x < shot.Width; ++x)
+                    if (shot.At(x, y) == kTitleFrame) {
+                        ++n;
+                        if (first < 0) first = x;
+                        last = x;
+                    }
+                if (n >= 200) {
+                    FFrameTop = y;
+                    FFrameLeft = first;
+                    FFrameRight = last;
+                }
+            }
+            return FFrameTop >= 0;
+        })) << "the designer does not show the invoice";
+    }
+
+    // Pixels of two shots of one size that differ.
+    static int differing(const Shot& a, const Shot& b) {
+        int n = 0;
+        for (int y = 0; y < a.Height; ++y)
+            for (int x = 0; x < a.Width; ++x) n += a.At(x, y) != b.At(x, y);
+        return n;
+    }
+
+    // Closes the designer through its close box (否, the next button, when it
+    // asks whether to apply the changes); the program must end normally.
+    void closeDesigner() {
+        const std::size_t untitled = FX.FindWindows("").size();
+        requestClose();
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 80 && !ended; ++i) {
+            ended = FX.WaitExit(FPid, std::chrono::milliseconds(100), status);
+            if (!ended && FX.FindWindows("").size() > untitled) {
+                pressSym(XK_Right);
+                pressSym(XK_Return);
+            }
+        }
+        ASSERT_TRUE(ended) << "the designer did not close";
+        ASSERT_TRUE(WIFEXITED(status)) << "the program did not end normally";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+
+    int FFrameTop = -1, FFrameLeft = -1, FFrameRight = -1;
 };
 
 TEST_F(DesignerWindow, AnErrorInTheDesignerIsReportedAndTheDesignerGoesOn) {
-    FPid = FX.Spawn({KIV_KIVDEMO, "--design"});
-    ASSERT_GT(FPid, 0);
-    ASSERT_TRUE(testx11::Eventually([&] {
-        return (FWin = FX.FindWindow(kDesignerTitle)) != 0 && FX.FindWindow(kInspectorTitle) != 0;
-    })) << "the designer and its inspector did not come up";
-
-    // The invoice's title is the design's first cell (A1): its maroon frame
-    // is the first band of that colour from the top.
-    Shot shot;
-    int frameTop = -1, frameLeft = -1, frameRight = -1;
-    ASSERT_TRUE(testx11::Eventually([&] {
-        shot = grab();
-        for (int y = 0; y < shot.Height && frameTop < 0; ++y) {
-            int n = 0, first = -1, last = -1;
-            for (int x = 0; x < shot.Width; ++x)
-                if (shot.At(x, y) == kTitleFrame) {
-                    ++n;
-                    if (first < 0) first = x;
-                    last = x;
-                }
-            if (n >= 200) {
-                frameTop = y;
-                frameLeft = first;
-                frameRight = last;
-            }
-        }
-        return frameTop >= 0;
-    })) << "the designer does not show the invoice";
+    ASSERT_NO_FATAL_FAILURE(startDesigner());
 
     // In the title, "=A1" and Enter: the formula reads its own cell.
-    click((frameLeft + frameRight) / 2 - 200, frameTop + 12);
+    click((FFrameLeft + FFrameRight) / 2 - 200, FFrameTop + 12);
     const std::size_t untitled = FX.FindWindows("").size();
     pressSym(XK_equal);
     shiftSym(XK_a);
@@ -98,20 +134,41 @@ TEST_F(DesignerWindow, AnErrorInTheDesignerIsReportedAndTheDesignerGoesOn) {
     pressSym(XK_Return);
     EXPECT_TRUE(testx11::Eventually([&] { return FX.FindWindows("").size() == untitled; }))
         << "the error box stayed";
-    requestClose();
-    // A design that changed is asked about first.
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 80 && !ended; ++i) {
-        ended = FX.WaitExit(FPid, std::chrono::milliseconds(100), status);
-        if (!ended && FX.FindWindows("").size() > untitled) {
-            pressSym(XK_Right);
-            pressSym(XK_Return);
-        }
+    closeDesigner();
+}
+
+// A grid cell clicked (the designer's window active, the grid with the
+// keys), the pointer over the inspector's page: the wheel scrolls the page,
+// as it would with the inspector active.
+TEST_F(DesignerWindow, TheWheelOverTheInspectorScrollsItsPageWhileTheDesignerIsActive) {
+    ASSERT_NO_FATAL_FAILURE(startDesigner());
+    click((FFrameLeft + FFrameRight) / 2 - 200, FFrameTop + 12);
+    const Window inspector = FX.FindWindow(kInspectorTitle);
+    int ix = 0, iy = 0, iw = 0, ih = 0;
+    ASSERT_TRUE(FX.Geometry(inspector, ix, iy, iw, ih));
+    // The page's rows: below the object box and the tabs.
+    const int top = 80, height = ih - top - 10;
+    ASSERT_GT(height, 100);
+    XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), ix + iw / 2, iy + top + height / 2, 0);
+    XFlush(dpy());
+    // The inspector shows the clicked cell once it has settled: two shots a
+    // while apart agree.
+    Shot settled;
+    ASSERT_TRUE(testx11::Eventually([&] {
+        const Shot first = FX.Grab(ix, iy + top, iw, height);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        settled = FX.Grab(ix, iy + top, iw, height);
+        return settled.Width > 0 && differing(first, settled) == 0;
+    })) << "the inspector never settled";
+    for (int step = 0; step < 8; ++step) {
+        XTestFakeButtonEvent(dpy(), 5, True, 0);
+        XTestFakeButtonEvent(dpy(), 5, False, 0);
     }
-    ASSERT_TRUE(ended) << "the designer did not close";
-    ASSERT_TRUE(WIFEXITED(status)) << "the program did not end normally";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    XFlush(dpy());
+    EXPECT_TRUE(testx11::Eventually([&] {
+        return differing(settled, FX.Grab(ix, iy + top, iw, height)) > 200;
+    })) << "the page did not scroll";
+    closeDesigner();
 }
 
 }  // namespace

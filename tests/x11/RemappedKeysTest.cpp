@@ -1,9 +1,9 @@
 // Characters typed the way typing tools send them: for each character a
 // spare key code is given its keysym, pressed and released, and mapped back
-// to nothing at once.  The program is busy meanwhile (its loop does not run
-// until the whole string is sent), and still every character reaches the
-// shown window as WM_CHAR: each press is read with the mapping it was sent
-// with.
+// to nothing once the press has been read.  The program is busy meanwhile
+// (its loop does not run until the whole string is sent), and still every
+// character reaches the shown window as WM_CHAR: each press is read with the
+// mapping it was sent with, however late the program's loop takes it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -88,8 +88,10 @@ protected:
         return spare;
     }
 
-    // Types text through one spare key code, as typing tools do, without
-    // running the program's loop; the tool's own pace between characters.
+    // Types text through one spare key code, as careful typing tools do,
+    // without running the program's loop: a key event carries only its code,
+    // so the code is mapped back (or to the next character) only once the
+    // key reader has read the press and the release.
     void typeThroughSpareKey(const std::u16string& text) {
         const KeyCode spare = spareKey();
         ASSERT_NE(spare, 0) << "no free key code";
@@ -97,10 +99,14 @@ protected:
             KeySym sym = c < 0x100 ? static_cast<KeySym>(c) : 0x01000000 + static_cast<KeySym>(c);
             XChangeKeyboardMapping(dpy(), spare, 1, &sym, 1);
             XSync(dpy(), False);
+            const unsigned long before = x11::KeyEventsRead();
             XTestFakeKeyEvent(dpy(), spare, True, 0);
             XTestFakeKeyEvent(dpy(), spare, False, 0);
             XSync(dpy(), False);
-            std::this_thread::sleep_for(40ms);
+            const auto until = std::chrono::steady_clock::now() + 20s;
+            while (x11::KeyEventsRead() - before < 2 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(1ms);
+            ASSERT_GE(x11::KeyEventsRead() - before, 2u) << "the key reader did not read the key";
             KeySym none = NoSymbol;
             XChangeKeyboardMapping(dpy(), spare, 1, &none, 1);
             XSync(dpy(), False);

@@ -18,6 +18,11 @@
 
 #include "platform/core/Clipboard.h"
 #include "platform/core/Strings.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/richtext/RichEditTypes.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/Window.h"
 #include "platform/x11/X11Clipboard.h"
 
 // X headers after the platform's: their macros must not reach it.
@@ -132,6 +137,110 @@ TEST_F(SelectionClipboard, OtherProgramsReadWhatTheProcessPutThere) {
                           "text/plain", "STRING", "TEXT", "text/csv", "application/x-kivlib-KivGridFormat"})
         EXPECT_NE(std::find(targets.begin(), targets.end(), t), targets.end()) << t;
     EXPECT_EQ(targets.size(), 10u);
+}
+
+// Each target is made when a program asks for it, from the content as it was
+// put there: Latin-1 text goes as TEXT in Latin-1, a target asked for twice
+// (and in any order) reads the same, a content put there later replaces the
+// earlier one whole, and the grid's block goes out as the very bytes given.
+TEST_F(SelectionClipboard, EachTargetReadsTheContentAsItWasPutThere) {
+    std::string block("Cells\x00\x01", 7);
+    for (int i = 0; i < 5000; ++i) block += static_cast<char>(i * 7);
+    FClip.Open();
+    FClip.Clear();
+    FClip.SetAsText(u"café\r\nnaïve");
+    FClip.SetData(FGrid, asBytes(block));
+    FClip.SetData(FCsv, UnicodeClipboardBytes(u"\"café\"\r\n", false));
+    FClip.Close();
+
+    struct Case {
+        const char* target;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"TEXT", "caf\xe9\nna\xefve"},  // every character has its place in Latin-1
+        {"STRING", "caf\xe9\nna\xefve"},
+        {"UTF8_STRING", "café\nnaïve"},
+        {"text/plain", "café\nnaïve"},
+        {"text/csv", "\"café\"\r\n"},
+        {"application/x-kivlib-KivGridFormat", block},
+        {"TEXT", "caf\xe9\nna\xefve"},
+        {"text/csv", "\"café\"\r\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(xclipOut(c.target), c.expected) << c.target;
+
+    FClip.SetAsText(u"next");
+    for (const char* target : {"UTF8_STRING", "STRING", "TEXT"})
+        EXPECT_EQ(xclipOut(target), "next") << target;
+    EXPECT_EQ(xclipOut("text/csv"), "(failed)") << "the CSV of the content before is gone";
+    EXPECT_EQ(xclipOut("application/x-kivlib-KivGridFormat"), "(failed)");
+}
+
+// The registered "Rich Text Format" is exchanged with other programs as
+// text/rtf both ways: a copy from the rich edit reaches a word processor as
+// RTF, and RTF that a word processor offers (with text or alone) pastes with
+// its formatting.
+TEST_F(SelectionClipboard, RichTextTravelsAsTextRtf) {
+    ASSERT_TRUE(x11::InstallDisplayClipboard(FX.GetName().c_str()));
+    struct Removal {
+        ~Removal() { x11::RemoveDisplayClipboard(); }
+    } removal;
+    const UINT rtfFormat = TRichEditControl::RtfClipboardFormat();
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* rich = new TRichEditControl(&form);
+    rich->SetParent(&form);
+    rich->SetBounds(0, 0, 280, 150);
+    const HWND edit = rich->GetHandle();
+    SetWindowText(edit, u"bold 粗体 plain");
+    CHARRANGE range{0, 7};
+    SendMessage(edit, EM_EXSETSEL, 0, PtrToLParam(&range));
+    CHARFORMAT2 bold;
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    SendMessage(edit, EM_SETCHARFORMAT, SCF_SELECTION, PtrToLParam(&bold));
+    range = {0, 13};
+    SendMessage(edit, EM_EXSETSEL, 0, PtrToLParam(&range));
+    SendMessage(edit, WM_COPY, 0, 0);
+
+    const std::vector<Byte> copied = Clipboard().GetData(rtfFormat);
+    ASSERT_FALSE(copied.empty());
+    ASSERT_EQ(copied.back(), 0);
+    const std::string rtf(copied.begin(), copied.end() - 1);
+    EXPECT_EQ(xclipOut("text/rtf"), rtf) << "the RTF, without the terminating NUL";
+    EXPECT_EQ(xclipOut("UTF8_STRING"), "bold 粗体 plain");
+    const std::vector<std::string> targets = linesOf(xclipOut("TARGETS"));
+    EXPECT_NE(std::find(targets.begin(), targets.end(), "text/rtf"), targets.end());
+    EXPECT_EQ(std::find(targets.begin(), targets.end(), "application/x-kivlib-Rich Text Format"),
+              targets.end());
+
+    const auto pasteInto = [&](const char* name) {
+        SCOPED_TRACE(name);
+        SetWindowText(edit, u"");
+        ASSERT_NE(SendMessage(edit, EM_CANPASTE, 0, 0), 0) << "paste is offered";
+        SendMessage(edit, WM_PASTE, 0, 0);
+        EXPECT_EQ(GetWindowText(edit), u"粗 word");
+        CHARRANGE first{0, 1}, last{2, 6};
+        CHARFORMAT2 f;
+        SendMessage(edit, EM_EXSETSEL, 0, PtrToLParam(&first));
+        SendMessage(edit, EM_GETCHARFORMAT, SCF_SELECTION, PtrToLParam(&f));
+        EXPECT_TRUE(f.dwEffects & CFE_BOLD) << "the formatting came along";
+        SendMessage(edit, EM_EXSETSEL, 0, PtrToLParam(&last));
+        SendMessage(edit, EM_GETCHARFORMAT, SCF_SELECTION, PtrToLParam(&f));
+        EXPECT_FALSE(f.dwEffects & CFE_BOLD);
+    };
+    // A word processor's RTF: no NUL at its end, CJK as \\uN.
+    const std::string theirs = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\b \\u31895?\\b0  word}";
+    xclipIn(theirs, "text/rtf");  // RTF alone
+    pasteInto("RTF alone");
+    // RTF beside its plain text, as word processors offer it: the RTF wins.
+    FOther.Open();
+    FOther.Clear();
+    FOther.SetAsText(u"plain text");
+    FOther.SetData(rtfFormat, asBytes(theirs));
+    FOther.Close();
+    ASSERT_EQ(xclipOut("text/rtf"), theirs);
+    pasteInto("RTF and text");
 }
 
 TEST_F(SelectionClipboard, TheProcessReadsWhatAnotherProgramPutThere) {

@@ -3,6 +3,9 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/Clipboard.h"
 #include "platform/core/Exceptions.h"
@@ -137,6 +140,7 @@ namespace {
 // program's content, and a count of the other programs' changes.
 struct FakeHostState {
     std::vector<TClipboardContent> Published;
+    std::vector<TSharedClipboardContent> PublishedBlocks;  // as the host was handed them
     TClipboardContent Foreign;
     std::uint64_t Changes = 0;
     int ForeignReads = 0;
@@ -145,8 +149,11 @@ struct FakeHostState {
 class FakeHost : public TClipboardHost {
 public:
     explicit FakeHost(FakeHostState& state) : FState(state) {}
-    std::uint64_t Publish(const TClipboardContent& Content) override {
-        FState.Published.push_back(Content);
+    std::uint64_t Publish(const TSharedClipboardContent& Content) override {
+        TClipboardContent copy;
+        for (const auto& [format, bytes] : Content) copy[format] = *bytes;
+        FState.Published.push_back(std::move(copy));
+        FState.PublishedBlocks.push_back(Content);
         return FState.Changes;
     }
     std::uint64_t GetChangeCount() override { return FState.Changes; }
@@ -217,6 +224,23 @@ TEST_F(HostedClipboard, ChangesArePublishedOncePerBatch) {
     ASSERT_EQ(FState.Published.size(), 2u);
     EXPECT_TRUE(FState.Published[1].empty()) << "an emptied clipboard is published empty";
     EXPECT_EQ(FState.ForeignReads, 0) << "the process's own content is read in-process";
+}
+
+// A host is handed the very block put on the clipboard, not a copy of it, and
+// keeps it unchanged while the clipboard changes on: copying a large sheet
+// costs no second block.
+TEST_F(HostedClipboard, TheHostIsHandedTheBlockPutThereNotACopy) {
+    const UINT grid = RegisterClipboardFormat(u"KivGridFormat");
+    std::vector<Byte> block(1 << 16, 0x5A);
+    const Byte* where = block.data();
+    FClip.SetData(grid, std::move(block));
+    ASSERT_EQ(FState.PublishedBlocks.size(), 1u);
+    const auto published = FState.PublishedBlocks[0].at(grid);
+    EXPECT_EQ(published->data(), where);
+
+    FClip.SetData(grid, bytes("next"));
+    EXPECT_EQ(published->size(), std::size_t(1) << 16) << "what was published stays as it was";
+    EXPECT_EQ(FClip.GetData(grid), bytes("next"));
 }
 
 // Once another program took the clipboard, the count has moved, our content

@@ -7,6 +7,7 @@
 
 #include "WindowsTestUtil.h"
 #include "platform/windows/Controls.h"
+#include "platform/windows/Input.h"
 #include "platform/windows/ScrollBar.h"
 #include "platform/windows/TestInput.h"
 #include "platform/windows/Timers.h"
@@ -436,6 +437,42 @@ TEST_F(ControlsTest, NestedModalLoopsEndWithTheirModalResults) {
     EXPECT_FALSE(outer.GetVisible());
     EXPECT_TRUE(IsWindowEnabled(form->GetHandle()));
     EXPECT_THROW(form->ShowModal(), EInvalidOperation);  // already visible
+}
+
+// When a modal dialog closes, the keys go back to the control that had them,
+// also where the form names another control as its active one (an in-place
+// editor stands for its grid there).
+TEST_F(ControlsTest, AClosedModalDialogGivesTheKeysBackToTheControlThatHadThem) {
+    auto* editor = new TProbe(form.get());
+    editor->SetParent(probe);
+    editor->SetBounds(2, 2, 60, 20);
+    editor->SetFocus();
+    ASSERT_TRUE(form->SetFocusedControl(probe));  // as the in-place editor does
+    Pump();
+    ASSERT_EQ(GetFocus(), editor->GetHandle());
+
+    TForm dialog(nullptr);
+    dialog.SetBounds(150, 150, 200, 100);
+    auto* field = new TProbe(&dialog);
+    field->SetParent(&dialog);
+    field->SetBounds(10, 10, 100, 30);
+    dialog.OnShow = [&](TObject*) {
+        // The dialog takes the keys while it runs; Enter ends it.
+        field->OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+            if (key == VK_RETURN) dialog.SetModalResult(mrOk);
+        };
+        SystemInput::Key(VK_RETURN, true);
+        SystemInput::Key(VK_RETURN, false);
+    };
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_EQ(GetActiveWindow(), form->GetHandle());
+    EXPECT_EQ(GetFocus(), editor->GetHandle());
+    editor->Events.clear();
+    probe->Events.clear();
+    TestInput::TypeText(u"X");
+    ASSERT_FALSE(editor->Events.empty()) << "the editor hears nothing";
+    EXPECT_EQ(editor->Events.back(), "char 88");
+    EXPECT_TRUE(probe->Events.empty()) << "the grid hears nothing";
 }
 
 TEST_F(ControlsTest, CloseQueryCanKeepAModalFormOpen) {

@@ -213,5 +213,54 @@ TEST_F(InputTest, WheelGoesToTheFocusAndUpToItsParent) {
     EXPECT_EQ(static_cast<SmallInt>(HIWORD(wheels[0].WParam)), -WHEEL_DELTA);
 }
 
+// The wheel goes to the focus while the pointer is over the focus's own
+// window; over another window of its own (a tool window beside it) it goes to
+// the window under the pointer, without a click to activate it first.  Pop-up
+// lists, disabled windows and a held mouse leave it to the focus.
+TEST_F(InputTest, WheelOverAnotherCaptionedWindowGoesThere) {
+    const DWORD captioned = WS_POPUP | WS_VISIBLE | WS_CAPTION;
+    HWND main = TopLevel(0, 0, 300, 300, captioned);
+    HWND edit = Child(main, 10, 40, 100, 30);
+    Child(main, 10, 100, 100, 100);  // another control of the active window
+    HWND tool = TopLevel(400, 0, 200, 300, captioned, WS_EX_TOOLWINDOW);
+    HWND list = Child(tool, 10, 40, 150, 200);
+    TopLevel(700, 0, 100, 100);  // a pop-up without a caption
+    HWND off = TopLevel(0, 400, 200, 200, captioned);
+    EnableWindow(off, false);
+    struct Case {
+        const char* Name;
+        TPoint Screen;
+        bool Captured;
+        HWND Expected;
+    };
+    const Case cases[] = {
+        {"over the focus", {30, 60}, false, edit},
+        {"over another control of the active window", {50, 150}, false, edit},
+        {"over a control of a tool window", {450, 100}, false, list},
+        {"over a pop-up", {750, 50}, false, edit},
+        {"over a disabled window", {100, 500}, false, edit},
+        {"over a tool window while the mouse is held", {450, 100}, true, edit},
+        {"over no window", {1500, 900}, false, edit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetActiveWindow(main);
+        SetFocus(edit);
+        if (c.Captured) SetCapture(edit);
+        Pump();
+        Log().clear();
+        SystemInput::MouseMove(c.Screen);
+        SystemInput::MouseWheel(-WHEEL_DELTA, c.Screen);
+        Pump();
+        auto wheels = Filtered({WM_MOUSEWHEEL});
+        ASSERT_FALSE(wheels.empty());
+        EXPECT_EQ(wheels[0].Window, c.Expected);
+        EXPECT_EQ(LParamToPoint(wheels[0].LParam), c.Screen);
+        EXPECT_EQ(GetActiveWindow(), main) << "the wheel activates nothing";
+        EXPECT_EQ(GetFocus(), edit);
+        ReleaseCapture();
+    }
+}
+
 }  // namespace
 }  // namespace kiv::test
