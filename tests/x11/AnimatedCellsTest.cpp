@@ -30,7 +30,7 @@ using testx11::Shot;
 // A 2 x 2 animation of two frames, red then green, each shown for Delay
 // hundredths of a second, looping for ever.  Each frame's data is four
 // pixels of one index, one 3-bit code per pixel after the clear code.
-std::vector<Byte> animatedGif(Byte Delay) {
+std::vector<Byte> twoFrameGif(Byte Delay) {
     std::vector<Byte> b{'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0, 255, 0, 0, 0, 255, 0};
     const std::vector<Byte> loop{0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P',
                                  'E',  '2',  '.',  '0', 3,   1,   0,   0,   0};
@@ -45,8 +45,8 @@ std::vector<Byte> animatedGif(Byte Delay) {
     return b;
 }
 
-constexpr const char* kTitle = "Animated cells";
-constexpr int kFormX = 40, kFormY = 40;
+constexpr const char* kAnimatedTitle = "Animated cells";
+constexpr int kAnimatedFormX = 40, kAnimatedFormY = 40;
 
 class AnimatedCells : public testx11::InProcessPresenterTest {
 protected:
@@ -65,14 +65,15 @@ protected:
     // of each of `count` cells.
     void showGrid(int count, Byte delay) {
         form = std::make_unique<TForm>(nullptr);
-        form->SetCaption(WideString(kTitle, kTitle + std::char_traits<char>::length(kTitle)));
-        form->SetBounds(kFormX, kFormY, 500, 400);
+        form->SetCaption(
+            WideString(kAnimatedTitle, kAnimatedTitle + std::char_traits<char>::length(kAnimatedTitle)));
+        form->SetBounds(kAnimatedFormX, kAnimatedFormY, 500, 400);
         grid = std::make_unique<TKivGrid>(nullptr);
         grid->SetParent(form.get());
         grid->SetBounds(0, 0, 480, 360);
         grid->SetRows(8);
         grid->SetCols(6);
-        const std::vector<Byte> bytes = animatedGif(delay);
+        const std::vector<Byte> bytes = twoFrameGif(delay);
         TMemoryStream stream;
         stream.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
         // No cell draws before it is shown, so every painter starts with the
@@ -92,7 +93,7 @@ protected:
         }
         grid->EndUpdate();
         form->Show();
-        ASSERT_TRUE(pumpUntil([&] { return (window = FX.FindWindow(kTitle)) != 0; }))
+        ASSERT_TRUE(pumpUntil([&] { return (window = FX.FindWindow(kAnimatedTitle)) != 0; }))
             << "the form did not appear on the display";
     }
 
@@ -147,7 +148,7 @@ TEST_F(AnimatedCells, FreeingTheGridWhileManyAnimationsPlayEndsThem) {
         ASSERT_TRUE(pumpUntil([&] { return frames >= 40; }, 10s)) << frames << " frames painted";
         grid.reset();
         form.reset();
-        EXPECT_TRUE(pumpUntil([&] { return FX.FindWindow(kTitle) == 0; }));
+        EXPECT_TRUE(pumpUntil([&] { return FX.FindWindow(kAnimatedTitle) == 0; }));
     }
 }
 
