@@ -27,9 +27,9 @@ struct Waiter {
     const std::function<bool()>* Ready = nullptr;
     const void* Keys[2] = {nullptr, nullptr};  // none: it hears every change
     Int64 Deadline = -1;
-    bool Manual = false;  // the clock's mode when it went to sleep
-    bool Woken = false;   // taken off the lists by a change
-    bool Answer = false;  // what `Ready` answered when it was woken as ready
+    bool Manual = false;    // the clock's mode when it went to sleep
+    bool Woken = false;     // taken off the lists by a change
+    bool Answer = false;    // what `Ready` answered when it was woken as ready
     std::size_t Index = 0;  // in Monitor::All
     std::condition_variable Wake;
 };
@@ -148,7 +148,9 @@ void notifyWaits(bool everyone, const void* key, const std::function<void()>& ch
 
 void Notify(const std::function<void()>& change) { notifyWaits(true, nullptr, change); }
 
-void Notify(const void* key, const std::function<void()>& change) { notifyWaits(key == nullptr, key, change); }
+void Notify(const void* key, const std::function<void()>& change) {
+    notifyWaits(key == nullptr, key, change);
+}
 
 bool WaitUntil(Int64 deadlineMs, const std::function<bool()>& ready) {
     return WaitUntil(nullptr, nullptr, deadlineMs, ready);
