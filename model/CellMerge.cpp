@@ -258,7 +258,10 @@ TCellInfo* TCellInfo::GetBottomCell() const { return FGrid->GetCellList()->Get(B
 
 void TCellInfo::DrawSelf() {
     TCustomKivGrid& grid = *FGrid;
-    if (grid.GetUpdateCount() != 0) return;
+    // A grid being freed draws nothing: its bitmaps may be gone while its
+    // cells, freed one by one, still hear of changes (another cell's
+    // animation frame runs while the wait for one cell's painter serves it).
+    if (grid.GetUpdateCount() != 0 || grid.GetDestroying()) return;
     // A cell outside the window with no removed edge to make good draws
     // nothing, so the focus mark is left standing rather than taken off and
     // put back: setting many cells one by one costs no repaint of the focus

@@ -8,12 +8,14 @@
 // transparent index gets none and draws opaque.  StretchDraw puts the
 // rendering on a canvas: opaque through StretchBlt, transparent through
 // GIFTransparentBlt (one MaskBlt at equal sizes, a masked copy when
-// stretching).
+// stretching, a masked stretch on a page, which has nothing to read back).
 //
 // Sections: palette, rendering, the transparent blit, drawing.
 #include "gif/raster/GIFFrameRender.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "gif/GIFImage.h"
 #include "gif/raster/GIFBitmapAccess.h"
@@ -167,11 +169,49 @@ void TGIFSubImage::render(bool dither) {
 
 // ---- The transparent blit ----
 
+namespace {
+
+// The masked copy for a destination that cannot be read (a PDF page, a
+// recording): the mask's 1 pixels, over sourceRect, as holes of a masked
+// stretch, which writes the other pixels only.
+void transparentOnPage(TCanvas& dest, const TRect& destRect, TCanvas& source, const TRect& sourceRect,
+                       TBitmap& mask, TPoint maskOrigin) {
+    if (sourceRect.Left < 0 || sourceRect.Top < 0) return;
+    auto* bitmapCanvas = dynamic_cast<TBitmapCanvas*>(&source);
+    cairo_surface_t* surface = bitmapCanvas ? bitmapCanvas->Bitmap().Surface() : source.Surface();
+    if (!surface) return;
+    // Indexed by source pixel, as the masked stretch reads it; a pixel off
+    // the mask is drawn.
+    const int width = sourceRect.Right, height = sourceRect.Bottom;
+    std::vector<std::uint8_t> holes(static_cast<size_t>(width) * height, 0);
+    for (int y = sourceRect.Top; y < height; ++y) {
+        const int my = maskOrigin.Y + y - sourceRect.Top;
+        if (my < 0 || my >= mask.GetHeight()) continue;
+        for (int x = sourceRect.Left; x < width; ++x) {
+            const int mx = maskOrigin.X + x - sourceRect.Left;
+            if (mx >= 0 && mx < mask.GetWidth() && mask.GetPixels(mx, my) != clBlack)
+                holes[static_cast<size_t>(y) * width + x] = 1;
+        }
+    }
+    raster::StretchSurfaceMasked(dest, destRect, surface, sourceRect,
+                                 raster::TMaskView{holes.data(), width, height, width});
+}
+
+}  // namespace
+
 void GIFTransparentBlt(TCanvas& dest, const TRect& destRect, TCanvas& source, const TRect& sourceRect,
                        TBitmap& mask, TPoint maskOrigin, bool allowMaskBlt) {
     const int dw = destRect.Right - destRect.Left, dh = destRect.Bottom - destRect.Top;
     const int sw = sourceRect.Right - sourceRect.Left, sh = sourceRect.Bottom - sourceRect.Top;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    if (dest.IsVector()) {
+        // A page keeps nothing to read back, so the two passes below would
+        // both land as plain copies (the mask in black and white, then the
+        // picture with black holes): each source pixel the mask leaves
+        // opaque goes on alone, and the holes stay unpainted.
+        transparentOnPage(dest, destRect, source, sourceRect, mask, maskOrigin);
+        return;
+    }
     if (allowMaskBlt && dw == sw && dh == sh) {
         // Mask 1 keeps the destination, mask 0 takes the source: one call.
         MaskBlt(&dest, destRect.Left, destRect.Top, dw, dh, &source, sourceRect.Left, sourceRect.Top, &mask,

@@ -279,7 +279,12 @@ void TGIFPainter::waitFrame(int& delay, Int64& mark, Int64& lag) {
 void TGIFPainter::doSynchronize(const std::function<void()>& method) {
     if (Terminated()) return;
     if (Async()) {
-        Synchronize(method);
+        // Stopped while the call waited for the GUI thread (the picture, its
+        // canvas or their owner is being freed, and the wait for this
+        // painter runs the call): it does nothing.
+        Synchronize([&] {
+            if (!Terminated()) method();
+        });
     } else {
         method();
     }

@@ -1,6 +1,7 @@
 // Threads, the Synchronize queue, TThreadList and TEvent.  All shared state
 // of the queue and of the threads' lifecycle flags changes under the clock's
-// monitor (Clock::Notify), so every waiter sees it and wakes.
+// monitor (Clock::Notify), keyed by what changed (the thread, the event, the
+// Synchronize call, the queue), so the waits for it, and only those, wake.
 #include "platform/core/Threads.h"
 
 #include <atomic>
@@ -34,6 +35,9 @@ std::deque<std::shared_ptr<SyncRequest>>& syncQueue() {
 // always.  A request queued just after the look is run on the next turn, as
 // it would be had the look taken the lock a moment earlier.
 std::atomic<std::size_t> syncQueued{0};
+
+// What the changes of the queue are keyed by (Clock::Notify).
+const void* const syncKey = &syncQueued;
 
 // Function-local, so a window system that installs its hook during static
 // initialisation finds it built (and does not see it reset afterwards).
@@ -69,7 +73,7 @@ bool CheckSynchronize() {
     bool ran = false;
     for (;;) {
         std::shared_ptr<SyncRequest> next;
-        Clock::Notify([&] {
+        Clock::Notify(syncKey, [&] {
             if (syncQueue().empty()) return;
             next = syncQueue().front();
             syncQueue().pop_front();
@@ -83,18 +87,14 @@ bool CheckSynchronize() {
         } catch (...) {
             error = std::current_exception();
         }
-        Clock::Notify([&] {
+        Clock::Notify(next.get(), [&] {
             next->Error = error;
             next->Done = true;
         });
     }
 }
 
-bool SynchronizePending() {
-    bool pending = false;
-    Clock::Notify([&] { pending = !syncQueue().empty(); });
-    return pending;
-}
+bool SynchronizePending() { return syncQueued.load(std::memory_order_acquire) != 0; }
 
 void SetWakeMainThread(std::function<void()> wake) {
     std::lock_guard lock(wakeHook().Mutex);
@@ -102,10 +102,14 @@ void SetWakeMainThread(std::function<void()> wake) {
 }
 
 bool WaitServingSynchronize(Int64 deadlineMs, const std::function<bool()>& ready) {
-    if (!IsMainThread()) return Clock::WaitUntil(deadlineMs, ready);
+    return WaitServingSynchronize(nullptr, deadlineMs, ready);
+}
+
+bool WaitServingSynchronize(const void* key, Int64 deadlineMs, const std::function<bool()>& ready) {
+    if (!IsMainThread()) return Clock::WaitUntil(key, nullptr, deadlineMs, ready);
     for (;;) {
         bool isReady = false;
-        Clock::WaitUntil(deadlineMs, [&] {
+        Clock::WaitUntil(key, syncKey, deadlineMs, [&] {
             isReady = ready();
             return isReady || !syncQueue().empty();
         });
@@ -127,14 +131,14 @@ TThread::~TThread() {
     }
     if (!FStarted) return;
     Terminate();
-    Clock::Notify([this] { FSuspended = false; });
-    WaitServingSynchronize(-1, [this] { return FFinished.load(); });
+    Clock::Notify(this, [this] { FSuspended = false; });
+    WaitServingSynchronize(this, -1, [this] { return FFinished.load(); });
     if (FThread.joinable()) FThread.join();
 }
 
 void TThread::Start() {
     if (FStarted) {
-        Clock::Notify([this] { FSuspended = false; });
+        Clock::Notify(this, [this] { FSuspended = false; });
         return;
     }
     FStarted = true;
@@ -142,27 +146,30 @@ void TThread::Start() {
     FThread = std::thread([this] { run(); });
     // The thread starts Execute only once its handle is stored, so a thread
     // that frees itself at once still finds it.
-    Clock::Notify([this] {
+    Clock::Notify(this, [this] {
         FThreadID = FThread.get_id();
         FLaunched = true;
     });
 }
 
 void TThread::Suspend() {
-    Clock::Notify([this] { FSuspended = true; });
+    Clock::Notify(this, [this] { FSuspended = true; });
 }
 
-void TThread::Terminate() { FTerminated = true; }
+// A change: a thread paused at CheckSuspended goes on to its end.
+void TThread::Terminate() {
+    Clock::Notify(this, [this] { FTerminated = true; });
+}
 
 void TThread::CheckSuspended() {
-    Clock::WaitUntil(-1, [this] { return !FSuspended || FTerminated; });
+    Clock::WaitUntil(this, nullptr, -1, [this] { return !FSuspended || FTerminated; });
 }
 
 int TThread::WaitFor() {
     if (FreeOnTerminate) throw EThread("Cannot wait for a thread that frees itself");
     if (!FStarted) throw EThread("Cannot wait for a thread that was not started");
     if (std::this_thread::get_id() == FThreadID) throw EThread("A thread cannot wait for itself");
-    WaitServingSynchronize(-1, [this] { return FFinished.load(); });
+    WaitServingSynchronize(this, -1, [this] { return FFinished.load(); });
     if (FThread.joinable()) FThread.join();
     return ReturnValue;
 }
@@ -175,12 +182,12 @@ void TThread::Synchronize(TThread* thread, const std::function<void()>& method) 
     if (thread && std::this_thread::get_id() == thread->FThreadID) thread->CheckSuspended();
     auto request = std::make_shared<SyncRequest>();
     request->Method = method;
-    Clock::Notify([&] {
+    Clock::Notify(syncKey, [&] {
         syncQueue().push_back(request);
         syncQueued.store(syncQueue().size(), std::memory_order_release);
     });
     wake();
-    Clock::WaitUntil(-1, [&] { return request->Done; });
+    Clock::WaitUntil(request.get(), nullptr, -1, [&] { return request->Done; });
     if (request->Error) std::rethrow_exception(request->Error);
 }
 
@@ -189,7 +196,7 @@ void TThread::DoTerminate() {
 }
 
 void TThread::run() {
-    Clock::WaitUntil(-1, [this] { return FLaunched; });
+    Clock::WaitUntil(this, nullptr, -1, [this] { return FLaunched; });
     try {
         if (!FTerminated) Execute();
     } catch (...) {
@@ -204,7 +211,7 @@ void TThread::run() {
         delete this;  // the destructor detaches this very thread
         return;
     }
-    Clock::Notify([this] { FFinished = true; });
+    Clock::Notify(this, [this] { FFinished = true; });
 }
 
 // ---- TThreadList ----
@@ -240,15 +247,15 @@ void TThreadList::Clear() {
 TEvent::TEvent(bool ManualReset, bool InitialState) : FManualReset(ManualReset), FSignaled(InitialState) {}
 
 void TEvent::SetEvent() {
-    Clock::Notify([this] { FSignaled = true; });
+    Clock::Notify(this, [this] { FSignaled = true; });
 }
 
 void TEvent::ResetEvent() {
-    Clock::Notify([this] { FSignaled = false; });
+    Clock::Notify(this, [this] { FSignaled = false; });
 }
 
 TWaitResult TEvent::WaitFor(Cardinal Timeout) {
-    const bool got = WaitServingSynchronize(deadlineAfter(Timeout), [this] {
+    const bool got = WaitServingSynchronize(this, deadlineAfter(Timeout), [this] {
         if (!FSignaled) return false;
         if (!FManualReset) FSignaled = false;  // taken under the lock: one waiter wins
         return true;

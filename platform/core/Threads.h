@@ -39,6 +39,9 @@ void SetWakeMainThread(std::function<void()> wake);
 // A clock-aware wait that, on the GUI thread, runs pending Synchronize calls
 // while it waits.  `ready` is evaluated under the clock's monitor lock.
 bool WaitServingSynchronize(Int64 deadlineMs, const std::function<bool()>& ready);
+// The same, woken only by the changes keyed `key` (Clock::Notify) and by new
+// Synchronize calls.
+bool WaitServingSynchronize(const void* key, Int64 deadlineMs, const std::function<bool()>& ready);
 
 // ---- TThread ----
 

@@ -220,9 +220,12 @@ UINT RegisterWindowMessage(std::u16string_view name) {
 
 bool PeekMessage(MSG& msg, HWND hwnd, UINT msgMin, UINT msgMax, UINT removeFlags) {
     const bool remove = (removeFlags & PM_REMOVE) != 0;
-    CheckSynchronize();
+    const bool synchronized = CheckSynchronize();
     auto& st = State();
     TPresenter* presenter = GetPresenter();
+    // What the calls painted (an animation's frame) is shown as a message's
+    // painting is, without waiting for input to come.
+    if (synchronized && presenter) presenter->MessageDispatched(MSG{});
     if (presenter) presenter->Poll();
     bool got = takePostedOrQuit(st, msg, hwnd, msgMin, msgMax, remove) ||
                takeInput(st, msg, hwnd, msgMin, msgMax, remove) ||

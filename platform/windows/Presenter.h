@@ -22,7 +22,9 @@ public:
     virtual void WindowChanged(HWND hwnd) = 0;
     // A top-level window is being destroyed (its handle is still valid).
     virtual void WindowDestroyed(HWND hwnd) = 0;
-    // A message was dispatched: what windows show may have changed.
+    // A message was dispatched, or the loop ran calls other threads handed
+    // the GUI thread (Synchronize; `msg` is then empty): what windows show
+    // may have changed.
     virtual void MessageDispatched(const MSG& msg) = 0;
     // Turns the display events that are already there into input and
     // messages; never blocks.  Called by PeekMessage before it looks at input.

@@ -1,7 +1,8 @@
 // The picture drawn: nothing for empty pictures and rectangles or from
 // inside a Draw; a single frame never animated; an animation played by a
 // painter that a repaint at the same place leaves alone; painters stopped
-// and joined by PaintStop, Clear and destruction, also while they wait.
+// and joined by PaintStop, Clear and destruction, also while they wait, and
+// a frame handed to this thread before the picture went painting nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -115,6 +116,38 @@ TEST_F(GIFPictureDraw, FreeingOrClearingThePictureStopsItsWaitingPainters) {
             EXPECT_EQ(picture->PainterCount(), 0);
         }
         picture.reset();
+    }
+}
+
+TEST_F(GIFPictureDraw, FreeingThePictureDrawsNoFrameItsPainterHadPending) {
+    // The painter has woken for frame 2 and handed its paint to this thread
+    // when the picture goes: the wait for the painter runs that call, which
+    // must paint nothing and raise no change of a picture being freed.
+    struct Case {
+        const char* Name;
+        bool Direct;  // on the caller's canvas, else on the picture's bitmap
+    };
+    for (const Case& c : {Case{"own bitmap", false}, Case{"direct", true}}) {
+        SCOPED_TRACE(c.Name);
+        auto picture = std::make_unique<TGIFImage>();
+        Build(*picture, 2);
+        if (c.Direct) picture->SetDrawOptions(picture->GetDrawOptions().Include(goDirectDraw));
+        auto dest = SolidBitmap24(1, 1, clWhite);
+        picture->Draw(*dest->Canvas(), Rect(0, 0, 1, 1));
+        ServeUntil([&] { return picture->Images().Items(1)->HasBitmap(); });  // rendered ahead
+        ServeUntil([] { return Clock::TimedWaiters() >= 1; });
+        EXPECT_EQ(dest->GetPixels(0, 0), RGB(255, 0, 0));
+        int changes = 0;
+        picture->OnChange = [&](TObject*) { ++changes; };
+        Clock::Advance(200);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!SynchronizePending()) {
+            std::this_thread::yield();
+            ASSERT_LT(std::chrono::steady_clock::now(), limit);
+        }
+        picture.reset();
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(dest->GetPixels(0, 0), RGB(255, 0, 0));
     }
 }
 

@@ -112,5 +112,35 @@ TEST_F(GifPicturesTest, AnimatedGifInACellShowsTheSecondFrameAfterTheFirstDelay)
     // stops and is joined with the picture.
 }
 
+TEST_F(GifPicturesTest, FreeingAGridWhoseAnimationsHaveFramesPendingDrawsNoCell) {
+    // Twenty animated cells on screen, each painter woken for its second
+    // frame and waiting for this thread to paint it, when the grid is freed
+    // (as closing its form does): the wait for one cell's painter runs the
+    // others' frames, which must not draw cells of a grid being torn down.
+    constexpr int kCells = 20;
+    grid->SetRows(8);
+    grid->SetCols(6);
+    TMemoryStream stream;
+    fill(stream);
+    for (int i = 0; i < kCells; ++i) {
+        stream.SetPosition(0);
+        grid->Cells(1 + i / 4, 1 + i % 4)->GetGraphic()->LoadFromStream(stream);
+    }
+    grid->Invalidate();
+    Pump();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Clock::TimedWaiters() < kCells) {
+        if (!CheckSynchronize()) std::this_thread::yield();
+        ASSERT_LT(std::chrono::steady_clock::now(), limit) << Clock::TimedWaiters() << " painters wait";
+    }
+    Clock::Advance(200);
+    while (Clock::TimedWaiters() > 0 || !SynchronizePending()) {
+        std::this_thread::yield();
+        ASSERT_LT(std::chrono::steady_clock::now(), limit);
+    }
+    grid.reset();
+    form.reset();
+}
+
 }  // namespace
 }  // namespace kiv

@@ -3,7 +3,8 @@
 // by pdfimages.  Rich text at a print zoom keeps its size relative to the
 // plain text beside it; the fill rows under a table keep the table's
 // columns; a picture drawn on many cells is stored once, at its own size; a
-// chart on the cells keeps its lines and texts.
+// chart on the cells keeps its lines and texts; a transparent GIF leaves the
+// cell's colour around what it shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "content/KivChart.h"
+#include "gif/GIFImage.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/graphics/Bitmap.h"
@@ -416,6 +418,76 @@ TEST_F(PrintedPdfTest, AChartPrintsItsLinesAndTextsAsDrawnAtEveryZoom) {
         const std::string text = pdfToolOutput("pdftotext '" + file + "' -");
         for (const char* word : {"cell beside", "Quarterly Sales", "Spring", "Autumn", "60"})
             EXPECT_NE(text.find(word), std::string::npos) << word;
+    }
+}
+
+// ---- Transparent pictures ----
+
+// A Size x Size GIF: a green disc, the pixels around it of a colour index
+// marked transparent.
+std::unique_ptr<TGIFImage> greenDisc(int Size) {
+    auto gif = std::make_unique<TGIFImage>();
+    gif->SetWidth(Size);
+    gif->SetHeight(Size);
+    gif->ColorMap().Add(TGIFColor{0, 0, 0});
+    gif->ColorMap().Add(TGIFColor{0, 200, 0});
+    auto frame = std::make_unique<TGIFSubImage>(gif.get());
+    frame->DoSetBounds(0, 0, Size, Size);
+    const int c = Size / 2, r = Size * 3 / 8;
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x)
+            frame->Data()[static_cast<size_t>(y) * Size + x] =
+                (x - c) * (x - c) + (y - c) * (y - c) <= r * r ? 1 : 0;
+    frame->Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(frame.get()));
+    frame->SetTransparency(true, 0);
+    gif->Add(std::move(frame));
+    return gif;
+}
+
+TEST_F(PrintedPdfTest, ATransparentGifShowsTheCellColourAroundItsDisc) {
+    print->SetPrintGridLine(false);
+    constexpr int Size = 32, Dpi = 96;
+    const auto disc = greenDisc(Size);
+    // Where a whole picture lies in the cell (at Dpi).
+    struct Case {
+        const char* name;
+        bool tile;
+        int pictureX, pictureY;  // from the cell's top-left
+    };
+    const Case cases[] = {
+        {"plain, centred", false, 32, 16},
+        {"tiled from the top-left", true, 32, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        print->SetKivGrid(grid.get());
+        grid->SetCols(1);
+        grid->SetRows(1);
+        grid->SetColWidth(0, 3 * Size);
+        grid->SetRowHeight(0, 2 * Size);
+        TCellInfo* cell = grid->Cells(0, 0);
+        cell->SetBackColor(clYellow);
+        cell->SetGraphicLMargin(0);
+        cell->SetGraphicTMargin(0);
+        cell->SetGraphicRMargin(0);
+        cell->SetGraphicBMargin(0);
+        cell->SetTileGraphic(c.tile);
+        cell->GetGraphic()->SetGraphic(disc.get());
+        const TPdfRaster page(printPdf("transparent_gif"), Dpi);
+        const TRect r = onPage(grid->GetCellPrintRect(0, 0), Dpi);
+        const int x = r.Left + c.pictureX, y = r.Top + c.pictureY;
+        // Within a few steps a channel: the page is rendered back from PDF.
+        const auto near = [&](TPoint At, TColor Want) {
+            const TColor got = page.At(At.X, At.Y);
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((Want >> shift) & 0xFF) - int((got >> shift) & 0xFF)) > 4) return false;
+            return true;
+        };
+        EXPECT_TRUE(near(TPoint{x + Size / 2, y + Size / 2}, RGB(0, 200, 0))) << "the disc";
+        for (const TPoint corner : {TPoint{x + 2, y + 2}, TPoint{x + Size - 3, y + Size - 3}})
+            EXPECT_TRUE(near(corner, clYellow))
+                << "around the disc: " << std::hex << page.At(corner.X, corner.Y);
     }
 }
 

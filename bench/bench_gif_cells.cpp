@@ -1,0 +1,140 @@
+// Animated GIF cells playing in a shown grid on the real clock: each cell
+// holds a 2 x 2 picture of two frames shown 120 ms each, looping, so every
+// cell has a painter thread handing its frames to the GUI thread.
+//   Scrolling: 20 line scrolls (10 down, 10 up), the loop run after each
+//   until it is idle, in a grid of 50 and one of 100 animated cells, the two
+//   alternating round by round (median of five, processor time of the whole
+//   process: the cost is the threads' waking as much as this thread's
+//   work).  Twice the animations should cost about twice the time, not four
+//   times.
+//   Export: ExportToExcel with pictures of a grid of 200 animated cells
+//   (wall time).
+// Prints the times, then last "animated scroll ratio 100/50: X".
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchStats.h"
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "platform/core/Files.h"
+#include "platform/core/Streams.h"
+#include "platform/graphics/Graphic.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/Paint.h"
+#include "platform/windows/Window.h"
+
+using namespace kiv;
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+constexpr int kRounds = 5;
+constexpr int kPerRow = 10;
+
+// Two frames, red then green, 10 hundredths of a second each, looping.
+std::vector<Byte> animatedGif() {
+    std::vector<Byte> b{'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0, 255, 0, 0, 0, 255, 0};
+    const std::vector<Byte> loop{0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P',
+                                 'E',  '2',  '.',  '0', 3,   1,   0,   0,   0};
+    b.insert(b.end(), loop.begin(), loop.end());
+    for (const std::vector<Byte>& codes : {std::vector<Byte>{0x04, 0x00, 0x05}, {0x4C, 0x12, 0x05}}) {
+        const std::vector<Byte> frame{0x21, 0xF9, 4, 0, 10, 0, 0, 0, ',', 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 3};
+        b.insert(b.end(), frame.begin(), frame.end());
+        b.insert(b.end(), codes.begin(), codes.end());
+        b.push_back(0);
+    }
+    b.push_back(';');
+    return b;
+}
+
+void pumpUntilIdle() {
+    MSG msg;
+    while (PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+    }
+}
+
+// A shown form with a grid whose first `Count` cells (10 a row) animate,
+// every one of them on screen, all of them playing.
+struct AnimatedSheet {
+    TForm Form{nullptr};
+    std::unique_ptr<TKivGrid> Grid;
+
+    explicit AnimatedSheet(int Count) {
+        Form.SetBounds(0, 0, 1100, 900);
+        Grid = std::make_unique<TKivGrid>(nullptr);
+        Grid->SetParent(&Form);
+        Grid->SetBounds(0, 0, 1000, 860);
+        Grid->SetCols(kPerRow + 2);
+        Grid->SetRows(Count / kPerRow + 40);
+        const std::vector<Byte> bytes = animatedGif();
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+        for (int i = 0; i < Count; ++i) {
+            TCellInfo* cell = Grid->Cells(1 + i / kPerRow, 1 + i % kPerRow);
+            cell->SetStretch(true);
+            stream.SetPosition(0);
+            cell->GetGraphic()->LoadFromStream(stream);
+        }
+        Form.Show();
+        pumpUntilIdle();
+    }
+    ~AnimatedSheet() {
+        Grid.reset();
+        pumpUntilIdle();
+    }
+};
+
+// Processor time of the whole process, the painters' threads included:
+// their waking is what many animations cost.
+double scrollSeconds(TKivGrid& Grid) {
+    return secondsOf([&] {
+        for (int code : {SB_LINEDOWN, SB_LINEUP})
+            for (int i = 0; i < 10; ++i) {
+                SendMessage(Grid.GetHandle(), WM_VSCROLL, static_cast<WPARAM>(code), 0);
+                pumpUntilIdle();
+            }
+    });
+}
+
+}  // namespace
+
+int main() {
+    double exportSeconds = 0;
+    {
+        AnimatedSheet sheet(200);
+        const WideString file = GetTempDir() + u"/bench_gif_cells.xlsx";
+        const auto start = WallClock::now();
+        const bool ok = sheet.Grid->ExportToExcel(file, u"", nullptr, true, nullptr, true, 1, u"Pics");
+        exportSeconds = std::chrono::duration<double>(WallClock::now() - start).count();
+        DeleteFile(file);
+        if (!ok) {
+            std::printf("the export failed\n");
+            return 1;
+        }
+    }
+    std::vector<double> fifty, hundred;
+    for (int round = 0; round < kRounds; ++round) {
+        {
+            AnimatedSheet sheet(50);
+            fifty.push_back(scrollSeconds(*sheet.Grid));
+        }
+        {
+            AnimatedSheet sheet(100);
+            hundred.push_back(scrollSeconds(*sheet.Grid));
+        }
+    }
+    const double a = median(fifty), b = median(hundred);
+    std::printf("export of 200 animated cells: %.2f s\n", exportSeconds);
+    std::printf("20 scrolls, 50 animated cells: %.1f ms\n", a * 1000);
+    std::printf("20 scrolls, 100 animated cells: %.1f ms\n", b * 1000);
+    std::printf("animated scroll ratio 100/50: %.2f\n", b / a);
+    return 0;
+}
