@@ -15,6 +15,7 @@
 #include "platform/controls/Panel.h"
 #include "platform/controls/UpDown.h"
 #include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
 #include "tests/platform/controls/ControlsTestUtil.h"
 
 namespace kiv::test {
