@@ -1,6 +1,7 @@
 // Fuzz target: reads arbitrary bytes as RTF into a rich-text document; when
-// that succeeds the document must hold its invariants, write RTF that reads
-// back to the same text, and lay out and page through EM_FORMATRANGE.
+// that succeeds the document must hold its invariants, write RTF and plain
+// text (EM_STREAMOUT, SF_TEXT) that read back to the same text, and lay out
+// and page through EM_FORMATRANGE.
 // Anything else (crash, leak, sanitizer report, abort) is a finding.
 //
 // fontconfig keeps the fonts it has matched in caches whose pointers the
@@ -8,9 +9,12 @@
 // as a leak.  The layout therefore runs with one face, size and weight
 // (the reader's handling of them is fuzzed all the same), and the fonts it
 // can meet are matched once, up front, with the leak checker looking away.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/graphics/Canvas.h"
@@ -40,6 +44,35 @@ void normalizeFonts(TRichDocument& doc) {
     f.yHeight = 200;
     f.wWeight = 400;
     doc.SetCharFormatAll(f);
+}
+
+// SF_TEXT out and back in: GBK, or UTF-8 behind its mark where GBK falls short.
+WideString plainTextRoundTrip(const TRichDocument& doc) {
+    std::string bytes;
+    EDITSTREAM out;
+    out.dwCookie = reinterpret_cast<ULONG_PTR>(&bytes);
+    out.pfnCallback = [](ULONG_PTR cookie, std::uint8_t* buf, LONG cb, LONG* pcb) -> DWORD {
+        reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buf),
+                                                       static_cast<size_t>(cb));
+        *pcb = cb;
+        return 0;
+    };
+    RichStreamOut(doc, CHARRANGE{0, -1}, SF_TEXT, out);
+    std::string_view rest(bytes);
+    EDITSTREAM in;
+    in.dwCookie = reinterpret_cast<ULONG_PTR>(&rest);
+    in.pfnCallback = [](ULONG_PTR cookie, std::uint8_t* buf, LONG cb, LONG* pcb) -> DWORD {
+        auto* r = reinterpret_cast<std::string_view*>(cookie);
+        const size_t n = std::min(r->size(), static_cast<size_t>(cb));
+        std::memcpy(buf, r->data(), n);
+        r->remove_prefix(n);
+        *pcb = static_cast<LONG>(n);
+        return 0;
+    };
+    TRichDocument back;
+    CHARRANGE sel{0, 0};
+    RichStreamIn(back, sel, SF_TEXT, in, back.GetDefaultCharFormat());
+    return back.GetText();
 }
 
 void layOut(TRichDocument& doc) {
@@ -84,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TRichDocument again;
     if (ReadRtf(WriteRtf(doc, 0, doc.GetLength()), again) != TRtfError::None) std::abort();
     if (again.GetText() != doc.GetText()) std::abort();
+    if (plainTextRoundTrip(doc) != doc.GetText()) std::abort();
     if (doc.GetLength() > 20000) return 0;  // layout cost grows with the text, not its risk
     normalizeFonts(doc);
     layOut(doc);

@@ -358,6 +358,7 @@ bool TCustomEdit::ReplaceRange(int start, int end, std::u16string_view text, con
 
     if (mode.UserChange) FModified = true;
     FAnchor = FCaret = start + static_cast<int>(ins.size());
+    FLineEndCaret = -1;
     FGoalX = -1;
     if (FHandle) {
         ensureLineCounts(pa + newCount);
@@ -563,8 +564,9 @@ int TCustomEdit::alignOffset(double lineWidth) const {
 }
 
 // Client position of the character boundary before `index` (the top of its line).
-TPoint TCustomEdit::posOfIndex(int index) {
-    const int line = lineOfIndex(index);
+TPoint TCustomEdit::posOfIndex(int index) { return posOnLine(lineOfIndex(index), index); }
+
+TPoint TCustomEdit::posOnLine(int line, int index) {
     int a, b;
     lineRange(line, a, b);
     const std::vector<double> xs = linePositions(a, b);
@@ -606,13 +608,16 @@ int TCustomEdit::visibleLines() { return std::max(1, FFormatRect.Height() / line
 
 bool TCustomEdit::selectionShown() const { return FFocused || (style() & ES_NOHIDESEL); }
 
-void TCustomEdit::SetSelection(int anchor, int caret) {
+void TCustomEdit::SetSelection(int anchor, int caret) { select(anchor, caret, false); }
+
+void TCustomEdit::select(int anchor, int caret, bool AtLineEnd) {
     const int n = static_cast<int>(FText.size());
     anchor = std::clamp(anchor, 0, n);
     caret = std::clamp(caret, 0, n);
     const int oldA = FAnchor, oldC = FCaret;
     FAnchor = anchor;
     FCaret = caret;
+    FLineEndCaret = AtLineEnd ? caret : -1;
     FTypingRun = false;
     FGoalX = -1;
     if (!FHandle) return;
@@ -653,10 +658,23 @@ void TCustomEdit::invalidateLines(int fromLine, int toLine) {
     if (r.Bottom > r.Top) InvalidateRect(FHandle, &r, false);
 }
 
+int TCustomEdit::caretLine() {
+    const int line = lineOfIndex(FCaret);
+    // Where a wrapped line ends the next begins; End leaves the caret on the
+    // line it was pressed on.
+    if (FLineEndCaret == FCaret && line > 0 && FCaret > 0 &&
+        !isBreakChar(FText[static_cast<size_t>(FCaret) - 1])) {
+        int a, b;
+        lineRange(line, a, b);
+        if (a == FCaret) return line - 1;
+    }
+    return line;
+}
+
 void TCustomEdit::scrollCaret() {
     if (!FHandle) return;
     if (wraps() && FLaidWidth != wrapWidth()) invalidateLayout();
-    const int line = lineOfIndex(FCaret);
+    const int line = caretLine();
     if (IsMultiLine()) {
         const int vis = visibleLines();
         if (line < FTopLine) FTopLine = line;
@@ -679,7 +697,7 @@ void TCustomEdit::scrollCaret() {
 
 void TCustomEdit::updateCaret() {
     if (!FHandle || !FFocused || GetCaretWindow() != FHandle) return;
-    const TPoint p = posOfIndex(FCaret);
+    const TPoint p = posOnLine(caretLine(), FCaret);
     SetCaretPos(p.X, p.Y);
 }
 
@@ -879,7 +897,7 @@ void TCustomEdit::keyDown(Word key) {
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     const int n = static_cast<int>(FText.size());
     int caret = FCaret;
-    bool keepGoal = false;
+    bool keepGoal = false, atLineEnd = false;
     switch (key) {
         case VK_LEFT:
             caret = !shift && !ctrl && FAnchor != FCaret ? GetSelStart() : moveLeft(FCaret, ctrl);
@@ -893,7 +911,7 @@ void TCustomEdit::keyDown(Word key) {
                 caret = 0;
             } else {
                 int a, b;
-                lineRange(lineOfIndex(FCaret), a, b);
+                lineRange(caretLine(), a, b);
                 caret = a;
             }
             break;
@@ -902,11 +920,14 @@ void TCustomEdit::keyDown(Word key) {
                 caret = n;
             } else {
                 int a, b;
-                lineRange(lineOfIndex(FCaret), a, b);
+                lineRange(caretLine(), a, b);
                 caret = b;
-                // A wrapped line ends where the next begins: stop before its trailing spaces.
+                // A wrapped line ends where the next begins: stop before its
+                // trailing spaces, or (wrapped without a space, as Chinese
+                // is) stay at the end of this line rather than the next's start.
                 if (b < n && !isBreakChar(FText[static_cast<size_t>(b)]) && b > a) {
                     while (caret > a && isSpace(FText[static_cast<size_t>(caret) - 1])) --caret;
+                    atLineEnd = caret == b;
                 }
             }
             break;
@@ -919,13 +940,13 @@ void TCustomEdit::keyDown(Word key) {
                 if (key == VK_DOWN) caret = moveRight(FCaret, false);
                 break;
             }
-            const TPoint p = posOfIndex(FCaret);
+            const TPoint p = posOnLine(caretLine(), FCaret);
             if (FGoalX < 0) FGoalX = p.X;
             const int step = key == VK_UP      ? -1
                              : key == VK_DOWN  ? 1
                              : key == VK_PRIOR ? -visibleLines()
                                                : visibleLines();
-            const int line = std::clamp(lineOfIndex(FCaret) + step, 0, lineCount() - 1);
+            const int line = std::clamp(caretLine() + step, 0, lineCount() - 1);
             if (key == VK_PRIOR || key == VK_NEXT) scrollLines(step);
             caret = indexAtPoint(TPoint{FGoalX, FFormatRect.Top + (line - FTopLine) * lineHeight()});
             keepGoal = true;
@@ -949,7 +970,7 @@ void TCustomEdit::keyDown(Word key) {
             return;
     }
     const int goal = FGoalX;
-    SetSelection(shift ? FAnchor : caret, caret);
+    select(shift ? FAnchor : caret, caret, atLineEnd);
     if (keepGoal) FGoalX = goal;
 }
 

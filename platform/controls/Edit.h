@@ -182,10 +182,18 @@ private:
     std::vector<double> linePositions(int start, int end);
     int alignOffset(double lineWidth) const;
     TPoint posOfIndex(int index);
+    // The client position of the boundary before index, drawn on line (the
+    // end of the line before for a caret End left where a wrapped line ends).
+    TPoint posOnLine(int line, int index);
     int indexAtPoint(TPoint p);
     int visibleLines();
 
     // ---- Selection, caret, scrolling, painting ----
+    // SetSelection; AtLineEnd: the caret stands at the end of the line
+    // before, when it is where a wrapped line ends and the next begins.
+    void select(int anchor, int caret, bool AtLineEnd);
+    // The display line of the caret.
+    int caretLine();
     void scrollCaret();
     void updateCaret();
     void updateScrollBars();
@@ -229,6 +237,7 @@ private:
     std::vector<int> FLinesBefore;  // display lines before each paragraph, valid up to FLinesValid
     int FLinesValid = 0;
     int FAnchor = 0, FCaret = 0;
+    int FLineEndCaret = -1;  // the caret index End left at the end of a wrapped line, else -1
     int FTopLine = 0;
     int FScrollX = 0;
     int FGoalX = -1;  // x kept by Up and Down

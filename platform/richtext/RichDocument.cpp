@@ -727,9 +727,11 @@ void TRichDocument::SetLastParaFormat(const PARAFORMAT2& para) {
     FParas.back().Para = para;
     touch(ParagraphCount() - 1);
 }
-void TRichDocument::SetLastMarkFormat(int format) {
-    FParas.back().MarkFormat = format;
-    touch(ParagraphCount() - 1);
+void TRichDocument::SetLastMarkFormat(int format) { SetMarkFormat(ParagraphCount() - 1, format); }
+
+void TRichDocument::SetMarkFormat(int paraIndex, int format) {
+    FParas[static_cast<size_t>(paraIndex)].MarkFormat = format;
+    touch(paraIndex);
 }
 
 bool TRichDocument::CheckInvariants() const {

@@ -150,6 +150,7 @@ public:
     void EndParagraph(const PARAFORMAT2& para, int markFormat);
     void SetLastParaFormat(const PARAFORMAT2& para);
     void SetLastMarkFormat(int format);
+    void SetMarkFormat(int paraIndex, int format);
 
     // Checks the invariants (runs cover texts, adjacent runs differ, object
     // runs are one U+FFFC, indexes valid); tests call it after operations.

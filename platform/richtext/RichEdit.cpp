@@ -260,7 +260,7 @@ void TRichEditControl::clearUndo() {
 
 // ---- Selection and scrolling ----
 
-void TRichEditControl::setSelection(int anchor, int caret, bool scroll) {
+void TRichEditControl::setSelection(int anchor, int caret, bool scroll, bool AtLineEnd) {
     const int len = FDoc.GetLength();
     anchor = std::clamp(anchor, 0, len);
     caret = std::clamp(caret, 0, len);
@@ -268,16 +268,35 @@ void TRichEditControl::setSelection(int anchor, int caret, bool scroll) {
     const bool forward = caret > anchor, backward = anchor > caret;
     anchor = snapChar(anchor, backward);
     caret = snapChar(caret, forward);
-    if (anchor == FAnchor && caret == FCaret) return;
-    FAnchor = anchor;
-    FCaret = caret;
-    FInsertFormatSet = false;
+    const bool moved = anchor != FAnchor || caret != FCaret;
+    if (!moved && AtLineEnd == FCaretAtLineEnd) return;
+    FCaretAtLineEnd = AtLineEnd;
+    if (moved) {
+        FAnchor = anchor;
+        FCaret = caret;
+        FInsertFormatSet = false;
+    }
     if (FHandle) {
         if (scroll) scrollCaret();
         Invalidate();
         updateCaret();
     }
-    selectionChanged();
+    if (moved) selectionChanged();
+}
+
+int TRichEditControl::caretLine() {
+    const int line = FLayout.LineFromChar(FCaret);
+    // A position where a wrapped line ends is also where the next one
+    // begins; End leaves the caret on the line it was pressed on.
+    if (FCaretAtLineEnd && line > 0 && FLayout.Line(line).Start == FCaret &&
+        FLayout.Line(line - 1).Para == FLayout.Line(line).Para)
+        return line - 1;
+    return line;
+}
+
+TPoint TRichEditControl::caretPos() {
+    const int line = caretLine();
+    return line == FLayout.LineFromChar(FCaret) ? FLayout.PosFromChar(FCaret) : FLayout.LineEndPos(line);
 }
 
 void TRichEditControl::selectionChanged() {
@@ -339,14 +358,14 @@ void TRichEditControl::scrollToX(int x) {
 void TRichEditControl::scrollCaret() {
     if (!FHandle) return;
     updateLayoutWidth();
-    const TRichLine& line = FLayout.Line(FLayout.LineFromChar(FCaret));
+    const TRichLine& line = FLayout.Line(caretLine());
     const int h = formatRect().Height();
     if (line.Top < FTopY)
         scrollTo(line.Top);
     else if (line.Top + line.Height > FTopY + h)
         scrollTo(line.Top + line.Height - h);
     // Sideways: the caret's pixel column stays inside the view.
-    const int x = FLayout.PosFromChar(FCaret).X, w = formatRect().Width();
+    const int x = caretPos().X, w = formatRect().Width();
     if (x < FLeftX)
         scrollToX(x);
     else if (x + 1 > FLeftX + w)
@@ -403,8 +422,8 @@ void TRichEditControl::updateCaret() {
     if (!FHandle || !FFocused || GetCaretWindow() != FHandle) return;
     updateLayoutWidth();
     const TRect r = formatRect();
-    const TPoint p = FLayout.PosFromChar(FCaret);
-    const TRichLine& line = FLayout.Line(FLayout.LineFromChar(FCaret));
+    const TPoint p = caretPos();
+    const TRichLine& line = FLayout.Line(caretLine());
     CreateCaret(FHandle, nullptr, 1, line.Height);
     SetCaretPos(r.Left + p.X - FLeftX, r.Top + p.Y - FTopY);
     ShowCaret(FHandle);
@@ -583,8 +602,7 @@ void TRichEditControl::keyDown(Word key) {
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     const int len = FDoc.GetLength();
     int caret = FCaret;
-    bool keepGoal = false;
-    auto lineOf = [&](int cp) { return FLayout.LineFromChar(cp); };
+    bool keepGoal = false, atLineEnd = false;
     switch (key) {
         case VK_LEFT:
             caret = !shift && FAnchor != FCaret ? selMin() : (ctrl ? wordStart(FCaret) : prevChar(FCaret));
@@ -593,27 +611,32 @@ void TRichEditControl::keyDown(Word key) {
             caret = !shift && FAnchor != FCaret ? selMax() : (ctrl ? wordEnd(FCaret) : nextChar(FCaret));
             break;
         case VK_HOME:
-            caret = ctrl ? 0 : FLayout.Line(lineOf(FCaret)).Start;
+            caret = ctrl ? 0 : FLayout.Line(caretLine()).Start;
             break;
         case VK_END:
             if (ctrl) {
                 caret = len;
             } else {
-                const TRichLine& l = FLayout.Line(lineOf(FCaret));
+                const TRichLine& l = FLayout.Line(caretLine());
                 caret = l.Start + l.Length;
-                // A wrapped line ends before its trailing space.
-                if (caret < len && FDoc.CharAt(caret) != u'\r' && caret > l.Start &&
-                    FDoc.CharAt(caret - 1) == u' ')
-                    --caret;
+                // A wrapped line ends before its trailing space; one wrapped
+                // without a space (Chinese) ends where the next line begins,
+                // and the caret stays at the end of this one.
+                if (caret < len && FDoc.CharAt(caret) != u'\r' && caret > l.Start) {
+                    if (FDoc.CharAt(caret - 1) == u' ')
+                        --caret;
+                    else
+                        atLineEnd = true;
+                }
             }
             break;
         case VK_UP:
         case VK_DOWN:
         case VK_PRIOR:
         case VK_NEXT: {
-            const TPoint p = FLayout.PosFromChar(FCaret);
+            const TPoint p = caretPos();
             if (FGoalX < 0) FGoalX = p.X;
-            const TRichLine& l = FLayout.Line(lineOf(FCaret));
+            const TRichLine& l = FLayout.Line(caretLine());
             const int page = std::max(l.Height, formatRect().Height() - l.Height);
             int y = p.Y;
             if (key == VK_UP) y = p.Y - 1;
@@ -690,7 +713,7 @@ void TRichEditControl::keyDown(Word key) {
     }
     if (!keepGoal) FGoalX = -1;
     caret = std::clamp(caret, 0, len);
-    setSelection(shift ? FAnchor : caret, caret);
+    setSelection(shift ? FAnchor : caret, caret, true, atLineEnd);
 }
 
 void TRichEditControl::charTyped(char16_t ch) {
@@ -709,11 +732,38 @@ void TRichEditControl::charTyped(char16_t ch) {
         replaceText(selMin(), selMax(), std::u16string_view(pair, 2), UID_TYPING, false, WM_CHAR, ch, 0);
         return;
     }
-    if (ch == u'\r' || ch == u'\t' || ch >= 0x20) {
+    if (ch == u'\r') {
+        typeParagraphBreak();
+        return;
+    }
+    if (ch == u'\t' || ch >= 0x20) {
         if (ch == 0x7F) return;
         const std::u16string_view text(&ch, 1);
         replaceText(selMin(), selMax(), text, UID_TYPING, false, WM_CHAR, ch, 0);
     }
+}
+
+void TRichEditControl::typeParagraphBreak() {
+    const CHARFORMAT2 f = FInsertFormatSet ? FInsertFormat : FDoc.CharFormatAt(selMin());
+    if (!replaceText(selMin(), selMax(), u"\r", UID_TYPING, false, WM_CHAR, u'\r', 0)) return;
+    // The new paragraph goes on in the format typed before the break, not in
+    // that of the mark the break split (which moved to it): text typed next
+    // takes it, and an empty new paragraph takes it as its mark, so the line
+    // has its height and the format stays when the caret comes back.
+    const int k = FDoc.ParagraphOf(FCaret);
+    if (FDoc.Paragraph(k).Runs.empty() &&
+        CharFormatDifference(FDoc.Format(FDoc.Paragraph(k).MarkFormat), f)) {
+        FDoc.SetMarkFormat(k, FDoc.FormatIndex(f));
+        if (FHandle) {
+            updateScrollBars();
+            scrollCaret();
+            Invalidate();
+            requestResize();
+            updateCaret();
+        }
+    }
+    FInsertFormat = f;
+    FInsertFormatSet = true;
 }
 
 void TRichEditControl::contextMenuFromKeyboard() {
@@ -875,6 +925,7 @@ bool TRichEditControl::richMessage(TMessage& m) {
             clearUndo();
             FModifiedFlag = false;
             FAnchor = FCaret = 0;
+            FCaretAtLineEnd = false;
             FTopY = FLeftX = 0;
             FInsertFormatSet = false;
             changed();
@@ -1201,6 +1252,7 @@ bool TRichEditControl::richMessage(TMessage& m) {
                 clearUndo();
                 FModifiedFlag = false;
                 FAnchor = FCaret = 0;
+                FCaretAtLineEnd = false;
                 FTopY = FLeftX = 0;
             }
             changed();

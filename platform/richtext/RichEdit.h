@@ -26,7 +26,10 @@
 //
 // Keys of an edit control: Tab is left to the dialog (focus moves on)
 // unless WantTabs; Shift+F10 and the Menu key ask for the context menu
-// from the keyboard (WM_CONTEXTMENU at (-1, -1)).
+// from the keyboard (WM_CONTEXTMENU at (-1, -1)).  End on a line wrapped
+// without a space leaves the caret at that line's end, though the position
+// is also the next line's start.  Enter goes on in the format being typed:
+// the new paragraph takes it, not the format of the mark the break split.
 //
 // Sections of RichEdit.cpp: construction, the editing core (replace with
 // undo, protection, the limit and notifications), selection and scrolling,
@@ -109,7 +112,12 @@ private:
     void clearUndo();
 
     // ---- Selection and scrolling ----
-    void setSelection(int anchor, int caret, bool scroll = true);
+    // AtLineEnd: the caret stands at the end of the line before, where End
+    // put it, when caret is where a wrapped line ends and the next begins.
+    void setSelection(int anchor, int caret, bool scroll = true, bool AtLineEnd = false);
+    // The visual line of the caret and the caret's top-left in the layout.
+    int caretLine();
+    TPoint caretPos();
     int selMin() const { return std::min(FAnchor, FCaret); }
     int selMax() const { return std::max(FAnchor, FCaret); }
     void selectionChanged();
@@ -140,6 +148,7 @@ private:
     void keyDown(Word key);
     void contextMenuFromKeyboard();
     void charTyped(char16_t ch);
+    void typeParagraphBreak();
     void mouse(TMessage& m);
     void copy();
     void paste();
@@ -151,6 +160,7 @@ private:
     TRichLayout FLayout;
     std::unique_ptr<TRichLayout> FPrintLayout;
     int FAnchor = 0, FCaret = 0;
+    bool FCaretAtLineEnd = false;  // see setSelection
     CHARFORMAT2 FInsertFormat;
     bool FInsertFormatSet = false;
     int FTopY = 0;

@@ -822,6 +822,27 @@ TPoint TRichLayout::PosFromChar(int cp) {
     return TPoint{lineX + static_cast<int>(std::lround((x - logical.x) / double(PANGO_SCALE))), line.Top};
 }
 
+TPoint TRichLayout::LineEndPos(int li) {
+    Update();
+    if (FLines.empty()) return TPoint{0, 0};
+    li = std::clamp(li, 0, static_cast<int>(FLines.size()) - 1);
+    const TRichLine& line = FLines[static_cast<size_t>(li)];
+    if (line.Length == 0) return PosFromChar(line.Start);
+    ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
+    // The trailing edge of the last character (a pair's high half stands for it).
+    int last = line.Start + line.Length - 1;
+    if (last > line.Start && FDoc.CharAt(last) >= 0xDC00 && FDoc.CharAt(last) <= 0xDFFF) --last;
+    int x = 0;
+    PangoLayoutLine* pline = pl.Lines[static_cast<size_t>(lineInPara)].Pango;
+    pango_layout_line_index_to_x(pline, pl.toByte(last - FDoc.ParagraphStart(line.Para)), TRUE, &x);
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pline, nullptr, &logical);
+    return TPoint{pl.Lines[static_cast<size_t>(lineInPara)].X +
+                      static_cast<int>(std::lround((x - logical.x) / double(PANGO_SCALE))),
+                  line.Top};
+}
+
 int TRichLayout::CharFromPos(TPoint p) {
     // Every line starting at or above p.Y.
     layoutDownTo(p.Y + 1);

@@ -81,6 +81,9 @@ public:
     int LineLength(int cp);   // of the line holding cp
     // The top-left of the character's cell (x from the left edge of the width).
     TPoint PosFromChar(int cp);
+    // Just after the line's last character: where a caret at the end of a
+    // wrapped line stands (PosFromChar of that position is on the next line).
+    TPoint LineEndPos(int line);
     int CharFromPos(TPoint p);
     int Height();      // the laid-out height in pixels
     int WidestLine();  // in pixels, indents included

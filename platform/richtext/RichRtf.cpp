@@ -213,6 +213,10 @@ private:
     GroupState FState;
     std::string FBytes;  // text bytes not yet decoded
     int FSkipChars = 0;  // characters still to skip after \u
+    // The high half of a pair read from \u, waiting for its low half in the
+    // same destination; anything else that comes first drops it.
+    char16_t FHighHalf = 0;
+    Dest FHighHalfDest = Dest::Text;
     int FAnsiCodePage = 936;
     int FDefaultFont = 0;
     std::map<int, FontEntry> FFonts;
@@ -342,6 +346,7 @@ void RtfReader::flushBytes() {
 }
 
 void RtfReader::emit(std::u16string_view text) {
+    FHighHalf = 0;
     switch (FState.Destination) {
         case Dest::Text: {
             // Control characters other than the tab have no place in the text
@@ -395,6 +400,7 @@ void RtfReader::emit(std::u16string_view text) {
 
 void RtfReader::endParagraph() {
     flushBytes();
+    FHighHalf = 0;
     if (FState.Destination != Dest::Text) return;
     FDoc.EndParagraph(FState.Para, currentFormat());
 }
@@ -402,8 +408,26 @@ void RtfReader::endParagraph() {
 void RtfReader::unicodeChar(int value) {
     flushBytes();
     if (value < 0) value += 65536;
-    if (value >= 0 && value <= 0xFFFF) emitChar(static_cast<char16_t>(value));
     FSkipChars = FState.Uc;
+    if (value < 0 || value > 0xFFFF) return;
+    const char16_t c = static_cast<char16_t>(value);
+    // A character above U+FFFF comes as two \u, high half then low half.  A
+    // half without its partner is no character: it is dropped, as typing
+    // drops it (the writer writes such a half as U+FFFD, never as itself).
+    if (c >= 0xD800 && c <= 0xDBFF) {
+        FHighHalf = c;
+        FHighHalfDest = FState.Destination;
+        return;
+    }
+    if (c >= 0xDC00 && c <= 0xDFFF) {
+        if (FHighHalf != 0 && FHighHalfDest == FState.Destination) {
+            const char16_t pair[2] = {FHighHalf, c};
+            emit(std::u16string_view(pair, 2));
+        }
+        FHighHalf = 0;
+        return;
+    }
+    emitChar(c);
 }
 
 void RtfReader::textByte(char c) {
@@ -1282,6 +1306,13 @@ std::string RtfWriter::Run(int cpMin, int cpMax) {
             charWords(FDoc.Format(p.MarkFormat));
             written = p.MarkFormat;
         }
+        // Word processors drop the text and the paragraph break of a
+        // paragraph that ends with \super or \sub still in force, so the
+        // raised or lowered text ends before the mark.
+        if (written >= 0 && (FDoc.Format(written).dwEffects & (CFE_SUPERSCRIPT | CFE_SUBSCRIPT))) {
+            FOut += "\\nosupersub";
+            written = -1;
+        }
         FOut += "\\par\r\n";
     }
     FOut.swap(body);
@@ -1427,7 +1458,15 @@ LRESULT RichStreamOut(const TRichDocument& doc, CHARRANGE sel, WPARAM flags, EDI
             bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
         }
     } else {
-        bytes = WideToAnsi(doc.GetText(a, b, u"\r\n"));
+        // Plain text stays in the ANSI code page where that holds the whole
+        // text; otherwise it goes as UTF-8 behind its byte-order mark (which
+        // the reader, like any text editor, takes back), so no character
+        // turns into '?'.  GBK text that itself starts with the mark's bytes
+        // goes as UTF-8 too, or it would be read as such.
+        const WideString text = doc.GetText(a, b, u"\r\n");
+        bytes = WideToAnsi(text);
+        if (AnsiToWide(bytes) != text || bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            bytes = "\xEF\xBB\xBF" + Utf16ToUtf8(text);
     }
     size_t pos = 0;
     while (pos < bytes.size()) {

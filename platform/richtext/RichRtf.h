@@ -64,7 +64,8 @@ LRESULT RichStreamIn(TRichDocument& doc, CHARRANGE& sel, WPARAM flags, EDITSTREA
                      const CHARFORMAT2& textFormat);
 // Writes doc (or sel with SFF_SELECTION) through the callback in chunks:
 // SF_RTF / SF_RTFNOOBJS as RTF, SF_TEXT as GBK with CR LF between
-// paragraphs, SF_TEXT | SF_UNICODE as UTF-16.  Answers the count of
+// paragraphs (as UTF-8 behind its byte-order mark when GBK cannot hold the
+// whole text), SF_TEXT | SF_UNICODE as UTF-16.  Answers the count of
 // characters written; a callback error lands in es.dwError.
 LRESULT RichStreamOut(const TRichDocument& doc, CHARRANGE sel, WPARAM flags, EDITSTREAM& es);
 

@@ -236,6 +236,40 @@ TEST_F(MemoTest, UpAndDownKeepTheColumn) {
     EXPECT_EQ(m->GetSelStart(), 18);
 }
 
+TEST_F(MemoTest, EndStaysOnALineWrappedWithoutSpaces) {
+    TMemo* m = MakeMemo(u"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十",
+                        100, 120);
+    ASSERT_GE(Msg(m, EM_GETLINECOUNT), 3);
+    const int secondLine = static_cast<int>(Msg(m, EM_LINEINDEX, 1));
+    TestInput::KeyPress(VK_HOME, ssCtrl);
+    TPoint home;
+    GetCaretPos(home);
+    TestInput::KeyPress(VK_END);
+    EXPECT_EQ(m->GetSelStart(), secondLine);
+    TPoint atEnd;
+    GetCaretPos(atEnd);
+    EXPECT_EQ(atEnd.Y, home.Y) << "the caret stays on the first line";
+    EXPECT_GT(atEnd.X, home.X + 40) << "at its end";
+    TestInput::KeyPress(VK_END);
+    EXPECT_EQ(m->GetSelStart(), secondLine) << "End again stays";
+    TPoint again;
+    GetCaretPos(again);
+    EXPECT_EQ(again.Y, home.Y);
+    TestInput::KeyPress(VK_HOME, ssShift);
+    EXPECT_EQ(m->GetSelStart(), 0);
+    EXPECT_EQ(m->GetSelLength(), secondLine) << "Shift+Home selects the first line";
+    TestInput::KeyPress(VK_END);
+    TestInput::KeyPress(VK_HOME);
+    EXPECT_EQ(m->GetSelStart(), 0) << "Home from the end goes to the same line's start";
+    // Down from the end of the first line goes to the end of the second.
+    TestInput::KeyPress(VK_END);
+    TestInput::KeyPress(VK_DOWN);
+    TPoint below;
+    GetCaretPos(below);
+    EXPECT_GT(below.Y, home.Y);
+    EXPECT_GT(m->GetSelStart(), secondLine);
+}
+
 TEST_F(MemoTest, CaretStaysInViewAndScrollCaretBringsItBack) {
     WideString text;
     for (int i = 0; i < 50; ++i) text += u"line\r\n";

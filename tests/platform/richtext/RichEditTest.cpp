@@ -257,5 +257,133 @@ TEST_F(RichEditTest, PaintsTextAndRendersRanges) {
     Send(r, EM_FORMATRANGE, 0, 0);
 }
 
+// What typing takes, asked the way a format bar asks: the selection's format.
+struct TypedFormat {
+    WideString Face;
+    LONG Height;  // twips
+    DWORD Effects;
+    std::uint32_t Color;
+};
+
+TypedFormat formatOf(const CHARFORMAT2& f) {
+    return TypedFormat{CharFormatFace(f), f.yHeight, f.dwEffects & (CFE_BOLD | CFE_ITALIC), f.crTextColor};
+}
+
+void expectFormat(const CHARFORMAT2& f, const TypedFormat& expected, const char* what) {
+    const TypedFormat got = formatOf(f);
+    EXPECT_EQ(got.Face, expected.Face) << what;
+    EXPECT_EQ(got.Height, expected.Height) << what;
+    EXPECT_EQ(got.Effects, expected.Effects) << what;
+    EXPECT_EQ(got.Color, expected.Color) << what;
+}
+
+TEST_F(RichEditTest, EnterGoesOnInTheFormatBeingTyped) {
+    RecordingRich* r = MakeRich();
+    CHARFORMAT2 heading;
+    heading.dwMask = CFM_BOLD | CFM_COLOR | CFM_SIZE | CFM_FACE;
+    heading.dwEffects = CFE_BOLD;
+    heading.crTextColor = 0x0000FF;
+    heading.yHeight = 320;
+    SetCharFormatFace(heading, u"Arial");
+    Send(r, EM_SETCHARFORMAT, SCF_SELECTION, PtrToLParam(&heading));
+    TestInput::TypeText(u"Heading 标题");
+    TestInput::KeyPress(VK_RETURN);
+    const TypedFormat expected{u"Arial", 320, CFE_BOLD, 0x0000FF};
+    expectFormat(SelFormat(r), expected, "at the caret of the new line");
+    TestInput::TypeText(u"next line 下一行");
+    EXPECT_EQ(GetWindowText(r->GetHandle()), u"Heading 标题\r\nnext line 下一行");
+    Select(r, 11, 24);
+    expectFormat(SelFormat(r), expected, "the typed line");
+    TestInput::KeyPress(VK_END, ssCtrl);
+    TestInput::KeyPress(VK_RETURN);
+    TestInput::KeyPress(VK_RETURN);
+    // The empty line between is as tall as 16 pt text (21 pixels), not as the old 8 pt mark.
+    TPoint empty, after;
+    Send(r, EM_POSFROMCHAR, static_cast<WPARAM>(PtrToLParam(&empty)), 25);
+    Send(r, EM_POSFROMCHAR, static_cast<WPARAM>(PtrToLParam(&after)), 26);
+    EXPECT_GE(after.Y - empty.Y, 21) << "an empty line keeps the typed size";
+    // The caret comes back to the empty line: it still types in that format.
+    Select(r, 0, 0);
+    Select(r, 25, 25);
+    expectFormat(SelFormat(r), expected, "back on the empty line");
+}
+
+TEST_F(RichEditTest, EnterInFormattedTextTypesInTheFormatBeforeTheCaret) {
+    // Text formatted after it was typed (a cell's text made Arial 10 pt bold
+    // red): the paragraph marks keep the format they had.
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int formatFrom, formatTo;
+        int caret;  // -1: Ctrl+End
+    };
+    const Case cases[] = {
+        {"after the last character", u"cell text", 0, 9, -1},
+        {"in the middle, after the formatted part", u"boldplain", 0, 4, 4},
+        {"at the end of a paragraph with one after it", u"first\rsecond", 0, 5, 5},
+    };
+    const TypedFormat expected{u"Arial", 200, CFE_BOLD, 0x0000FF};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingRich* r = MakeRich();
+        SetWindowText(r->GetHandle(), c.text);
+        Select(r, c.formatFrom, c.formatTo);
+        CHARFORMAT2 f;
+        f.dwMask = CFM_BOLD | CFM_COLOR | CFM_SIZE | CFM_FACE;
+        f.dwEffects = CFE_BOLD;
+        f.crTextColor = 0x0000FF;
+        f.yHeight = 200;
+        SetCharFormatFace(f, u"Arial");
+        Send(r, EM_SETCHARFORMAT, SCF_SELECTION, PtrToLParam(&f));
+        if (c.caret < 0)
+            TestInput::KeyPress(VK_END, ssCtrl);
+        else
+            Select(r, c.caret, c.caret);
+        TestInput::KeyPress(VK_RETURN);
+        TestInput::TypeText(u"Q");
+        const int typed = static_cast<int>(r->Document().GetText().find(u'Q'));
+        Select(r, typed, typed + 1);
+        expectFormat(SelFormat(r), expected, "typed after Enter");
+    }
+}
+
+// The rich edit's and a memo's End on a line wrapped without spaces.
+TEST_F(RichEditTest, EndStaysOnALineWrappedWithoutSpaces) {
+    RecordingRich* r = MakeRich();
+    r->SetBounds(10, 10, 120, 120);
+    SetWindowText(r->GetHandle(),
+                  u"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十");
+    ASSERT_GE(Send(r, EM_GETLINECOUNT), 3);
+    const int secondLine = static_cast<int>(Send(r, EM_LINEINDEX, 1));
+    TestInput::KeyPress(VK_HOME, ssCtrl);
+    TPoint home;
+    GetCaretPos(home);
+    TestInput::KeyPress(VK_END);
+    int end = 0;
+    EXPECT_EQ(Sel(r, end), secondLine);
+    TPoint atEnd;
+    GetCaretPos(atEnd);
+    EXPECT_EQ(atEnd.Y, home.Y) << "the caret stays on the first line";
+    EXPECT_GT(atEnd.X, home.X + 50) << "at its end";
+    TestInput::KeyPress(VK_END);
+    EXPECT_EQ(Sel(r, end), secondLine) << "End again stays";
+    TPoint again;
+    GetCaretPos(again);
+    EXPECT_EQ(again.Y, home.Y);
+    TestInput::KeyPress(VK_HOME, ssShift);
+    EXPECT_EQ(Sel(r, end), 0);
+    EXPECT_EQ(end, secondLine) << "Shift+Home selects the first line";
+    TestInput::KeyPress(VK_END);
+    TestInput::KeyPress(VK_HOME);
+    EXPECT_EQ(Sel(r, end), 0) << "Home from the end goes to the same line's start";
+    // Right from the end of the line moves on into the next.
+    TestInput::KeyPress(VK_END);
+    TestInput::KeyPress(VK_RIGHT);
+    EXPECT_EQ(Sel(r, end), secondLine + 1);
+    TPoint next;
+    GetCaretPos(next);
+    EXPECT_GT(next.Y, home.Y);
+}
+
 }  // namespace
 }  // namespace kiv::test

@@ -1,12 +1,17 @@
 // RTF reading and writing, and the EM_STREAMIN / EM_STREAMOUT transfers:
 // tables of RTF inputs with the text and formats they give, round trips,
-// refused streams that leave the document alone, and plain-text line breaks.
+// refused streams that leave the document alone, plain-text line breaks and
+// files, raised text at a paragraph's end, and surrogate halves from \u.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
+#include "platform/core/Streams.h"
 #include "platform/core/Strings.h"
 #include "platform/richtext/RichRtf.h"
+#include "tests/platform/core/TempDir.h"
 
 using namespace kiv;
 
@@ -307,5 +312,167 @@ TEST(RtfWrite, WhatIsReadWritesBackToTheSameText) {
         const std::string rtf = WriteRtf(d, 0, d.GetLength());
         TRichDocument back = read(rtf);
         EXPECT_EQ(back.GetText(), d.GetText()) << rtf;
+    }
+}
+
+// ---- Plain-text files, raised text at a paragraph's end, surrogate halves ----
+
+namespace {
+
+// EM_STREAMOUT into a real file and EM_STREAMIN from it, as a file saved
+// and opened as plain text goes.
+std::string saveAsFile(const TRichDocument& d, WPARAM flags, const WideString& name) {
+    {
+        TFileStream file(name, fmCreate);
+        EDITSTREAM es;
+        es.dwCookie = reinterpret_cast<ULONG_PTR>(&file);
+        es.pfnCallback = [](ULONG_PTR cookie, std::uint8_t* buf, LONG cb, LONG* pcb) -> DWORD {
+            *pcb = static_cast<LONG>(reinterpret_cast<TFileStream*>(cookie)->Write(buf, cb));
+            return 0;
+        };
+        EXPECT_EQ(RichStreamOut(d, CHARRANGE{0, -1}, flags, es), d.GetLength());
+        EXPECT_EQ(es.dwError, 0u);
+    }
+    TMemoryStream bytes;
+    bytes.LoadFromFile(name);
+    return std::string(reinterpret_cast<const char*>(bytes.Memory()), bytes.Bytes().size());
+}
+
+TRichDocument openFile(WPARAM flags, const WideString& name) {
+    TFileStream file(name, fmOpenRead);
+    EDITSTREAM es;
+    es.dwCookie = reinterpret_cast<ULONG_PTR>(&file);
+    es.pfnCallback = [](ULONG_PTR cookie, std::uint8_t* buf, LONG cb, LONG* pcb) -> DWORD {
+        *pcb = static_cast<LONG>(reinterpret_cast<TFileStream*>(cookie)->Read(buf, cb));
+        return 0;
+    };
+    TRichDocument d;
+    CHARRANGE sel{0, 0};
+    RichStreamIn(d, sel, flags, es, d.GetDefaultCharFormat());
+    EXPECT_EQ(es.dwError, 0u);
+    return d;
+}
+
+// Whether \super or \sub is in force at a \par of the RTF, group by group.
+bool raisedAtParagraphEnd(const std::string& rtf) {
+    std::vector<bool> stack;
+    bool raised = false;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '{') {
+            stack.push_back(raised);
+        } else if (c == '}') {
+            if (!stack.empty()) {
+                raised = stack.back();
+                stack.pop_back();
+            }
+        } else if (c == '\\' && i + 1 < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[i + 1]))) {
+            size_t j = i + 1;
+            while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
+            const std::string word = rtf.substr(i + 1, j - i - 1);
+            if (word == "plain" || word == "nosupersub") raised = false;
+            if (word == "super" || word == "sub") raised = true;
+            if (word == "par" && raised) return true;
+            i = j - 1;
+        } else if (c == '\\') {
+            ++i;  // a control symbol
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(RichStream, PlainTextFileKeepsEveryCharacter) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        bool utf8;  // written as UTF-8 behind its byte-order mark, else GBK
+    };
+    const Case cases[] = {
+        {"GBK holds it", u"中文 text\r第二行", false},
+        {"emoji", u"smile \U0001F600", true},
+        {"ideograph beyond the basic plane", u"\U00020000 extension B", true},
+        {"copyright sign", u"\u00A9 2026", true},
+        {"bullets", u"\u2022\tfirst\r\u2022\tsecond", true},
+        {"GBK bytes that start like the mark", u"\u9518\u4E8F", true},  // EF BB BF F7 in GBK
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRichDocument d;
+        d.ReplaceText(0, 0, c.text, d.GetDefaultCharFormat());
+        const WideString name = dir.File("saved.txt");
+        const std::string bytes = saveAsFile(d, SF_TEXT, name);
+        EXPECT_EQ(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0, c.utf8);
+        EXPECT_EQ(bytes.find('?'), std::string::npos) << "no character turned into '?'";
+        if (!c.utf8) {
+            EXPECT_EQ(AnsiToWide(bytes), d.GetText(0, d.GetLength(), u"\r\n"));
+        }
+        EXPECT_EQ(openFile(SF_TEXT, name).GetText(), c.text);
+    }
+}
+
+TEST(RtfWrite, RaisedTextEndingAParagraphEndsBeforeTheMark) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int raisedFrom, raisedTo;
+        DWORD effect;
+    };
+    const Case cases[] = {
+        {"superscript at the end", u"E=mc2\rnext", 4, 5, CFE_SUPERSCRIPT},
+        {"subscript at the end", u"H2\rO", 1, 2, CFE_SUBSCRIPT},
+        {"a whole raised paragraph", u"up\rdown", 0, 2, CFE_SUPERSCRIPT},
+        {"raised text then an empty paragraph", u"x2\r\rafter", 1, 2, CFE_SUPERSCRIPT},
+        {"the last paragraph raised", u"a\rb2", 3, 4, CFE_SUPERSCRIPT},
+        {"raised inside the paragraph", u"x2y\rz", 1, 2, CFE_SUBSCRIPT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRichDocument d;
+        d.ReplaceText(0, 0, c.text, d.GetDefaultCharFormat());
+        CHARFORMAT2 f;
+        f.dwMask = CFM_SUPERSCRIPT | CFM_SUBSCRIPT;
+        f.dwEffects = c.effect;
+        d.SetCharFormat(c.raisedFrom, c.raisedTo, f);
+        const std::string rtf = WriteRtf(d, 0, d.GetLength());
+        EXPECT_FALSE(raisedAtParagraphEnd(rtf)) << rtf;
+        const TRichDocument back = read(rtf);
+        EXPECT_EQ(back.GetText(), d.GetText()) << rtf;
+        EXPECT_EQ(back.ParagraphCount(), d.ParagraphCount());
+        EXPECT_EQ(back.GetCharFormat(c.raisedFrom, c.raisedTo).dwEffects & c.effect, c.effect);
+        // The text after it (past any paragraph breaks) is not raised.
+        int next = c.raisedTo;
+        while (next < back.GetLength() && back.CharAt(next) == u'\r') ++next;
+        if (next < back.GetLength()) {
+            EXPECT_EQ(back.GetCharFormat(next, next + 1).dwEffects & c.effect, 0u) << "after it";
+        }
+    }
+}
+
+TEST(RtfRead, SurrogateHalvesMakeACharacterOnlyAsAPair) {
+    struct Case {
+        const char* name;
+        std::string rtf;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"a pair", "{\\rtf1 a\\u-10179?\\u-8704?b}", u"a\U0001F600b"},
+        {"a pair written unsigned", "{\\rtf1 \\u55357?\\u56832?}", u"\U0001F600"},
+        {"a lone low half", "{\\rtf1 a\\u56150?b}", u"ab"},
+        {"a lone high half", "{\\rtf1 a\\u-10240?b}", u"ab"},
+        {"a high half before text", "{\\rtf1 \\u55357?x\\u56832?}", u"x"},
+        {"two high halves", "{\\rtf1 \\u55357?\\u55357?\\u56832?}", u"\U0001F600"},
+        {"low before high", "{\\rtf1 \\u56832?\\u55357?z}", u"z"},
+        {"a pair across a format group", "{\\rtf1 {\\b \\u55357?}\\u56832?}", u"\U0001F600"},
+        {"halves in different destinations", "{\\rtf1 \\u55357?{\\*\\x \\u56832?}y}", u"y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRichDocument d = read(c.rtf);
+        EXPECT_EQ(d.GetText(), c.expected);
+        // What is written reads back to the same text.
+        EXPECT_EQ(read(WriteRtf(d, 0, d.GetLength())).GetText(), d.GetText());
     }
 }
