@@ -3,7 +3,6 @@
 // the size of the image stored, on rows taller than the sheet's default and
 // with a picture larger than its cell.
 #include <gtest/gtest.h>
-#include <minizip/unzip.h>
 
 #include <cstdint>
 #include <memory>
@@ -17,23 +16,10 @@
 #include "platform/graphics/Canvas.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/platform/core/TempDir.h"
+#include "tests/platform/office/PackageTestUtil.h"
 
 namespace kiv {
 namespace {
-
-// One part of the zip package, empty when it has none.
-std::string packagePart(const std::string& path, const std::string& name) {
-    std::string out;
-    unzFile zip = unzOpen64(path.c_str());
-    if (!zip) return out;
-    if (unzLocateFile(zip, name.c_str(), 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        char buffer[4096];
-        for (int n; (n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;) out.append(buffer, n);
-        unzCloseCurrentFile(zip);
-    }
-    unzClose(zip);
-    return out;
-}
 
 // A drawing anchor as the file gives it: zero-based cells, offsets in
 // pixels (the file's EMUs / 9525), the picture's extent in pixels and the
@@ -158,8 +144,8 @@ TEST_F(ExcelPicturesTest, PicturesKeepTheirPlaceAndSizeInTheirCells) {
     }
     const std::string file = Utf16ToUtf8(dir.File("pics.xlsx"));
     ASSERT_TRUE(grid->ExportToExcel(dir.File("pics.xlsx"), u"", nullptr, true, nullptr, true, 1, u"Pics"));
-    const std::string drawing = packagePart(file, "xl/drawings/drawing1.xml");
-    const std::string rels = packagePart(file, "xl/drawings/_rels/drawing1.xml.rels");
+    const std::string drawing = test::ReadPart(file, "xl/drawings/drawing1.xml");
+    const std::string rels = test::ReadPart(file, "xl/drawings/_rels/drawing1.xml.rels");
     const std::vector<Anchor> anchors = anchorsOf(drawing);
     ASSERT_EQ(anchors.size(), std::size(cases)) << drawing;
     for (std::size_t i = 0; i < anchors.size(); ++i) {
@@ -173,7 +159,7 @@ TEST_F(ExcelPicturesTest, PicturesKeepTheirPlaceAndSizeInTheirCells) {
                   (std::vector<int>{e.ToCol, e.ToColOff, e.ToRow, e.ToRowOff}));
         EXPECT_EQ(a.Width, e.Width);
         EXPECT_EQ(a.Height, e.Height);
-        const BmpFacts image = bmpFacts(packagePart(file, mediaOf(rels, a.Embed)));
+        const BmpFacts image = bmpFacts(test::ReadPart(file, mediaOf(rels, a.Embed)));
         EXPECT_EQ(image.Width, e.Width);
         EXPECT_EQ(image.Height, e.Height);
         EXPECT_EQ(image.Centre, static_cast<std::uint32_t>(c.colour)) << "the picture, not the fill";
