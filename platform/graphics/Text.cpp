@@ -600,12 +600,18 @@ bool PixelAligned(cairo_t* cr) {
 // quarter-pixel masks, composed into one mask for the run; elsewhere (turned
 // or scaled text) as filled outlines; on a vector surface as glyphs.
 void ShowShaped(cairo_t* cr, const ShapedText& shaped, double x, double y) {
-    if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) {
+    const cairo_surface_type_t target = cairo_surface_get_type(cairo_get_target(cr));
+    if (target != CAIRO_SURFACE_TYPE_IMAGE && (target != CAIRO_SURFACE_TYPE_RECORDING || shaped.Simple)) {
         // A PDF page or a recording keeps the glyphs as text of embedded fonts.
         cairo_move_to(cr, x, y);
         pango_cairo_show_layout(cr, shaped.Layout);
         return;
     }
+    // A recording (a metafile) is played later, mostly onto pixels, where
+    // cairo keeps an image of every glyph it puts down for as long as the
+    // font lives: glyphs too large for our own masks would fill that store
+    // with images hundreds of pixels wide, so they are recorded as outlines,
+    // as they are drawn on pixels here.
     if (!shaped.Simple || !PixelAligned(cr)) {
         cairo_move_to(cr, x, y);
         pango_cairo_layout_path(cr, shaped.Layout);

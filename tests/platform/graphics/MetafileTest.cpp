@@ -1,8 +1,13 @@
 // The minimal metafile: recording through its canvas, replaying scaled
 // into any rectangle, sharing by Assign.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <string>
 
 #include "PixelTestUtil.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Metafile.h"
 
 namespace kiv {
@@ -103,6 +108,38 @@ TEST(Metafile, ReplayAtNaturalSizeGivesThePixelsOfDrawingDirectly) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 48; ++x)
             ASSERT_EQ(test::PixelAt(*replayed, x, y), test::PixelAt(*direct, x, y)) << x << "," << y;
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Text in a huge font recorded and played onto a small canvas shows its ink
+// without a picture of each glyph being kept: forty glyphs 2,000 pixels
+// high would take hundreds of megabytes as images, and a file naming such a
+// font could make a reader run out of memory.
+TEST(Metafile, HugeTextReplaysWithoutAnImageOfEachGlyph) {
+    TMetafile m;
+    m.SetWidth(64);
+    m.SetHeight(64);
+    {
+        TMetafileCanvas recorder(&m);
+        recorder.GetFont()->SetHeight(-2000);
+        recorder.GetBrush()->SetStyle(bsClear);
+        const std::u16string glyphs = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
+        for (char16_t c : glyphs) recorder.TextOut(-300, -500, std::u16string(1, c));
+    }
+    const long before = peakKilobytes();
+    auto canvas = test::MakeCanvas(64, 64, clWhite);
+    canvas->Draw(0, 0, &m);
+    const long grown = peakKilobytes() - before;
+    EXPECT_LT(grown, 40 * 1024) << "kilobytes";
+    int ink = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) ink += test::PixelAt(*canvas, x, y) != clWhite ? 1 : 0;
+    EXPECT_GT(ink, 0);
 }
 
 }  // namespace
