@@ -1,12 +1,15 @@
 // Animated GIF cells playing in a shown grid on the real clock: each cell
 // holds a 2 x 2 picture of two frames shown 120 ms each, looping, so every
 // cell has a painter thread handing its frames to the GUI thread.
-//   Scrolling: 20 line scrolls (10 down, 10 up), the loop run after each
-//   until it is idle, in a grid of 50 and one of 100 animated cells, the two
-//   alternating round by round (median of five, processor time of the whole
-//   process: the cost is the threads' waking as much as this thread's
-//   work).  Twice the animations should cost about twice the time, not four
-//   times.
+//   Scrolling: 20 line scrolls (10 down, 10 up) of a 200-row grid, the loop
+//   run after each until it is idle, with 50 and with 100 animated cells,
+//   the two alternating round by round (median of five, processor time of
+//   the whole process: the cost is the threads' waking as much as this
+//   thread's work).  The animated cells lie from row 11 on, so both grids
+//   scroll the same distance (checked) and keep every animation on screen:
+//   twice the animations should cost about twice the time, not four times.
+//   Playing: one second of the loop kept idle, with 50 and with 100
+//   animated cells (what the animations alone cost).
 //   Export: ExportToExcel with pictures of a grid of 200 animated cells
 //   (wall time).
 // Prints the times, then last "animated scroll ratio 100/50: X".
@@ -36,6 +39,8 @@ namespace {
 using WallClock = std::chrono::steady_clock;
 constexpr int kRounds = 5;
 constexpr int kPerRow = 10;
+constexpr int kFirstRow = 11;
+constexpr int kScrolls = 10;
 
 // Two frames, red then green, 10 hundredths of a second each, looping.
 std::vector<Byte> animatedGif() {
@@ -61,8 +66,9 @@ void pumpUntilIdle() {
     }
 }
 
-// A shown form with a grid whose first `Count` cells (10 a row) animate,
-// every one of them on screen, all of them playing.
+// A shown form with a grid of 200 rows whose `Count` cells from row 11 on
+// (10 a row) animate, every one of them on screen before and after ten line
+// scrolls, all of them playing.
 struct AnimatedSheet {
     TForm Form{nullptr};
     std::unique_ptr<TKivGrid> Grid;
@@ -73,12 +79,12 @@ struct AnimatedSheet {
         Grid->SetParent(&Form);
         Grid->SetBounds(0, 0, 1000, 860);
         Grid->SetCols(kPerRow + 2);
-        Grid->SetRows(Count / kPerRow + 40);
+        Grid->SetRows(200);
         const std::vector<Byte> bytes = animatedGif();
         TMemoryStream stream;
         stream.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
         for (int i = 0; i < Count; ++i) {
-            TCellInfo* cell = Grid->Cells(1 + i / kPerRow, 1 + i % kPerRow);
+            TCellInfo* cell = Grid->Cells(kFirstRow + i / kPerRow, 1 + i % kPerRow);
             cell->SetStretch(true);
             stream.SetPosition(0);
             cell->GetGraphic()->LoadFromStream(stream);
@@ -93,14 +99,32 @@ struct AnimatedSheet {
 };
 
 // Processor time of the whole process, the painters' threads included:
-// their waking is what many animations cost.
-double scrollSeconds(TKivGrid& Grid) {
-    return secondsOf([&] {
-        for (int code : {SB_LINEDOWN, SB_LINEUP})
-            for (int i = 0; i < 10; ++i) {
+// their waking is what many animations cost.  Reached: the top row after the
+// scrolls down, -1 when the scrolls up did not bring the grid back (the two
+// grids are compared on the same scrolling only).
+double scrollSeconds(TKivGrid& Grid, int& Reached) {
+    const int top = Grid.GetTopRow();
+    const double seconds = secondsOf([&] {
+        for (int code : {SB_LINEDOWN, SB_LINEUP}) {
+            for (int i = 0; i < kScrolls; ++i) {
                 SendMessage(Grid.GetHandle(), WM_VSCROLL, static_cast<WPARAM>(code), 0);
                 pumpUntilIdle();
             }
+            if (code == SB_LINEDOWN) Reached = Grid.GetTopRow();
+        }
+    });
+    if (Grid.GetTopRow() != top || Reached == top) Reached = -1;
+    return seconds;
+}
+
+// Processor time of one second of the loop kept idle while the cells play.
+double playSeconds() {
+    const auto end = WallClock::now() + std::chrono::seconds(1);
+    return secondsOf([&] {
+        while (WallClock::now() < end) {
+            pumpUntilIdle();
+            usleep(1000);
+        }
     });
 }
 
@@ -121,18 +145,26 @@ int main() {
         }
     }
     std::vector<double> fifty, hundred;
+    double playFifty = 0, playHundred = 0;
+    int reached = -1;
     for (int round = 0; round < kRounds; ++round) {
-        {
-            AnimatedSheet sheet(50);
-            fifty.push_back(scrollSeconds(*sheet.Grid));
-        }
-        {
-            AnimatedSheet sheet(100);
-            hundred.push_back(scrollSeconds(*sheet.Grid));
+        for (const int count : {50, 100}) {
+            AnimatedSheet sheet(count);
+            int top = -1;
+            const double seconds = scrollSeconds(*sheet.Grid, top);
+            if (top < 0 || (reached >= 0 && top != reached)) {
+                std::printf("the grid of %d animated cells did not scroll as the others did\n", count);
+                return 1;
+            }
+            reached = top;
+            (count == 50 ? fifty : hundred).push_back(seconds);
+            if (round == 0) (count == 50 ? playFifty : playHundred) = playSeconds();
         }
     }
     const double a = median(fifty), b = median(hundred);
     std::printf("export of 200 animated cells: %.2f s\n", exportSeconds);
+    std::printf("1 s playing, 50 animated cells: %.1f ms\n", playFifty * 1000);
+    std::printf("1 s playing, 100 animated cells: %.1f ms\n", playHundred * 1000);
     std::printf("20 scrolls, 50 animated cells: %.1f ms\n", a * 1000);
     std::printf("20 scrolls, 100 animated cells: %.1f ms\n", b * 1000);
     std::printf("animated scroll ratio 100/50: %.2f\n", b / a);
