@@ -12,6 +12,7 @@
 //   animated cells (what the animations alone cost).
 //   Export: ExportToExcel with pictures of a grid of 200 animated cells
 //   (wall time).
+// With DISPLAY set the windows are shown on that display, else headless.
 // Prints the times, then last "animated scroll ratio 100/50: X".
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "platform/windows/Messages.h"
 #include "platform/windows/Paint.h"
 #include "platform/windows/Window.h"
+#include "platform/x11/X11Presenter.h"
 
 using namespace kiv;
 
@@ -131,6 +133,7 @@ double playSeconds() {
 }  // namespace
 
 int main() {
+    x11::InstallPresenterIfDisplay();
     double exportSeconds = 0;
     {
         AnimatedSheet sheet(200);
