@@ -37,6 +37,7 @@
 #include "grid/GridTypes.h"
 #include "grid/KivTitlePanel.h"
 #include "grid/MergeIndex.h"
+#include "grid/RowRange.h"
 #include "grid/SortData.h"
 #include "model/CellData.h"
 #include "model/Containers.h"
@@ -490,6 +491,8 @@ public:
     int GetFilterEndRow() const { return FFilterEndRow; }
     void SetFilterBeginRow(int Value);
     void SetFilterEndRow(int Value);
+    // The rows the filter works on, cut to the grid (Begin > End: none).
+    TRowRange FilterRows() const { return UsedRowRange(TRowRange{FFilterBeginRow, FFilterEndRow}, FRows); }
     int GetUpdateCount() const { return FUpdateCount; }
 
     // ---- Cell frames and lines ----

@@ -56,7 +56,7 @@ bool TCustomKivGrid::GetSortData(int Col, bool Asc, std::vector<TSortData>& List
                                  std::deque<WideString>& Texts) {
     List.clear();
     Texts.clear();
-    const TRowRange range = UsedRowRange(TRowRange{FFilterBeginRow, FFilterEndRow}, FRows);
+    const TRowRange range = FilterRows();
     bool numeric = true;
     for (int r = range.Begin; r <= range.End; ++r) {
         TSortData& record = List.emplace_back();
@@ -88,7 +88,7 @@ void TCustomKivGrid::DoFilter() {
 
     const TCursor savedCursor = Screen ? Screen->GetCursor() : crDefault;
     if (Screen) Screen->SetCursor(crAppStart);
-    const TRowRange range = UsedRowRange(TRowRange{FFilterBeginRow, FFilterEndRow}, FRows);
+    const TRowRange range = FilterRows();
     ++FUpdateCount;
 
     // The active columns, in column order.  A top-10 column gets its sorted
@@ -167,7 +167,7 @@ void TCustomKivGrid::moveFocusOffHiddenRow() {
     };
     // Only a row of the filter's range: the rows around it (titles, totals)
     // are no records, and a key typed there would replace them.
-    const TRowRange range = UsedRowRange(TRowRange{FFilterBeginRow, FFilterEndRow}, FRows);
+    const TRowRange range = FilterRows();
     int target = -1;
     for (int r = std::max(FRealRow + 1, range.Begin); r <= range.End && target < 0; ++r)
         if (takesFocus(r)) target = r;

@@ -824,8 +824,7 @@ bool TKivColumn::Filter(std::u16string_view Text, bool Numeric) const {
             return !Text.empty();
         case TFilterType::ftTop10: {
             if (!FTop10Data) return true;
-            const TRowRange range = UsedRowRange(
-                TRowRange{FGrid->GetFilterBeginRow(), FGrid->GetFilterEndRow()}, FGrid->GetRows());
+            const TRowRange range = FGrid->FilterRows();
             const int n = std::min(Top10Count(FTop10Count, FTop10ByCount, range.End - range.Begin + 1),
                                    static_cast<int>(FTop10Data->Records.size()));
             // A count below 1 has no threshold record: no row passes.
