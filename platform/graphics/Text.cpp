@@ -390,6 +390,7 @@ struct ShapedText {
     double Width = 0;
     double Baseline = 0;
     bool Simple = true;
+    bool Large = false;  // a font taller than kLargestMaskedFont
     std::vector<PlacedGlyph> Glyphs;
 };
 
@@ -415,7 +416,10 @@ void Place(ShapedText& shaped) {
         }
         cairo_font_extents_t extents;
         cairo_scaled_font_extents(font, &extents);
-        if (extents.height > kLargestMaskedFont) shaped.Simple = false;
+        if (extents.height > kLargestMaskedFont) {
+            shaped.Simple = false;
+            shaped.Large = true;
+        }
         int x = logical.x;
         const PangoGlyphString* glyphs = run->glyphs;
         for (int i = 0; i < glyphs->num_glyphs; ++i) {
@@ -601,7 +605,7 @@ bool PixelAligned(cairo_t* cr) {
 // or scaled text) as filled outlines; on a vector surface as glyphs.
 void ShowShaped(cairo_t* cr, const ShapedText& shaped, double x, double y) {
     const cairo_surface_type_t target = cairo_surface_get_type(cairo_get_target(cr));
-    if (target != CAIRO_SURFACE_TYPE_IMAGE && (target != CAIRO_SURFACE_TYPE_RECORDING || shaped.Simple)) {
+    if (target != CAIRO_SURFACE_TYPE_IMAGE && (target != CAIRO_SURFACE_TYPE_RECORDING || !shaped.Large)) {
         // A PDF page or a recording keeps the glyphs as text of embedded fonts.
         cairo_move_to(cr, x, y);
         pango_cairo_show_layout(cr, shaped.Layout);

@@ -471,20 +471,26 @@ TEST_F(PrinterTest, ImagePrinterKeepsPagesToProbe) {
 TEST_F(PrinterTest, MetafileOnAPdfPageStaysVectorsAndText) {
     TMetafile m;
     m.SetWidth(400);
-    m.SetHeight(100);
+    m.SetHeight(160);
     {
         TMetafileCanvas recorder(&m);
         recorder.GetFont()->SetName(u"宋体");
         recorder.GetFont()->SetHeight(-40);
         recorder.TextOut(0, 0, u"Metafile 文字");
+        // A prefix underline is drawn by pango on a layout of its own: it
+        // stays text too.
+        TRect line{0, 100, 400, 160};
+        DrawText(recorder.GetHandle(), u"&Keys", line, DT_LEFT | DT_SINGLELINE);
         recorder.GetBrush()->SetColor(clRed);
         recorder.FillRect(TRect{0, 60, 400, 100});
     }
     Printer()->SetFileName(u"metafile.pdf");
     Printer()->BeginDoc();
-    Printer()->GetCanvas()->StretchDraw(TRect{600, 600, 2200, 1000}, &m);
+    Printer()->GetCanvas()->StretchDraw(TRect{600, 600, 2200, 1240}, &m);
     Printer()->EndDoc();
-    EXPECT_NE(RunCommand("pdftotext metafile.pdf -").find("Metafile 文字"), std::string::npos);
+    const std::string text = RunCommand("pdftotext metafile.pdf -");
+    EXPECT_NE(text.find("Metafile 文字"), std::string::npos) << text;
+    EXPECT_NE(text.find("Keys"), std::string::npos) << text;
     // No page image: pdfimages lists only its two header lines.
     const std::string images = RunCommand("pdfimages -list metafile.pdf");
     EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;
