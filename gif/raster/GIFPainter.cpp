@@ -14,6 +14,8 @@
 #include "gif/raster/GIFPainter.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "platform/core/Clock.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -142,6 +144,7 @@ void TGIFPainter::run() {
     TGIFImageList& frames = FImage->Images();
     const bool async = Async();
     FRestart = true;
+    std::vector<bool> rendered;  // frames rendered ahead, by index
     while (FRestart && !Terminated()) {
         FActiveImage = 0;
         fire(OnPaintStart);
@@ -158,10 +161,16 @@ void TGIFPainter::run() {
             while (FActiveImage < frames.Count() && !Terminated() && !FRestart) {
                 TGIFSubImage* frame = frames.Items(FActiveImage);
                 if (frame->Empty()) break;
-                if (delay > 0) {
+                if (rendered.size() < static_cast<std::size_t>(frames.Count()))
+                    rendered.resize(static_cast<std::size_t>(frames.Count()));
+                if (delay > 0 && !rendered[static_cast<std::size_t>(FActiveImage)]) {
                     // Rendered before the wait, so the paint after it is quick;
-                    // on the GUI thread, where the frames live.
+                    // on the GUI thread, where the frames live.  Once per
+                    // frame: the frame keeps its rendering (one dropped since
+                    // is rendered by the paint), and a call handed to the GUI
+                    // thread for nothing costs two thread switches a frame.
                     doSynchronize([frame] { frame->GetBitmap(); });
+                    rendered[static_cast<std::size_t>(FActiveImage)] = true;
                 }
                 waitFrame(delay, mark, lag);
                 if (Terminated()) break;
