@@ -13,11 +13,22 @@
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv::test {
 
 // ---- Helpers ----
+
+// A W x H bitmap in one colour, for picture cells.
+inline std::unique_ptr<TBitmap> PlainBitmap(int W, int H, TColor Color) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(W, H);
+    bitmap->Canvas()->GetBrush()->SetColor(Color);
+    bitmap->Canvas()->FillRect(TRect{0, 0, W, H});
+    return bitmap;
+}
 
 // A text of plain ASCII characters as bytes (for messages that are ASCII).
 inline std::string narrow(const WideString& Text) { return std::string(Text.begin(), Text.end()); }

@@ -93,13 +93,6 @@ BmpFacts bmpFacts(const std::string& bytes) {
 class ExcelPicturesTest : public test::GridTest<> {
 protected:
     ExcelPicturesTest() : GridTest(test::GridHost::TopLevel) {}
-    static std::unique_ptr<TBitmap> plain(int W, int H, TColor Color) {
-        auto bitmap = std::make_unique<TBitmap>();
-        bitmap->SetSize(W, H);
-        bitmap->Canvas()->GetBrush()->SetColor(Color);
-        bitmap->Canvas()->FillRect(TRect{0, 0, W, H});
-        return bitmap;
-    }
     test::TempDir dir;
 };
 
@@ -135,7 +128,7 @@ TEST_F(ExcelPicturesTest, PicturesKeepTheirPlaceAndSizeInTheirCells) {
     };
     std::vector<std::unique_ptr<TBitmap>> pictures;
     for (const Case& c : cases) {
-        pictures.push_back(plain(c.width, c.height, c.colour));
+        pictures.push_back(test::PlainBitmap(c.width, c.height, c.colour));
         TCellInfo* cell = grid->Cells(c.row, 1);
         cell->SetBackColor(clYellow);
         cell->SetGraphicHorAlignment(c.hor);

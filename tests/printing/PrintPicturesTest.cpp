@@ -7,6 +7,7 @@
 
 #include "platform/graphics/ImageList.h"
 #include "printing/KivMetafile.h"
+#include "tests/grid/GridTestUtil.h"
 #include "tests/printing/PrintCellFixture.h"
 
 namespace kiv {
@@ -18,14 +19,6 @@ using test::Scales;
 
 class PrintPicturesTest : public test::PrintCellTest {
 protected:
-    // A W x H bitmap in one colour.
-    static std::unique_ptr<TBitmap> plain(int W, int H, TColor Color) {
-        auto bitmap = std::make_unique<TBitmap>();
-        bitmap->SetSize(W, H);
-        bitmap->Canvas()->GetBrush()->SetColor(Color);
-        bitmap->Canvas()->FillRect(TRect{0, 0, W, H});
-        return bitmap;
-    }
     // Cell (0, 0) W x H grid units with no picture margins.
     TCellInfo* pictureCell(int W, int H) {
         grid->SetColWidth(0, W);
@@ -49,7 +42,7 @@ TEST_F(PrintPicturesTest, BlackAndWhitePaperPrintsCheckBoxesButNoPictures) {
     TCellInfo* box = grid->Cells(1, 1);
     box->SetCellType(ctCheckBox);
     box->SetChecked(true);
-    auto red = plain(20, 10, clRed);
+    auto red = test::PlainBitmap(20, 10, clRed);
     grid->Cells(1, 2)->GetGraphic()->SetGraphic(red.get());
     grid->GetColumns(3)->GetGraphic()->SetGraphic(red.get());
     for (bool colour : {true, false}) {
@@ -92,7 +85,7 @@ TEST_F(PrintPicturesTest, RadioItemsFinishTheCellAndGiveTheClipBack) {
 
 TEST_F(PrintPicturesTest, FineStretchKeepsTheProportionsAndFollowsTheVerticalAlignment) {
     TCellInfo* cell = pictureCell(200, 200);
-    auto red = plain(100, 50, clRed);
+    auto red = test::PlainBitmap(100, 50, clRed);
     cell->GetGraphic()->SetGraphic(red.get());
     cell->SetStretch(true);
     cell->SetStretchFine(true);
@@ -127,7 +120,7 @@ TEST_F(PrintPicturesTest, PlainStretchFillsTheAreaExactly) {
     TCellInfo* cell = pictureCell(200, 120);
     cell->SetGraphicLMargin(10);
     cell->SetGraphicTMargin(5);
-    auto red = plain(100, 50, clRed);
+    auto red = test::PlainBitmap(100, 50, clRed);
     cell->GetGraphic()->SetGraphic(red.get());
     cell->SetStretch(true);
     for (double scale : Scales) {
@@ -146,7 +139,7 @@ TEST_F(PrintPicturesTest, PlainStretchFillsTheAreaExactly) {
 TEST_F(PrintPicturesTest, TilesAreCutAtTheAreasEdge) {
     TCellInfo* cell = pictureCell(100, 50);
     // A blue tile with a red 3 x 3 mark at its top-left corner.
-    auto tile = plain(30, 20, clBlue);
+    auto tile = test::PlainBitmap(30, 20, clBlue);
     tile->Canvas()->GetBrush()->SetColor(clRed);
     tile->Canvas()->FillRect(TRect{0, 0, 3, 3});
     cell->GetGraphic()->SetGraphic(tile.get());
@@ -180,12 +173,12 @@ TEST_F(PrintPicturesTest, TilesAreCutAtTheAreasEdge) {
 
 TEST_F(PrintPicturesTest, TheCellsPictureBeatsTheImageList) {
     TCustomImageList images(16, 16);
-    auto blue = plain(16, 16, clBlue);
+    auto blue = test::PlainBitmap(16, 16, clBlue);
     images.Add(blue.get(), nullptr);
     grid->SetImages(&images);
     TCellInfo* cell = pictureCell(60, 30);
     cell->SetImageIndex(0);
-    auto red = plain(16, 16, clRed);
+    auto red = test::PlainBitmap(16, 16, clRed);
     cell->GetGraphic()->SetGraphic(red.get());
     for (double scale : Scales) {
         SCOPED_TRACE(scale);
@@ -211,7 +204,7 @@ TEST_F(PrintPicturesTest, TransparencyWhitensABitmapsKeyColourAndLeavesAMetafile
     cell->SetTransparent(true);
     cell->SetTransparentColor(clRed);
     // A bitmap: its red half prints as paper white over a green background.
-    auto picture = plain(20, 10, clBlue);
+    auto picture = test::PlainBitmap(20, 10, clBlue);
     picture->Canvas()->GetBrush()->SetColor(clRed);
     picture->Canvas()->FillRect(TRect{0, 0, 10, 10});
     cell->GetGraphic()->SetGraphic(picture.get());

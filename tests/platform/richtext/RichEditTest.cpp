@@ -269,6 +269,17 @@ TypedFormat formatOf(const CHARFORMAT2& f) {
     return TypedFormat{CharFormatFace(f), f.yHeight, f.dwEffects & (CFE_BOLD | CFE_ITALIC), f.crTextColor};
 }
 
+// The character format that sets a face, size, colour and boldness.
+CHARFORMAT2 charFormat(const TypedFormat& Format) {
+    CHARFORMAT2 f;
+    f.dwMask = CFM_BOLD | CFM_COLOR | CFM_SIZE | CFM_FACE;
+    f.dwEffects = Format.Effects;
+    f.crTextColor = Format.Color;
+    f.yHeight = Format.Height;
+    SetCharFormatFace(f, Format.Face);
+    return f;
+}
+
 void expectFormat(const CHARFORMAT2& f, const TypedFormat& expected, const char* what) {
     const TypedFormat got = formatOf(f);
     EXPECT_EQ(got.Face, expected.Face) << what;
@@ -279,16 +290,11 @@ void expectFormat(const CHARFORMAT2& f, const TypedFormat& expected, const char*
 
 TEST_F(RichEditTest, EnterGoesOnInTheFormatBeingTyped) {
     RecordingRich* r = MakeRich();
-    CHARFORMAT2 heading;
-    heading.dwMask = CFM_BOLD | CFM_COLOR | CFM_SIZE | CFM_FACE;
-    heading.dwEffects = CFE_BOLD;
-    heading.crTextColor = 0x0000FF;
-    heading.yHeight = 320;
-    SetCharFormatFace(heading, u"Arial");
+    const TypedFormat expected{u"Arial", 320, CFE_BOLD, 0x0000FF};
+    CHARFORMAT2 heading = charFormat(expected);
     Send(r, EM_SETCHARFORMAT, SCF_SELECTION, PtrToLParam(&heading));
     TestInput::TypeText(u"Heading 标题");
     TestInput::KeyPress(VK_RETURN);
-    const TypedFormat expected{u"Arial", 320, CFE_BOLD, 0x0000FF};
     expectFormat(SelFormat(r), expected, "at the caret of the new line");
     TestInput::TypeText(u"next line 下一行");
     EXPECT_EQ(GetWindowText(r->GetHandle()), u"Heading 标题\r\nnext line 下一行");
@@ -328,12 +334,7 @@ TEST_F(RichEditTest, EnterInFormattedTextTypesInTheFormatBeforeTheCaret) {
         RecordingRich* r = MakeRich();
         SetWindowText(r->GetHandle(), c.text);
         Select(r, c.formatFrom, c.formatTo);
-        CHARFORMAT2 f;
-        f.dwMask = CFM_BOLD | CFM_COLOR | CFM_SIZE | CFM_FACE;
-        f.dwEffects = CFE_BOLD;
-        f.crTextColor = 0x0000FF;
-        f.yHeight = 200;
-        SetCharFormatFace(f, u"Arial");
+        CHARFORMAT2 f = charFormat(expected);
         Send(r, EM_SETCHARFORMAT, SCF_SELECTION, PtrToLParam(&f));
         if (c.caret < 0)
             TestInput::KeyPress(VK_END, ssCtrl);
