@@ -145,7 +145,7 @@ TEST_F(AnimatedCells, FreeingTheGridWhileManyAnimationsPlayEndsThem) {
         SCOPED_TRACE(round);
         frames = 0;
         showGrid(20, 1);
-        ASSERT_TRUE(pumpUntil([&] { return frames >= 40; }, 10s)) << frames << " frames painted";
+        ASSERT_TRUE(pumpUntil([&] { return frames >= 40; })) << frames << " frames painted";
         grid.reset();
         form.reset();
         EXPECT_TRUE(pumpUntil([&] { return FX.FindWindow(kAnimatedTitle) == 0; }));

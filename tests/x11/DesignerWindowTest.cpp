@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/core/Clipboard.h"
+#include "platform/core/Types.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/DeviceCaps.h"
 #include "platform/richtext/RichEdit.h"
@@ -55,32 +56,47 @@ protected:
     }
 
     // Starts the designer on the invoice and finds the invoice's title, the
-    // design's first cell (A1): its maroon frame is the first band of that
-    // colour from the top.
+    // design's first cell (A1). Until the grid has the focus the title shows
+    // its maroon frame; once it has, the title is the selected cell and is
+    // filled with the highlight colour, which is also the colour of the
+    // active window's caption. So the title is the first band of either
+    // colour, whichever the designer shows by then, that does not run the
+    // window's width as the caption does, outside the inspector.
     void startDesigner() {
         FPid = FX.Spawn({KIV_KIVDEMO, "--design"});
         ASSERT_GT(FPid, 0);
         ASSERT_TRUE(testx11::Eventually([&] {
             return (FWin = FX.FindWindow(kDesignerTitle)) != 0 && FX.FindWindow(kInspectorTitle) != 0;
         })) << "the designer and its inspector did not come up";
-        Shot shot;
+        const std::uint32_t highlight = ColorToPixel(clHighlight);
+        // The inspector stands over the designer, with a caption of its own.
+        int dx = 0, dy = 0, ix = 0, iy = 0, iw = 0, ih = 0, w = 0, h = 0;
+        ASSERT_TRUE(FX.Geometry(FWin, dx, dy, w, h));
+        ASSERT_TRUE(FX.Geometry(FX.FindWindow(kInspectorTitle), ix, iy, iw, ih));
+        const TRect inspector{ix - dx, iy - dy, ix - dx + iw, iy - dy + ih};
         ASSERT_TRUE(testx11::Eventually([&] {
-            shot = grab();
-            for (int y = 0; y < shot.Height && FFrameTop < 0; ++y) {
-                int n = 0, first = -1, last = -1;
+            const Shot shot = grab();
+            const auto band = [&](int y, int& first, int& last) {
+                int n = 0;
+                first = last = -1;
                 for (int x = 0; x < shot.Width; ++x)
-                    if (shot.At(x, y) == kTitleFrame) {
+                    if (!inspector.Contains(TPoint{x, y}) &&
+                        (shot.At(x, y) == kTitleFrame || shot.At(x, y) == highlight)) {
                         ++n;
                         if (first < 0) first = x;
                         last = x;
                     }
-                if (n >= 200) {
+                return n >= 200 && last - first < shot.Width - 40;
+            };
+            int first = -1, last = -1;
+            for (int y = 0; y < shot.Height; ++y)
+                if (band(y, first, last)) {
                     FFrameTop = y;
                     FFrameLeft = first;
                     FFrameRight = last;
+                    return true;
                 }
-            }
-            return FFrameTop >= 0;
+            return false;
         })) << "the designer does not show the invoice";
     }
 

@@ -95,7 +95,7 @@ protected:
     void closeAndExpectExit() {
         requestClose();
         int status = 0;
-        ASSERT_TRUE(FX.WaitExit(FPid, std::chrono::seconds(8), status))
+        ASSERT_TRUE(FX.WaitExit(FPid, testx11::kTakesTime, status))
             << "the example still runs after its window was closed";
         ASSERT_TRUE(WIFEXITED(status)) << "the example did not end normally";
         EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -55,7 +55,7 @@ protected:
     // Runs the loop until `done` holds or `timeout` passes; a heartbeat timer
     // bounds each wait.
     bool pumpUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+                   std::chrono::milliseconds timeout = testx11::kTakesTime) {
         const std::uintptr_t beat = SetTimer(nullptr, 0, 20, nullptr);
         const auto until = std::chrono::steady_clock::now() + timeout;
         bool ok = false;

@@ -72,11 +72,9 @@ TEST_F(KivdesignWindow, AFileThatCannotBeWrittenIsToldAndTheDesignerComesBack) {
 
     // Closed without a change, it ends the program normally, without a file.
     requestClose();
-    bool ended = false;
-    for (int i = 0; i < 80 && !ended; ++i) {
-        ended = FX.WaitExit(FPid, std::chrono::milliseconds(100), status);
-        if (!ended && FX.FindWindow(kKivdesignBoxTitle) != 0) pressSym(XK_Escape);
-    }
+    const bool ended = FX.WaitExit(FPid, testx11::kTakesTime, status, [&] {
+        if (FX.FindWindow(kKivdesignBoxTitle) != 0) pressSym(XK_Escape);
+    });
     ASSERT_TRUE(ended) << "the designer did not close";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -111,7 +109,7 @@ TEST_F(KivdesignWindow, AnImportOfAFileThatIsNoWorkbookIsTold) {
         << "the box stayed";
     requestClose();
     int status = 0;
-    ASSERT_TRUE(FX.WaitExit(FPid, std::chrono::seconds(8), status)) << "the designer did not close";
+    ASSERT_TRUE(FX.WaitExit(FPid, testx11::kTakesTime, status)) << "the designer did not close";
     std::remove(book.c_str());
     rmdir(folder.c_str());
     ASSERT_TRUE(WIFEXITED(status));
@@ -125,12 +123,9 @@ TEST_F(KivdesignWindow, AFolderGivenAsTheFileIsRefusedBeforeAnyWindow) {
     FPid = FX.Spawn({KIV_KIVDESIGN, folder});
     ASSERT_GT(FPid, 0);
     int status = 0;
-    bool ended = false;
-    bool windowSeen = false;
-    for (int i = 0; i < 100 && !ended; ++i) {
-        windowSeen = windowSeen || FX.FindWindow(kKivdesignTitle) != 0;
-        ended = FX.WaitExit(FPid, std::chrono::milliseconds(100), status);
-    }
+    bool windowSeen = FX.FindWindow(kKivdesignTitle) != 0;
+    const bool ended = FX.WaitExit(FPid, testx11::kTakesTime, status,
+                                   [&] { windowSeen = windowSeen || FX.FindWindow(kKivdesignTitle) != 0; });
     ASSERT_TRUE(ended) << "kivdesign went on with a folder";
     EXPECT_FALSE(windowSeen);
     ASSERT_TRUE(WIFEXITED(status));

@@ -264,7 +264,7 @@ TEST_F(PresenterMessages, GeometryFollowsBothWays) {
 
 TEST_F(PresenterMessages, TimersAndPostedMessagesRunWhileWaitingForTheDisplay) {
     SetTimer(FWnd, 7, 40, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return seen(WM_TIMER).size() >= 3; }, 3000ms));
+    ASSERT_TRUE(pumpUntil([&] { return seen(WM_TIMER).size() >= 3; }));
     KillTimer(FWnd, 7);
 
     // No timer at all: the wait ends only for the display or for a message

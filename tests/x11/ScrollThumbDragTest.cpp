@@ -148,7 +148,7 @@ TEST_F(ScrollThumbDrag, TheThumbFollowsThePointerWhileTheButtonIsHeld) {
         const TPoint startEdge =
             c.bar == SB_VERT ? TPoint{grab.X, before.Thumb.Top + 3} : TPoint{before.Thumb.Left + 3, grab.Y};
         EXPECT_TRUE(
-            pumpUntil([&] { return shown(thumbMiddle) == face && shown(startEdge) == track; }, 2000ms))
+            pumpUntil([&] { return shown(thumbMiddle) == face && shown(startEdge) == track; }))
             << "the display shows " << std::hex << shown(thumbMiddle) << " under the pointer and "
             << shown(startEdge) << " where the thumb was";
         // The window heard the positions as the pointer went; its own stays put.

@@ -89,7 +89,7 @@ protected:
     ::Window owner() { return XGetSelectionOwner(dpy(), FClipboardAtom); }
 
     // What xclip reads as `target`; "(failed)" when it fails.
-    std::string xclipOut(const std::string& target, std::chrono::milliseconds timeout = 10s) {
+    std::string xclipOut(const std::string& target, std::chrono::milliseconds timeout = testx11::kTakesTime) {
         std::string out;
         return FX.ReadClipboard(target, out, timeout) ? out : "(failed)";
     }

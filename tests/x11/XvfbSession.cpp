@@ -80,7 +80,7 @@ bool XvfbSession::Start(std::string& error, const std::string& screen) {
     }
     close(fds[1]);
     std::string number;
-    const auto until = steady_clock::now() + seconds(10);
+    const auto until = steady_clock::now() + kTakesTime;
     while (number.find('\n') == std::string::npos && steady_clock::now() < until) {
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
@@ -96,7 +96,7 @@ bool XvfbSession::Start(std::string& error, const std::string& screen) {
     }
     FName.assign(1, ':').append(number, 0, number.find('\n'));
     XSetErrorHandler(ignoreErrors);
-    Eventually([&] { return (FDisplay = XOpenDisplay(FName.c_str())) != nullptr; }, seconds(5));
+    Eventually([&] { return (FDisplay = XOpenDisplay(FName.c_str())) != nullptr; });
     if (!FDisplay) {
         error = "cannot connect to Xvfb on " + FName;
         return false;
@@ -123,6 +123,16 @@ bool XvfbSession::WaitExit(pid_t pid, milliseconds timeout, int& status) {
     const bool ended = Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout);
     if (ended) std::erase(FChildren, pid);
     return ended;
+}
+
+bool XvfbSession::WaitExit(pid_t pid, milliseconds timeout, int& status,
+                           const std::function<void()>& meanwhile) {
+    const auto until = steady_clock::now() + timeout;
+    for (;;) {
+        if (WaitExit(pid, milliseconds(100), status)) return true;
+        if (steady_clock::now() >= until) return false;
+        meanwhile();
+    }
 }
 
 bool XvfbSession::Capture(const std::vector<std::string>& argv, std::string& output, milliseconds timeout) {
@@ -162,7 +172,7 @@ bool XvfbSession::Capture(const std::vector<std::string>& argv, std::string& out
     }
     close(fds[0]);
     int status = 0;
-    if (open || !Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds(3))) {
+    if (open || !Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         return false;

@@ -17,6 +17,12 @@ namespace kiv::testx11 {
 constexpr const char* kXvfbPath = "/usr/bin/Xvfb";
 constexpr const char* kXclipPath = "/usr/bin/xclip";
 
+// How long a test waits for what only takes time: a program starting and
+// showing, a window mapping, a repaint, a program ending.  A machine busy
+// with other work can take many times longer than a quiet one, so this is
+// generous; a check of what must never happen keeps a short wait of its own.
+constexpr std::chrono::milliseconds kTakesTime = std::chrono::seconds(60);
+
 // Pixels of a part of the screen as 0x00RRGGBB.
 struct Shot {
     int Width = 0, Height = 0;
@@ -35,8 +41,7 @@ public:
     XvfbSession& operator=(const XvfbSession&) = delete;
 
     // Starts Xvfb with one screen of `screen` ("WIDTHxHEIGHTxDEPTH") and
-    // connects; false with `error` set when it does not come up within a few
-    // seconds.
+    // connects; false with `error` set when it does not come up in time.
     bool Start(std::string& error, const std::string& screen = "1024x768x24");
     Display* GetDisplay() const { return FDisplay; }
     const std::string& GetName() const { return FName; }
@@ -46,17 +51,21 @@ public:
     // Waits for a spawned program to end; true with its exit status in
     // `status` (as waitpid reports it), false when it still runs after `timeout`.
     bool WaitExit(pid_t pid, std::chrono::milliseconds timeout, int& status);
+    // The same, calling `meanwhile` every tenth of a second while the program
+    // runs (to answer a question box that comes up on the way out).
+    bool WaitExit(pid_t pid, std::chrono::milliseconds timeout, int& status,
+                  const std::function<void()>& meanwhile);
     // Runs a program on this server and takes what it writes to its standard
     // output; false when it cannot start, does not end within `timeout`
     // (it is then killed) or ends with another status than 0.
     bool Capture(const std::vector<std::string>& argv, std::string& output,
-                 std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+                 std::chrono::milliseconds timeout = kTakesTime);
 
     // The CLIPBOARD selection through xclip: what it reads as `target`
     // (false when it reads nothing), and `bytes` given to it as `target`,
     // true once xclip holds the clipboard.
     bool ReadClipboard(const std::string& target, std::string& bytes,
-                       std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+                       std::chrono::milliseconds timeout = kTakesTime);
     bool PutOnClipboard(const std::string& bytes, const std::string& target = "UTF8_STRING");
 
     // A viewable top-level window with this title (UTF-8); 0 when none.
@@ -78,7 +87,6 @@ private:
 };
 
 // Calls `condition` until it holds or `timeout` passes (every 30 ms).
-bool Eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::milliseconds(8000));
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kTakesTime);
 
 }  // namespace kiv::testx11
