@@ -2,6 +2,10 @@
 // typing with the insertion format, masked format messages, grouped undo
 // with names, RTF through WM_SETTEXT and the clipboard, notifications,
 // protected text, search, line messages and the scroll range, painting.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "../controls/EditTestUtil.h"
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichRtf.h"
