@@ -123,6 +123,11 @@ WideString DecodeCodePage(std::string_view bytes, int codePage) {
 
 namespace {
 
+// Text whose formatting names no size is 12 points (\fs24): at the start
+// and after \plain.  The document's default format gives the rest (face,
+// colour, effects), but its size is the control's, which RTF never meant.
+constexpr int RtfDefaultHeight = 240;
+
 enum class Dest {
     Text,        // body text
     Skip,        // a destination skipped with its text
@@ -226,7 +231,7 @@ private:
     std::uint32_t FColorValue = 0;
     std::string FFieldInst;
     bool FPreviousDoubleByte = false;  // the class of the last unit of body text
-    bool FGroupStart = false;  // the next control word is the first of its group
+    bool FGroupStart = false;          // the next control word is the first of its group
     size_t FGroupOpenedAt = 0;
     int FObjectDepth = 0;  // stack depth of an open object group
     size_t FObjectStart = 0;
@@ -270,6 +275,7 @@ std::string hyperlinkAddress(std::string_view s) {
 
 CHARFORMAT2 RtfReader::plainFormat() const {
     CHARFORMAT2 f = FDoc.GetDefaultCharFormat();
+    f.yHeight = RtfDefaultHeight;
     auto it = FFonts.find(FDefaultFont);
     if (it != FFonts.end()) {
         SetCharFormatFace(f, it->second.Name);
@@ -964,7 +970,7 @@ void RtfReader::skipBinary(int n) {
 TRtfError RtfReader::Run() {
     if (FData.substr(0, 5) != "{\\rtf") return TRtfError::NotRtf;
     FDoc.Clear();
-    FState.Char = FDoc.GetDefaultCharFormat();
+    FState.Char = plainFormat();
     FState.Para = DefaultRichParaFormat();
     FPos = 1;
     FStack.push_back(FState);  // the outer group

@@ -36,9 +36,10 @@ enum class TRtfError : DWORD {
 
 constexpr int RtfMaxNesting = 2000;
 
-// Parses data into out (cleared first; its default format is the base of
-// \plain).  On failure out is left in an unspecified state and the error
-// is answered; a caller keeps its document by parsing into a scratch one.
+// Parses data into out (cleared first; its default format at 12 points is
+// the base of \plain and of text before any formatting).  On failure out is
+// left in an unspecified state and the error is answered; a caller keeps its
+// document by parsing into a scratch one.
 TRtfError ReadRtf(std::string_view data, TRichDocument& out);
 
 // [cpMin, cpMax) of doc as RTF; NoObjects writes a space per object.

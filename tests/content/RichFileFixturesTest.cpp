@@ -4,6 +4,7 @@
 // ways.  The fixtures are the bytes as those programs write them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,42 @@ const char kLibreOfficeChinese[] =
     "\\u21512\\'3f\\u35745\\'3f}{\\rtlch \\ltrch\\loch\\fs16\r\n"
     " 8pt}\r\n"
     "\\par }";
+
+// A document as LibreOffice writes it: the sizes of the body text live in
+// the style sheet (Text Body, \\s20), which is not applied, so its paragraphs
+// name no size and are RTF's 12 points; the heading names its 16 points,
+// one run its 8, and the Chinese run in body text takes the body's size.
+const char kLibreOfficeBody[] =
+    "{\\rtf1\\ansi\\deff0\\adeflang1025\r\n"
+    "{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Liberation Serif{\\*\\falt Times New Roman};}"
+    "{\\f1\\fswiss\\fprq2\\fcharset0 Liberation Sans{\\*\\falt Arial};}"
+    "{\\f2\\fnil\\fprq2\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\r\n"
+    "{\\colortbl;\\red0\\green0\\blue0;}\r\n"
+    "{\\stylesheet{\\s0\\snext0\\widctlpar\\hyphpar0\\ltrpar\\cf0\\kerning1\\dbch\\af2\\langfe2052\\afs24"
+    "\\alang1081\\loch\\f0\\fs24\\lang2052 Normal;}\r\n"
+    "{\\s1\\sbasedon0\\snext20\\ilvl0\\outlinelevel0\\sb240\\sa120\\keepn\\dbch\\af2\\afs32\\ab"
+    "\\loch\\f1\\fs32\\b Heading 1;}\r\n"
+    "{\\s20\\sbasedon0\\snext20\\sl276\\slmult1\\sb0\\sa140 Text Body;}}\r\n"
+    "{\\*\\generator LibreOffice/7.4.7.2$Linux_X86_64 LibreOffice_project/40$Build-2}"
+    "{\\info{\\creatim\\yr2026\\mo12\\dy14\\hr9\\min12}}\\deftab709\r\n"
+    "\\hyphauto1\\viewscale100\r\n"
+    "\\formshade\\paperh16838\\paperw11906\\sectd\\sbknone\\pgndec\\sftnnar\\saftnnrlc\\sectunlocked1\r\n"
+    "{\\*\\ftnsep\\chftnsep}\\pgndec\\pard\\plain \\s1\\ilvl0\\outlinelevel0\\sb240\\sa120\\keepn"
+    "\\dbch\\af2\\afs32\\ab\\loch\\f1\\fs32\\b{\\loch\r\n"
+    "Heading}\r\n"
+    "\\par \\pard\\plain \\s20\\loch\r\n"
+    "Body text {\\b bold} end\r\n"
+    "\\par \\pard\\plain \\s20\\loch{\\loch\r\n"
+    "Latin }{\\dbch\\af2\\loch\r\n"
+    "\\u20013\\'3f\\u25991\\'3f}{\\loch\r\n"
+    " tail}\r\n"
+    "\\par \\pard\\plain \\s20\\loch{\\loch\r\n"
+    "Small }{\\loch\\fs16\r\n"
+    "print}\r\n"
+    "\\par }";
+
+// The smallest RTF with text in RTF's default size.
+const char kNoSize[] = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain hello\\par}";
 
 // A link as word processors write it: the field's instruction holds the
 // address, its result the text shown.
@@ -132,6 +169,21 @@ TEST_F(RichFileFixtures, LoadThroughTheMenuAndSaveBack) {
           {7, u"宋体", 18, false},
           {8, u"Liberation Serif", 8, false}},
          ""},
+        {"LibreOfficeBodyText",
+         u"lo-body.rtf",
+         kLibreOfficeBody,
+         u"Heading\r\nBody text bold end\r\nLatin 中文 tail\r\nSmall print",
+         {{0, u"Liberation Sans", 16, false},
+          {9, u"Liberation Serif", 12, false},
+          {19, u"Liberation Serif", 12, false},
+          {30, u"Liberation Serif", 12, false},
+          {33, u"宋体", 12, false},
+          {34, u"宋体", 12, false},
+          {37, u"Liberation Serif", 12, false},
+          {43, u"Liberation Serif", 12, false},
+          {49, u"Liberation Serif", 8, false}},
+         "\\fs24 Body text "},
+        {"NoSizeNamed", u"no-size.rtf", kNoSize, u"hello", {{0, u"Arial", 12, false}}, "\\fs24 hello"},
         {"HyperlinkAddress",
          u"link.rtf",
          kHyperlinkField,
@@ -165,6 +217,36 @@ TEST_F(RichFileFixtures, LoadThroughTheMenuAndSaveBack) {
         DeleteFile(out);
     }
 }
+
+#ifdef KIV_RICHCOPY
+// richcopy IN.rtf OUT.rtf writes every size it read, and text whose RTF named
+// none comes out at 12 points.
+TEST_F(RichFileFixtures, RichcopyKeepsTheSizesOfTextNamingNone) {
+    struct CopyCase {
+        const char* Name;
+        std::string Bytes;
+        std::vector<std::string> Holds;
+    };
+    const CopyCase cases[] = {
+        {"NoSizeNamed", kNoSize, {"\\fs24 hello"}},
+        {"LibreOfficeBodyText", kLibreOfficeBody, {"\\fs32\\b Heading", "\\fs24 Body text ", "\\fs16 print"}},
+    };
+    for (const CopyCase& c : cases) {
+        const WideString in = GetTempDir() + u"kiv-richcopy-size-in.rtf";
+        const WideString out = GetTempDir() + u"kiv-richcopy-size-out.rtf";
+        write(in, c.Bytes);
+        DeleteFile(out);
+        const std::string command =
+            std::string(KIV_RICHCOPY) + " '" + Utf16ToUtf8(in) + "' '" + Utf16ToUtf8(out) + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << c.Name;
+        const std::string copied = read(out);
+        for (const std::string& h : c.Holds)
+            EXPECT_NE(copied.find(h), std::string::npos) << c.Name << ": " << copied;
+        DeleteFile(in);
+        DeleteFile(out);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace kiv::test

@@ -2,6 +2,10 @@
 // typing with the insertion format, masked format messages, grouped undo
 // with names, RTF through WM_SETTEXT and the clipboard, notifications,
 // protected text, search, line messages and the scroll range, painting.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "../controls/EditTestUtil.h"
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichRtf.h"
@@ -120,6 +124,69 @@ TEST_F(RichEditTest, ClipboardCarriesRichTextFirst) {
     Select(r, 0, 0);
     Send(r, WM_PASTE);
     EXPECT_EQ(GetWindowText(r->GetHandle()), u"x\r\nyabcabc");
+}
+
+// Rich text from another program names no size for text in its default
+// size, which in RTF is 12 points: pasted into the middle of the control's
+// own text (Ctrl+V, or streamed over the selection) it keeps that size, and
+// the typed text around it keeps the control's.
+TEST_F(RichEditTest, PastedRtfWithoutASizeIsTwelvePoints) {
+    struct Case {
+        const char* name;
+        bool stream;  // EM_STREAMIN over the selection, else Ctrl+V
+        std::string rtf;
+        std::vector<int> pastedTwips;
+    };
+    const Case cases[] = {
+        {"paste, no size named",
+         false,
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain XY}",
+         {240, 240}},
+        {"paste, \\plain after a size", false, "{\\rtf1\\fs40 X\\plain Y}", {400, 240}},
+        {"stream over the selection", true, "{\\rtf1\\pard\\plain XY}", {240, 240}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingRich* r = MakeRich();
+        TestInput::TypeText(u"abcd");
+        Select(r, 0, 1);
+        const int typed = SelFormat(r).yHeight;
+        Select(r, 2, 3);
+        if (c.stream) {
+            struct Source {
+                std::string data;
+                size_t pos = 0;
+            } src{c.rtf};
+            EDITSTREAM es;
+            es.dwCookie = reinterpret_cast<ULONG_PTR>(&src);
+            es.pfnCallback = [](ULONG_PTR cookie, std::uint8_t* buf, LONG cb, LONG* pcb) -> DWORD {
+                auto* s = reinterpret_cast<Source*>(cookie);
+                const size_t n = std::min(static_cast<size_t>(cb), s->data.size() - s->pos);
+                std::copy_n(s->data.data() + s->pos, n, buf);
+                s->pos += n;
+                *pcb = static_cast<LONG>(n);
+                return 0;
+            };
+            Send(r, EM_STREAMIN, SF_RTF | SFF_SELECTION, PtrToLParam(&es));
+        } else {
+            Clipboard().Open();
+            Clipboard().Clear();
+            Clipboard().SetData(TRichEditControl::RtfClipboardFormat(), c.rtf.c_str(), c.rtf.size() + 1);
+            Clipboard().Close();
+            TestInput::KeyPress('V', ssCtrl);
+        }
+        ASSERT_EQ(GetWindowText(r->GetHandle()), u"abXYd");
+        for (int i = 0; i < 2; ++i) {
+            Select(r, 2 + i, 3 + i);
+            EXPECT_EQ(SelFormat(r).yHeight, c.pastedTwips[static_cast<size_t>(i)]) << "pasted " << i;
+        }
+        const int around[] = {0, 1, 4};
+        for (int cp : around) {
+            Select(r, cp, cp + 1);
+            EXPECT_EQ(SelFormat(r).yHeight, typed) << "typed text at " << cp;
+        }
+        delete r;
+    }
 }
 
 TEST_F(RichEditTest, NotificationsAndProtectedText) {

@@ -137,6 +137,89 @@ TEST(RtfRead, CharacterFormats) {
     EXPECT_EQ(d.GetCharFormat(12, 13).yOffset, 60);
 }
 
+// RTF's size for text whose formatting names none is 12 points (\fs24), at
+// the start and after \plain; the document's default format (here 8 points,
+// like a control's font) gives the face, never the size.
+TEST(RtfRead, TextNamingNoSizeIsTwelvePoints) {
+    struct Probe {
+        int cp;
+        int twips;
+    };
+    struct Case {
+        const char* name;
+        std::string rtf;
+        std::u16string text;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"no size anywhere",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain hello\\par}",
+         u"hello",
+         {{0, 240}, {4, 240}}},
+        {"before any word", "{\\rtf1 x}", u"x", {{0, 240}}},
+        {"\\plain after \\fs16", "{\\rtf1\\fs16 a\\plain b}", u"ab", {{0, 160}, {1, 240}}},
+        {"\\plain inside a sized group",
+         "{\\rtf1\\fs40 a{\\plain b}c}",
+         u"abc",
+         {{0, 400}, {1, 240}, {2, 400}}},
+        {"a group's size ends with it", "{\\rtf1 a{\\fs40 b}c}", u"abc", {{0, 240}, {1, 400}, {2, 240}}},
+        {"every paragraph",
+         "{\\rtf1\\pard\\plain one\\par\\pard\\plain two\\par}",
+         u"one\rtwo",
+         {{0, 240}, {4, 240}}},
+        {"double-byte text without \\afs",
+         "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset134 SimSun;}}\\plain\\dbch\\af1\\loch a\\u20013?}",
+         u"a中",
+         {{0, 240}, {1, 240}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRichDocument d = read(c.rtf);
+        ASSERT_EQ(d.GetText(), c.text);
+        for (const Probe& p : c.probes) EXPECT_EQ(d.GetCharFormat(p.cp, p.cp + 1).yHeight, p.twips) << p.cp;
+        // Written back, the size is named.
+        EXPECT_NE(WriteRtf(d, 0, d.GetLength()).find("\\fs24"), std::string::npos);
+        // A stream takes it the same way, whatever the document held.
+        TRichDocument streamed;
+        streamed.ReplaceText(0, 0, u"old", streamed.GetDefaultCharFormat());
+        ASSERT_GT(streamIn(streamed, SF_RTF, c.rtf), 0);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(streamed.GetCharFormat(p.cp, p.cp + 1).yHeight, p.twips) << "streamed, at " << p.cp;
+    }
+}
+
+// RTF written here names every size, so reading it back gives the document
+// it was written from, sizes equal to the default's included, and writing
+// that again gives the same bytes.
+TEST(RtfWrite, OurRtfReadsBackUnchanged) {
+    TRichDocument d;
+    d.ReplaceText(0, 0, u"default 中文\rbig\r\rsmall bold", d.GetDefaultCharFormat());
+    struct Sized {
+        int from, to;
+        int twips;
+        DWORD effects;
+    };
+    const Sized sized[] = {{11, 14, 400, 0}, {16, 21, 120, 0}, {22, 26, 240, CFE_BOLD}};
+    for (const Sized& s : sized) {
+        CHARFORMAT2 f;
+        f.dwMask = CFM_SIZE | CFM_BOLD;
+        f.yHeight = s.twips;
+        f.dwEffects = s.effects;
+        d.SetCharFormat(s.from, s.to, f);
+    }
+    const std::string rtf = WriteRtf(d, 0, d.GetLength());
+    const TRichDocument back = read(rtf);
+    ASSERT_EQ(back.GetText(), d.GetText());
+    for (int cp = 0; cp < d.GetLength(); ++cp) {
+        const CHARFORMAT2 a = d.GetCharFormat(cp, cp + 1), b = back.GetCharFormat(cp, cp + 1);
+        EXPECT_EQ(b.yHeight, a.yHeight) << "at " << cp;
+        EXPECT_EQ(b.dwEffects, a.dwEffects) << "at " << cp;
+        EXPECT_EQ(CharFormatFace(b), CharFormatFace(a)) << "at " << cp;
+    }
+    EXPECT_EQ(back.GetCharFormat(0, 1).yHeight, 160) << "the default's size is named, not assumed";
+    EXPECT_EQ(WriteRtf(back, 0, back.GetLength()), rtf);
+}
+
 TEST(RtfRead, ParagraphFormatsAndNumbering) {
     TRichDocument d = read(
         "{\\rtf1\\pard\\qc\\li720\\fi-360\\ri100\\sb120\\sa240\\sl360\\slmult1\\tx1440\\tx2880 a\\par"
