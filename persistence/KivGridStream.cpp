@@ -443,6 +443,11 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
         struct Reset {
             ~Reset() { tCheckedPrintSettings = nullptr; }
         } reset;
+        // The scratch grid is thrown away unshown: its records are read inside
+        // one batch that is never closed, so reading a cell recalculates no
+        // formula (outside a batch each cell's record would recalculate the
+        // whole sheet, and the check would cost cells x formulas).
+        scratch.IncUpdateCount();
         data.SetPosition(8);
         scratch.readGridStream(data, version);
     }
