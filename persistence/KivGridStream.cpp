@@ -6,11 +6,11 @@
 // with its tag: "Cell"/"Cel_", "PrnD", "OleD", "ChtD"), then the trailer
 // "Decrypt", or "Encrypt" when everything before it is compressed.
 //
-// Loading first reads the whole input into memory, takes off the trailer and
-// expands it; then the stream is applied once to a window-free scratch grid,
-// so that any damage raises before this grid is touched; only then is it
-// applied here.  Every size and count is checked against the bytes present
-// before anything is allocated.
+// Loading first reads the whole input into memory and takes off the trailer;
+// a compressed stream stays packed and is inflated as each pass reads it.
+// The stream is applied once to a window-free scratch grid, so that any
+// damage raises before this grid is touched; only then is it applied here.  Every size and count is checked
+// against the bytes present before anything is allocated.
 //
 // Sections: helpers, saving, loading (entry, block 1, properties, records,
 // finish).
@@ -420,14 +420,27 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
         // Mended: a plain stream is recognised by its magic, whatever its version.
         compressed = first > 10 && !(got == 8 && std::memcmp(head + 4, "KGRD", 4) == 0);
     }
-    if (compressed) DecompressStream(data);
-    data.SetPosition(0);
+    // A compressed stream stays packed: each pass below (the head, the check
+    // on the scratch grid, the load) inflates it afresh as it reads, so a
+    // large sheet is never held expanded in memory.
+    std::unique_ptr<TPackedStreamReader> inflater;
+    const auto openPlain = [&]() -> TStream& {
+        data.SetPosition(0);
+        if (!compressed) return data;
+        inflater.reset();
+        inflater = std::make_unique<TPackedStreamReader>(data);
+        return *inflater;
+    };
 
-    TRecordReader r(data);
     std::int32_t version{};
     char magic[5];
-    need(r.Int32(version) && r.Tag(magic));
+    {
+        TRecordReader r(openPlain());
+        need(r.Int32(version) && r.Tag(magic));
+    }
     if (std::string(magic, 4) != "KGRD") {
+        // Damaged packed data is refused as such, not as a foreign format.
+        if (compressed) inflater->CheckEnd();
         kiv::MessageBox(HandleAllocated() ? GetHandle() : nullptr, LoadResString(SInvalidDataType),
                         LoadResString(SErrorCaption), 0x40);
         return;
@@ -448,8 +461,10 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
         // formula (outside a batch each cell's record would recalculate the
         // whole sheet, and the check would cost cells x formulas).
         scratch.IncUpdateCount();
-        data.SetPosition(8);
-        scratch.readGridStream(data, version);
+        TStream& plain = openPlain();
+        plain.SetPosition(8);
+        scratch.readGridStream(plain, version);
+        if (compressed) inflater->CheckEnd();
     }
 
     if (FEditorMode) HideEditor();
@@ -462,8 +477,9 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
         SetPosition(0, 0);
         FOriginX = FLeftSpace;
         FOriginY = FTopSpace;
-        data.SetPosition(8);
-        readGridStream(data, version);
+        TStream& plain = openPlain();
+        plain.SetPosition(8);
+        readGridStream(plain, version);
     } catch (...) {
         FStreamLoading = false;
         FChangeGuard = savedGuard;
@@ -480,7 +496,7 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
 
 // ---- Loading: block 1 ----
 
-void TCustomKivGrid::readGridStream(TMemoryStream& Data, int Version) {
+void TCustomKivGrid::readGridStream(TStream& Data, int Version) {
     TStreamVersionScope versionScope(Version);
     const bool wasLoading = FStreamLoading;
     FStreamLoading = true;
@@ -856,7 +872,7 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
 
 // ---- Loading: records ----
 
-void TCustomKivGrid::readStreamRecords(TMemoryStream& Data, int Version) {
+void TCustomKivGrid::readStreamRecords(TStream& Data, int Version) {
     TRecordReader r(Data);
     const Int64 positions = static_cast<Int64>(FRows) * FCols;
     TMemoryStream record;
