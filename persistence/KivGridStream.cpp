@@ -391,9 +391,9 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
                         LoadResString(SErrorCaption), 0x40);
         return;
     }
-    // The plain stream in memory: the trailer says whether it is compressed;
-    // without one, a first int32 above 10 is a plain length (compressed),
-    // unless the magic stands right after it.
+    // The input's bytes before the trailer in memory: the trailer says
+    // whether they are compressed; without one, a first int32 above 10 is a
+    // plain length (compressed), unless the magic stands right after it.
     TMemoryStream data;
     const Int64 size = Stream->GetSize();
     Stream->SetPosition(0);
@@ -425,9 +425,9 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
     // large sheet is never held expanded in memory.
     std::unique_ptr<TPackedStreamReader> inflater;
     const auto openPlain = [&]() -> TStream& {
+        inflater.reset();
         data.SetPosition(0);
         if (!compressed) return data;
-        inflater.reset();
         inflater = std::make_unique<TPackedStreamReader>(data);
         return *inflater;
     };
