@@ -6,7 +6,6 @@
 
 #include <span>
 #include <string>
-#include <vector>
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
