@@ -1963,9 +1963,9 @@ private:
     const std::vector<Byte>* FLoadRowMarks = nullptr;
     bool FCtl3D = true;
     // The grid stream reader's steps (persistence/KivGridStream.cpp).
-    void readGridStream(TMemoryStream& Data, int Version);
+    void readGridStream(TStream& Data, int Version);
     void readGridProperties(TStream& Block, int Version, std::vector<Byte>& RowMarks);
-    void readStreamRecords(TMemoryStream& Data, int Version);
+    void readStreamRecords(TStream& Data, int Version);
     void finishStreamLoad();
     // Frees the pending "GridCells" value and deletes its temporary file.
     void releasePendingForm();

@@ -63,6 +63,9 @@ void tryBlockRecords(TStream& Stream, const TGridRegion& Bounds, bool ApplySizes
     if (cols > sizeFields || rows > sizeFields / cols) throw EReadError("Stream read error");
     TKivGrid probeGrid(nullptr);
     probeGrid.SetChangeGuard(true);
+    // The probe is thrown away unshown: one batch, never closed, spares it the
+    // recalculation each record's read would otherwise end with.
+    probeGrid.IncUpdateCount();
     TCellInfo* probe = probeGrid.Cells(0, 0);
     TMemoryStream record;
     TRecordReader r(Stream);

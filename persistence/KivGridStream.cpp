@@ -6,11 +6,11 @@
 // with its tag: "Cell"/"Cel_", "PrnD", "OleD", "ChtD"), then the trailer
 // "Decrypt", or "Encrypt" when everything before it is compressed.
 //
-// Loading first reads the whole input into memory, takes off the trailer and
-// expands it; then the stream is applied once to a window-free scratch grid,
-// so that any damage raises before this grid is touched; only then is it
-// applied here.  Every size and count is checked against the bytes present
-// before anything is allocated.
+// Loading first reads the whole input into memory and takes off the trailer;
+// a compressed stream stays packed and is inflated as each pass reads it.
+// The stream is applied once to a window-free scratch grid, so that any
+// damage raises before this grid is touched; only then is it applied here.  Every size and count is checked
+// against the bytes present before anything is allocated.
 //
 // Sections: helpers, saving, loading (entry, block 1, properties, records,
 // finish).
@@ -391,9 +391,9 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
                         LoadResString(SErrorCaption), 0x40);
         return;
     }
-    // The plain stream in memory: the trailer says whether it is compressed;
-    // without one, a first int32 above 10 is a plain length (compressed),
-    // unless the magic stands right after it.
+    // The input's bytes before the trailer in memory: the trailer says
+    // whether they are compressed; without one, a first int32 above 10 is a
+    // plain length (compressed), unless the magic stands right after it.
     TMemoryStream data;
     const Int64 size = Stream->GetSize();
     Stream->SetPosition(0);
@@ -420,14 +420,27 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
         // Mended: a plain stream is recognised by its magic, whatever its version.
         compressed = first > 10 && !(got == 8 && std::memcmp(head + 4, "KGRD", 4) == 0);
     }
-    if (compressed) DecompressStream(data);
-    data.SetPosition(0);
+    // A compressed stream stays packed: each pass below (the head, the check
+    // on the scratch grid, the load) inflates it afresh as it reads, so a
+    // large sheet is never held expanded in memory.
+    std::unique_ptr<TPackedStreamReader> inflater;
+    const auto openPlain = [&]() -> TStream& {
+        inflater.reset();
+        data.SetPosition(0);
+        if (!compressed) return data;
+        inflater = std::make_unique<TPackedStreamReader>(data);
+        return *inflater;
+    };
 
-    TRecordReader r(data);
     std::int32_t version{};
     char magic[5];
-    need(r.Int32(version) && r.Tag(magic));
+    {
+        TRecordReader r(openPlain());
+        need(r.Int32(version) && r.Tag(magic));
+    }
     if (std::string(magic, 4) != "KGRD") {
+        // Damaged packed data is refused as such, not as a foreign format.
+        if (compressed) inflater->CheckEnd();
         kiv::MessageBox(HandleAllocated() ? GetHandle() : nullptr, LoadResString(SInvalidDataType),
                         LoadResString(SErrorCaption), 0x40);
         return;
@@ -443,8 +456,15 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
         struct Reset {
             ~Reset() { tCheckedPrintSettings = nullptr; }
         } reset;
-        data.SetPosition(8);
-        scratch.readGridStream(data, version);
+        // The scratch grid is thrown away unshown: its records are read inside
+        // one batch that is never closed, so reading a cell recalculates no
+        // formula (outside a batch each cell's record would recalculate the
+        // whole sheet, and the check would cost cells x formulas).
+        scratch.IncUpdateCount();
+        TStream& plain = openPlain();
+        plain.SetPosition(8);
+        scratch.readGridStream(plain, version);
+        if (compressed) inflater->CheckEnd();
     }
 
     if (FEditorMode) HideEditor();
@@ -457,8 +477,9 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
         SetPosition(0, 0);
         FOriginX = FLeftSpace;
         FOriginY = FTopSpace;
-        data.SetPosition(8);
-        readGridStream(data, version);
+        TStream& plain = openPlain();
+        plain.SetPosition(8);
+        readGridStream(plain, version);
     } catch (...) {
         FStreamLoading = false;
         FChangeGuard = savedGuard;
@@ -475,7 +496,7 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
 
 // ---- Loading: block 1 ----
 
-void TCustomKivGrid::readGridStream(TMemoryStream& Data, int Version) {
+void TCustomKivGrid::readGridStream(TStream& Data, int Version) {
     TStreamVersionScope versionScope(Version);
     const bool wasLoading = FStreamLoading;
     FStreamLoading = true;
@@ -851,7 +872,7 @@ void TCustomKivGrid::readGridProperties(TStream& Block, int Version, std::vector
 
 // ---- Loading: records ----
 
-void TCustomKivGrid::readStreamRecords(TMemoryStream& Data, int Version) {
+void TCustomKivGrid::readStreamRecords(TStream& Data, int Version) {
     TRecordReader r(Data);
     const Int64 positions = static_cast<Int64>(FRows) * FCols;
     TMemoryStream record;

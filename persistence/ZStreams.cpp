@@ -1,4 +1,5 @@
-// Sections: compression stream, decompression stream, whole-stream routines.
+// Sections: compression stream, decompression stream, reading a packed stream,
+// whole-stream routines.
 #include "persistence/ZStreams.h"
 
 #include <zlib.h>
@@ -269,6 +270,71 @@ Int64 TDecompressionStream::Seek(Int64 offset, TSeekOrigin origin) {
 
 bool TDecompressionStream::AtEnd() const { return FState->Ended; }
 
+// ---- Reading a packed stream ----
+
+namespace {
+
+// The plain length at Source's position, checked against the data after it.
+Int64 packedLength(TStream& Source) {
+    const auto n = Source.ReadValue<std::int32_t>();
+    if (n < 0 || static_cast<Int64>(n) > Source.Remaining() * kMaxInflateRatio)
+        throw EDecompressionError("decompression error: invalid length");
+    return n;
+}
+
+}  // namespace
+
+TPackedStreamReader::TPackedStreamReader(TStream& Source)
+    : FSize(packedLength(Source)), FInflater(Source), FBuffer(kChunk) {}
+
+TPackedStreamReader::~TPackedStreamReader() = default;
+
+void TPackedStreamReader::refill() {
+    const Int64 inflated = FPosition + static_cast<Int64>(FEnd - FAt);
+    const auto step = static_cast<std::size_t>(std::min<Int64>(static_cast<Int64>(kChunk), FSize - inflated));
+    const Int64 got = FInflater.Read(FBuffer.data(), static_cast<Int64>(step));
+    if (got != static_cast<Int64>(step))
+        throw EDecompressionError("decompression error: length does not match the data");
+    FAt = 0;
+    FEnd = step;
+}
+
+Int64 TPackedStreamReader::Read(void* buffer, Int64 count) {
+    auto* out = static_cast<Byte*>(buffer);
+    Int64 done = 0;
+    count = std::min(count, FSize - FPosition);
+    while (done < count) {
+        if (FAt == FEnd) refill();
+        const auto n =
+            static_cast<std::size_t>(std::min<Int64>(count - done, static_cast<Int64>(FEnd - FAt)));
+        if (out != nullptr) std::memcpy(out + done, FBuffer.data() + FAt, n);
+        FAt += n;
+        FPosition += static_cast<Int64>(n);
+        done += static_cast<Int64>(n);
+    }
+    return done;
+}
+
+Int64 TPackedStreamReader::Write(const void*, Int64) {
+    throw EDecompressionError("Invalid stream operation");
+}
+
+Int64 TPackedStreamReader::Seek(Int64 offset, TSeekOrigin origin) {
+    const Int64 base = origin == soBeginning ? 0 : origin == soCurrent ? FPosition : FSize;
+    const Int64 target = base + offset;
+    if (target < FPosition) throw EReadError("Stream read error");
+    // Passing bytes inflates them; a target beyond the end stops there.
+    Read(nullptr, target - FPosition);
+    return FPosition;
+}
+
+void TPackedStreamReader::CheckEnd() {
+    Read(nullptr, FSize - FPosition);
+    Byte probe;
+    if (FInflater.Read(&probe, 1) != 0 || !FInflater.AtEnd())
+        throw EDecompressionError("decompression error: length does not match the data");
+}
+
 // ---- Whole-stream routines ----
 
 void CompressStream(TStream& Stream) {
@@ -293,27 +359,18 @@ void CompressStream(TStream& Stream) {
 
 void DecompressStream(TStream& Stream) {
     Stream.SetPosition(0);
-    const auto n = Stream.ReadValue<std::int32_t>();
-    const Int64 packedSize = Stream.GetSize() - 4;
-    if (n < 0 || static_cast<Int64>(n) > packedSize * kMaxInflateRatio)
-        throw EDecompressionError("decompression error: invalid length");
     // The output grows chunk by chunk as the data gives it, never to more
     // than N, so a lying N costs nothing up front.
     std::vector<Byte> plain;
     {
-        TDecompressionStream z(Stream);
-        std::size_t have = 0;
-        while (have < static_cast<std::size_t>(n)) {
-            const std::size_t step = std::min<std::size_t>(kChunk * 4, static_cast<std::size_t>(n) - have);
-            plain.resize(have + step);
-            const Int64 got = z.Read(plain.data() + have, static_cast<Int64>(step));
-            have += static_cast<std::size_t>(got);
-            if (static_cast<std::size_t>(got) < step) break;
+        TPackedStreamReader z(Stream);
+        while (z.Remaining() > 0) {
+            const std::size_t have = plain.size();
+            const Int64 step = std::min<Int64>(static_cast<Int64>(kChunk) * 4, z.Remaining());
+            plain.resize(have + static_cast<std::size_t>(step));
+            z.ReadBuffer(plain.data() + have, step);
         }
-        plain.resize(have);
-        Byte probe;
-        if (have != static_cast<std::size_t>(n) || z.Read(&probe, 1) != 0 || !z.AtEnd())
-            throw EDecompressionError("decompression error: length does not match the data");
+        z.CheckEnd();
     }
     Stream.SetSize(0);
     Stream.SetPosition(0);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Streams.h"
@@ -95,6 +96,45 @@ public:
 private:
     struct State;
     std::unique_ptr<State> FState;
+};
+
+// The N plain bytes of a packed stream (int32 N, then a zlib stream of them),
+// read front to back as they are inflated, never held whole: a reader that
+// goes over a large stream twice inflates it twice instead of keeping it
+// expanded in memory.  Its size is N; it seeks forwards only (inflating and
+// dropping what it passes).  An N the data could not expand to is refused on
+// opening; data that give fewer than N bytes raise as the reading reaches
+// their end; CheckEnd refuses a zlib stream that gives more than N or does
+// not end.  Every refusal is an EDecompressionError.
+class TPackedStreamReader : public TStream {
+public:
+    // Reads from Source's position on; Source is not owned.  A Source of
+    // fewer than 4 bytes raises the read error.
+    explicit TPackedStreamReader(TStream& Source);
+    ~TPackedStreamReader() override;
+    TPackedStreamReader(const TPackedStreamReader&) = delete;
+    TPackedStreamReader& operator=(const TPackedStreamReader&) = delete;
+
+    Int64 Read(void* buffer, Int64 count) override;
+    // Writing is not possible: raises EDecompressionError.
+    Int64 Write(const void* buffer, Int64 count) override;
+    // Any seek to the position or past it; backwards raises EReadError.
+    Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+    Int64 GetSize() override { return FSize; }
+    // Passes the rest of the N bytes and checks that the zlib stream ends
+    // right after them.
+    void CheckEnd();
+
+private:
+    // Inflates the next piece of the N bytes into the buffer.
+    void refill();
+
+    Int64 FSize;  // read before the inflater starts on the data after it
+    TDecompressionStream FInflater;
+    Int64 FPosition = 0;
+    std::vector<Byte> FBuffer;
+    std::size_t FAt = 0;
+    std::size_t FEnd = 0;
 };
 
 // Replaces Stream's whole content by int32 N and the level-9 zlib stream of

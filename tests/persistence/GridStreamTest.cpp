@@ -181,6 +181,22 @@ TEST_F(GridStreamTest, DamagedStreamLeavesTheGridExactlyAsItWas) {
         packed = s.Bytes();
         for (std::size_t k = 20; k + 7 < packed.size(); k += 5) packed[k] ^= 0x3C;
     }
+    // The good stream and Extra bytes after it packed with the plain length
+    // Length, the zlib data cut by Cut bytes, and the trailer.
+    auto packedAs = [&](std::int32_t length, std::size_t cut, std::size_t extra = 0) {
+        std::vector<Byte> body(good.begin(), good.end() - 7);
+        body.resize(body.size() + extra, 0);
+        uLongf zlen = compressBound(static_cast<uLong>(body.size()));
+        std::vector<Byte> z(zlen);
+        compress2(z.data(), &zlen, body.data(), static_cast<uLong>(body.size()), 9);
+        z.resize(zlen - cut);
+        std::vector<Byte> v(4);
+        put32(v, 0, length);
+        v.insert(v.end(), z.begin(), z.end());
+        for (const char ch : std::string("Encrypt")) v.push_back(static_cast<Byte>(ch));
+        return v;
+    };
+    const auto plainLength = static_cast<std::int32_t>(good.size() - 7);
     struct Case {
         const char* name;
         std::vector<Byte> input;
@@ -198,6 +214,9 @@ TEST_F(GridStreamTest, DamagedStreamLeavesTheGridExactlyAsItWas) {
         {"odd text length in a cell record", with([&](auto& v) { put32(v, records + 12, 3); })},
         {"record cut short", with([&](auto& v) { v.erase(v.end() - 7 - 20, v.end() - 7); })},
         {"corrupt compressed data", packed},
+        {"packed length larger than the data gives", packedAs(plainLength + 1, 0)},
+        {"packed length smaller than the data gives", packedAs(plainLength, 0, 3)},
+        {"packed data cut short", packedAs(plainLength, 6)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
-// The zlib streams and CompressStream/DecompressStream: the exact bytes of
-// the compressed form (checked by inflating with zlib directly, never by
-// comparing deflate output) and the refusal of damaged data.
+// The zlib streams, the packed-stream reader and CompressStream/
+// DecompressStream: the exact bytes of the compressed form (checked by
+// inflating with zlib directly, never by comparing deflate output) and the
+// refusal of damaged data.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -117,6 +118,32 @@ TEST(DecompressStream, RefusesDamageAndLeavesTheStreamAsItWas) {
         EXPECT_THROW(DecompressStream(s), EDecompressionError);
         EXPECT_EQ(bytesOf(s), c.input);
     }
+}
+
+// Pieces that straddle the reader's chunks, a forward seek that inflates and
+// drops, and a seek back refused; the end checked after the N bytes.
+TEST(PackedStreamReader, ReadsInPiecesAndSeeksForwardOnly) {
+    const std::vector<Byte> plain = sample(200003);
+    TMemoryStream packed;
+    packed.WriteValue(static_cast<std::int32_t>(plain.size()));
+    const std::vector<Byte> z = zlibDeflate(plain);
+    packed.WriteBuffer(z.data(), static_cast<Int64>(z.size()));
+    packed.SetPosition(0);
+
+    TPackedStreamReader reader(packed);
+    EXPECT_EQ(reader.GetSize(), static_cast<Int64>(plain.size()));
+    std::vector<Byte> piece(70001);
+    reader.ReadBuffer(piece.data(), 70001);
+    EXPECT_TRUE(std::equal(piece.begin(), piece.end(), plain.begin()));
+    EXPECT_EQ(reader.Seek(60000, soCurrent), 130001);
+    EXPECT_THROW(reader.SetPosition(130000), EReadError);
+    reader.ReadBuffer(piece.data(), 3);
+    EXPECT_TRUE(std::equal(piece.begin(), piece.begin() + 3, plain.begin() + 130001));
+    // Reading stops at N, whatever is asked.
+    EXPECT_EQ(reader.Read(piece.data(), 70001), 69999);
+    EXPECT_TRUE(std::equal(piece.begin(), piece.begin() + 69999, plain.begin() + 130004));
+    EXPECT_EQ(reader.Remaining(), 0);
+    EXPECT_NO_THROW(reader.CheckEnd());
 }
 
 TEST(DecompressStream, ShorterThanTheLengthFieldIsAReadError) {
