@@ -9,8 +9,9 @@
 // Loading first reads the whole input into memory and takes off the trailer;
 // a compressed stream stays packed and is inflated as each pass reads it.
 // The stream is applied once to a window-free scratch grid, so that any
-// damage raises before this grid is touched; only then is it applied here.  Every size and count is checked
-// against the bytes present before anything is allocated.
+// damage raises before this grid is touched; only then is it applied here.
+// Every size and count is checked against the bytes present before anything
+// is allocated.
 //
 // Sections: helpers, saving, loading (entry, block 1, properties, records,
 // finish).
