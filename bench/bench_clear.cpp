@@ -16,6 +16,7 @@
 #include "model/CellInfo.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Variant.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/TestInput.h"
@@ -103,6 +104,11 @@ int main() {
     for (int round = 0; round < kRounds; ++round)
         for (Sheet& s : sheets) {
             fillSheet(*s.Grid, s.Records);
+            if (VarToStr(s.Grid->Cells(s.Records + 1, 6)->GetFormulaValue()) == u"0") {
+                std::fprintf(stderr, "bench_clear: the amounts' total of the %d-record sheet is 0\n",
+                             s.Records);
+                return 1;
+            }
             s.Times.push_back(clearSeconds(*s.Grid));
             if (!allEmpty(*s.Grid)) {
                 std::fprintf(stderr, "bench_clear: cells of the %d-record sheet are not empty\n", s.Records);

@@ -1,6 +1,7 @@
 // Column layout files (an INI file or a registry key, keys "Col" + index),
 // including stores whose contents are not ours; find in the focus column
-// through the scripted find dialog; deleting the contents of the selection.
+// through the scripted find dialog; deleting the contents of the selection,
+// and a whole sheet cleared by Ctrl+A and Delete.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,8 +16,12 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Variant.h"
 #include "platform/windows/Dialogs.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/TestInput.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/platform/core/TempDir.h"
 
@@ -397,6 +402,104 @@ TEST_F(DeleteSelectionTest, NothingWithoutEditing) {
     EXPECT_EQ(text(1, 1), u"x11");
     EXPECT_TRUE(changed.empty());
 }
+
+// Ctrl+A and Delete, typed into the focused grid, on a sheet as people keep
+// one: a heading row, records with a product formula, a total row of SUMs,
+// merged cells in the heading and in the records.  Every cell is emptied,
+// title and total rows too; a read-only formula keeps its text and shows
+// what it now reads, and keeps following what is typed afterwards.  With
+// more than a few dozen formulas cleared the grid's formula list compacts
+// on the way, so the cases run on both sides of that.
+struct ClearSheetCase {
+    const char* name;
+    int records;
+};
+
+class ClearSheetTest : public test::GridTest<>, public ::testing::WithParamInterface<ClearSheetCase> {
+protected:
+    ClearSheetTest() : GridTest(test::GridHost::Form) {}
+    void shapeGrid() override {
+        grid->SetBounds(0, 0, 500, 300);
+        grid->SetCols(8);
+    }
+    // Heading in row 0, records in rows 1 .. Records, totals below them.
+    void fillSheet(int Records) {
+        grid->SetRows(Records + 2);
+        grid->SetTitleRows(1);
+        grid->SetFooterRows(1);
+        const WideString heading[8] = {u"No", u"名称", u"Name", u"Date", u"Price", u"Qty", u"Amount", u"Tag"};
+        for (int c = 0; c < 8; ++c) grid->Cells(0, c)->SetText(heading[c]);
+        for (int row = 1; row <= Records; ++row) {
+            const WideString r = IntToStr(row + 1);
+            grid->Cells(row, 0)->SetText(IntToStr(row));
+            grid->Cells(row, 1)->SetText(u"货物" + IntToStr(row));
+            grid->Cells(row, 2)->SetText(u"item " + IntToStr(row));
+            grid->Cells(row, 3)->SetText(u"2024-05-1" + IntToStr(row % 10));
+            grid->Cells(row, 4)->SetText(IntToStr(row));
+            grid->Cells(row, 5)->SetText(u"2");
+            grid->Cells(row, 6)->SetText(u"=E" + r + u"*F" + r);
+            grid->Cells(row, 7)->SetText(u"tag");
+        }
+        const WideString last = IntToStr(Records + 1);
+        grid->Cells(total(), 0)->SetText(u"Total");
+        for (const WideString col : {u"E", u"F", u"G"})
+            grid->Cells(total(), 4 + (col[0] - u'E'))->SetText(u"=SUM(" + col + u"2:" + col + last + u")");
+        grid->MergeCells(0, 6, 0, 7);
+        grid->MergeCells(1, 1, 2, 2);
+        // The first record's amount and the price total are kept.
+        grid->Cells(1, 6)->SetReadOnly(true);
+        grid->Cells(total(), 4)->SetReadOnly(true);
+    }
+    int total() const { return grid->GetRows() - 1; }
+    std::string shown(int Row, int Col) const {
+        return Utf16ToUtf8(VarToStr(grid->PeekCell(Row, Col)->GetFormulaValue()));
+    }
+    void typeInto(int Row, int Col, std::u16string_view Text) {
+        grid->SetFocusCell(Row, Col);
+        TestInput::TypeText(Text);
+        TestInput::KeyPress(VK_RETURN);
+    }
+};
+
+TEST_P(ClearSheetTest, CtrlAThenDeleteEmptiesEveryCellButTheReadOnlyOnes) {
+    const int records = GetParam().records;
+    fillSheet(records);
+    ASSERT_EQ(shown(total(), 6), std::to_string(records * (records + 1))) << "the records' amounts";
+    const std::vector<std::string> merged = test::masters(*grid);
+
+    grid->SetFocus();
+    TestInput::Pump();
+    TestInput::KeyPress('A', ssCtrl);
+    TestInput::KeyPress(VK_DELETE);
+
+    EXPECT_EQ(grid->GetUpdateCount(), 0);
+    for (int r = 0; r < grid->GetRows(); ++r)
+        for (int c = 0; c < grid->GetCols(); ++c) {
+            const TCellInfo* cell = grid->PeekCell(r, c);
+            if (!cell || cell->GetReadOnly()) continue;
+            EXPECT_EQ(Utf16ToUtf8(cell->GetText()), "") << "row " << r << ", column " << c;
+        }
+    EXPECT_EQ(test::masters(*grid), merged) << "clearing keeps the merges";
+    EXPECT_EQ(Utf16ToUtf8(grid->PeekCell(1, 6)->GetText()), "=E2*F2");
+    EXPECT_EQ(shown(1, 6), "0");
+    EXPECT_EQ(Utf16ToUtf8(grid->PeekCell(total(), 4)->GetText()),
+              "=SUM(E2:E" + std::to_string(records + 1) + ")");
+    EXPECT_EQ(shown(total(), 4), "0");
+
+    // The kept formulas still follow the cells they read.
+    typeInto(1, 4, u"7");
+    typeInto(1, 5, u"3");
+    typeInto(records, 4, u"5");
+    EXPECT_EQ(shown(1, 6), "21");
+    EXPECT_EQ(shown(total(), 4), "12");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ClearSheetTest,
+                         ::testing::Values(ClearSheetCase{"ThreeRecords", 3},
+                                           ClearSheetCase{"NinetyRecords", 90}),
+                         [](const ::testing::TestParamInfo<ClearSheetCase>& Info) {
+                             return Info.param.name;
+                         });
 
 }  // namespace
 }  // namespace kiv
