@@ -1,12 +1,15 @@
 // Clearing a whole sheet as a person does it: Ctrl+A, then Delete, on a
 // focused grid in a shown form.  The sheet is a heading row, N records of
 // 8 columns (a number, a Chinese text, a Latin text, a date, an amount, a
-// quantity, =E{r}*F{r} and a tag) and a total row with three SUMs, built in
-// one update batch.  Sheets of 30,000 and 300,000 records are cleared side
-// by side (rounds alternate, the median of each is kept); every cell must
-// be empty afterwards.  Clearing is one pass over the cells, so ten times the
-// records should cost about ten times as much.  Prints both costs and, last,
-// "clear ratio 300k/30k: X".
+// quantity, the record's amount formula and a tag) and a total row with
+// three SUMs, built in one update batch.  Sheets of 30,000 and 300,000
+// records are cleared side by side (rounds alternate, the median of each is
+// kept); every cell must be empty afterwards.  Clearing is one pass over the
+// cells, so ten times the records should cost about ten times as much.
+// The amount formula is =E{r}*F{r}; two more sheets have each record read
+// its own row as a range (=SUM(E{r}:F{r})) and read one rate cell that every
+// record shares (=E{r}*F{r}*B{total}).  Prints the costs and ratios of each
+// and, last, the first sheet's "clear ratio 300k/30k: X".
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -29,8 +32,24 @@ constexpr int kCols = 8;
 constexpr int kSmall = 30000, kLarge = 300000;
 constexpr int kRounds = 3;
 
-// Heading row 1, records in rows 2 .. Records + 1, totals below them.
-void fillSheet(TKivGrid& Grid, int Records) {
+// The record's amount formula, the row's label r and the total row's tot.
+enum class Amount { Product, OwnRange, SharedRate };
+
+WideString amountFormula(Amount Kind, const WideString& r, const WideString& tot) {
+    switch (Kind) {
+        case Amount::Product:
+            return u"=E" + r + u"*F" + r;
+        case Amount::OwnRange:
+            return u"=SUM(E" + r + u":F" + r + u")";
+        case Amount::SharedRate:
+            return u"=E" + r + u"*F" + r + u"*B" + tot;
+    }
+    return WideString();
+}
+
+// Heading row 1, records in rows 2 .. Records + 1, totals below them (the
+// shared rate in the total row's second column).
+void fillSheet(TKivGrid& Grid, int Records, Amount Kind) {
     Grid.SetRows(Records + 2);
     Grid.BeginUpdate();
     const WideString heading[kCols] = {u"No", u"名称", u"Name", u"Date", u"Price", u"Qty", u"Amount", u"Tag"};
@@ -38,18 +57,20 @@ void fillSheet(TKivGrid& Grid, int Records) {
     for (int i = 0; i < Records; ++i) {
         const int row = i + 1;
         const WideString r = IntToStr(row + 1);
+        const WideString tot = IntToStr(Records + 2);
         Grid.Cells(row, 0)->SetText(IntToStr(i + 1));
         Grid.Cells(row, 1)->SetText(u"货物" + IntToStr(i % 97));
         Grid.Cells(row, 2)->SetText(u"item " + IntToStr(i % 89));
         Grid.Cells(row, 3)->SetText(u"2024-0" + IntToStr(i % 9 + 1) + u"-1" + IntToStr(i % 10));
         Grid.Cells(row, 4)->SetText(IntToStr(i % 500 + 1) + u".25");
         Grid.Cells(row, 5)->SetText(IntToStr(i % 7 + 1));
-        Grid.Cells(row, 6)->SetText(u"=E" + r + u"*F" + r);
+        Grid.Cells(row, 6)->SetText(amountFormula(Kind, r, tot));
         Grid.Cells(row, 7)->SetText(i % 3 == 0 ? u"A" : u"B");
     }
     const int total = Records + 1;
     const WideString last = IntToStr(Records + 1);
     Grid.Cells(total, 0)->SetText(u"Total");
+    Grid.Cells(total, 1)->SetText(u"1.5");
     Grid.Cells(total, 4)->SetText(u"=SUM(E2:E" + last + u")");
     Grid.Cells(total, 5)->SetText(u"=SUM(F2:F" + last + u")");
     Grid.Cells(total, 6)->SetText(u"=SUM(G2:G" + last + u")");
@@ -100,24 +121,36 @@ int main() {
         int Records;
         std::vector<double> Times;
     };
-    Sheet sheets[2] = {{small.get(), kSmall, {}}, {large.get(), kLarge, {}}};
-    for (int round = 0; round < kRounds; ++round)
-        for (Sheet& s : sheets) {
-            fillSheet(*s.Grid, s.Records);
-            if (VarToStr(s.Grid->Cells(s.Records + 1, 6)->GetFormulaValue()) == u"0") {
-                std::fprintf(stderr, "bench_clear: the amounts' total of the %d-record sheet is 0\n",
-                             s.Records);
-                return 1;
+    struct Shape {
+        const char* name;
+        Amount kind;
+        double ratio = 0;
+    };
+    Shape shapes[] = {
+        {"=E*F", Amount::Product}, {"=SUM(E:F)", Amount::OwnRange}, {"=E*F*rate", Amount::SharedRate}};
+    for (Shape& shape : shapes) {
+        Sheet sheets[2] = {{small.get(), kSmall, {}}, {large.get(), kLarge, {}}};
+        for (int round = 0; round < kRounds; ++round)
+            for (Sheet& s : sheets) {
+                fillSheet(*s.Grid, s.Records, shape.kind);
+                if (VarToStr(s.Grid->Cells(s.Records + 1, 6)->GetFormulaValue()) == u"0") {
+                    std::fprintf(stderr, "bench_clear: the amounts' total of the %d-record %s sheet is 0\n",
+                                 s.Records, shape.name);
+                    return 1;
+                }
+                s.Times.push_back(clearSeconds(*s.Grid));
+                if (!allEmpty(*s.Grid)) {
+                    std::fprintf(stderr, "bench_clear: cells of the %d-record %s sheet are not empty\n",
+                                 s.Records, shape.name);
+                    return 1;
+                }
             }
-            s.Times.push_back(clearSeconds(*s.Grid));
-            if (!allEmpty(*s.Grid)) {
-                std::fprintf(stderr, "bench_clear: cells of the %d-record sheet are not empty\n", s.Records);
-                return 1;
-            }
-        }
-    const double smallTime = median(sheets[0].Times), largeTime = median(sheets[1].Times);
-    std::printf("clear, %d records: %.3f s\n", kSmall, smallTime);
-    std::printf("clear, %d records: %.3f s\n", kLarge, largeTime);
-    std::printf("clear ratio 300k/30k: %.2f\n", largeTime / smallTime);
+        const double smallTime = median(sheets[0].Times), largeTime = median(sheets[1].Times);
+        shape.ratio = largeTime / smallTime;
+        std::printf("clear, amounts %s, %d records: %.3f s\n", shape.name, kSmall, smallTime);
+        std::printf("clear, amounts %s, %d records: %.3f s\n", shape.name, kLarge, largeTime);
+        std::printf("clear ratio, amounts %s: %.2f\n", shape.name, shape.ratio);
+    }
+    std::printf("clear ratio 300k/30k: %.2f\n", shapes[0].ratio);
     return 0;
 }
