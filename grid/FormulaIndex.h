@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace kiv {
@@ -42,9 +43,13 @@ struct TFormulaBlock {
     friend bool operator==(const TFormulaBlock&, const TFormulaBlock&) = default;
 };
 
-// The formula cells that read one cell, in registration order.  Most cells
-// are read by one or two formulas: those are held in place, without an
-// allocation of their own.
+// The formula cells that read one cell, in registration order, so in
+// ascending Seq.  Most cells are read by one or two formulas: those are held
+// in place, without an allocation of their own.  A longer list (a rate cell
+// every record reads) takes entries out by leaving holes, entries whose Row
+// is -1, squeezed out by Settle once they are half the list: taking its
+// readers out one by one (a sheet cleared) then costs in proportion to the
+// list, not to its square.
 class TFormulaRefList {
 public:
     TFormulaRefList() = default;
@@ -60,7 +65,9 @@ public:
     }
     ~TFormulaRefList() { release(); }
 
+    static bool Hole(const TFormulaRef& Ref) { return Ref.Row < 0; }
     bool empty() const { return FSize == 0; }
+    // Entries, holes included.
     std::size_t size() const { return FSize; }
     TFormulaRef* begin() { return data(); }
     TFormulaRef* end() { return data() + FSize; }
@@ -73,28 +80,53 @@ public:
         if (FSize == FCapacity) grow();
         data()[FSize++] = Ref;
     }
-    // Removes the entry at Index; the later ones move up.
-    void erase(std::size_t Index) {
+    // The index of Ref's entry of registration Ref.Seq, found by halving,
+    // else of Ref's last entry; size() when there is none.
+    std::size_t Find(TFormulaRef Ref) const {
+        if (Ref.Seq != 0) {
+            const TFormulaRef* first =
+                std::partition_point(begin(), end(), [&](const TFormulaRef& e) { return e.Seq < Ref.Seq; });
+            for (const TFormulaRef* it = first; it != end() && it->Seq == Ref.Seq; ++it)
+                if (*it == Ref) return static_cast<std::size_t>(it - begin());
+        }
+        for (std::size_t i = FSize; i-- > 0;)
+            if (data()[i] == Ref) return i;
+        return FSize;
+    }
+    // Takes out the entry at Index.  The entries before it keep their
+    // indexes, so a walk from the end may take out several; Settle after it.
+    void Punch(std::size_t Index) {
         TFormulaRef* items = data();
-        std::copy(items + Index + 1, items + FSize, items + Index);
-        --FSize;
+        if (inPlace()) {
+            std::copy(items + Index + 1, items + FSize, items + Index);
+            --FSize;
+            return;
+        }
+        items[Index].Row = -1;
+        ++FHeap.Holes;
+    }
+    void Settle() {
+        if (inPlace() || FHeap.Holes * 2 < FSize) return;
+        FSize = static_cast<std::uint32_t>(std::remove_if(begin(), end(), Hole) - begin());
+        FHeap.Holes = 0;
     }
 
 private:
     static constexpr std::uint32_t kInPlace = 2;
     bool inPlace() const { return FCapacity == kInPlace; }
-    TFormulaRef* data() { return inPlace() ? FInPlace : FHeap; }
-    const TFormulaRef* data() const { return inPlace() ? FInPlace : FHeap; }
+    TFormulaRef* data() { return inPlace() ? FInPlace : FHeap.Items; }
+    const TFormulaRef* data() const { return inPlace() ? FInPlace : FHeap.Items; }
     void grow() {
         const std::uint32_t capacity = FCapacity * 2;
         TFormulaRef* heap = new TFormulaRef[capacity];
         std::copy(data(), data() + FSize, heap);
+        const std::uint32_t holes = inPlace() ? 0 : FHeap.Holes;
         release();
-        FHeap = heap;
+        FHeap = {heap, holes};
         FCapacity = capacity;
     }
     void release() {
-        if (!inPlace()) delete[] FHeap;
+        if (!inPlace()) delete[] FHeap.Items;
         FCapacity = kInPlace;
     }
     void take(TFormulaRefList& Other) {
@@ -109,11 +141,15 @@ private:
         Other.FSize = 0;
     }
 
+    struct THeap {
+        TFormulaRef* Items;
+        std::uint32_t Holes;  // punched entries not yet squeezed out
+    };
     std::uint32_t FSize = 0;
     std::uint32_t FCapacity = kInPlace;
     union {
         TFormulaRef FInPlace[kInPlace];
-        TFormulaRef* FHeap;
+        THeap FHeap;
     };
 };
 
@@ -217,44 +253,42 @@ public:
         if (Block.Right >= static_cast<std::int32_t>(FColumns.size()))
             FColumns.resize(static_cast<std::size_t>(Block.Right) + 1);
         for (std::int32_t c = Block.Left; c <= Block.Right; ++c)
-            FColumns[static_cast<std::size_t>(c)].push_back({Block.Top, Block.Bottom, Reader});
+            FColumns[static_cast<std::size_t>(c)].Entries.push_back({Block.Top, Block.Bottom, Reader});
     }
-    // Takes out the last entry of Reader for Block in each of its columns.
+    // Takes out the entry of Reader's registration (Reader.Seq) for Block in
+    // each of its columns; without one, Reader's last entry for Block.
     void RemoveBlock(const TFormulaBlock& Block, TFormulaRef Reader) {
         for (std::int32_t c = std::max(Block.Left, 0); c <= Block.Right; ++c) {
             if (c >= static_cast<std::int32_t>(FColumns.size())) break;
-            std::vector<TColumnEntry>& entries = FColumns[static_cast<std::size_t>(c)];
-            for (std::size_t i = entries.size(); i-- > 0;) {
-                const TColumnEntry& e = entries[i];
-                if (e.Reader == Reader && e.Top == Block.Top && e.Bottom == Block.Bottom) {
-                    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
-            }
+            TBlockColumn& column = FColumns[static_cast<std::size_t>(c)];
+            const std::size_t at = column.Find(Block, Reader);
+            if (at != TBlockColumn::npos) column.Punch(at);
         }
     }
     // Takes out every entry of Reader for a block holding (Row, Col).
     void RemoveBlockReader(std::int32_t Row, std::int32_t Col, TFormulaRef Reader) {
         if (Col < 0 || Col >= static_cast<std::int32_t>(FColumns.size())) return;
-        std::vector<TColumnEntry>& entries = FColumns[static_cast<std::size_t>(Col)];
-        std::erase_if(entries, [&](const TColumnEntry& e) {
-            return e.Reader == Reader && e.Top <= Row && Row <= e.Bottom;
+        TBlockColumn& column = FColumns[static_cast<std::size_t>(Col)];
+        std::erase_if(column.Entries, [&](const TColumnEntry& e) {
+            return e.Hole() || (e.Reader == Reader && e.Top <= Row && Row <= e.Bottom);
         });
+        column.Holes = 0;
     }
     // Calls Visit(entry reader, block top, block bottom) for the range
     // entries of column Col holding Row, in registration order.
     template <class F>
     void VisitBlocks(std::int32_t Row, std::int32_t Col, F&& Visit) const {
         if (Col < 0 || Col >= static_cast<std::int32_t>(FColumns.size())) return;
-        for (const TColumnEntry& e : FColumns[static_cast<std::size_t>(Col)])
-            if (e.Top <= Row && Row <= e.Bottom) Visit(e.Reader, e.Top, e.Bottom);
+        for (const TColumnEntry& e : FColumns[static_cast<std::size_t>(Col)].Entries)
+            if (!e.Hole() && e.Top <= Row && Row <= e.Bottom) Visit(e.Reader, e.Top, e.Bottom);
     }
     // Appends to Out the readers of (Row, Col), alone or in a range, in
     // registration order, each once.
     void Readers(std::int32_t Row, std::int32_t Col, std::vector<TFormulaRef>& Out) const {
         const std::size_t first = Out.size();
         if (const TFormulaRefList* listed = Find(CellKey(Row, Col)))
-            Out.insert(Out.end(), listed->begin(), listed->end());
+            std::copy_if(listed->begin(), listed->end(), std::back_inserter(Out),
+                         [](const TFormulaRef& Ref) { return !TFormulaRefList::Hole(Ref); });
         const std::size_t middle = Out.size();
         VisitBlocks(Row, Col, [&Out](TFormulaRef Reader, std::int32_t, std::int32_t) { Out.push_back(Reader); });
         if (middle == first || middle == Out.size()) {
@@ -314,6 +348,43 @@ private:
         std::int32_t Top;
         std::int32_t Bottom;
         TFormulaRef Reader;
+        // A taken-out entry keeps its place (and its Seq) until the column
+        // is squeezed; its reader row is -1.
+        bool Hole() const { return TFormulaRefList::Hole(Reader); }
+    };
+    // The block entries of one column, in registration order, so in
+    // ascending Seq.  Entries are taken out by making holes, squeezed out
+    // once they are half the column: taking out every registration of a
+    // long column one by one (a sheet cleared, each row's own SUM) then
+    // costs in proportion to the column, not to its square.
+    struct TBlockColumn {
+        static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+        std::vector<TColumnEntry> Entries;
+        std::size_t Holes = 0;
+
+        // Reader's entry for Block: among its registration's entries, found
+        // by halving, else the last one from the end.
+        std::size_t Find(const TFormulaBlock& Block, TFormulaRef Reader) const {
+            const auto matches = [&](const TColumnEntry& e) {
+                return e.Reader == Reader && e.Top == Block.Top && e.Bottom == Block.Bottom;
+            };
+            if (Reader.Seq != 0) {
+                const auto first =
+                    std::partition_point(Entries.begin(), Entries.end(),
+                                         [&](const TColumnEntry& e) { return e.Reader.Seq < Reader.Seq; });
+                for (auto it = first; it != Entries.end() && it->Reader.Seq == Reader.Seq; ++it)
+                    if (matches(*it)) return static_cast<std::size_t>(it - Entries.begin());
+            }
+            for (std::size_t i = Entries.size(); i-- > 0;)
+                if (matches(Entries[i])) return i;
+            return npos;
+        }
+        void Punch(std::size_t At) {
+            Entries[At].Reader.Row = -1;
+            if (++Holes * 2 < Entries.size()) return;
+            std::erase_if(Entries, [](const TColumnEntry& e) { return e.Hole(); });
+            Holes = 0;
+        }
     };
     // A reader registered once reads a cell once: the entries one
     // registration made for the same reader are next to each other.
@@ -345,7 +416,7 @@ private:
 
     std::vector<TCellKey> FKeys;
     std::vector<TFormulaRefList> FLists;
-    std::vector<std::vector<TColumnEntry>> FColumns;
+    std::vector<TBlockColumn> FColumns;
     std::size_t FMask = 0;
     int FShift = 64;
     std::size_t FCount = 0;

@@ -496,9 +496,11 @@ void TCustomKivGrid::AddFormulaCellList(int Row, int Col, const WideString& Text
     std::vector<TFormulaBlock>& blocks = FBlockScratch;
     refs.clear();
     blocks.clear();
-    GetFormulaCellList(PeekCell(Row, Col), Text, refs, &blocks);
+    TCellInfo* cell = PeekCell(Row, Col);
+    GetFormulaCellList(cell, Text, refs, &blocks);
     if (refs.empty() && blocks.empty()) return;
     const TFormulaRef self{Row, Col, FFormulaRefs->NextSeq()};
+    cell->SetFormulaSeq(self.Seq);
     for (const TFormulaBlock& block : blocks) FFormulaRefs->AddBlock(block, self);
     for (const TFormulaRef& ref : refs) {
         TFormulaRefList& dependants = FFormulaRefs->Get(CellKey(ref.Row, ref.Col));
@@ -513,8 +515,10 @@ void TCustomKivGrid::DeleteFormulaCellList(int Row, int Col, const WideString& T
     if (ErrorRowCol(Row, Col)) return;
     std::vector<TFormulaRef> refs;
     std::vector<TFormulaBlock> blocks;
-    GetFormulaCellList(PeekCell(Row, Col), Text, refs, &blocks);
-    const TFormulaRef self{Row, Col, 0};
+    TCellInfo* cell = PeekCell(Row, Col);
+    GetFormulaCellList(cell, Text, refs, &blocks);
+    // The cell's registration, so that its entries are found directly.
+    const TFormulaRef self{Row, Col, cell ? cell->GetFormulaSeq() : 0};
     // Whether the formula now in Other still reads the cell (Ref), or
     // the rows [Top, Bottom] of column Ref.Col as a block.
     const auto stillReads = [this](const TFormulaRef& Other, const TFormulaRef& Ref, const TFormulaBlock* Rows) {
@@ -552,16 +556,18 @@ void TCustomKivGrid::DeleteFormulaCellList(int Row, int Col, const WideString& T
         TFormulaRefList* found = FFormulaRefs->Find(CellKey(ref.Row, ref.Col));
         if (!found) continue;
         TFormulaRefList& dependants = *found;
-        for (std::size_t i = dependants.size(); i-- > 0;) {
-            const TFormulaRef entry = dependants[i];
-            if (entry == self) {
-                dependants.erase(i);
-                if (!Purge) break;
-                continue;
+        if (!Purge) {
+            const std::size_t at = dependants.Find(self);
+            if (at < dependants.size()) dependants.Punch(at);
+        } else {
+            for (std::size_t i = dependants.size(); i-- > 0;) {
+                const TFormulaRef entry = dependants[i];
+                if (TFormulaRefList::Hole(entry)) continue;
+                // A dependant that no longer reads the cell goes too.
+                if (entry == self || !stillReads(entry, ref, nullptr)) dependants.Punch(i);
             }
-            // A dependant that no longer reads the cell goes too.
-            if (Purge && !stillReads(entry, ref, nullptr)) dependants.erase(i);
         }
+        dependants.Settle();
     }
 }
 
@@ -614,9 +620,11 @@ void TCustomKivGrid::UpdateFormulaFromCell(int Row, int Col) {
             TCellInfo* cell = PeekCell(entry.Row, entry.Col);
             if (!cell || !isFormulaCell(cell, cell->GetText())) {
                 // Stale: the reader is no formula any more.
-                if (TFormulaRefList* listed = FFormulaRefs->Find(top.Key))
+                if (TFormulaRefList* listed = FFormulaRefs->Find(top.Key)) {
                     for (std::size_t i = listed->size(); i-- > 0;)
-                        if ((*listed)[i] == entry) listed->erase(i);
+                        if ((*listed)[i] == entry) listed->Punch(i);
+                    listed->Settle();
+                }
                 FFormulaRefs->RemoveBlockReader(top.Row, top.Col, entry);
                 continue;
             }

@@ -523,6 +523,11 @@ public:
     // (kept by the grid, so joining and leaving the list need no search).
     int GetFormulaListIndex() const { return FFormulaListIndex; }
     void SetFormulaListIndex(int Value) { FFormulaListIndex = Value; }
+    // The registration number of the cell's formula in the grid's index of
+    // what formulas read, 0 before any (kept by the grid, so taking the
+    // registration out finds its entries without a search).
+    std::uint32_t GetFormulaSeq() const { return FFormulaSeq; }
+    void SetFormulaSeq(std::uint32_t Value) { FFormulaSeq = Value; }
     // Writes a bound field first, keeps formulas registered, the open editor
     // in step, and raises OnChange and OnUpdateData (unless the change guard).
     void SetText(const WideString& Value);
@@ -667,6 +672,7 @@ private:
     int FCompiledRow = -1;
     int FCompiledCol = -1;
     int FFormulaListIndex = -1;
+    std::uint32_t FFormulaSeq = 0;
     TFormulaValueSlot FFormulaValue;
 };
 

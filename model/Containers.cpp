@@ -116,10 +116,13 @@ void TObjList::Move(int CurIndex, int NewIndex) {
     Insert(NewIndex, item);
 }
 
+// One pass that keeps the order: deleting each nil on its own moved the rest
+// of the list once per nil, which made emptying a long list quadratic.
 void TObjList::Pack() {
-    for (int i = FCount - 1; i >= 0; --i) {
-        if (FItems[static_cast<std::size_t>(i)] == nullptr) Delete(i);
-    }
+    const auto end = FItems.begin() + FCount;
+    const auto kept = std::remove(FItems.begin(), end, nullptr);
+    std::fill(kept, end, nullptr);
+    FCount = static_cast<int>(kept - FItems.begin());
 }
 
 void TObjList::QuickSort(int low, int high, const TListSortCompare& Compare) {

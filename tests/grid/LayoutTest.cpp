@@ -1,6 +1,7 @@
 // Column layout files (an INI file or a registry key, keys "Col" + index),
 // including stores whose contents are not ours; find in the focus column
-// through the scripted find dialog; deleting the contents of the selection.
+// through the scripted find dialog; deleting the contents of the selection,
+// and a whole sheet cleared by Ctrl+A and Delete.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,8 +16,12 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Variant.h"
 #include "platform/windows/Dialogs.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/TestInput.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/platform/core/TempDir.h"
 
@@ -397,6 +402,160 @@ TEST_F(DeleteSelectionTest, NothingWithoutEditing) {
     EXPECT_EQ(text(1, 1), u"x11");
     EXPECT_TRUE(changed.empty());
 }
+
+// Ctrl+A and Delete, typed into the focused grid, on a sheet as people keep
+// one: a heading row, records with an amount formula, a total row of SUMs,
+// merged cells in the heading and in the records.  Every cell is emptied,
+// title and total rows too; a read-only formula keeps its text and shows
+// what it now reads, and keeps following what is typed afterwards.  The
+// amount reads its row's cells, its row as a range, or also a rate cell
+// that every record reads; with more than a few dozen records the grid's
+// lists of formulas and of their readers compact on the way, so the cases
+// run on both sides of that.
+enum class Amount { Product, OwnRange, SharedRate };
+
+struct ClearSheetCase {
+    const char* name;
+    int records;
+    Amount amount;
+};
+
+class ClearSheetTest : public test::GridTest<>, public ::testing::WithParamInterface<ClearSheetCase> {
+protected:
+    ClearSheetTest() : GridTest(test::GridHost::Form) {}
+    void shapeGrid() override {
+        grid->SetBounds(0, 0, 500, 300);
+        grid->SetCols(8);
+    }
+    // Heading in row 0, records in rows 1 .. Records (price = row, quantity
+    // 2), totals below them with the read-only rate 2 in column B.
+    void fillSheet(int Records) {
+        grid->SetRows(Records + 2);
+        grid->SetTitleRows(1);
+        grid->SetFooterRows(1);
+        const WideString heading[8] = {u"No", u"名称", u"Name", u"Date", u"Price", u"Qty", u"Amount", u"Tag"};
+        for (int c = 0; c < 8; ++c) grid->Cells(0, c)->SetText(heading[c]);
+        const WideString rate = u"B" + IntToStr(Records + 2);
+        for (int row = 1; row <= Records; ++row) {
+            const WideString r = IntToStr(row + 1);
+            grid->Cells(row, 0)->SetText(IntToStr(row));
+            grid->Cells(row, 1)->SetText(u"货物" + IntToStr(row));
+            grid->Cells(row, 2)->SetText(u"item " + IntToStr(row));
+            grid->Cells(row, 3)->SetText(u"2024-05-1" + IntToStr(row % 10));
+            grid->Cells(row, 4)->SetText(IntToStr(row));
+            grid->Cells(row, 5)->SetText(u"2");
+            const Amount kind = GetParam().amount;
+            grid->Cells(row, 6)->SetText(kind == Amount::Product    ? u"=E" + r + u"*F" + r
+                                         : kind == Amount::OwnRange ? u"=SUM(E" + r + u":F" + r + u")"
+                                                                    : u"=E" + r + u"*F" + r + u"*" + rate);
+            grid->Cells(row, 7)->SetText(u"tag");
+        }
+        const WideString last = IntToStr(Records + 1);
+        grid->Cells(total(), 0)->SetText(u"Total");
+        grid->Cells(total(), 1)->SetText(u"2");
+        for (const WideString col : {u"E", u"F", u"G"})
+            grid->Cells(total(), 4 + (col[0] - u'E'))->SetText(u"=SUM(" + col + u"2:" + col + last + u")");
+        grid->MergeCells(0, 6, 0, 7);
+        grid->MergeCells(1, 1, 2, 2);
+        // The first record's amount, the rate and the price total are kept.
+        grid->Cells(1, 6)->SetReadOnly(true);
+        grid->Cells(total(), 1)->SetReadOnly(true);
+        grid->Cells(total(), 4)->SetReadOnly(true);
+    }
+    // What the amount formula gives for a price, a quantity and a rate.
+    static long amountOf(long Price, long Quantity, long Rate) {
+        switch (GetParam().amount) {
+            case Amount::Product:
+                return Price * Quantity;
+            case Amount::OwnRange:
+                return Price + Quantity;
+            case Amount::SharedRate:
+                return Price * Quantity * Rate;
+        }
+        return 0;
+    }
+    int total() const { return grid->GetRows() - 1; }
+    std::string shown(int Row, int Col) const {
+        return Utf16ToUtf8(VarToStr(grid->PeekCell(Row, Col)->GetFormulaValue()));
+    }
+    void typeInto(int Row, int Col, std::u16string_view Text) {
+        grid->SetFocusCell(Row, Col);
+        TestInput::TypeText(Text);
+        TestInput::KeyPress(VK_RETURN);
+    }
+    void pressDelete() {
+        grid->SetFocus();
+        TestInput::Pump();
+        TestInput::KeyPress(VK_DELETE);
+    }
+};
+
+TEST_P(ClearSheetTest, CtrlAThenDeleteEmptiesEveryCellButTheReadOnlyOnes) {
+    const int records = GetParam().records;
+    fillSheet(records);
+    long amounts = 0;
+    for (int row = 1; row <= records; ++row) amounts += amountOf(row, 2, 2);
+    ASSERT_EQ(shown(total(), 6), std::to_string(amounts)) << "the records' amounts";
+    const std::vector<std::string> merged = test::masters(*grid);
+
+    grid->SetFocus();
+    TestInput::Pump();
+    TestInput::KeyPress('A', ssCtrl);
+    TestInput::KeyPress(VK_DELETE);
+
+    EXPECT_EQ(grid->GetUpdateCount(), 0);
+    for (int r = 0; r < grid->GetRows(); ++r)
+        for (int c = 0; c < grid->GetCols(); ++c) {
+            const TCellInfo* cell = grid->PeekCell(r, c);
+            if (!cell || cell->GetReadOnly()) continue;
+            EXPECT_EQ(Utf16ToUtf8(cell->GetText()), "") << "row " << r << ", column " << c;
+        }
+    EXPECT_EQ(test::masters(*grid), merged) << "clearing keeps the merges";
+    EXPECT_EQ(shown(1, 6), "0");
+    EXPECT_EQ(Utf16ToUtf8(grid->PeekCell(total(), 4)->GetText()),
+              "=SUM(E2:E" + std::to_string(records + 1) + ")");
+    EXPECT_EQ(shown(total(), 4), "0");
+
+    // The kept formulas still follow the cells they read.
+    typeInto(1, 4, u"7");
+    typeInto(1, 5, u"3");
+    typeInto(records, 4, u"5");
+    EXPECT_EQ(shown(1, 6), std::to_string(amountOf(7, 3, 2)));
+    EXPECT_EQ(shown(total(), 4), "12");
+    grid->Cells(total(), 1)->SetText(u"4");
+    EXPECT_EQ(shown(1, 6), std::to_string(amountOf(7, 3, 4)));
+}
+
+// A third of the records below the merge cleared: the others' amounts and
+// the totals still follow what they read, and the cleared amounts stay
+// empty.
+TEST_P(ClearSheetTest, DeletingSomeRecordsKeepsTheOthersReading) {
+    const int records = GetParam().records;
+    fillSheet(records);
+    const int first = 3, last = first + std::max(records / 3, 1) - 1;
+    grid->SelectCells(first, 0, last, 7);
+    pressDelete();
+    typeInto(2, 4, u"100");
+    grid->Cells(total(), 1)->SetText(u"3");
+
+    long amounts = amountOf(1, 2, 3) + amountOf(100, 2, 3);
+    for (int row = last + 1; row <= records; ++row) amounts += amountOf(row, 2, 3);
+    EXPECT_EQ(shown(2, 6), std::to_string(amountOf(100, 2, 3)));
+    EXPECT_EQ(shown(total(), 6), std::to_string(amounts));
+    for (int row = first; row <= last; ++row)
+        EXPECT_EQ(Utf16ToUtf8(grid->PeekCell(row, 6)->GetText()), "") << "row " << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ClearSheetTest,
+                         ::testing::Values(ClearSheetCase{"ThreeRecords", 3, Amount::Product},
+                                           ClearSheetCase{"NinetyRecords", 90, Amount::Product},
+                                           ClearSheetCase{"OwnRangeThreeRecords", 3, Amount::OwnRange},
+                                           ClearSheetCase{"OwnRangeNinetyRecords", 90, Amount::OwnRange},
+                                           ClearSheetCase{"SharedRateThreeRecords", 3, Amount::SharedRate},
+                                           ClearSheetCase{"SharedRateNinetyRecords", 90, Amount::SharedRate}),
+                         [](const ::testing::TestParamInfo<ClearSheetCase>& Info) {
+                             return Info.param.name;
+                         });
 
 }  // namespace
 }  // namespace kiv

@@ -91,6 +91,38 @@ TEST(ObjList, PackDropsNilEntries) {
     EXPECT_EQ(contents(list), (std::vector<std::intptr_t>{1, 2}));
 }
 
+// Pack in one pass: the kept entries in their order, whatever the nils'
+// places; 0 stands for a nil entry.
+TEST(ObjList, PackKeepsTheOrderOfWhatIsLeft) {
+    struct Case {
+        const char* name;
+        std::vector<std::intptr_t> input;
+        std::vector<std::intptr_t> expected;
+    };
+    std::vector<std::intptr_t> alternating, everyOther;
+    for (int i = 1; i <= 200; ++i) {
+        alternating.push_back(i % 2 ? i : 0);
+        if (i % 2) everyOther.push_back(i);
+    }
+    const Case cases[] = {
+        {"Empty", {}, {}},
+        {"NoNil", {1, 2, 3}, {1, 2, 3}},
+        {"AllNil", {0, 0, 0, 0}, {}},
+        {"NilsAtBothEnds", {0, 0, 4, 5, 0}, {4, 5}},
+        {"RunsOfNil", {1, 0, 0, 2, 0, 0, 0, 3}, {1, 2, 3}},
+        {"LongAlternating", alternating, everyOther},
+    };
+    for (const Case& c : cases) {
+        TObjList list;
+        for (const std::intptr_t n : c.input) list.Add(P(n));
+        list.Pack();
+        EXPECT_EQ(contents(list), c.expected) << c.name;
+        // The list keeps taking entries after its last kept one.
+        list.Add(P(1000));
+        EXPECT_EQ(list.IndexOf(P(1000)), static_cast<int>(c.expected.size())) << c.name;
+    }
+}
+
 TEST(ObjList, ClearReleasesTheArrayAndSetCountFillsNil) {
     TObjList list;
     list.SetCount(3);
