@@ -1899,6 +1899,13 @@ private:
     int findCell(int Pos, bool IsCol, int First, int Last, bool Frozen) const;
     // A cell's rectangle with its merge (its object's GetRect), else GetCellRect.
     TRect cellObjectRect(int Row, int Col);
+    // GetTextRect, measuring the lines' widths only when WidthNeeded.
+    // Without it only the block's top-left corner is exact for a level text:
+    // it is as wide as its first line, and its lines are counted only as
+    // far as the vertical placing needs, so a long text costs one
+    // measuring.
+    TRect placeTextBlock(TCanvas* Canvas, const WideString& Text, const TRect& Rect, TAlignment Align,
+                         TVerAlignment VAlign, int Angle, bool WidthNeeded) const;
     // The cell under P; a covered cell answers its master, unless the area
     // does not widen selections (selectionSpan) and ToSpanMaster is false.
     TCellInfo* cellFromPoint(TPoint P, int& Row, int& Col, bool Clamp, bool ToSpanMaster = true);
@@ -2239,7 +2246,10 @@ private:
     void paintCellButtons(TCellPaintJob& Job);
     void paintCellBias(TCellPaintJob& Job);
     void paintCellRich(TCellPaintJob& Job);
-    WideString paintCellText(TCellPaintJob& Job, bool& Suppressed);
+    // The text a cell shows: the cell's stored text itself when nothing
+    // changes it for showing (a long pasted text is not copied on every
+    // paint), else Shown filled in.
+    const WideString& paintCellText(TCellPaintJob& Job, bool& Suppressed, WideString& Shown);
     bool FSpinUpPressed = false, FSpinDownPressed = false;
     // ---- The grid's pick list, calendar and spin state ----
     TPopupEditListbox* FPickList = nullptr;         // owned as a component of the grid

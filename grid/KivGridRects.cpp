@@ -15,6 +15,7 @@
 // the scroll origin.  Within one of those two bands the edges grow with the
 // index, which is what the searches rely on.
 #include <algorithm>
+#include <climits>
 
 #include "content/ObjectPrint.h"
 #include "grid/KivGrid.h"
@@ -90,14 +91,41 @@ TRect TCustomKivGrid::GetRectInClient(const TRect& Rect) const {
 
 TRect TCustomKivGrid::GetTextRect(TCanvas* Canvas, const WideString& Text, const TRect& Rect,
                                   TAlignment Align, TVerAlignment VAlign, int Angle) const {
+    return placeTextBlock(Canvas, Text, Rect, Align, VAlign, Angle, true);
+}
+
+TRect TCustomKivGrid::placeTextBlock(TCanvas* Canvas, const WideString& Text, const TRect& Rect,
+                                     TAlignment Align, TVerAlignment VAlign, int Angle,
+                                     bool WidthNeeded) const {
     int width = 0, height = 0;
-    for (const WideString& line : splitLines(Text)) {
-        if (line.empty()) continue;
-        const TSize extent = Canvas->TextExtent(line);
-        int w = extent.cx, h = extent.cy;
-        if (Angle % 360 != 0) rotatedTextExtent(w, h, Angle);
-        width = std::max(width, w);
-        height += h;
+    if (!WidthNeeded && Angle % 360 == 0) {
+        // Every level line is as high as the font: the first non-empty line
+        // is measured and the others are only counted, as far as the
+        // placing needs (a block from the top needs none, one in the middle
+        // only until it fills Rect).
+        const std::size_t first = Text.find_first_not_of(u"\r\n");
+        if (first != WideString::npos) {
+            const std::size_t firstEnd = std::min(Text.find_first_of(u"\r\n", first), Text.size());
+            const TSize extent = Canvas->TextExtent(Text.substr(first, firstEnd - first));
+            width = extent.cx;
+            height = extent.cy;
+            const int enough = VAlign == vtaTop ? 0 : VAlign == vtaCenter ? Rect.Height() : INT_MAX;
+            bool inBreak = false;
+            for (std::size_t i = firstEnd; i < Text.size() && height < enough; ++i) {
+                const bool isBreak = Text[i] == u'\r' || Text[i] == u'\n';
+                if (inBreak && !isBreak) height += extent.cy;
+                inBreak = isBreak;
+            }
+        }
+    } else {
+        for (const WideString& line : splitLines(Text)) {
+            if (line.empty()) continue;
+            const TSize extent = Canvas->TextExtent(line);
+            int w = extent.cx, h = extent.cy;
+            if (Angle % 360 != 0) rotatedTextExtent(w, h, Angle);
+            width = std::max(width, w);
+            height += h;
+        }
     }
     int left = Rect.Left, top = Rect.Top;
     if (Align == taRightJustify)
