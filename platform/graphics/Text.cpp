@@ -869,6 +869,8 @@ size_t ShownHead(const FontInfo& font, std::u16string_view text, double needed) 
     for (size_t guess = 256; guess < n; guess *= 2) {
         size_t cut = guess;
         while (cut < n && text[cut - 1] != u'\r' && text[cut - 1] != u'\n') ++cut;
+        // CR LF is one cluster, drawn as one box: it is not cut apart.
+        if (cut < n && text[cut - 1] == u'\r' && text[cut] == u'\n') ++cut;
         if (cut >= n) return n;
         for (; checked <= cut; ++checked)
             if (MayRunRightToLeft(text[checked])) return n;
@@ -915,7 +917,9 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
             (options & ETO_RTLREADING) == 0) {
             double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
             cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
-            // Ink reaches a little left of a glyph's pen position.
+            // Ink reaches a little left of a glyph's pen position, and the
+            // box of a break that ends the head may differ from the same box
+            // inside the whole text: the head reaches that far past the clip.
             const double needed = clipRight - x + 2.0 * (font.EmPixels + font.AveCharWidth);
             str = whole.substr(0, ShownHead(font, whole, needed));
         }
