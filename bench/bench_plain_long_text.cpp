@@ -4,9 +4,12 @@
 // holding 100,000 lines and the other 1,000.  Down moves the focus onto the
 // cell and Up off it again, each key followed by the repaint a user waits
 // for.  The cell shows a few lines whatever the text's length, so a move
-// should cost about the same for both.  Rounds alternate between the two
-// grids and the median of each is kept.  Prints both costs and, last,
-// "plain long text ratio: X" (100,000 lines / 1,000 lines).
+// should cost about the same for both, in every alignment: the cell is
+// timed top-left, top-right, in the middle and bottom-right.  Rounds alternate between
+// the two grids and the median of each is kept.  Prints both costs for each
+// alignment and, last, "plain long text ratio: X", the largest of the
+// ratios (100,000 lines / 1,000 lines).
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -81,15 +84,37 @@ int main() {
         UpdateWindow(shortGrid->GetHandle());
     });
     std::printf("first paint of both: %.2f ms\n", firstPaint * 1000.0);
-    std::vector<double> longTimes, shortTimes;
-    for (int round = 0; round < kRounds; ++round) {
-        longTimes.push_back(focusMoveSeconds(*longGrid));
-        shortTimes.push_back(focusMoveSeconds(*shortGrid));
+    struct Placing {
+        const char* name;
+        TAlignment h;
+        TVerAlignment v;
+    };
+    const Placing placings[] = {{"top left", taLeftJustify, vtaTop},
+                                {"top right", taRightJustify, vtaTop},
+                                {"middle", taCenter, vtaCenter},
+                                {"bottom right", taRightJustify, vtaBottom}};
+    double worst = 0;
+    for (const Placing& placing : placings) {
+        for (TKivGrid* grid : {longGrid.get(), shortGrid.get()}) {
+            grid->Cells(2, 1)->SetAlignment(placing.h);
+            grid->Cells(2, 1)->SetVerAlignment(placing.v);
+            grid->Invalidate();
+        }
+        // The first paint in the new placing measures what it needs once.
+        const double first = secondsOf([&] {
+            UpdateWindow(longGrid->GetHandle());
+            UpdateWindow(shortGrid->GetHandle());
+        });
+        std::vector<double> longTimes, shortTimes;
+        for (int round = 0; round < kRounds; ++round) {
+            longTimes.push_back(focusMoveSeconds(*longGrid));
+            shortTimes.push_back(focusMoveSeconds(*shortGrid));
+        }
+        const double l = median(longTimes), s = median(shortTimes);
+        std::printf("%s: first paint %.2f ms; focus onto and off: %.2f ms (%d lines), %.2f ms (%d lines)\n",
+                    placing.name, first * 1000.0, l * 1000.0, kLong, s * 1000.0, kShort);
+        worst = std::max(worst, s > 0 ? l / s : 0.0);
     }
-
-    const double l = median(longTimes), s = median(shortTimes);
-    std::printf("focus onto and off: %.2f ms (%d lines), %.2f ms (%d lines)\n", l * 1000.0, kLong, s * 1000.0,
-                kShort);
-    std::printf("plain long text ratio: %.2f\n", s > 0 ? l / s : 0.0);
+    std::printf("plain long text ratio: %.2f\n", worst);
     return 0;
 }

@@ -48,8 +48,8 @@ struct TCustomKivGrid::TCellPaintJob {
     bool OnScreen = false;  // the grid's own canvas
     bool IsFocus = false;
     bool Selected = false;
-    bool Tint = false;      // the selected state the selection tint takes
-    bool ShowHint = false;  // the hint mark may be drawn at all
+    bool Tint = false;           // the selected state the selection tint takes
+    bool ShowHint = false;       // the hint mark may be drawn at all
     bool HighlightText = false;  // the text sits on the focus colour: painted in the highlight text colour
     TCellType Type = ctEdit;
     TRect R0;                                      // the cell on the canvas
@@ -404,10 +404,8 @@ bool TCustomKivGrid::paintCellCore(TCellPaintJob& Job) {
                 ShrinkFontToFit(canvas, *text, rt);
                 angle = 0;
             }
-            // Only a block placed from its right or middle, or turned, needs
-            // the width of its widest line.
-            const TRect p = placeTextBlock(canvas, *text, rt, hAlign, vAlign, angle,
-                                           hAlign != taLeftJustify || angle % 360 != 0);
+            // Only the block's top-left corner is used.
+            const TRect p = placeTextBlock(canvas, *text, rt, hAlign, vAlign, angle, false);
             rt.Left -= 1;
             rt.Right += 1;
             if (currencyLines) {

@@ -22,6 +22,7 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Utils.h"
+#include "platform/graphics/Text.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/Paint.h"
 
@@ -95,34 +96,46 @@ TRect TCustomKivGrid::GetTextRect(TCanvas* Canvas, const WideString& Text, const
 }
 
 TRect TCustomKivGrid::placeTextBlock(TCanvas* Canvas, const WideString& Text, const TRect& Rect,
-                                     TAlignment Align, TVerAlignment VAlign, int Angle,
-                                     bool WidthNeeded) const {
+                                     TAlignment Align, TVerAlignment VAlign, int Angle, bool Exact) const {
     int width = 0, height = 0;
-    if (!WidthNeeded && Angle % 360 == 0) {
+    if (Angle % 360 == 0) {
         // Every level line is as high as the font: the first non-empty line
-        // is measured and the others are only counted, as far as the
-        // placing needs (a block from the top needs none, one in the middle
-        // only until it fills Rect).
+        // is measured and the others counted, without Exact only as far as
+        // the vertical placing needs: a block from the top needs none, one
+        // in the middle only until it fills Rect, one from the bottom only
+        // until it rises two lines above Rect, where its first line (the
+        // only one drawn) no longer shows.  The widest line comes from one
+        // measuring of them all, kept for a long text.
         const std::size_t first = Text.find_first_not_of(u"\r\n");
         if (first != WideString::npos) {
             const std::size_t firstEnd = std::min(Text.find_first_of(u"\r\n", first), Text.size());
             const TSize extent = Canvas->TextExtent(Text.substr(first, firstEnd - first));
             width = extent.cx;
             height = extent.cy;
-            const int enough = VAlign == vtaTop ? 0 : VAlign == vtaCenter ? Rect.Height() : INT_MAX;
+            const int enough = Exact                 ? INT_MAX
+                               : VAlign == vtaBottom ? Rect.Height() + 2 * extent.cy
+                               : VAlign == vtaCenter ? Rect.Height()
+                                                     : 0;
             bool inBreak = false;
             for (std::size_t i = firstEnd; i < Text.size() && height < enough; ++i) {
                 const bool isBreak = Text[i] == u'\r' || Text[i] == u'\n';
                 if (inBreak && !isBreak) height += extent.cy;
                 inBreak = isBreak;
             }
+            // A centred block at least as wide as Rect starts at its left,
+            // which a first line that wide already tells; a block above
+            // Rect shows nowhere.
+            const bool aboveRect = height >= enough && VAlign == vtaBottom;
+            if (Exact ||
+                (!aboveRect && (Align == taRightJustify || (Align == taCenter && width < Rect.Width()))))
+                width = GetTextLinesWidth(Canvas, Text.c_str(), static_cast<int>(Text.size()));
         }
     } else {
         for (const WideString& line : splitLines(Text)) {
             if (line.empty()) continue;
             const TSize extent = Canvas->TextExtent(line);
             int w = extent.cx, h = extent.cy;
-            if (Angle % 360 != 0) rotatedTextExtent(w, h, Angle);
+            rotatedTextExtent(w, h, Angle);
             width = std::max(width, w);
             height += h;
         }

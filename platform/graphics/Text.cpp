@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -695,6 +696,61 @@ bool GetTextExtentPoint32(HDC dc, const char16_t* text, int count, TSize& size) 
     size.cx = RoundWidth(MeasureUtf16(font, TextOf(text, count)));
     size.cy = font.Ascent + font.Descent;
     return true;
+}
+
+int GetTextLinesWidth(HDC dc, const char16_t* text, int count) {
+    if (!dc) return 0;
+    dc->RequiredState();
+    std::lock_guard<std::mutex> lock(TextMutex());
+    const FontInfo& font = FontFor(dc->State().Font);
+    const std::u16string_view str = TextOf(text, count);
+    // A long text's lines are laid out one after another on one layout of
+    // their own, not kept in the shaped-text cache they would flood.  The
+    // last few long texts keep their answers: a sheet may show several.
+    static constexpr size_t kLongUnits = 4096, kKept = 4;
+    struct Kept {
+        const FontInfo* Font = nullptr;
+        WideString Text;
+        int Width = 0;
+    };
+    static std::vector<Kept> kept;  // the latest first
+    const bool longText = str.size() >= kLongUnits;
+    if (longText) {
+        for (size_t i = 0; i < kept.size(); ++i) {
+            const WideString& k = kept[i].Text;
+            if (kept[i].Font != &font || k.size() != str.size() ||
+                std::memcmp(k.data(), str.data(), str.size() * sizeof(char16_t)) != 0)
+                continue;
+            std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                        kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return kept.front().Width;
+        }
+    }
+    PangoLayout* own = longText ? NewLayout(font, std::string(), false) : nullptr;
+    int widest = 0;
+    for (size_t start = 0; start < str.size();) {
+        size_t end = start;
+        while (end < str.size() && str[end] != u'\r' && str[end] != u'\n') ++end;
+        if (end > start) {
+            const std::u16string_view line = str.substr(start, end - start);
+            double width = 0;
+            if (own) {
+                const std::string utf8 = ToUtf8(line).Bytes;
+                pango_layout_set_text(own, utf8.data(), static_cast<int>(utf8.size()));
+                width = LayoutWidth(own);
+            } else {
+                width = MeasureUtf16(font, line);
+            }
+            widest = std::max(widest, RoundWidth(width));
+        }
+        start = end + 1;
+    }
+    if (own) {
+        g_object_unref(own);
+        if (kept.size() == kKept) kept.pop_back();
+        kept.insert(kept.begin(), Kept{&font, WideString(str), widest});
+    }
+    return widest;
 }
 
 bool GetTextMetrics(HDC dc, TEXTMETRIC& tm) {
