@@ -911,7 +911,7 @@ bool MayRunRightToLeft(char16_t c) {
 // A long text is drawn as one line, CR and LF as boxes, however far it runs
 // past the clip (a log pasted into a cell that does not wrap).  The part that
 // shows is a head of it: this answers the length of a head that ends just
-// after a line break and reaches at least Needed pixels, or the whole
+// after a line break and reaches at least `needed` pixels, or the whole
 // length when none does or when cutting could move what shows.  Left of such
 // a break the glyphs lie exactly where they lie in the whole text: the break
 // joins no glyphs across it, and without right-to-left characters in the
@@ -925,7 +925,7 @@ size_t ShownHead(const FontInfo& font, std::u16string_view text, double needed) 
     for (size_t guess = 256; guess < n; guess *= 2) {
         size_t cut = guess;
         while (cut < n && text[cut - 1] != u'\r' && text[cut - 1] != u'\n') ++cut;
-        // CR LF is one cluster, drawn as one box: it is not cut apart.
+        // A CR LF pair is one break: it is not cut apart.
         if (cut < n && text[cut - 1] == u'\r' && text[cut] == u'\n') ++cut;
         if (cut >= n) return n;
         for (; checked <= cut; ++checked)
