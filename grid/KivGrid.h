@@ -1899,6 +1899,15 @@ private:
     int findCell(int Pos, bool IsCol, int First, int Last, bool Frozen) const;
     // A cell's rectangle with its merge (its object's GetRect), else GetCellRect.
     TRect cellObjectRect(int Row, int Col);
+    // GetTextRect; without Exact a level text's block is placed only as
+    // exactly as its first line, the one drawn, shows: a left-aligned block,
+    // or a centred one whose first line fills Rect, is as wide as its first
+    // line, and the lines are counted only as far as the vertical placing
+    // needs (a block far taller than Rect from the bottom stays at least two
+    // lines above it), so that a long text costs a paint about what it
+    // shows.
+    TRect placeTextBlock(TCanvas* Canvas, const WideString& Text, const TRect& Rect, TAlignment Align,
+                         TVerAlignment VAlign, int Angle, bool Exact) const;
     // The cell under P; a covered cell answers its master, unless the area
     // does not widen selections (selectionSpan) and ToSpanMaster is false.
     TCellInfo* cellFromPoint(TPoint P, int& Row, int& Col, bool Clamp, bool ToSpanMaster = true);
@@ -2239,7 +2248,10 @@ private:
     void paintCellButtons(TCellPaintJob& Job);
     void paintCellBias(TCellPaintJob& Job);
     void paintCellRich(TCellPaintJob& Job);
-    WideString paintCellText(TCellPaintJob& Job, bool& Suppressed);
+    // The text a cell shows: the cell's stored text itself when nothing
+    // changes it for showing (a long pasted text is not copied on every
+    // paint), else Shown filled in.
+    const WideString& paintCellText(TCellPaintJob& Job, bool& Suppressed, WideString& Shown);
     bool FSpinUpPressed = false, FSpinDownPressed = false;
     // ---- The grid's pick list, calendar and spin state ----
     TPopupEditListbox* FPickList = nullptr;         // owned as a component of the grid
@@ -2289,7 +2301,7 @@ private:
     // Esc, which evaluates nothing, puts it back with the saved formula.
     bool FSavedIsNumber = false;
     bool FCancelling = false;  // raised while Esc commits the restored text
-    WideString FFieldText;  // the bound field's text (no cell is bound yet)
+    WideString FFieldText;     // the bound field's text (no cell is bound yet)
     bool FChangeNotifying = false;
     bool FPreparing = false;
     bool FHiding = false;

@@ -367,10 +367,11 @@ bool TCustomKivGrid::paintCellCore(TCellPaintJob& Job) {
     }
 
     bool suppressed = false;
-    WideString text = paintCellText(Job, suppressed);
-    if (!Job.Cell && wrapped && !text.empty()) {
+    WideString shown;
+    const WideString* text = &paintCellText(Job, suppressed, shown);
+    if (!Job.Cell && wrapped && !text->empty()) {
         const bool result =
-            DrawEmptyCellAutoText(canvas, Job.Row, Job.Col, Job.Column, text, Job.R0,
+            DrawEmptyCellAutoText(canvas, Job.Row, Job.Col, Job.Column, *text, Job.R0,
                                   GetCellAlignment(Job.Row, Job.Col), Job.XOffset, Job.YOffset);
         paintCellButtons(Job);
         return result;
@@ -380,7 +381,7 @@ bool TCustomKivGrid::paintCellCore(TCellPaintJob& Job) {
     // digit columns of a currency column.
     TRect rt = lessMargins(Job.R0, KIV_PAINT_ATTR(Job, TextLMargin), KIV_PAINT_ATTR(Job, TextTMargin),
                            KIV_PAINT_ATTR(Job, TextRMargin), KIV_PAINT_ATTR(Job, TextBMargin));
-    const bool drawSomething = Job.Cell || !text.empty() || currencyLines;
+    const bool drawSomething = Job.Cell || !text->empty() || currencyLines;
     if (drawSomething && rt.Right - rt.Left - 1 > 0 && rt.Bottom - rt.Top - 1 > 0) {
         TAlignment hAlign = Job.Cell ? Job.Cell->GetAlignment() : GetCellAlignment(Job.Row, Job.Col);
         TVerAlignment vAlign = KIV_PAINT_ATTR(Job, VerAlignment);
@@ -390,19 +391,21 @@ bool TCustomKivGrid::paintCellCore(TCellPaintJob& Job) {
         const int space = KIV_PAINT_ATTR(Job, VerticalTextSpace);
 
         if (vertical && !shrink) {
-            DrawVerticalText(space, canvas, rt, text, hAlign, vAlign);
+            DrawVerticalText(space, canvas, rt, *text, hAlign, vAlign);
         } else {
             double value = 0;
-            if (currencyLines && !text.empty()) {
-                if (!TryStrToFloat(text, value)) value = 0;
-                text = Format(u"%.*f", {FCurrencyDigits, static_cast<Extended>(value)});
-                value = StrToFloatDef(text, 0);
+            if (currencyLines && !text->empty()) {
+                if (!TryStrToFloat(*text, value)) value = 0;
+                shown = Format(u"%.*f", {FCurrencyDigits, static_cast<Extended>(value)});
+                text = &shown;
+                value = StrToFloatDef(shown, 0);
             }
             if (shrink) {
-                ShrinkFontToFit(canvas, text, rt);
+                ShrinkFontToFit(canvas, *text, rt);
                 angle = 0;
             }
-            const TRect p = GetTextRect(canvas, text, rt, hAlign, vAlign, angle);
+            // Only the block's top-left corner is used.
+            const TRect p = placeTextBlock(canvas, *text, rt, hAlign, vAlign, angle, false);
             rt.Left -= 1;
             rt.Right += 1;
             if (currencyLines) {
@@ -412,22 +415,22 @@ bool TCustomKivGrid::paintCellCore(TCellPaintJob& Job) {
                 const char passwordChar =
                     Job.Cell ? Job.Cell->GetPasswordChar() : Job.Column->GetPasswordChar();
                 DrawCurrenyCell(canvas, rf, rt, p.Top, FCurrencyDecimalSeparatorColor,
-                                FCurrencyThousandSeparatorColor, FCurrencySymbol, text, value, passwordChar,
+                                FCurrencyThousandSeparatorColor, FCurrencySymbol, *text, value, passwordChar,
                                 valueType == vtChineseCurrency);
             } else if (angle % 360 != 0) {
                 int dy = 0, dx = 0;
-                CalcRotatedExtentValues(CanvasTextWidth(canvas, text), CanvasTextHeight(canvas, text), angle,
-                                        dy, dx);
+                CalcRotatedExtentValues(CanvasTextWidth(canvas, *text), CanvasTextHeight(canvas, *text),
+                                        angle, dy, dx);
                 const HFONT rotated = CreateRotatedFont(canvas->GetFont(), angle);
                 // The canvas realises its own font first, so that the text
                 // call keeps the turned one selected over it.
                 canvas->RequiredState();
                 const HGDIOBJ old = SelectObject(canvas, rotated);
-                CanvasTextRect(canvas, rt, p.Left + dx, p.Top + dy, text);
+                CanvasTextRect(canvas, rt, p.Left + dx, p.Top + dy, *text);
                 SelectObject(canvas, old);
                 DeleteObject(rotated);
             } else {
-                CanvasTextRect(canvas, rt, p.Left, p.Top, text);
+                CanvasTextRect(canvas, rt, p.Left, p.Top, *text);
             }
         }
     }
@@ -493,9 +496,11 @@ void TCustomKivGrid::paintCellFont(TCellPaintJob& Job) {
 
 // ---- Text ----
 
-WideString TCustomKivGrid::paintCellText(TCellPaintJob& Job, bool& Suppressed) {
+const WideString& TCustomKivGrid::paintCellText(TCellPaintJob& Job, bool& Suppressed, WideString& Shown) {
     Suppressed = GroupHidesText(Job.Row, Job.Col);
-    if (Suppressed) return WideString();
+    WideString& text = Shown;
+    text.clear();
+    if (Suppressed) return text;
     const int row = Job.Row, col = Job.Col;
     const TValueType type = Job.Cell ? Job.Cell->GetValueType() : Job.Column->GetValueType();
     const bool currencyLines =
@@ -505,11 +510,17 @@ WideString TCustomKivGrid::paintCellText(TCellPaintJob& Job, bool& Suppressed) {
     const bool bodyCheckBox =
         GetDBNo(row, col) >= 0 && (BoundFieldKind(row, col) == bfBoolean ||
                                    Job.Column->GetValueChecked() != Job.Column->GetValueUnChecked());
-    WideString text;
     if (TCellInfo* cell = Job.Cell) {
         const bool masterCheckBox =
             IsMasterDBCell(row, col) &&
             (BoundFieldKind(row, col) == bfBoolean || cell->GetValueChecked() != cell->GetValueUnChecked());
+        // A plain string shows its stored text as it stands (a text led by
+        // an apostrophe may lose it and takes the way below).
+        const WideString* stored = cell->PeekText();
+        if (stored && !masterCheckBox && !bodyCheckBox && !OnGetText && type == vtString &&
+            !cell->GetIsNumber() && cell->GetPasswordChar() == 0 && !stored->empty() &&
+            (*stored)[0] != u'\'' && !IsFormulaText(*stored))
+            return *stored;
         if (!masterCheckBox && !bodyCheckBox) {
             text = cell->GetText();
             text = IsFormulaText(text) ? VarToStr(cell->GetFormulaValue()) : ConvertCellText(text);
@@ -577,7 +588,8 @@ void TCustomKivGrid::paintCellRich(TCellPaintJob& Job) {
     clipTo(canvas, rt);
     FORMATRANGE range;
     range.hdc = range.hdcTarget = canvas;
-    range.rc = Rect(rt.Left * 1440 / ppiX, rt.Top * 1440 / ppiY, rt.Right * 1440 / ppiX, rt.Bottom * 1440 / ppiY);
+    range.rc =
+        Rect(rt.Left * 1440 / ppiX, rt.Top * 1440 / ppiY, rt.Right * 1440 / ppiX, rt.Bottom * 1440 / ppiY);
     range.rcPage = range.rc;
     range.chrg = CHARRANGE{0, -1};
     SetMapMode(canvas, MM_TEXT);

@@ -15,12 +15,14 @@
 // the scroll origin.  Within one of those two bands the edges grow with the
 // index, which is what the searches rely on.
 #include <algorithm>
+#include <climits>
 
 #include "content/ObjectPrint.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Utils.h"
+#include "platform/graphics/Text.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/Paint.h"
 
@@ -90,14 +92,53 @@ TRect TCustomKivGrid::GetRectInClient(const TRect& Rect) const {
 
 TRect TCustomKivGrid::GetTextRect(TCanvas* Canvas, const WideString& Text, const TRect& Rect,
                                   TAlignment Align, TVerAlignment VAlign, int Angle) const {
+    return placeTextBlock(Canvas, Text, Rect, Align, VAlign, Angle, true);
+}
+
+TRect TCustomKivGrid::placeTextBlock(TCanvas* Canvas, const WideString& Text, const TRect& Rect,
+                                     TAlignment Align, TVerAlignment VAlign, int Angle, bool Exact) const {
     int width = 0, height = 0;
-    for (const WideString& line : splitLines(Text)) {
-        if (line.empty()) continue;
-        const TSize extent = Canvas->TextExtent(line);
-        int w = extent.cx, h = extent.cy;
-        if (Angle % 360 != 0) rotatedTextExtent(w, h, Angle);
-        width = std::max(width, w);
-        height += h;
+    if (Angle % 360 == 0) {
+        // Every level line is as high as the font: the first non-empty line
+        // is measured and the others counted, without Exact only as far as
+        // the vertical placing needs: a block from the top needs none, one
+        // in the middle only until it fills Rect, one from the bottom only
+        // until it rises two lines above Rect, where its first line (the
+        // only one drawn) no longer shows.  The widest line comes from one
+        // measuring of them all, kept for a long text.
+        const std::size_t first = Text.find_first_not_of(u"\r\n");
+        if (first != WideString::npos) {
+            const std::size_t firstEnd = std::min(Text.find_first_of(u"\r\n", first), Text.size());
+            const TSize extent = Canvas->TextExtent(Text.substr(first, firstEnd - first));
+            width = extent.cx;
+            height = extent.cy;
+            const int enough = Exact                 ? INT_MAX
+                               : VAlign == vtaBottom ? Rect.Height() + 2 * extent.cy
+                               : VAlign == vtaCenter ? Rect.Height()
+                                                     : 0;
+            bool inBreak = false;
+            for (std::size_t i = firstEnd; i < Text.size() && height < enough; ++i) {
+                const bool isBreak = Text[i] == u'\r' || Text[i] == u'\n';
+                if (inBreak && !isBreak) height += extent.cy;
+                inBreak = isBreak;
+            }
+            // A centred block at least as wide as Rect starts at its left,
+            // which a first line that wide already tells; a block above
+            // Rect shows nowhere.
+            const bool aboveRect = height >= enough && VAlign == vtaBottom;
+            if (Exact ||
+                (!aboveRect && (Align == taRightJustify || (Align == taCenter && width < Rect.Width()))))
+                width = GetTextLinesWidth(Canvas, Text.c_str(), static_cast<int>(Text.size()));
+        }
+    } else {
+        for (const WideString& line : splitLines(Text)) {
+            if (line.empty()) continue;
+            const TSize extent = Canvas->TextExtent(line);
+            int w = extent.cx, h = extent.cy;
+            rotatedTextExtent(w, h, Angle);
+            width = std::max(width, w);
+            height += h;
+        }
     }
     int left = Rect.Left, top = Rect.Top;
     if (Align == taRightJustify)

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -697,6 +698,61 @@ bool GetTextExtentPoint32(HDC dc, const char16_t* text, int count, TSize& size) 
     return true;
 }
 
+int GetTextLinesWidth(HDC dc, const char16_t* text, int count) {
+    if (!dc) return 0;
+    dc->RequiredState();
+    std::lock_guard<std::mutex> lock(TextMutex());
+    const FontInfo& font = FontFor(dc->State().Font);
+    const std::u16string_view str = TextOf(text, count);
+    // A long text's lines are laid out one after another on one layout of
+    // their own, not kept in the shaped-text cache they would flood.  The
+    // last few long texts keep their answers: a sheet may show several.
+    static constexpr size_t kLongUnits = 4096, kKept = 4;
+    struct Kept {
+        const FontInfo* Font = nullptr;
+        WideString Text;
+        int Width = 0;
+    };
+    static std::vector<Kept> kept;  // the latest first
+    const bool longText = str.size() >= kLongUnits;
+    if (longText) {
+        for (size_t i = 0; i < kept.size(); ++i) {
+            const WideString& k = kept[i].Text;
+            if (kept[i].Font != &font || k.size() != str.size() ||
+                std::memcmp(k.data(), str.data(), str.size() * sizeof(char16_t)) != 0)
+                continue;
+            std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                        kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return kept.front().Width;
+        }
+    }
+    PangoLayout* own = longText ? NewLayout(font, std::string(), false) : nullptr;
+    int widest = 0;
+    for (size_t start = 0; start < str.size();) {
+        size_t end = start;
+        while (end < str.size() && str[end] != u'\r' && str[end] != u'\n') ++end;
+        if (end > start) {
+            const std::u16string_view line = str.substr(start, end - start);
+            double width = 0;
+            if (own) {
+                const std::string utf8 = ToUtf8(line).Bytes;
+                pango_layout_set_text(own, utf8.data(), static_cast<int>(utf8.size()));
+                width = LayoutWidth(own);
+            } else {
+                width = MeasureUtf16(font, line);
+            }
+            widest = std::max(widest, RoundWidth(width));
+        }
+        start = end + 1;
+    }
+    if (own) {
+        g_object_unref(own);
+        if (kept.size() == kKept) kept.pop_back();
+        kept.insert(kept.begin(), Kept{&font, WideString(str), widest});
+    }
+    return widest;
+}
+
 bool GetTextMetrics(HDC dc, TEXTMETRIC& tm) {
     if (!dc) return false;
     dc->RequiredState();
@@ -842,6 +898,44 @@ void RecordRun(HDC dc, const LOGFONT& font, double x, double y, unsigned options
     recorder->TextOut(run);
 }
 
+// Characters that may run right to left, or change the direction of those
+// around them: Hebrew to the Syriac supplements, the presentation forms,
+// the marks and embeddings, and the right-to-left blocks beyond the first
+// plane (by their high surrogates).
+bool MayRunRightToLeft(char16_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0xD802 || c == 0xD803 || c == 0xD83A || c == 0xD83B;
+}
+
+// A long text is drawn as one line, CR and LF as boxes, however far it runs
+// past the clip (a log pasted into a cell that does not wrap).  The part that
+// shows is a head of it: this answers the length of a head that ends just
+// after a line break and reaches at least `needed` pixels, or the whole
+// length when none does or when cutting could move what shows.  Left of such
+// a break the glyphs lie exactly where they lie in the whole text: the break
+// joins no glyphs across it, and without right-to-left characters in the
+// head every character of it keeps the left-to-right order.  The head holds
+// a line break, so it draws the way the whole text does (boxes for the
+// breaks).  Heads are tried twice as long each time, so finding one costs
+// about what it shows.  Caller holds TextMutex.
+size_t ShownHead(const FontInfo& font, std::u16string_view text, double needed) {
+    const size_t n = text.size();
+    size_t checked = 0;  // text[0, checked) holds no right-to-left character
+    for (size_t guess = 256; guess < n; guess *= 2) {
+        size_t cut = guess;
+        while (cut < n && text[cut - 1] != u'\r' && text[cut - 1] != u'\n') ++cut;
+        // A CR LF pair is one break: it is not cut apart.
+        if (cut < n && text[cut - 1] == u'\r' && text[cut] == u'\n') ++cut;
+        if (cut >= n) return n;
+        for (; checked <= cut; ++checked)
+            if (MayRunRightToLeft(text[checked])) return n;
+        if (MeasureUtf16(font, text.substr(0, cut)) >= needed) return cut;
+        guess = cut;
+    }
+    return n;
+}
+
 }  // namespace
 
 bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const char16_t* text, int count,
@@ -863,12 +957,28 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
         cairo_rectangle(cr, rect->Left, rect->Top, rect->Right - rect->Left, rect->Bottom - rect->Top);
         cairo_clip(cr);
     }
-    const std::u16string_view str = TextOf(text, count);
-    if (str.empty() && rect && (options & ETO_OPAQUE))
-        RecordRun(dc, s.Font, x, y, options, rect, str, nullptr);
-    if (!str.empty()) {
+    const std::u16string_view whole = TextOf(text, count);
+    if (whole.empty() && rect && (options & ETO_OPAQUE))
+        RecordRun(dc, s.Font, x, y, options, rect, whole, nullptr);
+    if (!whole.empty()) {
         std::lock_guard<std::mutex> lock(TextMutex());
         const FontInfo& font = FontFor(s.Font);
+        const bool updateCp = (s.TextAlign & TA_UPDATECP) != 0;
+        const unsigned h = s.TextAlign & TA_CENTER;
+        // A long text set from its left end, level and left to right, is
+        // drawn only as far as the clip lets it show.
+        std::u16string_view str = whole;
+        static constexpr size_t kLongUnits = 4096;
+        if (whole.size() >= kLongUnits && !dx && !updateCp && h == TA_LEFT && font.AngleDegrees == 0 &&
+            (options & ETO_RTLREADING) == 0) {
+            double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+            cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+            // Ink reaches a little left of a glyph's pen position, and the
+            // box of a break that ends the head may differ from the same box
+            // inside the whole text: the head reaches that far past the clip.
+            const double needed = clipRight - x + 2.0 * (font.EmPixels + font.AveCharWidth);
+            str = whole.substr(0, ShownHead(font, whole, needed));
+        }
         const Utf8Text utf8 = ToUtf8(str);
         std::vector<double> positions;
         double width = 0;
@@ -880,12 +990,10 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
         } else {
             width = Shaped().Get(font, utf8.Bytes, (options & ETO_RTLREADING) != 0).Width;
         }
-        const bool updateCp = (s.TextAlign & TA_UPDATECP) != 0;
         double px = updateCp ? dc->GetPenPos().X : x;
         double py = updateCp ? dc->GetPenPos().Y : y;
         // The reference point along the baseline direction and across it.
         double along = 0, across = 0;
-        const unsigned h = s.TextAlign & TA_CENTER;
         if (h == TA_RIGHT)
             along = -width;
         else if (h == TA_CENTER)
@@ -904,7 +1012,7 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
             cairo_fill(cr);
         }
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-        RecordRun(dc, s.Font, ox, oy, options, rect, str, dx);
+        RecordRun(dc, s.Font, ox, oy, options, rect, whole, dx);
         DrawRun(cr, font, utf8, ox, oy, s.TextColor, (options & ETO_RTLREADING) != 0,
                 dx ? &positions : nullptr);
         if (updateCp) {

@@ -36,6 +36,13 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
 bool TextOut(HDC dc, int x, int y, const char16_t* text, int count);
 bool GetTextExtentPoint32(HDC dc, const char16_t* text, int count, TSize& size);
 
+// The width of the widest line of a text whose lines end at CR or LF, each
+// line measured alone as GetTextExtentPoint32 measures it (0 when there is
+// none).  A long text's answer is kept for the next call with the same font
+// and text: a cell placed by its widest line shows the same text on every
+// paint.
+int GetTextLinesWidth(HDC dc, const char16_t* text, int count);
+
 struct TEXTMETRIC {
     int tmHeight = 0;
     int tmAscent = 0;

@@ -21,6 +21,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/windows/Input.h"
+#include "platform/windows/Paint.h"
 #include "platform/windows/TestInput.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
@@ -600,6 +601,147 @@ TEST_F(TextLayoutTest, RichEditPoolGrowsToItsLimitThenLendsTemporaries) {
     // The measure pool makes plain rich-edit controls.
     TBaseRichEdit* measure = grid->GetRichEdt(grid->GetRichMeasurePool(), 3);
     EXPECT_EQ(dynamic_cast<TInplaceRichEdit*>(measure), nullptr);
+}
+
+// A plain cell shows its text as one line, its line breaks as boxes, placed
+// as a block of all its lines.  A long text is drawn only as far as it
+// shows; what shows must lie exactly where the whole text puts it.  Each
+// case paints a cell holding a long text (drawn in part) and one holding a
+// short text that shows the same (drawn whole): as many lines, the same
+// widest line and the same beginning up to well past the cell's right edge.
+TEST_F(TextLayoutTest, LongPlainTextPaintsAsAShortTextShowingTheSame) {
+    // Lines of one width: every digit is as wide as the others.
+    const auto line = [](int Number, const WideString& Tail) {
+        WideString digits = IntToStr(Number);
+        while (digits.size() < 5) digits.insert(digits.begin(), u'0');
+        return u"row " + digits + u": " + Tail;
+    };
+    const auto join = [](const std::vector<WideString>& Lines) {
+        WideString text;
+        for (const WideString& l : Lines) text += (text.empty() ? u"" : u"\r\n") + l;
+        return text;
+    };
+    struct Shape {
+        WideString longText, shortText;
+    };
+    // 1,000 short lines: the short text keeps ten of them and then counts
+    // the rest as narrow lines.
+    const auto manyLines = [&](const WideString& Tail) {
+        std::vector<WideString> full, shown;
+        for (int i = 1; i <= 1000; ++i) {
+            full.push_back(line(i, Tail));
+            shown.push_back(i <= 10 ? line(i, Tail) : WideString(u"x"));
+        }
+        return Shape{join(full), join(shown)};
+    };
+    // Three lines of 2,100 characters: the short text keeps the first;
+    // and the same after a short first line: the widest line, which a block
+    // from the right is placed by, shows its end far into the text.
+    const WideString wide(2100, u'm');
+    const Shape fewLong{join({line(1, wide), line(2, wide), line(3, wide)}),
+                        join({line(1, wide), u"x", u"x"})};
+    const Shape shortFirst{join({line(1, u"abc"), line(2, wide), line(3, wide)}),
+                           join({line(1, u"abc"), line(2, wide), u"x"})};
+    const Shape latin = manyLines(u"abc"), hebrew = manyLines(u"\u05E9\u05DC\u05D5\u05DD abc");
+
+    struct Case {
+        const char* name;
+        const Shape* shape;
+        TAlignment h;
+        TVerAlignment v;
+        bool shows;  // a block far taller than the cell, from the bottom, shows nothing
+    };
+    const Case cases[] = {
+        {"many lines, top left", &latin, taLeftJustify, vtaTop, true},
+        {"many lines, top middle", &latin, taCenter, vtaTop, true},
+        {"many lines, top right", &latin, taRightJustify, vtaTop, true},
+        {"many lines, middle left", &latin, taLeftJustify, vtaCenter, true},
+        {"many lines, middle right", &latin, taRightJustify, vtaCenter, true},
+        {"many lines, bottom left", &latin, taLeftJustify, vtaBottom, false},
+        {"many lines, bottom right", &latin, taRightJustify, vtaBottom, false},
+        {"few long lines, top left", &fewLong, taLeftJustify, vtaTop, true},
+        {"few long lines, top middle", &fewLong, taCenter, vtaTop, true},
+        {"few long lines, top right", &fewLong, taRightJustify, vtaTop, true},
+        {"few long lines, middle left", &fewLong, taLeftJustify, vtaCenter, true},
+        {"few long lines, middle right", &fewLong, taRightJustify, vtaCenter, true},
+        {"few long lines, bottom left", &fewLong, taLeftJustify, vtaBottom, true},
+        {"few long lines, bottom middle", &fewLong, taCenter, vtaBottom, true},
+        {"few long lines, bottom right", &fewLong, taRightJustify, vtaBottom, true},
+        {"short first line, top left", &shortFirst, taLeftJustify, vtaTop, true},
+        {"short first line, middle right", &shortFirst, taRightJustify, vtaCenter, true},
+        {"short first line, bottom right", &shortFirst, taRightJustify, vtaBottom, true},
+        {"right-to-left words, top left", &hebrew, taLeftJustify, vtaTop, true},
+        {"right-to-left words, top right", &hebrew, taRightJustify, vtaTop, true},
+    };
+    // The long texts are drawn in part, the short ones whole.
+    for (const Shape* shape : {&latin, &fewLong, &shortFirst, &hebrew}) {
+        ASSERT_GE(shape->longText.size(), 4096u);
+        ASSERT_LT(shape->shortText.size(), 4096u);
+    }
+    grid->SetBounds(0, 0, 580, 380);
+    grid->SetColWidth(2, 150);
+    grid->SetRowHeight(2, 60);
+    grid->SetRowHeight(3, 60);
+    grid->SetFocusCell(6, 4);
+    const auto painted = [&](int Row) {
+        grid->GetCellData(0)->Init();
+        grid->DrawCell(grid->GetCanvas(), grid->Cells(Row, 2), 0, 0, false, false);
+        const TRect r = grid->GetCellRect(Row, 2);
+        std::vector<TColor> pixels;
+        for (int y = r.Top + 1; y < r.Bottom; ++y)
+            for (int x = r.Left + 1; x < r.Right; ++x) pixels.push_back(grid->GetCanvas()->GetPixel(x, y));
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int row : {2, 3}) {
+            TCellInfo* cell = grid->Cells(row, 2);
+            cell->SetText(row == 2 ? c.shape->longText : c.shape->shortText);
+            cell->SetAlignment(c.h);
+            cell->SetVerAlignment(c.v);
+        }
+        const std::vector<TColor> whole = painted(2);
+        const bool inked =
+            std::any_of(whole.begin(), whole.end(), [&](TColor p) { return p != whole.front(); });
+        EXPECT_EQ(inked, c.shows);
+        EXPECT_TRUE(whole == painted(3));
+    }
+}
+
+// A log pasted by Ctrl+V into the open editor of a plain cell goes into the
+// cell whole when the editor commits, and stays whole when copied out and
+// pasted again.
+TEST_F(TextLayoutTest, LogPastedIntoAPlainCellsEditorIsCommittedWhole) {
+    WideString log;
+    for (int i = 1; i <= 5000; ++i) log += (i > 1 ? u"\r\nlog line " : u"log line ") + IntToStr(i);
+    grid->SetOptions(
+        TKivGridOptions(grid->GetOptions()).Include(kgoEditing).Include(kgoCanCopy).Include(kgoCanPaste));
+    Clipboard().SetAsText(log);
+    grid->SetFocusCell(1, 1);
+    grid->SetFocus();
+    Pump();
+    TestInput::KeyPress(VK_F2);
+    Pump();
+    ASSERT_TRUE(grid->GetEditorMode());
+    TestInput::KeyPress('V', ssCtrl);
+    Pump();
+    TestInput::KeyPress(VK_RETURN);
+    Pump();
+    ASSERT_FALSE(grid->GetEditorMode());
+    TCellInfo* cell = grid->Cells(1, 1);
+    ASSERT_EQ(cell->GetText().size(), log.size());
+    EXPECT_TRUE(cell->GetText() == log);
+    // Painted, copied out and pasted into the next cell, it is still whole.
+    UpdateWindow(grid->GetHandle());
+    Clipboard().SetAsText(u"");
+    grid->SetFocusCell(1, 1);
+    TestInput::KeyPress('C', ssCtrl);
+    Pump();
+    ASSERT_GT(Clipboard().GetAsText().size(), log.size());
+    grid->SetFocusCell(1, 2);
+    TestInput::KeyPress('V', ssCtrl);
+    Pump();
+    EXPECT_TRUE(grid->Cells(1, 2)->GetText() == log);
 }
 
 TEST_F(TextLayoutTest, RichStringsHeightsAndLineSpace) {

@@ -290,6 +290,38 @@ TEST(TextOutput, GlyphSpacingFollowsTheUnroundedAdvances) {
 
 // Rotated text turns about its reference point: at 90 degrees it runs
 // upwards from (x, y) and its cell lies to the right of x.
+// The widest line of a text, each line measured alone.  A long text's
+// answer is kept; another text of the same length (only its last line
+// wider) is measured anew.
+TEST(TextOutput, LinesWidthIsTheWidestLineMeasuredAlone) {
+    auto canvas = MakeCanvas(20, 20);
+    UseFont(*canvas, u"Arial", -12);
+    const auto widthOf = [&](const WideString& Line) { return canvas->TextWidth(Line); };
+    WideString many;
+    for (int i = 0; i < 1000; ++i) many += u"row " + IntToStr(1000 + i) + u"\r\n";
+    struct Case {
+        const char* name;
+        WideString text;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no text", u"", 0},
+        {"only breaks", u"\r\n\n\r", 0},
+        {"one line", u"abc", widthOf(u"abc")},
+        {"the widest in the middle", u"ab\r\nWWWW\nx\r", widthOf(u"WWWW")},
+        {"the widest last, after an empty line", u"ab\r\n\r\nWWWWW", widthOf(u"WWWWW")},
+        {"long", many + u"WWWWWWW", widthOf(u"WWWWWWW")},
+        {"long again", many + u"WWWWWWW", widthOf(u"WWWWWWW")},
+        {"long, of the same length", many + u"iiiiiii", widthOf(u"row 1000")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetTextLinesWidth(canvas.get(), c.text.c_str(), static_cast<int>(c.text.size())),
+                  c.expected)
+            << c.name;
+    }
+    EXPECT_EQ(GetTextLinesWidth(nullptr, u"abc", 3), 0);
+}
+
 TEST(TextOutput, RotatedTextBounds) {
     struct Case {
         const char* name;

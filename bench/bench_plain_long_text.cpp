@@ -1,0 +1,120 @@
+// Moving the focus onto and off a plain (not word-wrapped) cell holding a
+// long multi-line text, as after pasting a log into it: two grids side by
+// side in one shown form, each with that cell below its focus cell, the one
+// holding 100,000 lines and the other 1,000.  Down moves the focus onto the
+// cell and Up off it again, each key followed by the repaint a user waits
+// for.  The cell shows a few lines whatever the text's length, so a move
+// should cost about the same for both, in every alignment: the cell is
+// timed top-left, top-right, in the middle and bottom-right.  Rounds alternate between
+// the two grids and the median of each is kept.  Prints both costs for each
+// alignment and, last, "plain long text ratio: X", the largest of the
+// ratios (100,000 lines / 1,000 lines).
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchStats.h"
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "platform/core/Strings.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Paint.h"
+#include "platform/windows/TestInput.h"
+
+using namespace kiv;
+
+namespace {
+
+constexpr int kRounds = 7;
+constexpr int kLong = 100000, kShort = 1000;
+
+// Lines of "log line N: ..." joined by CR LF, about 60 characters each.
+WideString linesOf(int Count) {
+    std::string text;
+    text.reserve(static_cast<size_t>(Count) * 64);
+    for (int i = 1; i <= Count; ++i) {
+        text += "log line " + std::to_string(i) + ": request served in 12 ms by worker 7";
+        if (i < Count) text += "\r\n";
+    }
+    return Utf8ToUtf16(text);
+}
+
+std::unique_ptr<TKivGrid> makeGrid(TForm* Form, int Left, int Lines) {
+    auto grid = std::make_unique<TKivGrid>(Form);
+    grid->SetParent(Form);
+    grid->SetBounds(Left, 0, 400, 300);
+    grid->SetGridType(gtExcel);
+    grid->SetRows(6);
+    grid->SetCols(4);
+    grid->Cells(2, 1)->SetText(linesOf(Lines));
+    grid->SetFocusCell(1, 1);
+    return grid;
+}
+
+// Down onto the long cell and Up off it, each painted.
+double focusMoveSeconds(TKivGrid& Grid) {
+    Grid.SetFocus();
+    TestInput::Pump();
+    return secondsOf([&] {
+        TestInput::KeyPress(VK_DOWN);
+        UpdateWindow(Grid.GetHandle());
+        TestInput::KeyPress(VK_UP);
+        UpdateWindow(Grid.GetHandle());
+    });
+}
+
+}  // namespace
+
+int main() {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 900, 400);
+    std::unique_ptr<TKivGrid> longGrid = makeGrid(&form, 0, kLong);
+    std::unique_ptr<TKivGrid> shortGrid = makeGrid(&form, 450, kShort);
+    form.Show();
+    // Room for a few lines of the text.
+    for (TKivGrid* grid : {longGrid.get(), shortGrid.get()}) {
+        grid->SetColWidth(1, 200);
+        grid->SetRowHeight(2, 60);
+    }
+    const double firstPaint = secondsOf([&] {
+        TestInput::Pump();
+        UpdateWindow(longGrid->GetHandle());
+        UpdateWindow(shortGrid->GetHandle());
+    });
+    std::printf("first paint of both: %.2f ms\n", firstPaint * 1000.0);
+    struct Placing {
+        const char* name;
+        TAlignment h;
+        TVerAlignment v;
+    };
+    const Placing placings[] = {{"top left", taLeftJustify, vtaTop},
+                                {"top right", taRightJustify, vtaTop},
+                                {"middle", taCenter, vtaCenter},
+                                {"bottom right", taRightJustify, vtaBottom}};
+    double worst = 0;
+    for (const Placing& placing : placings) {
+        for (TKivGrid* grid : {longGrid.get(), shortGrid.get()}) {
+            grid->Cells(2, 1)->SetAlignment(placing.h);
+            grid->Cells(2, 1)->SetVerAlignment(placing.v);
+            grid->Invalidate();
+        }
+        // The first paint in the new placing measures what it needs once.
+        const double first = secondsOf([&] {
+            UpdateWindow(longGrid->GetHandle());
+            UpdateWindow(shortGrid->GetHandle());
+        });
+        std::vector<double> longTimes, shortTimes;
+        for (int round = 0; round < kRounds; ++round) {
+            longTimes.push_back(focusMoveSeconds(*longGrid));
+            shortTimes.push_back(focusMoveSeconds(*shortGrid));
+        }
+        const double l = median(longTimes), s = median(shortTimes);
+        std::printf("%s: first paint %.2f ms; focus onto and off: %.2f ms (%d lines), %.2f ms (%d lines)\n",
+                    placing.name, first * 1000.0, l * 1000.0, kLong, s * 1000.0, kShort);
+        worst = std::max(worst, s > 0 ? l / s : 0.0);
+    }
+    std::printf("plain long text ratio: %.2f\n", worst);
+    return 0;
+}
