@@ -44,6 +44,13 @@ void writeInlineFont(TRecordWriter& w, const TFont& font, bool withName) {
 // 0 when that text is none.
 Extended formulaNumber(const Variant& value) { return StrToFloatDef(VarToStr(value), 0); }
 
+// The cell's column offers items (a cell's own list starts as their copy).
+bool hasColumnItems(const TCellInfo& cell) {
+    const TKivColumn* column = cell.GetColumn();
+    const TKivStrings* items = column != nullptr ? column->GetItems() : nullptr;
+    return items != nullptr && items->GetCount() > 0;
+}
+
 // Keeps the cell's Loading flag and the grid's update counter raised while a
 // record is applied, and undoes both on every path.
 class TRecordLoadScope {
@@ -518,7 +525,10 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     if (!r.Int16(s)) return;
     cell.SetCursor(s);
     KIV_TEXT(SetHint)
-    KIV_INT(SetItemIndex)
+    if (!r.Int32(i)) return;
+    // An index picks nothing from an empty list: a cell with no list of its
+    // own and none from its column is not given an empty one to look.
+    if (cell.PeekItems() || hasColumnItems(cell)) cell.SetItemIndex(i);
     if (!r.Ext80(x)) return;
     cell.SetIncrement(x);
     std::int32_t richSize{};

@@ -63,6 +63,9 @@ void tryBlockRecords(TStream& Stream, const TGridRegion& Bounds, bool ApplySizes
     if (cols > sizeFields || rows > sizeFields / cols) throw EReadError("Stream read error");
     TKivGrid probeGrid(nullptr);
     probeGrid.SetChangeGuard(true);
+    // The scratch grid is never shown: it stays in one update batch, so a
+    // record's repaint costs nothing.
+    probeGrid.BeginUpdate();
     TCellInfo* probe = probeGrid.Cells(0, 0);
     TMemoryStream record;
     TRecordReader r(Stream);

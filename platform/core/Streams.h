@@ -90,6 +90,25 @@ private:
     Int64 FPosition = 0;
 };
 
+// A stream that reads the first Size bytes of a block it shares with others
+// (clipboard data, for one), so that a large block is read where it lies
+// instead of being copied into a stream of its own.  It never writes: Write
+// answers 0 and SetSize raises EStreamError.
+class TSharedBytesStream : public TStream {
+public:
+    TSharedBytesStream(std::shared_ptr<const std::vector<Byte>> bytes, std::size_t size);
+    Int64 Read(void* buffer, Int64 count) override;
+    Int64 Write(const void* buffer, Int64 count) override;
+    Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+    Int64 GetSize() override { return FSize; }
+    void SetSize(Int64 newSize) override;
+
+private:
+    std::shared_ptr<const std::vector<Byte>> FBytes;
+    Int64 FSize = 0;
+    Int64 FPosition = 0;
+};
+
 // A stream on a file.  fmCreate creates or truncates; the other modes open an
 // existing file.  Failures raise EFCreateError/EFOpenError naming the file.
 class TFileStream : public TStream {
