@@ -65,8 +65,14 @@ private:
     void put(const void* Data, std::size_t Count) {
         if (FBytes) {
             const auto* bytes = static_cast<const Byte*>(Data);
-            FBytes->insert(FBytes->end(), bytes, bytes + Count);
-        } else {
+            // A field of a few bytes goes in byte by byte: push_back's inline
+            // path costs less than the call of a range insert, and a block
+            // of cells takes about a hundred fields per cell.
+            if (Count <= 16)
+                for (std::size_t i = 0; i < Count; ++i) FBytes->push_back(bytes[i]);
+            else
+                FBytes->insert(FBytes->end(), bytes, bytes + Count);
+        } else if (FStream) {
             FStream->WriteBuffer(Data, static_cast<Int64>(Count));
         }
     }
