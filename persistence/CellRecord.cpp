@@ -41,8 +41,22 @@ void writeInlineFont(TRecordWriter& w, const TFont& font, bool withName) {
 }
 
 // The formula result as the record stores it: its text read as a number,
-// 0 when that text is none.
-Extended formulaNumber(const Variant& value) { return StrToFloatDef(VarToStr(value), 0); }
+// 0 when that text is none.  Nothing and whole numbers, which every cell
+// without a formula holds, read back from their texts as they are, so they
+// skip the texts.
+Extended formulaNumber(const Variant& value) {
+    switch (value.VarType()) {
+        case varEmpty:
+            return 0;
+        case varSmallint:
+        case varInteger:
+        case varByte:
+        case varInt64:
+            return static_cast<Extended>(value.AsInt64());
+        default:
+            return StrToFloatDef(VarToStr(value), 0);
+    }
+}
 
 // The cell's column offers items (a cell's own list starts as their copy).
 bool hasColumnItems(const TCellInfo& cell) {
