@@ -83,7 +83,7 @@ private:
 
 class TRecordReader {
 public:
-    explicit TRecordReader(TStream& Stream) : FStream(Stream) {}
+    explicit TRecordReader(TStream& Stream);
     TStream& Stream() { return FStream; }
     bool Has(Int64 Count) { return FStream.Remaining() >= Count; }
     // Each answers false, reading nothing, when the field is not there in full.
@@ -100,7 +100,13 @@ public:
     bool Skip(Int64 Count);
 
 private:
+    // Copies the next Count bytes, or answers false reading nothing.  A plain
+    // memory stream (every record is read from one) is read without a
+    // virtual call per field.
+    bool take(void* Out, std::size_t Count);
+
     TStream& FStream;
+    TMemoryStream* FMemory;
 };
 
 // Loads picture bytes (a memory stream at position 0) into Picture: the

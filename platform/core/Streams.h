@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,16 @@ public:
     void SetSize(Int64 newSize) override;
 
     void Clear();
+    // Copies the next count bytes and moves past them; false, reading
+    // nothing, when fewer remain.  Readers of small fixed fields use it
+    // without a virtual call per field.
+    bool TakeBytes(void* buffer, std::size_t count) {
+        const auto size = static_cast<Int64>(FData.size());
+        if (FPosition > size || static_cast<std::size_t>(size - FPosition) < count) return false;
+        if (count > 0) std::memcpy(buffer, FData.data() + FPosition, count);
+        FPosition += static_cast<Int64>(count);
+        return true;
+    }
     Byte* Memory() { return FData.data(); }
     const Byte* Memory() const { return FData.data(); }
     const std::vector<Byte>& Bytes() const { return FData; }

@@ -276,6 +276,20 @@ TEST(MemoryStream, ClearEmptiesAndRewinds) {
     EXPECT_EQ(s.GetPosition(), 0);
 }
 
+TEST(MemoryStream, TakeBytesReadsWholeFieldsOnly) {
+    TMemoryStream s;
+    s.WriteBuffer("abcdef", 6);
+    s.SetPosition(2);
+    char buf[4] = {};
+    EXPECT_TRUE(s.TakeBytes(buf, 3));
+    EXPECT_EQ(std::string(buf, 3), "cde");
+    EXPECT_FALSE(s.TakeBytes(buf, 2)) << "one byte is left";
+    EXPECT_EQ(s.GetPosition(), 5);
+    s.SetPosition(9);
+    EXPECT_FALSE(s.TakeBytes(buf, 1)) << "past the end";
+    EXPECT_EQ(s.GetPosition(), 9);
+}
+
 // A shared-bytes stream reads its window of a block in place and leaves the
 // block alone: no write, no resize.
 TEST(SharedBytesStream, ReadsItsWindowInPlaceAndNeverWrites) {
