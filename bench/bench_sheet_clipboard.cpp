@@ -174,11 +174,12 @@ int main() {
         resetPeak();
         const long long before = statusBytes("VmRSS");
         copyBig = secondsOf([&] { sheet->CopyToClipBoard(); });
-        textBytes = clipboard.GetSharedData(CF_UNICODETEXT)->size();
-        blockBytes = clipboard.GetSharedData(sheet->GetGridClipboardFormat())->size();
         sheet->SetFocusCell(0, 0);
         pasteBack = secondsOf([&] { sheet->PasteFromClipBoard(false); });
         growth = statusBytes("VmHWM") - before;
+        // The sizes are read once the peak is taken: reading copies them.
+        textBytes = clipboard.GetData(CF_UNICODETEXT).size();
+        blockBytes = clipboard.GetData(sheet->GetGridClipboardFormat()).size();
         if (!salesSheetRight(*sheet, kBig)) return 1;
         sheet->SetFocusCell(0, 0);
         pasteText = secondsOf([&] { sheet->PasteFromClipBoard(true); });
