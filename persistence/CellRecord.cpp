@@ -41,8 +41,29 @@ void writeInlineFont(TRecordWriter& w, const TFont& font, bool withName) {
 }
 
 // The formula result as the record stores it: its text read as a number,
-// 0 when that text is none.
-Extended formulaNumber(const Variant& value) { return StrToFloatDef(VarToStr(value), 0); }
+// 0 when that text is none.  Nothing and whole numbers, which every cell
+// without a formula holds, read back from their texts as they are, so they
+// skip the texts.
+Extended formulaNumber(const Variant& value) {
+    switch (value.VarType()) {
+        case varEmpty:
+            return 0;
+        case varSmallint:
+        case varInteger:
+        case varByte:
+        case varInt64:
+            return static_cast<Extended>(value.AsInt64());
+        default:
+            return StrToFloatDef(VarToStr(value), 0);
+    }
+}
+
+// The cell's column offers items (a cell's own list starts as their copy).
+bool hasColumnItems(const TCellInfo& cell) {
+    const TKivColumn* column = cell.GetColumn();
+    const TKivStrings* items = column != nullptr ? column->GetItems() : nullptr;
+    return items != nullptr && items->GetCount() > 0;
+}
 
 // Keeps the cell's Loading flag and the grid's update counter raised while a
 // record is applied, and undoes both on every path.
@@ -518,7 +539,10 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     if (!r.Int16(s)) return;
     cell.SetCursor(s);
     KIV_TEXT(SetHint)
-    KIV_INT(SetItemIndex)
+    if (!r.Int32(i)) return;
+    // An index picks nothing from an empty list: a cell with no list of its
+    // own and none from its column is not given an empty one to look.
+    if (cell.PeekItems() || hasColumnItems(cell)) cell.SetItemIndex(i);
     if (!r.Ext80(x)) return;
     cell.SetIncrement(x);
     std::int32_t richSize{};

@@ -27,7 +27,6 @@
 #include "persistence/CellsBlockLoad.h"
 #include "persistence/RecordIO.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/ScratchMemory.h"
 #include "platform/core/Streams.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/Window.h"
@@ -64,8 +63,8 @@ void tryBlockRecords(TStream& Stream, const TGridRegion& Bounds, bool ApplySizes
     TKivGrid probeGrid(nullptr);
     probeGrid.SetChangeGuard(true);
     // The probe is thrown away unshown: one batch, never closed, spares it the
-    // recalculation each record's read would otherwise end with.
-    probeGrid.IncUpdateCount();
+    // recalculation and the repaint each record's read would otherwise end with.
+    probeGrid.BeginUpdate();
     TCellInfo* probe = probeGrid.Cells(0, 0);
     TMemoryStream record;
     TRecordReader r(Stream);
@@ -100,6 +99,9 @@ bool TCustomKivGrid::readCellsBlockHeader(TStream& Stream, TGridRegion& Bounds) 
 // reserved once, from the first record's size with room to spare (a large
 // first record, a picture, counts as 1 KB), so a block of a million cells is
 // not copied as it grows; reserve that is never written costs no memory.
+// The block's pages are not asked to be huge: on a machine whose memory is
+// in use, a huge page is compacted for at the fault that wants it, which cost
+// a sheet's copy more than the faults it saves.
 std::vector<Byte> TCustomKivGrid::cellsBlockBytes(int ARow, int ACol, int RowCount, int ColCount,
                                                   bool ClearNames) {
     std::vector<Byte> bytes(std::begin(kBlockTag), std::end(kBlockTag));
@@ -122,7 +124,6 @@ std::vector<Byte> TCustomKivGrid::cellsBlockBytes(int ARow, int ACol, int RowCou
             if (at == header) {
                 const std::size_t perCell = std::min<std::size_t>(4 + size + size / 4 + 16, 1024);
                 bytes.reserve(header + cells * perCell + 1);
-                AdviseHugePages(bytes.data(), bytes.capacity());
             }
             // Names are unique in a grid: the copy takes the name over.
             if (ClearNames && !cell->GetName().empty()) cell->SetName(WideString());

@@ -20,6 +20,8 @@
 //   ---- Copy and cut ----
 //   ---- Paste ----      pasteBlock (resetCutCell), pasteTable, single cell
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "editing/InplaceEditor.h"
 #include "editing/InplaceMemo.h"
@@ -37,6 +39,18 @@
 namespace kiv {
 
 // ---- Copy and cut ----
+
+namespace {
+
+// The block the last copy or cut of any grid put on the clipboard, as the
+// clipboard keeps it: while the clipboard still holds these very bytes, a
+// paste knows them to be the grids' own writing.
+std::weak_ptr<const std::vector<Byte>>& lastCopiedBlock() {
+    static std::weak_ptr<const std::vector<Byte>> block;
+    return block;
+}
+
+}  // namespace
 
 void TCustomKivGrid::CopyToClipBoard() { putCellsOnClipboard(false); }
 void TCustomKivGrid::CutToClipBoard() { putCellsOnClipboard(true); }
@@ -102,6 +116,7 @@ void TCustomKivGrid::putCellsOnClipboard(bool Cut) {
     if (!csv.empty()) clipboard.SetData(FCSVClipboardFormat, TextToClipboardBytes(csv, false));
     if (!plain.empty()) clipboard.SetData(CF_UNICODETEXT, TextToClipboardBytes(plain, true));
     if (!blockBytes.empty()) clipboard.SetData(FGridClipboardFormat, std::move(blockBytes));
+    lastCopiedBlock() = clipboard.GetSharedData(FGridClipboardFormat);
     clipboard.Close();
     FCutClipboardCount = Cut ? clipboard.GetChangeCount() : 0;
 }
@@ -214,13 +229,12 @@ void TCustomKivGrid::pasteBlock(bool OnlyText) {
     if (FEditorMode) HideEditor();
     TClipboard& clipboard = Clipboard();
     const std::uint64_t seenCount = clipboard.GetChangeCount();
-    std::vector<Byte> data = clipboard.GetData(FGridClipboardFormat);
-    if (data.empty()) return;
-    const bool cutFlag = data.back() == 1;
-    data.pop_back();
-    TMemoryStream block;
-    if (!data.empty()) block.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
-    block.SetPosition(0);
+    // The block is read where the clipboard keeps it: a sheet's block runs
+    // to hundreds of megabytes.
+    const std::shared_ptr<const std::vector<Byte>> data = clipboard.GetSharedData(FGridClipboardFormat);
+    if (!data || data->empty()) return;
+    const bool cutFlag = data->back() == 1;
+    TSharedBytesStream block(data, data->size() - 1);
 
     // Read-only targets keep their contents while a pasted block is read.
     struct TReadOnlyScope {
@@ -245,6 +259,9 @@ void TCustomKivGrid::pasteBlock(bool OnlyText) {
     load.ApplySizes = true;
     load.VisibleOnly = true;
     load.OnlyText = OnlyText;
+    // A block a grid of this process wrote is sound: its records are not
+    // tried on a scratch grid first.
+    load.Trusted = data == lastCopiedBlock().lock();
     if (consumeCut) {
         // Nothing placed, nothing cleared: a dry run of the walk decides.
         TBlockLoad dry = load;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "model/Messages.h"
@@ -123,17 +124,26 @@ void TRecordWriter::Picture(TPicture* Picture) {
 
 // ---- Reader ----
 
+TRecordReader::TRecordReader(TStream& Stream)
+    : FStream(Stream),
+      FMemory(typeid(Stream) == typeid(TMemoryStream) ? static_cast<TMemoryStream*>(&Stream) : nullptr) {}
+
+bool TRecordReader::take(void* Out, std::size_t Count) {
+    if (FMemory) return FMemory->TakeBytes(Out, Count);
+    if (!Has(static_cast<Int64>(Count))) return false;
+    FStream.ReadBuffer(Out, static_cast<Int64>(Count));
+    return true;
+}
+
 bool TRecordReader::Tag(char (&Out)[5]) {
-    if (!Has(4)) return false;
-    FStream.ReadBuffer(Out, 4);
+    if (!take(Out, 4)) return false;
     Out[4] = 0;
     return true;
 }
 
 bool TRecordReader::Int32(std::int32_t& Out) {
-    if (!Has(4)) return false;
     Byte b[4];
-    FStream.ReadBuffer(b, 4);
+    if (!take(b, 4)) return false;
     Out = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
         (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
@@ -141,18 +151,13 @@ bool TRecordReader::Int32(std::int32_t& Out) {
 }
 
 bool TRecordReader::Int16(std::int16_t& Out) {
-    if (!Has(2)) return false;
     Byte b[2];
-    FStream.ReadBuffer(b, 2);
+    if (!take(b, 2)) return false;
     Out = static_cast<std::int16_t>(b[0] | (b[1] << 8));
     return true;
 }
 
-bool TRecordReader::Uint8(Byte& Out) {
-    if (!Has(1)) return false;
-    FStream.ReadBuffer(&Out, 1);
-    return true;
-}
+bool TRecordReader::Uint8(Byte& Out) { return take(&Out, 1); }
 
 bool TRecordReader::Bool(bool& Out) {
     Byte b{};
@@ -162,17 +167,15 @@ bool TRecordReader::Bool(bool& Out) {
 }
 
 bool TRecordReader::Ext80(Extended& Out) {
-    if (!Has(10)) return false;
     Byte b[10];
-    FStream.ReadBuffer(b, 10);
+    if (!take(b, 10)) return false;
     Out = DecodeExt80(b);
     return true;
 }
 
 bool TRecordReader::F64(double& Out) {
-    if (!Has(8)) return false;
     Byte b[8];
-    FStream.ReadBuffer(b, 8);
+    if (!take(b, 8)) return false;
     std::uint64_t u = 0;
     for (int i = 0; i < 8; ++i) u |= static_cast<std::uint64_t>(b[i]) << (8 * i);
     std::memcpy(&Out, &u, 8);

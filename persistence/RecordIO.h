@@ -65,8 +65,14 @@ private:
     void put(const void* Data, std::size_t Count) {
         if (FBytes) {
             const auto* bytes = static_cast<const Byte*>(Data);
-            FBytes->insert(FBytes->end(), bytes, bytes + Count);
-        } else {
+            // A field of a few bytes goes in byte by byte: push_back's inline
+            // path costs less than the call of a range insert, and a block
+            // of cells takes about a hundred fields per cell.
+            if (Count <= 16)
+                for (std::size_t i = 0; i < Count; ++i) FBytes->push_back(bytes[i]);
+            else
+                FBytes->insert(FBytes->end(), bytes, bytes + Count);
+        } else if (FStream) {
             FStream->WriteBuffer(Data, static_cast<Int64>(Count));
         }
     }
@@ -77,7 +83,7 @@ private:
 
 class TRecordReader {
 public:
-    explicit TRecordReader(TStream& Stream) : FStream(Stream) {}
+    explicit TRecordReader(TStream& Stream);
     TStream& Stream() { return FStream; }
     bool Has(Int64 Count) { return FStream.Remaining() >= Count; }
     // Each answers false, reading nothing, when the field is not there in full.
@@ -94,7 +100,13 @@ public:
     bool Skip(Int64 Count);
 
 private:
+    // Copies the next Count bytes, or answers false reading nothing.  A plain
+    // memory stream (every record is read from one) is read without a
+    // virtual call per field.
+    bool take(void* Out, std::size_t Count);
+
     TStream& FStream;
+    TMemoryStream* FMemory;
 };
 
 // Loads picture bytes (a memory stream at position 0) into Picture: the

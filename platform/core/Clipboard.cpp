@@ -160,17 +160,24 @@ void TClipboard::SetData(UINT Format, const void* Data, size_t Size) {
 }
 
 std::vector<Byte> TClipboard::GetData(UINT Format) const {
+    const std::shared_ptr<const std::vector<Byte>> data = GetSharedData(Format);
+    return data ? *data : std::vector<Byte>();
+}
+
+std::shared_ptr<const std::vector<Byte>> TClipboard::GetSharedData(UINT Format) const {
     std::shared_ptr<TClipboardHost> host;
     {
         std::lock_guard<std::mutex> guard(FLock);
         if (holdsContent()) {
             auto it = FData.find(Format);
-            return it == FData.end() ? std::vector<Byte>() : *it->second;
+            return it == FData.end() ? nullptr : it->second;
         }
         host = FHost;
     }
     // Another program's content: the host may wait for it, unlocked.
-    return host->GetForeignData(Format);
+    std::vector<Byte> foreign = host->GetForeignData(Format);
+    if (foreign.empty()) return nullptr;
+    return std::make_shared<const std::vector<Byte>>(std::move(foreign));
 }
 
 namespace {

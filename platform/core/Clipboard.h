@@ -100,6 +100,10 @@ public:
     void SetData(UINT Format, const void* Data, size_t Size);
     // The data of Format, empty when absent.
     std::vector<Byte> GetData(UINT Format) const;
+    // The same data without a copy: the block the clipboard keeps (or, for
+    // another program's content, the one read from the host); null when
+    // absent.  Large data is read through this.
+    std::shared_ptr<const std::vector<Byte>> GetSharedData(UINT Format) const;
     bool HasFormat(UINT Format) const;
     int GetFormatCount() const;
     // Format ids in ascending order; EListError on a bad index.

@@ -137,6 +137,26 @@ void TMemoryStream::Clear() {
     FPosition = 0;
 }
 
+// ---- TSharedBytesStream ----
+
+TSharedBytesStream::TSharedBytesStream(std::shared_ptr<const std::vector<Byte>> bytes, std::size_t size)
+    : FBytes(std::move(bytes)) {
+    FSize = FBytes ? static_cast<Int64>(std::min(size, FBytes->size())) : 0;
+}
+
+Int64 TSharedBytesStream::Read(void* buffer, Int64 count) {
+    return readFromBlock(FBytes ? FBytes->data() : nullptr, FSize, FPosition, buffer, count);
+}
+
+Int64 TSharedBytesStream::Write(const void*, Int64) { return 0; }
+
+Int64 TSharedBytesStream::Seek(Int64 offset, TSeekOrigin origin) {
+    FPosition = seekInMemory(FPosition, FSize, offset, origin);
+    return FPosition;
+}
+
+void TSharedBytesStream::SetSize(Int64) { throw EStreamError("Stream is read-only"); }
+
 void TMemoryStream::LoadFromStream(TStream& source) {
     source.SetPosition(0);
     Int64 size = source.GetSize();

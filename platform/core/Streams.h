@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,16 @@ public:
     void SetSize(Int64 newSize) override;
 
     void Clear();
+    // Copies the next count bytes and moves past them; false, reading
+    // nothing, when fewer remain.  Readers of small fixed fields use it
+    // without a virtual call per field.
+    bool TakeBytes(void* buffer, std::size_t count) {
+        const auto size = static_cast<Int64>(FData.size());
+        if (FPosition > size || static_cast<std::size_t>(size - FPosition) < count) return false;
+        if (count > 0) std::memcpy(buffer, FData.data() + FPosition, count);
+        FPosition += static_cast<Int64>(count);
+        return true;
+    }
     Byte* Memory() { return FData.data(); }
     const Byte* Memory() const { return FData.data(); }
     const std::vector<Byte>& Bytes() const { return FData; }
@@ -87,6 +98,25 @@ public:
 
 private:
     std::vector<Byte> FData;
+    Int64 FPosition = 0;
+};
+
+// A stream that reads the first Size bytes of a block it shares with others
+// (clipboard data, for one), so that a large block is read where it lies
+// instead of being copied into a stream of its own.  It never writes: Write
+// answers 0 and SetSize raises EStreamError.
+class TSharedBytesStream : public TStream {
+public:
+    TSharedBytesStream(std::shared_ptr<const std::vector<Byte>> bytes, std::size_t size);
+    Int64 Read(void* buffer, Int64 count) override;
+    Int64 Write(const void* buffer, Int64 count) override;
+    Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+    Int64 GetSize() override { return FSize; }
+    void SetSize(Int64 newSize) override;
+
+private:
+    std::shared_ptr<const std::vector<Byte>> FBytes;
+    Int64 FSize = 0;
     Int64 FPosition = 0;
 };
 

@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/StreamUtils.h"
 #include "persistence/RecordIO.h"
+#include "platform/core/Variant.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/persistence/ByteBuilder.h"
 
@@ -195,6 +197,37 @@ TEST_F(CellRecordTest, RecordCutAtAFieldBoundaryAppliesExactlyTheFieldsBefore) {
         EXPECT_EQ(target->GetHint(), c.hint ? u"h" : u"");
         EXPECT_EQ(target->GetBrushStyle(), c.brush ? bsClear : bsSolid);
         EXPECT_EQ(target->GetCharCase(), c.charCase ? TEditCharCase::ecLowerCase : TEditCharCase::ecNormal);
+    }
+}
+
+// Field 85 holds the formula result's text read as a number, whatever kind
+// of value the result is.
+TEST_F(CellRecordTest, FormulaValueIsStoredAsItsTextReadAsANumber) {
+    struct Case {
+        const char* name;
+        Variant value;
+        Extended expected;
+    };
+    const Case cases[] = {
+        {"nothing", Variant(), 0},
+        {"a whole number", Variant(7), 7},
+        {"a negative one", Variant(-12), -12},
+        {"a large one", Variant(static_cast<Int64>((1LL << 62) + 1)), 4611686018427387905.0L},
+        {"a fraction, as its fifteen digits", Variant(0.1 + 0.2), 0.3L},
+        {"a number in a text", Variant(WideString(u"12.5")), 12.5L},
+        {"a word", Variant(WideString(u"abc")), 0},
+    };
+    constexpr std::size_t kFormulaValueAt = kIncrementAt + 10 + 4;  // after the increment and rich text
+    TCellInfo* cell = grid->Cells(0, 0);
+    cell->SetText(u"a");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cell->SetFormulaValue(c.value);
+        const std::vector<Byte> bytes = recordOf(*cell);
+        Byte expected[10];
+        EncodeExt80(c.expected, expected);
+        EXPECT_EQ(std::vector<Byte>(bytes.begin() + kFormulaValueAt, bytes.begin() + kFormulaValueAt + 10),
+                  std::vector<Byte>(expected, expected + 10));
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editing/InplaceEditor.h"
@@ -14,6 +16,8 @@
 #include "model/KivColumn.h"
 #include "persistence/ClipboardText.h"
 #include "platform/core/Clipboard.h"
+#include "platform/core/Strings.h"
+#include "platform/core/Variant.h"
 #include "platform/windows/Input.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/persistence/ByteBuilder.h"
@@ -322,6 +326,141 @@ TEST_F(GridClipboardTest, DamagedBlockOnTheClipboardIsRefusedSilently) {
             EXPECT_EQ(grid->GetUpdateCount(), 0);
         }
     }
+}
+
+// ---- A whole sheet ----
+
+// A sales sheet copied whole and pasted at A1 of an empty grid of the same
+// shape brings back every text, formula value and attribute: each pasted
+// cell's record is byte for byte its source's.  The paste of the grids' own
+// block, of the same bytes coming from elsewhere, and of the plain text (as
+// a table) are each checked; a copy of the pasted text reads back
+// identically.
+TEST_F(GridClipboardTest, SheetCopiedAndPastedBackKeepsEveryValueAndAttribute) {
+    grid->SetRows(6);
+    grid->SetCols(8);
+    grid->GetColumns(4)->SetValueType(vtFloat);
+    const std::vector<std::vector<const char16_t*>> records = {
+        {u"1001", u"华北地区", u"Harbour supplies", u"2026-01-05", u"12.50", u"3", u"=E1*F1", u"paid"},
+        {u"1002", u"华东沿海", u"Cedar & \"Sons\"", u"2026-02-17", u"7.25", u"4", u"=E2*F2", u"open"},
+        {u"1003", u"西南山区", u"Delta\ttrading", u"2026-03-30", u"100", u"2", u"=E3*F3", u"late"},
+    };
+    fill(records);
+    for (const char16_t* column : {u"E", u"F", u"G"})
+        grid->Cells(3, 4 + (column[0] - u'E'))
+            ->SetText(u"=SUM(" + WideString(column) + u"1:" + column + u"3)");
+    grid->Cells(4, 0)->SetText(u"合计");
+    grid->MergeCells(4, 0, 5, 2);
+    grid->Cells(0, 1)->GetFont()->SetStyle(fsBold);
+    grid->Cells(0, 1)->GetFont()->SetColor(clRed);
+    grid->Cells(1, 4)->SetBackColor(clYellow);
+    grid->Cells(1, 4)->SetAlignment(taRightJustify);
+    grid->Cells(2, 3)->SetBottomFrame(true);
+    grid->Cells(2, 3)->SetBottomFrameColor(clBlue);
+    grid->Cells(2, 7)->SetCellType(ctCombo);
+    grid->Cells(2, 7)->GetItems()->SetText(u"paid\r\nopen\r\nlate");
+    grid->Cells(2, 7)->SetItemIndex(2);
+    grid->Cells(3, 6)->SetDigits(1);
+
+    struct Case {
+        const char* name;
+        int row, col;
+        std::function<std::string(TCellInfo&)> read;
+        std::string expected;
+    };
+    const auto text = [](TCellInfo& c) { return Utf16ToUtf8(c.GetText()); };
+    const auto value = [](TCellInfo& c) { return Utf16ToUtf8(VarToStr(c.GetFormulaValue())); };
+    const Case cases[] = {
+        {"Chinese text", 1, 1, text, "华东沿海"},
+        {"text with quotes", 1, 2, text, "Cedar & \"Sons\""},
+        {"text with a TAB", 2, 2, text, "Delta\ttrading"},
+        {"date", 2, 3, text, "2026-03-30"},
+        {"formula", 1, 6, text, "=E2*F2"},
+        {"formula value", 1, 6, value, "29"},
+        {"total of the products", 3, 6, value, "266.5"},
+        {"total of the quantities", 3, 5, value, "9"},
+        {"merge master's span", 4, 0,
+         [](TCellInfo& c) { return std::to_string(c.GetRows()) + "x" + std::to_string(c.GetCols()); }, "2x3"},
+        {"covered cell", 5, 2, [](TCellInfo& c) { return c.GetNeedDraw() ? "draws" : "covered"; }, "covered"},
+        {"font", 0, 1,
+         [](TCellInfo& c) {
+             return std::to_string(c.PeekFont() ? int(c.GetFont()->GetStyle()) : -1) + "/" +
+                    std::to_string(c.PeekFont() ? c.GetFont()->GetColor() : -1);
+         },
+         std::to_string(int(fsBold)) + "/" + std::to_string(clRed)},
+        {"back colour", 1, 4, [](TCellInfo& c) { return std::to_string(c.GetBackColor()); },
+         std::to_string(clYellow)},
+        {"frame", 2, 3,
+         [](TCellInfo& c) {
+             return std::to_string(c.GetBottomFrame()) + "/" + std::to_string(c.GetBottomFrameColor());
+         },
+         "1/" + std::to_string(clBlue)},
+        {"combo item", 2, 7, [](TCellInfo& c) { return std::to_string(c.GetItemIndex()); }, "2"},
+        {"a cell without items gets no list", 1, 7,
+         [](TCellInfo& c) { return c.PeekItems() ? "list" : "none"; }, "none"},
+    };
+    const auto check = [&](TCustomKivGrid& Pasted) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            TCellInfo* cell = Pasted.PeekCell(c.row, c.col);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(c.read(*cell), c.expected);
+        }
+        // Every attribute: the records of source and pasted cells agree past
+        // their tags (a pasted cell always holds an attribute record).
+        for (int r = 0; r < grid->GetRows(); ++r) {
+            for (int col = 0; col < grid->GetCols(); ++col) {
+                TMemoryStream source, pasted;
+                grid->SaveCellToStream(r, col, &source);
+                Pasted.SaveCellToStream(r, col, &pasted);
+                const std::vector<Byte>& a = source.Bytes();
+                const std::vector<Byte>& b = pasted.Bytes();
+                EXPECT_EQ(std::vector<Byte>(b.begin() + 4, b.end()),
+                          std::vector<Byte>(a.begin() + 4, a.end()))
+                    << "cell " << r << "," << col;
+            }
+        }
+    };
+    const auto emptyGrid = [this] {
+        auto other = std::make_unique<TKivGrid>(form.get());
+        other->SetParent(form.get());
+        other->SetRows(grid->GetRows());
+        other->SetCols(grid->GetCols());
+        other->GetColumns(4)->SetValueType(vtFloat);
+        other->SetOptions(other->GetOptions().Include(kgoEditing));
+        other->SetFocusCell(0, 0);
+        return other;
+    };
+
+    grid->SelectCells(0, 0, grid->GetRows() - 1, grid->GetCols() - 1);
+    grid->CopyToClipBoard();
+    const std::vector<Byte> plain = Clipboard().GetData(CF_UNICODETEXT);
+    const std::vector<Byte> block = Clipboard().GetData(gridFormat());
+    {
+        SCOPED_TRACE("the grids' own block");
+        auto pasted = emptyGrid();
+        pasted->PasteFromClipBoard(false);
+        check(*pasted);
+    }
+    {
+        SCOPED_TRACE("the same bytes from elsewhere");
+        Clipboard().Clear();
+        Clipboard().SetData(gridFormat(), block);
+        auto pasted = emptyGrid();
+        pasted->PasteFromClipBoard(false);
+        check(*pasted);
+    }
+    // The plain text pasted as a table gives every cell its text, and copied
+    // again reads back identically.
+    Clipboard().Clear();
+    Clipboard().SetData(CF_UNICODETEXT, plain);
+    auto pasted = emptyGrid();
+    pasted->PasteFromClipBoard(false);
+    for (const auto& [row, col] : {std::pair{1, 1}, {1, 2}, {2, 2}, {2, 3}, {0, 0}})
+        EXPECT_EQ(pasted->Cells(row, col)->GetText(), records[std::size_t(row)][std::size_t(col)]);
+    pasted->SelectCells(0, 0, grid->GetRows() - 1, grid->GetCols() - 1);
+    pasted->CopyToClipBoard();
+    EXPECT_EQ(Clipboard().GetData(CF_UNICODETEXT), plain);
 }
 
 // ---- Cut ----

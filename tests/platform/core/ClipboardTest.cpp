@@ -64,6 +64,13 @@ TEST_F(ClipboardTest, DataByFormat) {
     EXPECT_EQ(clip.GetFormats(1), format);
     EXPECT_THROW(clip.GetFormats(2), EListError);
 
+    // The shared form is the block the clipboard keeps, not a copy.
+    const auto kept = clip.GetSharedData(format);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept, clip.GetSharedData(format));
+    EXPECT_EQ(*kept, bytes("{\\rtf1}"));
+    EXPECT_EQ(clip.GetSharedData(CF_TEXT), nullptr);
+
     clip.SetData(CF_DIB, bytes("new"));  // replaces that format only
     EXPECT_EQ(clip.GetData(CF_DIB), bytes("new"));
     EXPECT_TRUE(clip.HasFormat(format));
@@ -199,6 +206,9 @@ TEST_F(HostedClipboard, AnotherProgramsContentIsReadThroughTheHost) {
     EXPECT_THROW(FClip.GetFormats(2), EListError);
     EXPECT_EQ(FClip.GetAsText(), u"表\tb");
     EXPECT_EQ(FClip.GetData(CF_TEXT), (std::vector<Byte>{0xB1, 0xED, '\t', 'b', 0}));
+    ASSERT_NE(FClip.GetSharedData(CF_TEXT), nullptr);
+    EXPECT_EQ(*FClip.GetSharedData(CF_TEXT), (std::vector<Byte>{0xB1, 0xED, '\t', 'b', 0}));
+    EXPECT_EQ(FClip.GetSharedData(CF_DIB), nullptr);
     EXPECT_TRUE(FState.Published.empty()) << "reading publishes nothing";
 }
 

@@ -276,6 +276,39 @@ TEST(MemoryStream, ClearEmptiesAndRewinds) {
     EXPECT_EQ(s.GetPosition(), 0);
 }
 
+TEST(MemoryStream, TakeBytesReadsWholeFieldsOnly) {
+    TMemoryStream s;
+    s.WriteBuffer("abcdef", 6);
+    s.SetPosition(2);
+    char buf[4] = {};
+    EXPECT_TRUE(s.TakeBytes(buf, 3));
+    EXPECT_EQ(std::string(buf, 3), "cde");
+    EXPECT_FALSE(s.TakeBytes(buf, 2)) << "one byte is left";
+    EXPECT_EQ(s.GetPosition(), 5);
+    s.SetPosition(9);
+    EXPECT_FALSE(s.TakeBytes(buf, 1)) << "past the end";
+    EXPECT_EQ(s.GetPosition(), 9);
+}
+
+// A shared-bytes stream reads its window of a block in place and leaves the
+// block alone: no write, no resize.
+TEST(SharedBytesStream, ReadsItsWindowInPlaceAndNeverWrites) {
+    auto block = std::make_shared<const std::vector<Byte>>(std::vector<Byte>{'a', 'b', 'c', 'd', 'e', 'f'});
+    TSharedBytesStream s(block, 4);
+    EXPECT_EQ(s.GetSize(), 4);
+    char buf[8] = {};
+    EXPECT_EQ(s.Read(buf, 8), 4);
+    EXPECT_EQ(std::string(buf, 4), "abcd") << "the bytes past the window are not read";
+    s.SetPosition(1);
+    EXPECT_THROW(s.ReadBuffer(buf, 4), EReadError);
+    EXPECT_EQ(s.GetPosition(), 1);
+    EXPECT_THROW(s.WriteBuffer("x", 1), EWriteError);
+    EXPECT_THROW(s.SetSize(2), EStreamError);
+    EXPECT_EQ(*block, (std::vector<Byte>{'a', 'b', 'c', 'd', 'e', 'f'}));
+    EXPECT_EQ(TSharedBytesStream(block, 99).GetSize(), 6) << "a window past the block ends with it";
+    EXPECT_EQ(TSharedBytesStream(nullptr, 4).GetSize(), 0);
+}
+
 TEST(StringStream, ReadStringStopsAtTheEnd) {
     TStringStream s("abcdef");
     s.SetPosition(2);

@@ -1,0 +1,246 @@
+// Copies whole sheets to the clipboard and pastes them back, side by side
+// in one run:
+//   - a sales sheet of 300,000 records x 8 columns (a number, a Chinese
+//     text, a Latin text, a date, an amount, a quantity, "=E{r}*F{r}" and a
+//     tag) with a total row of three SUMs: the process's peak memory growth
+//     over its copy and the paste of that copy back at A1, against the size
+//     of the copied text; then the paste of the same copy as text alone
+//     (PasteFromClipBoard(true)) against the paste back;
+//   - the same sheet at 30,000 records, whose copy time the 300,000-record
+//     copy is set against (ten times the records: a copy in proportion to
+//     the sheet gives about 10);
+//   - a plain sheet of 100,000 x 10 (numbers and words): its copy against
+//     the paste of its own text into an empty grid.
+// The pasted sheets are checked: texts, the formulas' values and the totals.
+// Times are the process's processor time; the 30,000-record copy and the
+// plain sheet take the best of three.  Peak memory is the kernel's
+// high-water mark, reset before the copy.
+//
+// Last line: "copy+paste growth/text: X", the peak growth over the copied
+// text's size (UTF-16 bytes on the clipboard).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchStats.h"
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "model/KivColumn.h"
+#include "platform/core/Clipboard.h"
+#include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
+#include "platform/core/Variant.h"
+#include "platform/windows/Forms.h"
+
+using namespace kiv;
+
+namespace {
+
+// ---- Memory ----
+
+// A field of /proc/self/status in bytes (its kB figure).
+long long statusBytes(const char* Field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(Field) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0) return std::atoll(line.c_str() + key.size()) * 1024;
+    return 0;
+}
+
+// Sets the high-water mark back to the present resident size.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// ---- The sales sheet ----
+
+constexpr int kSalesCols = 8;
+const char16_t* const kRegions[] = {u"华北地区", u"华东沿海", u"华南分部", u"西南山区", u"东北老区"};
+const char16_t* const kNames[] = {u"Harbour supplies", u"Northwind", u"Cedar & Sons", u"Delta trading"};
+const char16_t* const kTags[] = {u"paid", u"open", u"late"};
+
+WideString dateText(int Record) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "2026-%02d-%02d", Record % 12 + 1, Record % 28 + 1);
+    return Utf8ToUtf16(buffer);
+}
+int amountCents(int Record) { return static_cast<int>((Record * 7919LL) % 100000) + 100; }
+int quantity(int Record) { return Record % 9 + 1; }
+WideString amountText(int Record) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d.%02d", amountCents(Record) / 100, amountCents(Record) % 100);
+    return Utf8ToUtf16(buffer);
+}
+
+// The texts of one record (grid row Record), formula included.
+std::vector<WideString> recordTexts(int Record) {
+    const WideString r = IntToStr(Record + 1);
+    return {IntToStr(100000 + Record), kRegions[Record % 5],       kNames[Record % 4],    dateText(Record),
+            amountText(Record),        IntToStr(quantity(Record)), u"=E" + r + u"*F" + r, kTags[Record % 3]};
+}
+
+std::unique_ptr<TKivGrid> salesSheet(TForm& Form, int Records) {
+    auto grid = std::make_unique<TKivGrid>(&Form);
+    grid->SetParent(&Form);
+    grid->SetCols(kSalesCols);
+    grid->SetRows(Records + 1);
+    grid->SetOptions(grid->GetOptions().Include(kgoEditing));
+    grid->GetColumns(4)->SetValueType(vtFloat);
+    grid->GetColumns(5)->SetValueType(vtInteger);
+    grid->GetColumns(6)->SetValueType(vtFloat);
+    grid->BeginUpdate();
+    for (int r = 0; r < Records; ++r) {
+        const std::vector<WideString> texts = recordTexts(r);
+        for (int c = 0; c < kSalesCols; ++c) grid->Cells(r, c)->SetText(texts[static_cast<std::size_t>(c)]);
+    }
+    const WideString last = IntToStr(Records);
+    for (const char16_t* column : {u"E", u"F", u"G"})
+        grid->Cells(Records, 4 + (column[0] - u'E'))
+            ->SetText(u"=SUM(" + WideString(column) + u"1:" + WideString(column) + last + u")");
+    grid->EndUpdate();
+    return grid;
+}
+
+// The sheet holds its records and the right totals.
+bool salesSheetRight(const TCustomKivGrid& Grid, int Records) {
+    long long amountSum = 0, quantitySum = 0, productCents = 0;
+    for (int r = 0; r < Records; ++r) {
+        const std::vector<WideString> texts = recordTexts(r);
+        for (int c = 0; c < kSalesCols; ++c) {
+            const TCellInfo* cell = Grid.PeekCell(r, c);
+            if (!cell || cell->GetText() != texts[static_cast<std::size_t>(c)]) {
+                std::fprintf(stderr, "sales sheet: cell %d,%d differs: %s / %s\n", r, c,
+                             cell ? Utf16ToUtf8(cell->GetText()).c_str() : "none",
+                             Utf16ToUtf8(texts[std::size_t(c)]).c_str());
+                return false;
+            }
+        }
+        amountSum += amountCents(r);
+        quantitySum += quantity(r);
+        productCents += static_cast<long long>(amountCents(r)) * quantity(r);
+    }
+    const long long expected[] = {amountSum, quantitySum * 100, productCents};
+    for (int c = 4; c <= 6; ++c) {
+        const TCellInfo* cell = Grid.PeekCell(Records, c);
+        const double value = cell ? StrToFloatDef(VarToStr(cell->GetFormulaValue()), -1) : -1;
+        if (std::llround(value * 100) != expected[c - 4]) {
+            std::fprintf(stderr, "sales sheet: total in column %d is %.2f\n", c, value);
+            return false;
+        }
+    }
+    return true;
+}
+
+void selectAll(TKivGrid& Grid) { Grid.SelectCells(0, 0, Grid.GetRows() - 1, Grid.GetCols() - 1); }
+
+// ---- The plain sheet ----
+
+constexpr int kPlainRows = 100000;
+constexpr int kPlainCols = 10;
+
+std::unique_ptr<TKivGrid> plainGrid(TForm& Form) {
+    auto grid = std::make_unique<TKivGrid>(&Form);
+    grid->SetParent(&Form);
+    grid->SetCols(kPlainCols);
+    grid->SetRows(kPlainRows);
+    grid->SetOptions(grid->GetOptions().Include(kgoEditing));
+    return grid;
+}
+
+WideString plainText(int Row, int Col) {
+    static const char16_t* const words[] = {u"apple", u"birch", u"cedar", u"delta", u"ember", u"fjord"};
+    if (Col % 2 != 0) return words[(Row + Col) % 6];
+    return IntToStr((Row * 31 + Col) % 100000) + u"." + IntToStr(Row % 90 + 10);
+}
+
+}  // namespace
+
+int main() {
+    auto form = std::make_unique<TForm>(nullptr);
+    TClipboard& clipboard = Clipboard();
+
+    // The 300,000-record sheet: copy and paste back, with the peak growth.
+    constexpr int kBig = 300000, kSmall = 30000;
+    double copyBig = 0, pasteBack = 0, pasteText = 0;
+    long long growth = 0;
+    std::size_t textBytes = 0, blockBytes = 0;
+    {
+        auto sheet = salesSheet(*form, kBig);
+        selectAll(*sheet);
+        resetPeak();
+        const long long before = statusBytes("VmRSS");
+        copyBig = secondsOf([&] { sheet->CopyToClipBoard(); });
+        sheet->SetFocusCell(0, 0);
+        pasteBack = secondsOf([&] { sheet->PasteFromClipBoard(false); });
+        growth = statusBytes("VmHWM") - before;
+        // The sizes are read once the peak is taken: reading copies them.
+        textBytes = clipboard.GetData(CF_UNICODETEXT).size();
+        blockBytes = clipboard.GetData(sheet->GetGridClipboardFormat()).size();
+        if (!salesSheetRight(*sheet, kBig)) return 1;
+        sheet->SetFocusCell(0, 0);
+        pasteText = secondsOf([&] { sheet->PasteFromClipBoard(true); });
+        if (!salesSheetRight(*sheet, kBig)) return 1;
+        clipboard.Clear();
+    }
+    std::printf("sales sheet, %d records: copy %.3f s, %zu bytes of text, %zu bytes of cells\n", kBig,
+                copyBig, textBytes, blockBytes);
+    std::printf("paste back at A1: %.3f s, the same copy as text: %.3f s\n", pasteBack, pasteText);
+    std::printf("peak growth over copy and paste back: %.1f MB\n", static_cast<double>(growth) / 1048576.0);
+
+    double copySmall = 1e9;
+    {
+        auto sheet = salesSheet(*form, kSmall);
+        for (int round = 0; round < 3; ++round) {
+            selectAll(*sheet);
+            copySmall = std::min(copySmall, secondsOf([&] { sheet->CopyToClipBoard(); }));
+            clipboard.Clear();
+        }
+    }
+    std::printf("sales sheet, %d records: copy %.3f s\n", kSmall, copySmall);
+
+    double plainCopy = 1e9, plainPaste = 1e9;
+    {
+        auto source = plainGrid(*form);
+        source->BeginUpdate();
+        for (int r = 0; r < kPlainRows; ++r)
+            for (int c = 0; c < kPlainCols; ++c) source->Cells(r, c)->SetText(plainText(r, c));
+        source->EndUpdate();
+        std::vector<Byte> text;
+        for (int round = 0; round < 3; ++round) {
+            selectAll(*source);
+            plainCopy = std::min(plainCopy, secondsOf([&] { source->CopyToClipBoard(); }));
+            text = clipboard.GetData(CF_UNICODETEXT);
+            clipboard.Clear();
+        }
+        for (int round = 0; round < 3; ++round) {
+            auto target = plainGrid(*form);
+            clipboard.Clear();
+            clipboard.SetData(CF_UNICODETEXT, text);
+            target->SetFocusCell(0, 0);
+            plainPaste = std::min(plainPaste, secondsOf([&] { target->PasteFromClipBoard(false); }));
+            for (int r = 0; r < kPlainRows; ++r) {
+                for (int c = 0; c < kPlainCols; ++c) {
+                    const TCellInfo* cell = target->PeekCell(r, c);
+                    if (!cell || cell->GetText() != plainText(r, c)) {
+                        std::fprintf(stderr, "plain sheet: pasted cell %d,%d differs\n", r, c);
+                        return 1;
+                    }
+                }
+            }
+        }
+        clipboard.Clear();
+    }
+    std::printf("plain sheet %d x %d: copy %.3f s, paste of its text into an empty grid %.3f s\n", kPlainRows,
+                kPlainCols, plainCopy, plainPaste);
+
+    std::printf("plain copy/paste ratio: %.2f\n", plainCopy / plainPaste);
+    std::printf("copy 300,000/30,000 records ratio: %.2f\n", copyBig / copySmall);
+    std::printf("paste back/paste as text ratio: %.2f\n", pasteBack / pasteText);
+    std::printf("copy+paste growth/text: %.1f\n",
+                static_cast<double>(growth) / static_cast<double>(textBytes));
+    return 0;
+}
