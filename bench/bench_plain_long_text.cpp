@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/BenchStats.h"
+#include "bench/FocusMove.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/core/Strings.h"
@@ -51,18 +52,6 @@ std::unique_ptr<TKivGrid> makeGrid(TForm* Form, int Left, int Lines) {
     grid->Cells(2, 1)->SetText(linesOf(Lines));
     grid->SetFocusCell(1, 1);
     return grid;
-}
-
-// Down onto the long cell and Up off it, each painted.
-double focusMoveSeconds(TKivGrid& Grid) {
-    Grid.SetFocus();
-    TestInput::Pump();
-    return secondsOf([&] {
-        TestInput::KeyPress(VK_DOWN);
-        UpdateWindow(Grid.GetHandle());
-        TestInput::KeyPress(VK_UP);
-        UpdateWindow(Grid.GetHandle());
-    });
 }
 
 }  // namespace

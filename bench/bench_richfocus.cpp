@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/BenchStats.h"
+#include "bench/FocusMove.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/core/Streams.h"
@@ -54,18 +55,6 @@ std::unique_ptr<TKivGrid> makeGrid(TForm* Form, int Left, int Paragraphs) {
     cell->LoadRichTextFromStream(&stream);
     grid->SetFocusCell(1, 1);
     return grid;
-}
-
-// Down onto the rich cell and Up off it, each painted.
-double focusMoveSeconds(TKivGrid& Grid) {
-    Grid.SetFocus();
-    TestInput::Pump();
-    return secondsOf([&] {
-        TestInput::KeyPress(VK_DOWN);
-        UpdateWindow(Grid.GetHandle());
-        TestInput::KeyPress(VK_UP);
-        UpdateWindow(Grid.GetHandle());
-    });
 }
 
 }  // namespace
