@@ -1,7 +1,8 @@
 // Reports printed to the PDF printer and read back the way a reader sees
 // them: the file's pages rendered to pixels by pdftoppm, its pictures listed
-// by pdfimages.  Rich text at a print zoom keeps its size relative to the
-// plain text beside it; the fill rows under a table keep the table's
+// by pdfimages, its words as pdftotext places them.  Rich text at a print
+// zoom keeps its size relative to the plain text beside it, and a wrapped
+// cell's words stay inside it at every zoom; the fill rows under a table keep the table's
 // columns; a picture drawn on many cells is stored once, at its own size; a
 // chart on the cells keeps its lines and texts; a transparent GIF leaves the
 // cell's colour around what it shows.
