@@ -379,9 +379,18 @@ void TKivPrint::drawRichText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
         TMetafileCanvasEn recording(metafile.get(), Canvas->GetHandle());
         render(&recording, TRect{0, 0, MulDiv(pictureW, 1440, screenX), MulDiv(pictureH, 1440, screenY)});
     }
+    // The picture grows by the zoom alike across and down from the text
+    // rectangle's corner.  Stretched onto the rectangle itself, whose
+    // margins are zoomed and truncated, it would come out a little taller
+    // than wide, its text played in a font a size too large for the room
+    // its words have.
+    const double growX = Map.ScaleX * FPrintZoom / 100.0, growY = Map.ScaleY * FPrintZoom / 100.0;
+    const TRect shown{device.Left, device.Top,
+                      device.Left + std::max(1, static_cast<int>(std::lround(pictureW * growX))),
+                      device.Top + std::max(1, static_cast<int>(std::lround(pictureH * growY)))};
     TSavedClip clip(Canvas);
     IntersectClipRect(Canvas, device.Left, device.Top, device.Right, device.Bottom);
-    Canvas->StretchDraw(device, metafile.get());
+    Canvas->StretchDraw(shown, metafile.get());
 }
 
 }  // namespace kiv

@@ -565,11 +565,12 @@ std::vector<TInkBand> inkBands(TCanvas& Pixels, const TRect& Page) {
 
 TEST_F(KivPreviewTest, ARichCellIsDrawnLikeThePlainCellBelowItAtEveryZoom) {
     // The same line as a rich cell and, below it, as a plain cell of the
-    // same font.  Whatever print zoom is picked from the list, and at the
-    // preview's own scales, the rich line on the preview page has the size
-    // and the tones of the plain one: text drawn at the size shown, not a
-    // picture of it stretched without smoothing (strokes lost when shrunk,
-    // blocks when grown) or left at the page's size.
+    // same font (Arial 9 pt, as on the demo invoice).  Whatever print zoom
+    // is picked from the list, and at the preview's own scales, the rich
+    // line on the preview page has the size and the tones of the plain one:
+    // text drawn at the size shown, not a picture of it stretched without
+    // smoothing (strokes lost when shrunk, blocks when grown) nor one left
+    // at the page's size.
     grid->OnGetPageBreak = nullptr;
     print->SetPrintGridLine(false);
     grid->SetCols(5);
@@ -582,11 +583,11 @@ TEST_F(KivPreviewTest, ARichCellIsDrawnLikeThePlainCellBelowItAtEveryZoom) {
         cell->SetCols(5);
         if (r == 0) {
             cell->SetCellType(ctRichEdit);
-            cell->SetRichText(u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + text + u"}");
+            cell->SetRichText(u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs18 " + text + u"}");
         } else {
             cell->SetText(text);
             cell->GetFont()->SetName(u"Arial");
-            cell->GetFont()->SetSize(10);
+            cell->GetFont()->SetSize(9);
         }
     }
     TfrmKivPreview* form = open();
