@@ -12,6 +12,7 @@
 //   ---- Diagonal ----    drawBiasText
 //   ---- Rich text ----   drawRichText
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "grid/CellTextLayout.h"
@@ -309,10 +310,11 @@ void TKivPrint::drawBiasText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
 // ---- Rich text ----
 
 // The cell's rich text through one of the grid's hidden rich-edit controls:
-// straight onto the canvas at print zoom 100; at any other zoom laid out in
-// the cell's unzoomed rectangle, recorded into a metafile of that size and
-// stretched onto the zoomed text rectangle, so that it grows with the zoom
-// as the plain texts beside it do.
+// straight onto the canvas at print zoom 100; at any other zoom (or on a
+// preview page drawn at another scale) laid out in the cell's unzoomed text
+// rectangle, recorded into a metafile of that size and stretched onto the
+// zoomed text rectangle, so that it grows with the zoom as the plain texts
+// beside it do and breaks its lines where it does at zoom 100.
 void TKivPrint::drawRichText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, const TRect& TR,
                              TColor TextBack, const TCellMapping& Map) {
     TCustomKivGrid& grid = linkedGrid();
@@ -341,7 +343,16 @@ void TKivPrint::drawRichText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
         SetMapMode(Target, mapMode);
     };
 
-    if (FPrintZoom == 100) {
+    // Straight onto the canvas only where the page is drawn at the canvas's
+    // own resolution.  A preview scaled to its window draws the page larger
+    // or smaller than its pixels count: rich text laid out in those pixels
+    // would keep its size while the cell around it grows or shrinks, so it
+    // goes through the picture, stretched as the cell is.
+    const int screenX = std::max(1, GetDeviceCaps(nullptr, LOGPIXELSX));
+    const int screenY = std::max(1, GetDeviceCaps(nullptr, LOGPIXELSY));
+    const bool ownResolution = std::abs(Map.ScaleX * screenX - ppiX) <= ppiX / 100.0 &&
+                               std::abs(Map.ScaleY * screenY - ppiY) <= ppiY / 100.0;
+    if (FPrintZoom == 100 && ownResolution) {
         TSavedClip clip(Canvas);
         IntersectClipRect(Canvas, device.Left, device.Top, device.Right, device.Bottom);
         render(Canvas, TRect{device.Left * 1440 / ppiX, device.Top * 1440 / ppiY, device.Right * 1440 / ppiX,
@@ -356,21 +367,30 @@ void TKivPrint::drawRichText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
         h - CellTextBMargin(row, col, &FDrawRecord) - CellTextTMargin(row, col, &FDrawRecord);
     if (pictureW <= 0 || pictureH <= 0) return;
     editor->SetWidth(w);
-    // The picture has the rectangle's size on paper at zoom 100, recorded
-    // against the printer so that the text is laid out as it is there: its
-    // twips are the rectangle's screen pixels at the screen's resolution.
-    const int screenX = std::max(1, GetDeviceCaps(nullptr, LOGPIXELSX));
-    const int screenY = std::max(1, GetDeviceCaps(nullptr, LOGPIXELSY));
+    // The picture has the text rectangle's size on paper at zoom 100,
+    // recorded against the printer so that the text is laid out as it is
+    // there: its twips are the rectangle's screen pixels at the screen's
+    // resolution.  The lines are broken at the picture's width: laid out
+    // wider, a last word would run past the picture's edge and be cut.
     auto metafile = std::make_unique<TMetafileEn>();
     metafile->SetMMWidth(MulDiv(pictureW, 2540, screenX));
     metafile->SetMMHeight(MulDiv(pictureH, 2540, screenY));
     {
         TMetafileCanvasEn recording(metafile.get(), Canvas->GetHandle());
-        render(&recording, TRect{0, 0, MulDiv(w, 1440, screenX), MulDiv(h, 1440, screenY)});
+        render(&recording, TRect{0, 0, MulDiv(pictureW, 1440, screenX), MulDiv(pictureH, 1440, screenY)});
     }
+    // The picture grows by the zoom alike across and down from the text
+    // rectangle's corner.  Stretched onto the rectangle itself, whose
+    // margins are zoomed and truncated, it would come out a little taller
+    // than wide, its text played in a font a size too large for the room
+    // its words have.
+    const double growX = Map.ScaleX * FPrintZoom / 100.0, growY = Map.ScaleY * FPrintZoom / 100.0;
+    const TRect shown{device.Left, device.Top,
+                      device.Left + std::max(1, static_cast<int>(std::lround(pictureW * growX))),
+                      device.Top + std::max(1, static_cast<int>(std::lround(pictureH * growY)))};
     TSavedClip clip(Canvas);
     IntersectClipRect(Canvas, device.Left, device.Top, device.Right, device.Bottom);
-    Canvas->StretchDraw(device, metafile.get());
+    Canvas->StretchDraw(shown, metafile.get());
 }
 
 }  // namespace kiv

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/core/Strings.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DeviceCaps.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Regions.h"
 #include "platform/graphics/Text.h"
 
@@ -868,49 +870,83 @@ int TRichLayout::CharFromPos(TPoint p) {
 
 // ---- Drawing ----
 
-void TRichLayout::drawLine(void* crp, int li, double x, double y, int selMin, int selMax) {
-    cairo_t* cr = static_cast<cairo_t*>(crp);
+struct TRichLayout::PlacedLine {
+    ParaLayout* Para = nullptr;
+    int LineInPara = 0;
+    PangoLayoutLine* Pango = nullptr;
+    double Left = 0;      // where pango draws the line from
+    double Baseline = 0;  // the baseline's y
+    double Top = 0;       // the line's top
+};
+
+TRichLayout::PlacedLine TRichLayout::placeLine(int li, double x, double y) {
     const TRichLine& line = FLines[static_cast<size_t>(li)];
     ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
     if (pl.Color != FTextColor) recolour(line.Para, pl);
-    const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
-    const auto& l = pl.Lines[static_cast<size_t>(lineInPara)];
-    PangoLayoutLine* pline = pl.Lines[static_cast<size_t>(lineInPara)].Pango;
+    PlacedLine p;
+    p.Para = &pl;
+    p.LineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
+    const auto& l = pl.Lines[static_cast<size_t>(p.LineInPara)];
+    p.Pango = l.Pango;
     PangoRectangle logical;
-    pango_layout_line_get_extents(pline, nullptr, &logical);
-    const double lx = x + l.X - logical.x / double(PANGO_SCALE);
-    const double base = y + line.Top + line.Baseline;
-    if (lineInPara == 0 && pl.LabelLayout) {
-        const CHARFORMAT2& mark = FDoc.Format(FDoc.Paragraph(line.Para).MarkFormat);
-        const std::uint32_t c = FTextColor != clNone ? static_cast<std::uint32_t>(ColorToRGB(FTextColor))
-                                : (mark.dwEffects & CFE_AUTOCOLOR) ? 0
-                                                                   : mark.crTextColor;
-        cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
-        cairo_move_to(cr, x + pl.LabelX,
-                      base - pango_layout_get_baseline(pl.LabelLayout) / double(PANGO_SCALE));
-        pango_cairo_show_layout(cr, pl.LabelLayout);
-    }
-    cairo_move_to(cr, lx, base);
-    pango_cairo_show_layout_line(cr, pline);
+    pango_layout_line_get_extents(p.Pango, nullptr, &logical);
+    p.Left = x + l.X - logical.x / double(PANGO_SCALE);
+    p.Top = y + line.Top;
+    p.Baseline = p.Top + line.Baseline;
+    return p;
+}
 
-    // Objects: a frame in the box pango left for each.
-    const TRichParagraph& para = FDoc.Paragraph(line.Para);
+std::uint32_t TRichLayout::labelColour(int k) const {
+    const CHARFORMAT2& mark = FDoc.Format(FDoc.Paragraph(k).MarkFormat);
+    return FTextColor != clNone               ? static_cast<std::uint32_t>(ColorToRGB(FTextColor))
+           : (mark.dwEffects & CFE_AUTOCOLOR) ? 0
+                                              : mark.crTextColor;
+}
+
+std::vector<std::pair<double, double>> TRichLayout::objectSpans(int li, const PlacedLine& p) {
+    std::vector<std::pair<double, double>> spans;
+    const TRichLine& line = FLines[static_cast<size_t>(li)];
+    const ParaLayout& pl = *p.Para;
+    const auto& l = pl.Lines[static_cast<size_t>(p.LineInPara)];
     int at = 0;
-    for (const TRichRun& r : para.Runs) {
+    for (const TRichRun& r : FDoc.Paragraph(line.Para).Runs) {
         if (r.Object >= 0 && at >= l.Start && at < l.Start + l.Length) {
             PangoRectangle pos;
             pango_layout_index_to_pos(pl.Layout, pl.toByte(at), &pos);
             int xpos = 0;
-            pango_layout_line_index_to_x(pline, pl.toByte(at), FALSE, &xpos);
-            const double w = pos.width / double(PANGO_SCALE);
-            const double left = lx + xpos / double(PANGO_SCALE);
-            cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
-            cairo_set_line_width(cr, 1);
-            cairo_rectangle(cr, std::floor(left) + 0.5, y + line.Top + 0.5, std::max(1.0, w - 1),
-                            std::max(1, line.Height - 1));
-            cairo_stroke(cr);
+            pango_layout_line_index_to_x(p.Pango, pl.toByte(at), FALSE, &xpos);
+            spans.emplace_back(p.Left + xpos / double(PANGO_SCALE), pos.width / double(PANGO_SCALE));
         }
         at += r.Length;
+    }
+    return spans;
+}
+
+void TRichLayout::drawLine(void* crp, int li, double x, double y, int selMin, int selMax) {
+    cairo_t* cr = static_cast<cairo_t*>(crp);
+    const TRichLine& line = FLines[static_cast<size_t>(li)];
+    const PlacedLine p = placeLine(li, x, y);
+    const ParaLayout& pl = *p.Para;
+    const int lineInPara = p.LineInPara;
+    PangoLayoutLine* pline = p.Pango;
+    const double lx = p.Left;
+    if (lineInPara == 0 && pl.LabelLayout) {
+        const std::uint32_t c = labelColour(line.Para);
+        cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+        cairo_move_to(cr, x + pl.LabelX,
+                      p.Baseline - pango_layout_get_baseline(pl.LabelLayout) / double(PANGO_SCALE));
+        pango_cairo_show_layout(cr, pl.LabelLayout);
+    }
+    cairo_move_to(cr, lx, p.Baseline);
+    pango_cairo_show_layout_line(cr, pline);
+
+    // Objects: a frame in the box pango left for each.
+    for (const auto& [left, w] : objectSpans(li, p)) {
+        cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+        cairo_set_line_width(cr, 1);
+        cairo_rectangle(cr, std::floor(left) + 0.5, p.Top + 0.5, std::max(1.0, w - 1),
+                        std::max(1, line.Height - 1));
+        cairo_stroke(cr);
     }
 
     // The selection, inverted.
@@ -929,13 +965,15 @@ void TRichLayout::drawLine(void* crp, int li, double x, double y, int selMin, in
             for (int i = 0; i < n; ++i) {
                 const double r0 = std::round(lx + ranges[2 * i] / double(PANGO_SCALE));
                 const double r1 = std::round(lx + ranges[2 * i + 1] / double(PANGO_SCALE));
-                cairo_rectangle(cr, r0, y + line.Top, std::max(1.0, r1 - r0), line.Height);
+                cairo_rectangle(cr, r0, p.Top, std::max(1.0, r1 - r0), line.Height);
             }
             g_free(ranges);
         }
         if (markSelected) {
+            PangoRectangle logical;
+            pango_layout_line_get_extents(pline, nullptr, &logical);
             const double end = std::round(lx + (logical.x + logical.width) / double(PANGO_SCALE));
-            cairo_rectangle(cr, end, y + line.Top, std::max(2, TwipsToPixels(60)), line.Height);
+            cairo_rectangle(cr, end, p.Top, std::max(2, TwipsToPixels(60)), line.Height);
         }
         cairo_fill(cr);
         cairo_restore(cr);
@@ -956,32 +994,220 @@ void TRichLayout::Draw(TCanvas* canvas, TPoint origin, int clipTop, int clipBott
     cairo_destroy(cr);
 }
 
+// ---- Recording ----
+
+namespace {
+
+// What a recorder is told of drawn lines goes through here: text runs and
+// filled boxes in device pixels, clipped to the rectangles the lines were
+// drawn in.
+struct TLineRecorder {
+    explicit TLineRecorder(TCanvasRecorder& ARecorder) : Recorder(ARecorder) { Measure.RequiredState(); }
+
+    TCanvasRecorder& Recorder;
+    std::vector<TRect> Clip;
+    TCanvas Measure;  // answers the cell ascent of a recorded font
+
+    void Fill(const TRect& r, std::uint32_t rgb) {
+        std::vector<TRect> parts;
+        for (const TRect& c : Clip) {
+            const TRect part{std::max(r.Left, c.Left), std::max(r.Top, c.Top), std::min(r.Right, c.Right),
+                             std::min(r.Bottom, c.Bottom)};
+            if (!part.IsEmpty()) parts.push_back(part);
+        }
+        if (!parts.empty()) Recorder.FillRects(parts, rgb & 0xFFFFFF);
+    }
+
+    int ascent(const LOGFONT& lf) {
+        HFONT font = CreateFontIndirect(lf);
+        HGDIOBJ old = SelectObject(&Measure, font);
+        TEXTMETRIC tm;
+        GetTextMetrics(&Measure, tm);
+        SelectObject(&Measure, old);
+        DeleteObject(font);
+        return tm.tmAscent;
+    }
+
+    // Text in lf and colour rgb starting at device x on the baseline at base.
+    void Text(const LOGFONT& lf, std::uint32_t rgb, std::u16string text, double x, double base) {
+        if (text.empty()) return;
+        TTextRun run;
+        run.Font = lf;
+        run.TextColor = static_cast<TColor>(rgb & 0xFFFFFF);
+        run.BkColor = clWhite;
+        run.BkMode = TRANSPARENT;
+        run.X = static_cast<int>(std::lround(x));
+        run.Y = static_cast<int>(std::lround(base)) - ascent(lf);
+        for (char16_t& c : text)
+            if (c < 0x20) c = u' ';  // tabs and control characters show as spaces
+        run.Text = std::move(text);
+        run.Clipped = true;
+        run.Clip = Clip;
+        Recorder.TextOut(run);
+    }
+
+    // The glyph runs of a pango line drawn with the left end of its baseline
+    // at (x, base).  units are the text whose UTF-8 the line's layout holds,
+    // offsets the byte where each unit starts (and the end); bytes the
+    // layout has beyond them (line separators) draw nothing.  Runs without
+    // a colour of their own are in rgb.
+    void Line(PangoLayoutLine* line, const char* bytes, std::u16string_view units,
+              const std::vector<int>& offsets, double x, double base, std::uint32_t rgb) {
+        int attrCount = 0;
+        const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(line->layout, &attrCount);
+        for (GSList* r = line->runs; r; r = r->next) {
+            auto* run = static_cast<PangoGlyphItem*>(r->data);
+            const PangoItem* item = run->item;
+            const double width = pango_glyph_string_get_width(run->glyphs) / double(PANGO_SCALE);
+            const double left = x;
+            x += width;
+            std::uint32_t fg = rgb;
+            std::optional<std::uint32_t> bg;
+            bool shaped = false, underline = false, strike = false;
+            for (GSList* a = item->analysis.extra_attrs; a; a = a->next) {
+                const auto* attr = static_cast<const PangoAttribute*>(a->data);
+                const auto colour = [attr] {
+                    const PangoColor& c = reinterpret_cast<const PangoAttrColor*>(attr)->color;
+                    return static_cast<std::uint32_t>((c.red >> 8) | (c.green >> 8) << 8 |
+                                                      (c.blue >> 8) << 16);
+                };
+                switch (attr->klass->type) {
+                    case PANGO_ATTR_SHAPE:
+                        shaped = true;  // an object's box or hidden text: no characters to show
+                        break;
+                    case PANGO_ATTR_FOREGROUND:
+                        fg = colour();
+                        break;
+                    case PANGO_ATTR_BACKGROUND:
+                        bg = colour();
+                        break;
+                    case PANGO_ATTR_UNDERLINE:
+                        underline =
+                            reinterpret_cast<const PangoAttrInt*>(attr)->value != PANGO_UNDERLINE_NONE;
+                        break;
+                    case PANGO_ATTR_STRIKETHROUGH:
+                        strike = reinterpret_cast<const PangoAttrInt*>(attr)->value != 0;
+                        break;
+                    default:
+                        break;
+                }
+            }
+            if (shaped) continue;
+            const double runBase = base - run->y_offset / double(PANGO_SCALE);
+            if (bg) {
+                PangoRectangle logical;
+                pango_glyph_string_extents(run->glyphs, item->analysis.font, nullptr, &logical);
+                Fill(TRect{static_cast<int>(std::lround(left)),
+                           static_cast<int>(std::lround(runBase + logical.y / double(PANGO_SCALE))),
+                           static_cast<int>(std::lround(x)),
+                           static_cast<int>(
+                               std::lround(runBase + (logical.y + logical.height) / double(PANGO_SCALE)))},
+                     *bg);
+            }
+            LOGFONT lf;
+            PangoFontDescription* desc = pango_font_describe_with_absolute_size(item->analysis.font);
+            SetFaceName(lf, Utf8ToUtf16(pango_font_description_get_family(desc)
+                                            ? pango_font_description_get_family(desc)
+                                            : ""));
+            lf.lfHeight = -std::max(1, static_cast<int>(std::lround(pango_font_description_get_size(desc) /
+                                                                    double(PANGO_SCALE))));
+            lf.lfWeight = pango_font_description_get_weight(desc);
+            lf.lfItalic = pango_font_description_get_style(desc) != PANGO_STYLE_NORMAL;
+            lf.lfUnderline = underline;
+            lf.lfStrikeOut = strike;
+            pango_font_description_free(desc);
+
+            // The run goes to the recorder word by word (CJK character by
+            // character): each stretch between two places where the line
+            // could break starts where pango put it and is shaped whole
+            // when played, so that a font rounded to whole pixels there
+            // moves no word and leaves the letters of each evenly spaced.
+            std::vector<int> advances(static_cast<size_t>(std::max(0, item->num_chars)));
+            pango_glyph_item_get_logical_widths(run, bytes, advances.data());
+            const bool rtl = item->analysis.level % 2 != 0;
+            const int firstChar = static_cast<int>(g_utf8_pointer_to_offset(bytes, bytes + item->offset));
+            std::u16string piece;
+            double pieceX = left, pen = rtl ? x : left;
+            const char* c = bytes + item->offset;
+            for (size_t i = 0; i < advances.size(); ++i, c = g_utf8_next_char(c)) {
+                const double advance = advances[i] / double(PANGO_SCALE);
+                const int at = firstChar + static_cast<int>(i);
+                if (!rtl && i > 0 && at < attrCount && attrs[at].is_line_break) {
+                    Text(lf, fg, std::move(piece), pieceX, runBase);
+                    piece.clear();
+                    pieceX = pen;
+                }
+                const int byte = static_cast<int>(c - bytes);
+                const auto unit = std::lower_bound(offsets.begin(), offsets.end(), byte);
+                std::u16string_view shown;
+                if (unit != offsets.end() && *unit == byte && unit + 1 != offsets.end()) {
+                    const size_t u = static_cast<size_t>(unit - offsets.begin());
+                    // A pair's low half has its high half's byte.
+                    shown = units.substr(u, u + 1 < units.size() && offsets[u + 1] == byte ? 2 : 1);
+                }
+                if (rtl) {
+                    // Right to left: each character on its own, at its place.
+                    pen -= advance;
+                    Text(lf, fg, std::u16string(shown), pen, runBase);
+                } else {
+                    piece += shown;
+                    pen += advance;
+                }
+            }
+            if (!rtl) Text(lf, fg, std::move(piece), pieceX, runBase);
+        }
+    }
+};
+
+}  // namespace
+
 void TRichLayout::recordLines(TCanvas& canvas, const TRect& area, int first, int last, int x, int y) {
-    // A metafile's records hear only what goes through its recorder; the
-    // lines drawn with pango reach them as their picture, so that the
-    // metafile played into another one (a preview page) still shows them.
+    // A metafile's records hear only what goes through its recorder.  The
+    // lines drawn with pango are told to it as what they are: text in its
+    // fonts and colours, each word where pango put it, with the boxes of
+    // back colours and objects.  Played into another metafile (a preview
+    // page) at any scale, they are drawn as text at that scale, as crisp as
+    // the plain texts beside them.
     TCanvasRecorder* recorder = canvas.Recorder();
     if (!recorder) return;
     const TPoint o = canvas.GetOrigin();
-    TRect device{area.Left + o.X, area.Top + o.Y, area.Right + o.X, area.Bottom + o.Y};
-    if (const TRegionData* clip = canvas.ClipRegion()) {
-        const TRect b = clip->Bounds();
-        device = TRect{std::max(device.Left, b.Left), std::max(device.Top, b.Top),
-                       std::min(device.Right, b.Right), std::min(device.Bottom, b.Bottom)};
-    }
+    TRect box{area.Left + o.X, area.Top + o.Y, area.Right + o.X, area.Bottom + o.Y};
     if (canvas.Width() > 0 && canvas.Height() > 0)
-        device = TRect{std::max(device.Left, 0), std::max(device.Top, 0),
-                       std::min(device.Right, canvas.Width()), std::min(device.Bottom, canvas.Height())};
-    if (device.Right <= device.Left || device.Bottom <= device.Top) return;
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, device.Right - device.Left,
-                                                        device.Bottom - device.Top);
-    cairo_t* cr = cairo_create(image);
-    cairo_translate(cr, o.X - device.Left, o.Y - device.Top);
-    for (int li = first; li <= last; ++li) drawLine(cr, li, x, y, 0, 0);
-    cairo_destroy(cr);
-    cairo_surface_flush(image);
-    recorder->PutImage(device.Left, device.Top, image);
-    cairo_surface_destroy(image);
+        box = TRect{std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, canvas.Width()),
+                    std::min(box.Bottom, canvas.Height())};
+    TLineRecorder out(*recorder);
+    if (const TRegionData* clip = canvas.ClipRegion()) {
+        for (const TRect& r : clip->RectList()) {
+            const TRect part{std::max(r.Left, box.Left), std::max(r.Top, box.Top),
+                             std::min(r.Right, box.Right), std::min(r.Bottom, box.Bottom)};
+            if (!part.IsEmpty()) out.Clip.push_back(part);
+        }
+    } else if (!box.IsEmpty()) {
+        out.Clip.push_back(box);
+    }
+    if (out.Clip.empty()) return;
+    for (int li = first; li <= last; ++li) {
+        const TRichLine& line = FLines[static_cast<size_t>(li)];
+        const PlacedLine p = placeLine(li, x + o.X, y + o.Y);
+        const ParaLayout& pl = *p.Para;
+        if (p.LineInPara == 0 && pl.LabelLayout) {
+            std::string bytes;
+            std::vector<int> offsets;
+            toUtf8(pl.Label, bytes, offsets);
+            out.Line(pango_layout_get_line_readonly(pl.LabelLayout, 0), pango_layout_get_text(pl.LabelLayout),
+                     pl.Label, offsets, x + o.X + pl.LabelX, p.Baseline, labelColour(line.Para));
+        }
+        out.Line(p.Pango, pl.Bytes.data(), FDoc.Paragraph(line.Para).Text, pl.Offsets, p.Left, p.Baseline, 0);
+        for (const auto& [left, w] : objectSpans(li, p)) {
+            // The frame drawLine strokes: one pixel wide, just inside the box.
+            const int l = static_cast<int>(std::floor(left)), t = static_cast<int>(std::floor(p.Top));
+            const int r = l + static_cast<int>(std::lround(std::max(1.0, w - 1))) + 1;
+            const int b = t + std::max(1, line.Height - 1) + 1;
+            for (const TRect& edge :
+                 {TRect{l, t, r, t + 1}, TRect{l, b - 1, r, b}, TRect{l, t, l + 1, b}, TRect{r - 1, t, r, b}})
+                out.Fill(edge, 0x808080);
+        }
+    }
 }
 
 // ---- EM_FORMATRANGE ----

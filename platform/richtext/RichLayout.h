@@ -23,11 +23,13 @@
 // drawing, EM_FORMATRANGE, and a cache of laid-out documents for repaints.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -130,6 +132,14 @@ private:
     bool linesOverflow(ParaLayout& pl, int availFirst, int availRest);
     // The side of the square box an embedded object in format f shows as.
     int objectSide(const CHARFORMAT2& f) const;
+    // Line li placed with the layout's (0, 0) at (x, y), its paragraph
+    // recoloured to the text colour in force.
+    struct PlacedLine;
+    PlacedLine placeLine(int li, double x, double y);
+    // The colour (0x00BBGGRR) of paragraph k's numbering label.
+    std::uint32_t labelColour(int k) const;
+    // The boxes of the objects on a placed line: left edge and width.
+    std::vector<std::pair<double, double>> objectSpans(int li, const PlacedLine& p);
     void drawLine(void* cr, int lineIndex, double x, double y, int selMin, int selMax);
     // Lines first..last, drawn at (x, y) and clipped to area (logical), told
     // to the canvas's recorder when it has one.

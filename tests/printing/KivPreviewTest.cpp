@@ -2,10 +2,12 @@
 // and navigation, the preview scale and the magnifier, the wheel with its
 // lock, dragging, the print zoom box, printing and page setup from the
 // preview, closing (events and print zooms restored), a composite report,
-// modal and modeless showing, rich cells at every print zoom of the list.
+// modal and modeless showing, rich cells at every print zoom of the list
+// and every scale, drawn like the plain cells beside them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "model/CellInfo.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListBox.h"
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/print/PrintDialogs.h"
 #include "platform/print/PrintUnits.h"
@@ -70,6 +73,27 @@ protected:
         Click(Form->pnlToolbar->GetHandle(),
               TPoint{Button->GetLeft() + Button->GetWidth() / 2, Button->GetTop() + Button->GetHeight() / 2});
         AdvanceTime(600);
+    }
+    // Picks a print zoom from the zoom box's list: the list dropped by the
+    // keyboard, the item clicked.
+    void pickZoom(TfrmKivPreview* Form, const WideString& Item) {
+        TKivFlatComboBox* box = Form->ZoomBox;
+        Click(box->GetHandle(), TPoint{5, box->GetHeight() / 2});
+        KeyPress(VK_F4);
+        ASSERT_TRUE(box->GetDroppedDown());
+        TCustomListBox* list = box->GetListControl();
+        const int index = box->GetItems()->IndexOf(Item);
+        ASSERT_GE(index, 0);
+        // The list opens at the zoom in force: an item out of sight is
+        // brought into it with the wheel.
+        for (int turn = 0; turn < 20 && list->ItemRect(index).Top < 0; ++turn)
+            Wheel(list->GetHandle(), TPoint{5, 5}, WHEEL_DELTA);
+        for (int turn = 0; turn < 20 && list->ItemRect(index).Bottom > list->GetClientHeight(); ++turn)
+            Wheel(list->GetHandle(), TPoint{5, 5}, -WHEEL_DELTA);
+        const TRect item = list->ItemRect(index);
+        Click(list->GetHandle(), TPoint{item.Left + 5, (item.Top + item.Bottom) / 2});
+        Pump();
+        UpdateWindow(Form->PagePaint->GetHandle());
     }
     std::unique_ptr<TKivPrint> print;
 };
@@ -475,19 +499,8 @@ TEST_F(KivPreviewTest, ARichCellShowsItsTextAtEveryZoomOfTheList) {
     const Case cases[] = {{u"50%", 50}, {u"70%", 70}, {u"90%", 90}, {u"100%", 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.PrintZoom);
-        // The list dropped from the box by the keyboard, the item clicked.
-        TKivFlatComboBox* box = form->ZoomBox;
-        Click(box->GetHandle(), TPoint{5, box->GetHeight() / 2});
-        KeyPress(VK_F4);
-        ASSERT_TRUE(box->GetDroppedDown());
-        TCustomListBox* list = box->GetListControl();
-        const int index = box->GetItems()->IndexOf(c.Item);
-        ASSERT_GE(index, 0);
-        const TRect item = list->ItemRect(index);
-        Click(list->GetHandle(), TPoint{item.Left + 5, (item.Top + item.Bottom) / 2});
-        Pump();
+        pickZoom(form, c.Item);
         ASSERT_EQ(print->GetPrintZoom(), c.PrintZoom);
-        UpdateWindow(form->PagePaint->GetHandle());
         // Text pixels on the page: red from the rich cell, black from the plain one.
         TCanvas pixels(GetBackingSurface(form->PagePaint->GetHandle()));
         const TRect page = form->PagePaint->PageRect();
@@ -501,6 +514,116 @@ TEST_F(KivPreviewTest, ARichCellShowsItsTextAtEveryZoomOfTheList) {
             }
         EXPECT_GT(red, 20) << "the rich text";
         EXPECT_GT(black, 20) << "the plain text";
+    }
+}
+
+}  // namespace
+}  // namespace kiv
+
+namespace kiv {
+namespace {
+
+// The lines of text on a preview page printed without grid lines, top to
+// bottom: runs of pixel rows holding ink, with the box and the tones of it.
+struct TInkBand {
+    int Top = 0, Bottom = 0;
+    int Left = INT_MAX, Right = INT_MIN;
+    long Darkness = 0;  // the sum of 255 - luminance
+    int Solid = 0;      // pixels darker than 96
+    int Grey = 0;       // pixels between 96 and 224: the edges of strokes
+};
+
+std::vector<TInkBand> inkBands(TCanvas& Pixels, const TRect& Page) {
+    std::vector<TInkBand> bands;
+    bool inBand = false;
+    for (int y = Page.Top + 2; y < Page.Bottom - 2; ++y) {
+        TInkBand row{y, y + 1};
+        for (int x = Page.Left + 2; x < Page.Right - 2; ++x) {
+            const TColor p = Pixels.GetPixel(x, y);
+            const int l = ((p & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + ((p >> 16) & 0xFF) * 11) / 100;
+            if (l >= 224) continue;
+            row.Left = std::min(row.Left, x);
+            row.Right = std::max(row.Right, x + 1);
+            row.Darkness += 255 - l;
+            row.Solid += l < 96;
+            row.Grey += l >= 96;
+        }
+        const bool ink = row.Darkness > 0;
+        if (ink && !inBand) bands.push_back(TInkBand{y, y});
+        inBand = ink;
+        if (!ink) continue;
+        TInkBand& band = bands.back();
+        band.Bottom = y + 1;
+        band.Left = std::min(band.Left, row.Left);
+        band.Right = std::max(band.Right, row.Right);
+        band.Darkness += row.Darkness;
+        band.Solid += row.Solid;
+        band.Grey += row.Grey;
+    }
+    return bands;
+}
+
+TEST_F(KivPreviewTest, ARichCellIsDrawnLikeThePlainCellBelowItAtEveryZoom) {
+    // The same line as a rich cell and, below it, as a plain cell of the
+    // same font (Arial 9 pt, as on the demo invoice).  Whatever print zoom
+    // is picked from the list, and at the preview's own scales, the rich
+    // line on the preview page has the size and the tones of the plain one:
+    // text drawn at the size shown, not a picture of it stretched without
+    // smoothing (strokes lost when shrunk, blocks when grown) nor one left
+    // at the page's size.
+    grid->OnGetPageBreak = nullptr;
+    print->SetPrintGridLine(false);
+    grid->SetCols(5);
+    grid->SetRows(2);
+    for (int c = 0; c < 5; ++c) grid->SetColWidth(c, 90);
+    const WideString text(u"Remarks: payment on delivery; returns accepted within seven days.");
+    for (int r = 0; r < 2; ++r) {
+        grid->SetRowHeight(r, 40);
+        TCellInfo* cell = grid->Cells(r, 0);
+        cell->SetCols(5);
+        if (r == 0) {
+            cell->SetCellType(ctRichEdit);
+            cell->SetRichText(u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs18 " + text + u"}");
+        } else {
+            cell->SetText(text);
+            cell->GetFont()->SetName(u"Arial");
+            cell->GetFont()->SetSize(9);
+        }
+    }
+    TfrmKivPreview* form = open();
+    ASSERT_NE(form, nullptr);
+    struct Case {
+        const char* Name;
+        int Zoom;      // picked from the print zoom box's list
+        int Scale;     // the preview's own scale
+        double Tones;  // how far the rich line's tones may stray from the plain one's
+        double Width;  // and its width
+    };
+    // Away from print zoom 100 both lines are text drawn in the same font at
+    // the size shown, and their tones agree closely; at 100 the rich line is
+    // drawn in its exact size, the plain one in a font rounded to whole
+    // pixels, and on a scaled preview that rounding is coarser.
+    const Case cases[] = {
+        {"print zoom 50", 50, 100, 0.05, 0.06},   {"print zoom 70", 70, 100, 0.05, 0.06},
+        {"print zoom 90", 90, 100, 0.05, 0.06},   {"print zoom 100", 100, 100, 0.1, 0.06},
+        {"print zoom 150", 150, 100, 0.05, 0.06}, {"preview at 200 %", 100, 200, 0.25, 0.06},
+        {"preview at 50 %", 100, 50, 0.5, 0.15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        form->ScaleClick(form->ScaleItem(c.Scale));
+        pickZoom(form, IntToStr(c.Zoom) + u"%");
+        ASSERT_EQ(print->GetPrintZoom(), c.Zoom);
+        TCanvas pixels(GetBackingSurface(form->PagePaint->GetHandle()));
+        const std::vector<TInkBand> bands = inkBands(pixels, form->PagePaint->PageRect());
+        ASSERT_EQ(bands.size(), 2u) << "one line of each cell";
+        const TInkBand& rich = bands[0];
+        const TInkBand& plain = bands[1];
+        EXPECT_NEAR(rich.Bottom - rich.Top, plain.Bottom - plain.Top, 2);
+        EXPECT_NEAR(rich.Right - rich.Left, plain.Right - plain.Left, c.Width * (plain.Right - plain.Left));
+        EXPECT_NEAR(rich.Darkness, plain.Darkness, c.Tones * plain.Darkness);
+        EXPECT_NEAR(rich.Solid, plain.Solid, c.Tones * plain.Solid + 10);
+        EXPECT_NEAR(rich.Grey, plain.Grey, c.Tones * plain.Grey + 10);
     }
 }
 

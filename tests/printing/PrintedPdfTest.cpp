@@ -1,7 +1,8 @@
 // Reports printed to the PDF printer and read back the way a reader sees
 // them: the file's pages rendered to pixels by pdftoppm, its pictures listed
-// by pdfimages.  Rich text at a print zoom keeps its size relative to the
-// plain text beside it; the fill rows under a table keep the table's
+// by pdfimages, its words as pdftotext places them.  Rich text at a print
+// zoom keeps its size relative to the plain text beside it, and a wrapped
+// cell's words stay inside it at every zoom; the fill rows under a table keep the table's
 // columns; a picture drawn on many cells is stored once, at its own size; a
 // chart on the cells keeps its lines and texts; a transparent GIF leaves the
 // cell's colour around what it shows.
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "gif/GIFImage.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/print/PrintUnits.h"
 #include "platform/print/Printers.h"
@@ -215,6 +218,121 @@ TEST_F(PrintedPdfTest, RichTextGrowsWithThePrintZoomLikePlainText) {
             EXPECT_NEAR(grew(zoomed.Rich, unzoomed.Rich, across), factor, 0.15 * factor) << across;
         }
     }
+}
+
+// A word of a PDF page as pdftotext places it, in pixels at 96 dpi.
+struct TPdfWord {
+    std::string Text;
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+std::vector<TPdfWord> pdfWords(const std::string& File) {
+    std::vector<TPdfWord> words;
+    std::istringstream lines(pdfToolOutput("pdftotext -bbox '" + File + "' -"));
+    std::string line;
+    const auto number = [&line](const char* Name) {
+        const size_t at = line.find(std::string(Name) + "=\"");
+        return at == std::string::npos ? 0.0 : std::atof(line.c_str() + at + std::strlen(Name) + 2) * 96 / 72;
+    };
+    while (std::getline(lines, line)) {
+        const size_t open = line.find("<word ");
+        if (open == std::string::npos) continue;
+        const size_t from = line.find('>', open) + 1, to = line.find("</word>");
+        if (to == std::string::npos || to < from) continue;
+        words.push_back(TPdfWord{line.substr(from, to - from), number("xMin"), number("yMin"), number("xMax"),
+                                 number("yMax")});
+    }
+    return words;
+}
+
+// The words inside Box, line by line from the top.
+std::vector<std::vector<std::string>> linesIn(const std::vector<TPdfWord>& Words, const TRect& Box) {
+    std::vector<const TPdfWord*> inside;
+    for (const TPdfWord& w : Words) {
+        const double middle = (w.Top + w.Bottom) / 2;
+        if (middle > Box.Top && middle < Box.Bottom && w.Left < Box.Right && w.Right > Box.Left)
+            inside.push_back(&w);
+    }
+    std::stable_sort(inside.begin(), inside.end(),
+                     [](const TPdfWord* a, const TPdfWord* b) { return a->Top < b->Top - 2; });
+    std::vector<std::vector<std::string>> lines;
+    double top = -1e9;
+    for (const TPdfWord* w : inside) {
+        if (w->Top > top + 2) {
+            lines.emplace_back();
+            top = w->Top;
+        }
+        lines.back().push_back(w->Text);
+    }
+    return lines;
+}
+
+TEST_F(PrintedPdfTest, AWrappedCellBreaksItsLinesAtTheWidthItIsPrintedAtEveryZoom) {
+    // The remark of an invoice over five columns, word-wrapped, Arial 10 pt,
+    // as a rich cell (one word bold and red) and as a plain cell below it.
+    // At 550 pixels the rich text's first line at zoom 100 ends with
+    // "accepted"; a layout as wide as the cell with its margins takes
+    // "within" as well, which the text rectangle then cuts.
+    print->SetOrientation(poLandscape);  // 150 % still fits across the page
+    grid->SetCols(5);
+    grid->SetRows(2);
+    for (int c = 0; c < 5; ++c) grid->SetColWidth(c, 110);
+    const WideString head(u"备注 Remarks: 货到付款，七日内无理由退换。Payment on delivery; returns ");
+    const WideString tail(u"within seven days. Remember everything.");
+    WideString rtf(u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs20 ");
+    for (char16_t ch : head)
+        rtf.append(ch < 0x80 ? WideString(1, ch) : u"\\u" + IntToStr(static_cast<short>(ch)) + u"?");
+    rtf.append(u"{\\b\\cf1 accepted} ").append(tail).append(u"}");
+    struct Row {
+        const char* Name;
+        bool Rich;
+    };
+    const Row rows[] = {{"rich", true}, {"plain", false}};
+    for (int r = 0; r < 2; ++r) {
+        grid->SetRowHeight(r, 60);
+        TCellInfo* cell = grid->Cells(r, 0);
+        cell->SetCols(5);
+        cell->SetWordWrap(true);
+        if (rows[r].Rich) {
+            cell->SetCellType(ctRichEdit);
+            cell->SetRichText(rtf);
+        } else {
+            cell->SetText(head + u"accepted " + tail);
+            cell->GetFont()->SetName(u"Arial");
+            cell->GetFont()->SetSize(10);
+        }
+    }
+    const std::vector<std::string> words = {"Remarks:", "on",    "delivery;", "returns",  "accepted",
+                                            "within",   "seven", "days.",     "Remember", "everything."};
+    std::vector<std::vector<std::string>> richAt100;
+    for (int zoom : {100, 50, 70, 90, 150}) {
+        SCOPED_TRACE(zoom);
+        print->SetPrintZoom(zoom);
+        const std::vector<TPdfWord> printed = pdfWords(printPdf("wrapped_" + std::to_string(zoom)));
+        for (int r = 0; r < 2; ++r) {
+            SCOPED_TRACE(rows[r].Name);
+            const TRect box = grid->Cells(r, 0)->GetPrintRect();
+            const auto lines = linesIn(printed, box);
+            std::vector<std::string> found;
+            for (const auto& line : lines) found.insert(found.end(), line.begin(), line.end());
+            for (const std::string& word : words)
+                EXPECT_NE(std::find(found.begin(), found.end(), word), found.end()) << word;
+            // No word reaches past the cell's right edge, where it would be cut.
+            for (const TPdfWord& w : printed) {
+                if ((w.Top + w.Bottom) / 2 > box.Top && (w.Top + w.Bottom) / 2 < box.Bottom) {
+                    EXPECT_LE(w.Right, box.Right - 0.5) << w.Text;
+                }
+            }
+            if (!rows[r].Rich) continue;
+            // The rich text is a picture of its layout at zoom 100: the same lines.
+            ASSERT_GE(lines.size(), 2u);
+            if (zoom == 100)
+                richAt100 = lines;
+            else
+                EXPECT_EQ(lines, richAt100);
+        }
+    }
+    EXPECT_EQ(richAt100.front().back(), "accepted");
 }
 
 // ---- Fill rows ----

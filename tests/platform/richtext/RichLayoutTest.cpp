@@ -1,12 +1,16 @@
 // Layout of rich text with pango: line queries, spacing rules, indents,
 // alignment, tabs, numbering labels, pixel probes of colours, and
-// EM_FORMATRANGE paging.
+// EM_FORMATRANGE paging and recording into a metafile.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/richtext/RichLayout.h"
 
 using namespace kiv;
@@ -232,6 +236,77 @@ TEST(RichLayout, ColoursLinksAndBackgroundsShowInPixels) {
     // The link is underlined: blue in the row just under the baseline area.
     const int underlineRows = l.Line(0).Baseline;
     EXPECT_TRUE(hasPixel(canvas, TRect{span(5, 9).Left, underlineRows, span(5, 9).Right, h}, RGB(0, 0, 255)));
+}
+
+TEST(RichLayout, LinesFormattedIntoAMetafileAreRecordedAsText) {
+    // A metafile played into another one (a preview page) at any scale
+    // shows what its records say: the lines drawn into it are recorded as
+    // text in their colours, with the numbering label and the back colour,
+    // never as a picture, which would be stretched there without smoothing.
+    TRichDocument d = layoutDocOf(u"RRRR LLLL BBBB", 300);
+    CHARFORMAT2 red;
+    red.dwMask = CFM_COLOR;
+    red.crTextColor = RGB(255, 0, 0);
+    d.SetCharFormat(0, 4, red);
+    CHARFORMAT2 link;
+    link.dwMask = CFM_LINK;
+    link.dwEffects = CFE_LINK;
+    d.SetCharFormat(5, 9, link);
+    CHARFORMAT2 back;
+    back.dwMask = CFM_BACKCOLOR;
+    back.crBackColor = RGB(0, 255, 0);
+    d.SetCharFormat(10, 14, back);
+    PARAFORMAT2 p;
+    p.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTYLE | PFM_NUMBERINGSTART;
+    p.wNumbering = PFN_ARABIC;
+    p.wNumberingStyle = PFNS_PERIOD;
+    p.wNumberingStart = 1;
+    setPara(d, p);
+    TRichLayout l(d);
+    TMetafile picture;
+    picture.SetWidth(400);
+    picture.SetHeight(60);
+    {
+        TMetafileCanvas canvas(&picture);
+        FORMATRANGE fr;
+        fr.hdc = fr.hdcTarget = &canvas;
+        fr.rc = TRect{0, 0, 6000, 900};
+        fr.rcPage = fr.rc;
+        fr.chrg = CHARRANGE{0, -1};
+        l.FormatRange(fr, true);
+    }
+    // The records, read by hand: texts, text colours, brush colours, pictures.
+    const std::vector<Byte> emf = picture.EmfBytes();
+    const auto u32 = [&emf](size_t at) {
+        return at + 4 <= emf.size() ? std::uint32_t(emf[at] | emf[at + 1] << 8 | emf[at + 2] << 16 |
+                                                    std::uint32_t(emf[at + 3]) << 24)
+                                    : 0u;
+    };
+    std::u16string texts;
+    std::set<std::uint32_t> textColours, brushColours;
+    int pictures = 0;
+    for (size_t at = 0; at + 8 <= emf.size();) {
+        const std::uint32_t type = u32(at), size = u32(at + 4);
+        if (size < 8) break;
+        if (type == 84) {  // EMR_EXTTEXTOUTW
+            const std::uint32_t chars = u32(at + 44), offString = u32(at + 48);
+            for (std::uint32_t i = 0; i < chars; ++i)
+                texts += char16_t(emf[at + offString + 2 * i] | emf[at + offString + 2 * i + 1] << 8);
+        }
+        if (type == 24) textColours.insert(u32(at + 8));    // EMR_SETTEXTCOLOR
+        if (type == 39) brushColours.insert(u32(at + 16));  // EMR_CREATEBRUSHINDIRECT
+        // EMR_BITBLT, EMR_STRETCHBLT, EMR_SETDIBITSTODEVICE, EMR_STRETCHDIBITS, EMR_ALPHABLEND
+        if (type == 76 || type == 77 || type == 80 || type == 81 || type == 114) ++pictures;
+        at += size;
+    }
+    EXPECT_NE(texts.find(u"1."), std::u16string::npos) << "the numbering label";
+    EXPECT_NE(texts.find(u"RRRR"), std::u16string::npos);
+    EXPECT_NE(texts.find(u"LLLL"), std::u16string::npos);
+    EXPECT_NE(texts.find(u"BBBB"), std::u16string::npos);
+    EXPECT_TRUE(textColours.count(RGB(255, 0, 0))) << "the red run";
+    EXPECT_TRUE(textColours.count(RGB(0, 0, 255))) << "the link";
+    EXPECT_TRUE(brushColours.count(RGB(0, 255, 0))) << "the back colour";
+    EXPECT_EQ(pictures, 0);
 }
 
 TEST(RichLayout, FormatRangePagesWholeLines) {
