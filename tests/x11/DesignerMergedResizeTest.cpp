@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/graphics/Colors.h"
 
@@ -80,6 +82,25 @@ protected:
         int major = 0, minor = 0, event = 0, xerror = 0;
         ASSERT_TRUE(XTestQueryExtension(dpy(), &event, &xerror, &major, &minor))
             << "Xvfb offers no XTest extension";
+        // The designer keeps its windows' places in the user's settings; a
+        // folder of its own keeps an earlier run's places (an inspector over
+        // the title) out, and this run's out of the user's.
+        if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) FSavedConfigHome = xdg;
+        FHadConfigHome = std::getenv("XDG_CONFIG_HOME") != nullptr;
+        FConfigHome = std::filesystem::temp_directory_path() / "kiv-merged-resize-XXXXXX";
+        std::string pattern = FConfigHome.string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        FConfigHome = pattern;
+        setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+    }
+    void TearDown() override {
+        if (FConfigHome.empty()) return;
+        if (FHadConfigHome)
+            setenv("XDG_CONFIG_HOME", FSavedConfigHome.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(FConfigHome, ignored);
     }
     void shiftSym(KeySym Sym) {
         const KeyCode shift = XKeysymToKeycode(dpy(), XK_Shift_L);
@@ -88,6 +109,10 @@ protected:
         XTestFakeKeyEvent(dpy(), shift, False, 0);
         XFlush(dpy());
     }
+
+    std::filesystem::path FConfigHome;
+    std::string FSavedConfigHome;
+    bool FHadConfigHome = false;
 };
 
 TEST_F(DesignerMergedResize, TheTitleStaysCentredWhenTheWidthBoxNarrowsAColumn) {
@@ -97,14 +122,16 @@ TEST_F(DesignerMergedResize, TheTitleStaysCentredWhenTheWidthBoxNarrowsAColumn) 
         [&] { return (FWin = FX.FindWindow("表格设计器")) != 0 && FX.FindWindow("属性编辑器") != 0; },
         kShowsWithin))
         << "the designer and its inspector did not come up";
+    // A cell of the Amount column takes the focus from the title, which the
+    // designer may open with (its text then white on the focus colour).
+    click(640, 248);
     TitleLook before;
     ASSERT_TRUE(testx11::Eventually([&] { return (before = titleOf(grab())).Found(); }, kShowsWithin))
         << "the designer does not show the invoice's title";
     ASSERT_LE(std::abs(before.OffCentre()), 6) << "the title is off centre from the start";
 
-    // A cell of the Amount column, then the column width box (列宽) on the
-    // format bar; its text selected and replaced by 20.
-    click(640, 248);
+    // The column width box (列宽) on the format bar; its text selected and
+    // replaced by 20.
     click(779, 85);
     pressSym(XK_End);
     shiftSym(XK_Home);
