@@ -4,6 +4,7 @@
 // heights measure with the same functions, so painting and measuring agree.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -42,6 +43,10 @@ void ApplyValueDisplayRule(const TValueDisplayRule& Rule, WideString& Text);
 // the digits before it are cut and it is always kept ("1.0715E301" at 2
 // gives "1.07E301").
 void CutDecimals(WideString& Text, int Digits);
+
+// Where the exponent of a number text begins ("E" or "e", an optional sign,
+// then digits), searched from From on; the text's length when it has none.
+std::size_t NumberExponentStart(const WideString& Text, std::size_t From = 0);
 
 // ---- Vertical text ----
 

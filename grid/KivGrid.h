@@ -1371,7 +1371,7 @@ public:
     void CalTotalWH(int Kind, int Start);
     // Fits the automatic row heights to a column's cells; true when a height changed.
     bool CalAutoHeight_Col(int Col);
-    // The least width column Col may take.
+    // Left edge of the leftmost merged area reaching column Col.
     int GetMinColsW(int Col) const;
     // After a column width change from Col on: total width, scroll range,
     // view region, pages, and outside a batch the repaint from there.
@@ -1792,6 +1792,10 @@ private:
     void setAllNodes(bool Open);
     bool onNodeCell() const;
     void afterSizesChanged(bool Columns, int From);
+    // The first column (row) of the merged areas on screen that reach column
+    // Col (row Row); Col (Row) itself when none starts before it.
+    int firstColReaching(int Col) const;
+    int firstRowReaching(int Row) const;
     // Where a range's first (Bottom false) or last row goes when grouping
     // rebuilds or removes rows.
     using TRangeEdgeMap = std::function<int(int Row, bool Bottom)>;

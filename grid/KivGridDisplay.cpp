@@ -6,6 +6,7 @@
 // separators or fixed decimals, percentages, and the trailing-zero trim.
 // DeleteThousandSept strips the separators for the editor; AddPassWord masks.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "grid/CellTextLayout.h"
@@ -61,6 +62,24 @@ void trimZeros(WideString& Text) {
     Text.erase(last == point ? point : last + 1);
 }
 
+bool hasExponent(const WideString& Text) { return NumberExponentStart(Text) < Text.size(); }
+
+// An integer type's grouped text.  Two decimals first, so 1234.996 rounds up
+// to 1,235 before the cut.  A number written with an exponent keeps it, as
+// its own text gives it: one too large for plain digits (2^1000 gives
+// 1.07150860718627E301, not 1) and a fraction that would show as 0 only for
+// lack of digits (1.5E-10, while 0.4 shows 0).
+WideString wholeNumberText(Extended Value) {
+    WideString text = Format(u"%n", {Value});
+    if (hasExponent(text)) return FloatToStr(Value);
+    if (std::fabs(Value) < 1) {
+        WideString own = FloatToStr(Value);
+        if (hasExponent(own)) return own;
+    }
+    cutAtPoint(text);
+    return text;
+}
+
 bool isFloatType(TValueType Type) {
     return Type == vtFloat || Type == vtPosFloat || Type == vtNegFloat || Type == vtCurrency;
 }
@@ -100,9 +119,7 @@ void ApplyValueDisplayRule(const TValueDisplayRule& Rule, WideString& Text) {
                 if (Rule.NegIntAsTyped) break;
                 [[fallthrough]];
             case vtInteger:
-                // Two decimals first, so 1234.996 rounds up to 1,235 before the cut.
-                Text = Format(u"%n", {value});
-                cutAtPoint(Text);
+                Text = wholeNumberText(value);
                 break;
             case vtWord: {
                 // The value wraps to 16 bits: 70000 shows 4,464 and -1 shows 65,535.

@@ -273,11 +273,20 @@ void TCustomKivGrid::afterSizesChanged(bool Columns, int From) {
     if (FShowPagesLine) GetPages();
     if (FUpdateCount == 0 && HandleAllocated() && IsWindowVisible(GetHandle())) {
         UpdateTitlePanelSize();
+        // The repaint starts at the changed column (row), or further left
+        // (up) where a merged area reaches it from there: such an area lays
+        // out its text over its whole new size.
         TRect r = GetClientRect();
-        if (Columns && !ErrorCol(From))
-            r.Left = std::max(r.Left, GetCellRect(std::max(FTopRow, 0), From).Left);
-        if (!Columns && !ErrorRow(From))
-            r.Top = std::max(r.Top, GetCellRect(From, std::max(FLeftCol, 0)).Top);
+        if (Columns && !ErrorCol(From)) {
+            const int row = std::max(FTopRow, 0);
+            r.Left = std::max(
+                r.Left, std::min(GetCellRect(row, From).Left, GetCellRect(row, firstColReaching(From)).Left));
+        }
+        if (!Columns && !ErrorRow(From)) {
+            const int col = std::max(FLeftCol, 0);
+            r.Top = std::max(
+                r.Top, std::min(GetCellRect(From, col).Top, GetCellRect(firstRowReaching(From), col).Top));
+        }
         UpdatePanelRect(Columns ? 2 : 1, r);
         SendMessage(GetHandle(), WM_SETREDRAW, 1, 0);
         kiv::InvalidateRect(GetHandle(), &r, false);

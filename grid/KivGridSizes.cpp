@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/KivGrid.h"
 #include "grid/CellTextLayout.h"
+#include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Messages.h"
@@ -745,7 +745,9 @@ int TCustomKivGrid::GetMaxRowAutoHeightIndex(int Row) {
 
 // ---- Repaint strips and scroll steps ----
 
-int TCustomKivGrid::GetMinColsW(int Col) const {
+// The merged areas are looked for on the rows (columns) on screen, frozen
+// bands included: a strip from there covers every area painted anew.
+int TCustomKivGrid::firstColReaching(int Col) const {
     int leftmost = Col;
     const auto pull = [&](int First, int Last) {
         for (int r = std::max(First, 0); r <= Last && r < FRows; ++r)
@@ -755,10 +757,10 @@ int TCustomKivGrid::GetMinColsW(int Col) const {
     };
     pull(FFixTopRow, FFixBottomRow);
     pull(FTopRow, FBottomRow);
-    return GetColsW(leftmost - 1);
+    return leftmost;
 }
 
-int TCustomKivGrid::GetMinRowsH(int Row) const {
+int TCustomKivGrid::firstRowReaching(int Row) const {
     int topmost = Row;
     const auto pull = [&](int First, int Last) {
         for (int c = std::max(First, 0); c <= Last && c < FCols; ++c)
@@ -768,8 +770,12 @@ int TCustomKivGrid::GetMinRowsH(int Row) const {
     };
     pull(FFixLeftCol, FFixRightCol);
     pull(FLeftCol, FRightCol);
-    return GetRowsH(topmost - 1);
+    return topmost;
 }
+
+int TCustomKivGrid::GetMinColsW(int Col) const { return GetColsW(firstColReaching(Col) - 1); }
+
+int TCustomKivGrid::GetMinRowsH(int Row) const { return GetRowsH(firstRowReaching(Row) - 1); }
 
 int TCustomKivGrid::frozenEdge(bool Horizontal) const {
     if (FGridType == gtInvoice) return 0;

@@ -23,11 +23,7 @@ namespace kiv {
 
 // ---- Decimal cut ----
 
-namespace {
-
-// Where the exponent of a number text begins ("E" or "e", an optional sign,
-// then digits), searched after From; the text's length when it has none.
-std::size_t exponentStart(const WideString& Text, std::size_t From) {
+std::size_t NumberExponentStart(const WideString& Text, std::size_t From) {
     const auto isDigit = [&](std::size_t i) { return i < Text.size() && Text[i] >= u'0' && Text[i] <= u'9'; };
     for (std::size_t e = Text.find_first_of(u"Ee", From); e != WideString::npos;
          e = Text.find_first_of(u"Ee", e + 1)) {
@@ -38,12 +34,10 @@ std::size_t exponentStart(const WideString& Text, std::size_t From) {
     return Text.size();
 }
 
-}  // namespace
-
 void CutDecimals(WideString& Text, int Digits) {
     const auto dot = Text.find(u'.');
     if (dot == WideString::npos) return;
-    const std::size_t exponent = exponentStart(Text, dot + 1);
+    const std::size_t exponent = NumberExponentStart(Text, dot + 1);
     const std::size_t keep = dot + 1 + static_cast<std::size_t>(std::max(Digits, 0));
     if (keep < exponent) Text.erase(keep, exponent - keep);
 }

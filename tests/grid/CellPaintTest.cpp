@@ -210,6 +210,55 @@ TEST_F(CellPaintTest, TypedFormulaResultsKeepTheirExponent) {
     }
 }
 
+// Formulas typed into whole-number and float cells grouped by thousands: a
+// result that needs an exponent keeps it in a whole-number cell too (the
+// digits before it cut to the cell's as in a float cell), while an ordinary
+// result loses its decimals as before.  Painted exactly as a plain cell with
+// the expected text is.
+TEST_F(CellPaintTest, WholeNumberCellsKeepTheExponentOfTypedResults) {
+    struct Case {
+        const char* name;
+        TValueType type;
+        const char16_t* typed;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {"integer power", vtInteger, u"=2^1000", u"1.07E301"},
+        {"integer small quotient", vtInteger, u"=1.5/10^10", u"1.5E-10"},
+        {"integer negative power", vtInteger, u"=-(2^70)", u"-1.18E21"},
+        {"integer tiny fraction", vtInteger, u"=1/10^5", u"1E-5"},
+        {"integer fraction", vtInteger, u"=0.4", u"0"},
+        {"integer rounded", vtInteger, u"=1234.996", u"1,235"},
+        {"integer eighteen digits", vtInteger, u"=123456789012345678", u"123,456,789,012,346,000"},
+        {"negative-integer power", vtNegInt, u"=-(2^1000)", u"-1.07E301"},
+        {"negative-integer small quotient", vtNegInt, u"=-1.5/10^10", u"-1.5E-10"},
+        {"float power", vtFloat, u"=2^1000", u"1.07E301"},
+        {"float fraction", vtFloat, u"=0.4", u"0.40"},
+    };
+    grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoEditing));
+    grid->SetFocus();
+    TestInput::Pump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCellInfo* typed = grid->Cells(1, 1);
+        typed->SetValueType(c.type);
+        typed->SetThousandSeparators(true);
+        typed->SetDigits(2);
+        grid->SetFocusCell(1, 1);
+        TestInput::TypeText(c.typed);
+        TestInput::KeyPress(VK_RETURN);
+        ASSERT_FALSE(grid->GetEditorMode());
+        ASSERT_TRUE(typed->GetIsNumber());
+        EXPECT_EQ(grid->CellDisplayText(1, 1), std::u16string(c.shown));
+        TCellInfo* expected = grid->Cells(1, 2);
+        expected->SetText(c.shown);
+        grid->SetFocusCell(3, 3);
+        paintCell(1, 1);
+        paintCell(1, 2);
+        EXPECT_EQ(pixelsOf(screen, inside(1, 1)), pixelsOf(screen, inside(1, 2)));
+    }
+}
+
 TEST_F(CellPaintTest, HyperlinkTextIsBlue) {
     TCellInfo* cell = grid->Cells(0, 0);
     cell->SetText(u"link");

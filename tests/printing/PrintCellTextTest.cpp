@@ -554,5 +554,54 @@ TEST_F(PrintCellTextTest, ExponentsOfNumericResultsPrintWhole) {
     }
 }
 
+// Whole-number cells grouped by thousands print a result that needs an
+// exponent with it, as float cells do; an ordinary result prints without
+// decimals as before.
+TEST_F(PrintCellTextTest, WholeNumberCellsPrintTheExponentOfResults) {
+    struct Case {
+        const char* name;
+        TValueType type;
+        long double value;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"integer power", vtInteger, 1.0715086071862673e301L, "1.07E301"},
+        {"integer small quotient", vtInteger, 1.5e-10L, "1.5E-10"},
+        {"integer negative", vtInteger, -1.1805916207174113e21L, "-1.18E21"},
+        {"integer rounded", vtInteger, 1234.996L, "1,235"},
+        {"integer fraction", vtInteger, 0.4L, "0"},
+        {"float power", vtFloat, 1.0715086071862673e301L, "1.07E301"},
+        {"float fraction", vtFloat, 0.4L, "0.40"},
+    };
+    const int count = static_cast<int>(std::size(cases));
+    grid->SetRows(count);
+    grid->SetColWidth(0, 200);
+    for (int row = 0; row < count; ++row) {
+        TCellInfo* cell = grid->Cells(row, 0);
+        cell->SetValueType(cases[row].type);
+        cell->SetThousandSeparators(true);
+        cell->SetText(u"=0");
+        cell->SetDigits(2);
+        cell->SetFormulaValue(Variant(cases[row].value));
+        cell->SetNumber(true);
+    }
+    Printer()->SetPrinterList({TPrinterInfo{u"Pdf", TPrinterKind::pkPdf, 600, 0, 0}});
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "kiv_print_whole_numbers.pdf").string();
+    Printer()->SetFileName(WideString(file.begin(), file.end()));
+    print->PrintReport();
+    const std::string text = runCommand("pdftotext -layout '" + file + "' -");
+    std::filesystem::remove(file);
+    std::string squeezed = "\n";
+    for (char ch : text)
+        if (ch != ' ' && ch != '\f') squeezed.push_back(ch);
+    for (int row = 0; row < count; ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utf16ToUtf8(grid->CellDisplayText(row, 0)), c.printed);
+        EXPECT_NE(squeezed.find("\n" + std::string(c.printed) + "\n"), std::string::npos) << text;
+    }
+}
+
 }  // namespace
 }  // namespace kiv
