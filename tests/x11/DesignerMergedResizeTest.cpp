@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "platform/graphics/Colors.h"
 
@@ -25,10 +26,6 @@ namespace kiv {
 namespace {
 
 using testx11::Shot;
-
-// How long a wait for what only takes time may last: the program starting,
-// its windows mapping, a repaint on a busy machine.
-constexpr std::chrono::seconds kShowsWithin(60);
 
 // The title's frame and its text share this colour.
 const std::uint32_t kTitleColour = ColorToPixel(clMaroon);
@@ -118,15 +115,22 @@ protected:
 TEST_F(DesignerMergedResize, TheTitleStaysCentredWhenTheWidthBoxNarrowsAColumn) {
     FPid = FX.Spawn({KIV_KIVDEMO, "--design"});
     ASSERT_GT(FPid, 0);
-    ASSERT_TRUE(testx11::Eventually(
-        [&] { return (FWin = FX.FindWindow("表格设计器")) != 0 && FX.FindWindow("属性编辑器") != 0; },
-        kShowsWithin))
-        << "the designer and its inspector did not come up";
+    ASSERT_TRUE(testx11::Eventually([&] {
+        return (FWin = FX.FindWindow("表格设计器")) != 0 && FX.FindWindow("属性编辑器") != 0;
+    })) << "the designer and its inspector did not come up";
+    // The designer settles first (two shots a while apart agree): a click
+    // before it has given the title its first focus would be undone by it.
+    ASSERT_TRUE(testx11::Eventually([&] {
+        const Shot first = grab();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Shot second = grab();
+        return second.Width > 0 && first.Pixels == second.Pixels;
+    })) << "the designer never settled";
     // A cell of the Amount column takes the focus from the title, which the
     // designer may open with (its text then white on the focus colour).
     click(640, 248);
     TitleLook before;
-    ASSERT_TRUE(testx11::Eventually([&] { return (before = titleOf(grab())).Found(); }, kShowsWithin))
+    ASSERT_TRUE(testx11::Eventually([&] { return (before = titleOf(grab())).Found(); }))
         << "the designer does not show the invoice's title";
     ASSERT_LE(std::abs(before.OffCentre()), 6) << "the title is off centre from the start";
 
@@ -140,21 +144,16 @@ TEST_F(DesignerMergedResize, TheTitleStaysCentredWhenTheWidthBoxNarrowsAColumn) 
     pressSym(XK_Return);
 
     TitleLook after;
-    ASSERT_TRUE(testx11::Eventually(
-        [&] {
-            after = titleOf(grab());
-            return after.Found() && after.FrameRight < before.FrameRight - 100;
-        },
-        kShowsWithin))
-        << "the Amount column did not narrow";
+    ASSERT_TRUE(testx11::Eventually([&] {
+        after = titleOf(grab());
+        return after.Found() && after.FrameRight < before.FrameRight - 100;
+    })) << "the Amount column did not narrow";
     // The text follows its frame: the whole title is laid out anew.
-    EXPECT_TRUE(testx11::Eventually(
-        [&] {
-            after = titleOf(grab());
-            return after.Found() && std::abs(after.OffCentre()) <= 6;
-        },
-        kShowsWithin))
-        << "the title's text is centred " << after.OffCentre() / 2 << " pixels off its frame's centre";
+    EXPECT_TRUE(testx11::Eventually([&] {
+        after = titleOf(grab());
+        return after.Found() && std::abs(after.OffCentre()) <= 6;
+    })) << "the title's text is centred "
+        << after.OffCentre() / 2 << " pixels off its frame's centre";
     EXPECT_GT(after.InkLeft, after.FrameLeft);
     EXPECT_LT(after.InkRight, after.FrameRight);
     // The session ends the designer with the server.
