@@ -18,6 +18,7 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/StreamUtils.h"
+#include "persistence/CellsBlockLoad.h"
 #include "persistence/RecordIO.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
@@ -318,6 +319,9 @@ void TCustomKivGrid::SaveCellToStream(int Row, int Col, TStream* Stream) {
 namespace {
 
 struct TCellReadState {
+    // A "Cel_" record read onto a cell without an attribute record leaves
+    // the cell without one unless an attribute read differs from the cell's.
+    bool KeepPlain = false;
     bool WithRecordTag = false;
     bool AutoHeightRead = false;
     bool AutoHeight = false;
@@ -337,6 +341,7 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     const std::string tagText(tag, 4);
     if (tagText != "Cell" && tagText != "Cel_") return;
     st.WithRecordTag = tagText == "Cell";
+    const bool keepPlain = st.KeepPlain && !st.WithRecordTag;
 
     WideString text;
     if (!r.Text(text)) return;
@@ -452,11 +457,12 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     KIV_ENUM(SetAlignment, taCenter)
     KIV_ENUM(SetVerAlignment, TVerAlignment::vtaCenter)
     KIV_INT(SetBackColor)
+    // A span always stores itself; a plain cell's span of one is its own.
     std::int32_t spanRows{}, spanCols{};
     if (!r.Int32(spanRows)) return;
-    cell.SetRows(spanRows);
+    if (!(keepPlain && cell.PeekRecord() == nullptr && spanRows == 1)) cell.SetRows(spanRows);
     if (!r.Int32(spanCols)) return;
-    cell.SetCols(spanCols);
+    if (!(keepPlain && cell.PeekRecord() == nullptr && spanCols == 1)) cell.SetCols(spanCols);
     KIV_BOOL(SetFixCell)
     KIV_BOOL(SetWordWrap)
     if (!r.Bool(f)) return;
@@ -473,7 +479,9 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     if (!r.Bool(f)) return;
     if (f != cell.InternalBottomLine()) cell.SetBottomLine(f);
     KIV_ENUM(SetValueType, TValueType::vtChineseDate)
-    KIV_INT(SetDigits)
+    // SetDigits gives the cell a record even for the digits it has.
+    if (!r.Int32(i)) return;
+    if (!(keepPlain && cell.PeekRecord() == nullptr && i == cell.GetDigits())) cell.SetDigits(i);
     KIV_BOOL(SetThousandSeparators)
     if (!r.Uint8(b)) return;
     cell.SetPasswordChar(static_cast<char>(b));
@@ -556,10 +564,16 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
         cell.PeekRichText()->SetSize(0);
     }
     if (!r.Ext80(x)) return;
-    cell.CheckNil();
+    if (!keepPlain) cell.CheckNil();
     cell.SetFormulaValue(Variant(static_cast<double>(x)));
     KIV_ENUM(SetBrushStyle, bsDiagCross)
-    KIV_BOOL(SetNumber)
+    // A plain cell keeps a formula's number flag on itself, as its
+    // evaluation does.
+    if (!r.Bool(f)) return;
+    if (keepPlain && cell.PeekRecord() == nullptr)
+        cell.SetFormulaNumber(f);
+    else
+        cell.SetNumber(f);
     KIV_TEXT(SetValueChecked)
     KIV_TEXT(SetValueUnChecked)
     KIV_TEXT(SetFieldName)
@@ -588,8 +602,10 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
 #undef KIV_SIDE_STYLE
 }
 
-static void loadCell(TCellInfo& cell, TStream& stream, bool applySizes, bool shortcut) {
+static void loadCell(TCellInfo& cell, TStream& stream, bool applySizes, bool shortcut,
+                     bool keepPlain = false) {
     TCellReadState st;
+    st.KeepPlain = keepPlain;
     {
         TRecordLoadScope scope(cell);
         readCellRecord(cell, stream, applySizes, shortcut, st);
@@ -605,6 +621,10 @@ void TCellInfo::InternalLoadFromStream2(TStream* Stream, bool ApplySizes) {
 
 void TCellInfo::LoadFromStream(TStream* Stream, bool ApplySizes) {
     loadCell(*this, *Stream, ApplySizes, false);
+}
+
+void LoadPastedCell(TCellInfo& Cell, TStream& Stream, bool ApplySizes) {
+    loadCell(Cell, Stream, ApplySizes, false, true);
 }
 
 void TCellInfo::CopyTextFromStream(TStream* Stream) {

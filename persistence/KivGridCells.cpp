@@ -234,6 +234,8 @@ int TCustomKivGrid::walkCellsBlock(TStream& Stream, int ARow, int ACol, const TB
             TCellInfo* cell = Cells(row, col);
             if (Load.OnlyText)
                 cell->CopyTextFromStream(&record);
+            else if (Load.KeepPlain)
+                LoadPastedCell(*cell, record, Load.ApplySizes);
             else
                 cell->LoadFromStream(&record, Load.ApplySizes);
             if (Load.ClearText) cell->SetText(WideString());

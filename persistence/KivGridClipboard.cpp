@@ -259,6 +259,7 @@ void TCustomKivGrid::pasteBlock(bool OnlyText) {
     load.ApplySizes = true;
     load.VisibleOnly = true;
     load.OnlyText = OnlyText;
+    load.KeepPlain = true;
     // A block a grid of this process wrote is sound: its records are not
     // tried on a scratch grid first.
     load.Trusted = data == lastCopiedBlock().lock();
