@@ -24,6 +24,7 @@
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
+#include "persistence/CellRecordParts.h"
 #include "persistence/CellsBlockLoad.h"
 #include "persistence/RecordIO.h"
 #include "platform/core/Exceptions.h"
@@ -112,12 +113,13 @@ std::vector<Byte> TCustomKivGrid::cellsBlockBytes(int ARow, int ACol, int RowCou
     w.Int32(ACol + ColCount - 1);
     constexpr auto header = static_cast<std::size_t>(kBlockHeaderSize);
     const std::size_t cells = static_cast<std::size_t>(RowCount) * static_cast<std::size_t>(ColCount);
+    std::vector<TPlainCellParts> plainParts(static_cast<std::size_t>(ColCount));
     for (int row = ARow; row < ARow + RowCount; ++row) {
         for (int col = ACol; col < ACol + ColCount; ++col) {
             TCellInfo* cell = Cells(row, col);
             const std::size_t at = bytes.size();
             w.Int32(0);
-            cell->AppendRecord(bytes);
+            AppendCellRecord(*cell, bytes, &plainParts[static_cast<std::size_t>(col - ACol)]);
             const std::size_t size = bytes.size() - at - 4;
             if (size > INT32_MAX) throw EWriteError("Stream write error");
             for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<Byte>(size >> (8 * i));
