@@ -3,27 +3,51 @@
 
 namespace kiv {
 
-void AppendQuotedText(WideString& Out, std::u16string_view Text) {
-    Out.push_back(u'"');
+void AppendClipboardBytes(std::vector<Byte>& Out, std::u16string_view Text) {
+    const std::size_t at = Out.size();
+    Out.resize(at + Text.size() * 2);
+    Byte* out = Out.data() + at;
+    for (const char16_t c : Text) {
+        *out++ = static_cast<Byte>(c & 0xFF);
+        *out++ = static_cast<Byte>(c >> 8);
+    }
+}
+
+namespace {
+
+void appendText(WideString& Out, std::u16string_view Text) { Out.append(Text); }
+void appendText(std::vector<Byte>& Out, std::u16string_view Text) { AppendClipboardBytes(Out, Text); }
+
+template <class TOut>
+void appendQuoted(TOut& Out, std::u16string_view Text) {
+    appendText(Out, u"\"");
     std::size_t from = 0;
     for (std::size_t quote = Text.find(u'"'); quote != std::u16string_view::npos;
          quote = Text.find(u'"', from)) {
-        Out.append(Text.substr(from, quote + 1 - from));
-        Out.push_back(u'"');
+        appendText(Out, Text.substr(from, quote + 1 - from));
+        appendText(Out, u"\"");
         from = quote + 1;
     }
-    Out.append(Text.substr(from));
-    Out.push_back(u'"');
+    appendText(Out, Text.substr(from));
+    appendText(Out, u"\"");
 }
 
-void AppendPlainField(WideString& Out, std::u16string_view Text) {
+template <class TOut>
+void appendPlain(TOut& Out, std::u16string_view Text) {
     const bool mustQuote = (!Text.empty() && Text.front() == u'"') ||
                            Text.find_first_of(u"\t\r\n") != std::u16string_view::npos;
     if (mustQuote)
-        AppendQuotedText(Out, Text);
+        appendQuoted(Out, Text);
     else
-        Out.append(Text);
+        appendText(Out, Text);
 }
+
+}  // namespace
+
+void AppendQuotedText(WideString& Out, std::u16string_view Text) { appendQuoted(Out, Text); }
+void AppendQuotedText(std::vector<Byte>& Out, std::u16string_view Text) { appendQuoted(Out, Text); }
+void AppendPlainField(WideString& Out, std::u16string_view Text) { appendPlain(Out, Text); }
+void AppendPlainField(std::vector<Byte>& Out, std::u16string_view Text) { appendPlain(Out, Text); }
 
 std::vector<Byte> TextToClipboardBytes(std::u16string_view Text, bool Terminate) {
     std::vector<Byte> bytes((Text.size() + (Terminate ? 1 : 0)) * 2);
