@@ -657,7 +657,9 @@ static void loadCell(TCellInfo& cell, TStream& stream, bool applySizes, bool sho
         TRecordLoadScope scope(cell);
         readCellRecord(cell, stream, applySizes, shortcut, st);
     }
-    if (st.AutoHeightRead && (cell.PeekRecord() != nullptr || st.WithRecordTag))
+    // A pasted plain cell takes an AutoHeight that differs from its own too.
+    if (st.AutoHeightRead && (cell.PeekRecord() != nullptr || st.WithRecordTag ||
+                              (st.KeepPlain && st.AutoHeight != cell.GetAutoHeight())))
         cell.SetAutoHeight(st.AutoHeight);
     cell.DrawSelf();
 }

@@ -478,6 +478,48 @@ TEST_F(GridClipboardTest, SheetCopiedAndPastedBackKeepsEveryValueAndAttribute) {
     EXPECT_EQ(Clipboard().GetData(CF_UNICODETEXT), plain);
 }
 
+// A cell without an attribute record of its own, pasted into a column whose
+// defaults differ, takes every attribute it showed in its own column: those
+// that differ from the new column's give it a record; where none differs it
+// stays without one.
+TEST_F(GridClipboardTest, PastedPlainCellKeepsWhatItShowedInItsOwnColumn) {
+    grid->Cells(0, 0)->SetText(u"12.5");
+    grid->SelectCells(0, 0, 0, 0);
+    grid->CopyToClipBoard();
+    struct Case {
+        const char* name;
+        std::function<void(TKivColumn&)> column;  // the target column's defaults
+        bool record;                              // the pasted cell holds a record
+    };
+    const Case cases[] = {
+        {"same defaults", [](TKivColumn&) {}, false},
+        {"AutoHeight", [](TKivColumn& c) { c.SetAutoHeight(true); }, true},
+        {"alignment", [](TKivColumn& c) { c.SetAlignment(taRightJustify); }, true},
+        {"digits", [](TKivColumn& c) { c.SetDigits(4); }, true},
+        {"value type", [](TKivColumn& c) { c.SetValueType(vtFloat); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto other = std::make_unique<TKivGrid>(form.get());
+        other->SetParent(form.get());
+        other->SetRows(2);
+        other->SetCols(2);
+        other->SetOptions(other->GetOptions().Include(kgoEditing));
+        c.column(*other->GetColumns(0));
+        other->SetFocusCell(0, 0);
+        other->PasteFromClipBoard(false);
+        TCellInfo* pasted = other->PeekCell(0, 0);
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->PeekRecord() != nullptr, c.record);
+        TMemoryStream source, target;
+        grid->SaveCellToStream(0, 0, &source);
+        other->SaveCellToStream(0, 0, &target);
+        // Past the tag (a record's presence) every field agrees.
+        EXPECT_EQ(std::vector<Byte>(target.Bytes().begin() + 4, target.Bytes().end()),
+                  std::vector<Byte>(source.Bytes().begin() + 4, source.Bytes().end()));
+    }
+}
+
 // ---- Cut ----
 
 TEST_F(GridClipboardTest, CutIsConsumedOnceByItsOwnGrid) {
