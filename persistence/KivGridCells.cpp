@@ -96,7 +96,8 @@ bool TCustomKivGrid::readCellsBlockHeader(TStream& Stream, TGridRegion& Bounds) 
 // ---- Writing ----
 
 // The block is built in memory and reaches the stream (or the clipboard) in
-// one piece; each record is written in place behind its size.  The room is
+// one piece; each record is written in place behind its size, a plain
+// cell's taking its column's shared runs (AppendCellRecord).  The room is
 // reserved once, from the first record's size with room to spare (a large
 // first record, a picture, counts as 1 KB), so a block of a million cells is
 // not copied as it grows; reserve that is never written costs no memory.
