@@ -1,15 +1,20 @@
 // The clipboard texts of a block of cells; see ClipboardText.h.
 #include "persistence/ClipboardText.h"
 
+#include <bit>
+
 namespace kiv {
 
 void AppendClipboardBytes(std::vector<Byte>& Out, std::u16string_view Text) {
-    const std::size_t at = Out.size();
-    Out.resize(at + Text.size() * 2);
-    Byte* out = Out.data() + at;
-    for (const char16_t c : Text) {
-        *out++ = static_cast<Byte>(c & 0xFF);
-        *out++ = static_cast<Byte>(c >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The characters' memory is their UTF-16LE bytes.
+        const auto* bytes = reinterpret_cast<const Byte*>(Text.data());
+        Out.insert(Out.end(), bytes, bytes + Text.size() * 2);
+    } else {
+        for (const char16_t c : Text) {
+            Out.push_back(static_cast<Byte>(c & 0xFF));
+            Out.push_back(static_cast<Byte>(c >> 8));
+        }
     }
 }
 
@@ -50,13 +55,11 @@ void AppendPlainField(WideString& Out, std::u16string_view Text) { appendPlain(O
 void AppendPlainField(std::vector<Byte>& Out, std::u16string_view Text) { appendPlain(Out, Text); }
 
 std::vector<Byte> TextToClipboardBytes(std::u16string_view Text, bool Terminate) {
-    std::vector<Byte> bytes((Text.size() + (Terminate ? 1 : 0)) * 2);
-    Byte* out = bytes.data();
-    for (const char16_t c : Text) {
-        *out++ = static_cast<Byte>(c & 0xFF);
-        *out++ = static_cast<Byte>(c >> 8);
-    }
-    return bytes;  // the terminator, when asked for, is already zero
+    std::vector<Byte> bytes;
+    bytes.reserve((Text.size() + (Terminate ? 1 : 0)) * 2);
+    AppendClipboardBytes(bytes, Text);
+    if (Terminate) bytes.insert(bytes.end(), 2, 0);
+    return bytes;
 }
 
 namespace {
