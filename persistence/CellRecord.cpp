@@ -18,6 +18,8 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/StreamUtils.h"
+#include "persistence/CellRecordParts.h"
+#include "persistence/CellsBlockLoad.h"
 #include "persistence/RecordIO.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
@@ -105,117 +107,163 @@ void TCellInfo::SaveToStream(TStream* Stream) {
     Stream->SetPosition(0);
 }
 
-void TCellInfo::AppendRecord(std::vector<Byte>& Bytes) {
+void TCellInfo::AppendRecord(std::vector<Byte>& Bytes) { AppendCellRecord(*this, Bytes, nullptr); }
+
+bool IsPlainCell(const TCellInfo& Cell) {
+    if (Cell.PeekRecord() != nullptr || Cell.PeekFont() || Cell.PeekItems() || Cell.PeekGraphic() ||
+        Cell.PeekRichText() != nullptr)
+        return false;
+    const TCustomKivGrid* grid = Cell.GetGrid();
+    return grid != nullptr && grid->GetDBNo(Cell.GetRow(), Cell.GetCol()) == -1 &&
+           !grid->IsMasterDBCell(Cell.GetRow(), Cell.GetCol());
+}
+
+// The fields in their order.  The per-cell ones are written here for every
+// cell; each run between them goes through shared(), which writes it, or
+// for a plain cell copies it from Parts once Parts holds it.
+void AppendCellRecord(TCellInfo& Cell, std::vector<Byte>& Bytes, TPlainCellParts* Parts) {
+    TCellInfo& c = Cell;
+    TCustomKivGrid* grid = c.GetGrid();
+    const int row = c.GetRow(), col = c.GetCol();
     TRecordWriter w(Bytes);
-    w.Tag(FRecord != nullptr ? "Cell" : "Cel_");
-    WideString text = GetText();
-    if (text.empty() && FGrid != nullptr && FGrid->OnGetText) FGrid->OnGetText(FGrid, FRow, FCol, text);
+    w.Tag(c.PeekRecord() != nullptr ? "Cell" : "Cel_");
+    WideString text = c.GetText();
+    if (text.empty() && grid != nullptr && grid->OnGetText) grid->OnGetText(grid, row, col, text);
     w.Text(text);
-    w.Text(GetLeftText());
-    w.Text(GetRightText());
-    w.Text(GetName());
-    w.Text(GetTag());
-    w.Text(GetMask());
-    w.Text(FItems != nullptr ? FItems->GetText() : WideString());
-    w.Picture(FGraphic.get());
-    const TFont* gridFont = FGrid != nullptr ? FGrid->GetFont() : nullptr;
-    if (FFont != nullptr)
-        writeInlineFont(w, *FFont, true);
-    else if (gridFont != nullptr)
-        writeInlineFont(w, *gridFont, false);
-    else
-        writeInlineFont(w, TFont(), false);
-    w.Bool(GetReadOnly());
-    w.Uint8(static_cast<Byte>(GetAlignment()));
-    w.Uint8(static_cast<Byte>(GetVerAlignment()));
-    w.Int32(GetBackColor());
-    w.Int32(GetRows());
-    w.Int32(GetCols());
-    w.Bool(GetFixCell());
-    w.Bool(GetWordWrap());
-    w.Bool(GetAutoHeight());
-    w.Uint8(static_cast<Byte>(GetCellType()));
-    w.Uint8(static_cast<Byte>(GetGraphicHorAlignment()));
-    w.Int32(GetBiasColor());
-    w.Bool(GetChecked());
-    w.Bool(InternalTopLine());
-    w.Bool(GetLeftLine());
-    w.Bool(GetRightLine());
-    w.Bool(InternalBottomLine());
-    w.Uint8(static_cast<Byte>(GetValueType()));
-    w.Int32(GetDigits());
-    w.Bool(GetThousandSeparators());
-    w.Uint8(static_cast<Byte>(GetPasswordChar()));
-    w.Int32(GetMaxLength());
-    w.Bool(GetDirectInput());
-    w.Bool(GetLeftFrame());
-    w.Bool(GetTopFrame());
-    w.Bool(GetRightFrame());
-    w.Bool(GetBottomFrame());
-    w.Bool(GetTileGraphic());
-    w.Bool(GetStretch());
-    w.Bool(GetStretchFine());
-    w.Bool(GetVerticalText());
-    w.Int32(GetLeftFrameWidth());
-    w.Int32(GetTopFrameWidth());
-    w.Int32(GetRightFrameWidth());
-    w.Int32(GetBottomFrameWidth());
-    w.Int32(GetLeftFrameColor());
-    w.Int32(GetRightFrameColor());
-    w.Int32(GetTopFrameColor());
-    w.Int32(GetBottomFrameColor());
-    w.Uint8(static_cast<Byte>(GetLeftFrameStyle()));
-    w.Uint8(static_cast<Byte>(GetTopFrameStyle()));
-    w.Uint8(static_cast<Byte>(GetRightFrameStyle()));
-    w.Uint8(static_cast<Byte>(GetBottomFrameStyle()));
-    w.Uint8(static_cast<Byte>(GetBiasDirection()));
-    w.Int32(GetBiasWidth());
-    w.Uint8(static_cast<Byte>(GetBiasStyle()));
-    w.Int32(GetTransparentColor());
-    w.Bool(GetTransparent());
-    w.Int32(FGrid != nullptr ? FGrid->GetColWidth(FCol) : 0);
-    w.Int32(FGrid != nullptr ? FGrid->GetRowHeight(FRow) : 0);
-    w.Int32(GetComboItemHeight());
-    w.Uint8(static_cast<Byte>(GetGraphicVerAlignment()));
-    w.Int32(GetGraphicLMargin());
-    w.Int32(GetGraphicTMargin());
-    w.Int32(GetGraphicRMargin());
-    w.Int32(GetGraphicBMargin());
-    w.Int32(GetTextLMargin());
-    w.Int32(GetTextTMargin());
-    w.Int32(GetTextRMargin());
-    w.Int32(GetTextBMargin());
-    w.Int32(GetImageIndex());
-    w.Bool(GetCtl3D());
-    w.Int16(static_cast<std::int16_t>(GetCursor()));
-    w.Text(GetHint());
-    w.Int32(GetItemIndex());
-    w.Ext80(GetIncrement());
-    if (FRichText != nullptr) {
-        w.Blob(FRichText->Memory(), FRichText->GetSize());
-        FRichText->SetPosition(0);
-    } else {
-        w.Int32(0);
-    }
-    w.Ext80(formulaNumber(GetFormulaValue()));
-    w.Uint8(static_cast<Byte>(GetBrushStyle()));
-    w.Bool(GetIsNumber());
-    w.Text(GetValueChecked());
-    w.Text(GetValueUnChecked());
-    w.Text(GetFieldName());
-    w.Bool(GetTrimZero());
-    w.Int32(GetFontAngle());
-    w.Bool(GetShrinkToFit());
-    w.Bool(GetPrintable());
-    w.Bool(GetPrintCurrencyLine());
-    w.Int32(GetVerticalTextSpace());
-    w.F64(FGrid != nullptr ? FGrid->GetPhyColWidth(FCol) : 0.0);
-    w.F64(FGrid != nullptr ? FGrid->GetPhyRowHeight(FRow) : 0.0);
-    w.Int32(GetTabNextRow());
-    w.Int32(GetTabNextCol());
-    w.Bool(GetShowCurrencyLine());
-    w.Int32(GetDropDownCount());
-    w.Uint8(static_cast<Byte>(GetCharCase()));
+
+    const bool plain = Parts != nullptr && IsPlainCell(c);
+    const bool copy = plain && !Parts->Ends.empty();
+    std::size_t part = 0;
+    const auto shared = [&](const auto& write) {
+        if (copy) {
+            const std::size_t from = part == 0 ? 0 : Parts->Ends[part - 1];
+            Bytes.insert(Bytes.end(), Parts->Bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                         Parts->Bytes.begin() + static_cast<std::ptrdiff_t>(Parts->Ends[part]));
+        } else {
+            const std::size_t from = Bytes.size();
+            write();
+            if (plain) {
+                Parts->Bytes.insert(Parts->Bytes.end(), Bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                    Bytes.end());
+                Parts->Ends.push_back(Parts->Bytes.size());
+            }
+        }
+        ++part;
+    };
+
+    shared([&] {
+        w.Text(c.GetLeftText());
+        w.Text(c.GetRightText());
+        w.Text(c.GetName());
+        w.Text(c.GetTag());
+        w.Text(c.GetMask());
+        w.Text(c.PeekItems() ? c.GetItems()->GetText() : WideString());
+        w.Picture(c.PeekGraphic() ? c.GetGraphic() : nullptr);
+        const TFont* gridFont = grid != nullptr ? grid->GetFont() : nullptr;
+        if (c.PeekFont())
+            writeInlineFont(w, *c.GetFont(), true);
+        else if (gridFont != nullptr)
+            writeInlineFont(w, *gridFont, false);
+        else
+            writeInlineFont(w, TFont(), false);
+        w.Bool(c.GetReadOnly());
+        w.Uint8(static_cast<Byte>(c.GetAlignment()));
+        w.Uint8(static_cast<Byte>(c.GetVerAlignment()));
+        w.Int32(c.GetBackColor());
+        w.Int32(c.GetRows());
+        w.Int32(c.GetCols());
+        w.Bool(c.GetFixCell());
+        w.Bool(c.GetWordWrap());
+        w.Bool(c.GetAutoHeight());
+        w.Uint8(static_cast<Byte>(c.GetCellType()));
+        w.Uint8(static_cast<Byte>(c.GetGraphicHorAlignment()));
+        w.Int32(c.GetBiasColor());
+        w.Bool(c.GetChecked());
+        w.Bool(c.InternalTopLine());
+        w.Bool(c.GetLeftLine());
+        w.Bool(c.GetRightLine());
+        w.Bool(c.InternalBottomLine());
+        w.Uint8(static_cast<Byte>(c.GetValueType()));
+        w.Int32(c.GetDigits());
+        w.Bool(c.GetThousandSeparators());
+        w.Uint8(static_cast<Byte>(c.GetPasswordChar()));
+        w.Int32(c.GetMaxLength());
+        w.Bool(c.GetDirectInput());
+        w.Bool(c.GetLeftFrame());
+        w.Bool(c.GetTopFrame());
+        w.Bool(c.GetRightFrame());
+        w.Bool(c.GetBottomFrame());
+        w.Bool(c.GetTileGraphic());
+        w.Bool(c.GetStretch());
+        w.Bool(c.GetStretchFine());
+        w.Bool(c.GetVerticalText());
+        w.Int32(c.GetLeftFrameWidth());
+        w.Int32(c.GetTopFrameWidth());
+        w.Int32(c.GetRightFrameWidth());
+        w.Int32(c.GetBottomFrameWidth());
+        w.Int32(c.GetLeftFrameColor());
+        w.Int32(c.GetRightFrameColor());
+        w.Int32(c.GetTopFrameColor());
+        w.Int32(c.GetBottomFrameColor());
+        w.Uint8(static_cast<Byte>(c.GetLeftFrameStyle()));
+        w.Uint8(static_cast<Byte>(c.GetTopFrameStyle()));
+        w.Uint8(static_cast<Byte>(c.GetRightFrameStyle()));
+        w.Uint8(static_cast<Byte>(c.GetBottomFrameStyle()));
+        w.Uint8(static_cast<Byte>(c.GetBiasDirection()));
+        w.Int32(c.GetBiasWidth());
+        w.Uint8(static_cast<Byte>(c.GetBiasStyle()));
+        w.Int32(c.GetTransparentColor());
+        w.Bool(c.GetTransparent());
+        w.Int32(grid != nullptr ? grid->GetColWidth(col) : 0);
+    });
+    w.Int32(grid != nullptr ? grid->GetRowHeight(row) : 0);
+    shared([&] {
+        w.Int32(c.GetComboItemHeight());
+        w.Uint8(static_cast<Byte>(c.GetGraphicVerAlignment()));
+        w.Int32(c.GetGraphicLMargin());
+        w.Int32(c.GetGraphicTMargin());
+        w.Int32(c.GetGraphicRMargin());
+        w.Int32(c.GetGraphicBMargin());
+        w.Int32(c.GetTextLMargin());
+        w.Int32(c.GetTextTMargin());
+        w.Int32(c.GetTextRMargin());
+        w.Int32(c.GetTextBMargin());
+        w.Int32(c.GetImageIndex());
+        w.Bool(c.GetCtl3D());
+        w.Int16(static_cast<std::int16_t>(c.GetCursor()));
+        w.Text(c.GetHint());
+        w.Int32(c.GetItemIndex());
+        w.Ext80(c.GetIncrement());
+        if (TMemoryStream* rich = c.PeekRichText()) {
+            w.Blob(rich->Memory(), rich->GetSize());
+            rich->SetPosition(0);
+        } else {
+            w.Int32(0);
+        }
+    });
+    w.Ext80(formulaNumber(c.GetFormulaValue()));
+    shared([&] { w.Uint8(static_cast<Byte>(c.GetBrushStyle())); });
+    w.Bool(c.GetIsNumber());
+    shared([&] {
+        w.Text(c.GetValueChecked());
+        w.Text(c.GetValueUnChecked());
+        w.Text(c.GetFieldName());
+        w.Bool(c.GetTrimZero());
+        w.Int32(c.GetFontAngle());
+        w.Bool(c.GetShrinkToFit());
+        w.Bool(c.GetPrintable());
+        w.Bool(c.GetPrintCurrencyLine());
+        w.Int32(c.GetVerticalTextSpace());
+        w.F64(grid != nullptr ? grid->GetPhyColWidth(col) : 0.0);
+    });
+    w.F64(grid != nullptr ? grid->GetPhyRowHeight(row) : 0.0);
+    shared([&] {
+        w.Int32(c.GetTabNextRow());
+        w.Int32(c.GetTabNextCol());
+        w.Bool(c.GetShowCurrencyLine());
+        w.Int32(c.GetDropDownCount());
+        w.Uint8(static_cast<Byte>(c.GetCharCase()));
+    });
 }
 
 void TCustomKivGrid::SaveCellToStream(int Row, int Col, TStream* Stream) {
@@ -318,6 +366,9 @@ void TCustomKivGrid::SaveCellToStream(int Row, int Col, TStream* Stream) {
 namespace {
 
 struct TCellReadState {
+    // A "Cel_" record read onto a cell without an attribute record leaves
+    // the cell without one unless an attribute read differs from the cell's.
+    bool KeepPlain = false;
     bool WithRecordTag = false;
     bool AutoHeightRead = false;
     bool AutoHeight = false;
@@ -337,6 +388,7 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     const std::string tagText(tag, 4);
     if (tagText != "Cell" && tagText != "Cel_") return;
     st.WithRecordTag = tagText == "Cell";
+    const bool keepPlain = st.KeepPlain && !st.WithRecordTag;
 
     WideString text;
     if (!r.Text(text)) return;
@@ -452,11 +504,12 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     KIV_ENUM(SetAlignment, taCenter)
     KIV_ENUM(SetVerAlignment, TVerAlignment::vtaCenter)
     KIV_INT(SetBackColor)
+    // A span always stores itself; a plain cell's span of one is its own.
     std::int32_t spanRows{}, spanCols{};
     if (!r.Int32(spanRows)) return;
-    cell.SetRows(spanRows);
+    if (!(keepPlain && cell.PeekRecord() == nullptr && spanRows == 1)) cell.SetRows(spanRows);
     if (!r.Int32(spanCols)) return;
-    cell.SetCols(spanCols);
+    if (!(keepPlain && cell.PeekRecord() == nullptr && spanCols == 1)) cell.SetCols(spanCols);
     KIV_BOOL(SetFixCell)
     KIV_BOOL(SetWordWrap)
     if (!r.Bool(f)) return;
@@ -473,7 +526,9 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
     if (!r.Bool(f)) return;
     if (f != cell.InternalBottomLine()) cell.SetBottomLine(f);
     KIV_ENUM(SetValueType, TValueType::vtChineseDate)
-    KIV_INT(SetDigits)
+    // SetDigits gives the cell a record even for the digits it has.
+    if (!r.Int32(i)) return;
+    if (!(keepPlain && cell.PeekRecord() == nullptr && i == cell.GetDigits())) cell.SetDigits(i);
     KIV_BOOL(SetThousandSeparators)
     if (!r.Uint8(b)) return;
     cell.SetPasswordChar(static_cast<char>(b));
@@ -556,10 +611,16 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
         cell.PeekRichText()->SetSize(0);
     }
     if (!r.Ext80(x)) return;
-    cell.CheckNil();
+    if (!keepPlain) cell.CheckNil();
     cell.SetFormulaValue(Variant(static_cast<double>(x)));
     KIV_ENUM(SetBrushStyle, bsDiagCross)
-    KIV_BOOL(SetNumber)
+    // A plain cell keeps a formula's number flag on itself, as its
+    // evaluation does.
+    if (!r.Bool(f)) return;
+    if (keepPlain && cell.PeekRecord() == nullptr)
+        cell.SetFormulaNumber(f);
+    else
+        cell.SetNumber(f);
     KIV_TEXT(SetValueChecked)
     KIV_TEXT(SetValueUnChecked)
     KIV_TEXT(SetFieldName)
@@ -588,13 +649,17 @@ static void readCellRecord(TCellInfo& cell, TStream& stream, bool applySizes, bo
 #undef KIV_SIDE_STYLE
 }
 
-static void loadCell(TCellInfo& cell, TStream& stream, bool applySizes, bool shortcut) {
+static void loadCell(TCellInfo& cell, TStream& stream, bool applySizes, bool shortcut,
+                     bool keepPlain = false) {
     TCellReadState st;
+    st.KeepPlain = keepPlain;
     {
         TRecordLoadScope scope(cell);
         readCellRecord(cell, stream, applySizes, shortcut, st);
     }
-    if (st.AutoHeightRead && (cell.PeekRecord() != nullptr || st.WithRecordTag))
+    // A pasted plain cell takes an AutoHeight that differs from its own too.
+    if (st.AutoHeightRead && (cell.PeekRecord() != nullptr || st.WithRecordTag ||
+                              (st.KeepPlain && st.AutoHeight != cell.GetAutoHeight())))
         cell.SetAutoHeight(st.AutoHeight);
     cell.DrawSelf();
 }
@@ -605,6 +670,10 @@ void TCellInfo::InternalLoadFromStream2(TStream* Stream, bool ApplySizes) {
 
 void TCellInfo::LoadFromStream(TStream* Stream, bool ApplySizes) {
     loadCell(*this, *Stream, ApplySizes, false);
+}
+
+void LoadPastedCell(TCellInfo& Cell, TStream& Stream, bool ApplySizes) {
+    loadCell(Cell, Stream, ApplySizes, false, true);
 }
 
 void TCellInfo::CopyTextFromStream(TStream* Stream) {

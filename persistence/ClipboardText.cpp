@@ -1,38 +1,65 @@
 // The clipboard texts of a block of cells; see ClipboardText.h.
 #include "persistence/ClipboardText.h"
 
+#include <bit>
+
 namespace kiv {
 
-void AppendQuotedText(WideString& Out, std::u16string_view Text) {
-    Out.push_back(u'"');
+void AppendClipboardBytes(std::vector<Byte>& Out, std::u16string_view Text) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // The characters' memory is their UTF-16LE bytes.
+        const auto* bytes = reinterpret_cast<const Byte*>(Text.data());
+        Out.insert(Out.end(), bytes, bytes + Text.size() * 2);
+    } else {
+        for (const char16_t c : Text) {
+            Out.push_back(static_cast<Byte>(c & 0xFF));
+            Out.push_back(static_cast<Byte>(c >> 8));
+        }
+    }
+}
+
+namespace {
+
+void appendText(WideString& Out, std::u16string_view Text) { Out.append(Text); }
+void appendText(std::vector<Byte>& Out, std::u16string_view Text) { AppendClipboardBytes(Out, Text); }
+
+template <class TOut>
+void appendQuoted(TOut& Out, std::u16string_view Text) {
+    appendText(Out, u"\"");
     std::size_t from = 0;
     for (std::size_t quote = Text.find(u'"'); quote != std::u16string_view::npos;
          quote = Text.find(u'"', from)) {
-        Out.append(Text.substr(from, quote + 1 - from));
-        Out.push_back(u'"');
+        appendText(Out, Text.substr(from, quote + 1 - from));
+        appendText(Out, u"\"");
         from = quote + 1;
     }
-    Out.append(Text.substr(from));
-    Out.push_back(u'"');
+    appendText(Out, Text.substr(from));
+    appendText(Out, u"\"");
 }
 
-void AppendPlainField(WideString& Out, std::u16string_view Text) {
+template <class TOut>
+void appendPlain(TOut& Out, std::u16string_view Text) {
     const bool mustQuote = (!Text.empty() && Text.front() == u'"') ||
                            Text.find_first_of(u"\t\r\n") != std::u16string_view::npos;
     if (mustQuote)
-        AppendQuotedText(Out, Text);
+        appendQuoted(Out, Text);
     else
-        Out.append(Text);
+        appendText(Out, Text);
 }
 
+}  // namespace
+
+void AppendQuotedText(WideString& Out, std::u16string_view Text) { appendQuoted(Out, Text); }
+void AppendQuotedText(std::vector<Byte>& Out, std::u16string_view Text) { appendQuoted(Out, Text); }
+void AppendPlainField(WideString& Out, std::u16string_view Text) { appendPlain(Out, Text); }
+void AppendPlainField(std::vector<Byte>& Out, std::u16string_view Text) { appendPlain(Out, Text); }
+
 std::vector<Byte> TextToClipboardBytes(std::u16string_view Text, bool Terminate) {
-    std::vector<Byte> bytes((Text.size() + (Terminate ? 1 : 0)) * 2);
-    Byte* out = bytes.data();
-    for (const char16_t c : Text) {
-        *out++ = static_cast<Byte>(c & 0xFF);
-        *out++ = static_cast<Byte>(c >> 8);
-    }
-    return bytes;  // the terminator, when asked for, is already zero
+    std::vector<Byte> bytes;
+    bytes.reserve((Text.size() + (Terminate ? 1 : 0)) * 2);
+    AppendClipboardBytes(bytes, Text);
+    if (Terminate) bytes.insert(bytes.end(), 2, 0);
+    return bytes;
 }
 
 namespace {

@@ -24,10 +24,15 @@
 
 namespace kiv {
 
-// Appends Text to Out enclosed in double quotes, inner quotes doubled.
+// Appends Text to Out enclosed in double quotes, inner quotes doubled; to a
+// byte buffer as UTF-16LE bytes, the form the clipboard keeps.
 void AppendQuotedText(WideString& Out, std::u16string_view Text);
+void AppendQuotedText(std::vector<Byte>& Out, std::u16string_view Text);
 // Appends Text to Out as a plain-text field (quoted only when it must be).
 void AppendPlainField(WideString& Out, std::u16string_view Text);
+void AppendPlainField(std::vector<Byte>& Out, std::u16string_view Text);
+// Appends the UTF-16LE bytes of Text to Out.
+void AppendClipboardBytes(std::vector<Byte>& Out, std::u16string_view Text);
 
 // The UTF-16LE bytes of Text, with a terminating NUL character when asked.
 std::vector<Byte> TextToClipboardBytes(std::u16string_view Text, bool Terminate);

@@ -24,6 +24,7 @@
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
+#include "persistence/CellRecordParts.h"
 #include "persistence/CellsBlockLoad.h"
 #include "persistence/RecordIO.h"
 #include "platform/core/Exceptions.h"
@@ -95,7 +96,8 @@ bool TCustomKivGrid::readCellsBlockHeader(TStream& Stream, TGridRegion& Bounds) 
 // ---- Writing ----
 
 // The block is built in memory and reaches the stream (or the clipboard) in
-// one piece; each record is written in place behind its size.  The room is
+// one piece; each record is written in place behind its size, a plain
+// cell's taking its column's shared runs (AppendCellRecord).  The room is
 // reserved once, from the first record's size with room to spare (a large
 // first record, a picture, counts as 1 KB), so a block of a million cells is
 // not copied as it grows; reserve that is never written costs no memory.
@@ -112,12 +114,13 @@ std::vector<Byte> TCustomKivGrid::cellsBlockBytes(int ARow, int ACol, int RowCou
     w.Int32(ACol + ColCount - 1);
     constexpr auto header = static_cast<std::size_t>(kBlockHeaderSize);
     const std::size_t cells = static_cast<std::size_t>(RowCount) * static_cast<std::size_t>(ColCount);
+    std::vector<TPlainCellParts> plainParts(static_cast<std::size_t>(ColCount));
     for (int row = ARow; row < ARow + RowCount; ++row) {
         for (int col = ACol; col < ACol + ColCount; ++col) {
             TCellInfo* cell = Cells(row, col);
             const std::size_t at = bytes.size();
             w.Int32(0);
-            cell->AppendRecord(bytes);
+            AppendCellRecord(*cell, bytes, &plainParts[static_cast<std::size_t>(col - ACol)]);
             const std::size_t size = bytes.size() - at - 4;
             if (size > INT32_MAX) throw EWriteError("Stream write error");
             for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<Byte>(size >> (8 * i));
@@ -234,6 +237,8 @@ int TCustomKivGrid::walkCellsBlock(TStream& Stream, int ARow, int ACol, const TB
             TCellInfo* cell = Cells(row, col);
             if (Load.OnlyText)
                 cell->CopyTextFromStream(&record);
+            else if (Load.KeepPlain)
+                LoadPastedCell(*cell, record, Load.ApplySizes);
             else
                 cell->LoadFromStream(&record, Load.ApplySizes);
             if (Load.ClearText) cell->SetText(WideString());

@@ -80,15 +80,16 @@ void TCustomKivGrid::putCellsOnClipboard(bool Cut) {
         left = right = col;
     }
 
-    WideString plain, csv;
+    // The texts are written as the clipboard keeps them, UTF-16LE bytes.
+    std::vector<Byte> plain, csv;
     for (int row = top; row <= bottom; ++row) {
         // The texts' room, reserved once from the first row's length (a
-        // long first row counts as 4,096 characters).
+        // long first row counts as 8 KB).
         if (row == top + 1) {
             const std::size_t rows = static_cast<std::size_t>(bottom - top + 1);
             const auto room = [rows](std::size_t first) {
-                const std::size_t perRow = std::min<std::size_t>(first, 4096);
-                return rows * (perRow + perRow / 4);
+                const std::size_t perRow = std::min<std::size_t>(first, 8192);
+                return rows * (perRow + perRow / 4) + 2;
             };
             plain.reserve(room(plain.size()));
             csv.reserve(room(csv.size()));
@@ -99,13 +100,16 @@ void TCustomKivGrid::putCellsOnClipboard(bool Cut) {
             AppendPlainField(plain, text);
             AppendQuotedText(csv, text);
             if (col < right) {
-                plain.push_back(u'\t');
-                csv.push_back(u',');
+                AppendClipboardBytes(plain, u"\t");
+                AppendClipboardBytes(csv, u",");
             }
         }
-        plain.append(u"\r\n");
-        csv.append(u"\r\n");
+        AppendClipboardBytes(plain, u"\r\n");
+        AppendClipboardBytes(csv, u"\r\n");
     }
+    // The plain text ends in a NUL character.
+    plain.push_back(0);
+    plain.push_back(0);
     // The block as SaveCellsToStream writes it, without a stream between.
     std::vector<Byte> blockBytes = cellsBlockBytes(top, left, bottom - top + 1, right - left + 1, false);
     if (!blockBytes.empty()) blockBytes.push_back(Cut ? 1 : 0);
@@ -113,8 +117,8 @@ void TCustomKivGrid::putCellsOnClipboard(bool Cut) {
     TClipboard& clipboard = Clipboard();
     clipboard.Open();
     clipboard.Clear();
-    if (!csv.empty()) clipboard.SetData(FCSVClipboardFormat, TextToClipboardBytes(csv, false));
-    if (!plain.empty()) clipboard.SetData(CF_UNICODETEXT, TextToClipboardBytes(plain, true));
+    if (!csv.empty()) clipboard.SetData(FCSVClipboardFormat, std::move(csv));
+    clipboard.SetData(CF_UNICODETEXT, std::move(plain));
     if (!blockBytes.empty()) clipboard.SetData(FGridClipboardFormat, std::move(blockBytes));
     lastCopiedBlock() = clipboard.GetSharedData(FGridClipboardFormat);
     clipboard.Close();
@@ -259,6 +263,7 @@ void TCustomKivGrid::pasteBlock(bool OnlyText) {
     load.ApplySizes = true;
     load.VisibleOnly = true;
     load.OnlyText = OnlyText;
+    load.KeepPlain = true;
     // A block a grid of this process wrote is sound: its records are not
     // tried on a scratch grid first.
     load.Trusted = data == lastCopiedBlock().lock();

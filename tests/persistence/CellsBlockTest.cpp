@@ -2,6 +2,7 @@
 // wrappers, SaveSelectionToStream and CopyStructure.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -11,10 +12,12 @@
 #include "editing/InplaceEditor.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
+#include "model/KivColumn.h"
 #include "platform/core/Clipboard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/persistence/ByteBuilder.h"
 
@@ -85,6 +88,78 @@ TEST_F(CellsBlockTest, BlockIsHeaderThenSizePrefixedRecordsRowsOuter) {
         at += 4 + size;
     }
     EXPECT_EQ(at, bytes.size());
+}
+
+// Many cells of a column write the same record but for a few fields of their
+// own; the block's writer takes those runs from the column's first such cell.
+// Every record in a sheet's block is still byte for byte what the cell
+// itself writes, whatever the cells before it in its column were.
+TEST_F(CellsBlockTest, EveryRecordOfASheetsBlockIsTheCellsOwnRecord) {
+    grid->SetRows(8);
+    grid->GetColumns(1)->SetValueType(vtFloat);
+    grid->GetColumns(1)->SetDigits(3);
+    grid->GetColumns(1)->SetAlignment(taRightJustify);
+    grid->GetColumns(2)->SetMask(u"000");
+    grid->GetColumns(2)->SetHint(u"提示");
+    grid->GetColumns(2)->SetTag(u"tag");
+    grid->GetColumns(3)->SetCellType(ctCombo);
+    grid->GetColumns(3)->GetItems()->SetText(u"one\r\ntwo");
+    grid->SetRowHeight(2, 40);
+    grid->SetRowHeight(5, 9);
+    grid->OnGetText = [](TObject*, int Row, int Col, WideString& Text) {
+        if (Row == 7 && Col == 4) Text = u"supplied";
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TCustomKivGrid&)> shape;
+    };
+    const Case cases[] = {
+        {"plain texts in every column",
+         [](TCustomKivGrid& g) {
+             for (int r = 0; r < 8; ++r)
+                 for (int c = 0; c < 5; ++c)
+                     if (r != 7 || c != 4) g.Cells(r, c)->SetText(IntToStr(r * 10 + c) + u".5");
+         }},
+        {"formulas and their results",
+         [](TCustomKivGrid& g) {
+             g.Cells(3, 0)->SetText(u"=B1*2");
+             g.Cells(4, 1)->SetText(u"=B2/3");
+             g.Cells(5, 1)->SetText(u"=SUM(A1:A3)");
+         }},
+        {"a formatted cell between plain ones",
+         [](TCustomKivGrid& g) {
+             g.Cells(2, 1)->SetBackColor(clYellow);
+             g.Cells(4, 2)->GetFont()->SetStyle(fsBold);
+             g.Cells(1, 3)->SetItemIndex(1);
+             g.Cells(6, 0)->SetBottomFrame(true);
+         }},
+        {"the first cell of a column formatted", [](TCustomKivGrid& g) { g.Cells(0, 4)->SetDigits(4); }},
+        {"a merge", [](TCustomKivGrid& g) { g.MergeCells(6, 2, 7, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.shape(*grid);
+        block.Clear();
+        grid->SaveCellsToStream(0, 0, grid->GetRows(), grid->GetCols(), &block);
+        const std::vector<Byte> bytes = block.Bytes();
+        std::size_t at = 21;
+        for (int r = 0; r < grid->GetRows(); ++r) {
+            for (int col = 0; col < grid->GetCols(); ++col) {
+                TMemoryStream record;
+                grid->Cells(r, col)->SaveToStream(&record);
+                ASSERT_LE(at + 4, bytes.size());
+                const std::int32_t size = blockInt32At(bytes, at);
+                ASSERT_EQ(size, record.GetSize()) << "cell " << r << "," << col;
+                ASSERT_LE(at + 4 + std::size_t(size), bytes.size());
+                EXPECT_EQ(std::vector<Byte>(bytes.begin() + std::ptrdiff_t(at + 4),
+                                            bytes.begin() + std::ptrdiff_t(at + 4 + std::size_t(size))),
+                          record.Bytes())
+                    << "cell " << r << "," << col;
+                at += 4 + std::size_t(size);
+            }
+        }
+        EXPECT_EQ(at, bytes.size());
+    }
 }
 
 TEST_F(CellsBlockTest, NothingIsWrittenForAnEmptyOrOutsideRectangle) {

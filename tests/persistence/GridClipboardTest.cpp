@@ -331,11 +331,12 @@ TEST_F(GridClipboardTest, DamagedBlockOnTheClipboardIsRefusedSilently) {
 // ---- A whole sheet ----
 
 // A sales sheet copied whole and pasted at A1 of an empty grid of the same
-// shape brings back every text, formula value and attribute: each pasted
-// cell's record is byte for byte its source's.  The paste of the grids' own
-// block, of the same bytes coming from elsewhere, and of the plain text (as
-// a table) are each checked; a copy of the pasted text reads back
-// identically.
+// shape, or back onto itself, brings back every text, formula value and
+// attribute: each pasted cell's record is byte for byte its source's, and a
+// cell without an attribute record of its own gets none.  The paste of the
+// grids' own block, of the same bytes coming from elsewhere, and of the
+// plain text (as a table) are each checked; a copy of the pasted text reads
+// back identically.
 TEST_F(GridClipboardTest, SheetCopiedAndPastedBackKeepsEveryValueAndAttribute) {
     grid->SetRows(6);
     grid->SetCols(8);
@@ -399,6 +400,7 @@ TEST_F(GridClipboardTest, SheetCopiedAndPastedBackKeepsEveryValueAndAttribute) {
         {"a cell without items gets no list", 1, 7,
          [](TCellInfo& c) { return c.PeekItems() ? "list" : "none"; }, "none"},
     };
+    std::vector<std::vector<Byte>> sourceRecords;  // each cell's record after the copy, rows outer
     const auto check = [&](TCustomKivGrid& Pasted) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -406,17 +408,15 @@ TEST_F(GridClipboardTest, SheetCopiedAndPastedBackKeepsEveryValueAndAttribute) {
             ASSERT_NE(cell, nullptr);
             EXPECT_EQ(c.read(*cell), c.expected);
         }
-        // Every attribute: the records of source and pasted cells agree past
-        // their tags (a pasted cell always holds an attribute record).
+        // Every attribute: the records of source and pasted cells agree byte
+        // for byte, tags included: a cell that had no attribute record of its
+        // own (its attributes its column's) gets none, a formatted cell keeps
+        // its record.
         for (int r = 0; r < grid->GetRows(); ++r) {
             for (int col = 0; col < grid->GetCols(); ++col) {
-                TMemoryStream source, pasted;
-                grid->SaveCellToStream(r, col, &source);
+                TMemoryStream pasted;
                 Pasted.SaveCellToStream(r, col, &pasted);
-                const std::vector<Byte>& a = source.Bytes();
-                const std::vector<Byte>& b = pasted.Bytes();
-                EXPECT_EQ(std::vector<Byte>(b.begin() + 4, b.end()),
-                          std::vector<Byte>(a.begin() + 4, a.end()))
+                EXPECT_EQ(pasted.Bytes(), sourceRecords[std::size_t(r * grid->GetCols() + col)])
                     << "cell " << r << "," << col;
             }
         }
@@ -434,6 +434,15 @@ TEST_F(GridClipboardTest, SheetCopiedAndPastedBackKeepsEveryValueAndAttribute) {
 
     grid->SelectCells(0, 0, grid->GetRows() - 1, grid->GetCols() - 1);
     grid->CopyToClipBoard();
+    for (int r = 0; r < grid->GetRows(); ++r) {
+        for (int col = 0; col < grid->GetCols(); ++col) {
+            TMemoryStream record;
+            grid->SaveCellToStream(r, col, &record);
+            sourceRecords.push_back(record.Bytes());
+        }
+    }
+    ASSERT_EQ(grid->PeekCell(0, 0)->PeekRecord(), nullptr);
+    ASSERT_NE(grid->PeekCell(1, 4)->PeekRecord(), nullptr);
     const std::vector<Byte> plain = Clipboard().GetData(CF_UNICODETEXT);
     const std::vector<Byte> block = Clipboard().GetData(gridFormat());
     {
@@ -450,6 +459,12 @@ TEST_F(GridClipboardTest, SheetCopiedAndPastedBackKeepsEveryValueAndAttribute) {
         pasted->PasteFromClipBoard(false);
         check(*pasted);
     }
+    {
+        SCOPED_TRACE("the sheet pasted back onto itself");
+        grid->SetFocusCell(0, 0);
+        grid->PasteFromClipBoard(false);
+        check(*grid);
+    }
     // The plain text pasted as a table gives every cell its text, and copied
     // again reads back identically.
     Clipboard().Clear();
@@ -461,6 +476,48 @@ TEST_F(GridClipboardTest, SheetCopiedAndPastedBackKeepsEveryValueAndAttribute) {
     pasted->SelectCells(0, 0, grid->GetRows() - 1, grid->GetCols() - 1);
     pasted->CopyToClipBoard();
     EXPECT_EQ(Clipboard().GetData(CF_UNICODETEXT), plain);
+}
+
+// A cell without an attribute record of its own, pasted into a column whose
+// defaults differ, takes every attribute it showed in its own column: those
+// that differ from the new column's give it a record; where none differs it
+// stays without one.
+TEST_F(GridClipboardTest, PastedPlainCellKeepsWhatItShowedInItsOwnColumn) {
+    grid->Cells(0, 0)->SetText(u"12.5");
+    grid->SelectCells(0, 0, 0, 0);
+    grid->CopyToClipBoard();
+    struct Case {
+        const char* name;
+        std::function<void(TKivColumn&)> column;  // the target column's defaults
+        bool record;                              // the pasted cell holds a record
+    };
+    const Case cases[] = {
+        {"same defaults", [](TKivColumn&) {}, false},
+        {"AutoHeight", [](TKivColumn& c) { c.SetAutoHeight(true); }, true},
+        {"alignment", [](TKivColumn& c) { c.SetAlignment(taRightJustify); }, true},
+        {"digits", [](TKivColumn& c) { c.SetDigits(4); }, true},
+        {"value type", [](TKivColumn& c) { c.SetValueType(vtFloat); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto other = std::make_unique<TKivGrid>(form.get());
+        other->SetParent(form.get());
+        other->SetRows(2);
+        other->SetCols(2);
+        other->SetOptions(other->GetOptions().Include(kgoEditing));
+        c.column(*other->GetColumns(0));
+        other->SetFocusCell(0, 0);
+        other->PasteFromClipBoard(false);
+        TCellInfo* pasted = other->PeekCell(0, 0);
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->PeekRecord() != nullptr, c.record);
+        TMemoryStream source, target;
+        grid->SaveCellToStream(0, 0, &source);
+        other->SaveCellToStream(0, 0, &target);
+        // Past the tag (a record's presence) every field agrees.
+        EXPECT_EQ(std::vector<Byte>(target.Bytes().begin() + 4, target.Bytes().end()),
+                  std::vector<Byte>(source.Bytes().begin() + 4, source.Bytes().end()));
+    }
 }
 
 // ---- Cut ----
