@@ -184,6 +184,11 @@ int main() {
         sheet->SetFocusCell(0, 0);
         pasteText = secondsOf([&] { sheet->PasteFromClipBoard(true); });
         if (!salesSheetRight(*sheet, kBig)) return 1;
+        // The copy once more, as the small sheet's is timed: the best of its
+        // rounds, so that both sizes are measured alike.
+        clipboard.Clear();
+        selectAll(*sheet);
+        copyBig = std::min(copyBig, secondsOf([&] { sheet->CopyToClipBoard(); }));
         clipboard.Clear();
     }
     std::printf("sales sheet, %d records: copy %.3f s, %zu bytes of text, %zu bytes of cells\n", kBig,
