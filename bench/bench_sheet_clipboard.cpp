@@ -12,8 +12,8 @@
 //   - a plain sheet of 100,000 x 10 (numbers and words): its copy against
 //     the paste of its own text into an empty grid.
 // The pasted sheets are checked: texts, the formulas' values and the totals.
-// Times are the process's processor time; the 30,000-record copy and the
-// plain sheet take the best of three.  Peak memory is the kernel's
+// Times are the process's processor time; the plain sheet takes the best of
+// three; each sales sheet is copied once, into fresh memory.  Peak memory is the kernel's
 // high-water mark, reset before the copy.
 //
 // Last line: "copy+paste growth/text: X", the peak growth over the copied
@@ -163,8 +163,29 @@ int main() {
     auto form = std::make_unique<TForm>(nullptr);
     TClipboard& clipboard = Clipboard();
 
-    // The 300,000-record sheet: copy and paste back, with the peak growth.
     constexpr int kBig = 300000, kSmall = 30000;
+    // The 30,000-record sheet's copy first, into memory as fresh as the one
+    // the large sheet's copy gets: both then pay for new pages alike.  Made
+    // after the large sheet is freed, the small copy would reuse its memory
+    // and pay for none, and the ratio would measure the allocator.
+    double copySmall = 0;
+    {
+        // What a first copy sets up once (formats, caches) is not the small
+        // sheet's to pay: a sheet of a few records is copied before it.
+        auto warm = salesSheet(*form, 100);
+        selectAll(*warm);
+        warm->CopyToClipBoard();
+        clipboard.Clear();
+    }
+    {
+        auto sheet = salesSheet(*form, kSmall);
+        selectAll(*sheet);
+        copySmall = secondsOf([&] { sheet->CopyToClipBoard(); });
+        clipboard.Clear();
+    }
+    std::printf("sales sheet, %d records: copy %.3f s\n", kSmall, copySmall);
+
+    // The 300,000-record sheet: copy and paste back, with the peak growth.
     double copyBig = 0, pasteBack = 0, pasteText = 0;
     long long growth = 0;
     std::size_t textBytes = 0, blockBytes = 0;
@@ -184,28 +205,12 @@ int main() {
         sheet->SetFocusCell(0, 0);
         pasteText = secondsOf([&] { sheet->PasteFromClipBoard(true); });
         if (!salesSheetRight(*sheet, kBig)) return 1;
-        // The copy once more, as the small sheet's is timed: the best of its
-        // rounds, so that both sizes are measured alike.
-        clipboard.Clear();
-        selectAll(*sheet);
-        copyBig = std::min(copyBig, secondsOf([&] { sheet->CopyToClipBoard(); }));
         clipboard.Clear();
     }
     std::printf("sales sheet, %d records: copy %.3f s, %zu bytes of text, %zu bytes of cells\n", kBig,
                 copyBig, textBytes, blockBytes);
     std::printf("paste back at A1: %.3f s, the same copy as text: %.3f s\n", pasteBack, pasteText);
     std::printf("peak growth over copy and paste back: %.1f MB\n", static_cast<double>(growth) / 1048576.0);
-
-    double copySmall = 1e9;
-    {
-        auto sheet = salesSheet(*form, kSmall);
-        for (int round = 0; round < 3; ++round) {
-            selectAll(*sheet);
-            copySmall = std::min(copySmall, secondsOf([&] { sheet->CopyToClipBoard(); }));
-            clipboard.Clear();
-        }
-    }
-    std::printf("sales sheet, %d records: copy %.3f s\n", kSmall, copySmall);
 
     double plainCopy = 1e9, plainPaste = 1e9;
     {
