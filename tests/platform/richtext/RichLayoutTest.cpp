@@ -30,6 +30,35 @@ TRichDocument layoutDocOf(std::u16string_view text, int twips = 200) {
 
 void setPara(TRichDocument& d, const PARAFORMAT2& p) { d.SetParaFormat(0, d.GetLength(), p); }
 
+// "RRRR LLLL BBBB": the first word red, the second a link, the third on a
+// green back colour.
+TRichDocument colouredWordsDoc(int twips) {
+    TRichDocument d = layoutDocOf(u"RRRR LLLL BBBB", twips);
+    CHARFORMAT2 red;
+    red.dwMask = CFM_COLOR;
+    red.crTextColor = RGB(255, 0, 0);
+    d.SetCharFormat(0, 4, red);
+    CHARFORMAT2 link;
+    link.dwMask = CFM_LINK;
+    link.dwEffects = CFE_LINK;
+    d.SetCharFormat(5, 9, link);
+    CHARFORMAT2 back;
+    back.dwMask = CFM_BACKCOLOR;
+    back.crBackColor = RGB(0, 255, 0);
+    d.SetCharFormat(10, 14, back);
+    return d;
+}
+
+// Every paragraph numbered "1.", "2.", ...
+void numberParagraphs(TRichDocument& d) {
+    PARAFORMAT2 p;
+    p.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTYLE | PFM_NUMBERINGSTART;
+    p.wNumbering = PFN_ARABIC;
+    p.wNumberingStyle = PFNS_PERIOD;
+    p.wNumberingStart = 1;
+    setPara(d, p);
+}
+
 bool hasPixel(TImageCanvas& c, const TRect& r, TColor color) {
     for (int y = r.Top; y < r.Bottom; ++y)
         for (int x = r.Left; x < r.Right; ++x)
@@ -194,12 +223,7 @@ TEST(RichLayout, NumberingLabels) {
     }
     // Consecutive numbered paragraphs count up from the start.
     TRichDocument d = layoutDocOf(u"a\rb\rc");
-    PARAFORMAT2 p;
-    p.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTYLE | PFM_NUMBERINGSTART;
-    p.wNumbering = PFN_ARABIC;
-    p.wNumberingStyle = PFNS_PERIOD;
-    p.wNumberingStart = 1;
-    setPara(d, p);
+    numberParagraphs(d);
     TRichLayout l(d);
     l.SetWidth(300, true);
     EXPECT_GT(l.PosFromChar(0).X, 10) << "the text moves past its label";
@@ -210,19 +234,7 @@ TEST(RichLayout, NumberingLabels) {
 }
 
 TEST(RichLayout, ColoursLinksAndBackgroundsShowInPixels) {
-    TRichDocument d = layoutDocOf(u"RRRR LLLL BBBB", 400);
-    CHARFORMAT2 red;
-    red.dwMask = CFM_COLOR;
-    red.crTextColor = RGB(255, 0, 0);
-    d.SetCharFormat(0, 4, red);
-    CHARFORMAT2 link;
-    link.dwMask = CFM_LINK;
-    link.dwEffects = CFE_LINK;
-    d.SetCharFormat(5, 9, link);
-    CHARFORMAT2 back;
-    back.dwMask = CFM_BACKCOLOR;
-    back.crBackColor = RGB(0, 255, 0);
-    d.SetCharFormat(10, 14, back);
+    TRichDocument d = colouredWordsDoc(400);
     TRichLayout l(d);
     l.SetWidth(400, true);
     TImageCanvas canvas(400, 60);
@@ -243,25 +255,8 @@ TEST(RichLayout, LinesFormattedIntoAMetafileAreRecordedAsText) {
     // shows what its records say: the lines drawn into it are recorded as
     // text in their colours, with the numbering label and the back colour,
     // never as a picture, which would be stretched there without smoothing.
-    TRichDocument d = layoutDocOf(u"RRRR LLLL BBBB", 300);
-    CHARFORMAT2 red;
-    red.dwMask = CFM_COLOR;
-    red.crTextColor = RGB(255, 0, 0);
-    d.SetCharFormat(0, 4, red);
-    CHARFORMAT2 link;
-    link.dwMask = CFM_LINK;
-    link.dwEffects = CFE_LINK;
-    d.SetCharFormat(5, 9, link);
-    CHARFORMAT2 back;
-    back.dwMask = CFM_BACKCOLOR;
-    back.crBackColor = RGB(0, 255, 0);
-    d.SetCharFormat(10, 14, back);
-    PARAFORMAT2 p;
-    p.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTYLE | PFM_NUMBERINGSTART;
-    p.wNumbering = PFN_ARABIC;
-    p.wNumberingStyle = PFNS_PERIOD;
-    p.wNumberingStart = 1;
-    setPara(d, p);
+    TRichDocument d = colouredWordsDoc(300);
+    numberParagraphs(d);
     TRichLayout l(d);
     TMetafile picture;
     picture.SetWidth(400);
