@@ -368,10 +368,16 @@ void TSelectionHost::serviceLoop() {
         const auto idle = FLimits.Timeout * 5;
         const auto now = SteadyClock::now();
         endTransfers([&](const Transfer& t) { return now - t.Last > idle; });
+        // What ending them asked of the server goes before the next poll.
+        drain();
     }
 }
 
-// Handles every event already there or readable without waiting.
+// Handles every event already there or readable without waiting, sending
+// what handling them asked for.  It ends on the check that found nothing
+// more: any other call may move events from the connection into Xlib's
+// queue (XFlush reads as well as writes), where the service thread's poll
+// of the connection would not see them until something else arrived.
 void TSelectionHost::drain() {
     if (FDead) return;
     while (XPending(FDisplay) > 0) {
@@ -379,7 +385,6 @@ void TSelectionHost::drain() {
         XNextEvent(FDisplay, &ev);
         handle(ev);
     }
-    XFlush(FDisplay);
 }
 
 // Everything the server did before now has been seen: what other programs

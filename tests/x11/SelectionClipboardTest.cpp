@@ -311,6 +311,43 @@ TEST_F(SelectionClipboard, TwoKivlibProgramsExchangeThePrivateFormat) {
     EXPECT_EQ(FClip.GetData(FGrid), asBytes("from the other"));
 }
 
+// The owner answers each request as it comes, however quickly they follow
+// one another: a block in thousands of small pieces never waits on a piece.
+// The reader gives up on an owner silent for 900 ms, less than the second
+// after which the owner looks at its unfinished transfers anyway, which would
+// otherwise cover a request it missed.
+TEST_F(SelectionClipboard, AnOwnerAnswersEveryPieceOfALongTransferAtOnce) {
+    x11::TSelectionLimits pieces;
+    pieces.IncrAbove = 4096;
+    x11::TSelectionLimits impatient;
+    impatient.Timeout = 900ms;
+    FClip.SetHost(host(pieces));
+    FOther.SetHost(host(impatient));
+    // A busy machine: the owner's thread is often put aside in the middle of
+    // what it does, as another program's answer arrives.
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> spinners;
+    for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+        spinners.emplace_back([&busy] {
+            while (busy.load(std::memory_order_relaxed)) {
+            }
+        });
+    std::string data(std::size_t(1) << 20, '\0');
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i + round) * 13 % 241);
+        FClip.Open();
+        FClip.Clear();
+        FClip.SetAsText(u"甲\t乙");
+        FClip.SetData(FGrid, asBytes(data));
+        FClip.Close();
+        EXPECT_TRUE(FOther.HasFormat(FGrid));
+        EXPECT_EQ(FOther.GetData(FGrid), asBytes(data));
+    }
+    busy = false;
+    for (std::thread& t : spinners) t.join();
+}
+
 // Text larger than the server's largest request goes in pieces both ways.
 TEST_F(SelectionClipboard, TextLargerThanARequestGoesBothWays) {
     const long largest = std::max(XExtendedMaxRequestSize(dpy()), XMaxRequestSize(dpy())) * 4;
