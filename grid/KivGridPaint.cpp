@@ -426,7 +426,7 @@ void TCustomKivGrid::FillExcludeRect(TCanvas* Canvas, const TRect& Outer, const 
     if (Inner == Outer) return;
     const TRect bands[4] = {{Outer.Left, Outer.Top, Outer.Right, Inner.Top},
                             {Outer.Left, Inner.Top, Inner.Left, Inner.Bottom},
-                            {Inner.Right + 1, Inner.Top, Outer.Right, Inner.Bottom},
+                            {Inner.Right, Inner.Top, Outer.Right, Inner.Bottom},
                             {Outer.Left, Inner.Bottom, Outer.Right, Outer.Bottom}};
     for (const TRect& band : bands)
         if (!isEmptyRect(band)) Canvas->FillRect(band);

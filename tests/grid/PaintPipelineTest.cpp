@@ -127,6 +127,31 @@ TEST_F(PaintPipelineTest, DeskAroundThePageAndMarginsInThePageColour) {
     EXPECT_EQ(pixel(45, 45), ColorToRGB(clYellow));
 }
 
+// A narrowed last column leaves nothing of the old, wider paint: the pixel
+// column just right of the cells takes the page colour, and the one just
+// right of the page the desk colour.
+TEST_F(PaintPipelineTest, ANarrowedSheetLeavesNothingOfItsOldPaint) {
+    grid->SetBackColor(clNavy);
+    grid->SetColor(clLime);
+    const int last = grid->GetCols() - 1;
+    for (int r = 0; r < grid->GetRows(); ++r) grid->Cells(r, last);
+    repaint();
+    const TRect before = grid->GetCellRect(0, last);
+    const int y = (before.Top + before.Bottom) / 2;
+    ASSERT_EQ(pixel(before.Right - 1, y), ColorToRGB(clYellow));
+    const int pageRightBefore = foreground.Right;
+
+    grid->SetColWidth(last, grid->GetColWidth(last) - 20);
+    repaint();
+    const TRect after = grid->GetCellRect(0, last);
+    ASSERT_EQ(after.Right, before.Right - 20);
+    EXPECT_EQ(pixel(after.Right - 1, y), ColorToRGB(clYellow));
+    EXPECT_EQ(pixel(after.Right, y), ColorToRGB(clLime)) << "the column right of the cells";
+    ASSERT_EQ(foreground.Right, pageRightBefore - 20);
+    EXPECT_EQ(pixel(foreground.Right - 1, y), ColorToRGB(clLime));
+    EXPECT_EQ(pixel(foreground.Right, y), ColorToRGB(clNavy)) << "the column right of the page";
+}
+
 TEST_F(PaintPipelineTest, AnEmptySheetPaintsOnlyTheDesk) {
     grid->SetRows(0);
     repaint();
@@ -354,7 +379,7 @@ TEST_F(PaintPipelineTest, FrameTintMixesWithTheFocusColoursRealBytes) {
 }
 
 // Fill with the brush the outer rectangle without the inner one; the right
-// band starts one pixel right of the inner rectangle.
+// and bottom bands start where the inner rectangle ends.
 TEST(FillExcludeRectTest, BandsAroundTheInnerRectangle) {
     TBitmap bitmap(20, 20);
     TCanvas& canvas = *bitmap.Canvas();
@@ -364,8 +389,8 @@ TEST(FillExcludeRectTest, BandsAroundTheInnerRectangle) {
     TCustomKivGrid::FillExcludeRect(&canvas, TRect{0, 0, 20, 20}, TRect{5, 5, 10, 10});
     EXPECT_EQ(canvas.GetPixel(2, 2), clRed);
     EXPECT_EQ(canvas.GetPixel(7, 7), clWhite);
-    EXPECT_EQ(canvas.GetPixel(10, 7), clWhite);  // the column at Inner.Right stays
-    EXPECT_EQ(canvas.GetPixel(11, 7), clRed);
+    EXPECT_EQ(canvas.GetPixel(9, 7), clWhite);
+    EXPECT_EQ(canvas.GetPixel(10, 7), clRed);  // the right band starts at Inner.Right
     EXPECT_EQ(canvas.GetPixel(7, 10), clRed);  // the bottom band starts at Inner.Bottom
     canvas.GetBrush()->SetColor(clBlue);
     TCustomKivGrid::FillExcludeRect(&canvas, TRect{0, 0, 20, 20}, TRect{0, 0, 20, 20});
