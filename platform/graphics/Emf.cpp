@@ -492,7 +492,16 @@ private:
         for (std::uint32_t i = 0; i < chars; ++i) text[i] = static_cast<char16_t>(r.U16(offString + 2 * i));
         std::vector<int> dx;
         if (offDx != 0 && r.Has(offDx, chars * 4ull)) {
-            for (std::uint32_t i = 0; i < chars; ++i) dx.push_back(MapLength(r.I32(offDx + 4 * i), FMulX));
+            // Each character's end is scaled and rounded, not each advance:
+            // rounding the advances one by one drifts along the line.
+            double end = 0;
+            int placed = 0;
+            for (std::uint32_t i = 0; i < chars; ++i) {
+                end += std::fabs(static_cast<double>(r.I32(offDx + 4 * i)));
+                const int at = MapLength(end, FMulX);
+                dx.push_back(at - placed);
+                placed = at;
+            }
         }
         const TRect box = MapRect(r.I32(56), r.I32(60), r.I32(64), r.I32(68));
         const TPoint p = Map(x, y);

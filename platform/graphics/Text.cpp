@@ -787,6 +787,8 @@ void SetSource(cairo_t* cr, TColor color) {
 
 // Draws one line of text whose top-left cell corner is at (x, y) in the
 // canvas' logical coordinates, rotated about that point by the font angle.
+// positions, when given, places each character: its start, and after the
+// last one where the line ends.
 // Caller holds TextMutex; cr is already clipped and translated.
 void DrawRun(cairo_t* cr, const FontInfo& font, const Utf8Text& utf8, double x, double y, TColor textColor,
              bool rtl, const std::vector<double>* positions,
@@ -833,7 +835,8 @@ void DrawRun(cairo_t* cr, const FontInfo& font, const Utf8Text& utf8, double x, 
                 font, utf8.Bytes.substr(static_cast<size_t>(b0), static_cast<size_t>(b1 - b0)), rtl);
             ShowShaped(cr, one, (*positions)[i], font.Ascent - baseline);
         }
-        width = positions->empty() ? 0 : positions->back() + font.AveCharWidth;
+        // The last entry is where the last advance ends.
+        width = positions->empty() ? 0 : positions->back();
     }
     // Underline and strike-out are drawn here rather than by pango, so they
     // run under spaces too and sit at whole-pixel offsets from the baseline.
@@ -983,10 +986,12 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
         std::vector<double> positions;
         double width = 0;
         if (dx) {
+            // Where each character starts, and where the last one ends.
             for (size_t i = 0; i < str.size(); ++i) {
                 positions.push_back(width);
                 width += dx[i];
             }
+            positions.push_back(width);
         } else {
             width = Shaped().Get(font, utf8.Bytes, (options & ETO_RTLREADING) != 0).Width;
         }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "PixelTestUtil.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/graphics/Text.h"
 
 namespace kiv {
 namespace {
@@ -108,6 +111,50 @@ TEST(Metafile, ReplayAtNaturalSizeGivesThePixelsOfDrawingDirectly) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 48; ++x)
             ASSERT_EQ(test::PixelAt(*replayed, x, y), test::PixelAt(*direct, x, y)) << x << "," << y;
+}
+
+// Text recorded with explicit advances keeps its length when played at
+// another size, onto a canvas or into another recording (as a page with a
+// picture is recorded for the preview): the advances are scaled as one run,
+// not each rounded on its own (twenty advances of 5 at 0.9 would each round
+// to 5 and the run come out 100 long instead of 90).  The underline of
+// twenty spaces shows it.
+TEST(Metafile, TextWithAdvancesKeepsItsLengthAtAnyScale) {
+    TMetafile m;
+    m.SetWidth(200);
+    m.SetHeight(40);
+    {
+        TMetafileCanvas recorder(&m);
+        recorder.GetFont()->SetHeight(-16);
+        recorder.GetFont()->SetStyle(fsUnderline);
+        recorder.GetBrush()->SetStyle(bsClear);
+        const std::u16string spaces(20, u' ');
+        const std::vector<int> dx(20, 5);
+        ExtTextOut(&recorder, 0, 0, 0, nullptr, spaces.data(), 20, dx.data());
+    }
+    for (const bool nested : {false, true})
+    for (const double scale : {0.9, 1.3, 1.5}) {
+        SCOPED_TRACE(testing::Message() << (nested ? "through a recording at " : "at ") << scale);
+        const int width = static_cast<int>(200 * scale), height = static_cast<int>(40 * scale);
+        auto canvas = test::MakeCanvas(width + 10, height + 10, clWhite);
+        if (nested) {
+            TMetafile page;
+            page.SetWidth(width + 10);
+            page.SetHeight(height + 10);
+            {
+                TMetafileCanvas recorder(&page);
+                recorder.StretchDraw(Rect(0, 0, width, height), &m);
+            }
+            canvas->Draw(0, 0, &page);
+        } else {
+            canvas->StretchDraw(Rect(0, 0, width, height), &m);
+        }
+        int right = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (test::PixelAt(*canvas, x, y) != clWhite) right = std::max(right, x + 1);
+        EXPECT_NEAR(right, 100 * scale, 1.0);
+    }
 }
 
 long peakKilobytes() {

@@ -199,6 +199,38 @@ TEST(TextOutput, TextColourAndUnderline) {
     EXPECT_FALSE(InkBounds(*spaces).IsEmpty());
 }
 
+// Text set with explicit advances is underlined along exactly the advances:
+// to where the last character's advance ends, however wide or narrow that is.
+TEST(TextOutput, AnUnderlineWithExplicitAdvancesRunsToTheirEnd) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::vector<int> dx;
+    };
+    const Case cases[] = {
+        {"a wide last advance", u"ab", {7, 40}},
+        {"a narrow last advance", u"WW", {12, 2}},
+        {"spaces", u"   ", {5, 5, 30}},
+        {"one character", u"i", {25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = MakeCanvas(80, 30);
+        UseFont(*canvas, u"Arial", -12);
+        canvas->GetFont()->SetStyle(fsUnderline);
+        canvas->GetBrush()->SetStyle(bsClear);
+        ExtTextOut(canvas.get(), 5, 5, 0, nullptr, c.text.data(), static_cast<int>(c.text.size()), c.dx.data());
+        int end = 5;
+        for (int d : c.dx) end += d;
+        // The underline's row: the lowest row with ink.
+        const int row = InkBounds(*canvas).Bottom - 1;
+        int right = 0;
+        for (int x = 0; x < 80; ++x)
+            if (PixelAt(*canvas, x, row) != clWhite) right = x + 1;
+        EXPECT_EQ(right, end);
+    }
+}
+
 TEST(TextOutput, ExtTextOutOpaqueRectangleWithoutText) {
     auto canvas = MakeCanvas(20, 20);
     SetBkColor(canvas.get(), clLime);
