@@ -99,6 +99,15 @@ protected:
         ASSERT_TRUE(FX.PutOnClipboard(bytes, target)) << "xclip did not take the clipboard";
     }
 
+    // What a copy of cells puts there: their text and the grid's own block.
+    void copyTextAndBlock(const std::string& block) {
+        FClip.Open();
+        FClip.Clear();
+        FClip.SetAsText(u"甲\t乙");
+        FClip.SetData(FGrid, asBytes(block));
+        FClip.Close();
+    }
+
     testx11::XvfbSession FX;
     Atom FClipboardAtom = 0;
     UINT FGrid = 0, FCsv = 0;
@@ -296,11 +305,7 @@ TEST_F(SelectionClipboard, TwoKivlibProgramsExchangeThePrivateFormat) {
     for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
     for (const std::string& data : {std::string("Cells\0\x01", 7), large}) {
         SCOPED_TRACE(data.size());
-        FClip.Open();
-        FClip.Clear();
-        FClip.SetAsText(u"甲\t乙");
-        FClip.SetData(FGrid, asBytes(data));
-        FClip.Close();
+        copyTextAndBlock(data);
         EXPECT_TRUE(FOther.HasFormat(FGrid));
         EXPECT_EQ(FOther.GetData(FGrid), asBytes(data));
         EXPECT_EQ(FOther.GetAsText(), u"甲\t乙");
@@ -336,11 +341,7 @@ TEST_F(SelectionClipboard, AnOwnerAnswersEveryPieceOfALongTransferAtOnce) {
     for (int round = 0; round < 16; ++round) {
         SCOPED_TRACE(round);
         for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i + round) * 13 % 241);
-        FClip.Open();
-        FClip.Clear();
-        FClip.SetAsText(u"甲\t乙");
-        FClip.SetData(FGrid, asBytes(data));
-        FClip.Close();
+        copyTextAndBlock(data);
         EXPECT_TRUE(FOther.HasFormat(FGrid));
         EXPECT_EQ(FOther.GetData(FGrid), asBytes(data));
     }
