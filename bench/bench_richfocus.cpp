@@ -64,19 +64,8 @@ int main() {
     form.SetBounds(0, 0, 900, 400);
     std::unique_ptr<TKivGrid> longGrid = makeGrid(&form, 0, kLong);
     std::unique_ptr<TKivGrid> shortGrid = makeGrid(&form, 450, kShort);
-    form.Show();
-    // Room for a few lines of the document.
-    for (TKivGrid* grid : {longGrid.get(), shortGrid.get()}) {
-        grid->SetColWidth(1, 200);
-        grid->SetRowHeight(2, 60);
-    }
     // The first paint reads each document once.
-    const double firstPaint = secondsOf([&] {
-        TestInput::Pump();
-        UpdateWindow(longGrid->GetHandle());
-        UpdateWindow(shortGrid->GetHandle());
-    });
-    std::printf("first paint of both: %.2f ms\n", firstPaint * 1000.0);
+    showSideBySide(form, *longGrid, *shortGrid);
     std::vector<double> longTimes, shortTimes;
     for (int round = 0; round < kRounds; ++round) {
         longTimes.push_back(focusMoveSeconds(*longGrid));
