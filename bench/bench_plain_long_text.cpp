@@ -6,11 +6,14 @@
 // for.  The cell shows a few lines whatever the text's length, so a move
 // should cost about the same for both, in every alignment: the cell is
 // timed top-left, top-right, in the middle and bottom-right.  Rounds alternate between
-// the two grids and the median of each is kept.  Prints both costs for each
-// alignment and, last, "plain long text ratio: X", the largest of the
-// ratios (100,000 lines / 1,000 lines).
+// the two grids and the median of each is kept.  The same is then timed with
+// the lines joined by spaces into one line (a single huge line, as a pasted
+// blob).  Prints both costs for each alignment and, last, "plain long text
+// ratio: X", the largest of the ratios (100,000 lines / 1,000 lines) of the
+// text of many lines.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,13 +34,13 @@ namespace {
 constexpr int kRounds = 7;
 constexpr int kLong = 100000, kShort = 1000;
 
-// Lines of "log line N: ..." joined by CR LF, about 60 characters each.
-WideString linesOf(int Count) {
+// Lines of "log line N: ..." joined by Separator, about 60 characters each.
+WideString linesOf(int Count, const char* Separator) {
     std::string text;
     text.reserve(static_cast<size_t>(Count) * 64);
     for (int i = 1; i <= Count; ++i) {
         text += "log line " + std::to_string(i) + ": request served in 12 ms by worker 7";
-        if (i < Count) text += "\r\n";
+        if (i < Count) text += Separator;
     }
     return Utf8ToUtf16(text);
 }
@@ -49,7 +52,7 @@ std::unique_ptr<TKivGrid> makeGrid(TForm* Form, int Left, int Lines) {
     grid->SetGridType(gtExcel);
     grid->SetRows(6);
     grid->SetCols(4);
-    grid->Cells(2, 1)->SetText(linesOf(Lines));
+    grid->Cells(2, 1)->SetText(linesOf(Lines, "\r\n"));
     grid->SetFocusCell(1, 1);
     return grid;
 }
@@ -72,7 +75,14 @@ int main() {
                                 {"middle", taCenter, vtaCenter},
                                 {"bottom right", taRightJustify, vtaBottom}};
     double worst = 0;
-    for (const Placing& placing : placings) {
+    for (int pass = 0; pass < 2 * static_cast<int>(std::size(placings)); ++pass) {
+        const Placing& placing = placings[pass % std::size(placings)];
+        // The text joined into one line first, then the lines.
+        const bool oneLine = pass < static_cast<int>(std::size(placings));
+        if (pass % std::size(placings) == 0)
+            for (TKivGrid* grid : {longGrid.get(), shortGrid.get()})
+                grid->Cells(2, 1)->SetText(
+                    linesOf(grid == longGrid.get() ? kLong : kShort, oneLine ? " " : "\r\n"));
         for (TKivGrid* grid : {longGrid.get(), shortGrid.get()}) {
             grid->Cells(2, 1)->SetAlignment(placing.h);
             grid->Cells(2, 1)->SetVerAlignment(placing.v);
@@ -89,9 +99,11 @@ int main() {
             shortTimes.push_back(focusMoveSeconds(*shortGrid));
         }
         const double l = median(longTimes), s = median(shortTimes);
-        std::printf("%s: first paint %.2f ms; focus onto and off: %.2f ms (%d lines), %.2f ms (%d lines)\n",
-                    placing.name, first * 1000.0, l * 1000.0, kLong, s * 1000.0, kShort);
-        worst = std::max(worst, s > 0 ? l / s : 0.0);
+        const char* lines = oneLine ? "lines joined" : "lines";
+        std::printf("%s%s: first paint %.2f ms; focus onto and off: %.2f ms (%d %s), %.2f ms (%d %s)\n",
+                    oneLine ? "one line, " : "", placing.name, first * 1000.0, l * 1000.0, kLong, lines,
+                    s * 1000.0, kShort, lines);
+        if (!oneLine) worst = std::max(worst, s > 0 ? l / s : 0.0);
     }
     std::printf("plain long text ratio: %.2f\n", worst);
     return 0;

@@ -22,6 +22,7 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Utils.h"
+#include "platform/core/Strings.h"
 #include "platform/graphics/Text.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/Paint.h"
@@ -105,10 +106,16 @@ TRect TCustomKivGrid::placeTextBlock(TCanvas* Canvas, const WideString& Text, co
         // in the middle only until it fills Rect, one from the bottom only
         // until it rises two lines above Rect, where its first line (the
         // only one drawn) no longer shows.  The widest line comes from one
-        // measuring of them all, kept for a long text.
+        // measuring of them all, kept for a long text.  Without Exact a very
+        // long first line is measured by its head: it is as high, and wider
+        // than any cell, so a centred block starts at the cell's left either
+        // way.
+        constexpr std::size_t kMeasuredHead = 4096;
         const std::size_t first = Text.find_first_not_of(u"\r\n");
         if (first != WideString::npos) {
-            const std::size_t firstEnd = std::min(Text.find_first_of(u"\r\n", first), Text.size());
+            const std::size_t looked = Exact ? Text.size() : std::min(Text.size(), first + kMeasuredHead);
+            const std::size_t firstEnd =
+                std::min(FindLineBreak(std::u16string_view(Text).substr(0, looked), first), looked);
             const TSize extent = Canvas->TextExtent(Text.substr(first, firstEnd - first));
             width = extent.cx;
             height = extent.cy;
@@ -116,11 +123,14 @@ TRect TCustomKivGrid::placeTextBlock(TCanvas* Canvas, const WideString& Text, co
                                : VAlign == vtaBottom ? Rect.Height() + 2 * extent.cy
                                : VAlign == vtaCenter ? Rect.Height()
                                                      : 0;
-            bool inBreak = false;
-            for (std::size_t i = firstEnd; i < Text.size() && height < enough; ++i) {
-                const bool isBreak = Text[i] == u'\r' || Text[i] == u'\n';
-                if (inBreak && !isBreak) height += extent.cy;
-                inBreak = isBreak;
+            // Each run of breaks that text follows starts a line.
+            for (std::size_t i = firstEnd; height < enough;) {
+                std::size_t after = FindLineBreak(Text, i);
+                if (after == WideString::npos) break;
+                while (after < Text.size() && (Text[after] == u'\r' || Text[after] == u'\n')) ++after;
+                if (after >= Text.size()) break;
+                height += extent.cy;
+                i = after;
             }
             // A centred block at least as wide as Rect starts at its left,
             // which a first line that wide already tells; a block above

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 namespace kiv {
@@ -525,6 +526,27 @@ int Pos(WideChar c, std::u16string_view s) {
 }
 int PosEx(std::u16string_view sub, std::u16string_view s, int offset) { return posFrom(sub, s, offset); }
 int PosEx(std::string_view sub, std::string_view s, int offset) { return posFrom(sub, s, offset); }
+
+std::size_t FindLineBreak(std::u16string_view text, std::size_t from) {
+    // Blocks are first looked over whole, in a loop without an early exit
+    // that the compiler turns into vector instructions; only a block that
+    // holds a break is searched character by character.
+    constexpr std::size_t kBlock = 512;
+    const std::size_t n = text.size();
+    for (std::size_t start = from; start < n; start += kBlock) {
+        const std::size_t end = std::min(n, start + kBlock);
+        // Characters 10 to 13 (LF, VT, FF, CR) are flagged; VT and FF are
+        // rare enough to be told apart below.
+        const char16_t* p = text.data();
+        unsigned flagged = 0;
+        for (std::size_t i = start; i < end; ++i)
+            flagged |= static_cast<std::uint16_t>(p[i] - u'\n') <= 3u ? 1u : 0u;
+        if (!flagged) continue;
+        for (std::size_t i = start; i < end; ++i)
+            if (text[i] == u'\r' || text[i] == u'\n') return i;
+    }
+    return std::u16string_view::npos;
+}
 
 WideString Copy(std::u16string_view s, int index, int count) { return WideString(copyView(s, index, count)); }
 AnsiString Copy(std::string_view s, int index, int count) { return AnsiString(copyView(s, index, count)); }

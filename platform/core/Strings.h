@@ -8,6 +8,7 @@
 // the package computes them; 0 means "not found".
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -92,6 +93,12 @@ int Pos(WideChar c, std::u16string_view s);
 // The same, starting at `offset` (1-based); 0 for an offset below 1 or past the end.
 int PosEx(std::u16string_view sub, std::u16string_view s, int offset = 1);
 int PosEx(std::string_view sub, std::string_view s, int offset = 1);
+
+// The index (0-based, as std::u16string_view counts) of the first CR or LF
+// in `text` at or after `from`; npos when there is none.  Quick over a long
+// text without breaks, which painting a pasted log or a single huge line
+// asks about on every paint.
+std::size_t FindLineBreak(std::u16string_view text, std::size_t from = 0);
 
 // `count` characters from position `index`; index below 1 counts as 1, the
 // count is clamped to what is there, a count <= 0 gives the empty text.

@@ -911,25 +911,45 @@ bool MayRunRightToLeft(char16_t c) {
            c == 0xD802 || c == 0xD803 || c == 0xD83A || c == 0xD83B;
 }
 
+// Characters that shaping never joins with a neighbour, nor moves: printable
+// ASCII, CJK ideographs, kana, Hangul syllables and full-width forms.
+bool StandsAlone(char16_t c) {
+    return (c >= 0x0020 && c <= 0x007E) || (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFF01 && c <= 0xFF60);
+}
+
 // A long text is drawn as one line, CR and LF as boxes, however far it runs
 // past the clip (a log pasted into a cell that does not wrap).  The part that
-// shows is a head of it: this answers the length of a head that ends just
-// after a line break and reaches at least `needed` pixels, or the whole
-// length when none does or when cutting could move what shows.  Left of such
-// a break the glyphs lie exactly where they lie in the whole text: the break
-// joins no glyphs across it, and without right-to-left characters in the
-// head every character of it keeps the left-to-right order.  The head holds
-// a line break, so it draws the way the whole text does (boxes for the
-// breaks).  Heads are tried twice as long each time, so finding one costs
-// about what it shows.  Caller holds TextMutex.
+// shows is a head of it: this answers the length of a head that reaches at
+// least `needed` pixels, or the whole length when there is none or when
+// cutting could move what shows.  A head ends just after a line break (a CR
+// LF pair is one break, not cut apart), or, where the rest of the text is
+// one line, between two characters that stand alone.  Left of its end the
+// glyphs lie exactly where they lie in the whole text: nothing is joined
+// across it, and without right-to-left characters in the head every
+// character of it keeps the left-to-right order; what differs at the end
+// itself (a ligature or a kerning pair cut apart) lies past what shows.  A
+// head holds a break whenever the text has one before its last line, so it
+// draws its breaks as boxes, the way the whole text does.  Heads are tried
+// twice as long each time, so finding one costs about what it shows, and
+// the text is looked over once for breaks.  Caller holds TextMutex.
 size_t ShownHead(const FontInfo& font, std::u16string_view text, double needed) {
     const size_t n = text.size();
-    size_t checked = 0;  // text[0, checked) holds no right-to-left character
+    size_t checked = 0;   // text[0, checked) holds no right-to-left character
+    size_t lastLine = n;  // from here on the text is known to hold no break
     for (size_t guess = 256; guess < n; guess *= 2) {
-        size_t cut = guess;
-        while (cut < n && text[cut - 1] != u'\r' && text[cut - 1] != u'\n') ++cut;
-        // A CR LF pair is one break: it is not cut apart.
-        if (cut < n && text[cut - 1] == u'\r' && text[cut] == u'\n') ++cut;
+        size_t cut = n;
+        if (guess < lastLine) {
+            const size_t at = FindLineBreak(text, guess - 1);
+            if (at == std::u16string_view::npos)
+                lastLine = guess;
+            else
+                cut = text[at] == u'\r' && at + 1 < n && text[at + 1] == u'\n' ? at + 2 : at + 1;
+        }
+        if (guess >= lastLine) {
+            cut = guess;
+            while (cut < n && !(StandsAlone(text[cut - 1]) && StandsAlone(text[cut]))) ++cut;
+        }
         if (cut >= n) return n;
         for (; checked <= cut; ++checked)
             if (MayRunRightToLeft(text[checked])) return n;

@@ -643,6 +643,20 @@ TEST_F(TextLayoutTest, LongPlainTextPaintsAsAShortTextShowingTheSame) {
     const Shape shortFirst{join({line(1, u"abc"), line(2, wide), line(3, wide)}),
                            join({line(1, u"abc"), line(2, wide), u"x"})};
     const Shape latin = manyLines(u"abc"), hebrew = manyLines(u"\u05E9\u05DC\u05D5\u05DD abc");
+    // One line of 8,000 characters and more (words, a run without spaces,
+    // Chinese): the short text keeps its first 600 characters.  And a first
+    // line longer than the look for a break after the head, then more lines.
+    const auto oneLine = [](const WideString& Piece, std::size_t Length) {
+        WideString text;
+        while (text.size() < Length) text += Piece;
+        return Shape{text, text.substr(0, 600)};
+    };
+    const Shape words = oneLine(u"request served in 12 ms by worker 7; ", 8000);
+    const Shape noSpaces = oneLine(u"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=", 8000);
+    const Shape chinese = oneLine(u"表格控件的单元格显示文本，", 8000);
+    const WideString longFirst = oneLine(u"abc def ", 70000).longText;
+    const Shape longFirstLine{longFirst + u"\r\n" + line(2, u"abc") + u"\r\n" + line(3, u"abc"),
+                              longFirst.substr(0, 600) + u"\r\nx\r\nx"};
 
     struct Case {
         const char* name;
@@ -672,9 +686,16 @@ TEST_F(TextLayoutTest, LongPlainTextPaintsAsAShortTextShowingTheSame) {
         {"short first line, bottom right", &shortFirst, taRightJustify, vtaBottom, true},
         {"right-to-left words, top left", &hebrew, taLeftJustify, vtaTop, true},
         {"right-to-left words, top right", &hebrew, taRightJustify, vtaTop, true},
+        {"one line of words, top left", &words, taLeftJustify, vtaTop, true},
+        {"one line of words, middle centred", &words, taCenter, vtaCenter, true},
+        {"one line of words, bottom left", &words, taLeftJustify, vtaBottom, true},
+        {"one line without spaces, top left", &noSpaces, taLeftJustify, vtaTop, true},
+        {"one line of Chinese, middle left", &chinese, taLeftJustify, vtaCenter, true},
+        {"a very long first line, top left", &longFirstLine, taLeftJustify, vtaTop, true},
     };
     // The long texts are drawn in part, the short ones whole.
-    for (const Shape* shape : {&latin, &fewLong, &shortFirst, &hebrew}) {
+    for (const Shape* shape :
+         {&latin, &fewLong, &shortFirst, &hebrew, &words, &noSpaces, &chinese, &longFirstLine}) {
         ASSERT_GE(shape->longText.size(), 4096u);
         ASSERT_LT(shape->shortText.size(), 4096u);
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -197,6 +199,34 @@ TEST(Search, PosIsOneBasedAndZeroWhenAbsent) {
     EXPECT_EQ(PosEx(u"c", u"abcabc", 7), 0);
     EXPECT_EQ(PosEx(u"c", u"abcabc", 0), 0);
     EXPECT_EQ(PosEx(u"abc", u"abcabc", 1), 1);
+}
+
+// The first CR or LF at or after a position, 0-based, in texts long enough
+// to be looked over in blocks.
+TEST(Search, FindLineBreakFindsTheFirstCrOrLfFromAPosition) {
+    const std::u16string longLine(3000, u'x');
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::size_t from, found;
+    };
+    const std::size_t none = std::u16string_view::npos;
+    const Case cases[] = {
+        {"empty", u"", 0, none},
+        {"no break", longLine, 0, none},
+        {"a LF", u"ab\ncd", 0, 2},
+        {"a CR", u"ab\rcd", 0, 2},
+        {"from the break itself", u"ab\ncd", 2, 2},
+        {"from past it", u"ab\ncd", 3, none},
+        {"VT, FF and tab are no breaks", u"a\v\f\tb", 0, none},
+        {"far in, on a block's edge", longLine.substr(0, 1023) + u"\n" + longLine, 0, 1023},
+        {"far in, from inside a block", longLine + u"\r\n", 700, 3000},
+        {"from past the end", u"a\n", 5, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindLineBreak(c.text, c.from), c.found);
+    }
 }
 
 TEST(Edit, CopyClampsLikeTheFramework) {
