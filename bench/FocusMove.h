@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 #include "bench/BenchStats.h"
 #include "grid/KivGrid.h"
@@ -23,6 +24,19 @@ inline double focusMoveSeconds(kiv::TKivGrid& Grid) {
         kiv::TestInput::KeyPress(kiv::VK_UP);
         kiv::UpdateWindow(Grid.GetHandle());
     });
+}
+
+// One of the two grids: a 6 x 4 sheet 400 x 300 pixels at Left on Form, its
+// focus on (1, 1), above the cell (2, 1) the benchmark fills.
+inline std::unique_ptr<kiv::TKivGrid> makeSideGrid(kiv::TForm* Form, int Left) {
+    auto grid = std::make_unique<kiv::TKivGrid>(Form);
+    grid->SetParent(Form);
+    grid->SetBounds(Left, 0, 400, 300);
+    grid->SetGridType(kiv::gtExcel);
+    grid->SetRows(6);
+    grid->SetCols(4);
+    grid->SetFocusCell(1, 1);
+    return grid;
 }
 
 // A long grid and a short one side by side, their cell (2, 1) with room for

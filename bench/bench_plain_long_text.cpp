@@ -46,14 +46,8 @@ WideString linesOf(int Count, const char* Separator) {
 }
 
 std::unique_ptr<TKivGrid> makeGrid(TForm* Form, int Left, int Lines) {
-    auto grid = std::make_unique<TKivGrid>(Form);
-    grid->SetParent(Form);
-    grid->SetBounds(Left, 0, 400, 300);
-    grid->SetGridType(gtExcel);
-    grid->SetRows(6);
-    grid->SetCols(4);
+    auto grid = makeSideGrid(Form, Left);
     grid->Cells(2, 1)->SetText(linesOf(Lines, "\r\n"));
-    grid->SetFocusCell(1, 1);
     return grid;
 }
 

@@ -40,12 +40,7 @@ std::string documentOf(int Paragraphs) {
 }
 
 std::unique_ptr<TKivGrid> makeGrid(TForm* Form, int Left, int Paragraphs) {
-    auto grid = std::make_unique<TKivGrid>(Form);
-    grid->SetParent(Form);
-    grid->SetBounds(Left, 0, 400, 300);
-    grid->SetGridType(gtExcel);
-    grid->SetRows(6);
-    grid->SetCols(4);
+    auto grid = makeSideGrid(Form, Left);
     TCellInfo* cell = grid->Cells(2, 1);
     cell->SetCellType(ctRichEdit);
     const std::string rtf = documentOf(Paragraphs);
@@ -53,7 +48,6 @@ std::unique_ptr<TKivGrid> makeGrid(TForm* Form, int Left, int Paragraphs) {
     stream.Write(rtf.data(), static_cast<Int64>(rtf.size()));
     stream.SetPosition(0);
     cell->LoadRichTextFromStream(&stream);
-    grid->SetFocusCell(1, 1);
     return grid;
 }
 
