@@ -20,8 +20,11 @@
 // by any other way (a C library told no by malloc).  AddressSanitizer
 // reserves terabytes of address space, so under it the sanitizer's own
 // allocator count is checked instead, from its malloc hook.  The time limit
-// is wall-clock time; sanitizer and unoptimised builds run many times slower
-// and get twenty times as long.
+// is the processor time the child used (user and system), so a piece is
+// judged by the work it did, not by how busy the machine was while it ran;
+// a child that has not ended after ten times the limit in wall-clock time
+// (at least a minute) is stopped as timed out.  Sanitizer and unoptimised
+// builds run many times slower and get twenty times as long.
 #pragma once
 
 #include <poll.h>
@@ -30,6 +33,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -70,7 +74,7 @@ struct TLimitedRun {
     enum class TEnd { Finished, OutOfMemory, TimedOut, Crashed };
     TEnd End = TEnd::Crashed;
     std::string Answer;  // what the piece answered, when it finished
-    double Seconds = 0;  // how long the child ran
+    double Seconds = 0;  // the processor time the child used
     int Signal = 0;      // what ended a crashed child
 
     // "finished: " and the answer, "out of memory", "timed out" or "crashed
@@ -191,7 +195,8 @@ inline TLimitedRun RunLimited(const std::function<std::string()>& piece, TLimits
         ::_exit(lc::kAnswerExit);
     }
     ::close(fds[1]);
-    const auto deadline = start + std::chrono::duration<double>(limits.Seconds);
+    // The wall-clock backstop for a child that loops or waits.
+    const auto deadline = start + std::chrono::duration<double>(std::max(60.0, 10 * limits.Seconds));
     bool timedOut = false;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -210,10 +215,12 @@ inline TLimitedRun RunLimited(const std::function<std::string()>& piece, TLimits
     ::close(fds[0]);
     if (timedOut) ::kill(pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (timedOut) {
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    run.Seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    if (timedOut || run.Seconds > limits.Seconds) {
         run.End = TLimitedRun::TEnd::TimedOut;
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == lc::kAnswerExit) {
         run.End = TLimitedRun::TEnd::Finished;
