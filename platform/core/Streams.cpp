@@ -108,14 +108,20 @@ Int64 TMemoryStream::Read(void* buffer, Int64 count) {
 Int64 TMemoryStream::Write(const void* buffer, Int64 count) {
     if (count <= 0) return 0;
     if (FPosition > kMaxMemoryStream - count) throw EOutOfMemory("Out of memory");
-    Int64 end = FPosition + count;
-    if (end > GetSize()) {
-        if (static_cast<size_t>(end) > FData.capacity()) {
-            FData.reserve(std::max<size_t>(static_cast<size_t>(end), FData.capacity() * 2));
-        }
-        FData.resize(static_cast<size_t>(end));
+    const Int64 end = FPosition + count;
+    if (static_cast<size_t>(end) > FData.capacity()) {
+        FData.reserve(std::max<size_t>(static_cast<size_t>(end), FData.capacity() * 2));
     }
-    std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+    const auto* bytes = static_cast<const Byte*>(buffer);
+    if (FPosition >= GetSize()) {
+        // Appending (after a gap of zeros when the position is past the end):
+        // the bytes are copied in once, the room not cleared before.
+        FData.resize(static_cast<size_t>(FPosition));
+        FData.insert(FData.end(), bytes, bytes + count);
+    } else {
+        if (end > GetSize()) FData.resize(static_cast<size_t>(end));
+        std::memcpy(FData.data() + FPosition, bytes, static_cast<size_t>(count));
+    }
     FPosition = end;
     return count;
 }
@@ -129,6 +135,11 @@ void TMemoryStream::SetSize(Int64 newSize) {
     if (newSize < 0 || newSize > kMaxMemoryStream) throw EStreamError("Invalid stream size");
     FData.resize(static_cast<size_t>(newSize));
     if (FPosition > newSize) FPosition = newSize;
+}
+
+void TMemoryStream::SetCapacity(Int64 NewCapacity) {
+    if (NewCapacity < 0 || NewCapacity > kMaxMemoryStream) throw EStreamError("Invalid stream size");
+    FData.reserve(static_cast<size_t>(NewCapacity));
 }
 
 void TMemoryStream::Clear() {

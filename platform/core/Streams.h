@@ -66,7 +66,8 @@ public:
     }
 };
 
-// A stream over a growable block of memory.
+// A stream over a growable block of memory.  Writes at the end append
+// without clearing the room first; the block grows geometrically.
 class TMemoryStream : public TStream {
 public:
     TMemoryStream() = default;
@@ -77,6 +78,10 @@ public:
     void SetSize(Int64 newSize) override;
 
     void Clear();
+    // Reserves room for NewCapacity bytes, so that writing up to that size
+    // neither moves the content nor allocates again; never shrinks.  A writer
+    // that knows its total size sets it first.
+    void SetCapacity(Int64 NewCapacity);
     // Copies the next count bytes and moves past them; false, reading
     // nothing, when fewer remain.  Readers of small fixed fields use it
     // without a virtual call per field.
