@@ -6,8 +6,9 @@
 // with its tag: "Cell"/"Cel_", "PrnD", "OleD", "ChtD"), then the trailer
 // "Decrypt", or "Encrypt" when everything before it is compressed.
 //
-// Loading first reads the whole input into memory and takes off the trailer;
-// a compressed stream stays packed and is inflated as each pass reads it.
+// Loading takes off the trailer and reads the rest once for each pass: a
+// plain stream from the input a block at a time, a compressed one from a
+// copy in memory, still packed, inflated as each pass reads it.
 // The stream is applied once to a window-free scratch grid, so that any
 // damage raises before this grid is touched; only then is it applied here.
 // Every size and count is checked against the bytes present before anything
@@ -466,12 +467,10 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
                         LoadResString(SErrorCaption), 0x40);
         return;
     }
-    // The input's bytes before the trailer in memory: the trailer says
-    // whether they are compressed; without one, a first int32 above 10 is a
-    // plain length (compressed), unless the magic stands right after it.
-    TMemoryStream data;
+    // The trailer says whether the bytes before it are compressed; without
+    // one, a first int32 above 10 is a plain length (compressed), unless the
+    // magic stands right after it.
     const Int64 size = Stream->GetSize();
-    Stream->SetPosition(0);
     char trailer[8] = {};
     bool compressed = false;
     Int64 body = size;
@@ -484,30 +483,38 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
             compressed = t == "Encrypt";
         }
     }
-    Stream->SetPosition(0);
-    // The body's size is what the input holds, not what a header claims: its
-    // room is taken once, so a large file is not copied as it is read.
-    data.SetCapacity(body);
-    if (body > 0) data.CopyFrom(*Stream, body);
     if (body == size) {
         Byte head[8] = {};
-        data.SetPosition(0);
-        const Int64 got = data.Read(head, 8);
+        Stream->SetPosition(0);
+        const Int64 got = Stream->Read(head, 8);
         std::int32_t first = 0;
         std::memcpy(&first, head, 4);
         // Mended: a plain stream is recognised by its magic, whatever its version.
         compressed = first > 10 && !(got == 8 && std::memcmp(head + 4, "KGRD", 4) == 0);
     }
-    // A compressed stream stays packed: each pass below (the head, the check
-    // on the scratch grid, the load) inflates it afresh as it reads, so a
-    // large sheet is never held expanded in memory.
+    // Each pass below (the head, the check on the scratch grid, the load)
+    // reads the body afresh, so a large sheet is never held whole in memory:
+    // a plain body is read from the input a block at a time; a compressed one
+    // is taken into memory packed and inflated as it is read.
+    TMemoryStream packed;
+    if (compressed) {
+        Stream->SetPosition(0);
+        // The body's size is what the input holds, not what a header claims.
+        packed.SetCapacity(body);
+        if (body > 0) packed.CopyFrom(*Stream, body);
+    }
+    std::unique_ptr<TStreamWindow> window;
     std::unique_ptr<TPackedStreamReader> inflater;
     const auto openPlain = [&]() -> TStream& {
-        inflater.reset();
-        data.SetPosition(0);
-        if (!compressed) return data;
-        inflater = std::make_unique<TPackedStreamReader>(data);
-        return *inflater;
+        if (compressed) {
+            inflater.reset();
+            packed.SetPosition(0);
+            inflater = std::make_unique<TPackedStreamReader>(packed);
+            return *inflater;
+        }
+        Stream->SetPosition(0);
+        window = std::make_unique<TStreamWindow>(*Stream, body);
+        return *window;
     };
 
     std::int32_t version{};

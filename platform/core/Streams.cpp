@@ -189,6 +189,52 @@ void TMemoryStream::SaveToFile(const WideString& fileName) {
     WriteFileAtomically(fileName, FData.data(), FData.size());
 }
 
+// ---- TStreamWindow ----
+
+TStreamWindow::TStreamWindow(TStream& Source, Int64 Size, std::size_t BlockSize)
+    : FSource(Source), FStart(Source.GetPosition()), FSize(std::max<Int64>(Size, 0)), FBlock(BlockSize) {}
+
+Int64 TStreamWindow::Read(void* buffer, Int64 count) {
+    if (count <= 0 || FPosition >= FSize) return 0;
+    count = std::min(count, FSize - FPosition);
+    auto* out = static_cast<Byte*>(buffer);
+    Int64 done = 0;
+    while (done < count) {
+        const Int64 blockEnd = FBlockStart + static_cast<Int64>(FBlockLength);
+        if (FPosition < FBlockStart || FPosition >= blockEnd) {
+            FSource.SetPosition(FStart + FPosition);
+            // A read as large as a block goes straight to the caller.
+            if (count - done >= static_cast<Int64>(FBlock.size())) {
+                const Int64 n = FSource.Read(out + done, count - done);
+                if (n <= 0) break;
+                FPosition += n;
+                done += n;
+                continue;
+            }
+            const Int64 want = std::min(static_cast<Int64>(FBlock.size()), FSize - FPosition);
+            const Int64 n = FSource.Read(FBlock.data(), want);
+            if (n <= 0) break;
+            FBlockStart = FPosition;
+            FBlockLength = static_cast<std::size_t>(n);
+            continue;
+        }
+        const Int64 n = std::min(count - done, blockEnd - FPosition);
+        std::memcpy(out + done, FBlock.data() + (FPosition - FBlockStart), static_cast<size_t>(n));
+        FPosition += n;
+        done += n;
+    }
+    return done;
+}
+
+Int64 TStreamWindow::Write(const void*, Int64) { return 0; }
+
+Int64 TStreamWindow::Seek(Int64 offset, TSeekOrigin origin) {
+    FPosition = seekInMemory(FPosition, FSize, offset, origin);
+    return FPosition;
+}
+
+void TStreamWindow::SetSize(Int64) { throw EStreamError("Stream is read-only"); }
+
 // ---- TFileStream ----
 
 TFileStream::TFileStream(const WideString& fileName, Word mode) : FFileName(fileName) {

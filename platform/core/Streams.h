@@ -125,6 +125,31 @@ private:
     Int64 FPosition = 0;
 };
 
+// A read-only window on another stream: the Size bytes that follow the
+// source's position when the window is made, read a block at a time into a
+// buffer of its own, so that a large stream (a file) is read through, as
+// often as needed, without being held in memory whole.  Seeks go anywhere, as
+// in a memory stream; Write answers 0 and SetSize raises EStreamError.  The
+// source (not owned) is positioned by the window as it reads.
+class TStreamWindow : public TStream {
+public:
+    TStreamWindow(TStream& Source, Int64 Size, std::size_t BlockSize = std::size_t{1} << 20);
+    Int64 Read(void* buffer, Int64 count) override;
+    Int64 Write(const void* buffer, Int64 count) override;
+    Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+    Int64 GetSize() override { return FSize; }
+    void SetSize(Int64 newSize) override;
+
+private:
+    TStream& FSource;
+    Int64 FStart;
+    Int64 FSize;
+    Int64 FPosition = 0;
+    std::vector<Byte> FBlock;
+    Int64 FBlockStart = 0;  // the window position of FBlock's first byte
+    std::size_t FBlockLength = 0;
+};
+
 // A stream on a file.  fmCreate creates or truncates; the other modes open an
 // existing file.  Failures raise EFCreateError/EFOpenError naming the file.
 class TFileStream : public TStream {
