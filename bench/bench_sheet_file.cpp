@@ -8,7 +8,9 @@
 //   the compressed save (SaveToFile) against zlib level 9 alone compressing
 //   the same plain bytes in memory.
 // Checks that both files load with the right total, and prints the three
-// ratios, last the compressed save's.
+// ratios, last the compressed save's.  A sheet too large for the compressed
+// file (about 870,000 records) is refused: then the time of the refusal
+// against the plain save is printed last instead.
 #include <zlib.h>
 
 #include <chrono>
@@ -22,6 +24,7 @@
 #include "bench/OrderSheet.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
+#include "persistence/ZStreams.h"
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
@@ -72,16 +75,36 @@ int main(int argc, char** argv) {
             TFileStream file(rawFile, fmCreate);
             file.WriteBuffer(plain.Memory(), plain.GetSize());
         });
+        // zlib alone only where the compressed file can hold the sheet; the
+        // plain bytes are let go before the saves.
+        if (plainBytes - 7 <= PackedLengthLimit())
+            zlibAlone = wallSeconds([&] {
+                uLongf length = compressBound(static_cast<uLong>(plain.GetSize()));
+                std::vector<Byte> out(length);
+                compress2(out.data(), &length, plain.Memory(), static_cast<uLong>(plain.GetSize()), 9);
+            });
+        plain.Clear();
         plainSave = wallSeconds([&] {
             TFileStream file(plainFile, fmCreate);
             grid.SaveToStream(&file, false, true);
         });
-        packedSave = wallSeconds([&] { grid.SaveToFile(packedFile, true); });
-        zlibAlone = wallSeconds([&] {
-            uLongf length = compressBound(static_cast<uLong>(plain.GetSize()));
-            std::vector<Byte> out(length);
-            compress2(out.data(), &length, plain.Memory(), static_cast<uLong>(plain.GetSize()), 9);
+        std::string refusal;
+        packedSave = wallSeconds([&] {
+            try {
+                grid.SaveToFile(packedFile, true);
+            } catch (const ECompressionError& e) {
+                refusal = e.what();
+            }
         });
+        if (!refusal.empty()) {
+            DeleteFile(rawFile);
+            DeleteFile(plainFile);
+            std::printf("%d records, plain data %.1f MB\n", records, static_cast<double>(plainBytes) / 1e6);
+            std::printf("plain save to a file: %.2f s; compressed save refused after %.2f s: %s\n", plainSave,
+                        packedSave, refusal.c_str());
+            std::printf("refusal / plain save: %.2f\n", packedSave / plainSave);
+            return 0;
+        }
     }
     const double plainOpen = openSeconds(plainFile, records);
     const double packedOpen = openSeconds(packedFile, records);
