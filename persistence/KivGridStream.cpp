@@ -6,8 +6,9 @@
 // with its tag: "Cell"/"Cel_", "PrnD", "OleD", "ChtD"), then the trailer
 // "Decrypt", or "Encrypt" when everything before it is compressed.
 //
-// Loading first reads the whole input into memory and takes off the trailer;
-// a compressed stream stays packed and is inflated as each pass reads it.
+// Loading takes off the trailer and reads the rest once for each pass: a
+// plain stream from the input a block at a time, a compressed one from a
+// copy in memory, still packed, inflated as each pass reads it.
 // The stream is applied once to a window-free scratch grid, so that any
 // damage raises before this grid is touched; only then is it applied here.
 // Every size and count is checked against the bytes present before anything
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "model/KivColumn.h"
 #include "model/Messages.h"
 #include "model/StreamUtils.h"
+#include "persistence/CellRecordParts.h"
 #include "persistence/RecordIO.h"
 #include "persistence/ZStreams.h"
 #include "platform/core/Strings.h"
@@ -165,6 +168,44 @@ void loadPrintSettings(TKivPrintSettings& Settings, TMemoryStream& Record, int V
     Settings.SetVersion(kCurrentVersion);
 }
 
+// The plain grid stream as a save builds it: chunks of about kSaveChunk
+// bytes, each given its room once, so that no byte is copied as the stream
+// grows.  A chunk handed to the deflaters is emptied for the next; the chunks
+// of a plain save are kept and written to the target at the end.
+constexpr std::size_t kSaveChunk = std::size_t{1} << 20;
+
+class TPlainChunks {
+public:
+    TPlainChunks() { begin(); }
+    std::vector<Byte>& Current() { return FChunks.back(); }
+    // The chunk to go on with: a fresh one after the current (Keep), or the
+    // current one emptied.
+    std::vector<Byte>& Next(bool Keep) {
+        if (!Keep) {
+            FChunks.back().clear();
+        } else {
+            FKept += static_cast<Int64>(FChunks.back().size());
+            begin();
+        }
+        return FChunks.back();
+    }
+    Int64 Size() const { return FKept + static_cast<Int64>(FChunks.back().size()); }
+    // Writes the chunks in order, each let go once written.
+    void WriteTo(TStream& Stream) {
+        for (std::vector<Byte>& chunk : FChunks) {
+            Stream.WriteBuffer(chunk.data(), static_cast<Int64>(chunk.size()));
+            std::vector<Byte>().swap(chunk);
+        }
+    }
+
+private:
+    // Room for a chunk and the record that passes its end.
+    void begin() { FChunks.emplace_back().reserve(kSaveChunk + kSaveChunk / 8); }
+
+    std::deque<std::vector<Byte>> FChunks;  // a deque: references stay valid as it grows
+    Int64 FKept = 0;
+};
+
 // Restores StreamVersion and clears the loading flag on every path.
 class TStreamVersionScope {
 public:
@@ -277,27 +318,41 @@ void TCustomKivGrid::SaveToStream(TStream* Stream, bool Compress, bool WithBody)
     b.F64(FPhyTopMargin);
     b.F64(FPhyBottomMargin);
 
-    // The whole stream is built in memory, so a failure (a raising OnGetText)
-    // leaves the target as it was.  Compressed, the plain bytes go through a
-    // deflater on a worker thread as they are produced; their count N is put
-    // in front at the end.
-    TMemoryStream out;
-    std::unique_ptr<TBackgroundCompressionStream> packer;
-    TStream* sink = &out;
+    // The whole stream is built in memory, so that a failure (a raising
+    // OnGetText) leaves the target as it was.  It is built in chunks of
+    // about kSaveChunk bytes, each record written in place, so that a large
+    // sheet is never copied as it grows.  Plain, the chunks reach the target
+    // at the end.  Compressed, each chunk goes to deflaters on several
+    // threads as soon as it is full, and the plain count N is put in front at
+    // the end; more than N can say is refused as soon as it is passed.
+    TPlainChunks plain;
+    TMemoryStream packed;
+    std::unique_ptr<TParallelCompressionStream> packer;
     if (Compress) {
-        out.WriteValue(std::int32_t{0});
-        packer = std::make_unique<TBackgroundCompressionStream>(out, TCompressionLevel::clMax);
-        sink = packer.get();
+        packed.WriteValue(std::int32_t{0});
+        packer = std::make_unique<TParallelCompressionStream>(packed, TCompressionLevel::clMax,
+                                                              PackedLengthLimit());
     }
-    TRecordWriter w(*sink);
-    w.Int32(kCurrentVersion);
-    w.Tag("KGRD");
-    w.Blob(block.Memory(), block.GetSize());
+    std::vector<Byte>* bytes = &plain.Current();
+    // Ends a record: a full chunk is handed on and the next one begun.
+    auto endRecord = [&] {
+        if (bytes->size() < kSaveChunk) return;
+        if (packer) packer->WriteBuffer(bytes->data(), static_cast<Int64>(bytes->size()));
+        bytes = &plain.Next(packer == nullptr);
+    };
+    {
+        TRecordWriter w(*bytes);
+        w.Int32(kCurrentVersion);
+        w.Tag("KGRD");
+        w.Blob(block.Memory(), block.GetSize());
+    }
 
     TMemoryStream record;
     auto writeRecord = [&](std::int32_t index) {
+        TRecordWriter w(*bytes);
         w.Int32(index);
         w.Blob(record.Memory(), record.GetSize());
+        endRecord();
     };
     if (auto* settings = dynamic_cast<TKivPrintSettings*>(FPrintLink)) {
         record.Clear();
@@ -306,16 +361,29 @@ void TCustomKivGrid::SaveToStream(TStream* Stream, bool Compress, bool WithBody)
     }
     const Int64 positions = static_cast<Int64>(FRows) * FCols;
     const int count = static_cast<int>(positions) - 1;
+    // A plain cell takes most of its record from the first plain cell of its
+    // column (the bytes are those it would write itself).
+    std::vector<TPlainCellParts> plainParts(static_cast<std::size_t>(FCols));
     auto writeCell = [&](int index, int storedIndex) {
         if (OnSaveProgress) OnSaveProgress(this, count, index);
         const int row = index / FCols, col = index % FCols;
         TCellInfo* cell = FCellList->Get(index);
         if (!CellChanged(cell, row, col)) return;
-        if (cell != nullptr)
-            cell->SaveToStream(&record);
-        else
+        if (cell == nullptr) {
             SaveCellToStream(row, col, &record);
-        writeRecord(storedIndex);
+            writeRecord(storedIndex);
+            return;
+        }
+        TRecordWriter w(*bytes);
+        w.Int32(storedIndex);
+        const std::size_t at = bytes->size();
+        w.Int32(0);
+        AppendCellRecord(*cell, *bytes, &plainParts[static_cast<std::size_t>(col)]);
+        const std::size_t size = bytes->size() - at - 4;
+        if (size > INT32_MAX) throw EWriteError("Stream write error");
+        for (int i = 0; i < 4; ++i)
+            (*bytes)[at + static_cast<std::size_t>(i)] = static_cast<Byte>(size >> (8 * i));
+        endRecord();
     };
     if (FCols > 0) {
         const int titleEnd = titleRows * FCols;
@@ -330,7 +398,7 @@ void TCustomKivGrid::SaveToStream(TStream* Stream, bool Compress, bool WithBody)
     // OLE objects, then charts, each numbered within its own list: the
     // payload, then the tail (fixed flag, offsets, name, size, anchor).
     TMemoryStream payload;
-    auto writeObject = [&](const char (&tag)[5], std::int32_t index, bool fixed, int offsetX, int offsetY,
+    auto writeObject = [&](const char(&tag)[5], std::int32_t index, bool fixed, int offsetX, int offsetY,
                            const WideString& name, const TControl& control, int row, int col) {
         record.Clear();
         TRecordWriter w(record);
@@ -354,7 +422,8 @@ void TCustomKivGrid::SaveToStream(TStream* Stream, bool Compress, bool WithBody)
         if (ole->GetState() == osEmpty) continue;
         payload.Clear();
         ole->SaveToStream(&payload);
-        writeObject("OleD", i, ole->Fixed, ole->OffsetX, ole->OffsetY, ole->GetName(), *ole, ole->Row, ole->Col);
+        writeObject("OleD", i, ole->Fixed, ole->OffsetX, ole->OffsetY, ole->GetName(), *ole, ole->Row,
+                    ole->Col);
     }
     for (int i = 0; i < GetKivChartCount(); ++i) {
         const TInnerControl* anchor = GetChartAnchor(i);
@@ -367,21 +436,27 @@ void TCustomKivGrid::SaveToStream(TStream* Stream, bool Compress, bool WithBody)
     }
 
     if (packer != nullptr) {
+        if (!bytes->empty()) packer->WriteBuffer(bytes->data(), static_cast<Int64>(bytes->size()));
         const Int64 plainSize = packer->GetPosition();
         packer->Finish();
         packer.reset();
-        if (plainSize > INT32_MAX) throw ECompressionError("compression error: stream too large");
         const auto n = static_cast<std::uint32_t>(plainSize);
         const Byte head[4] = {static_cast<Byte>(n), static_cast<Byte>(n >> 8), static_cast<Byte>(n >> 16),
                               static_cast<Byte>(n >> 24)};
-        std::memcpy(out.Memory(), head, 4);
+        std::memcpy(packed.Memory(), head, 4);
+        packed.SetPosition(packed.GetSize());
+        packed.WriteBuffer("Encrypt", 7);
+        Stream->SetSize(0);
+        Stream->SetPosition(0);
+        Stream->WriteBuffer(packed.Memory(), packed.GetSize());
+        return;
     }
-    out.SetPosition(out.GetSize());
-    out.WriteBuffer(Compress ? "Encrypt" : "Decrypt", 7);
-
+    bytes->insert(bytes->end(), {'D', 'e', 'c', 'r', 'y', 'p', 't'});
     Stream->SetSize(0);
     Stream->SetPosition(0);
-    Stream->WriteBuffer(out.Memory(), out.GetSize());
+    // A memory target is sized once; each chunk is let go once written.
+    if (auto* memory = dynamic_cast<TMemoryStream*>(Stream)) memory->SetCapacity(plain.Size());
+    plain.WriteTo(*Stream);
 }
 
 // ---- Loading: entry ----
@@ -392,12 +467,10 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
                         LoadResString(SErrorCaption), 0x40);
         return;
     }
-    // The input's bytes before the trailer in memory: the trailer says
-    // whether they are compressed; without one, a first int32 above 10 is a
-    // plain length (compressed), unless the magic stands right after it.
-    TMemoryStream data;
+    // The trailer says whether the bytes before it are compressed; without
+    // one, a first int32 above 10 is a plain length (compressed), unless the
+    // magic stands right after it.
     const Int64 size = Stream->GetSize();
-    Stream->SetPosition(0);
     char trailer[8] = {};
     bool compressed = false;
     Int64 body = size;
@@ -410,27 +483,38 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
             compressed = t == "Encrypt";
         }
     }
-    Stream->SetPosition(0);
-    if (body > 0) data.CopyFrom(*Stream, body);
     if (body == size) {
         Byte head[8] = {};
-        data.SetPosition(0);
-        const Int64 got = data.Read(head, 8);
+        Stream->SetPosition(0);
+        const Int64 got = Stream->Read(head, 8);
         std::int32_t first = 0;
         std::memcpy(&first, head, 4);
         // Mended: a plain stream is recognised by its magic, whatever its version.
         compressed = first > 10 && !(got == 8 && std::memcmp(head + 4, "KGRD", 4) == 0);
     }
-    // A compressed stream stays packed: each pass below (the head, the check
-    // on the scratch grid, the load) inflates it afresh as it reads, so a
-    // large sheet is never held expanded in memory.
+    // Each pass below (the head, the check on the scratch grid, the load)
+    // reads the body afresh, so a large sheet is never held whole in memory:
+    // a plain body is read from the input a block at a time; a compressed one
+    // is taken into memory packed and inflated as it is read.
+    TMemoryStream packed;
+    if (compressed) {
+        Stream->SetPosition(0);
+        // The body's size is what the input holds, not what a header claims.
+        packed.SetCapacity(body);
+        if (body > 0) packed.CopyFrom(*Stream, body);
+    }
+    std::unique_ptr<TStreamWindow> window;
     std::unique_ptr<TPackedStreamReader> inflater;
     const auto openPlain = [&]() -> TStream& {
-        inflater.reset();
-        data.SetPosition(0);
-        if (!compressed) return data;
-        inflater = std::make_unique<TPackedStreamReader>(data);
-        return *inflater;
+        if (compressed) {
+            inflater.reset();
+            packed.SetPosition(0);
+            inflater = std::make_unique<TPackedStreamReader>(packed);
+            return *inflater;
+        }
+        Stream->SetPosition(0);
+        window = std::make_unique<TStreamWindow>(*Stream, body);
+        return *window;
     };
 
     std::int32_t version{};
@@ -939,7 +1023,8 @@ void TCustomKivGrid::readObjectRecord(TMemoryStream& Record, bool Chart) {
     const bool hasRow = hasHeight && r.Int32(row), hasCol = hasRow && r.Int32(col);
     // A window is made at the stored size: a lying size must not exhaust memory.
     constexpr std::int32_t kMaxSide = 1 << 14;
-    need((!hasWidth || (width >= 0 && width <= kMaxSide)) && (!hasHeight || (height >= 0 && height <= kMaxSide)));
+    need((!hasWidth || (width >= 0 && width <= kMaxSide)) &&
+         (!hasHeight || (height >= 0 && height <= kMaxSide)));
 
     if (!Chart) {
         TKivOleContainer* ole = InsertOleObjectByPos(offsetX, offsetY, name, false);

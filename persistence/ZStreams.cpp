@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -105,111 +106,251 @@ void TCompressionStream::Finish() {
     FState->pump(Z_FINISH);
 }
 
-// ---- Background compression stream ----
+// ---- Parallel compression stream ----
 
-struct TBackgroundCompressionStream::State {
-    static constexpr std::size_t kChunkBytes = 1 << 20;
-    static constexpr std::size_t kMaxQueued = 4;
-    TCompressionStream Z;
+namespace {
+
+Int64 gPackedLengthLimit = INT32_MAX;
+
+// Deflate's window: the most a match reaches back, so all of the past a
+// piece needs to compress as one deflater would.
+constexpr std::size_t kWindow = 32 * 1024;
+
+// The two bytes that open a zlib stream of 32 KB windows at Level, as
+// deflate writes them: the level's class in the flags, no dictionary, and a
+// check making the pair a multiple of 31.
+void zlibHeader(int level, Byte out[2]) {
+    const unsigned cmf = 0x78;
+    const unsigned levelClass = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    unsigned flg = levelClass << 6;
+    flg += 31 - ((cmf << 8) + flg) % 31;
+    out[0] = static_cast<Byte>(cmf);
+    out[1] = static_cast<Byte>(flg);
+}
+
+[[noreturn]] void refuseTooLarge(Int64 limit) {
+    throw ECompressionError(("compression error: stream too large (more than the " + std::to_string(limit) +
+                             " bytes a compressed stream holds)")
+                                .c_str());
+}
+
+}  // namespace
+
+Int64 PackedLengthLimit() { return gPackedLengthLimit; }
+
+TPackedLengthLimit::TPackedLengthLimit(Int64 Limit) : FSaved(gPackedLengthLimit) {
+    gPackedLengthLimit = Limit;
+}
+
+TPackedLengthLimit::~TPackedLengthLimit() { gPackedLengthLimit = FSaved; }
+
+struct TParallelCompressionStream::State {
+    struct Piece {
+        std::vector<Byte> Plain;
+        std::vector<Byte> Dictionary;  // the 32 KB before Plain
+        bool Last = false;
+        // Set by the deflater that took the piece.
+        std::vector<Byte> Packed;
+        uLong Adler = 1;
+        uLong PlainSize = 0;
+        std::exception_ptr Error;
+        bool Done = false;
+    };
+
+    TStream& Dest;
+    const int Level;
+    const Int64 MaxSize;
+    const std::size_t PieceSize;
+    const std::size_t MaxWorkers;
+
     std::mutex Lock;
     std::condition_variable Changed;
-    std::deque<std::vector<Byte>> Queue;
+    std::deque<std::shared_ptr<Piece>> Waiting;  // not taken by a deflater yet
+    std::deque<std::shared_ptr<Piece>> InOrder;  // not written to Dest yet
+    bool Stopping = false;
+    std::vector<std::thread> Workers;
+
+    // The writer's side.
     std::vector<Byte> Current;
-    std::exception_ptr Error;
-    bool Closing = false;
-    bool Finished = false;
+    std::vector<Byte> NextDictionary;
     Int64 Total = 0;
-    std::thread Worker;
+    uLong Adler = 1;
+    bool Started = false;
+    bool Finished = false;
 
-    State(TStream& dest, TCompressionLevel level) : Z(dest, level) { Current.reserve(kChunkBytes); }
+    State(TStream& dest, int level, Int64 maxSize, std::size_t pieceSize)
+        : Dest(dest),
+          Level(level),
+          MaxSize(maxSize),
+          PieceSize(std::clamp<std::size_t>(pieceSize, kWindow, std::size_t{1} << 30)),
+          MaxWorkers(std::max(1u, std::thread::hardware_concurrency())) {
+        Current.reserve(PieceSize);
+    }
 
-    void run() {
+    static void deflatePiece(int level, Piece& piece) {
+        z_stream z{};
+        // A raw deflate stream: the one zlib header and trailer are written
+        // around all the pieces.
+        int rc = deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        if (rc != Z_OK) throw ECompressionError(zlibMessage(z, rc, "compression error").c_str());
+        struct End {
+            z_stream& z;
+            ~End() { deflateEnd(&z); }
+        } end{z};
+        if (!piece.Dictionary.empty())
+            deflateSetDictionary(&z, piece.Dictionary.data(), static_cast<uInt>(piece.Dictionary.size()));
+        piece.PlainSize = static_cast<uLong>(piece.Plain.size());
+        piece.Adler = adler32(1, piece.Plain.data(), static_cast<uInt>(piece.Plain.size()));
+        piece.Packed.resize(deflateBound(&z, piece.PlainSize) + 64);
+        z.next_in = piece.Plain.data();
+        z.avail_in = static_cast<uInt>(piece.Plain.size());
+        const int flush = piece.Last ? Z_FINISH : Z_SYNC_FLUSH;
         for (;;) {
-            std::vector<Byte> chunk;
+            if (z.total_out == piece.Packed.size()) piece.Packed.resize(piece.Packed.size() * 2);
+            z.next_out = piece.Packed.data() + z.total_out;
+            z.avail_out = static_cast<uInt>(piece.Packed.size() - z.total_out);
+            rc = deflate(&z, flush);
+            if (rc == Z_STREAM_ERROR)
+                throw ECompressionError(zlibMessage(z, rc, "compression error").c_str());
+            if (piece.Last ? rc == Z_STREAM_END : (z.avail_in == 0 && z.avail_out != 0)) break;
+        }
+        piece.Packed.resize(z.total_out);
+        std::vector<Byte>().swap(piece.Plain);
+        std::vector<Byte>().swap(piece.Dictionary);
+    }
+
+    void work() {
+        for (;;) {
+            std::shared_ptr<Piece> piece;
             {
                 std::unique_lock<std::mutex> hold(Lock);
-                Changed.wait(hold, [&] { return !Queue.empty() || Closing; });
-                if (Queue.empty()) return;
-                chunk = std::move(Queue.front());
-                Queue.pop_front();
+                Changed.wait(hold, [&] { return !Waiting.empty() || Stopping; });
+                if (Waiting.empty()) return;
+                piece = std::move(Waiting.front());
+                Waiting.pop_front();
+            }
+            try {
+                deflatePiece(Level, *piece);
+            } catch (...) {
+                piece->Error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> hold(Lock);
+                piece->Done = true;
             }
             Changed.notify_all();
-            try {
-                Z.WriteBuffer(chunk.data(), static_cast<Int64>(chunk.size()));
-            } catch (...) {
-                std::lock_guard<std::mutex> hold(Lock);
-                Error = std::current_exception();
-                Queue.clear();
-                Closing = true;
-                Changed.notify_all();
-                return;
-            }
         }
     }
 
-    void push() {
-        if (Current.empty()) return;
-        std::unique_lock<std::mutex> hold(Lock);
-        Changed.wait(hold, [&] { return Queue.size() < kMaxQueued || Error != nullptr; });
-        if (Error != nullptr) std::rethrow_exception(Error);
-        Queue.push_back(std::move(Current));
-        hold.unlock();
-        Changed.notify_all();
+    void start() {
+        if (Started) return;
+        Started = true;
+        Byte head[2];
+        zlibHeader(Level, head);
+        Dest.WriteBuffer(head, 2);
+    }
+
+    // Queues what the writer gathered as the next piece; its last 32 KB
+    // prime the piece after it.
+    void submit(bool last) {
+        auto piece = std::make_shared<Piece>();
+        piece->Last = last;
+        piece->Plain = std::move(Current);
+        piece->Dictionary = std::move(NextDictionary);
         Current = std::vector<Byte>();
-        Current.reserve(kChunkBytes);
+        NextDictionary = std::vector<Byte>();
+        if (!last) {
+            Current.reserve(PieceSize);
+            NextDictionary.assign(piece->Plain.end() - static_cast<std::ptrdiff_t>(kWindow),
+                                  piece->Plain.end());
+        }
+        {
+            std::lock_guard<std::mutex> hold(Lock);
+            Waiting.push_back(piece);
+            InOrder.push_back(piece);
+            if (Workers.size() < MaxWorkers) Workers.emplace_back([this] { work(); });
+        }
+        Changed.notify_all();
+    }
+
+    // Writes the pieces deflated so far that are next in order; with Wait,
+    // waits for all of them.
+    void drain(bool wait) {
+        for (;;) {
+            std::shared_ptr<Piece> piece;
+            {
+                std::unique_lock<std::mutex> hold(Lock);
+                if (wait) Changed.wait(hold, [&] { return InOrder.empty() || InOrder.front()->Done; });
+                if (InOrder.empty() || !InOrder.front()->Done) return;
+                piece = std::move(InOrder.front());
+                InOrder.pop_front();
+            }
+            if (piece->Error != nullptr) std::rethrow_exception(piece->Error);
+            if (!piece->Packed.empty())
+                Dest.WriteBuffer(piece->Packed.data(), static_cast<Int64>(piece->Packed.size()));
+            Adler = adler32_combine(Adler, piece->Adler, static_cast<z_off_t>(piece->PlainSize));
+        }
     }
 
     void stop() {
         {
             std::lock_guard<std::mutex> hold(Lock);
-            Closing = true;
+            Stopping = true;
+            Waiting.clear();
         }
         Changed.notify_all();
-        if (Worker.joinable()) Worker.join();
+        for (std::thread& worker : Workers) worker.join();
+        Workers.clear();
     }
 };
 
-TBackgroundCompressionStream::TBackgroundCompressionStream(TStream& Dest, TCompressionLevel Level)
-    : FState(std::make_unique<State>(Dest, Level)) {
-    FState->Worker = std::thread([state = FState.get()] { state->run(); });
-}
+TParallelCompressionStream::TParallelCompressionStream(TStream& Dest, TCompressionLevel Level, Int64 MaxSize,
+                                                       std::size_t PieceSize)
+    : FState(std::make_unique<State>(Dest, static_cast<int>(Level), MaxSize, PieceSize)) {}
 
-TBackgroundCompressionStream::~TBackgroundCompressionStream() { FState->stop(); }
+TParallelCompressionStream::~TParallelCompressionStream() { FState->stop(); }
 
-Int64 TBackgroundCompressionStream::Write(const void* buffer, Int64 count) {
+Int64 TParallelCompressionStream::Write(const void* buffer, Int64 count) {
     State& s = *FState;
     if (s.Finished) throw ECompressionError("compression error: stream already finished");
+    if (count <= 0) return 0;
+    if (count > s.MaxSize - s.Total) refuseTooLarge(s.MaxSize);
+    s.start();
     const Byte* bytes = static_cast<const Byte*>(buffer);
     Int64 left = count;
     while (left > 0) {
-        const std::size_t room = State::kChunkBytes - s.Current.size();
-        const std::size_t step = static_cast<std::size_t>(std::min<Int64>(left, static_cast<Int64>(room)));
+        const std::size_t room = s.PieceSize - s.Current.size();
+        const auto step = static_cast<std::size_t>(std::min<Int64>(left, static_cast<Int64>(room)));
         s.Current.insert(s.Current.end(), bytes, bytes + step);
         bytes += step;
         left -= static_cast<Int64>(step);
-        if (s.Current.size() == State::kChunkBytes) s.push();
+        if (s.Current.size() == s.PieceSize) {
+            s.submit(false);
+            s.drain(false);
+        }
     }
     s.Total += count;
     return count;
 }
 
-Int64 TBackgroundCompressionStream::Read(void*, Int64) {
-    throw ECompressionError("Invalid stream operation");
-}
+Int64 TParallelCompressionStream::Read(void*, Int64) { throw ECompressionError("Invalid stream operation"); }
 
-Int64 TBackgroundCompressionStream::Seek(Int64 offset, TSeekOrigin origin) {
+Int64 TParallelCompressionStream::Seek(Int64 offset, TSeekOrigin origin) {
     if (offset == 0 && origin == soCurrent) return FState->Total;
     throw ECompressionError("Invalid stream operation");
 }
 
-void TBackgroundCompressionStream::Finish() {
+void TParallelCompressionStream::Finish() {
     State& s = *FState;
     if (s.Finished) return;
     s.Finished = true;
-    s.push();
+    s.start();
+    s.submit(true);
+    s.drain(true);
     s.stop();
-    if (s.Error != nullptr) std::rethrow_exception(s.Error);
-    s.Z.Finish();
+    const Byte tail[4] = {static_cast<Byte>(s.Adler >> 24), static_cast<Byte>(s.Adler >> 16),
+                          static_cast<Byte>(s.Adler >> 8), static_cast<Byte>(s.Adler)};
+    s.Dest.WriteBuffer(tail, 4);
 }
 
 // ---- Decompression stream ----
@@ -339,7 +480,7 @@ void TPackedStreamReader::CheckEnd() {
 
 void CompressStream(TStream& Stream) {
     const Int64 n = Stream.GetSize();
-    if (n > INT32_MAX) throw ECompressionError("compression error: stream too large");
+    if (n > PackedLengthLimit()) refuseTooLarge(PackedLengthLimit());
     TMemoryStream packed;
     const std::int32_t length = static_cast<std::int32_t>(n);
     packed.WriteValue(length);

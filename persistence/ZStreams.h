@@ -2,11 +2,13 @@
 //
 // TCompressionStream deflates what is written to it into a destination
 // stream; TDecompressionStream inflates a source stream as it is read.  Both
-// speak zlib's RFC 1950 format.  CompressStream replaces a stream's content
+// speak zlib's RFC 1950 format; TParallelCompressionStream writes the same
+// format from deflaters on several threads.  CompressStream replaces a stream's content
 // by int32 N (the plain length) and one level-9 zlib stream of the N bytes;
 // DecompressStream does the reverse and refuses any N the data cannot hold.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -50,19 +52,43 @@ private:
     std::unique_ptr<State> FState;
 };
 
-// A compression stream whose deflating runs on a worker thread, so that
-// producing the plain bytes and compressing them overlap.  Writes are
-// gathered into chunks and queued (a few at most, so memory stays bounded).
-// Dest (not owned) is written only by the worker until Finish returns;
-// Finish waits for it and raises what it raised.
-class TBackgroundCompressionStream : public TStream {
+// The most plain bytes a packed stream holds: the largest value of its int32
+// length field.  A test lowers it for the life of a TPackedLengthLimit, so
+// that the refusal of more is reached with little data.
+Int64 PackedLengthLimit();
+class TPackedLengthLimit {
 public:
-    TBackgroundCompressionStream(TStream& Dest, TCompressionLevel Level);
-    // Stops and joins the worker when Finish has not run (the output is then
-    // incomplete).
-    ~TBackgroundCompressionStream() override;
-    TBackgroundCompressionStream(const TBackgroundCompressionStream&) = delete;
-    TBackgroundCompressionStream& operator=(const TBackgroundCompressionStream&) = delete;
+    explicit TPackedLengthLimit(Int64 Limit);
+    ~TPackedLengthLimit();
+    TPackedLengthLimit(const TPackedLengthLimit&) = delete;
+    TPackedLengthLimit& operator=(const TPackedLengthLimit&) = delete;
+
+private:
+    Int64 FSaved;
+};
+
+// A compression stream that deflates on several threads while the writer
+// goes on.  What is written is cut into pieces of PieceSize bytes (at least
+// 32 KB); each piece is deflated on its own, primed with the 32 KB before
+// it so that it finds the matches one deflater would, and ended on a byte
+// boundary by a sync flush (the last one ends the stream).  Written in
+// order between the zlib header and the Adler-32 of all the data, the
+// pieces form one zlib stream of everything written, which any inflater
+// reads.  Writes never wait for the deflaters, so that a writer passing
+// MaxSize plain bytes is refused at once (ECompressionError, "stream too
+// large"); the pieces still waiting are then dropped.  Dest (not owned) is
+// written on the writer's thread only, as the pieces complete in order;
+// Finish waits for the rest and raises what a deflater raised.
+class TParallelCompressionStream : public TStream {
+public:
+    static constexpr std::size_t kDefaultPieceSize = 1 << 20;
+    TParallelCompressionStream(TStream& Dest, TCompressionLevel Level, Int64 MaxSize = INT64_MAX,
+                               std::size_t PieceSize = kDefaultPieceSize);
+    // Drops what is not deflated yet and joins the deflaters when Finish has
+    // not run (the output is then incomplete).
+    ~TParallelCompressionStream() override;
+    TParallelCompressionStream(const TParallelCompressionStream&) = delete;
+    TParallelCompressionStream& operator=(const TParallelCompressionStream&) = delete;
 
     Int64 Write(const void* buffer, Int64 count) override;
     Int64 Read(void* buffer, Int64 count) override;
@@ -138,7 +164,8 @@ private:
 };
 
 // Replaces Stream's whole content by int32 N and the level-9 zlib stream of
-// its N bytes; Stream ends at position 0.
+// its N bytes; Stream ends at position 0.  More than PackedLengthLimit bytes
+// are refused (ECompressionError) with Stream unchanged.
 void CompressStream(TStream& Stream);
 // Replaces Stream's whole content (int32 N, then a zlib stream) by the N
 // plain bytes, position 0.  Refuses (EDecompressionError) an N the data could

@@ -108,14 +108,20 @@ Int64 TMemoryStream::Read(void* buffer, Int64 count) {
 Int64 TMemoryStream::Write(const void* buffer, Int64 count) {
     if (count <= 0) return 0;
     if (FPosition > kMaxMemoryStream - count) throw EOutOfMemory("Out of memory");
-    Int64 end = FPosition + count;
-    if (end > GetSize()) {
-        if (static_cast<size_t>(end) > FData.capacity()) {
-            FData.reserve(std::max<size_t>(static_cast<size_t>(end), FData.capacity() * 2));
-        }
-        FData.resize(static_cast<size_t>(end));
+    const Int64 end = FPosition + count;
+    if (static_cast<size_t>(end) > FData.capacity()) {
+        FData.reserve(std::max<size_t>(static_cast<size_t>(end), FData.capacity() * 2));
     }
-    std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+    const auto* bytes = static_cast<const Byte*>(buffer);
+    if (FPosition >= GetSize()) {
+        // Appending (after a gap of zeros when the position is past the end):
+        // the bytes are copied in once, the room not cleared before.
+        FData.resize(static_cast<size_t>(FPosition));
+        FData.insert(FData.end(), bytes, bytes + count);
+    } else {
+        if (end > GetSize()) FData.resize(static_cast<size_t>(end));
+        std::memcpy(FData.data() + FPosition, bytes, static_cast<size_t>(count));
+    }
     FPosition = end;
     return count;
 }
@@ -129,6 +135,11 @@ void TMemoryStream::SetSize(Int64 newSize) {
     if (newSize < 0 || newSize > kMaxMemoryStream) throw EStreamError("Invalid stream size");
     FData.resize(static_cast<size_t>(newSize));
     if (FPosition > newSize) FPosition = newSize;
+}
+
+void TMemoryStream::SetCapacity(Int64 NewCapacity) {
+    if (NewCapacity < 0 || NewCapacity > kMaxMemoryStream) throw EStreamError("Invalid stream size");
+    FData.reserve(static_cast<size_t>(NewCapacity));
 }
 
 void TMemoryStream::Clear() {
@@ -177,6 +188,52 @@ void TMemoryStream::LoadFromFile(const WideString& fileName) {
 void TMemoryStream::SaveToFile(const WideString& fileName) {
     WriteFileAtomically(fileName, FData.data(), FData.size());
 }
+
+// ---- TStreamWindow ----
+
+TStreamWindow::TStreamWindow(TStream& Source, Int64 Size, std::size_t BlockSize)
+    : FSource(Source), FStart(Source.GetPosition()), FSize(std::max<Int64>(Size, 0)), FBlock(BlockSize) {}
+
+Int64 TStreamWindow::Read(void* buffer, Int64 count) {
+    if (count <= 0 || FPosition >= FSize) return 0;
+    count = std::min(count, FSize - FPosition);
+    auto* out = static_cast<Byte*>(buffer);
+    Int64 done = 0;
+    while (done < count) {
+        const Int64 blockEnd = FBlockStart + static_cast<Int64>(FBlockLength);
+        if (FPosition < FBlockStart || FPosition >= blockEnd) {
+            FSource.SetPosition(FStart + FPosition);
+            // A read as large as a block goes straight to the caller.
+            if (count - done >= static_cast<Int64>(FBlock.size())) {
+                const Int64 n = FSource.Read(out + done, count - done);
+                if (n <= 0) break;
+                FPosition += n;
+                done += n;
+                continue;
+            }
+            const Int64 want = std::min(static_cast<Int64>(FBlock.size()), FSize - FPosition);
+            const Int64 n = FSource.Read(FBlock.data(), want);
+            if (n <= 0) break;
+            FBlockStart = FPosition;
+            FBlockLength = static_cast<std::size_t>(n);
+            continue;
+        }
+        const Int64 n = std::min(count - done, blockEnd - FPosition);
+        std::memcpy(out + done, FBlock.data() + (FPosition - FBlockStart), static_cast<size_t>(n));
+        FPosition += n;
+        done += n;
+    }
+    return done;
+}
+
+Int64 TStreamWindow::Write(const void*, Int64) { return 0; }
+
+Int64 TStreamWindow::Seek(Int64 offset, TSeekOrigin origin) {
+    FPosition = seekInMemory(FPosition, FSize, offset, origin);
+    return FPosition;
+}
+
+void TStreamWindow::SetSize(Int64) { throw EStreamError("Stream is read-only"); }
 
 // ---- TFileStream ----
 

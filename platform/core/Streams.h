@@ -66,7 +66,8 @@ public:
     }
 };
 
-// A stream over a growable block of memory.
+// A stream over a growable block of memory.  Writes at the end append
+// without clearing the room first; the block grows geometrically.
 class TMemoryStream : public TStream {
 public:
     TMemoryStream() = default;
@@ -77,6 +78,10 @@ public:
     void SetSize(Int64 newSize) override;
 
     void Clear();
+    // Reserves room for NewCapacity bytes, so that writing up to that size
+    // neither moves the content nor allocates again; never shrinks.  A writer
+    // that knows its total size sets it first.
+    void SetCapacity(Int64 NewCapacity);
     // Copies the next count bytes and moves past them; false, reading
     // nothing, when fewer remain.  Readers of small fixed fields use it
     // without a virtual call per field.
@@ -118,6 +123,31 @@ private:
     std::shared_ptr<const std::vector<Byte>> FBytes;
     Int64 FSize = 0;
     Int64 FPosition = 0;
+};
+
+// A read-only window on another stream: the Size bytes that follow the
+// source's position when the window is made, read a block at a time into a
+// buffer of its own, so that a large stream (a file) is read through, as
+// often as needed, without being held in memory whole.  Seeks go anywhere, as
+// in a memory stream; Write answers 0 and SetSize raises EStreamError.  The
+// source (not owned) is positioned by the window as it reads.
+class TStreamWindow : public TStream {
+public:
+    TStreamWindow(TStream& Source, Int64 Size, std::size_t BlockSize = std::size_t{1} << 20);
+    Int64 Read(void* buffer, Int64 count) override;
+    Int64 Write(const void* buffer, Int64 count) override;
+    Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+    Int64 GetSize() override { return FSize; }
+    void SetSize(Int64 newSize) override;
+
+private:
+    TStream& FSource;
+    Int64 FStart;
+    Int64 FSize;
+    Int64 FPosition = 0;
+    std::vector<Byte> FBlock;
+    Int64 FBlockStart = 0;  // the window position of FBlock's first byte
+    std::size_t FBlockLength = 0;
 };
 
 // A stream on a file.  fmCreate creates or truncates; the other modes open an

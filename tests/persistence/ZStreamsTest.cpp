@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "persistence/ZStreams.h"
@@ -181,27 +182,77 @@ TEST(ZlibStreams, WriteInPiecesReadInPieces) {
     EXPECT_THROW(d.Seek(0, soBeginning), EDecompressionError);
 }
 
-TEST(ZlibStreams, BackgroundCompressionGivesOneZlibStreamOfEverythingWritten) {
-    // More than the queue holds, in pieces that straddle the chunk size.
-    const std::vector<Byte> plain = sample(9 * 1024 * 1024 + 17);
-    TMemoryStream packed;
-    {
-        TBackgroundCompressionStream z(packed, TCompressionLevel::clMax);
-        for (std::size_t at = 0; at < plain.size(); at += 300007) {
-            const std::size_t n = std::min<std::size_t>(300007, plain.size() - at);
+// The pieces deflated apart, each primed with the 32 KB before it, make one
+// zlib stream that zlib itself inflates to exactly what was written: sizes
+// around the piece boundaries, written in chunks that straddle them.
+TEST(ParallelCompression, PiecesFormOneZlibStreamThatZlibInflates) {
+    constexpr std::size_t kPiece = 32 * 1024;
+    struct Case {
+        const char* name;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"nothing", 0},
+        {"one byte", 1},
+        {"a piece less one", kPiece - 1},
+        {"a piece", kPiece},
+        {"a piece and one", kPiece + 1},
+        {"several pieces", 7 * kPiece + 123},
+        {"several whole pieces", 9 * kPiece},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first 30,000 bytes repeated: a piece finds its matches only in
+        // the dictionary it was primed with.
+        std::vector<Byte> plain = sample(c.size);
+        for (std::size_t k = 30000; k < plain.size(); ++k) plain[k] = plain[k - 30000];
+        TMemoryStream packed;
+        TParallelCompressionStream z(packed, TCompressionLevel::clMax, INT64_MAX, kPiece);
+        for (std::size_t at = 0; at < plain.size(); at += 10007) {
+            const std::size_t n = std::min<std::size_t>(10007, plain.size() - at);
             z.WriteBuffer(plain.data() + at, static_cast<Int64>(n));
         }
         EXPECT_EQ(z.GetPosition(), static_cast<Int64>(plain.size()));
         z.Finish();
         EXPECT_THROW(z.WriteBuffer(plain.data(), 1), ECompressionError);
+        ASSERT_GT(packed.GetSize(), 6);
+        EXPECT_EQ(packed.Memory()[0], 0x78);
+        EXPECT_EQ(packed.Memory()[1], 0xDA);
+        EXPECT_EQ(zlibInflate(packed.Memory(), packed.Bytes().size(), plain.size()), plain);
+        if (c.size == 0) {
+            EXPECT_EQ(packed.Bytes(), zlibDeflate(plain));
+        }
+        // No larger than one deflater's stream but for the joins.
+        EXPECT_LE(packed.Bytes().size(), zlibDeflate(plain).size() + 16 * (plain.size() / kPiece + 1));
     }
-    EXPECT_EQ(zlibInflate(packed.Memory(), packed.Bytes().size(), plain.size()), plain);
-    // Abandoned without Finish: the worker stops and nothing leaks.
-    TMemoryStream other;
+}
+
+// Passing the size limit raises at once, without waiting for the deflaters,
+// and the stream can be dropped unfinished.
+TEST(ParallelCompression, RefusesMoreThanItsLimit) {
+    const std::vector<Byte> plain = sample(200000);
+    TMemoryStream packed;
+    TParallelCompressionStream z(packed, TCompressionLevel::clMax, 150000, 32 * 1024);
+    z.WriteBuffer(plain.data(), 100000);
+    z.WriteBuffer(plain.data(), 50000);
+    try {
+        z.WriteBuffer(plain.data(), 1);
+        FAIL() << "no refusal";
+    } catch (const ECompressionError& e) {
+        EXPECT_NE(std::string(e.what()).find("stream too large"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(z.GetPosition(), 150000);
+}
+
+TEST(CompressStream, RefusesMoreThanThePackedLengthHoldsAndLeavesTheStream) {
+    const std::vector<Byte> plain = sample(1000);
+    TMemoryStream s = streamOf(plain);
     {
-        TBackgroundCompressionStream z(other, TCompressionLevel::clMax);
-        z.WriteBuffer(plain.data(), 3000000);
+        TPackedLengthLimit limit(999);
+        EXPECT_THROW(CompressStream(s), ECompressionError);
+        EXPECT_EQ(bytesOf(s), plain);
     }
+    EXPECT_NO_THROW(CompressStream(s));
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 
 using namespace kiv;
 using kiv::test::readFile;
-using kiv::test::writeFile;
 using kiv::test::TempDir;
+using kiv::test::writeFile;
 
 namespace {
 
@@ -307,6 +307,59 @@ TEST(SharedBytesStream, ReadsItsWindowInPlaceAndNeverWrites) {
     EXPECT_EQ(*block, (std::vector<Byte>{'a', 'b', 'c', 'd', 'e', 'f'}));
     EXPECT_EQ(TSharedBytesStream(block, 99).GetSize(), 6) << "a window past the block ends with it";
     EXPECT_EQ(TSharedBytesStream(nullptr, 4).GetSize(), 0);
+}
+
+// A window reads the bytes after the source's position, up to its size,
+// through a small block: reads across blocks, one larger than a block, seeks
+// back and forth, the end of the window before the end of the file.
+TEST(StreamWindow, ReadsItsBytesThroughABlockWhereverItSeeks) {
+    TempDir dir;
+    TFileStream file(dir.File("w.bin"), fmCreate);
+    file.WriteBuffer("..0123456789abcdef!!", 20);
+    file.SetPosition(2);
+    TStreamWindow w(file, 16, 4);
+    EXPECT_EQ(w.GetSize(), 16);
+    struct Case {
+        const char* name;
+        Int64 at;
+        Int64 count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"within the first block", 1, 2, "12"},        {"across two blocks", 3, 3, "345"},
+        {"larger than a block", 2, 11, "23456789abc"}, {"back to the start", 0, 1, "0"},
+        {"stops at the window's end", 14, 6, "ef"},    {"past the end", 17, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.SetPosition(c.at);
+        char buf[32] = {};
+        const Int64 got = w.Read(buf, c.count);
+        EXPECT_EQ(std::string(buf, static_cast<std::size_t>(got)), c.expected);
+        EXPECT_EQ(w.GetPosition(), c.at + got);
+    }
+    w.SetPosition(10);
+    char buf[8] = {};
+    EXPECT_THROW(w.ReadBuffer(buf, 7), EReadError);
+    EXPECT_EQ(w.GetPosition(), 10);
+    EXPECT_THROW(w.WriteBuffer("x", 1), EWriteError);
+    EXPECT_THROW(w.SetSize(2), EStreamError);
+    EXPECT_THROW(w.Seek(-1, soBeginning), EStreamError);
+}
+
+// Room set aside once takes writes up to it without moving the content.
+TEST(MemoryStream, CapacityKeepsTheBlockInPlace) {
+    TMemoryStream s;
+    s.WriteBuffer("ab", 2);
+    s.SetCapacity(1 << 16);
+    const Byte* block = s.Memory();
+    for (int i = 0; i < 1000; ++i) s.WriteBuffer("0123456789", 10);
+    EXPECT_EQ(s.Memory(), block);
+    EXPECT_EQ(s.GetSize(), 10002);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Memory()), 12), "ab0123456789");
+    s.SetCapacity(4);
+    EXPECT_EQ(s.GetSize(), 10002) << "never shrinks";
+    EXPECT_THROW(s.SetCapacity(-1), EStreamError);
 }
 
 TEST(StringStream, ReadStringStopsAtTheEnd) {
