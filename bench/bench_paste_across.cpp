@@ -6,7 +6,9 @@
 //     of an empty grid of the same size in the same process;
 //   - across: a second process (this program again, with --owner) makes the
 //     same sheet and copies it on the display's clipboard; this process
-//     pastes it at A1 of an empty grid of the same size.
+//     pastes it at A1 of an empty grid of the same size, then once more
+//     into another from the block the first paste read, which tells the
+//     reading of the block from the paste proper.
 // Both run on an Xvfb the benchmark starts, with the display's clipboard
 // installed in each program, as a program that shows windows has it.  Both
 // pasted sheets are checked: every text, the formulas and the totals.  Times
@@ -189,10 +191,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double across = timedPaste(*form, records);
+    // Where the time goes: the same paste again, from the block the first
+    // one read (the clipboard keeps it until the content changes).
+    const double again = across < 0 ? -1 : timedPaste(*form, records);
     endOwner(owner);
     x11::RemoveDisplayClipboard();
-    if (across < 0) return 1;
-    std::printf("paste of the other program's copy: %.3f s\n", across);
+    if (across < 0 || again < 0) return 1;
+    std::printf(
+        "paste of the other program's copy: %.3f s (%.3f s of it reading the block; the paste "
+        "from the block read: %.3f s)\n",
+        across, across - again, again);
     std::printf("across/inside paste ratio: %.2f\n", across / inside);
     return 0;
 }
