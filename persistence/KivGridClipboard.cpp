@@ -17,6 +17,8 @@
 // cannot be had, the text beside it as a table, and a message says what was
 // left out); an open editor pastes itself; "CSV" present, or a text holding
 // TAB: the text as a table; otherwise the text into the focus cell alone.
+// Another program's text too large to take in is not pasted: a message says
+// so.
 //
 //   ---- Copy and cut ----
 //   ---- Paste ----      pasteBlock (resetCutCell), pasteTable, single cell
@@ -257,6 +259,12 @@ WideString blockNotPastedText(std::size_t RefusedAbove, bool TextPasted) {
            u"alignment, cell types, merged cells, column widths and row heights) were left out.";
 }
 
+WideString textNotPastedText(std::size_t RefusedAbove) {
+    return u"Nothing was pasted: the copied text is larger than this program can take from another program "
+           u"at once (" +
+           sizeText(RefusedAbove) + u").";
+}
+
 }  // namespace
 
 void TCustomKivGrid::pasteBlock(bool OnlyText) {
@@ -416,6 +424,13 @@ void TCustomKivGrid::PasteFromClipBoard(bool OnlyText) {
     }
     const bool hasText = clipboard.HasFormat(CF_TEXT) || clipboard.HasFormat(CF_UNICODETEXT);
     const WideString text = hasText ? GetClipboardText() : WideString();
+    // Another program's text too large to take in is not pasted as nothing.
+    if (hasText && text.empty()) {
+        if (const std::size_t limit = clipboard.ReadData(CF_UNICODETEXT).RefusedAbove) {
+            MessageBox(textNotPastedText(limit), LoadResString(SErrorCaption), MB_OK | MB_ICONERROR);
+            return;
+        }
+    }
     if (clipboard.HasFormat(FCSVClipboardFormat) || text.find(u'\t') != WideString::npos) {
         pasteTable(text);
         return;

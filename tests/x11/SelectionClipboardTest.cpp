@@ -491,6 +491,37 @@ TEST_F(SelectionClipboard, APasteOfAnotherProgramsCopyPastesWhatFitsAndSaysWhatW
     }
 }
 
+// Another program's text larger than a read takes in: the paste says so and
+// leaves the focus cell as it was (it used to empty it); a text that fits
+// is pasted as ever.
+TEST_F(SelectionClipboard, ATextTooLargeToTakeInIsToldNotPastedAsNothing) {
+    TForm form(nullptr);
+    auto grid = std::make_unique<TKivGrid>(&form);
+    grid->SetParent(&form);
+    grid->SetRows(3);
+    grid->SetCols(3);
+    grid->SetOptions(grid->GetOptions().Include(kgoEditing));
+    grid->Cells(1, 1)->SetText(u"kept");
+    x11::TSelectionLimits limits;
+    limits.MaxRead = 1024;
+    Clipboard().SetHost(host(limits));
+    MessageBoxService::Reset();
+
+    xclipIn(std::string(4096, 'x'));
+    grid->SetFocusCell(1, 1);
+    grid->PasteFromClipBoard(false);
+    EXPECT_EQ(grid->Cells(1, 1)->GetText(), u"kept");
+    ASSERT_EQ(MessageBoxService::Records().size(), 1u);
+    EXPECT_EQ(Utf16ToUtf8(MessageBoxService::Records()[0].Text),
+              "Nothing was pasted: the copied text is larger than this program can take from another program "
+              "at once (1 KB).");
+
+    xclipIn("small");
+    grid->PasteFromClipBoard(false);
+    EXPECT_EQ(grid->Cells(1, 1)->GetText(), u"small");
+    EXPECT_EQ(MessageBoxService::Records().size(), 1u);
+}
+
 // Text larger than the server's largest request goes in pieces both ways.
 TEST_F(SelectionClipboard, TextLargerThanARequestGoesBothWays) {
     const long largest = std::max(XExtendedMaxRequestSize(dpy()), XMaxRequestSize(dpy())) * 4;
