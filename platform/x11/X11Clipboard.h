@@ -34,7 +34,8 @@ struct TSelectionLimits {
     // (INCR); 0: the largest request the server takes.
     std::size_t IncrAbove = 0;
     // How long a read waits for the owner's next answer; a read in pieces
-    // takes at most 15 times as long in all.
+    // takes at most 15 times as long in all, and once more for every 8 MB
+    // that arrived.
     std::chrono::milliseconds Timeout{2000};
     // The most a read takes from another program: larger data is refused,
     // and the read says so (TClipboardData::RefusedAbove).  0: what the
