@@ -13,9 +13,12 @@
 // (only when it places at least one cell), places the block and empties the
 // clipboard.  Any other paste of it is a paste of a copy.
 //
-// Paste, at the focus cell, the first rule that applies: a block; an open
-// editor pastes itself; "CSV" present, or a text holding TAB: the text as a
-// table; otherwise the text into the focus cell alone.
+// Paste, at the focus cell, the first rule that applies: a block (when it
+// cannot be had, the text beside it as a table, and a message says what was
+// left out); an open editor pastes itself; "CSV" present, or a text holding
+// TAB: the text as a table; otherwise the text into the focus cell alone.
+// Another program's text too large to take in is not pasted: a message says
+// so.
 //
 //   ---- Copy and cut ----
 //   ---- Paste ----      pasteBlock (resetCutCell), pasteTable, single cell
@@ -29,12 +32,15 @@
 #include "grid/KivRichEdit.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
+#include "model/Messages.h"
 #include "model/StreamUtils.h"
 #include "persistence/CellsBlockLoad.h"
 #include "persistence/ClipboardText.h"
 #include "platform/core/Clipboard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Streams.h"
+#include "platform/core/SysUtils.h"
+#include "platform/windows/Dialogs.h"
 
 namespace kiv {
 
@@ -229,14 +235,61 @@ void TCustomKivGrid::resetCutCell(TCellInfo& Cell) {
     Cell.SetCharCase(ecNormal);
 }
 
+namespace {
+
+// A size as people read it: whole megabytes, or kilobytes below one.
+WideString sizeText(std::size_t Bytes) {
+    if (Bytes >= (std::size_t(1) << 20)) return IntToStr(static_cast<Int64>(Bytes >> 20)) + u" MB";
+    return IntToStr(static_cast<Int64>(Bytes >> 10)) + u" KB";
+}
+
+// What the person is told when the block offered could not be pasted:
+// RefusedAbove is the limit a block from another program passed, 0 when the
+// block could not be read or was damaged; TextPasted, whether its texts were
+// pasted instead.
+WideString blockNotPastedText(std::size_t RefusedAbove, bool TextPasted) {
+    const WideString why =
+        RefusedAbove
+            ? u"the copied cells are larger than this program can take from another program at once (" +
+                  sizeText(RefusedAbove) + u")"
+            : WideString(u"the copied cells could not be read");
+    if (!TextPasted) return u"Nothing was pasted: " + why + u", and no text of them could be read.";
+    return u"Only the texts of the copied cells were pasted: " + why +
+           u".  The texts came with their formulas; the cells' formats (fonts, colours, frames, "
+           u"alignment, cell types, merged cells, column widths and row heights) were left out.";
+}
+
+WideString textNotPastedText(std::size_t RefusedAbove) {
+    return u"Nothing was pasted: the copied text is larger than this program can take from another program "
+           u"at once (" +
+           sizeText(RefusedAbove) + u").";
+}
+
+}  // namespace
+
 void TCustomKivGrid::pasteBlock(bool OnlyText) {
     if (FEditorMode) HideEditor();
     TClipboard& clipboard = Clipboard();
     const std::uint64_t seenCount = clipboard.GetChangeCount();
+    // A block offered that cannot be had (too large to take from another
+    // program, unreadable, damaged): the text offered beside it is pasted as
+    // a table, and the person is told what was left out, or that nothing
+    // was pasted.  A paste of texts alone asked for nothing more.
+    const auto pasteTextInstead = [&](std::size_t refusedAbove) {
+        const WideString text = GetClipboardText();
+        if (!text.empty()) pasteTable(text);
+        if (OnlyText && !text.empty()) return;
+        MessageBox(blockNotPastedText(refusedAbove, !text.empty()), LoadResString(SErrorCaption),
+                   MB_OK | (text.empty() ? MB_ICONERROR : MB_ICONWARNING));
+    };
     // The block is read where the clipboard keeps it: a sheet's block runs
     // to hundreds of megabytes.
-    const std::shared_ptr<const std::vector<Byte>> data = clipboard.GetSharedData(FGridClipboardFormat);
-    if (!data || data->empty()) return;
+    const TClipboardData read = clipboard.ReadData(FGridClipboardFormat);
+    const std::shared_ptr<const std::vector<Byte>>& data = read.Data;
+    if (!data || data->empty()) {
+        pasteTextInstead(read.RefusedAbove);
+        return;
+    }
     const bool cutFlag = data->back() == 1;
     TSharedBytesStream block(data, data->size() - 1);
 
@@ -286,8 +339,8 @@ void TCustomKivGrid::pasteBlock(bool OnlyText) {
         loadCellsBlock(block, FRealRow, FRealCol, load,
                        consumeCut ? std::function<void()>(clearSource) : std::function<void()>());
     } catch (const EReadError&) {
-        // A damaged block is refused before any cell changes, silently, as
-        // any foreign clipboard content is.
+        // A damaged block is refused before any cell changes.
+        pasteTextInstead(0);
         return;
     }
     if (consumeCut) {
@@ -371,6 +424,13 @@ void TCustomKivGrid::PasteFromClipBoard(bool OnlyText) {
     }
     const bool hasText = clipboard.HasFormat(CF_TEXT) || clipboard.HasFormat(CF_UNICODETEXT);
     const WideString text = hasText ? GetClipboardText() : WideString();
+    // Another program's text too large to take in is not pasted as nothing.
+    if (hasText && text.empty()) {
+        if (const std::size_t limit = clipboard.ReadData(CF_UNICODETEXT).RefusedAbove) {
+            MessageBox(textNotPastedText(limit), LoadResString(SErrorCaption), MB_OK | MB_ICONERROR);
+            return;
+        }
+    }
     if (clipboard.HasFormat(FCSVClipboardFormat) || text.find(u'\t') != WideString::npos) {
         pasteTable(text);
         return;

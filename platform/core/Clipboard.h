@@ -6,6 +6,7 @@
 // read from whenever another program holds it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -64,6 +65,21 @@ WideString ClipboardContentText(const TSharedClipboardContent& Content);
 std::vector<Byte> UnicodeClipboardBytes(std::u16string_view Text, bool Terminated);
 std::vector<Byte> AnsiClipboardBytes(std::u16string_view Text);
 
+// The most bytes of another program's data that one read takes in: a
+// quarter of the memory the process can still get (what the machine has
+// available, less where the process's address space, its data or its
+// control group are limited).  A quarter, because the read holds its pieces
+// and the data they make at once, and a paste then builds from the data.
+std::size_t ForeignDataLimit();
+
+// A read of the clipboard's data in one format.
+struct TClipboardData {
+    std::shared_ptr<const std::vector<Byte>> Data;  // null when absent or unreadable
+    // Another program's data refused for its size: the most a read took in
+    // then (ForeignDataLimit, or the host's own limit); 0 otherwise.
+    std::size_t RefusedAbove = 0;
+};
+
 // A clipboard shared with other programs, behind the process's clipboard
 // (TClipboard::SetHost).  Every member may be called from any thread.
 class TClipboardHost {
@@ -78,9 +94,11 @@ public:
     // shared clipboard or emptied it.  Publish's own change is not counted.
     virtual std::uint64_t GetChangeCount() = 0;
     // The formats another program's content can be read in, ascending; the
-    // data in one of them, empty when it is absent or cannot be read.
+    // data in one of them, null when it is absent or cannot be read (with
+    // the limit it passed when it was too large).  The block handed out is
+    // shared, never copied: a sheet's block runs to hundreds of megabytes.
     virtual std::vector<UINT> GetForeignFormats() = 0;
-    virtual std::vector<Byte> GetForeignData(UINT Format) = 0;
+    virtual TClipboardData GetForeignData(UINT Format) = 0;
 };
 
 class TClipboard : public TObject {
@@ -104,6 +122,9 @@ public:
     // another program's content, the one read from the host); null when
     // absent.  Large data is read through this.
     std::shared_ptr<const std::vector<Byte>> GetSharedData(UINT Format) const;
+    // The same read, telling also whether another program's data was
+    // refused for its size.
+    TClipboardData ReadData(UINT Format) const;
     bool HasFormat(UINT Format) const;
     int GetFormatCount() const;
     // Format ids in ascending order; EListError on a bad index.

@@ -52,12 +52,12 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr const char* kPrivatePrefix = "application/x-kivlib-";
-// A property is read in pieces of this many 32-bit units (1 MiB).
-constexpr long kPropertyPiece = 1L << 18;
 // The most a list of targets or of MULTIPLE pairs may take.
 constexpr std::size_t kMaxListBytes = 64 * 1024;
-// A read in pieces takes at most this many timeouts in all.
+// A read in pieces takes at most this many timeouts in all, and one more
+// for each this many bytes that arrived.
 constexpr int kPiecesTimeouts = 15;
+constexpr std::size_t kBytesPerTimeout = std::size_t(8) << 20;
 
 // ---- Text for and from other programs ----
 
@@ -200,7 +200,14 @@ struct ForeignContent {
     bool TargetsRead = false;
     std::set<Atom> Targets;
     std::vector<UINT> Formats;
-    std::map<UINT, std::vector<Byte>> Data;
+    std::map<UINT, TClipboardData> Data;
+};
+
+// How a read of another program's data ended.
+enum class ReadEnd {
+    Done,
+    Failed,    // refused, absent, malformed or given up on
+    TooLarge,  // more than the read may take in
 };
 
 class TSelectionHost final : public TClipboardHost {
@@ -213,7 +220,7 @@ public:
     std::uint64_t Publish(const TSharedClipboardContent& Content) override;
     std::uint64_t GetChangeCount() override;
     std::vector<UINT> GetForeignFormats() override;
-    std::vector<Byte> GetForeignData(UINT Format) override;
+    TClipboardData GetForeignData(UINT Format) override;
 
 private:
     using EventTest = std::function<bool(const XEvent&)>;
@@ -243,13 +250,13 @@ private:
     void endTransfers(const std::function<bool(const Transfer&)>& which);
 
     // Requestor.
-    bool readProperty(::Window window, Atom property, bool remove, std::size_t cap, Atom& type, int& format,
-                      std::string& bytes);
-    bool convertSelection(Atom target, std::size_t cap, Atom& type, int& format, std::string& bytes);
-    bool readPieces(Atom& type, int& format, std::string& bytes);
+    ReadEnd readProperty(::Window window, Atom property, bool remove, std::size_t cap, Atom& type,
+                         int& format, std::vector<Byte>& bytes);
+    ReadEnd convertSelection(Atom target, std::size_t cap, Atom& type, int& format, std::vector<Byte>& bytes);
+    ReadEnd readPieces(std::size_t cap, Atom& type, int& format, std::vector<Byte>& bytes);
     void abandonReadProperty();
     void readForeignTargets();
-    std::vector<Byte> readForeign(UINT format);
+    TClipboardData readForeign(UINT format);
 
     Display* FDisplay;
     const int FFixesEventBase;
@@ -660,7 +667,8 @@ bool TSelectionHost::convert(Atom target, ::Window requestor, Atom property) {
     endTransfers([&](const Transfer& t) { return t.Requestor == requestor && t.Property == property; });
     // Our own window already tells its property changes.
     if (requestor != FWindow) XSelectInput(FDisplay, requestor, PropertyChangeMask | StructureNotifyMask);
-    const long size = static_cast<long>(std::min<std::size_t>(data.Size, LONG_MAX));
+    // The claim is a 32-bit item: a larger block claims the most it holds.
+    const long size = static_cast<long>(std::min<std::size_t>(data.Size, UINT32_MAX));
     XChangeProperty(FDisplay, requestor, property, FIncr, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&size), 1);
     FTransfers.push_back(Transfer{requestor, property, type, std::move(data), 0, SteadyClock::now()});
@@ -673,8 +681,9 @@ bool TSelectionHost::convert(Atom target, ::Window requestor, Atom property) {
 bool TSelectionHost::convertMultiple(::Window requestor, Atom property) {
     Atom type = None;
     int format = 0;
-    std::string list;
-    if (!readProperty(requestor, property, false, kMaxListBytes, type, format, list) || format != 32)
+    std::vector<Byte> list;
+    if (readProperty(requestor, property, false, kMaxListBytes, type, format, list) != ReadEnd::Done ||
+        format != 32)
         return false;
     std::vector<long> pairs(list.size() / 8 * 2);
     for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -730,61 +739,74 @@ void TSelectionHost::endTransfers(const std::function<bool(const Transfer&)>& wh
 
 // ---- Requestor ----
 
-// Reads a property whole, piece by piece, as bytes: items of format 16 as
-// two bytes each, of format 32 as four (host order).  False when there is no
-// such property or it holds more than `cap` bytes.
-bool TSelectionHost::readProperty(::Window window, Atom property, bool remove, std::size_t cap, Atom& type,
-                                  int& format, std::string& bytes) {
+// Reads a property whole as bytes: items of format 16 as two bytes each, of
+// format 32 as four (host order).  A first look with no data tells its size,
+// so one request then takes it whole; TooLarge when it holds more than `cap`
+// bytes, Failed when there is no such property.
+ReadEnd TSelectionHost::readProperty(::Window window, Atom property, bool remove, std::size_t cap, Atom& type,
+                                     int& format, std::vector<Byte>& bytes) {
     bytes.clear();
     type = None;
     format = 0;
-    for (long offset = 0;; offset += kPropertyPiece) {
+    unsigned long count = 0, left = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(FDisplay, window, property, 0, 0, False, AnyPropertyType, &type, &format, &count,
+                           &left, &raw) != Success)
+        return ReadEnd::Failed;
+    if (raw) XFree(raw);
+    const std::size_t unit = format == 8 ? 1 : format == 16 ? 2 : format == 32 ? 4 : 0;
+    if (type == None || unit == 0) return ReadEnd::Failed;
+    // The property may still grow while it is read: it is taken in as many
+    // requests as that needs, each for all it holds past the last.
+    for (long offset = 0;;) {
+        if (left > cap - bytes.size()) return ReadEnd::TooLarge;
+        const long length = static_cast<long>(std::min<unsigned long>((left + 3) / 4, LONG_MAX / 4));
         Atom pieceType = None;
         int pieceFormat = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* raw = nullptr;
-        if (XGetWindowProperty(FDisplay, window, property, offset, kPropertyPiece, False, AnyPropertyType,
-                               &pieceType, &pieceFormat, &count, &after, &raw) != Success)
-            return false;
+        unsigned long after = 0;
+        raw = nullptr;
+        if (XGetWindowProperty(FDisplay, window, property, offset, length, False, AnyPropertyType, &pieceType,
+                               &pieceFormat, &count, &after, &raw) != Success)
+            return ReadEnd::Failed;
         const std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
-        if (pieceType == None) return false;
-        if (offset == 0) {
-            type = pieceType;
-            format = pieceFormat;
-        } else if (pieceFormat != format) {
-            return false;
-        }
-        const std::size_t unit = format == 8 ? 1 : format == 16 ? 2 : format == 32 ? 4 : 0;
-        if (unit == 0 || count > (cap - bytes.size()) / unit) return false;
+        if (pieceType != type || pieceFormat != format) return ReadEnd::Failed;
+        if (count > (cap - bytes.size()) / unit) return ReadEnd::TooLarge;
         if (count > 0 && data) {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + count * unit);
+            Byte* out = bytes.data() + at;
             if (format == 8) {
-                bytes.append(reinterpret_cast<const char*>(data.get()), count);
+                std::memcpy(out, data.get(), count);
             } else if (format == 16) {
                 const auto* items = reinterpret_cast<const short*>(data.get());
-                for (unsigned long i = 0; i < count; ++i) {
+                for (unsigned long i = 0; i < count; ++i, out += 2) {
                     const auto value = static_cast<std::uint16_t>(items[i]);
-                    bytes.append(reinterpret_cast<const char*>(&value), 2);
+                    std::memcpy(out, &value, 2);
                 }
             } else {
                 // Xlib hands 32-bit items over as longs.
                 const auto* items = reinterpret_cast<const long*>(data.get());
-                for (unsigned long i = 0; i < count; ++i) {
+                for (unsigned long i = 0; i < count; ++i, out += 4) {
                     const auto value = static_cast<std::uint32_t>(items[i]);
-                    bytes.append(reinterpret_cast<const char*>(&value), 4);
+                    std::memcpy(out, &value, 4);
                 }
             }
         }
         if (after == 0) break;
+        // More than was asked for is there only after a full answer, which
+        // ends on a 32-bit unit.
+        offset += static_cast<long>(count * unit / 4);
+        left = after;
     }
     if (remove) XDeleteProperty(FDisplay, window, property);
-    return true;
+    return ReadEnd::Done;
 }
 
 // Asks the owner for the content as `target` and reads the answer, in pieces
 // when it comes so.
-bool TSelectionHost::convertSelection(Atom target, std::size_t cap, Atom& type, int& format,
-                                      std::string& bytes) {
-    if (FDead) return false;
+ReadEnd TSelectionHost::convertSelection(Atom target, std::size_t cap, Atom& type, int& format,
+                                         std::vector<Byte>& bytes) {
+    if (FDead) return ReadEnd::Failed;
     XDeleteProperty(FDisplay, FWindow, FReadProperty);
     XConvertSelection(FDisplay, FClipboard, target, FReadProperty, FWindow, CurrentTime);
     XEvent ev;
@@ -796,24 +818,31 @@ bool TSelectionHost::convertSelection(Atom target, std::size_t cap, Atom& type, 
         ev);
     if (!answered) {
         abandonReadProperty();
-        return false;
+        return ReadEnd::Failed;
     }
-    if (ev.xselection.property != FReadProperty) return false;  // refused
-    if (!readProperty(FWindow, FReadProperty, true, cap, type, format, bytes)) {
+    if (ev.xselection.property != FReadProperty) return ReadEnd::Failed;  // refused
+    const ReadEnd end = readProperty(FWindow, FReadProperty, true, cap, type, format, bytes);
+    if (end != ReadEnd::Done) {
         abandonReadProperty();
-        return false;
+        return end;
     }
-    if (type != FIncr) return true;
-    return readPieces(type, format, bytes);
+    if (type != FIncr) return ReadEnd::Done;
+    return readPieces(cap, type, format, bytes);
 }
 
 // INCR: the owner puts a piece each time we delete the property (the INCR
-// property itself was just deleted), an empty piece last.  An owner that
-// trickles its pieces is given up on after a while, as one that stops is.
-bool TSelectionHost::readPieces(Atom& type, int& format, std::string& bytes) {
+// property itself was just deleted), an empty piece last.  The size the
+// owner announced is not relied on: the pieces are kept as they come and
+// made one block of their exact size at the end, each freed as it is
+// copied, so the read holds little more than the data at any time.  An
+// owner that trickles its pieces is given up on after a while, as one that
+// stops is; the while grows with what has arrived, so that a large block in
+// full pieces has the time it needs.
+ReadEnd TSelectionHost::readPieces(std::size_t cap, Atom& type, int& format, std::vector<Byte>& bytes) {
     bytes.clear();
-    std::string piece;
-    const auto giveUp = SteadyClock::now() + FLimits.Timeout * kPiecesTimeouts;
+    std::vector<std::vector<Byte>> pieces;
+    std::size_t total = 0;
+    const auto start = SteadyClock::now();
     for (;;) {
         XEvent ev;
         const bool put = wait(
@@ -822,15 +851,28 @@ bool TSelectionHost::readPieces(Atom& type, int& format, std::string& bytes) {
                        e.xproperty.atom == FReadProperty && e.xproperty.state == PropertyNewValue;
             },
             ev);
-        if (!put || SteadyClock::now() > giveUp ||
-            !readProperty(FWindow, FReadProperty, true, FLimits.MaxRead - bytes.size(), type, format,
-                          piece)) {
+        const auto allowed =
+            FLimits.Timeout * (kPiecesTimeouts + static_cast<long long>(total / kBytesPerTimeout));
+        if (!put || SteadyClock::now() - start > allowed) {
             abandonReadProperty();
-            return false;
+            return ReadEnd::Failed;
         }
-        if (piece.empty()) return true;
-        bytes += piece;
+        std::vector<Byte> piece;
+        const ReadEnd end = readProperty(FWindow, FReadProperty, true, cap - total, type, format, piece);
+        if (end != ReadEnd::Done) {
+            abandonReadProperty();
+            return end;
+        }
+        if (piece.empty()) break;
+        total += piece.size();
+        pieces.push_back(std::move(piece));
     }
+    bytes.reserve(total);
+    for (std::vector<Byte>& piece : pieces) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        std::vector<Byte>().swap(piece);
+    }
+    return ReadEnd::Done;
 }
 
 // An owner may still answer a read given up on, or go on with its pieces:
@@ -847,8 +889,8 @@ void TSelectionHost::readForeignTargets() {
     read.TargetsRead = true;
     Atom type = None;
     int format = 0;
-    std::string list;
-    if (convertSelection(FTargets, kMaxListBytes, type, format, list) && format == 32) {
+    std::vector<Byte> list;
+    if (convertSelection(FTargets, kMaxListBytes, type, format, list) == ReadEnd::Done && format == 32) {
         refreshPrivateTargets();
         std::set<UINT> formats;
         for (std::size_t i = 0; i + 4 <= list.size(); i += 4) {
@@ -874,20 +916,31 @@ void TSelectionHost::readForeignTargets() {
     if (FChanges != changes) FForeign.TargetsRead = false;
 }
 
-std::vector<Byte> TSelectionHost::readForeign(UINT format) {
+TClipboardData TSelectionHost::readForeign(UINT format) {
+    // What the process can hold now bounds what one read takes in.
+    const std::size_t cap = FLimits.MaxRead ? FLimits.MaxRead : ForeignDataLimit();
+    const auto made = [](std::vector<Byte> bytes) {
+        return TClipboardData{std::make_shared<const std::vector<Byte>>(std::move(bytes)), 0};
+    };
+    const auto asText = [](const std::vector<Byte>& bytes) {
+        return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
     Atom type = None;
     int itemFormat = 0;
-    std::string bytes;
+    std::vector<Byte> bytes;
     if (format == CF_UNICODETEXT || format == CF_TEXT) {
         // The best text the owner offers that reads as UTF-8 or Latin-1.
         for (Atom target : {FUtf8, FTextPlainUtf8, FTextPlain, static_cast<Atom>(XA_STRING), FText}) {
-            if (!FForeign.Targets.count(target) ||
-                !convertSelection(target, FLimits.MaxRead, type, itemFormat, bytes) || itemFormat != 8)
-                continue;
+            if (!FForeign.Targets.count(target)) continue;
+            const ReadEnd end = convertSelection(target, cap, type, itemFormat, bytes);
+            // Each text target holds the same text: none of them fits.
+            if (end == ReadEnd::TooLarge) return {nullptr, cap};
+            if (end != ReadEnd::Done || itemFormat != 8) continue;
             const bool latin1 = type == XA_STRING;
             if (!latin1 && type != FUtf8 && type != FTextPlainUtf8 && type != FTextPlain) continue;
-            const WideString text = textFromSelection(bytes, latin1);
-            return format == CF_UNICODETEXT ? UnicodeClipboardBytes(text, true) : AnsiClipboardBytes(text);
+            const WideString text = textFromSelection(asText(bytes), latin1);
+            return made(format == CF_UNICODETEXT ? UnicodeClipboardBytes(text, true)
+                                                 : AnsiClipboardBytes(text));
         }
         return {};
     }
@@ -899,14 +952,15 @@ std::vector<Byte> TSelectionHost::readForeign(UINT format) {
     } else if (auto it = FPrivateByFormat.find(format); it != FPrivateByFormat.end()) {
         target = it->second;
     }
-    if (target == None || !FForeign.Targets.count(target) ||
-        !convertSelection(target, FLimits.MaxRead, type, itemFormat, bytes) || itemFormat != 8)
-        return {};
-    if (format == FCsvFormat) return UnicodeClipboardBytes(textFromSelection(bytes, false), false);
-    std::vector<Byte> data(bytes.begin(), bytes.end());
+    if (target == None || !FForeign.Targets.count(target)) return {};
+    const ReadEnd end = convertSelection(target, cap, type, itemFormat, bytes);
+    if (end == ReadEnd::TooLarge) return {nullptr, cap};
+    if (end != ReadEnd::Done || itemFormat != 8) return {};
+    if (format == FCsvFormat)
+        return made(UnicodeClipboardBytes(textFromSelection(asText(bytes), false), false));
     // RTF is kept here with its terminating NUL, as the rich edit puts it.
-    if (format == FRtfFormat && (data.empty() || data.back() != 0)) data.push_back(0);
-    return data;
+    if (format == FRtfFormat && (bytes.empty() || bytes.back() != 0)) bytes.push_back(0);
+    return made(std::move(bytes));
 }
 
 std::vector<UINT> TSelectionHost::GetForeignFormats() {
@@ -918,13 +972,13 @@ std::vector<UINT> TSelectionHost::GetForeignFormats() {
     return formats;
 }
 
-std::vector<Byte> TSelectionHost::GetForeignData(UINT Format) {
+TClipboardData TSelectionHost::GetForeignData(UINT Format) {
     std::lock_guard<std::mutex> guard(FLock);
     sync();
     readForeignTargets();
     if (auto it = FForeign.Data.find(Format); it != FForeign.Data.end()) return it->second;
     const std::uint64_t changes = FChanges;
-    std::vector<Byte> data = readForeign(Format);
+    TClipboardData data = readForeign(Format);
     // Kept until the content changes; a dead owner is asked once.
     if (FChanges == changes) FForeign.Data[Format] = data;
     drain();

@@ -17,7 +17,8 @@
 // other programs get their answers while the program is busy; a read waits
 // for the owner at most the timeout between two answers, so an owner that
 // hangs cannot hang the program.  Data larger than one request of the
-// server goes in pieces (INCR) both ways.
+// server goes in pieces (INCR) both ways; what another program offers is
+// read up to what the process can hold, however large.
 #pragma once
 
 #include <chrono>
@@ -33,10 +34,13 @@ struct TSelectionLimits {
     // (INCR); 0: the largest request the server takes.
     std::size_t IncrAbove = 0;
     // How long a read waits for the owner's next answer; a read in pieces
-    // takes at most 15 times as long in all.
+    // takes at most 15 times as long in all, and once more for every 8 MB
+    // that arrived.
     std::chrono::milliseconds Timeout{2000};
-    // The most a read takes from another program: larger data is not read.
-    std::size_t MaxRead = std::size_t(64) << 20;
+    // The most a read takes from another program: larger data is refused,
+    // and the read says so (TClipboardData::RefusedAbove).  0: what the
+    // process can hold at the time of the read (ForeignDataLimit).
+    std::size_t MaxRead = 0;
 };
 
 // A host on a connection of its own to the display DisplayName; nullptr when

@@ -18,6 +18,7 @@
 #include "platform/core/Clipboard.h"
 #include "platform/core/Strings.h"
 #include "platform/core/Variant.h"
+#include "platform/windows/Dialogs.h"
 #include "platform/windows/Input.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/persistence/ByteBuilder.h"
@@ -287,7 +288,12 @@ TEST_F(GridClipboardTest, SingleCellPasteCreatesTheCellAndAnEditorPastesItself) 
     EXPECT_FALSE(Clipboard().HasFormat(gridFormat()));
 }
 
-TEST_F(GridClipboardTest, DamagedBlockOnTheClipboardIsRefusedSilently) {
+// A damaged block is refused before any cell changes.  The paste does not
+// end in silence: the text beside the block is pasted instead, with a
+// message that the cells' formats were left out; without a text a message
+// says that nothing was pasted.  A paste of texts alone that got its texts
+// has nothing to tell.
+TEST_F(GridClipboardTest, DamagedBlockOnTheClipboardIsRefusedAndThePersonIsTold) {
     fill({{u"kept"}});
     // One row of three cells, cut after its first record.
     fill({{u"r1", u"r2", u"r3"}}, 5, 0);
@@ -314,16 +320,40 @@ TEST_F(GridClipboardTest, DamagedBlockOnTheClipboardIsRefusedSilently) {
          test::ByteBuilder().ascii("Cells").i32(0).i32(0).i32(0x7FFFFFFF).i32(0x7FFFFFFF)
              .raw(firstRecordEntry).u8(0).bytes},
     };
-    const std::string before = texts();
     for (const Case& c : cases) {
         for (const bool onlyText : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (onlyText ? ", texts only" : ""));
-            Clipboard().SetData(gridFormat(), c.data);
-            grid->SetFocusCell(0, 0);
-            EXPECT_NO_THROW(grid->PasteFromClipBoard(onlyText));
-            EXPECT_EQ(texts(), before);
-            EXPECT_TRUE(grid->GetIgnoreReadOnlyOnLoad());
-            EXPECT_EQ(grid->GetUpdateCount(), 0);
+            for (const bool withText : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (onlyText ? ", texts only" : "") +
+                             (withText ? ", a text beside it" : ""));
+                freshGrid();
+                fill({{u"kept"}});
+                const std::string before = texts();
+                MessageBoxService::Reset();
+                Clipboard().Open();
+                Clipboard().Clear();
+                if (withText) Clipboard().SetData(CF_UNICODETEXT, utf16(u"t1\tt2\r\n", true));
+                Clipboard().SetData(gridFormat(), c.data);
+                Clipboard().Close();
+                grid->SetFocusCell(1, 1);
+                EXPECT_NO_THROW(grid->PasteFromClipBoard(onlyText));
+                EXPECT_EQ(texts(),
+                          withText ? "kept . . . .\n. t1 t2 . .\n. . . . .\n. . . . .\n. . . . .\n. . . . .\n"
+                                   : before);
+                EXPECT_TRUE(grid->GetIgnoreReadOnlyOnLoad());
+                EXPECT_EQ(grid->GetUpdateCount(), 0);
+                const auto& boxes = MessageBoxService::Records();
+                if (withText && onlyText) {
+                    EXPECT_TRUE(boxes.empty());
+                    continue;
+                }
+                ASSERT_EQ(boxes.size(), 1u);
+                const std::string shown = test::narrow(boxes[0].Text);
+                const std::string start = withText
+                                              ? "Only the texts of the copied cells were pasted: the copied "
+                                                "cells could not be read."
+                                              : "Nothing was pasted: the copied cells could not be read";
+                EXPECT_EQ(shown.substr(0, start.size()), start);
+            }
         }
     }
 }

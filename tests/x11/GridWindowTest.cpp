@@ -3,14 +3,24 @@
 // clicked and on with an arrow key, show typed digits in the cell after
 // Enter, leave the cell as it was after Esc, drop its delivery pick list and
 // take a clicked item, ask before Ctrl+Del deletes a row (Esc keeps it,
-// Enter on 确定 deletes it), and end when its window is closed.
+// Enter on 确定 deletes it), and end when its window is closed.  Its cells
+// reach other programs through the display's clipboard, a whole sheet too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "persistence/ClipboardText.h"
+#include "platform/core/Clipboard.h"
+#include "platform/core/Strings.h"
 #include "platform/graphics/Colors.h"
+#include "platform/windows/Dialogs.h"
+#include "platform/windows/Forms.h"
 #include "platform/windows/Presenter.h"
+#include "platform/x11/X11Clipboard.h"
 
 // X headers after the platform's: their macros must not reach it.
 #include <X11/keysym.h>
@@ -392,6 +402,63 @@ TEST_F(GridWindow, ACutTheOtherProgramMadeIsPastedAsACopy) {
     click(a.left + 20, (a.top + a.bottom) / 2);
     ctrlSym(XK_c);
     EXPECT_TRUE(clipboardReads("序号\n")) << "xclip reads: " << FText;
+    closeAndExpectExit();
+}
+
+// The whole invoice copied with Ctrl+A and Ctrl+C in the program is pasted
+// at A1 of an empty grid in another (this test, whose reads take in twice the
+// text but less than the copied cells' block): the texts arrive as a table,
+// and a message says that the cells' formats were left out, where the paste
+// used to change nothing and say nothing.
+TEST_F(GridWindow, AWholeSheetTooLargeToTakeInPastesAsItsTextAndSaysSo) {
+    if (access(testx11::kXclipPath, X_OK) != 0)
+        GTEST_SKIP() << "xclip is not installed: scripts/install-deps installs it";
+    start(KIV_KIVDEMO, kInvoiceTitle);
+    int left = 0, top = 0, bottom = 0;
+    ASSERT_TRUE(testx11::Eventually([&] {
+        const Shot shown = grab();
+        return count(shown, kMaroon) > 200 && findHeader(shown, left, top, bottom);
+    })) << "the window does not show the invoice grid";
+    click(left + 200, bottom + 12);
+    ctrlSym(XK_a);
+    ctrlSym(XK_c);
+    std::string block, text;
+    ASSERT_TRUE(testx11::Eventually([&] {
+        return FX.ReadClipboard("application/x-kivlib-KivGridFormat", block) && block.size() > 1000 &&
+               FX.ReadClipboard("UTF8_STRING", text) && text.find('\t') != std::string::npos;
+    })) << "the program did not copy its whole sheet";
+    ASSERT_LT(text.size() * 2, block.size());
+
+    x11::TSelectionLimits limits;
+    limits.MaxRead = text.size() * 2;
+    Clipboard().SetHost(x11::MakeSelectionClipboard(FX.GetName().c_str(), limits));
+    struct Restore {
+        ~Restore() {
+            Clipboard().SetHost(nullptr);
+            MessageBoxService::Reset();
+        }
+    } restore;
+    MessageBoxService::Reset();
+    const TTableText table = SplitTableText(Utf8ToUtf16(text));
+    TForm form(nullptr);
+    auto grid = std::make_unique<TKivGrid>(&form);
+    grid->SetParent(&form);
+    grid->SetRows(static_cast<int>(table.LineCount()) + 2);
+    grid->SetCols(40);
+    grid->SetOptions(grid->GetOptions().Include(kgoEditing));
+    grid->SetFocusCell(0, 0);
+    grid->PasteFromClipBoard(false);
+
+    for (std::size_t line = 0; line < table.LineCount(); ++line)
+        for (std::size_t field = 0; field < table.FieldCount(line); ++field) {
+            const TCellInfo* cell = grid->PeekCell(static_cast<int>(line), static_cast<int>(field));
+            ASSERT_EQ(cell ? cell->GetText() : WideString(), WideString(table.Field(line, field)))
+                << line << "," << field;
+        }
+    const auto& boxes = MessageBoxService::Records();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Utf16ToUtf8(boxes[0].Text).rfind("Only the texts of the copied cells were pasted", 0), 0u)
+        << Utf16ToUtf8(boxes[0].Text);
     closeAndExpectExit();
 }
 

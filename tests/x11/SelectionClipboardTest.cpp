@@ -12,14 +12,20 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
 #include "platform/core/Clipboard.h"
 #include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
+#include "platform/core/Variant.h"
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichEditTypes.h"
+#include "platform/windows/Dialogs.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/Window.h"
@@ -76,6 +82,8 @@ protected:
         // The hosts' connections go before the server does.
         FClip.SetHost(nullptr);
         FOther.SetHost(nullptr);
+        Clipboard().SetHost(nullptr);
+        MessageBoxService::Reset();
     }
 
     Display* dpy() const { return FX.GetDisplay(); }
@@ -316,6 +324,38 @@ TEST_F(SelectionClipboard, TwoKivlibProgramsExchangeThePrivateFormat) {
     EXPECT_EQ(FClip.GetData(FGrid), asBytes("from the other"));
 }
 
+// Another program's block is read whole however large, up to what the
+// process can hold (far more than 64 MB here); a block past the limit a
+// reader has is refused, and the refusal names that limit.
+TEST_F(SelectionClipboard, ABlockIsReadUpToWhatTheProcessCanHold) {
+    constexpr std::size_t kSize = std::size_t(72) << 20;
+    if (ForeignDataLimit() < 4 * kSize) GTEST_SKIP() << "the machine has too little memory free for the test";
+    FOther.SetHost(host());
+    std::vector<Byte> block(kSize);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<Byte>(i * 7 % 251 + (i >> 20));
+    FOther.Open();
+    FOther.Clear();
+    FOther.SetAsText(u"甲\t乙");
+    FOther.SetData(FGrid, block);
+    FOther.Close();
+
+    const TClipboardData read = FClip.ReadData(FGrid);
+    ASSERT_NE(read.Data, nullptr);
+    EXPECT_EQ(read.RefusedAbove, 0u);
+    EXPECT_EQ(read.Data->size(), block.size());
+    EXPECT_TRUE(*read.Data == block);
+
+    x11::TSelectionLimits small;
+    small.MaxRead = std::size_t(1) << 20;
+    TClipboard limited;
+    limited.SetHost(host(small));
+    const TClipboardData refused = limited.ReadData(FGrid);
+    EXPECT_EQ(refused.Data, nullptr);
+    EXPECT_EQ(refused.RefusedAbove, small.MaxRead);
+    EXPECT_EQ(limited.GetAsText(), u"甲\t乙") << "the text beside it is read";
+    limited.SetHost(nullptr);
+}
+
 // The owner answers each request as it comes, however quickly they follow
 // one another: a block in thousands of small pieces never waits on a piece.
 // The reader gives up on an owner silent for 900 ms, less than the second
@@ -347,6 +387,139 @@ TEST_F(SelectionClipboard, AnOwnerAnswersEveryPieceOfALongTransferAtOnce) {
     }
     busy = false;
     for (std::thread& t : spinners) t.join();
+}
+
+// ---- A grid pasting another program's copy ----
+
+// A sheet copied whole in one program and pasted at A1 of an empty grid in
+// another, whose reads take at most `MaxRead` bytes: the block when it fits
+// (formats and all); past that, the texts as a table (formulas and their
+// totals right, formats left out) and a message saying so; when the text
+// does not fit either, nothing changes and a message says nothing was pasted.
+TEST_F(SelectionClipboard, APasteOfAnotherProgramsCopyPastesWhatFitsAndSaysWhatWasLeftOut) {
+    TForm form(nullptr);
+    const auto sheet = [&form](int Rows) {
+        auto grid = std::make_unique<TKivGrid>(&form);
+        grid->SetParent(&form);
+        grid->SetCols(5);
+        grid->SetRows(Rows + 1);
+        grid->SetOptions(grid->GetOptions().Include(kgoEditing));
+        return grid;
+    };
+    constexpr int kRecords = 40;
+    auto source = sheet(kRecords);
+    for (int r = 0; r < kRecords; ++r) {
+        const WideString n = IntToStr(r + 1);
+        source->Cells(r, 0)->SetText(IntToStr(1000 + r));
+        source->Cells(r, 1)->SetText(u"华北地区 " + n);
+        source->Cells(r, 2)->SetText(IntToStr(r % 7 + 1) + u".50");
+        source->Cells(r, 3)->SetText(IntToStr(r % 3 + 1));
+        source->Cells(r, 4)->SetText(u"=C" + n + u"*D" + n);
+    }
+    source->Cells(kRecords, 4)->SetText(u"=SUM(E1:E" + IntToStr(kRecords) + u")");
+    source->Cells(0, 1)->SetBackColor(clRed);
+    double total = 0;
+    for (int r = 0; r < kRecords; ++r) total += (r % 7 + 1.5) * (r % 3 + 1);
+
+    // The copy reaches the display through the process's clipboard; another
+    // program (the second host) then holds the same formats.
+    Clipboard().SetHost(host());
+    source->SelectCells(0, 0, kRecords, 4);
+    source->CopyToClipBoard();
+    const UINT csv = source->GetCSVClipboardFormat(), grid = source->GetGridClipboardFormat();
+    const std::vector<Byte> block = Clipboard().GetData(grid), text = Clipboard().GetData(CF_UNICODETEXT);
+    FOther.SetHost(host());
+    FOther.Open();
+    FOther.Clear();
+    FOther.SetData(csv, Clipboard().GetData(csv));
+    FOther.SetData(CF_UNICODETEXT, text);
+    FOther.SetData(grid, block);
+    FOther.Close();
+    // The text as it comes across: UTF-8 with LF line ends.
+    const std::size_t textAcross = Utf16ToUtf8(UnicodeClipboardText(text)).size() - kRecords - 1;
+    ASSERT_LT(textAcross + 64, block.size());
+
+    struct Case {
+        const char* name;
+        std::size_t maxRead;
+        bool formats, texts;
+        std::vector<std::string> message;  // what the message shown says, none when empty
+    };
+    const std::string tooLarge =
+        "the copied cells are larger than this program can take from another program";
+    const Case cases[] = {
+        {"the block fits", block.size(), true, true, {}},
+        {"the block does not fit, its text does",
+         textAcross + 64,
+         false,
+         true,
+         {"Only the texts of the copied cells were pasted", tooLarge, "The texts came with their formulas",
+          "formats (fonts, colours, frames, alignment, cell types,",
+          "merged cells, column widths and row heights) were left out"}},
+        {"neither fits", textAcross / 2, false, false, {"Nothing was pasted", tooLarge}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxService::Reset();
+        x11::TSelectionLimits limits;
+        limits.MaxRead = c.maxRead;
+        Clipboard().SetHost(host(limits));
+        auto target = sheet(kRecords);
+        target->SetFocusCell(0, 0);
+        target->PasteFromClipBoard(false);
+        for (int r = 0; r <= kRecords; ++r)
+            for (int col = 0; col < 5; ++col) {
+                const TCellInfo* from = source->PeekCell(r, col);
+                const TCellInfo* to = target->PeekCell(r, col);
+                const WideString expected = c.texts && from ? from->GetText() : WideString();
+                ASSERT_EQ(to ? to->GetText() : WideString(), expected) << r << "," << col;
+            }
+        const TCellInfo* sum = target->PeekCell(kRecords, 4);
+        if (c.texts) {
+            ASSERT_NE(sum, nullptr);
+            EXPECT_DOUBLE_EQ(StrToFloatDef(VarToStr(sum->GetFormulaValue()), -1), total);
+            EXPECT_EQ(target->PeekCell(0, 1)->GetBackColor() == clRed, c.formats);
+        }
+        const auto& boxes = MessageBoxService::Records();
+        if (c.message.empty()) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string shown = Utf16ToUtf8(boxes[0].Text);
+        for (const std::string& part : c.message) EXPECT_NE(shown.find(part), std::string::npos) << shown;
+    }
+}
+
+// Another program's text larger than a read takes in: the paste says so and
+// leaves the focus cell as it was (it used to empty it); a text that fits
+// is pasted as ever.
+TEST_F(SelectionClipboard, ATextTooLargeToTakeInIsToldNotPastedAsNothing) {
+    TForm form(nullptr);
+    auto grid = std::make_unique<TKivGrid>(&form);
+    grid->SetParent(&form);
+    grid->SetRows(3);
+    grid->SetCols(3);
+    grid->SetOptions(grid->GetOptions().Include(kgoEditing));
+    grid->Cells(1, 1)->SetText(u"kept");
+    x11::TSelectionLimits limits;
+    limits.MaxRead = 1024;
+    Clipboard().SetHost(host(limits));
+    MessageBoxService::Reset();
+
+    xclipIn(std::string(4096, 'x'));
+    grid->SetFocusCell(1, 1);
+    grid->PasteFromClipBoard(false);
+    EXPECT_EQ(grid->Cells(1, 1)->GetText(), u"kept");
+    ASSERT_EQ(MessageBoxService::Records().size(), 1u);
+    EXPECT_EQ(Utf16ToUtf8(MessageBoxService::Records()[0].Text),
+              "Nothing was pasted: the copied text is larger than this program can take from another program "
+              "at once (1 KB).");
+
+    xclipIn("small");
+    grid->PasteFromClipBoard(false);
+    EXPECT_EQ(grid->Cells(1, 1)->GetText(), u"small");
+    EXPECT_EQ(MessageBoxService::Records().size(), 1u);
 }
 
 // Text larger than the server's largest request goes in pieces both ways.

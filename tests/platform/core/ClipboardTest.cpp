@@ -170,10 +170,11 @@ public:
         for (const auto& entry : FState.Foreign) formats.push_back(entry.first);
         return formats;
     }
-    std::vector<Byte> GetForeignData(UINT Format) override {
+    TClipboardData GetForeignData(UINT Format) override {
         ++FState.ForeignReads;
         auto it = FState.Foreign.find(Format);
-        return it == FState.Foreign.end() ? std::vector<Byte>() : it->second;
+        if (it == FState.Foreign.end()) return {};
+        return {std::make_shared<const std::vector<Byte>>(it->second), 0};
     }
 
 private:
