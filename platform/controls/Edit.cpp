@@ -855,7 +855,8 @@ void TCustomEdit::PaintWindow(HDC DC) {
             if (selB > b && b < static_cast<int>(FText.size())) right += std::max(FAveChar / 2, 2);
             DC->GetBrush()->SetColor(clHighlight);
             // Only its part in the box: cairo's coordinates hold far less than an int.
-            DC->FillRect(Rect(std::max(px(s0), fr.Left - 1), y, std::min(right, fr.Right + 1), y + h));
+            const int fillLeft = std::max(px(s0), fr.Left - 1), fillRight = std::min(right, fr.Right + 1);
+            if (fillRight > fillLeft) DC->FillRect(Rect(fillLeft, y, fillRight, y + h));
             drawRun(s0, s1, clHighlightText);
             drawRun(s1, b, textColor);
         } else {

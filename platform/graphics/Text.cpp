@@ -593,6 +593,10 @@ struct LongLine {
     WideString Text;
     std::vector<TextPiece> Pieces;
     double Width = -1;  // of them all, once measured
+    // A line holding a break draws it as a box, which pango draws: as the
+    // whole line would be, every piece is then drawn as outlines, so a long
+    // text looks the same as a short one showing the same.
+    bool Outlined = false;
 };
 
 // The embedding level of every UTF-16 unit of text (the low half of a pair
@@ -619,50 +623,80 @@ std::vector<std::uint8_t> EmbeddingLevels(std::u16string_view text, bool rtl) {
     return levels;
 }
 
-void CutIntoPieces(LongLine& line, std::size_t limit) {
-    const std::u16string_view text = line.Text;
-    const std::vector<std::uint8_t> levels = EmbeddingLevels(text, line.Rtl);
-    const std::size_t n = text.size();
+// The pieces of one line of text that holds no break, at text[offset ..]:
+// its runs of one embedding level cut to pieces no longer than limit, in
+// visual order (from the highest level down to the lowest odd one, every
+// stretch of pieces at that level or above is reversed).
+void CutLine(std::u16string_view text, std::size_t offset, bool rtl, std::size_t limit,
+             std::vector<TextPiece>& out) {
+    const std::vector<std::uint8_t> levels = EmbeddingLevels(text, rtl);
+    const std::size_t n = text.size(), first = out.size();
     for (std::size_t start = 0; start < n;) {
-        // The run of one level, then pieces of it no longer than limit.
-        std::size_t runEnd = start + 1;
+        std::size_t runEnd = n;
         const std::uint8_t level = levels.empty() ? 0 : levels[start];
         if (!levels.empty())
-            while (runEnd < n && levels[runEnd] == level) ++runEnd;
-        else
-            runEnd = n;
+            for (runEnd = start + 1; runEnd < n && levels[runEnd] == level;) ++runEnd;
         while (start < runEnd) {
             std::size_t end = runEnd;
             if (end - start > limit) {
-                const std::u16string_view run = text.substr(start, runEnd - start);
-                end = start + CutNear(run, limit, true, limit / 2);
+                end = start + CutNear(text.substr(start, runEnd - start), limit, true, limit / 2);
                 if (end == start) end = start + limit;
             }
-            line.Pieces.push_back({start, end, level, -1});
+            out.push_back({offset + start, offset + end, level, -1});
             start = end;
         }
     }
-    // Visual order: from the highest level down to the lowest odd one, every
-    // stretch of pieces at that level or above is reversed.
     std::uint8_t highest = 0, lowestOdd = 255;
-    for (const TextPiece& p : line.Pieces) {
-        highest = std::max(highest, p.Level);
-        if (p.Level & 1) lowestOdd = std::min(lowestOdd, p.Level);
+    for (std::size_t i = first; i < out.size(); ++i) {
+        highest = std::max(highest, out[i].Level);
+        if (out[i].Level & 1) lowestOdd = std::min(lowestOdd, out[i].Level);
     }
-    auto& pieces = line.Pieces;
     for (int level = highest; level >= lowestOdd && level > 0; --level) {
-        for (std::size_t i = 0; i < pieces.size();) {
-            if (pieces[i].Level < level) {
+        for (std::size_t i = first; i < out.size();) {
+            if (out[i].Level < level) {
                 ++i;
                 continue;
             }
             std::size_t j = i;
-            while (j < pieces.size() && pieces[j].Level >= level) ++j;
-            std::reverse(pieces.begin() + static_cast<std::ptrdiff_t>(i),
-                         pieces.begin() + static_cast<std::ptrdiff_t>(j));
+            while (j < out.size() && out[j].Level >= level) ++j;
+            std::reverse(out.begin() + static_cast<std::ptrdiff_t>(i),
+                         out.begin() + static_cast<std::ptrdiff_t>(j));
             i = j;
         }
     }
+}
+
+// A line break is drawn as a box, and the bidirectional algorithm orders
+// the text between two breaks on its own: so a text of many lines is cut
+// just after breaks (a CR LF pair kept whole), as many lines to a piece as
+// fit in limit, and each piece is laid out as the whole text would lay it
+// out; only a line longer than limit is cut further, by CutLine.  With a
+// right-to-left base the pieces between breaks run from the right.
+void CutIntoPieces(LongLine& line, std::size_t limit) {
+    const std::u16string_view text = line.Text;
+    const std::size_t n = text.size();
+    // Where the line that starts at `from` ends, its break included.
+    auto lineEnd = [&](std::size_t from) {
+        const std::size_t at = FindLineBreak(text, from);
+        if (at == std::u16string_view::npos) return n;
+        return text[at] == u'\r' && at + 1 < n && text[at + 1] == u'\n' ? at + 2 : at + 1;
+    };
+    std::vector<std::vector<TextPiece>> groups;  // in the text's order
+    for (std::size_t start = 0; start < n;) {
+        std::size_t end = lineEnd(start);
+        if (end - start > limit) {
+            groups.emplace_back();
+            CutLine(text.substr(start, end - start), start, line.Rtl, limit, groups.back());
+            start = end;
+            continue;
+        }
+        for (std::size_t next; end < n && (next = lineEnd(end)) - start <= limit;) end = next;
+        groups.push_back({TextPiece{start, end, static_cast<std::uint8_t>(line.Rtl ? 1 : 0), -1}});
+        start = end;
+    }
+    if (line.Rtl) std::reverse(groups.begin(), groups.end());
+    for (std::vector<TextPiece>& group : groups)
+        line.Pieces.insert(line.Pieces.end(), group.begin(), group.end());
 }
 
 // The pieces of a long line; the last few lines asked keep theirs, widths
@@ -685,6 +719,7 @@ LongLine& LongLineOf(const FontInfo& font, std::u16string_view text, bool rtl) {
     line.Font = &font;
     line.Rtl = rtl;
     line.Text.assign(text);
+    line.Outlined = FindLineBreak(text) != std::u16string_view::npos;
     CutIntoPieces(line, PieceUnits(font));
     kept.insert(kept.begin(), std::move(line));
     return kept.front();
@@ -694,7 +729,7 @@ double PieceWidth(const FontInfo& font, LongLine& line, TextPiece& piece) {
     if (piece.Width < 0) {
         const std::u16string_view text =
             std::u16string_view(line.Text).substr(piece.Start, piece.End - piece.Start);
-        piece.Width = Shaped().Get(font, ToUtf8(text).Bytes, (piece.Level & 1) != 0).Width;
+        piece.Width = Shaped().Get(font, ToUtf8(text).Bytes, line.Rtl).Width;
     }
     return piece.Width;
 }
@@ -1009,6 +1044,22 @@ void SetSource(cairo_t* cr, TColor color) {
     cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
 }
 
+// Underline and strike-out of a run whose cell's top-left corner is at the
+// origin of cr, turned as the run is.  They are drawn here rather than by
+// pango, so they run under spaces too and sit at whole-pixel offsets from the
+// baseline.
+void RunLines(cairo_t* cr, const FontInfo& font, double width) {
+    if (!font.Underline && !font.StrikeOut) return;
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    if (font.Underline)
+        cairo_rectangle(cr, 0, font.Ascent + font.UnderlineOffset, std::round(width), font.LineThickness);
+    if (font.StrikeOut)
+        cairo_rectangle(cr, 0, font.Ascent - font.StrikeOffset, std::round(width), font.LineThickness);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 // Draws one line of text whose top-left cell corner is at (x, y) in the
 // canvas' logical coordinates, rotated about that point by the font angle.
 // positions, when given, places each character: its start, and after the
@@ -1065,18 +1116,7 @@ void DrawRun(cairo_t* cr, const FontInfo& font, const Utf8Text& utf8, double x, 
         // The last entry is where the last advance ends.
         width = positions->empty() ? 0 : positions->back();
     }
-    // Underline and strike-out are drawn here rather than by pango, so they
-    // run under spaces too and sit at whole-pixel offsets from the baseline.
-    if (font.Underline || font.StrikeOut) {
-        cairo_save(cr);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        if (font.Underline)
-            cairo_rectangle(cr, 0, font.Ascent + font.UnderlineOffset, std::round(width), font.LineThickness);
-        if (font.StrikeOut)
-            cairo_rectangle(cr, 0, font.Ascent - font.StrikeOffset, std::round(width), font.LineThickness);
-        cairo_fill(cr);
-        cairo_restore(cr);
-    }
+    RunLines(cr, font, width);
     cairo_restore(cr);
 }
 
@@ -1189,11 +1229,38 @@ void DrawLong(cairo_t* cr, const FontInfo& font, LongLine& line, double x, doubl
         }
     }
     const std::u16string_view text = line.Text;
-    for (const Shown& one : shown) {
-        const TextPiece& piece = *one.Piece;
-        const Utf8Text utf8 = ToUtf8(text.substr(piece.Start, piece.End - piece.Start));
-        DrawRun(cr, font, utf8, x + one.U * c, y + one.U * s, textColor, (piece.Level & 1) != 0, nullptr);
+    auto utf8Of = [&](const TextPiece& piece) {
+        return ToUtf8(text.substr(piece.Start, piece.End - piece.Start));
+    };
+    if (!line.Outlined || cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) {
+        for (const Shown& one : shown)
+            DrawRun(cr, font, utf8Of(*one.Piece), x + one.U * c, y + one.U * s, textColor, line.Rtl, nullptr);
+        return;
     }
+    // A line drawn as outlines has the outlines of all its pieces that show
+    // filled at once, as one layout of the whole line has them: where two
+    // glyphs meet, the pixels they share are covered once.
+    cairo_save(cr);
+    SetSource(cr, textColor);
+    cairo_new_path(cr);
+    for (const Shown& one : shown) {
+        const ShapedText& shaped = Shaped().Get(font, utf8Of(*one.Piece).Bytes, line.Rtl);
+        cairo_save(cr);
+        cairo_translate(cr, x + one.U * c, y + one.U * s);
+        if (font.AngleDegrees != 0) cairo_rotate(cr, a);
+        cairo_move_to(cr, 0, font.Ascent - shaped.Baseline);
+        pango_cairo_layout_path(cr, shaped.Layout);
+        cairo_restore(cr);
+    }
+    cairo_fill(cr);
+    for (const Shown& one : shown) {
+        cairo_save(cr);
+        cairo_translate(cr, x + one.U * c, y + one.U * s);
+        if (font.AngleDegrees != 0) cairo_rotate(cr, a);
+        RunLines(cr, font, one.Piece->Width);
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);
 }
 
 }  // namespace

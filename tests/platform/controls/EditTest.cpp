@@ -362,7 +362,8 @@ TEST_F(EditTest, MultiLineEditIsSilentOnSetTextAndFindsItsCaret) {
 
 // A single line of 3,000,000 characters, wider than pango can measure in
 // one layout: after End the box shows the caret and the text's end beside
-// it, in every alignment, left to right and holding right-to-left words.
+// it, in every alignment, left to right and holding right-to-left words;
+// selected whole, it shows the highlight across the box.
 TEST_F(EditTest, AHugeLineShowsItsEndAndTheCaretAfterEnd) {
     const WideString xs(3000000, u'x');
     struct Case {
@@ -412,6 +413,16 @@ TEST_F(EditTest, AHugeLineShowsItsEndAndTheCaretAfterEnd) {
                 (RenderedPixel(h, x, y) == 0xFFFFFFu ? white : ink)++;
         EXPECT_GT(ink, 20);
         EXPECT_GT(white, 20);
+        // Shift+Home selects the whole line: the box fills with the highlight
+        // from the text's start to its right edge.
+        TestInput::KeyPress(VK_HOME, ssShift);
+        Pump();
+        EXPECT_EQ(e->GetSelLength(), static_cast<int>(c.text.size()));
+        const auto highlight = ColorToPixel(clHighlight);
+        int lit = 0;
+        for (int x = r.Left + 60; x < r.Right - 1; x += 10)
+            lit += RenderedPixel(h, x, r.Top + 1) == highlight;
+        EXPECT_EQ(lit, (r.Right - 1 - (r.Left + 60) + 9) / 10);
         delete e;
     }
 }

@@ -366,19 +366,32 @@ TEST(TextOutput, ALineWiderThanOneLayoutMeasuresAndShowsItsEnds) {
     const double perX = canvas->TextWidth(WideString(64, u'x')) / 64.0;
     const int tail = canvas->TextWidth(u" THE END");
     const WideString xs(3000000, u'x');
+    const double xsWidth = perX * 3000000;
+    // 20,000 lines holding Hebrew and Arabic words, drawn as one line with
+    // their breaks as boxes.
+    WideString lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += u"line " + IntToStr(10000 + i) +
+                 (i % 2 ? u" \u05E9\u05DC\u05D5\u05DD" : u" \u0645\u0631\u062D\u0628\u0627") + u"\r\n";
+    const double lineWidth = canvas->TextWidth(u"line 10000 \u05E9\u05DC\u05D5\u05DD") * 20000.0;
     struct Case {
         const char* name;
         WideString text;
+        double least, most;  // the width
     };
     const Case cases[] = {
-        {"left to right", u"START " + xs + u" THE END"},
-        {"a Hebrew word near the start", u"START שלום " + xs + u" THE END"},
-        {"an Arabic word near the end", u"START " + xs + u" مرحبا THE END"},
+        {"left to right", u"START " + xs + u" THE END", xsWidth, xsWidth * 1.001},
+        {"a Hebrew word near the start", u"START \u05E9\u05DC\u05D5\u05DD " + xs + u" THE END", xsWidth,
+         xsWidth * 1.001},
+        {"an Arabic word near the end", u"START " + xs + u" \u0645\u0631\u062D\u0628\u0627 THE END", xsWidth,
+         xsWidth * 1.001},
+        {"20,000 lines with right-to-left words", lines + u"THE END", lineWidth * 0.8, lineWidth * 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int width = canvas->TextWidth(c.text);
-        EXPECT_NEAR(width, perX * 3000000, perX * 3000000 * 0.001);
+        EXPECT_GE(width, c.least);
+        EXPECT_LE(width, c.most);
         // Set from its right end at x = 290, and from its left end where that
         // puts it (a right-aligned cell): " THE END" ends at 290 either way.
         for (const bool fromRight : {true, false}) {
