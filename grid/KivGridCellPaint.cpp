@@ -48,8 +48,8 @@ struct TCustomKivGrid::TCellPaintJob {
     bool OnScreen = false;  // the grid's own canvas
     bool IsFocus = false;
     bool Selected = false;
-    bool Tint = false;           // the selected state the selection tint takes
-    bool ShowHint = false;       // the hint mark may be drawn at all
+    bool Tint = false;      // the selected state the selection tint takes
+    bool ShowHint = false;  // the hint mark may be drawn at all
     bool HighlightText = false;  // the text sits on the focus colour: painted in the highlight text colour
     TCellType Type = ctEdit;
     TRect R0;                                      // the cell on the canvas

@@ -219,8 +219,7 @@ TEST(TextOutput, AnUnderlineWithExplicitAdvancesRunsToTheirEnd) {
         UseFont(*canvas, u"Arial", -12);
         canvas->GetFont()->SetStyle(fsUnderline);
         canvas->GetBrush()->SetStyle(bsClear);
-        ExtTextOut(canvas.get(), 5, 5, 0, nullptr, c.text.data(), static_cast<int>(c.text.size()),
-                   c.dx.data());
+        ExtTextOut(canvas.get(), 5, 5, 0, nullptr, c.text.data(), static_cast<int>(c.text.size()), c.dx.data());
         int end = 5;
         for (int d : c.dx) end += d;
         // The underline's row: the lowest row with ink.
