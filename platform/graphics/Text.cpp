@@ -17,8 +17,9 @@
 // a text's extent is its advance width (rounded) by the cell height.
 //
 // Order in this file: fonts and contexts, UTF-16 text, metrics and measuring,
-// shaped texts and glyph masks, drawing a run (ExtTextOut), line breaking and
-// DrawText, canvas members.
+// shaped texts, long lines (a line too wide for one layout, in pieces),
+// glyph masks, drawing a run (ExtTextOut), line breaking and DrawText, canvas
+// members.
 #include "platform/graphics/Text.h"
 
 #include <fontconfig/fontconfig.h>
@@ -396,7 +397,7 @@ int ClampedPixel(double v) {
     return static_cast<int>(std::lround(std::clamp(v, -limit, limit)));
 }
 
-// ---- Shaped texts and glyph masks ----
+// ---- Shaped texts ----
 
 // One glyph of a shaped text: its font, index and pen position in pixels
 // from the layout's top-left corner.
@@ -748,6 +749,8 @@ double MeasureUtf16(const FontInfo& font, std::u16string_view text) {
     if (text.size() > PieceUnits(font)) return LongWidth(font, LongLineOf(font, text, false));
     return Shaped().Get(font, ToUtf8(text).Bytes, false).Width;
 }
+
+// ---- Glyph masks ----
 
 // A glyph's coverage at one quarter-pixel phase: an 8-bit mask whose
 // top-left pixel lies at (Left, Top) from the pen position rounded down.
