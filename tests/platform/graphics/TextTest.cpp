@@ -219,7 +219,8 @@ TEST(TextOutput, AnUnderlineWithExplicitAdvancesRunsToTheirEnd) {
         UseFont(*canvas, u"Arial", -12);
         canvas->GetFont()->SetStyle(fsUnderline);
         canvas->GetBrush()->SetStyle(bsClear);
-        ExtTextOut(canvas.get(), 5, 5, 0, nullptr, c.text.data(), static_cast<int>(c.text.size()), c.dx.data());
+        ExtTextOut(canvas.get(), 5, 5, 0, nullptr, c.text.data(), static_cast<int>(c.text.size()),
+                   c.dx.data());
         int end = 5;
         for (int d : c.dx) end += d;
         // The underline's row: the lowest row with ink.
@@ -411,6 +412,20 @@ TEST(TextOutput, ALineWiderThanOneLayoutMeasuresAndShowsItsEnds) {
             EXPECT_GT(light, 3) << fromRight;
             EXPECT_EQ(PixelAt(*canvas, 150, 35), clWhite) << fromRight;
         }
+        // DrawText sets it as one line at the right of its rectangle.
+        canvas->GetBrush()->SetStyle(bsSolid);
+        canvas->FillRect(Rect(0, 0, 300, 40));
+        canvas->GetBrush()->SetStyle(bsClear);
+        TRect r = Rect(0, 5, 290, 40);
+        DrawText(canvas.get(), c.text, r, DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
+        const TRect ink = InkBounds(*canvas);
+        EXPECT_GE(ink.Right, 290 - 3);
+        EXPECT_LE(ink.Right, 290);
+        EXPECT_LE(ink.Left, 1);
+        int dark = 0, light = 0;
+        for (int x = 290 - tail; x < 290; ++x) (PixelAt(*canvas, x, 12) == clWhite ? light : dark)++;
+        EXPECT_GT(dark, 3);
+        EXPECT_GT(light, 3);
     }
 }
 
