@@ -366,6 +366,14 @@ bool TCustomKivGrid::paintCellCore(TCellPaintJob& Job) {
         return result;
     }
 
+    // Under the open text editor the editor shows the text, over all of the
+    // cell but its top and left lines: drawn here it would only be covered,
+    // and placing it costs a measuring of every line of the editor's text
+    // (a pasted log in a right-aligned or centred cell) on every change.
+    if (!wrapped && Job.OnScreen && EditorOnCell(ectEdit, Job.Row, Job.Col) && EditorVisible(ectEdit)) {
+        paintCellButtons(Job);
+        return false;
+    }
     bool suppressed = false;
     WideString shown;
     const WideString* text = &paintCellText(Job, suppressed, shown);

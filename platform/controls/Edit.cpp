@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/core/Clipboard.h"
 #include "platform/graphics/Text.h"
@@ -814,7 +815,13 @@ void TCustomEdit::PaintWindow(HDC DC) {
         auto px = [&](int i) { return x0 + static_cast<int>(std::lround(xs[static_cast<size_t>(i - a)])); };
         WideString shown(static_cast<size_t>(b - a), u' ');
         for (int i = a; i < b; ++i) shown[static_cast<size_t>(i - a)] = displayChar(i);
-        // Runs between tabs and selection edges, each drawn where the sums put it.
+        // Ink reaches a little past a pen position on either side.
+        const double reach = 2.0 * (h + FAveChar);
+        // Runs between tabs and selection edges, each drawn where the sums
+        // put it, and of a long run only the part that shows: drawn whole,
+        // a line of millions of characters would be laid out far past the
+        // box (and past what a layout can measure) on every paint.  The part
+        // is cut where no glyph on either side changes.
         auto drawRun = [&](int from, int to, TColor color) {
             if (from >= to) return;
             DC->GetFont()->SetColor(color);
@@ -826,7 +833,17 @@ void TCustomEdit::PaintWindow(HDC DC) {
                 }
                 int j = i;
                 while (j < to && shown[static_cast<size_t>(j - a)] != u'\t') ++j;
-                TextOut(DC, px(i), y, shown.c_str() + (i - a), j - i);
+                const std::u16string_view run(shown.c_str() + (i - a), static_cast<size_t>(j - i));
+                // The first boundary inside the box, less the reach, and the first past it.
+                const auto begin = xs.begin() + (i - a), end = xs.begin() + (j - a);
+                const int first =
+                    static_cast<int>(std::upper_bound(begin, end, fr.Left - reach - x0) - begin);
+                const int last =
+                    static_cast<int>(std::upper_bound(begin, end, fr.Right + reach - x0) - begin);
+                const int cutFrom =
+                    static_cast<int>(TextCutNear(run, static_cast<size_t>(std::max(first - 1, 0)), true));
+                const int cutTo = static_cast<int>(TextCutNear(run, static_cast<size_t>(last), false));
+                if (cutTo > cutFrom) TextOut(DC, px(i + cutFrom), y, run.data() + cutFrom, cutTo - cutFrom);
                 i = j;
             }
         };
@@ -837,7 +854,9 @@ void TCustomEdit::PaintWindow(HDC DC) {
             // A selected line break shows as a small block after the line.
             if (selB > b && b < static_cast<int>(FText.size())) right += std::max(FAveChar / 2, 2);
             DC->GetBrush()->SetColor(clHighlight);
-            DC->FillRect(Rect(px(s0), y, right, y + h));
+            // Only its part in the box: cairo's coordinates hold far less than an int.
+            const int fillLeft = std::max(px(s0), fr.Left - 1), fillRight = std::min(right, fr.Right + 1);
+            if (fillRight > fillLeft) DC->FillRect(Rect(fillLeft, y, fillRight, y + h));
             drawRun(s0, s1, clHighlightText);
             drawRun(s1, b, textColor);
         } else {

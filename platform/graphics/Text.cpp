@@ -17,8 +17,9 @@
 // a text's extent is its advance width (rounded) by the cell height.
 //
 // Order in this file: fonts and contexts, UTF-16 text, metrics and measuring,
-// shaped texts and glyph masks, drawing a run (ExtTextOut), line breaking and
-// DrawText, canvas members.
+// shaped texts, long lines (a line too wide for one layout, in pieces),
+// glyph masks, drawing a run (ExtTextOut), line breaking and DrawText, canvas
+// members.
 #include "platform/graphics/Text.h"
 
 #include <fontconfig/fontconfig.h>
@@ -229,6 +230,23 @@ bool IsCjk(char16_t c) {
            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
+// Characters that may run right to left, or change the direction of those
+// around them: Hebrew to the Syriac supplements, the presentation forms,
+// the marks and embeddings, and the right-to-left blocks beyond the first
+// plane (by their high surrogates).
+bool MayRunRightToLeft(char16_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0xD802 || c == 0xD803 || c == 0xD83A || c == 0xD83B;
+}
+
+// Characters that shaping never joins with a neighbour, nor moves: printable
+// ASCII, CJK ideographs, kana, Hangul syllables and full-width forms.
+bool StandsAlone(char16_t c) {
+    return (c >= 0x0020 && c <= 0x007E) || (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFF01 && c <= 0xFF60);
+}
+
 }  // namespace
 
 // ---- Metrics and measuring ----
@@ -370,9 +388,16 @@ double LayoutWidth(PangoLayout* layout) {
     return static_cast<double>(logical.width) / PANGO_SCALE;
 }
 
-int RoundWidth(double w) { return static_cast<int>(std::floor(w + 0.5)); }
+int RoundWidth(double w) { return static_cast<int>(std::floor(std::min(w, double{1 << 30}) + 0.5)); }
 
-// ---- Shaped texts and glyph masks ----
+// A pixel coordinate as an int; one past the int range (a line millions of
+// pixels wide) is clipped to it, never wrapped.
+int ClampedPixel(double v) {
+    constexpr double limit = 1 << 30;
+    return static_cast<int>(std::lround(std::clamp(v, -limit, limit)));
+}
+
+// ---- Shaped texts ----
 
 // One glyph of a shaped text: its font, index and pen position in pixels
 // from the layout's top-left corner.
@@ -494,10 +519,238 @@ ShapedCache& Shaped() {
     return cache;
 }
 
+// ---- Long lines ----
+//
+// pango counts a line's extent in 1/1024 pixel in 32-bit integers, so one
+// layout of a line wider than about two million pixels (some 180,000
+// characters of a large bold font) wraps around.  A line longer than
+// PieceUnits is therefore laid out in pieces, each short enough that its
+// extent cannot reach that, cut where the glyphs on either side do not
+// interact (TextCutNear); a text holding right-to-left characters is first
+// cut into its runs of one embedding level, and the pieces are put in
+// visual order as the bidirectional algorithm orders those runs.  Widths
+// are added in doubles, and drawing puts down only the pieces that show.
+
+// Units of one piece: no character advances more than 8 em, so a piece
+// reaches at most 2^20 pixels, half the extent pango can count.
+std::size_t PieceUnits(const FontInfo& font) {
+    const std::size_t em = static_cast<std::size_t>(std::max(font.EmPixels, 1));
+    return std::clamp<std::size_t>((std::size_t{1} << 20) / (8 * em), 16, 8192);
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Whether text may be cut before unit at (0 < at < size) without changing
+// what either side draws.
+bool CleanCut(std::u16string_view text, std::size_t at) {
+    const char16_t before = text[at - 1], after = text[at];
+    if (IsLowSurrogate(after) || g_unichar_ismark(after) || after == 0x200D || before == 0x200D) return false;
+    auto apart = [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; };
+    return apart(before) || apart(after) || (StandsAlone(before) && StandsAlone(after));
+}
+
+// Whether the cut keeps a character whole: no pair split, no mark torn
+// from its base.
+bool WholeCut(std::u16string_view text, std::size_t at) {
+    return !(IsHighSurrogate(text[at - 1]) && IsLowSurrogate(text[at])) && !g_unichar_ismark(text[at]);
+}
+
+std::size_t CutNear(std::u16string_view text, std::size_t at, bool backward, std::size_t reach) {
+    const std::size_t n = text.size();
+    at = std::min(at, n);
+    if (at == 0 || at == n) return at;
+    if (backward) {
+        const std::size_t low = at > reach ? at - reach : 0;
+        for (std::size_t c = at; c > low; --c)
+            if (CleanCut(text, c)) return c;
+        if (low == 0) return 0;
+        for (std::size_t c = at; c > low; --c)
+            if (WholeCut(text, c)) return c;
+    } else {
+        const std::size_t high = std::min(n, at + reach);
+        for (std::size_t c = at; c < high; ++c)
+            if (CleanCut(text, c)) return c;
+        if (high == n) return n;
+        for (std::size_t c = at; c < high; ++c)
+            if (WholeCut(text, c)) return c;
+    }
+    return at;
+}
+
+// One piece of a long line: units [Start, End), laid out right to left or
+// not; Width is measured when first needed (negative until then).
+struct TextPiece {
+    std::size_t Start = 0;
+    std::size_t End = 0;
+    std::uint8_t Level = 0;
+    double Width = -1;
+};
+
+// A long line cut into pieces in visual order, left to right.
+struct LongLine {
+    const FontInfo* Font = nullptr;
+    bool Rtl = false;
+    WideString Text;
+    std::vector<TextPiece> Pieces;
+    double Width = -1;  // of them all, once measured
+    // A line holding a break draws it as a box, which pango draws: as the
+    // whole line would be, every piece is then drawn as outlines, so a long
+    // text looks the same as a short one showing the same.
+    bool Outlined = false;
+};
+
+// The embedding level of every UTF-16 unit of text (the low half of a pair
+// takes its high half's), with a base direction of rtl; empty when the text
+// is left to right throughout.
+std::vector<std::uint8_t> EmbeddingLevels(std::u16string_view text, bool rtl) {
+    std::vector<std::uint8_t> levels;
+    if (!rtl && std::none_of(text.begin(), text.end(), MayRunRightToLeft)) return levels;
+    const Utf8Text utf8 = ToUtf8(text);
+    PangoDirection dir = rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+    guint8* perChar =
+        pango_log2vis_get_embedding_levels(utf8.Bytes.data(), static_cast<int>(utf8.Bytes.size()), &dir);
+    levels.resize(text.size(), rtl ? 1 : 0);
+    if (!perChar) return levels;
+    // ToUtf8 makes one character of a pair and of every other unit.
+    std::size_t ch = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        levels[i] = perChar[ch];
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+            levels[++i] = perChar[ch];
+        ++ch;
+    }
+    g_free(perChar);
+    return levels;
+}
+
+// The pieces of one line of text that holds no break, at text[offset ..]:
+// its runs of one embedding level cut to pieces no longer than limit, in
+// visual order (from the highest level down to the lowest odd one, every
+// stretch of pieces at that level or above is reversed).
+void CutLine(std::u16string_view text, std::size_t offset, bool rtl, std::size_t limit,
+             std::vector<TextPiece>& out) {
+    const std::vector<std::uint8_t> levels = EmbeddingLevels(text, rtl);
+    const std::size_t n = text.size(), first = out.size();
+    for (std::size_t start = 0; start < n;) {
+        std::size_t runEnd = n;
+        const std::uint8_t level = levels.empty() ? 0 : levels[start];
+        if (!levels.empty())
+            for (runEnd = start + 1; runEnd < n && levels[runEnd] == level;) ++runEnd;
+        while (start < runEnd) {
+            std::size_t end = runEnd;
+            if (end - start > limit) {
+                end = start + CutNear(text.substr(start, runEnd - start), limit, true, limit / 2);
+                if (end == start) end = start + limit;
+            }
+            out.push_back({offset + start, offset + end, level, -1});
+            start = end;
+        }
+    }
+    std::uint8_t highest = 0, lowestOdd = 255;
+    for (std::size_t i = first; i < out.size(); ++i) {
+        highest = std::max(highest, out[i].Level);
+        if (out[i].Level & 1) lowestOdd = std::min(lowestOdd, out[i].Level);
+    }
+    for (int level = highest; level >= lowestOdd && level > 0; --level) {
+        for (std::size_t i = first; i < out.size();) {
+            if (out[i].Level < level) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < out.size() && out[j].Level >= level) ++j;
+            std::reverse(out.begin() + static_cast<std::ptrdiff_t>(i),
+                         out.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+    }
+}
+
+// A line break is drawn as a box, and the bidirectional algorithm orders
+// the text between two breaks on its own: so a text of many lines is cut
+// just after breaks (a CR LF pair kept whole), as many lines to a piece as
+// fit in limit, and each piece is laid out as the whole text would lay it
+// out; only a line longer than limit is cut further, by CutLine.  With a
+// right-to-left base the pieces between breaks run from the right.
+void CutIntoPieces(LongLine& line, std::size_t limit) {
+    const std::u16string_view text = line.Text;
+    const std::size_t n = text.size();
+    // Where the line that starts at `from` ends, its break included.
+    auto lineEnd = [&](std::size_t from) {
+        const std::size_t at = FindLineBreak(text, from);
+        if (at == std::u16string_view::npos) return n;
+        return text[at] == u'\r' && at + 1 < n && text[at + 1] == u'\n' ? at + 2 : at + 1;
+    };
+    std::vector<std::vector<TextPiece>> groups;  // in the text's order
+    for (std::size_t start = 0; start < n;) {
+        std::size_t end = lineEnd(start);
+        if (end - start > limit) {
+            groups.emplace_back();
+            CutLine(text.substr(start, end - start), start, line.Rtl, limit, groups.back());
+            start = end;
+            continue;
+        }
+        for (std::size_t next; end < n && (next = lineEnd(end)) - start <= limit;) end = next;
+        groups.push_back({TextPiece{start, end, static_cast<std::uint8_t>(line.Rtl ? 1 : 0), -1}});
+        start = end;
+    }
+    if (line.Rtl) std::reverse(groups.begin(), groups.end());
+    for (std::vector<TextPiece>& group : groups)
+        line.Pieces.insert(line.Pieces.end(), group.begin(), group.end());
+}
+
+// The pieces of a long line; the last few lines asked keep theirs, widths
+// included: a cell measures its text and then draws it, on every paint.
+// Caller holds TextMutex; the answer stays valid until the next call.
+LongLine& LongLineOf(const FontInfo& font, std::u16string_view text, bool rtl) {
+    static constexpr std::size_t kKept = 3;
+    static std::vector<LongLine> kept;  // the latest first
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const LongLine& k = kept[i];
+        if (k.Font != &font || k.Rtl != rtl || k.Text.size() != text.size() ||
+            std::memcmp(k.Text.data(), text.data(), text.size() * sizeof(char16_t)) != 0)
+            continue;
+        std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                    kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return kept.front();
+    }
+    if (kept.size() == kKept) kept.pop_back();
+    LongLine line;
+    line.Font = &font;
+    line.Rtl = rtl;
+    line.Text.assign(text);
+    line.Outlined = FindLineBreak(text) != std::u16string_view::npos;
+    CutIntoPieces(line, PieceUnits(font));
+    kept.insert(kept.begin(), std::move(line));
+    return kept.front();
+}
+
+double PieceWidth(const FontInfo& font, LongLine& line, TextPiece& piece) {
+    if (piece.Width < 0) {
+        const std::u16string_view text =
+            std::u16string_view(line.Text).substr(piece.Start, piece.End - piece.Start);
+        piece.Width = Shaped().Get(font, ToUtf8(text).Bytes, line.Rtl).Width;
+    }
+    return piece.Width;
+}
+
+double LongWidth(const FontInfo& font, LongLine& line) {
+    if (line.Width < 0) {
+        double sum = 0;
+        for (TextPiece& piece : line.Pieces) sum += PieceWidth(font, line, piece);
+        line.Width = sum;
+    }
+    return line.Width;
+}
+
 double MeasureUtf16(const FontInfo& font, std::u16string_view text) {
     if (text.empty()) return 0;
+    if (text.size() > PieceUnits(font)) return LongWidth(font, LongLineOf(font, text, false));
     return Shaped().Get(font, ToUtf8(text).Bytes, false).Width;
 }
+
+// ---- Glyph masks ----
 
 // A glyph's coverage at one quarter-pixel phase: an 8-bit mask whose
 // top-left pixel lies at (Left, Top) from the pen position rounded down.
@@ -644,6 +897,9 @@ void ShowShaped(cairo_t* cr, const ShapedText& shaped, double x, double y) {
     TRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     for (const PlacedGlyph& g : shaped.Glyphs) {
         const double gx = dx + g.X;
+        // Far outside the clip (explicit advances of a long text) a glyph
+        // is passed over before its place is made an int.
+        if (gx < clip.Left - 4 * kLargestMaskedFont || gx > clip.Right + 4 * kLargestMaskedFont) continue;
         const double scaled = std::floor(gx * kPhases + 0.5);
         const int whole = static_cast<int>(std::floor(scaled / kPhases));
         const int phase = static_cast<int>(scaled) - whole * kPhases;
@@ -687,6 +943,10 @@ void ShowShaped(cairo_t* cr, const ShapedText& shaped, double x, double y) {
 }
 
 }  // namespace
+
+std::size_t TextCutNear(std::u16string_view text, std::size_t at, bool backward) {
+    return CutNear(text, at, backward, 256);
+}
 
 bool GetTextExtentPoint32(HDC dc, const char16_t* text, int count, TSize& size) {
     if (!dc) return false;
@@ -734,7 +994,9 @@ int GetTextLinesWidth(HDC dc, const char16_t* text, int count) {
         if (end > start) {
             const std::u16string_view line = str.substr(start, end - start);
             double width = 0;
-            if (own) {
+            if (line.size() > PieceUnits(font)) {
+                width = MeasureUtf16(font, line);
+            } else if (own) {
                 const std::string utf8 = ToUtf8(line).Bytes;
                 pango_layout_set_text(own, utf8.data(), static_cast<int>(utf8.size()));
                 width = LayoutWidth(own);
@@ -785,6 +1047,22 @@ void SetSource(cairo_t* cr, TColor color) {
     cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
 }
 
+// Underline and strike-out of a run whose cell's top-left corner is at the
+// origin of cr, turned as the run is.  They are drawn here rather than by
+// pango, so they run under spaces too and sit at whole-pixel offsets from the
+// baseline.
+void RunLines(cairo_t* cr, const FontInfo& font, double width) {
+    if (!font.Underline && !font.StrikeOut) return;
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    if (font.Underline)
+        cairo_rectangle(cr, 0, font.Ascent + font.UnderlineOffset, std::round(width), font.LineThickness);
+    if (font.StrikeOut)
+        cairo_rectangle(cr, 0, font.Ascent - font.StrikeOffset, std::round(width), font.LineThickness);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 // Draws one line of text whose top-left cell corner is at (x, y) in the
 // canvas' logical coordinates, rotated about that point by the font angle.
 // positions, when given, places each character: its start, and after the
@@ -826,7 +1104,10 @@ void DrawRun(cairo_t* cr, const FontInfo& font, const Utf8Text& utf8, double x, 
     } else {
         // Explicit advances: every character is placed on its own, on the
         // baseline of the whole text.
-        const double baseline = Shaped().Get(font, utf8.Bytes, rtl).Baseline;
+        // The baseline of the text's head: a long text is not laid out whole.
+        const size_t head = std::min(utf8.Offsets.size() - 1, PieceUnits(font));
+        const double baseline =
+            Shaped().Get(font, utf8.Bytes.substr(0, static_cast<size_t>(utf8.Offsets[head])), rtl).Baseline;
         const size_t n = utf8.Offsets.size() - 1;
         for (size_t i = 0; i < n; ++i) {
             const int b0 = utf8.Offsets[i], b1 = utf8.Offsets[i + 1];
@@ -838,18 +1119,7 @@ void DrawRun(cairo_t* cr, const FontInfo& font, const Utf8Text& utf8, double x, 
         // The last entry is where the last advance ends.
         width = positions->empty() ? 0 : positions->back();
     }
-    // Underline and strike-out are drawn here rather than by pango, so they
-    // run under spaces too and sit at whole-pixel offsets from the baseline.
-    if (font.Underline || font.StrikeOut) {
-        cairo_save(cr);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        if (font.Underline)
-            cairo_rectangle(cr, 0, font.Ascent + font.UnderlineOffset, std::round(width), font.LineThickness);
-        if (font.StrikeOut)
-            cairo_rectangle(cr, 0, font.Ascent - font.StrikeOffset, std::round(width), font.LineThickness);
-        cairo_fill(cr);
-        cairo_restore(cr);
-    }
+    RunLines(cr, font, width);
     cairo_restore(cr);
 }
 
@@ -882,8 +1152,8 @@ void RecordRun(HDC dc, const LOGFONT& font, double x, double y, unsigned options
     run.TextColor = s.TextColor;
     run.BkColor = s.BkColor;
     run.BkMode = s.BkMode;
-    run.X = static_cast<int>(std::lround(x)) + org.X;
-    run.Y = static_cast<int>(std::lround(y)) + org.Y;
+    run.X = ClampedPixel(x + org.X);
+    run.Y = ClampedPixel(y + org.Y);
     run.Options = options & (ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING);
     if (rect) {
         run.Rect =
@@ -901,62 +1171,99 @@ void RecordRun(HDC dc, const LOGFONT& font, double x, double y, unsigned options
     recorder->TextOut(run);
 }
 
-// Characters that may run right to left, or change the direction of those
-// around them: Hebrew to the Syriac supplements, the presentation forms,
-// the marks and embeddings, and the right-to-left blocks beyond the first
-// plane (by their high surrogates).
-bool MayRunRightToLeft(char16_t c) {
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-           c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
-           c == 0xD802 || c == 0xD803 || c == 0xD83A || c == 0xD83B;
-}
-
-// Characters that shaping never joins with a neighbour, nor moves: printable
-// ASCII, CJK ideographs, kana, Hangul syllables and full-width forms.
-bool StandsAlone(char16_t c) {
-    return (c >= 0x0020 && c <= 0x007E) || (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFF01 && c <= 0xFF60);
-}
-
-// A long text is drawn as one line, CR and LF as boxes, however far it runs
-// past the clip (a log pasted into a cell that does not wrap).  The part that
-// shows is a head of it: this answers the length of a head that reaches at
-// least `needed` pixels, or the whole length when there is none or when
-// cutting could move what shows.  A head ends just after a line break (a CR
-// LF pair is one break, not cut apart), or, where the rest of the text is
-// one line, between two characters that stand alone.  Left of its end the
-// glyphs lie exactly where they lie in the whole text: nothing is joined
-// across it, and without right-to-left characters in the head every
-// character of it keeps the left-to-right order; what differs at the end
-// itself (a ligature or a kerning pair cut apart) lies past what shows.  A
-// head holds a break whenever the text has one before its last line, so it
-// draws its breaks as boxes, the way the whole text does.  Heads are tried
-// twice as long each time, so finding one costs about what it shows, and
-// the text is looked over once for breaks.  Caller holds TextMutex.
-size_t ShownHead(const FontInfo& font, std::u16string_view text, double needed) {
-    const size_t n = text.size();
-    size_t checked = 0;   // text[0, checked) holds no right-to-left character
-    size_t lastLine = n;  // from here on the text is known to hold no break
-    for (size_t guess = 256; guess < n; guess *= 2) {
-        size_t cut = n;
-        if (guess < lastLine) {
-            const size_t at = FindLineBreak(text, guess - 1);
-            if (at == std::u16string_view::npos)
-                lastLine = guess;
-            else
-                cut = text[at] == u'\r' && at + 1 < n && text[at + 1] == u'\n' ? at + 2 : at + 1;
+// Draws a long line whose cell has its top-left corner at (x, y) or, with
+// fromRight, its top-right corner there; rotated about that point by the
+// font angle (fromRight only for level text).  Only the pieces that reach
+// into the clip are measured and drawn, going out from the end the line is
+// set from; the background of an OPAQUE mode is filled where it shows.
+// Caller holds TextMutex; cr is already clipped.
+void DrawLong(cairo_t* cr, const FontInfo& font, LongLine& line, double x, double y, bool fromRight,
+              TColor textColor, bool opaque, TColor bkColor) {
+    const double a = -font.AngleDegrees * std::numbers::pi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    // The stretch of the baseline direction, from (x, y), that the clip can
+    // show: the clip box's corners projected on it, widened by how far ink
+    // and a turned cell reach past a pen position.
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const double cx : {cx0, cx1})
+        for (const double cy : {cy0, cy1}) {
+            const double u = (cx - x) * c + (cy - y) * s;
+            lo = std::min(lo, u);
+            hi = std::max(hi, u);
         }
-        if (guess >= lastLine) {
-            cut = guess;
-            while (cut < n && !(StandsAlone(text[cut - 1]) && StandsAlone(text[cut]))) ++cut;
+    const double reach = 2.0 * (font.EmPixels + font.AveCharWidth) + font.Ascent + font.Descent;
+    lo -= reach;
+    hi += reach;
+    // The pieces that show, each with where it starts along the baseline.
+    struct Shown {
+        TextPiece* Piece;
+        double U;
+    };
+    std::vector<Shown> shown;
+    double first = 0, last = 0;  // the stretch the line covers, as far as it was measured
+    if (!fromRight) {
+        double u = 0;
+        for (TextPiece& piece : line.Pieces) {
+            if (u > hi) break;
+            const double w = PieceWidth(font, line, piece);
+            if (u + w >= lo) shown.push_back({&piece, u});
+            u += w;
         }
-        if (cut >= n) return n;
-        for (; checked <= cut; ++checked)
-            if (MayRunRightToLeft(text[checked])) return n;
-        if (MeasureUtf16(font, text.substr(0, cut)) >= needed) return cut;
-        guess = cut;
+        last = u;
+    } else {
+        double u = 0;
+        for (auto it = line.Pieces.rbegin(); it != line.Pieces.rend() && u >= lo; ++it) {
+            u -= PieceWidth(font, line, *it);
+            if (u <= hi) shown.push_back({&*it, u});
+        }
+        first = u;
     }
-    return n;
+    if (opaque) {
+        const double from = std::max(first, lo), to = std::min(last, hi);
+        if (to > from) {
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            SetSource(cr, bkColor);
+            RotatedCellPath(cr, x + std::round(from) * c, y + std::round(from) * s, std::round(to - from),
+                            font.Ascent + font.Descent, font.AngleDegrees);
+            cairo_fill(cr);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+        }
+    }
+    const std::u16string_view text = line.Text;
+    auto utf8Of = [&](const TextPiece& piece) {
+        return ToUtf8(text.substr(piece.Start, piece.End - piece.Start));
+    };
+    if (!line.Outlined || cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) {
+        for (const Shown& one : shown)
+            DrawRun(cr, font, utf8Of(*one.Piece), x + one.U * c, y + one.U * s, textColor, line.Rtl, nullptr);
+        return;
+    }
+    // A line drawn as outlines has the outlines of all its pieces that show
+    // filled at once, as one layout of the whole line has them: where two
+    // glyphs meet, the pixels they share are covered once.
+    cairo_save(cr);
+    SetSource(cr, textColor);
+    cairo_new_path(cr);
+    for (const Shown& one : shown) {
+        const ShapedText& shaped = Shaped().Get(font, utf8Of(*one.Piece).Bytes, line.Rtl);
+        cairo_save(cr);
+        cairo_translate(cr, x + one.U * c, y + one.U * s);
+        if (font.AngleDegrees != 0) cairo_rotate(cr, a);
+        cairo_move_to(cr, 0, font.Ascent - shaped.Baseline);
+        pango_cairo_layout_path(cr, shaped.Layout);
+        cairo_restore(cr);
+    }
+    cairo_fill(cr);
+    for (const Shown& one : shown) {
+        cairo_save(cr);
+        cairo_translate(cr, x + one.U * c, y + one.U * s);
+        if (font.AngleDegrees != 0) cairo_rotate(cr, a);
+        RunLines(cr, font, one.Piece->Width);
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);
 }
 
 }  // namespace
@@ -988,32 +1295,26 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
         const FontInfo& font = FontFor(s.Font);
         const bool updateCp = (s.TextAlign & TA_UPDATECP) != 0;
         const unsigned h = s.TextAlign & TA_CENTER;
-        // A long text set from its left end, level and left to right, is
-        // drawn only as far as the clip lets it show.
-        std::u16string_view str = whole;
-        static constexpr size_t kLongUnits = 4096;
-        if (whole.size() >= kLongUnits && !dx && !updateCp && h == TA_LEFT && font.AngleDegrees == 0 &&
-            (options & ETO_RTLREADING) == 0) {
-            double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
-            cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
-            // Ink reaches a little left of a glyph's pen position, and the
-            // box of a break that ends the head may differ from the same box
-            // inside the whole text: the head reaches that far past the clip.
-            const double needed = clipRight - x + 2.0 * (font.EmPixels + font.AveCharWidth);
-            str = whole.substr(0, ShownHead(font, whole, needed));
-        }
-        const Utf8Text utf8 = ToUtf8(str);
+        const bool rtl = (options & ETO_RTLREADING) != 0;
+        const bool longLine = !dx && whole.size() > PieceUnits(font);
+        LongLine* line = longLine ? &LongLineOf(font, whole, rtl) : nullptr;
+        // A long line's width is measured only where something needs it all.
+        const bool needWidth = !longLine || updateCp || h == TA_CENTER || dc->Recorder() ||
+                               (h == TA_RIGHT && font.AngleDegrees != 0);
+        const Utf8Text utf8 = longLine ? Utf8Text{} : ToUtf8(whole);
         std::vector<double> positions;
         double width = 0;
         if (dx) {
             // Where each character starts, and where the last one ends.
-            for (size_t i = 0; i < str.size(); ++i) {
+            for (size_t i = 0; i < whole.size(); ++i) {
                 positions.push_back(width);
                 width += dx[i];
             }
             positions.push_back(width);
+        } else if (longLine) {
+            if (needWidth) width = LongWidth(font, *line);
         } else {
-            width = Shaped().Get(font, utf8.Bytes, (options & ETO_RTLREADING) != 0).Width;
+            width = Shaped().Get(font, utf8.Bytes, rtl).Width;
         }
         double px = updateCp ? dc->GetPenPos().X : x;
         double py = updateCp ? dc->GetPenPos().Y : y;
@@ -1031,19 +1332,30 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
         const double a = -font.AngleDegrees * std::numbers::pi / 180.0;
         const double ox = px + along * std::cos(a) - across * std::sin(a);
         const double oy = py + along * std::sin(a) + across * std::cos(a);
-        if (s.BkMode == OPAQUE) {
-            SetSource(cr, s.BkColor);
-            RotatedCellPath(cr, ox, oy, RoundWidth(width), font.Ascent + font.Descent, font.AngleDegrees);
-            cairo_fill(cr);
+        if (longLine) {
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+            if (dc->Recorder()) RecordRun(dc, s.Font, ox, oy, options, rect, whole, nullptr);
+            // A level line set from its right end is laid out from there, so
+            // its width is not needed.
+            const bool fromRight = h == TA_RIGHT && !needWidth;
+            DrawLong(cr, font, *line, fromRight ? px - across * std::sin(a) : ox,
+                     fromRight ? py + across * std::cos(a) : oy, fromRight, s.TextColor, s.BkMode == OPAQUE,
+                     s.BkColor);
+        } else {
+            if (s.BkMode == OPAQUE) {
+                SetSource(cr, s.BkColor);
+                RotatedCellPath(cr, ox, oy, RoundWidth(width), font.Ascent + font.Descent, font.AngleDegrees);
+                cairo_fill(cr);
+            }
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+            RecordRun(dc, s.Font, ox, oy, options, rect, whole, dx);
+            DrawRun(cr, font, utf8, ox, oy, s.TextColor, rtl, dx ? &positions : nullptr);
         }
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-        RecordRun(dc, s.Font, ox, oy, options, rect, whole, dx);
-        DrawRun(cr, font, utf8, ox, oy, s.TextColor, (options & ETO_RTLREADING) != 0,
-                dx ? &positions : nullptr);
         if (updateCp) {
             const int advance =
-                (h == TA_RIGHT) ? -RoundWidth(width) : (h == TA_CENTER ? 0 : RoundWidth(width));
-            dc->State().PenPos = TPoint{dc->GetPenPos().X + advance, dc->GetPenPos().Y};
+                (h == TA_RIGHT) ? -ClampedPixel(width) : (h == TA_CENTER ? 0 : ClampedPixel(width));
+            dc->State().PenPos =
+                TPoint{ClampedPixel(dc->GetPenPos().X + static_cast<double>(advance)), dc->GetPenPos().Y};
         }
     }
     cairo_destroy(cr);
@@ -1232,6 +1544,7 @@ const std::vector<double>& TextAdvances(const FontInfo& font, const WideString& 
     static std::vector<double> atByte;
     const bool longText = str.size() >= kLongUnits;
     if (longText && last.Font == &font && last.Text == str) return last.X;
+    const size_t limit = PieceUnits(font);
 
     const Utf8Text utf8 = ToUtf8(str);
     std::vector<double>& x = longText ? last.X : shortAnswer;
@@ -1241,15 +1554,27 @@ const std::vector<double>& TextAdvances(const FontInfo& font, const WideString& 
     for (size_t start = 0; start <= n;) {
         size_t end = start;
         while (end < n && str[end] != u'\r' && str[end] != u'\n') ++end;
-        if (end > start) {
-            const char* bytes = utf8.Bytes.data() + utf8.Offsets[start];
-            const int length = utf8.Offsets[end] - utf8.Offsets[start];
+        // A paragraph too long for one layout is walked piece by piece, each
+        // piece's positions moved on by the pieces before it.
+        const std::u16string_view para = std::u16string_view(str).substr(start, end - start);
+        double offset = 0;
+        for (size_t from = start; from < end;) {
+            size_t to = end;
+            if (to - from > limit) {
+                to = start + CutNear(para, from - start + limit, true, limit / 2);
+                if (to <= from) to = from + limit;
+            }
+            const char* bytes = utf8.Bytes.data() + utf8.Offsets[from];
+            const int length = utf8.Offsets[to] - utf8.Offsets[from];
             PangoLayout* layout = own;
             if (own)
                 pango_layout_set_text(own, bytes, length);
             else
                 layout = Shaped().Get(font, std::string(bytes, static_cast<size_t>(length)), false).Layout;
-            WalkParagraph(layout, &utf8.Offsets[start], end - start, &x[start], atByte);
+            WalkParagraph(layout, &utf8.Offsets[from], to - from, &x[from], atByte);
+            for (size_t i = from; i <= to; ++i) x[i] += offset;
+            offset = x[to];
+            from = to;
         }
         start = end + 1;
     }
@@ -1358,12 +1683,20 @@ int DrawText(HDC dc, const char16_t* text, int count, TRect& r, unsigned format)
             if (s.BkMode == OPAQUE) {
                 cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
                 SetSource(cr, s.BkColor);
-                cairo_rectangle(cr, left, y, w, lineHeight);
+                // Only the part in the clip: a long line's box may pass what
+                // cairo's coordinates hold.
+                const double from = std::max<double>(left, clipLeft - 1);
+                const double to = std::min<double>(static_cast<double>(left) + w, clipRight + 1);
+                cairo_rectangle(cr, from, y, std::max(0.0, to - from), lineHeight);
                 cairo_fill(cr);
                 cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
             }
             RecordRun(dc, level, left, y, (format & DT_NOCLIP) ? 0u : ETO_CLIPPED, &r, piece, nullptr);
-            DrawRun(cr, upright, pieceUtf8, left, y, s.TextColor, rtl, nullptr, &underline);
+            if (piece.size() > PieceUnits(upright) && underline.empty())
+                DrawLong(cr, upright, LongLineOf(upright, piece, rtl), left, y, false, s.TextColor, false,
+                         s.BkColor);
+            else
+                DrawRun(cr, upright, pieceUtf8, left, y, s.TextColor, rtl, nullptr, &underline);
         }
         y += lineHeight;
     }

@@ -5,8 +5,10 @@
 // resolves through fonts/kivfonts.conf (KIV_FONTCONFIG_FILE overrides it).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -35,6 +37,14 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
                 const int* dx = nullptr);
 bool TextOut(HDC dc, int x, int y, const char16_t* text, int count);
 bool GetTextExtentPoint32(HDC dc, const char16_t* text, int count, TSize& size);
+
+// A place near `at` where a line may be cut into two runs drawn apart
+// without moving or changing a glyph of either: next to a space or a line
+// break, or between two characters that shaping never joins.  Looked for a
+// few hundred units toward the text's start (backward) or its end; where
+// there is none that near, `at` itself, moved off the middle of a surrogate
+// pair or the front of a mark.  The text's ends are such places.
+std::size_t TextCutNear(std::u16string_view text, std::size_t at, bool backward);
 
 // The width of the widest line of a text whose lines end at CR or LF, each
 // line measured alone as GetTextExtentPoint32 measures it (0 when there is

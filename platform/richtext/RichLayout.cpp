@@ -821,7 +821,11 @@ TPoint TRichLayout::PosFromChar(int cp) {
     // pango counts x from the layout's edge, which sits at the smaller indent.
     PangoRectangle logical;
     pango_layout_line_get_extents(pline, nullptr, &logical);
-    return TPoint{lineX + static_cast<int>(std::lround((x - logical.x) / double(PANGO_SCALE))), line.Top};
+    // Subtracted in doubles: on a line wider than pango's 32-bit units hold
+    // its extent has wrapped, and the answer is clipped to what an int holds.
+    constexpr double limit = 1 << 30;
+    const double fromEdge = (static_cast<double>(x) - logical.x) / PANGO_SCALE;
+    return TPoint{static_cast<int>(std::lround(std::clamp(lineX + fromEdge, -limit, limit))), line.Top};
 }
 
 TPoint TRichLayout::LineEndPos(int li) {

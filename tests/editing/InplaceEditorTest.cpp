@@ -14,6 +14,7 @@
 #include "platform/core/Clipboard.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
+#include "platform/windows/Paint.h"
 #include "platform/windows/TestInput.h"
 #include "tests/grid/GridTestUtil.h"
 
@@ -316,6 +317,61 @@ TEST_F(InplaceEditorTest, GridClickThenEditorClickMakeADoubleClick) {
     ASSERT_TRUE(editor() && editor()->IsShown()) << "the click opened the editor over the cell";
     TestInput::Click(editor()->GetHandle(), {2, 2});
     EXPECT_EQ(doubles, 1);
+}
+
+// ---- A line wider than one layout can measure ----
+
+// Letters between x0 and x1 on the rows y0..y1 of a window: ink, and white
+// between the letters (not a bar, not a blank).
+void expectLetters(HWND Window, int X0, int X1, int Y0, int Y1) {
+    int ink = 0, white = 0;
+    for (int x = X0; x < X1; ++x)
+        for (int y = Y0; y < Y1; ++y) (RenderedPixel(Window, x, y) == 0xFFFFFFu ? white : ink)++;
+    EXPECT_GT(ink, 20);
+    EXPECT_GT(white, 20);
+}
+
+// A cell holding one line of 3,000,000 characters: its right-aligned text
+// shows its end in the cell, and the editor opened on it shows the caret and
+// " THE END" after End, left to right and with right-to-left words.
+TEST_F(InplaceEditorTest, AHugeLineShowsItsEndInTheCellAndTheEditor) {
+    const WideString xs(3000000, u'x');
+    struct Case {
+        const char* name;
+        WideString text;
+    };
+    const Case cases[] = {
+        {"left to right", xs + u" THE END"},
+        {"a Hebrew word", u"\u05E9\u05DC\u05D5\u05DD " + xs + u" THE END"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->Cells(1, 1)->SetText(c.text);
+        grid->Cells(1, 1)->SetAlignment(taRightJustify);
+        grid->SetFocusCell(2, 1);
+        TestInput::Pump();
+        const TRect cell = grid->CellRect(1, 1);
+        expectLetters(grid->GetHandle(), cell.Right - 40, cell.Right - 2, cell.Top + 2, cell.Bottom - 2);
+        grid->SetFocusCell(1, 1);
+        TestInput::KeyPress(VK_F2);
+        TestInput::Pump();
+        ASSERT_TRUE(grid->GetEditorMode());
+        TestInput::KeyPress(VK_END);
+        TestInput::Pump();
+        const HWND h = editor()->GetHandle();
+        EXPECT_EQ(editor()->GetSelStart(), static_cast<int>(c.text.size()));
+        TPoint caret;
+        ASSERT_TRUE(GetCaretPos(caret));
+        EXPECT_GT(caret.X, 0);
+        EXPECT_LT(caret.X, editor()->GetWidth());
+        int caretInk = 0;
+        for (int y = caret.Y; y < caret.Y + 10; ++y) caretInk += RenderedPixel(h, caret.X, y) == 0x000000u;
+        EXPECT_GT(caretInk, 3);
+        expectLetters(h, std::max(0, caret.X - 40), caret.X - 1, caret.Y + 2, caret.Y + 12);
+        TestInput::KeyPress(VK_ESCAPE);
+        TestInput::Pump();
+        EXPECT_EQ(grid->Cells(1, 1)->GetText(), c.text);
+    }
 }
 
 }  // namespace

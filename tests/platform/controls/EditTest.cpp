@@ -360,6 +360,73 @@ TEST_F(EditTest, MultiLineEditIsSilentOnSetTextAndFindsItsCaret) {
     EXPECT_EQ(p.Y, 2);
 }
 
+// A single line of 3,000,000 characters, wider than pango can measure in
+// one layout: after End the box shows the caret and the text's end beside
+// it, in every alignment, left to right and holding right-to-left words;
+// selected whole, it shows the highlight across the box.
+TEST_F(EditTest, AHugeLineShowsItsEndAndTheCaretAfterEnd) {
+    const WideString xs(3000000, u'x');
+    struct Case {
+        const char* name;
+        DWORD style;
+        int height;
+        bool bold;
+        WideString text;
+    };
+    const Case cases[] = {
+        {"left, 8 pt", 0, -11, false, xs + u" THE END"},
+        {"right, 16 pt bold", ES_RIGHT, -21, true, xs + u" THE END"},
+        {"centred, a Hebrew word", ES_CENTER, -21, true, u"\u05E9\u05DC\u05D5\u05DD " + xs + u" THE END"},
+        {"left, an Arabic word", 0, -11, false, xs + u" \u0645\u0631\u062D\u0628\u0627 x THE END"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* e = new CellEditor(form.get());
+        e->Extra = ES_MULTILINE | c.style;
+        e->SetParent(form.get());
+        e->SetBorderStyle(bsNone);
+        e->GetFont()->SetHeight(c.height);
+        if (c.bold) e->GetFont()->SetStyle(TFontStyles() << fsBold);
+        e->SetBounds(10, 10, 300, 30);
+        e->SetText(c.text);
+        e->SetFocus();
+        Pump();
+        const HWND h = e->GetHandle();
+        TestInput::KeyPress(VK_END);
+        Pump();
+        EXPECT_EQ(e->GetSelStart(), static_cast<int>(c.text.size()));
+        TPoint caret;
+        ASSERT_TRUE(GetCaretPos(caret));
+        TRect r;
+        SendMessage(h, EM_GETRECT, 0, PtrToLParam(&r));
+        EXPECT_GT(caret.X, r.Left);
+        EXPECT_LT(caret.X, r.Right);
+        // The caret: inverted pixels in its column.
+        int caretInk = 0;
+        for (int y = caret.Y; y < caret.Y + 10; ++y) caretInk += RenderedPixel(h, caret.X, y) == 0x000000u;
+        EXPECT_GT(caretInk, 3);
+        // " THE END" left of it: letters, with white between them.
+        const int tail = c.height < -15 ? 90 : 45;
+        int ink = 0, white = 0;
+        for (int x = std::max(r.Left, caret.X - tail); x < caret.X - 1; ++x)
+            for (int y = caret.Y + 2; y < caret.Y + 14; ++y)
+                (RenderedPixel(h, x, y) == 0xFFFFFFu ? white : ink)++;
+        EXPECT_GT(ink, 20);
+        EXPECT_GT(white, 20);
+        // Shift+Home selects the whole line: the box fills with the highlight
+        // from the text's start to its right edge.
+        TestInput::KeyPress(VK_HOME, ssShift);
+        Pump();
+        EXPECT_EQ(e->GetSelLength(), static_cast<int>(c.text.size()));
+        const auto highlight = ColorToPixel(clHighlight);
+        int lit = 0;
+        for (int x = r.Left + 60; x < r.Right - 1; x += 10)
+            lit += RenderedPixel(h, x, r.Top + 1) == highlight;
+        EXPECT_EQ(lit, (r.Right - 1 - (r.Left + 60) + 9) / 10);
+        delete e;
+    }
+}
+
 TEST_F(EditTest, TextIsClippedToTheFormattingRectangle) {
     CellEditor* e = Make<CellEditor>(10, 10, 120, 20, u"WWWWWWWWWWWWWWWWWWWW");
     e->SetBorderStyle(bsNone);

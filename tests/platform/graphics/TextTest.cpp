@@ -219,7 +219,8 @@ TEST(TextOutput, AnUnderlineWithExplicitAdvancesRunsToTheirEnd) {
         UseFont(*canvas, u"Arial", -12);
         canvas->GetFont()->SetStyle(fsUnderline);
         canvas->GetBrush()->SetStyle(bsClear);
-        ExtTextOut(canvas.get(), 5, 5, 0, nullptr, c.text.data(), static_cast<int>(c.text.size()), c.dx.data());
+        ExtTextOut(canvas.get(), 5, 5, 0, nullptr, c.text.data(), static_cast<int>(c.text.size()),
+                   c.dx.data());
         int end = 5;
         for (int d : c.dx) end += d;
         // The underline's row: the lowest row with ink.
@@ -352,6 +353,80 @@ TEST(TextOutput, LinesWidthIsTheWidestLineMeasuredAlone) {
             << c.name;
     }
     EXPECT_EQ(GetTextLinesWidth(nullptr, u"abc", 3), 0);
+}
+
+// Lines wider than pango's 32-bit units of 1/1024 pixel hold in one layout
+// (some 180,000 characters of 16 pt bold): measured whole, and drawn where
+// they show, from either end, left to right or holding right-to-left words.
+TEST(TextOutput, ALineWiderThanOneLayoutMeasuresAndShowsItsEnds) {
+    auto canvas = MakeCanvas(300, 40);
+    UseFont(*canvas, u"Arial", -21);
+    canvas->GetFont()->SetStyle(TFontStyles() << fsBold);
+    canvas->GetBrush()->SetStyle(bsClear);
+    const double perX = canvas->TextWidth(WideString(64, u'x')) / 64.0;
+    const int tail = canvas->TextWidth(u" THE END");
+    const WideString xs(3000000, u'x');
+    const double xsWidth = perX * 3000000;
+    // 20,000 lines holding Hebrew and Arabic words, drawn as one line with
+    // their breaks as boxes.
+    WideString lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += u"line " + IntToStr(10000 + i) +
+                 (i % 2 ? u" \u05E9\u05DC\u05D5\u05DD" : u" \u0645\u0631\u062D\u0628\u0627") + u"\r\n";
+    const double lineWidth = canvas->TextWidth(u"line 10000 \u05E9\u05DC\u05D5\u05DD") * 20000.0;
+    struct Case {
+        const char* name;
+        WideString text;
+        double least, most;  // the width
+    };
+    const Case cases[] = {
+        {"left to right", u"START " + xs + u" THE END", xsWidth, xsWidth * 1.001},
+        {"a Hebrew word near the start", u"START \u05E9\u05DC\u05D5\u05DD " + xs + u" THE END", xsWidth,
+         xsWidth * 1.001},
+        {"an Arabic word near the end", u"START " + xs + u" \u0645\u0631\u062D\u0628\u0627 THE END", xsWidth,
+         xsWidth * 1.001},
+        {"20,000 lines with right-to-left words", lines + u"THE END", lineWidth * 0.8, lineWidth * 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int width = canvas->TextWidth(c.text);
+        EXPECT_GE(width, c.least);
+        EXPECT_LE(width, c.most);
+        // Set from its right end at x = 290, and from its left end where that
+        // puts it (a right-aligned cell): " THE END" ends at 290 either way.
+        for (const bool fromRight : {true, false}) {
+            canvas->GetBrush()->SetColor(clWhite);
+            canvas->GetBrush()->SetStyle(bsSolid);
+            canvas->FillRect(Rect(0, 0, 300, 40));
+            canvas->GetBrush()->SetStyle(bsClear);
+            SetTextAlign(canvas.get(), fromRight ? TA_RIGHT : TA_LEFT);
+            canvas->TextRect(Rect(0, 0, 300, 40), fromRight ? 290 : 290 - width, 5, c.text);
+            SetTextAlign(canvas.get(), TA_LEFT);
+            const TRect ink = InkBounds(*canvas);
+            EXPECT_GE(ink.Right, 290 - 3) << fromRight;
+            EXPECT_LE(ink.Right, 290 + 2) << fromRight;
+            // Ink of the tail's letters, not a bar: white between them.
+            int dark = 0, light = 0;
+            for (int x = 290 - tail; x < 290; ++x) (PixelAt(*canvas, x, 12) == clWhite ? light : dark)++;
+            EXPECT_GT(dark, 3) << fromRight;
+            EXPECT_GT(light, 3) << fromRight;
+            EXPECT_EQ(PixelAt(*canvas, 150, 35), clWhite) << fromRight;
+        }
+        // DrawText sets it as one line at the right of its rectangle.
+        canvas->GetBrush()->SetStyle(bsSolid);
+        canvas->FillRect(Rect(0, 0, 300, 40));
+        canvas->GetBrush()->SetStyle(bsClear);
+        TRect r = Rect(0, 5, 290, 40);
+        DrawText(canvas.get(), c.text, r, DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
+        const TRect ink = InkBounds(*canvas);
+        EXPECT_GE(ink.Right, 290 - 3);
+        EXPECT_LE(ink.Right, 290);
+        EXPECT_LE(ink.Left, 1);
+        int dark = 0, light = 0;
+        for (int x = 290 - tail; x < 290; ++x) (PixelAt(*canvas, x, 12) == clWhite ? light : dark)++;
+        EXPECT_GT(dark, 3);
+        EXPECT_GT(light, 3);
+    }
 }
 
 TEST(TextOutput, RotatedTextBounds) {
