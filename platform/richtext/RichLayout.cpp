@@ -148,6 +148,10 @@ PangoFontDescription* fontFor(const CHARFORMAT2& f, double scale, int dpi) {
 // square of its length.
 constexpr int kLongWord = 64;
 
+// How many paragraphs keep a pango layout once a long document is laid out:
+// far more than a page shows.
+constexpr int kLiveLayouts = 1000;
+
 // Whether text may hold a stretch of more than kLongWord units without a
 // break opportunity.  A quick look at the characters that break lines in most
 // text (spaces, hyphens, ideographs) answers no for ordinary paragraphs; a yes
@@ -703,6 +707,7 @@ void TRichLayout::Update() {
     if (!FParasValid) {
         FParas.clear();
         FParas.resize(static_cast<size_t>(n));
+        FLive = 0;
         FStamps.clear();
         truncatePlaced(0);
     } else {
@@ -725,6 +730,8 @@ void TRichLayout::Update() {
             if (const auto& pl = FParas[static_cast<size_t>(k)]; pl && !pl->Label.empty()) numbered = true;
         for (int k = first; k < newEnd; ++k)
             if (FDoc.Paragraph(k).Para.wNumbering != 0) numbered = true;
+        for (int k = first; k < oldEnd; ++k)
+            if (const auto& pl = FParas[static_cast<size_t>(k)]; pl && pl->Layout) --FLive;
         FParas.erase(FParas.begin() + first, FParas.begin() + oldEnd);
         std::vector<std::unique_ptr<ParaLayout>> fresh(static_cast<size_t>(newEnd - first));
         FParas.insert(FParas.begin() + first, std::make_move_iterator(fresh.begin()),
@@ -804,9 +811,14 @@ void TRichLayout::placeNext() {
     if (!slot) {
         slot = std::make_unique<ParaLayout>();
         layoutPara(k, number, *slot);
+        ++FLive;
     } else if (p.Para.wNumbering && slot->Label != RichNumberingLabel(p.Para, number)) {
+        if (!slot->Layout) ++FLive;
         layoutPara(k, number, *slot);
     }
+    // Past the budget, a paragraph placed keeps the measures of its lines
+    // alone until it is shown or asked about.
+    if (FLive > kLiveLayouts && slot->Layout) letGo(*slot);
     const ParaLayout& pl = *slot;
     const int start = FDoc.ParagraphStart(k);
     FParaFirstLine.push_back(static_cast<int>(FLines.size()));
@@ -819,6 +831,28 @@ void TRichLayout::placeNext() {
     FNextTop += pl.Height;
     FWidest = std::max(FWidest, pl.Widest);
     FLaidOut = k + 1;
+}
+
+void TRichLayout::letGo(ParaLayout& pl) {
+    g_object_unref(pl.Layout);
+    pl.Layout = nullptr;
+    if (pl.LabelLayout) g_object_unref(pl.LabelLayout);
+    pl.LabelLayout = nullptr;
+    for (auto& l : pl.Lines) l.Pango = nullptr;
+    std::string().swap(pl.Bytes);
+    std::vector<int>().swap(pl.Offsets);
+    --FLive;
+}
+
+TRichLayout::ParaLayout& TRichLayout::live(int k) {
+    ParaLayout& pl = *FParas[static_cast<size_t>(k)];
+    if (!pl.Layout) {
+        // Laid out as before: the same text, width and number give the same lines.
+        const PARAFORMAT2& pf = FDoc.Paragraph(k).Para;
+        layoutPara(k, std::max<int>(1, pf.wNumberingStart) + FPlaced[static_cast<size_t>(k)].Run, pl);
+        ++FLive;
+    }
+    return pl;
 }
 
 void TRichLayout::layoutThrough(int last) {
@@ -865,6 +899,7 @@ int TRichLayout::LineFromChar(int cp) {
     Update();
     const int k = FDoc.ParagraphOf(cp);
     layoutThrough(k);
+    live(k);
     const int first = FParaFirstLine[static_cast<size_t>(k)];
     const int last = k + 1 < static_cast<int>(FParaFirstLine.size())
                          ? FParaFirstLine[static_cast<size_t>(k) + 1]
@@ -906,7 +941,7 @@ TPoint TRichLayout::LineEndPos(int li) {
     li = std::clamp(li, 0, static_cast<int>(FLines.size()) - 1);
     const TRichLine& line = FLines[static_cast<size_t>(li)];
     if (line.Length == 0) return PosFromChar(line.Start);
-    ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    ParaLayout& pl = live(line.Para);
     const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
     // The trailing edge of the last character (a pair's high half stands for it).
     int last = line.Start + line.Length - 1;
@@ -929,7 +964,7 @@ int TRichLayout::CharFromPos(TPoint p) {
                                [](int y, const TRichLine& l) { return y < l.Top; });
     const int li = it == FLines.begin() ? 0 : static_cast<int>(it - FLines.begin()) - 1;
     const TRichLine& line = FLines[static_cast<size_t>(li)];
-    ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    ParaLayout& pl = live(line.Para);
     const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
     PangoLayoutLine* pline = pl.Lines[static_cast<size_t>(lineInPara)].Pango;
     PangoRectangle logical;
@@ -957,7 +992,7 @@ struct TRichLayout::PlacedLine {
 
 TRichLayout::PlacedLine TRichLayout::placeLine(int li, double x, double y) {
     const TRichLine& line = FLines[static_cast<size_t>(li)];
-    ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    ParaLayout& pl = live(line.Para);
     if (pl.Color != FTextColor) recolour(line.Para, pl);
     PlacedLine p;
     p.Para = &pl;

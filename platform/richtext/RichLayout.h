@@ -116,6 +116,9 @@ private:
     // Lays out paragraphs until the lines reach down to y (layout pixels).
     void layoutDownTo(int y);
     void layoutAll() { layoutThrough(FDoc.ParagraphCount() - 1); }
+    // Placed paragraph k with its pango layout, made again if it was let go.
+    ParaLayout& live(int k);
+    void letGo(ParaLayout& pl);
     // Places paragraph FLaidOut after the lines placed, laid out when it has no layout.
     void placeNext();
     // Drops the lines of paragraphs k and on.
@@ -181,6 +184,10 @@ private:
     int FLaidOut = 0;
     int FNextTop = 0;
     int FWidest = 0;  // of the lines laid out
+    // Paragraphs holding a pango layout: past kLiveLayouts, those placed keep
+    // the measures of their lines alone, so a long document does not hold a
+    // pango layout per paragraph.
+    int FLive = 0;
 };
 
 // Laid-out documents kept for repainting, each under a caller's key (a cell,

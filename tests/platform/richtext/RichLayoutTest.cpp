@@ -687,3 +687,48 @@ TEST(RichLayout, AnEditedLayoutAgreesWithAFreshLayoutOfTheEditedDocument) {
             agree(kept, d, name + ", then everything replaced");
         }
 }
+
+TEST(RichLayout, ALongDocumentLaidOutWholeShowsItsLastParagraphsAsTheyAreAlone) {
+    // Once a long document is laid out, most of its paragraphs keep only the
+    // measures of their lines; showing them, finding positions and hits there
+    // lays them out again, to the lines, numbers and pixels of the same
+    // paragraphs laid out as a short document of their own.
+    std::u16string text;
+    for (int i = 0; i < 1300; ++i)
+        text += u"paragraph " + std::u16string(1, char16_t(u'a' + i % 26)) + u"\twith words that wrap here\r";
+    TRichDocument d = layoutDocOf(text);
+    PARAFORMAT2 numbered;
+    numbered.dwMask = PFM_NUMBERING;
+    numbered.wNumbering = PFN_ARABIC;
+    d.SetParaFormat(d.ParagraphStart(1250), d.ParagraphStart(1280), numbered);
+    const int base = d.ParagraphStart(1200);
+    TRichDocument tail = d.Extract(base, d.GetLength());
+    TRichLayout whole(d), alone(tail);
+    whole.SetWidth(120, true);
+    alone.SetWidth(120, true);
+    whole.Height();
+    const int first = whole.LineFromChar(base), lines = whole.LineCount();
+    const int top = whole.Line(first).Top;
+    ASSERT_EQ(lines - first, alone.LineCount());
+    for (int i = first; i < lines; ++i) {
+        const TRichLine& line = whole.Line(i);
+        const TPoint at = alone.PosFromChar(line.Start + 1 - base);
+        ASSERT_EQ(whole.PosFromChar(line.Start + 1), (TPoint{at.X, at.Y + top})) << i;
+        const TPoint end = alone.LineEndPos(i - first);
+        ASSERT_EQ(whole.LineEndPos(i), (TPoint{end.X, end.Y + top})) << i;
+        const TPoint inside{30, line.Top + line.Height / 2};
+        ASSERT_EQ(whole.CharFromPos(inside) - base, alone.CharFromPos(TPoint{30, inside.Y - top})) << i;
+    }
+    const int shownTop = alone.Line(40).Top;
+    TImageCanvas a(140, 300), b(140, 300);
+    whole.Draw(&a, TPoint{0, -(top + shownTop)}, top + shownTop, top + shownTop + 300);
+    alone.Draw(&b, TPoint{0, -shownTop}, shownTop, shownTop + 300);
+    int differing = 0, inked = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 140; ++x) {
+            differing += a.GetPixel(x, y) != b.GetPixel(x, y);
+            inked += b.GetPixel(x, y) == clBlack;
+        }
+    EXPECT_GT(inked, 0) << "the numbered lines are drawn";
+    EXPECT_EQ(differing, 0);
+}
