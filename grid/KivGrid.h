@@ -75,6 +75,8 @@ class THintPanel;
 class TInplaceRichEdit;
 class TBaseRichEdit;
 class TRichLayoutCache;
+class TRichLayout;
+class TRichDocument;
 class TKivGridDataLink;
 class TKivOleContainer;
 class TInnerControl;
@@ -2069,6 +2071,10 @@ private:
     std::unique_ptr<TObjList> FRichEditPool;
     std::unique_ptr<TObjList> FRichMeasurePool;
     std::unique_ptr<TRichLayoutCache> FRichLayouts;  // rich cells as last painted, made on first use
+    // The cell under the open rich editor drawn from the editor's own
+    // document: a key lays out again only the paragraphs it changed.
+    std::unique_ptr<TRichLayout> FEditorCellLayout;
+    const TRichDocument* FEditorCellDoc = nullptr;  // what FEditorCellLayout lays out
     std::unique_ptr<TObjList> FFormulaCells;
     std::unique_ptr<TObjList> FEvaluatingCells;  // in nesting order
     int FFormulaCellHoles = 0;                   // nil slots in FFormulaCells

@@ -48,8 +48,8 @@ struct TCustomKivGrid::TCellPaintJob {
     bool OnScreen = false;  // the grid's own canvas
     bool IsFocus = false;
     bool Selected = false;
-    bool Tint = false;      // the selected state the selection tint takes
-    bool ShowHint = false;  // the hint mark may be drawn at all
+    bool Tint = false;           // the selected state the selection tint takes
+    bool ShowHint = false;       // the hint mark may be drawn at all
     bool HighlightText = false;  // the text sits on the focus colour: painted in the highlight text colour
     TCellType Type = ctEdit;
     TRect R0;                                      // the cell on the canvas
@@ -571,23 +571,33 @@ void TCustomKivGrid::paintCellRich(TCellPaintJob& Job) {
     } after{canvas, GetMapMode(canvas)};
     // The cell's text is read and laid out once per change of its RTF (or of
     // the format plain text falls back to); repaints draw the layout kept.
-    // Under the open editor the cell takes the editor's text first.
-    if (!FRichLayouts) FRichLayouts = std::make_unique<TRichLayoutCache>();
-    TPooledRichEdit editor(this, false);
-    CHARFORMAT2 fallback;
-    editor->GetDefAttributes()->GetAttributes(fallback);
-    const auto rtfOf = [&] {
-        const TMemoryStream* rtf = Job.Cell->PeekRichText();
-        if (!rtf) return std::string_view();
-        return std::string_view(reinterpret_cast<const char*>(rtf->Bytes().data()), rtf->Bytes().size());
-    };
-    const bool editing =
-        GetRichEditor() && EditorOnCell(ectRichEdit, Job.Row, Job.Col) && EditorVisible(ectRichEdit);
-    TRichLayout* layout = editing ? nullptr : FRichLayouts->Find(Job.Cell, rtfOf(), fallback);
-    if (!layout) {
-        editor->Clear();
-        Job.Cell->AssignToRich(editor.get());
-        layout = &FRichLayouts->Store(Job.Cell, rtfOf(), fallback, editor->Document());
+    // Under the open editor the cell shows the editor's document as it
+    // stands, through a layout of its own that follows the editor's changes
+    // paragraph by paragraph (its RTF is written when the edit ends).
+    TRichLayout* layout = nullptr;
+    if (GetRichEditor() && EditorOnCell(ectRichEdit, Job.Row, Job.Col) && EditorVisible(ectRichEdit)) {
+        const TRichDocument& doc = GetRichEditor()->Document();
+        if (!FEditorCellLayout || FEditorCellDoc != &doc) {
+            FEditorCellLayout = std::make_unique<TRichLayout>(doc);
+            FEditorCellDoc = &doc;
+        }
+        layout = FEditorCellLayout.get();
+    } else {
+        if (!FRichLayouts) FRichLayouts = std::make_unique<TRichLayoutCache>();
+        TPooledRichEdit editor(this, false);
+        CHARFORMAT2 fallback;
+        editor->GetDefAttributes()->GetAttributes(fallback);
+        const auto rtfOf = [&] {
+            const TMemoryStream* rtf = Job.Cell->PeekRichText();
+            if (!rtf) return std::string_view();
+            return std::string_view(reinterpret_cast<const char*>(rtf->Bytes().data()), rtf->Bytes().size());
+        };
+        layout = FRichLayouts->Find(Job.Cell, rtfOf(), fallback);
+        if (!layout) {
+            editor->Clear();
+            Job.Cell->AssignToRich(editor.get());
+            layout = &FRichLayouts->Store(Job.Cell, rtfOf(), fallback, editor->Document());
+        }
     }
 
     const int ppiX = std::max(1, GetDeviceCaps(canvas, LOGPIXELSX));

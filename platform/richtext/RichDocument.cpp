@@ -575,6 +575,9 @@ int TRichDocument::Replace(int cpMin, int cpMax, const TRichDocument& fragment, 
     TRichParagraph& pa = FParas[static_cast<size_t>(ka)];
     TRichParagraph& pb = FParas[static_cast<size_t>(kb)];
     const int oa = cpMin - ParagraphStart(ka), ob = cpMax - ParagraphStart(kb);
+    const int fragmentLength = fragment.GetLength();
+    // The starts known now (through kb at least) stay known after the edit.
+    const int startsKnown = FStarts.size() == FParas.size() ? FStartsValid : 0;
 
     // The tail after cpMax, taken off before anything moves.
     TRichParagraph tail;
@@ -657,7 +660,23 @@ int TRichDocument::Replace(int cpMin, int cpMax, const TRichDocument& fragment, 
         p.Stamp = nextStamp();
     }
     FRevision = nextStamp();
-    invalidateStarts(ka + 1);
+    if (startsKnown > kb) {
+        // The new paragraphs' starts follow from their lengths; those after
+        // them move by the length the edit added, without a walk over every
+        // paragraph after the edit.
+        FStarts.erase(FStarts.begin() + ka + 1, FStarts.begin() + kb + 1);
+        FStarts.insert(FStarts.begin() + ka + 1, static_cast<size_t>(m - 1), 0);
+        for (int k = ka + 1; k < ka + m; ++k)
+            FStarts[static_cast<size_t>(k)] =
+                FStarts[static_cast<size_t>(k) - 1] +
+                static_cast<int>(FParas[static_cast<size_t>(k) - 1].Text.size()) + 1;
+        const int delta = fragmentLength - (cpMax - cpMin);
+        const int known = startsKnown - (kb - ka) + (m - 1);
+        for (int k = ka + m; k < known; ++k) FStarts[static_cast<size_t>(k)] += delta;
+        FStartsValid = known;
+    } else {
+        invalidateStarts(ka + 1);
+    }
     return fragment.GetLength();
 }
 
@@ -754,6 +773,12 @@ bool TRichDocument::CheckInvariants() const {
         if (total != static_cast<int>(p.Text.size())) return false;
         if (p.MarkFormat < 0 || p.MarkFormat >= FormatCount()) return false;
         if (p.Text.find(u'\r') != WideString::npos || p.Text.find(u'\n') != WideString::npos) return false;
+    }
+    // The paragraph starts kept are those the lengths give.
+    const int known = std::min(FStartsValid, static_cast<int>(std::min(FStarts.size(), FParas.size())));
+    for (int k = 0, start = 0; k < known; ++k) {
+        if (FStarts[static_cast<size_t>(k)] != start) return false;
+        start += static_cast<int>(FParas[static_cast<size_t>(k)].Text.size()) + 1;
     }
     return true;
 }

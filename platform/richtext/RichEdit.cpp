@@ -150,15 +150,23 @@ bool TRichEditControl::replace(int a, int b, const TRichDocument& fragment, bool
             if (static_cast<int>(FUndo.size()) > FUndoLimit) FUndo.erase(FUndo.begin());
         }
     }
-    FDoc.Replace(a, b, fragment, keepParas);
+    replaceDocument(a, b, fragment, keepParas);
     FModifiedFlag = true;
     FInsertFormatSet = false;
     if (selectInsert)
         setSelection(a, a + add);
     else
         setSelection(a + add, a + add);
-    changed();
+    changed(true);
     return true;
+}
+
+void TRichEditControl::replaceDocument(int a, int b, const TRichDocument& fragment, bool keepParas) {
+    // Each paragraph before a position adds the LF of its CR LF to the Text.
+    const size_t ta = static_cast<size_t>(a + FDoc.ParagraphOf(a));
+    const size_t tb = static_cast<size_t>(b + FDoc.ParagraphOf(b));
+    const int added = FDoc.Replace(a, b, fragment, keepParas);
+    FText.replace(ta, tb - ta, FDoc.GetText(a, a + added, u"\r\n"));
 }
 
 bool TRichEditControl::replaceText(int a, int b, std::u16string_view text, LRESULT undoName,
@@ -175,9 +183,9 @@ bool TRichEditControl::replaceText(int a, int b, std::u16string_view text, LRESU
     return replace(a, b, piece, false, undoName, selectInsert, msg, wParam, lParam);
 }
 
-void TRichEditControl::changed() {
+void TRichEditControl::changed(bool TextKept) {
     // The control's Text is the plain text, paragraphs joined with CR LF.
-    FText = FDoc.GetText(0, FDoc.GetLength(), u"\r\n");
+    if (!TextKept) FText = FDoc.GetText(0, FDoc.GetLength(), u"\r\n");
     if (FHandle) {
         updateScrollBars();
         scrollCaret();
@@ -245,12 +253,12 @@ void TRichEditControl::undo(bool redo) {
     back.Removed = FDoc.Extract(step.Pos, step.Pos + step.InsertedLength);
     back.InsertedLength = step.Removed.GetLength();
     back.Name = step.Name;
-    FDoc.Replace(step.Pos, step.Pos + step.InsertedLength, step.Removed, true);
+    replaceDocument(step.Pos, step.Pos + step.InsertedLength, step.Removed, true);
     to.push_back(std::move(back));
     FModifiedFlag = true;
     FInsertFormatSet = false;
     setSelection(step.Pos, step.Pos + step.Removed.GetLength());
-    changed();
+    changed(true);
 }
 
 void TRichEditControl::clearUndo() {

@@ -108,7 +108,11 @@ private:
     void pushFormatStep(UndoStep step);
     // Puts the formats a step holds back over its unchanged text.
     void restoreFormats(const UndoStep& step);
-    void changed();
+    // The document's [a, b) replaced with fragment, the control's Text with it.
+    void replaceDocument(int a, int b, const TRichDocument& fragment, bool keepParas);
+    // After a change of the document; TextKept: replaceDocument already
+    // brought the control's Text up to date.
+    void changed(bool TextKept = false);
     void clearUndo();
 
     // ---- Selection and scrolling ----

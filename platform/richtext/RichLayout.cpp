@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -146,6 +147,10 @@ PangoFontDescription* fontFor(const CHARFORMAT2& f, double scale, int dpi) {
 // looking over the rest of it at every line, a cost that grows with the
 // square of its length.
 constexpr int kLongWord = 64;
+
+// How many paragraphs keep a pango layout once a long document is laid out:
+// far more than a page shows.
+constexpr int kLiveLayouts = 1000;
 
 // Whether text may hold a stretch of more than kLongWord units without a
 // break opportunity.  A quick look at the characters that break lines in most
@@ -699,56 +704,161 @@ void TRichLayout::Update() {
     // The document's revision names its content: unchanged, so is the layout.
     if (FParasValid && FRevision == FDoc.Revision()) return;
     const int n = FDoc.ParagraphCount();
-    // Keep the layouts of unchanged paragraphs, wherever they moved; the
-    // lines are placed again from the top as they are asked for.
-    std::unordered_map<std::uint64_t, std::unique_ptr<ParaLayout>> old;
-    for (auto& pl : FParas)
-        if (pl) old.emplace(pl->Stamp, std::move(pl));
-    FParas.clear();
-    FParas.resize(static_cast<size_t>(n));
-    if (!old.empty())
-        for (int k = 0; k < n; ++k)
-            if (auto it = old.find(FDoc.Paragraph(k).Stamp); it != old.end()) {
-                FParas[static_cast<size_t>(k)] = std::move(it->second);
-                old.erase(it);
-            }
-    FLines.clear();
-    FParaFirstLine.clear();
-    FLaidOut = 0;
-    FNextTop = 0;
-    FNumberRun = 0;
-    FWidest = 0;
+    if (!FParasValid) {
+        FParas.clear();
+        FParas.resize(static_cast<size_t>(n));
+        FLive = 0;
+        FStamps.clear();
+        truncatePlaced(0);
+    } else {
+        // An edit changes a stretch of paragraphs and stamps them anew: the
+        // paragraphs before it and after it keep their stamps, layouts and
+        // lines (those after move by what the stretch changed).
+        const int oldCount = static_cast<int>(FStamps.size()), common = std::min(oldCount, n);
+        int first = 0;
+        while (first < common && FStamps[static_cast<size_t>(first)] == FDoc.Paragraph(first).Stamp) ++first;
+        int kept = 0;
+        while (kept < common - first &&
+               FStamps[static_cast<size_t>(oldCount - 1 - kept)] == FDoc.Paragraph(n - 1 - kept).Stamp)
+            ++kept;
+        const int oldEnd = oldCount - kept, newEnd = n - kept;
+        // Numbering runs on from paragraph to paragraph: where the stretch or
+        // the paragraph after it is numbered, the lines are placed again from
+        // the stretch on.
+        bool numbered = newEnd < n && FDoc.Paragraph(newEnd).Para.wNumbering != 0;
+        for (int k = first; k < oldEnd; ++k)
+            if (const auto& pl = FParas[static_cast<size_t>(k)]; pl && !pl->Label.empty()) numbered = true;
+        for (int k = first; k < newEnd; ++k)
+            if (FDoc.Paragraph(k).Para.wNumbering != 0) numbered = true;
+        for (int k = first; k < oldEnd; ++k)
+            if (const auto& pl = FParas[static_cast<size_t>(k)]; pl && pl->Layout) --FLive;
+        FParas.erase(FParas.begin() + first, FParas.begin() + oldEnd);
+        std::vector<std::unique_ptr<ParaLayout>> fresh(static_cast<size_t>(newEnd - first));
+        FParas.insert(FParas.begin() + first, std::make_move_iterator(fresh.begin()),
+                      std::make_move_iterator(fresh.end()));
+        FStamps.erase(FStamps.begin() + first, FStamps.begin() + oldEnd);
+        FStamps.insert(FStamps.begin() + first, static_cast<size_t>(newEnd - first), 0);
+        for (int k = first; k < newEnd; ++k) FStamps[static_cast<size_t>(k)] = FDoc.Paragraph(k).Stamp;
+        FParasValid = true;
+        FRevision = FDoc.Revision();
+        if (first < FLaidOut) replacePlaced(first, oldEnd, newEnd, numbered);
+        return;
+    }
+    FStamps.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) FStamps[static_cast<size_t>(k)] = FDoc.Paragraph(k).Stamp;
     FParasValid = true;
     FRevision = FDoc.Revision();
+}
+
+void TRichLayout::truncatePlaced(int k) {
+    if (k >= FLaidOut) return;
+    FLines.resize(static_cast<size_t>(FParaFirstLine[static_cast<size_t>(k)]));
+    FNextTop = FPlaced[static_cast<size_t>(k)].Top;
+    FParaFirstLine.resize(static_cast<size_t>(k));
+    FPlaced.resize(static_cast<size_t>(k));
+    FLaidOut = k;
+    FWidest = 0;
+    for (const PlacedPara& p : FPlaced) FWidest = std::max(FWidest, p.Widest);
+}
+
+void TRichLayout::replacePlaced(int first, int oldEnd, int newEnd, bool renumber) {
+    if (renumber || oldEnd > FLaidOut) {
+        truncatePlaced(first);
+        return;
+    }
+    // The placed paragraphs after the stretch, set aside as they stood.
+    const size_t tailLine =
+        oldEnd < FLaidOut ? static_cast<size_t>(FParaFirstLine[static_cast<size_t>(oldEnd)]) : FLines.size();
+    std::vector<TRichLine> tail(FLines.begin() + static_cast<std::ptrdiff_t>(tailLine), FLines.end());
+    std::vector<int> tailFirst(FParaFirstLine.begin() + oldEnd, FParaFirstLine.end());
+    std::vector<PlacedPara> tailPlaced(FPlaced.begin() + oldEnd, FPlaced.end());
+    const int oldTailTop = oldEnd < FLaidOut ? FPlaced[static_cast<size_t>(oldEnd)].Top : FNextTop;
+    const int oldBottom = FNextTop, oldLaidOut = FLaidOut;
+    // Every paragraph's first line starts at the paragraph.
+    const int oldTailStart = tail.empty() ? 0 : tail.front().Start;
+    // The stretch laid out and placed anew, then the rest moved after it.
+    truncatePlaced(first);
+    while (FLaidOut < newEnd) placeNext();
+    const int dk = newEnd - oldEnd, dy = FNextTop - oldTailTop;
+    const int dcp = tail.empty() ? 0 : FDoc.ParagraphStart(newEnd) - oldTailStart;
+    const int dl = static_cast<int>(FLines.size()) - static_cast<int>(tailLine);
+    for (TRichLine& l : tail) {
+        l.Para += dk;
+        l.Start += dcp;
+        l.Top += dy;
+    }
+    for (int& f : tailFirst) f += dl;
+    for (PlacedPara& p : tailPlaced) {
+        p.Top += dy;
+        FWidest = std::max(FWidest, p.Widest);
+    }
+    FLines.insert(FLines.end(), tail.begin(), tail.end());
+    FParaFirstLine.insert(FParaFirstLine.end(), tailFirst.begin(), tailFirst.end());
+    FPlaced.insert(FPlaced.end(), tailPlaced.begin(), tailPlaced.end());
+    FNextTop = oldBottom + dy;
+    FLaidOut = oldLaidOut + dk;
+}
+
+void TRichLayout::placeNext() {
+    const int k = FLaidOut;
+    const TRichParagraph& p = FDoc.Paragraph(k);
+    // A numbered paragraph counts on from the paragraphs before it with the same numbering.
+    const int run = k > 0 && p.Para.wNumbering && FDoc.Paragraph(k - 1).Para.wNumbering == p.Para.wNumbering
+                        ? FPlaced.back().Run + 1
+                        : 0;
+    const int number = std::max<int>(1, p.Para.wNumberingStart) + run;
+    std::unique_ptr<ParaLayout>& slot = FParas[static_cast<size_t>(k)];
+    if (!slot) {
+        slot = std::make_unique<ParaLayout>();
+        layoutPara(k, number, *slot);
+        ++FLive;
+    } else if (p.Para.wNumbering && slot->Label != RichNumberingLabel(p.Para, number)) {
+        if (!slot->Layout) ++FLive;
+        layoutPara(k, number, *slot);
+    }
+    // Past the budget, a paragraph placed keeps the measures of its lines
+    // alone until it is shown or asked about.
+    if (FLive > kLiveLayouts && slot->Layout) letGo(*slot);
+    const ParaLayout& pl = *slot;
+    const int start = FDoc.ParagraphStart(k);
+    FParaFirstLine.push_back(static_cast<int>(FLines.size()));
+    FPlaced.push_back(PlacedPara{FNextTop, run, pl.Widest});
+    int y = FNextTop + pl.SpaceBefore;
+    for (const auto& l : pl.Lines) {
+        FLines.push_back(TRichLine{k, start + l.Start, l.Length, y, l.Height, l.Baseline});
+        y += l.Height;
+    }
+    FNextTop += pl.Height;
+    FWidest = std::max(FWidest, pl.Widest);
+    FLaidOut = k + 1;
+}
+
+void TRichLayout::letGo(ParaLayout& pl) {
+    g_object_unref(pl.Layout);
+    pl.Layout = nullptr;
+    if (pl.LabelLayout) g_object_unref(pl.LabelLayout);
+    pl.LabelLayout = nullptr;
+    for (auto& l : pl.Lines) l.Pango = nullptr;
+    std::string().swap(pl.Bytes);
+    std::vector<int>().swap(pl.Offsets);
+    --FLive;
+}
+
+TRichLayout::ParaLayout& TRichLayout::live(int k) {
+    ParaLayout& pl = *FParas[static_cast<size_t>(k)];
+    if (!pl.Layout) {
+        // Laid out as before: the same text, width and number give the same lines.
+        const PARAFORMAT2& pf = FDoc.Paragraph(k).Para;
+        layoutPara(k, std::max<int>(1, pf.wNumberingStart) + FPlaced[static_cast<size_t>(k)].Run, pl);
+        ++FLive;
+    }
+    return pl;
 }
 
 void TRichLayout::layoutThrough(int last) {
     Update();
     last = std::min(last, static_cast<int>(FParas.size()) - 1);
-    for (int k = FLaidOut; k <= last; ++k) {
-        const TRichParagraph& p = FDoc.Paragraph(k);
-        // A numbered paragraph counts on from the paragraphs before it with the same numbering.
-        FNumberRun = k > 0 && FDoc.Paragraph(k - 1).Para.wNumbering == p.Para.wNumbering ? FNumberRun + 1 : 0;
-        const int number = std::max<int>(1, p.Para.wNumberingStart) + FNumberRun;
-        std::unique_ptr<ParaLayout>& slot = FParas[static_cast<size_t>(k)];
-        if (!slot) {
-            slot = std::make_unique<ParaLayout>();
-            layoutPara(k, number, *slot);
-        } else if (p.Para.wNumbering && slot->Label != RichNumberingLabel(p.Para, number)) {
-            layoutPara(k, number, *slot);
-        }
-        const ParaLayout& pl = *slot;
-        const int start = FDoc.ParagraphStart(k);
-        FParaFirstLine.push_back(static_cast<int>(FLines.size()));
-        int y = FNextTop + pl.SpaceBefore;
-        for (const auto& l : pl.Lines) {
-            FLines.push_back(TRichLine{k, start + l.Start, l.Length, y, l.Height, l.Baseline});
-            y += l.Height;
-        }
-        FNextTop += pl.Height;
-        FWidest = std::max(FWidest, pl.Widest);
-        FLaidOut = k + 1;
-    }
+    while (FLaidOut <= last) placeNext();
 }
 
 bool TRichLayout::haveLine(int li) {
@@ -789,6 +899,7 @@ int TRichLayout::LineFromChar(int cp) {
     Update();
     const int k = FDoc.ParagraphOf(cp);
     layoutThrough(k);
+    live(k);
     const int first = FParaFirstLine[static_cast<size_t>(k)];
     const int last = k + 1 < static_cast<int>(FParaFirstLine.size())
                          ? FParaFirstLine[static_cast<size_t>(k) + 1]
@@ -834,7 +945,7 @@ TPoint TRichLayout::LineEndPos(int li) {
     li = std::clamp(li, 0, static_cast<int>(FLines.size()) - 1);
     const TRichLine& line = FLines[static_cast<size_t>(li)];
     if (line.Length == 0) return PosFromChar(line.Start);
-    ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    ParaLayout& pl = live(line.Para);
     const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
     // The trailing edge of the last character (a pair's high half stands for it).
     int last = line.Start + line.Length - 1;
@@ -857,7 +968,7 @@ int TRichLayout::CharFromPos(TPoint p) {
                                [](int y, const TRichLine& l) { return y < l.Top; });
     const int li = it == FLines.begin() ? 0 : static_cast<int>(it - FLines.begin()) - 1;
     const TRichLine& line = FLines[static_cast<size_t>(li)];
-    ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    ParaLayout& pl = live(line.Para);
     const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
     PangoLayoutLine* pline = pl.Lines[static_cast<size_t>(lineInPara)].Pango;
     PangoRectangle logical;
@@ -885,7 +996,7 @@ struct TRichLayout::PlacedLine {
 
 TRichLayout::PlacedLine TRichLayout::placeLine(int li, double x, double y) {
     const TRichLine& line = FLines[static_cast<size_t>(li)];
-    ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    ParaLayout& pl = live(line.Para);
     if (pl.Color != FTextColor) recolour(line.Para, pl);
     PlacedLine p;
     p.Para = &pl;

@@ -9,6 +9,8 @@
 // are laid out from the top as far as a query or a drawing needs them, so
 // showing the first lines of a long document lays out those alone; the
 // height, the widest line and the line count lay out the whole document.
+// An edit lays out again only the paragraphs it changed: the lines after them
+// keep their layouts and move by the height and the length it changed.
 // The engine places the lines itself, so the six line-spacing rules, space
 // before and after, indents and numbering labels follow the paragraph
 // format exactly.  Sizes come from twips at the layout's resolution
@@ -114,6 +116,17 @@ private:
     // Lays out paragraphs until the lines reach down to y (layout pixels).
     void layoutDownTo(int y);
     void layoutAll() { layoutThrough(FDoc.ParagraphCount() - 1); }
+    // Placed paragraph k with its pango layout, made again if it was let go.
+    ParaLayout& live(int k);
+    void letGo(ParaLayout& pl);
+    // Places paragraph FLaidOut after the lines placed, laid out when it has no layout.
+    void placeNext();
+    // Drops the lines of paragraphs k and on.
+    void truncatePlaced(int k);
+    // After an edit put paragraphs [first, newEnd) where [first, oldEnd)
+    // stood: those are laid out and placed, the placed ones after them move
+    // (Renumber: placed again from first, as numbering may change on).
+    void replacePlaced(int first, int oldEnd, int newEnd, bool Renumber);
     // Paragraph k's runs in the text colour in force, its lines unchanged.
     void recolour(int k, ParaLayout& pl);
     // Lays out paragraph k, showing number when it is numbered.
@@ -154,16 +167,27 @@ private:
     // One entry per paragraph: none until first laid out; a kept layout
     // stays until its paragraph changes.
     std::vector<std::unique_ptr<ParaLayout>> FParas;
+    std::vector<std::uint64_t> FStamps;  // each paragraph's stamp when FParas was matched to it
     bool FParasValid = false;
     std::uint64_t FRevision = 0;  // the document's when FParas was matched to it
     // The lines of paragraphs [0, FLaidOut), in order, and where the next
-    // paragraph starts.
+    // paragraph starts.  Of each such paragraph: its first line, its top, how
+    // many paragraphs before it share its numbering, and its widest line.
+    struct PlacedPara {
+        int Top = 0;
+        int Run = 0;
+        int Widest = 0;
+    };
     std::vector<TRichLine> FLines;
     std::vector<int> FParaFirstLine;
+    std::vector<PlacedPara> FPlaced;
     int FLaidOut = 0;
     int FNextTop = 0;
-    int FNumberRun = 0;  // how many paragraphs before the next share its numbering
-    int FWidest = 0;     // of the lines laid out
+    int FWidest = 0;  // of the lines laid out
+    // Paragraphs holding a pango layout: past kLiveLayouts, those placed keep
+    // the measures of their lines alone, so a long document does not hold a
+    // pango layout per paragraph.
+    int FLive = 0;
 };
 
 // Laid-out documents kept for repainting, each under a caller's key (a cell,

@@ -583,3 +583,164 @@ TEST(RichLayout, ATextColourRecoloursTheLinesWithoutMovingThem) {
         EXPECT_EQ(l.Line(1).Top, secondTop);
     }
 }
+
+TEST(RichLayout, AnEditedLayoutAgreesWithAFreshLayoutOfTheEditedDocument) {
+    // A kept layout lays out again only the paragraphs an edit changed and
+    // moves the lines after them; whatever the edit and however much was laid
+    // out before it, every line, height and position is that of a layout of
+    // the edited document made afresh.
+    const auto makeDoc = [] {
+        std::u16string text;
+        for (int i = 0; i < 40; ++i) {
+            text += u"line " + std::u16string(1, char16_t(u'a' + i % 26));
+            if (i % 7 == 3) text += u"\tafter a tab\tand another";
+            if (i % 9 == 5) text += u" with enough words in it to wrap onto a second line or more";
+            text += u"\r";
+        }
+        text += u"end";
+        TRichDocument d = layoutDocOf(text);
+        CHARFORMAT2 boldRed;
+        boldRed.dwMask = CFM_BOLD | CFM_COLOR;
+        boldRed.dwEffects = CFE_BOLD;
+        boldRed.crTextColor = RGB(255, 0, 0);
+        for (int k = 0; k < 40; k += 4)
+            d.SetCharFormat(d.ParagraphStart(k), d.ParagraphStart(k) + 4, boldRed);
+        PARAFORMAT2 numbered;
+        numbered.dwMask = PFM_NUMBERING;
+        numbered.wNumbering = PFN_ARABIC;
+        d.SetParaFormat(d.ParagraphStart(30), d.ParagraphStart(35), numbered);
+        return d;
+    };
+    CHARFORMAT2 big;
+    big.dwMask = CFM_SIZE;
+    big.yHeight = 360;
+    const auto at = [](TRichDocument& d, int k, int offset) { return d.ParagraphStart(k) + offset; };
+    struct Case {
+        const char* Name;
+        std::function<void(TRichDocument&)> Edit;
+    };
+    const Case cases[] = {
+        {"a letter typed",
+         [&](TRichDocument& d) {
+             d.ReplaceText(at(d, 12, 2), at(d, 12, 2), u"x", d.CharFormatAt(at(d, 12, 2)));
+         }},
+        {"words typed until the line wraps",
+         [&](TRichDocument& d) {
+             d.ReplaceText(at(d, 6, 4), at(d, 6, 4), u" more words typed here to wrap the line",
+                           d.CharFormatAt(0));
+         }},
+        {"Return splits a paragraph",
+         [&](TRichDocument& d) { d.ReplaceText(at(d, 10, 3), at(d, 10, 3), u"\r", d.CharFormatAt(0)); }},
+        {"BackSpace joins two paragraphs",
+         [&](TRichDocument& d) { d.ReplaceText(at(d, 15, -1), at(d, 15, 0), u"", d.CharFormatAt(0)); }},
+        {"a wrapped paragraph deleted",
+         [&](TRichDocument& d) { d.ReplaceText(at(d, 14, 0), at(d, 15, 0), u"", d.CharFormatAt(0)); }},
+        {"many lines pasted",
+         [&](TRichDocument& d) {
+             std::u16string lines;
+             for (int i = 0; i < 200; ++i) lines += u"pasted\tline\r";
+             d.ReplaceText(at(d, 20, 2), at(d, 20, 2), lines, d.CharFormatAt(0));
+         }},
+        {"a selection over paragraphs typed over",
+         [&](TRichDocument& d) { d.ReplaceText(at(d, 8, 2), at(d, 11, 3), u"y", d.CharFormatAt(0)); }},
+        {"larger letters over paragraphs",
+         [&](TRichDocument& d) { d.SetCharFormat(at(d, 16, 0), at(d, 19, 2), big); }},
+        {"the first paragraph changed",
+         [&](TRichDocument& d) { d.ReplaceText(0, 0, u"first\r", d.CharFormatAt(0)); }},
+        {"the last paragraph changed",
+         [&](TRichDocument& d) {
+             d.ReplaceText(d.GetLength(), d.GetLength(), u" of it\rand more", d.CharFormatAt(0));
+         }},
+        {"a paragraph before the numbered ones",
+         [&](TRichDocument& d) { d.ReplaceText(at(d, 30, 0), at(d, 30, 0), u"plain\r", d.CharFormatAt(0)); }},
+        {"a numbered paragraph split",
+         [&](TRichDocument& d) { d.ReplaceText(at(d, 32, 2), at(d, 32, 2), u"\r", d.CharFormatAt(0)); }},
+        {"a numbered paragraph deleted",
+         [&](TRichDocument& d) { d.ReplaceText(at(d, 31, 0), at(d, 32, 0), u"", d.CharFormatAt(0)); }},
+    };
+    const auto agree = [](TRichLayout& kept, TRichDocument& d, const std::string& step) {
+        TRichLayout fresh(d);
+        fresh.SetWidth(150, true);
+        ASSERT_EQ(kept.LineCount(), fresh.LineCount()) << step;
+        for (int i = 0; i < fresh.LineCount(); ++i) {
+            const TRichLine &a = kept.Line(i), &b = fresh.Line(i);
+            ASSERT_EQ(a.Para, b.Para) << step << ", line " << i;
+            ASSERT_EQ(a.Start, b.Start) << step << ", line " << i;
+            ASSERT_EQ(a.Length, b.Length) << step << ", line " << i;
+            ASSERT_EQ(a.Top, b.Top) << step << ", line " << i;
+            ASSERT_EQ(a.Height, b.Height) << step << ", line " << i;
+            ASSERT_EQ(a.Baseline, b.Baseline) << step << ", line " << i;
+            ASSERT_EQ(kept.PosFromChar(a.Start + a.Length), fresh.PosFromChar(b.Start + b.Length)) << step;
+            ASSERT_EQ(kept.LineEndPos(i), fresh.LineEndPos(i)) << step;
+        }
+        EXPECT_EQ(kept.Height(), fresh.Height()) << step;
+        EXPECT_EQ(kept.WidestLine(), fresh.WidestLine()) << step;
+        EXPECT_EQ(kept.LineFromChar(d.GetLength() / 2), fresh.LineFromChar(d.GetLength() / 2)) << step;
+    };
+    for (const Case& c : cases)
+        for (const bool whole : {true, false}) {
+            // Laid out whole, as an editor with a scroll bar has it, or down to the middle.
+            const std::string name = std::string(c.Name) + (whole ? " (laid out whole)" : " (half laid out)");
+            TRichDocument d = makeDoc();
+            TRichLayout kept(d);
+            kept.SetWidth(150, true);
+            if (whole)
+                kept.Height();
+            else
+                kept.LineFromChar(d.ParagraphStart(20));
+            c.Edit(d);
+            ASSERT_TRUE(d.CheckInvariants()) << name;
+            agree(kept, d, name);
+            // A second edit after the first, and its undo, from the layout kept.
+            const TRichDocument before = d;
+            d.ReplaceText(at(d, 25, 1), at(d, 25, 1), u"\rz", d.CharFormatAt(0));
+            agree(kept, d, name + ", then a paragraph split further down");
+            d.Replace(0, d.GetLength(), before, true);
+            agree(kept, d, name + ", then everything replaced");
+        }
+}
+
+TEST(RichLayout, ALongDocumentLaidOutWholeShowsItsLastParagraphsAsTheyAreAlone) {
+    // Once a long document is laid out, most of its paragraphs keep only the
+    // measures of their lines; showing them, finding positions and hits there
+    // lays them out again, to the lines, numbers and pixels of the same
+    // paragraphs laid out as a short document of their own.
+    std::u16string text;
+    for (int i = 0; i < 1300; ++i)
+        text += u"paragraph " + std::u16string(1, char16_t(u'a' + i % 26)) + u"\twith words that wrap here\r";
+    TRichDocument d = layoutDocOf(text);
+    PARAFORMAT2 numbered;
+    numbered.dwMask = PFM_NUMBERING;
+    numbered.wNumbering = PFN_ARABIC;
+    d.SetParaFormat(d.ParagraphStart(1250), d.ParagraphStart(1280), numbered);
+    const int base = d.ParagraphStart(1200);
+    TRichDocument tail = d.Extract(base, d.GetLength());
+    TRichLayout whole(d), alone(tail);
+    whole.SetWidth(120, true);
+    alone.SetWidth(120, true);
+    whole.Height();
+    const int first = whole.LineFromChar(base), lines = whole.LineCount();
+    const int top = whole.Line(first).Top;
+    ASSERT_EQ(lines - first, alone.LineCount());
+    for (int i = first; i < lines; ++i) {
+        const TRichLine& line = whole.Line(i);
+        const TPoint at = alone.PosFromChar(line.Start + 1 - base);
+        ASSERT_EQ(whole.PosFromChar(line.Start + 1), (TPoint{at.X, at.Y + top})) << i;
+        const TPoint end = alone.LineEndPos(i - first);
+        ASSERT_EQ(whole.LineEndPos(i), (TPoint{end.X, end.Y + top})) << i;
+        const TPoint inside{30, line.Top + line.Height / 2};
+        ASSERT_EQ(whole.CharFromPos(inside) - base, alone.CharFromPos(TPoint{30, inside.Y - top})) << i;
+    }
+    const int shownTop = alone.Line(40).Top;
+    TImageCanvas a(140, 300), b(140, 300);
+    whole.Draw(&a, TPoint{0, -(top + shownTop)}, top + shownTop, top + shownTop + 300);
+    alone.Draw(&b, TPoint{0, -shownTop}, shownTop, shownTop + 300);
+    int differing = 0, inked = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 140; ++x) {
+            differing += a.GetPixel(x, y) != b.GetPixel(x, y);
+            inked += b.GetPixel(x, y) == clBlack;
+        }
+    EXPECT_GT(inked, 0) << "the numbered lines are drawn";
+    EXPECT_EQ(differing, 0);
+}
