@@ -34,6 +34,24 @@ void shape(kiv::TCustomKivGrid& grid) {
     grid.Cells(0, 0)->SetText(u"a");
 }
 
+// Whether a grid saves what a fresh grid of the shape saves, as the grid
+// of an input did before its load.  A fresh grid saves the same bytes each
+// time, so they are taken once for the process rather than once an input;
+// should something of the process change what a fresh grid saves, a fresh
+// grid made now decides.
+bool asFresh(kiv::TCustomKivGrid& grid) {
+    static const std::vector<kiv::Byte> pristine = [] {
+        kiv::TKivGrid fresh(nullptr);
+        shape(fresh);
+        return saved(fresh);
+    }();
+    const std::vector<kiv::Byte> now = saved(grid);
+    if (now == pristine) return true;
+    kiv::TKivGrid fresh(nullptr);
+    shape(fresh);
+    return now == saved(fresh);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         kiv::TKivGrid grid(nullptr);
         shape(grid);
-        const std::vector<kiv::Byte> before = saved(grid);
         kiv::TMemoryStream input;
         input.WriteBuffer(data, static_cast<kiv::Int64>(size));
         input.SetPosition(0);
@@ -62,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             grid.LoadCellsFromStream(&input, 1, 1, (flags & 1) != 0, (flags & 2) != 0);
             saved(grid);
         } catch (const kiv::Exception&) {
-            if (saved(grid) != before) std::abort();
+            if (!asFresh(grid)) std::abort();
         }
     }
     {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "grid/KivGrid.h"
 #include "platform/windows/Dialogs.h"
@@ -17,13 +18,34 @@ std::vector<kiv::Byte> saved(kiv::TCustomKivGrid& grid) {
     return out.Bytes();
 }
 
+void shape(kiv::TCustomKivGrid& grid) {
+    grid.SetCols(2);
+    grid.SetRows(2);
+}
+
+// Whether a grid saves what a fresh grid of the shape saves, as the grid
+// of an input did before its load.  A fresh grid saves the same bytes each
+// time, so they are taken once for the process rather than once an input;
+// should something of the process change what a fresh grid saves, a fresh
+// grid made now decides.
+bool asFresh(kiv::TCustomKivGrid& grid) {
+    static const std::vector<kiv::Byte> pristine = [] {
+        kiv::TKivGrid fresh(nullptr);
+        shape(fresh);
+        return saved(fresh);
+    }();
+    const std::vector<kiv::Byte> now = saved(grid);
+    if (now == pristine) return true;
+    kiv::TKivGrid fresh(nullptr);
+    shape(fresh);
+    return now == saved(fresh);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kiv::TKivGrid grid(nullptr);
-    grid.SetCols(2);
-    grid.SetRows(2);
-    const std::vector<kiv::Byte> before = saved(grid);
+    shape(grid);
     kiv::TMemoryStream input;
     if (size > 0) input.WriteBuffer(data, static_cast<kiv::Int64>(size));
     input.SetPosition(0);
@@ -31,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         grid.LoadFromStream(&input);
         saved(grid);
     } catch (const kiv::Exception&) {
-        if (saved(grid) != before) std::abort();
+        if (!asFresh(grid)) std::abort();
     }
     kiv::MessageBoxService::Reset();
     return 0;

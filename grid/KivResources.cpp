@@ -150,21 +150,62 @@ std::unique_ptr<TBitmap> makeDownArrow() {
     return bmp;
 }
 
+// ---- The table of resources ----
+
+struct TResourceMaker {
+    std::string_view Name;
+    std::unique_ptr<TBitmap> (*Draw)();
+};
+
+constexpr std::array<TResourceMaker, 11> kResourceMakers = {{
+    {"DownArrow", makeDownArrow},
+    {"SortDown", [] { return fromLetters(SortDownPicture, pf8bit); }},
+    {"SortUp", [] { return fromLetters(SortUpPicture, pf8bit); }},
+    {"FilterUp", [] { return fromLetters(FilterUpPicture, pf4bit); }},
+    {"FilterDown", [] { return fromLetters(FilterDownPicture, pf4bit); }},
+    {"FilteredUp", [] { return fromLetters(FilteredUpPicture, pf4bit); }},
+    {"FilteredDown", [] { return fromLetters(FilteredDownPicture, pf4bit); }},
+    {"ArrowDown", [] { return makeDragArrow(true); }},
+    {"ArrowRight", [] { return makeDragArrow(false); }},
+    {"GroupClose", [] { return fromLetters(GroupClosePicture, pf8bit); }},
+    {"GroupExpand", [] { return fromLetters(GroupExpandPicture, pf8bit); }},
+}};
+
+const TResourceMaker* findResource(std::string_view Name) {
+    for (const TResourceMaker& maker : kResourceMakers)
+        if (maker.Name == Name) return &maker;
+    return nullptr;
+}
+
+// Every grid and title band takes its glyphs on construction, so each is
+// drawn once a process and copied from then on.  The first use draws them
+// all under the guard of a function-local static, which makes that safe
+// from several threads; afterwards they are only read (a copy reads the
+// rows and never touches their canvas).
+using TDrawnResources = std::array<std::unique_ptr<const TBitmap>, kResourceMakers.size()>;
+
+const TDrawnResources& drawnResources() {
+    static const TDrawnResources drawn = [] {
+        TDrawnResources all;
+        for (std::size_t i = 0; i < kResourceMakers.size(); ++i) all[i] = kResourceMakers[i].Draw();
+        return all;
+    }();
+    return drawn;
+}
+
 }  // namespace
 
+std::unique_ptr<TBitmap> DrawResourceBitmap(std::string_view Name) {
+    const TResourceMaker* maker = findResource(Name);
+    return maker ? maker->Draw() : nullptr;
+}
+
 std::unique_ptr<TBitmap> LoadResourceBitmap(std::string_view Name) {
-    if (Name == "DownArrow") return makeDownArrow();
-    if (Name == "SortDown") return fromLetters(SortDownPicture, pf8bit);
-    if (Name == "SortUp") return fromLetters(SortUpPicture, pf8bit);
-    if (Name == "FilterUp") return fromLetters(FilterUpPicture, pf4bit);
-    if (Name == "FilterDown") return fromLetters(FilterDownPicture, pf4bit);
-    if (Name == "FilteredUp") return fromLetters(FilteredUpPicture, pf4bit);
-    if (Name == "FilteredDown") return fromLetters(FilteredDownPicture, pf4bit);
-    if (Name == "ArrowDown") return makeDragArrow(true);
-    if (Name == "ArrowRight") return makeDragArrow(false);
-    if (Name == "GroupClose") return fromLetters(GroupClosePicture, pf8bit);
-    if (Name == "GroupExpand") return fromLetters(GroupExpandPicture, pf8bit);
-    return nullptr;
+    const TResourceMaker* maker = findResource(Name);
+    if (!maker) return nullptr;
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(drawnResources()[static_cast<std::size_t>(maker - kResourceMakers.data())].get());
+    return copy;
 }
 
 }  // namespace kiv

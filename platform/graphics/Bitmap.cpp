@@ -117,26 +117,44 @@ void setIndexAt(Byte* row, int x, int bits, int index) {
     }
 }
 
-// Nearest entry of a colour table, remembered per colour.
+// The entry of a colour table nearest to a pixel (0x00RRGGBB) by squared
+// distance over the three channels: the first of equally near entries, and
+// an exact match ends the search.  Entry(i) answers entry i as a pixel.
+template <class EntryOf>
+int nearestEntry(std::uint32_t pixel, size_t count, EntryOf Entry) {
+    int best = 0;
+    long bestDistance = -1;
+    for (size_t i = 0; i < count && i < 256; ++i) {
+        const std::uint32_t entry = Entry(i);
+        const long dr = static_cast<long>((pixel >> 16) & 0xFF) - ((entry >> 16) & 0xFF);
+        const long dg = static_cast<long>((pixel >> 8) & 0xFF) - ((entry >> 8) & 0xFF);
+        const long db = static_cast<long>(pixel & 0xFF) - (entry & 0xFF);
+        const long d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) {
+            best = static_cast<int>(i);
+            bestDistance = d;
+            if (d == 0) break;
+        }
+    }
+    return best;
+}
+
+// One pixel's nearest entry, straight from the table: for a single pixel
+// (SetPixels, a fill colour) converting the whole table first would cost
+// more than the search, which usually stops at an exact match early on.
+int nearestIndexIn(const TPalette& palette, std::uint32_t pixel) {
+    return nearestEntry(pixel & 0xFFFFFF, palette.size(),
+                        [&palette](size_t i) { return ColorToPixel(palette[i]); });
+}
+
+// Nearest entries for many pixels, remembered per colour.
 class TNearestColor {
 public:
     explicit TNearestColor(const TPalette& palette) : FLut(makeLut(palette)), FCount(palette.size()) {}
     int Index(std::uint32_t pixel) {
         pixel &= 0xFFFFFF;
         if (auto it = FCache.find(pixel); it != FCache.end()) return it->second;
-        int best = 0;
-        long bestDistance = -1;
-        for (size_t i = 0; i < FCount && i < 256; ++i) {
-            const long dr = static_cast<long>((pixel >> 16) & 0xFF) - ((FLut[i] >> 16) & 0xFF);
-            const long dg = static_cast<long>((pixel >> 8) & 0xFF) - ((FLut[i] >> 8) & 0xFF);
-            const long db = static_cast<long>(pixel & 0xFF) - (FLut[i] & 0xFF);
-            const long d = dr * dr + dg * dg + db * db;
-            if (bestDistance < 0 || d < bestDistance) {
-                best = static_cast<int>(i);
-                bestDistance = d;
-                if (d == 0) break;
-            }
-        }
+        const int best = nearestEntry(pixel, FCount, [this](size_t i) { return FLut[i]; });
         FCache.emplace(pixel, best);
         return best;
     }
@@ -237,8 +255,7 @@ struct TBitmap::TDib {
         if (w == 0 || h == 0) return;
         std::vector<std::uint32_t> line(static_cast<size_t>(w), fill);
         if (isIndexed(Format)) {
-            TNearestColor nearest(Palette);
-            const int index = nearest.Index(fill);
+            const int index = nearestIndexIn(Palette, fill);
             for (int x = 0; x < w; ++x) setIndexAt(Bits.data(), x, bits, index);
         } else {
             encodeRow(line.data(), w, bits, {}, 0, nullptr, Bits.data());
@@ -468,8 +485,7 @@ void TBitmap::SetPixels(int X, int Y, TColor Value) {
         Byte* row = &FBits[static_cast<size_t>(Y) * FStride];
         const int bits = GetBitsPerPixel();
         if (isIndexed(FPixelFormat)) {
-            TNearestColor nearest(FPalette);
-            setIndexAt(row, X, bits, nearest.Index(pixel));
+            setIndexAt(row, X, bits, nearestIndexIn(FPalette, pixel));
         } else {
             encodeRow(&pixel, 1, bits, {}, 0, nullptr, row + X * (bits / 8));
         }

@@ -189,6 +189,41 @@ TEST(Bitmap, IndexedPixelsKeepTheirIndexesThroughTheCanvas) {
     EXPECT_EQ(row[3], 2);
 }
 
+// A pixel set on an indexed bitmap takes the index of the nearest entry of
+// its colour table: the first of equally near entries, system colours as
+// the colours they stand for.
+TEST(Bitmap, IndexedSetPixelsTakesTheNearestEntry) {
+    struct Case {
+        const char* name;
+        TPixelFormat format;
+        TPalette palette;  // empty: the format's default table
+        TColor colour;
+        int index;
+    };
+    const Case cases[] = {
+        {"ExactDefault16", pf4bit, {}, clBlue, 12},
+        {"NearDefault16", pf4bit, {}, RGB(250, 10, 10), 9},
+        {"NearCube", pf8bit, {}, RGB(100, 150, 210), 16 + 2 * 36 + 3 * 6 + 4},
+        {"FirstOfRepeated", pf8bit, {clRed, clBlack, clBlack}, clBlack, 1},
+        {"FirstOfEquallyNear", pf8bit, {RGB(0, 0, 0), RGB(2, 0, 0)}, RGB(1, 0, 0), 0},
+        {"SystemColourEntry", pf8bit, {clWhite, clBtnFace}, RGB(212, 208, 200), 1},
+        {"OneBit", pf1bit, {}, RGB(140, 140, 140), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap b;
+        b.SetPixelFormat(c.format);
+        if (!c.palette.empty()) b.SetPalette(c.palette);
+        b.SetSize(3, 1);
+        b.SetPixels(1, 0, c.colour);
+        const Byte* row = b.ScanLine(0);
+        const int index = c.format == pf8bit   ? row[1]
+                          : c.format == pf4bit ? row[0] & 0x0F
+                                               : (row[0] >> 6) & 1;
+        EXPECT_EQ(index, c.index);
+    }
+}
+
 TEST(Bitmap, ResizeKeepsTheTopLeftAndFillsWhite) {
     TBitmap b(2, 2);
     b.SetPixels(0, 0, clRed);
