@@ -633,9 +633,10 @@ TEST_F(KivPreviewTest, ARichCellIsDrawnLikeThePlainCellBelowItAtEveryZoom) {
 
 // ---- Rich lines against their PDF ----
 
-// Ink on a page: text of any colour, lines of grey, not their faintest edges.
+// Ink on a page: text of any colour, lines of grey, the thin strokes of a
+// small font; not the faintest edges.
 bool inkOnPage(TColor C) {
-    return ((C & 0xFF) * 30 + ((C >> 8) & 0xFF) * 59 + ((C >> 16) & 0xFF) * 11) / 100 < 160;
+    return ((C & 0xFF) * 30 + ((C >> 8) & 0xFF) * 59 + ((C >> 16) & 0xFF) * 11) / 100 < 192;
 }
 
 // Where one word ends and the next begins along a line of text: the last
@@ -700,6 +701,26 @@ private:
     TKivPrint& Print;
     std::map<int, std::string> Files;
 };
+
+// The widest run of columns without ink in rows [Top, Bottom) between the
+// first and the last column with ink in [Left, Right): a gap inside a word.
+template <class Ink>
+int widestGapInside(const Ink& InkAt, int Left, int Right, int Top, int Bottom) {
+    int widest = 0, run = 0;
+    bool inked = false;
+    for (int x = Left; x < Right; ++x) {
+        bool ink = false;
+        for (int y = Top; y < Bottom && !ink; ++y) ink = InkAt(x, y);
+        if (ink) {
+            if (inked) widest = std::max(widest, run);
+            inked = true;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return widest;
+}
 
 // The longest run of ink along one row of [Box], in columns.
 template <class Ink>
@@ -829,6 +850,18 @@ TEST_F(KivPreviewTest, RichLinesSitWhereTheirPdfHasThemAtEveryZoomAndScale) {
                 ++spaces;
             }
             EXPECT_GE(spaces, 2);
+
+            // The letters of each word of the first two lines: no gap
+            // inside a word more than two pixels wider than the PDF's there.
+            for (const test::TPdfWord& w : words) {
+                const TRect box{
+                    static_cast<int>(std::floor(w.Left * s)), static_cast<int>(std::floor(w.Top * s)),
+                    static_cast<int>(std::ceil(w.Right * s)), static_cast<int>(std::ceil(w.Bottom * s))};
+                if (row(w) > 1 || !inView(box)) continue;
+                const int want = widestGapInside(paperInk, box.Left, box.Right, box.Top, box.Bottom);
+                const int got = widestGapInside(previewInk, box.Left, box.Right, box.Top, box.Bottom);
+                EXPECT_LE(got, want + 2) << w.Text;
+            }
 
             // The underline and the strike-out of the third line, each as
             // long in the preview as in the PDF.
