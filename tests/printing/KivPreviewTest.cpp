@@ -750,7 +750,8 @@ TEST_F(KivPreviewTest, RichLinesSitWhereTheirPdfHasThemAtEveryZoomAndScale) {
     // Rich cells printed to a PDF and previewed at each print zoom of the
     // list (picked by clicks) and at each of the preview's scales:
     //  - a line as on the demo invoice (9 pt, one word bold and red), in
-    //    SimSun and in Arial: around each space, where the previous word's
+    //    SimSun and in Arial, and a line with a Hebrew word (its letters
+    //    go right to left, each placed on its own): around each space, where the previous word's
     //    ink ends and the next one's begins in the preview is where the
     //    PDF, drawn at the preview's scale, has them, and the gap between
     //    them is the PDF's within less than a space.  Words played in fonts
@@ -770,7 +771,7 @@ TEST_F(KivPreviewTest, RichLinesSitWhereTheirPdfHasThemAtEveryZoomAndScale) {
     // A narrow first column keeps the cells off the page's border.
     constexpr int Inset = 10, CellWidth = 200, RowHeight = 30;
     grid->SetCols(5);
-    grid->SetRows(4);
+    grid->SetRows(5);
     grid->SetColWidth(0, Inset);
     for (int c = 1; c < 5; ++c) grid->SetColWidth(c, CellWidth / 4);
     const WideString head(
@@ -778,8 +779,9 @@ TEST_F(KivPreviewTest, RichLinesSitWhereTheirPdfHasThemAtEveryZoomAndScale) {
     const WideString line(u"Payment on delivery; returns {\\b\\cf1 accepted} within}");
     const WideString texts[] = {u"\\f0 " + line, u"\\f1 " + line,
                                 u"\\f1 {\\ul underlined words} and {\\strike struck out}}",
-                                u"{\\pict\\wmetafile8\\picw10\\pich10 0100}}"};
-    for (int r = 0; r < 4; ++r) {
+                                u"{\\pict\\wmetafile8\\picw10\\pich10 0100}}",
+                                u"\\f1 Hebrew: \\u1513?\\u1500?\\u1493?\\u1501? and so on}"};
+    for (int r = 0; r < 5; ++r) {
         grid->SetRowHeight(r, RowHeight);
         TCellInfo* cell = grid->Cells(r, 1);
         cell->SetCols(4);
@@ -805,7 +807,7 @@ TEST_F(KivPreviewTest, RichLinesSitWhereTheirPdfHasThemAtEveryZoomAndScale) {
             const std::vector<test::TPdfWord> words = test::pdfWords(pdf.At(zoom));
             const test::TPdfRaster paper(pdf.At(zoom), 96 * s, 1,
                                          TRect{0, 0, static_cast<int>((Inset + CellWidth + 10) * z * s),
-                                               static_cast<int>(4 * RowHeight * z * s)});
+                                               static_cast<int>(5 * RowHeight * z * s)});
             const TRect page = form->PagePaint->PageRect();
             // What shows of the page, in the page's pixels.
             const TRect shown{0, 0, form->PagePaint->GetClientWidth() - page.Left,
@@ -823,11 +825,11 @@ TEST_F(KivPreviewTest, RichLinesSitWhereTheirPdfHasThemAtEveryZoomAndScale) {
             };
             const double rounding = 2 + 0.75 * z * s;
 
-            // The spaces of the first two lines.
+            // The spaces of the first two lines and the last.
             int spaces = 0;
             for (size_t k = 0; k + 1 < words.size(); ++k) {
                 const test::TPdfWord &a = words[k], &b = words[k + 1];
-                if (row(a) > 1 || row(b) != row(a) || std::fabs(a.Top - b.Top) > 1) continue;
+                if ((row(a) > 1 && row(a) != 4) || row(b) != row(a) || std::fabs(a.Top - b.Top) > 1) continue;
                 const TRect span{static_cast<int>(std::floor(a.Left * s)),
                                  static_cast<int>(std::floor(std::min(a.Top, b.Top) * s)),
                                  static_cast<int>(std::ceil(b.Right * s)),
