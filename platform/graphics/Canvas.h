@@ -142,6 +142,11 @@ public:
     // An ARGB32 image with its top-left corner at device (x, y).
     virtual void PutImage(int x, int y, cairo_surface_t* image) = 0;
     virtual void TextOut(const TTextRun& run) = 0;
+    // The one-pixel outline just inside r (0x00RRGGBB), clipped to clip
+    // unless that is empty.  Played at any scale it outlines r's scaled
+    // rectangle, as a pen does, where four one-pixel fills would round away
+    // or thicken.
+    virtual void FrameRect(const TRect& r, std::uint32_t colour, std::span<const TRect> clip) = 0;
 };
 
 // ---- TCanvas ----

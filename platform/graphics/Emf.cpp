@@ -104,7 +104,8 @@ TEmfHeader ReadEmfHeader(std::span<const Byte> data) {
     if (!b.Has(0, 88) || b.U32(0) != EMR_HEADER || b.U32(40) != EMF_SIGNATURE) InvalidMetafile();
     const std::uint32_t headerSize = b.U32(4);
     const std::uint32_t total = b.U32(48);
-    if (headerSize < 88 || headerSize % 4 != 0 || total < headerSize || total > data.size()) InvalidMetafile();
+    if (headerSize < 88 || headerSize % 4 != 0 || total < headerSize || total > data.size())
+        InvalidMetafile();
     // The record chain, up to EMR_EOF.
     size_t offset = 0;
     std::uint32_t records = 0;
@@ -154,7 +155,8 @@ TEmfHeader ReadEmfHeader(std::span<const Byte> data) {
             target->push_back(c);
         }
     }
-    if (h.Device.cx <= 0 || h.Device.cy <= 0 || h.Micrometers.cx <= 0 || h.Micrometers.cy <= 0) InvalidMetafile();
+    if (h.Device.cx <= 0 || h.Device.cy <= 0 || h.Micrometers.cx <= 0 || h.Micrometers.cy <= 0)
+        InvalidMetafile();
     return h;
 }
 
@@ -490,21 +492,23 @@ private:
         if (chars > r.Data.size() / 2 || !r.Has(offString, chars * 2ull)) return;
         std::u16string text(chars, u'\0');
         for (std::uint32_t i = 0; i < chars; ++i) text[i] = static_cast<char16_t>(r.U16(offString + 2 * i));
+        const TPoint p = Map(x, y);
         std::vector<int> dx;
         if (offDx != 0 && r.Has(offDx, chars * 4ull)) {
-            // Each character's end is scaled and rounded, not each advance:
-            // rounding the advances one by one drifts along the line.
-            double end = 0;
-            int placed = 0;
+            // Each character's end is mapped and rounded, not each advance:
+            // rounding the advances one by one drifts along the line.  Mapped
+            // as a point is, the end of one run is where a run recorded
+            // from there starts.
+            double end = x;
+            int placed = p.X;
             for (std::uint32_t i = 0; i < chars; ++i) {
                 end += std::fabs(static_cast<double>(r.I32(offDx + 4 * i)));
-                const int at = MapLength(end, FMulX);
-                dx.push_back(at - placed);
+                const int at = Map(end, y).X;
+                dx.push_back(std::abs(at - placed));
                 placed = at;
             }
         }
         const TRect box = MapRect(r.I32(56), r.I32(60), r.I32(64), r.I32(68));
-        const TPoint p = Map(x, y);
         const unsigned opts = options & (ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING);
         ExtTextOut(&FCanvas, p.X, p.Y, opts, (opts & (ETO_OPAQUE | ETO_CLIPPED)) ? &box : nullptr,
                    text.c_str(), static_cast<int>(chars), dx.empty() ? nullptr : dx.data());
@@ -915,15 +919,7 @@ void TEmfWriter::PutImage(int x, int y, cairo_surface_t* image) {
 
 void TEmfWriter::TextOut(const TTextRun& run) {
     const auto ref = [](TColor c) { return static_cast<std::uint32_t>(ColorToRGB(c)) & 0xFFFFFF; };
-    if (run.Clipped) {
-        Begin(EMR_SAVEDC);
-        End();
-        Begin(EMR_EXTSELECTCLIPRGN);
-        U32(static_cast<std::uint32_t>(32 + run.Clip.size() * 16));
-        U32(RGN_COPY);
-        RegionData(run.Clip);
-        End();
-    }
+    if (run.Clipped) SaveAndClip(run.Clip);
     Begin(EMR_EXTCREATEFONTINDIRECTW);
     U32(2);
     const LOGFONT& lf = run.Font;
@@ -969,6 +965,39 @@ void TEmfWriter::TextOut(const TTextRun& run) {
     Simple(EMR_SELECTOBJECT, kStockObject | 13);  // SYSTEM_FONT
     Simple(EMR_DELETEOBJECT, 2);
     if (run.Clipped) Simple(EMR_RESTOREDC, static_cast<std::uint32_t>(-1));
+}
+
+void TEmfWriter::SaveAndClip(std::span<const TRect> clip) {
+    Begin(EMR_SAVEDC);
+    End();
+    Begin(EMR_EXTSELECTCLIPRGN);
+    U32(static_cast<std::uint32_t>(32 + clip.size() * 16));
+    U32(RGN_COPY);
+    RegionData(clip);
+    End();
+}
+
+void TEmfWriter::FrameRect(const TRect& r, std::uint32_t colour, std::span<const TRect> clip) {
+    if (r.IsEmpty()) return;
+    const bool clipped = !clip.empty();
+    if (clipped) SaveAndClip(clip);
+    Begin(EMR_CREATEPEN);
+    U32(1);
+    U32(PS_SOLID);
+    I32(1);  // one pixel wide, however the picture is scaled
+    I32(0);
+    U32((colour >> 16 & 0xFF) | (colour & 0xFF00) | (colour & 0xFF) << 16);
+    End();
+    Simple(EMR_SELECTOBJECT, 1);
+    Simple(EMR_SELECTOBJECT, kStockObject | 5);  // NULL_BRUSH
+    // The corners as Rectangle takes them: right and bottom outside.
+    Begin(EMR_RECTANGLE);
+    for (int v : {r.Left, r.Top, r.Right, r.Bottom}) I32(v);
+    End();
+    Simple(EMR_SELECTOBJECT, kStockObject | 7);  // BLACK_PEN
+    Simple(EMR_SELECTOBJECT, kStockObject);      // WHITE_BRUSH
+    Simple(EMR_DELETEOBJECT, 1);
+    if (clipped) Simple(EMR_RESTOREDC, static_cast<std::uint32_t>(-1));
 }
 
 void TEmfWriter::SetReference(TSize devicePixels, TSize millimetres, const TRect& frame) {

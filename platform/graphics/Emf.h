@@ -78,6 +78,7 @@ public:
     void FillRects(std::span<const TRect> rects, std::uint32_t colour) override;
     void PutImage(int x, int y, cairo_surface_t* image) override;
     void TextOut(const TTextRun& run) override;
+    void FrameRect(const TRect& r, std::uint32_t colour, std::span<const TRect> clip) override;
 
     // The finished file: header completed, EMR_EOF appended.
     std::vector<Byte> Finish();
@@ -90,6 +91,7 @@ private:
     void Rect(const TRect& r);  // as an inclusive RECTL
     void Simple(std::uint32_t type, std::uint32_t value);
     void RegionData(std::span<const TRect> rects);
+    void SaveAndClip(std::span<const TRect> clip);  // a saved state clipped to clip
 
     std::vector<Byte> FData;
     size_t FRecordStart = 0;

@@ -1102,19 +1102,57 @@ void DrawRun(cairo_t* cr, const FontInfo& font, const Utf8Text& utf8, double x, 
             width = shaped.Width;
         }
     } else {
-        // Explicit advances: every character is placed on its own, on the
-        // baseline of the whole text.
-        // The baseline of the text's head: a long text is not laid out whole.
+        // Explicit advances, on the baseline of the whole text (taken from
+        // its head: a long text is not laid out whole).  A word (with the
+        // spaces after it) whose glyphs, shaped whole, take about the room
+        // its advances give goes down whole, its glyphs drawn evenly closer
+        // or further apart to fill that room: put one by one at positions
+        // rounded to whole pixels, the letters of a small font sit unevenly,
+        // a space's width apart here and there.  Right to left, where the
+        // advances spread the letters, or for a word too long for one
+        // layout, each character is placed on its own.
         const size_t head = std::min(utf8.Offsets.size() - 1, PieceUnits(font));
         const double baseline =
             Shaped().Get(font, utf8.Bytes.substr(0, static_cast<size_t>(utf8.Offsets[head])), rtl).Baseline;
         const size_t n = utf8.Offsets.size() - 1;
-        for (size_t i = 0; i < n; ++i) {
-            const int b0 = utf8.Offsets[i], b1 = utf8.Offsets[i + 1];
-            if (b1 <= b0) continue;
-            const ShapedText& one = Shaped().Get(
-                font, utf8.Bytes.substr(static_cast<size_t>(b0), static_cast<size_t>(b1 - b0)), rtl);
-            ShowShaped(cr, one, (*positions)[i], font.Ascent - baseline);
+        const auto bytesOf = [&utf8](size_t from, size_t to) {
+            const int b0 = utf8.Offsets[from], b1 = utf8.Offsets[to];
+            return utf8.Bytes.substr(static_cast<size_t>(b0), static_cast<size_t>(std::max(0, b1 - b0)));
+        };
+        const auto isSpace = [&utf8](size_t k) {
+            const size_t b = static_cast<size_t>(utf8.Offsets[k]);
+            return b < utf8.Bytes.size() && utf8.Bytes[b] == ' ';
+        };
+        const bool imageTarget = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+        for (size_t i = 0, j = 0; i < n; i = j) {
+            j = i + 1;
+            if (!rtl)
+                while (j < n && !(isSpace(j - 1) && !isSpace(j))) ++j;
+            const ShapedText* word = nullptr;
+            double ratio = 0;
+            if (!rtl && j - i > 1 && j - i <= PieceUnits(font)) {
+                word = &Shaped().Get(font, bytesOf(i, j), rtl);
+                ratio = word->Width > 0 ? ((*positions)[j] - (*positions)[i]) / word->Width : 0;
+            }
+            if (word && ratio >= 0.8 && ratio <= 1.25) {
+                if (imageTarget && word->Simple && PixelAligned(cr)) {
+                    ShapedText fitted = *word;
+                    for (PlacedGlyph& g : fitted.Glyphs) g.X *= ratio;
+                    ShowShaped(cr, fitted, (*positions)[i], font.Ascent - baseline);
+                } else {
+                    cairo_save(cr);
+                    cairo_translate(cr, (*positions)[i], 0);
+                    cairo_scale(cr, ratio, 1);
+                    ShowShaped(cr, *word, 0, font.Ascent - baseline);
+                    cairo_restore(cr);
+                }
+                continue;
+            }
+            for (size_t k = i; k < j; ++k) {
+                const std::string one = bytesOf(k, k + 1);
+                if (!one.empty())
+                    ShowShaped(cr, Shaped().Get(font, one, rtl), (*positions)[k], font.Ascent - baseline);
+            }
         }
         // The last entry is where the last advance ends.
         width = positions->empty() ? 0 : positions->back();

@@ -1143,19 +1143,23 @@ struct TLineRecorder {
         return tm.tmAscent;
     }
 
-    // Text in lf and colour rgb starting at device x on the baseline at base.
-    void Text(const LOGFONT& lf, std::uint32_t rgb, std::u16string text, double x, double base) {
+    // Text in lf and colour rgb with its cell's left edge at device x and
+    // its baseline at base, each character placed by its advance in dx.
+    void Text(const LOGFONT& lf, std::uint32_t rgb, std::u16string text, std::vector<int> dx, int x,
+              double base, bool rtl) {
         if (text.empty()) return;
         TTextRun run;
         run.Font = lf;
         run.TextColor = static_cast<TColor>(rgb & 0xFFFFFF);
         run.BkColor = clWhite;
         run.BkMode = TRANSPARENT;
-        run.X = static_cast<int>(std::lround(x));
+        run.X = x;
         run.Y = static_cast<int>(std::lround(base)) - ascent(lf);
+        run.Options = rtl ? ETO_RTLREADING : 0;
         for (char16_t& c : text)
             if (c < 0x20) c = u' ';  // tabs and control characters show as spaces
         run.Text = std::move(text);
+        run.Dx = std::move(dx);
         run.Clipped = true;
         run.Clip = Clip;
         Recorder.TextOut(run);
@@ -1166,16 +1170,24 @@ struct TLineRecorder {
     // offsets the byte where each unit starts (and the end); bytes the
     // layout has beyond them (line separators) draw nothing.  Runs without
     // a colour of their own are in rgb.
+    //
+    // Each run goes to the recorder whole, every character with the advance
+    // pango gave it: played at another size, the characters are placed where
+    // that size puts them, whatever width a font rounded to whole pixels
+    // there would give a word, so words keep their spaces and an underline
+    // runs the run's length.  The advances are the differences of the
+    // characters' rounded ends along the line, so runs side by side meet
+    // without a gap.  A right-to-left run goes left to right, in the order
+    // its characters show.
     void Line(PangoLayoutLine* line, const char* bytes, std::u16string_view units,
               const std::vector<int>& offsets, double x, double base, std::uint32_t rgb) {
-        int attrCount = 0;
-        const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(line->layout, &attrCount);
+        long long pen = 0;  // along the line from x, in pango units
         for (GSList* r = line->runs; r; r = r->next) {
             auto* run = static_cast<PangoGlyphItem*>(r->data);
             const PangoItem* item = run->item;
-            const double width = pango_glyph_string_get_width(run->glyphs) / double(PANGO_SCALE);
-            const double left = x;
-            x += width;
+            const int width = pango_glyph_string_get_width(run->glyphs);
+            const double left = x + pen / double(PANGO_SCALE);
+            const long long runStart = pen;
             std::uint32_t fg = rgb;
             std::optional<std::uint32_t> bg;
             bool shaped = false, underline = false, strike = false;
@@ -1207,6 +1219,7 @@ struct TLineRecorder {
                         break;
                 }
             }
+            pen += width;
             if (shaped) continue;
             const double runBase = base - run->y_offset / double(PANGO_SCALE);
             if (bg) {
@@ -1214,7 +1227,7 @@ struct TLineRecorder {
                 pango_glyph_string_extents(run->glyphs, item->analysis.font, nullptr, &logical);
                 Fill(TRect{static_cast<int>(std::lround(left)),
                            static_cast<int>(std::lround(runBase + logical.y / double(PANGO_SCALE))),
-                           static_cast<int>(std::lround(x)),
+                           static_cast<int>(std::lround(x + pen / double(PANGO_SCALE))),
                            static_cast<int>(
                                std::lround(runBase + (logical.y + logical.height) / double(PANGO_SCALE)))},
                      *bg);
@@ -1232,26 +1245,17 @@ struct TLineRecorder {
             lf.lfStrikeOut = strike;
             pango_font_description_free(desc);
 
-            // The run goes to the recorder word by word (CJK character by
-            // character): each stretch between two places where the line
-            // could break starts where pango put it and is shaped whole
-            // when played, so that a font rounded to whole pixels there
-            // moves no word and leaves the letters of each evenly spaced.
+            // The characters with their advances, in the order they show.
+            struct Shown {
+                std::u16string_view Units;  // empty for a byte beyond the text
+                int Advance;
+            };
             std::vector<int> advances(static_cast<size_t>(std::max(0, item->num_chars)));
             pango_glyph_item_get_logical_widths(run, bytes, advances.data());
-            const bool rtl = item->analysis.level % 2 != 0;
-            const int firstChar = static_cast<int>(g_utf8_pointer_to_offset(bytes, bytes + item->offset));
-            std::u16string piece;
-            double pieceX = left, pen = rtl ? x : left;
+            std::vector<Shown> chars;
+            chars.reserve(advances.size());
             const char* c = bytes + item->offset;
             for (size_t i = 0; i < advances.size(); ++i, c = g_utf8_next_char(c)) {
-                const double advance = advances[i] / double(PANGO_SCALE);
-                const int at = firstChar + static_cast<int>(i);
-                if (!rtl && i > 0 && at < attrCount && attrs[at].is_line_break) {
-                    Text(lf, fg, std::move(piece), pieceX, runBase);
-                    piece.clear();
-                    pieceX = pen;
-                }
                 const int byte = static_cast<int>(c - bytes);
                 const auto unit = std::lower_bound(offsets.begin(), offsets.end(), byte);
                 std::u16string_view shown;
@@ -1260,16 +1264,36 @@ struct TLineRecorder {
                     // A pair's low half has its high half's byte.
                     shown = units.substr(u, u + 1 < units.size() && offsets[u + 1] == byte ? 2 : 1);
                 }
-                if (rtl) {
-                    // Right to left: each character on its own, at its place.
-                    pen -= advance;
-                    Text(lf, fg, std::u16string(shown), pen, runBase);
-                } else {
-                    piece += shown;
-                    pen += advance;
-                }
+                chars.push_back(Shown{shown, advances[i]});
             }
-            if (!rtl) Text(lf, fg, std::move(piece), pieceX, runBase);
+            const bool rtl = item->analysis.level % 2 != 0;
+            if (rtl) std::reverse(chars.begin(), chars.end());
+
+            // A character that shows nothing gives its room to the one
+            // before it, or moves the run's start when it leads.
+            long long end = runStart;
+            const auto device = [x](long long along) {
+                return static_cast<int>(std::lround(x + along / double(PANGO_SCALE)));
+            };
+            int start = device(runStart), placed = start;
+            std::u16string text;
+            std::vector<int> dx;
+            for (const Shown& ch : chars) {
+                end += ch.Advance;
+                const int to = device(end);
+                if (ch.Units.empty()) {
+                    if (dx.empty())
+                        start = to;
+                    else
+                        dx.back() += to - placed;
+                } else {
+                    text += ch.Units;
+                    dx.push_back(to - placed);
+                    if (ch.Units.size() == 2) dx.push_back(0);
+                }
+                placed = to;
+            }
+            Text(lf, fg, std::move(text), std::move(dx), start, runBase, rtl);
         }
     }
 };
@@ -1318,9 +1342,7 @@ void TRichLayout::recordLines(TCanvas& canvas, const TRect& area, int first, int
             const int l = static_cast<int>(std::floor(left)), t = static_cast<int>(std::floor(p.Top));
             const int r = l + static_cast<int>(std::lround(std::max(1.0, w - 1))) + 1;
             const int b = t + std::max(1, line.Height - 1) + 1;
-            for (const TRect& edge :
-                 {TRect{l, t, r, t + 1}, TRect{l, b - 1, r, b}, TRect{l, t, l + 1, b}, TRect{r - 1, t, r, b}})
-                out.Fill(edge, 0x808080);
+            recorder->FrameRect(TRect{l, t, r, b}, 0x808080, out.Clip);
         }
     }
 }

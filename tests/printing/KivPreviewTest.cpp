@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +32,7 @@
 #include "printing/KivPrint.h"
 #include "printing/PrintSettingForm.h"
 #include "tests/grid/GridTestUtil.h"
+#include "tests/printing/PdfReading.h"
 
 namespace kiv {
 namespace {
@@ -625,6 +629,296 @@ TEST_F(KivPreviewTest, ARichCellIsDrawnLikeThePlainCellBelowItAtEveryZoom) {
         EXPECT_NEAR(rich.Solid, plain.Solid, c.Tones * plain.Solid + 10);
         EXPECT_NEAR(rich.Grey, plain.Grey, c.Tones * plain.Grey + 10);
     }
+}
+
+// ---- Rich lines against their PDF ----
+
+// Ink on a page: text of any colour, lines of grey, the thin strokes of a
+// small font; not the faintest edges.
+bool inkOnPage(TColor C) {
+    return ((C & 0xFF) * 30 + ((C >> 8) & 0xFF) * 59 + ((C >> 16) & 0xFF) * 11) / 100 < 192;
+}
+
+// Where one word ends and the next begins along a line of text: the last
+// column with ink in rows [Top, Bottom) left of Middle (the middle of the
+// space between them), and the first one right of it, looked for from From
+// to To.
+struct TWordEdges {
+    int End = INT_MIN;
+    int Start = INT_MAX;
+};
+
+template <class Ink>
+TWordEdges wordEdges(const Ink& InkAt, int From, int Middle, int To, int Top, int Bottom) {
+    TWordEdges edges;
+    for (int x = From; x < To; ++x)
+        for (int y = Top; y < Bottom; ++y)
+            if (InkAt(x, y)) {
+                if (x < Middle) edges.End = x;
+                if (x >= Middle) edges.Start = std::min(edges.Start, x);
+                break;
+            }
+    return edges;
+}
+
+// The report printed to PDF files on a printer of 600 dpi, on a landscape
+// page without margins (so that a page's pixels at 96 dpi are the preview
+// page's at scale 100), each file removed at the end.
+class TPdfPrints {
+public:
+    explicit TPdfPrints(TKivPrint& APrint) : Print(APrint) {
+        Printer()->SetPrinterList({TPrinterInfo{u"Pdf", TPrinterKind::pkPdf, 600, 0, 0}});
+        Print.SetOrientation(poLandscape);
+        TPageMargins none;
+        none.SetLeft(0);
+        none.SetTop(0);
+        none.SetRight(0);
+        none.SetBottom(0);
+        Print.SetPageMargins(none);
+        Print.SetHorzAutoCenter(false);
+    }
+    ~TPdfPrints() {
+        for (const auto& [zoom, file] : Files) std::filesystem::remove(file);
+    }
+    TPdfPrints(const TPdfPrints&) = delete;
+    TPdfPrints& operator=(const TPdfPrints&) = delete;
+    // The report at a print zoom, printed once.
+    const std::string& At(int Zoom) {
+        auto found = Files.find(Zoom);
+        if (found != Files.end()) return found->second;
+        const std::string file =
+            (std::filesystem::temp_directory_path() / ("kiv_preview_" + std::to_string(Zoom) + ".pdf"))
+                .string();
+        const int old = Print.GetPrintZoom();
+        Print.SetPrintZoom(Zoom);
+        Printer()->SetFileName(WideString(file.begin(), file.end()));
+        Print.PrintReport();
+        Print.SetPrintZoom(old);
+        return Files.emplace(Zoom, file).first->second;
+    }
+
+private:
+    TKivPrint& Print;
+    std::map<int, std::string> Files;
+};
+
+// The widest run of columns without ink in rows [Top, Bottom) between the
+// first and the last column with ink in [Left, Right): a gap inside a word.
+template <class Ink>
+int widestGapInside(const Ink& InkAt, int Left, int Right, int Top, int Bottom) {
+    int widest = 0, run = 0;
+    bool inked = false;
+    for (int x = Left; x < Right; ++x) {
+        bool ink = false;
+        for (int y = Top; y < Bottom && !ink; ++y) ink = InkAt(x, y);
+        if (ink) {
+            if (inked) widest = std::max(widest, run);
+            inked = true;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return widest;
+}
+
+// The longest run of ink along one row of [Box], in columns.
+template <class Ink>
+int longestInkRun(const Ink& InkAt, const TRect& Box) {
+    int longest = 0;
+    for (int y = Box.Top; y < Box.Bottom; ++y)
+        for (int x = Box.Left, run = 0; x < Box.Right; ++x) {
+            run = InkAt(x, y) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    return longest;
+}
+
+// The box of the ink in Box.
+template <class Ink>
+TRect inkBox(const Ink& InkAt, const TRect& Box) {
+    TRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int y = Box.Top; y < Box.Bottom; ++y)
+        for (int x = Box.Left; x < Box.Right; ++x)
+            if (InkAt(x, y))
+                box = TRect{std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
+                            std::max(box.Bottom, y + 1)};
+    return box;
+}
+
+TEST_F(KivPreviewTest, RichLinesSitWhereTheirPdfHasThemAtEveryZoomAndScale) {
+    // Rich cells printed to a PDF and previewed at each print zoom of the
+    // list (picked by clicks) and at each of the preview's scales:
+    //  - a line as on the demo invoice (9 pt, one word bold and red), in
+    //    SimSun and in Arial, and a line with a Hebrew word (its letters
+    //    go right to left, each placed on its own): around each space, where the previous word's
+    //    ink ends and the next one's begins in the preview is where the
+    //    PDF, drawn at the preview's scale, has them, and the gap between
+    //    them is the PDF's within less than a space.  Words played in fonts
+    //    of the size shown, each as wide as that font makes it, ran into the
+    //    next ("Paymenton") or stood apart;
+    //  - underlined words and struck-out words: the lines run unbroken
+    //    under and through them, spaces included, as in the PDF (they broke
+    //    at every space);
+    //  - a picture: its frame is where the PDF has it, all four sides drawn
+    //    (its one-pixel sides were scaled as fills, and some rounded away).
+    // Positions are laid out in whole pixels of the screen at print zoom
+    // 100, so each may be half of one of those off, as shown, and the ink
+    // of a glyph's edge falls a pixel either way in two rasterisers.
+    TPdfPrints pdf(*print);
+    grid->OnGetPageBreak = nullptr;
+    print->SetPrintGridLine(false);
+    // A narrow first column keeps the cells off the page's border.
+    constexpr int Inset = 10, CellWidth = 200, RowHeight = 30;
+    grid->SetCols(5);
+    grid->SetRows(5);
+    grid->SetColWidth(0, Inset);
+    for (int c = 1; c < 5; ++c) grid->SetColWidth(c, CellWidth / 4);
+    const WideString head(
+        u"{\\rtf1\\ansi{\\fonttbl{\\f0 SimSun;}{\\f1 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\fs18 ");
+    const WideString line(u"Payment on delivery; returns {\\b\\cf1 accepted} within}");
+    const WideString texts[] = {u"\\f0 " + line, u"\\f1 " + line,
+                                u"\\f1 {\\ul underlined words} and {\\strike struck out}}",
+                                u"{\\pict\\wmetafile8\\picw10\\pich10 0100}}",
+                                u"\\f1 Hebrew: \\u1513?\\u1500?\\u1493?\\u1501? and so on}"};
+    for (int r = 0; r < 5; ++r) {
+        grid->SetRowHeight(r, RowHeight);
+        TCellInfo* cell = grid->Cells(r, 1);
+        cell->SetCols(4);
+        cell->SetCellType(ctRichEdit);
+        cell->SetRichText(head + texts[r]);
+    }
+    TfrmKivPreview* form = open();
+    ASSERT_NE(form, nullptr);
+    // The zooms of the list from 50 % up at every scale of the preview (the
+    // last two fit the page's width and the whole page), wherever the lines
+    // show at half their size or more: smaller, a space is narrower than a
+    // pixel and neither picture tells the words apart.  (At 25 % and 10 %
+    // the cell's text margin truncates to nothing and the PDF itself cuts
+    // the first column of the text's pixels.)
+    for (int scale : {100, 200, 150, 50, 1, 2})
+        for (int zoom : {500, 200, 150, 100, 90, 80, 70, 60, 50}) {
+            form->ScaleClick(form->ScaleItem(scale));
+            const double z = zoom / 100.0, s = form->GetScale();
+            if (z * s < 0.5) continue;
+            SCOPED_TRACE(testing::Message() << "print zoom " << zoom << ", preview at " << s * 100 << " %");
+            pickZoom(form, IntToStr(zoom) + u"%");
+            ASSERT_EQ(print->GetPrintZoom(), zoom);
+            const std::vector<test::TPdfWord> words = test::pdfWords(pdf.At(zoom));
+            const test::TPdfRaster paper(pdf.At(zoom), 96 * s, 1,
+                                         TRect{0, 0, static_cast<int>((Inset + CellWidth + 10) * z * s),
+                                               static_cast<int>(5 * RowHeight * z * s)});
+            const TRect page = form->PagePaint->PageRect();
+            // What shows of the page, in the page's pixels.
+            const TRect shown{0, 0, form->PagePaint->GetClientWidth() - page.Left,
+                              form->PagePaint->GetClientHeight() - page.Top};
+            const auto inView = [&](const TRect& R) {
+                return R.Right <= shown.Right && R.Bottom <= shown.Bottom;
+            };
+            TCanvas pixels(GetBackingSurface(form->PagePaint->GetHandle()));
+            const auto previewInk = [&](int X, int Y) {
+                return inkOnPage(pixels.GetPixel(page.Left + X, page.Top + Y));
+            };
+            const auto paperInk = [&](int X, int Y) { return inkOnPage(paper.At(X, Y)); };
+            const auto row = [&](const test::TPdfWord& W) {
+                return static_cast<int>((W.Top + W.Bottom) / 2 / (RowHeight * z));
+            };
+            const double rounding = 2 + 0.75 * z * s;
+
+            // The spaces of the first two lines and the last.
+            int spaces = 0;
+            for (size_t k = 0; k + 1 < words.size(); ++k) {
+                const test::TPdfWord &a = words[k], &b = words[k + 1];
+                if ((row(a) > 1 && row(a) != 4) || row(b) != row(a) || std::fabs(a.Top - b.Top) > 1) continue;
+                const TRect span{static_cast<int>(std::floor(a.Left * s)),
+                                 static_cast<int>(std::floor(std::min(a.Top, b.Top) * s)),
+                                 static_cast<int>(std::ceil(b.Right * s)),
+                                 static_cast<int>(std::ceil(std::max(a.Bottom, b.Bottom) * s))};
+                if (!inView(span)) continue;
+                SCOPED_TRACE(a.Text + " | " + b.Text);
+                const double space = (b.Left - a.Right) * s;
+                const int middle = static_cast<int>(std::lround((a.Right + b.Left) / 2 * s));
+                const TWordEdges want =
+                    wordEdges(paperInk, span.Left, middle, span.Right, span.Top, span.Bottom);
+                const TWordEdges got =
+                    wordEdges(previewInk, span.Left, middle, span.Right, span.Top, span.Bottom);
+                ASSERT_LT(want.End, want.Start) << "the PDF's space";
+                EXPECT_NEAR(got.End, want.End, rounding);
+                EXPECT_NEAR(got.Start, want.Start, rounding);
+                // Where a space shows two pixels wide or more.
+                if (space >= 2) {
+                    EXPECT_LT(std::abs((got.Start - got.End) - (want.Start - want.End)), space);
+                }
+                ++spaces;
+            }
+            EXPECT_GE(spaces, 2);
+
+            // The letters of each word of the first two lines: no gap
+            // inside a word more than two pixels wider than the PDF's there.
+            for (const test::TPdfWord& w : words) {
+                const TRect box{
+                    static_cast<int>(std::floor(w.Left * s)), static_cast<int>(std::floor(w.Top * s)),
+                    static_cast<int>(std::ceil(w.Right * s)), static_cast<int>(std::ceil(w.Bottom * s))};
+                if (row(w) > 1 || !inView(box)) continue;
+                const int want = widestGapInside(paperInk, box.Left, box.Right, box.Top, box.Bottom);
+                const int got = widestGapInside(previewInk, box.Left, box.Right, box.Top, box.Bottom);
+                EXPECT_LE(got, want + 2) << w.Text;
+            }
+
+            // The underline and the strike-out of the third line, each as
+            // long in the preview as in the PDF.
+            for (const auto& [first, last] : {std::pair{"underlined", "words"}, std::pair{"struck", "out"}}) {
+                const auto find = [&](const char* Text) {
+                    return std::find_if(words.begin(), words.end(), [&](const test::TPdfWord& W) {
+                        return row(W) == 2 && W.Text == Text;
+                    });
+                };
+                const auto a = find(first), b = find(last);
+                ASSERT_NE(a, words.end()) << first;
+                ASSERT_NE(b, words.end()) << last;
+                const TRect span{static_cast<int>(std::floor(a->Left * s)) - 2,
+                                 static_cast<int>(std::floor(a->Top * s)),
+                                 static_cast<int>(std::ceil(b->Right * s)) + 2,
+                                 static_cast<int>(std::ceil(b->Bottom * s)) + 2};
+                if (!inView(span)) continue;
+                const int want = longestInkRun(paperInk, span);
+                ASSERT_GT(want, (b->Right - a->Left) * s * 0.9) << first << ": the PDF's line";
+                EXPECT_NEAR(longestInkRun(previewInk, span), want, 2 * rounding) << first;
+            }
+
+            // The picture's frame in the fourth cell, a hairline in the PDF:
+            // read there at the printer's resolution.
+            const auto fourth = [z](double Unit) {
+                return TRect{static_cast<int>(Inset * z * Unit),
+                             static_cast<int>(3 * RowHeight * z * Unit) + 1,
+                             static_cast<int>((Inset + CellWidth) * z * Unit),
+                             static_cast<int>(4 * RowHeight * z * Unit)};
+            };
+            if (!inView(fourth(s))) continue;
+            constexpr double Fine = 600 / 96.0;
+            const test::TPdfRaster fine(pdf.At(zoom), 600, 1, fourth(Fine));
+            const TRect frame = inkBox([&](int X, int Y) { return inkOnPage(fine.At(X, Y)); }, fourth(Fine));
+            ASSERT_LT(frame.Left, frame.Right) << "the PDF's frame";
+            const double k = s / Fine;
+            const TRect got = inkBox(previewInk, fourth(s));
+            EXPECT_NEAR(got.Left, frame.Left * k, rounding);
+            EXPECT_NEAR(got.Top, frame.Top * k, rounding);
+            EXPECT_NEAR(got.Right, frame.Right * k, rounding);
+            EXPECT_NEAR(got.Bottom, frame.Bottom * k, rounding);
+            int left = 0, right = 0, top = 0, bottom = 0;
+            for (int y = got.Top; y < got.Bottom; ++y) {
+                left += previewInk(got.Left, y);
+                right += previewInk(got.Right - 1, y);
+            }
+            for (int x = got.Left; x < got.Right; ++x) {
+                top += previewInk(x, got.Top);
+                bottom += previewInk(x, got.Bottom - 1);
+            }
+            EXPECT_EQ(left, got.Bottom - got.Top) << "the left side";
+            EXPECT_EQ(right, got.Bottom - got.Top) << "the right side";
+            EXPECT_EQ(top, got.Right - got.Left) << "the top";
+            EXPECT_EQ(bottom, got.Right - got.Left) << "the bottom";
+        }
 }
 
 }  // namespace

@@ -232,6 +232,37 @@ TEST(TextOutput, AnUnderlineWithExplicitAdvancesRunsToTheirEnd) {
     }
 }
 
+// Advances rounded to whole pixels, as a recording played at another size
+// gives them, alternate 4 and 6 under letters about 4.9 pixels apart.  The
+// word goes down shaped whole and fitted to the room its advances give, its
+// letters evenly spaced; placed one by one, the i's stood 4 and 6 apart, a
+// small font's letters a space's width apart here and there.
+TEST(TextOutput, AWordSetWithRoundedAdvancesKeepsItsLettersEvenlySpaced) {
+    auto canvas = MakeCanvas(80, 40);
+    UseFont(*canvas, u"Arial", -22);
+    canvas->GetBrush()->SetStyle(bsClear);
+    const std::u16string text(8, u'i');
+    const std::vector<int> dx{4, 6, 4, 6, 4, 6, 4, 6};
+    ExtTextOut(canvas.get(), 5, 5, 0, nullptr, text.data(), 8, dx.data());
+    // Each stem's ink, weighted by its darkness: where its middle is.
+    std::vector<double> middles;
+    double weight = 0, moment = 0;
+    for (int x = 0; x <= canvas->Width(); ++x) {
+        double column = 0;
+        for (int y = 0; x < canvas->Width() && y < canvas->Height(); ++y)
+            column += 255 - (PixelAt(*canvas, x, y) & 0xFF);
+        if (column > 0) {
+            weight += column;
+            moment += column * x;
+        } else if (weight > 0) {
+            middles.push_back(moment / weight);
+            weight = moment = 0;
+        }
+    }
+    ASSERT_EQ(middles.size(), 8u);
+    for (size_t k = 0; k + 1 < middles.size(); ++k) EXPECT_NEAR(middles[k + 1] - middles[k], 5.0, 0.5) << k;
+}
+
 TEST(TextOutput, ExtTextOutOpaqueRectangleWithoutText) {
     auto canvas = MakeCanvas(20, 20);
     SetBkColor(canvas.get(), clLime);
