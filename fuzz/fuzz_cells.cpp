@@ -9,18 +9,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "FreshGrid.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/core/Clipboard.h"
 #include "platform/windows/Dialogs.h"
 
 namespace {
-
-std::vector<kiv::Byte> saved(kiv::TCustomKivGrid& grid) {
-    kiv::TMemoryStream out;
-    grid.SaveToStream(&out, false, true);
-    return out.Bytes();
-}
 
 // A small sheet with what the walks step around: a hidden row and column,
 // a merged area and a read-only cell.
@@ -32,24 +27,6 @@ void shape(kiv::TCustomKivGrid& grid) {
     grid.MergeCells(4, 0, 5, 1);
     grid.Cells(1, 3)->SetReadOnly(true);
     grid.Cells(0, 0)->SetText(u"a");
-}
-
-// Whether a grid saves what a fresh grid of the shape saves, as the grid
-// of an input did before its load.  A fresh grid saves the same bytes each
-// time, so they are taken once for the process rather than once an input;
-// should something of the process change what a fresh grid saves, a fresh
-// grid made now decides.
-bool asFresh(kiv::TCustomKivGrid& grid) {
-    static const std::vector<kiv::Byte> pristine = [] {
-        kiv::TKivGrid fresh(nullptr);
-        shape(fresh);
-        return saved(fresh);
-    }();
-    const std::vector<kiv::Byte> now = saved(grid);
-    if (now == pristine) return true;
-    kiv::TKivGrid fresh(nullptr);
-    shape(fresh);
-    return now == saved(fresh);
 }
 
 }  // namespace
@@ -67,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (flags & 0x40) clipboard.SetData(kiv::RegisterClipboardFormat(u"CSV"), data, 0);
         clipboard.SetData(kiv::CF_UNICODETEXT, data, size);
         grid.PasteFromClipBoard(false);
-        saved(grid);
+        kiv::fuzz::saved(grid);
     }
     {
         kiv::TKivGrid grid(nullptr);
@@ -77,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         input.SetPosition(0);
         try {
             grid.LoadCellsFromStream(&input, 1, 1, (flags & 1) != 0, (flags & 2) != 0);
-            saved(grid);
+            kiv::fuzz::saved(grid);
         } catch (const kiv::Exception&) {
-            if (!asFresh(grid)) std::abort();
+            if (!kiv::fuzz::asFresh<shape>(grid)) std::abort();
         }
     }
     {
@@ -89,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         clipboard.Clear();
         clipboard.SetData(grid.GetGridClipboardFormat(), data, size);
         grid.PasteFromClipBoard((flags & 4) != 0);
-        saved(grid);
+        kiv::fuzz::saved(grid);
     }
     clipboard.Clear();
     kiv::MessageBoxService::Reset();

@@ -7,38 +7,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "FreshGrid.h"
 #include "grid/KivGrid.h"
 #include "platform/windows/Dialogs.h"
 
 namespace {
 
-std::vector<kiv::Byte> saved(kiv::TCustomKivGrid& grid) {
-    kiv::TMemoryStream out;
-    grid.SaveToStream(&out, false, true);
-    return out.Bytes();
-}
-
 void shape(kiv::TCustomKivGrid& grid) {
     grid.SetCols(2);
     grid.SetRows(2);
-}
-
-// Whether a grid saves what a fresh grid of the shape saves, as the grid
-// of an input did before its load.  A fresh grid saves the same bytes each
-// time, so they are taken once for the process rather than once an input;
-// should something of the process change what a fresh grid saves, a fresh
-// grid made now decides.
-bool asFresh(kiv::TCustomKivGrid& grid) {
-    static const std::vector<kiv::Byte> pristine = [] {
-        kiv::TKivGrid fresh(nullptr);
-        shape(fresh);
-        return saved(fresh);
-    }();
-    const std::vector<kiv::Byte> now = saved(grid);
-    if (now == pristine) return true;
-    kiv::TKivGrid fresh(nullptr);
-    shape(fresh);
-    return now == saved(fresh);
 }
 
 }  // namespace
@@ -51,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input.SetPosition(0);
     try {
         grid.LoadFromStream(&input);
-        saved(grid);
+        kiv::fuzz::saved(grid);
     } catch (const kiv::Exception&) {
-        if (!asFresh(grid)) std::abort();
+        if (!kiv::fuzz::asFresh<shape>(grid)) std::abort();
     }
     kiv::MessageBoxService::Reset();
     return 0;

@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "platform/core/Files.h"
 #include "platform/core/Strings.h"
@@ -97,13 +102,21 @@ void TPersistent::AssignError(const TPersistent* Source) const {
 }
 
 WideString TPersistent::ClassName() const {
-    const char* mangled = typeid(*this).name();
+    // Controls ask for their class name whenever they work out their window's
+    // parameters, and demangling costs far more than the answer: each class's
+    // name is worked out once a process.
+    static std::mutex lock;
+    static std::unordered_map<std::type_index, WideString> names;
+    const std::type_index type(typeid(*this));
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto known = names.find(type); known != names.end()) return known->second;
+    const char* mangled = type.name();
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> demangled(
         abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
     if (auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
-    return Utf8ToUtf16(name);
+    return names.emplace(type, Utf8ToUtf16(name)).first->second;
 }
 
 // ---- TList ----
