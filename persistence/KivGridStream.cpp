@@ -199,8 +199,13 @@ public:
     }
 
 private:
-    // Room for a chunk and the record that passes its end.
-    void begin() { FChunks.emplace_back().reserve(kSaveChunk + kSaveChunk / 8); }
+    // Room for a chunk and the record that passes its end.  The first chunk
+    // starts small and grows, so that saving a small grid does not take a
+    // megabyte (a large sheet copies only that one chunk a few times).
+    void begin() {
+        const bool first = FChunks.empty();
+        FChunks.emplace_back().reserve(first ? kSaveChunk / 16 : kSaveChunk + kSaveChunk / 8);
+    }
 
     std::deque<std::vector<Byte>> FChunks;  // a deque: references stay valid as it grows
     Int64 FKept = 0;

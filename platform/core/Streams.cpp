@@ -192,7 +192,14 @@ void TMemoryStream::SaveToFile(const WideString& fileName) {
 // ---- TStreamWindow ----
 
 TStreamWindow::TStreamWindow(TStream& Source, Int64 Size, std::size_t BlockSize)
-    : FSource(Source), FStart(Source.GetPosition()), FSize(std::max<Int64>(Size, 0)), FBlock(BlockSize) {}
+    : FSource(Source),
+      FStart(Source.GetPosition()),
+      FSize(std::max<Int64>(Size, 0)),
+      // A small stream gets a block of its own size: each pass of a load
+      // makes a window, and zeroing a whole block for a few bytes cost more
+      // than reading them.
+      FBlock(static_cast<std::size_t>(
+          std::clamp<Int64>(FSize, 1, static_cast<Int64>(std::max<std::size_t>(BlockSize, 1))))) {}
 
 Int64 TStreamWindow::Read(void* buffer, Int64 count) {
     if (count <= 0 || FPosition >= FSize) return 0;
