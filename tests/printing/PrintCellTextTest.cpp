@@ -25,20 +25,10 @@
 #include "platform/print/Printers.h"
 #include "printing/KivPrint.h"
 #include "tests/grid/GridTestUtil.h"
+#include "tests/printing/PdfReading.h"
 
 namespace kiv {
 namespace {
-
-std::string runCommand(const std::string& Command) {
-    std::string out;
-    FILE* pipe = popen(Command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 // Text ink: dark and grey.
 bool isInk(TColor C) {
@@ -486,7 +476,7 @@ TEST_F(PrintCellTextTest, PrintedTextsReadBackFromThePdf) {
     const std::string file = (std::filesystem::temp_directory_path() / "kiv_print_cell_text.pdf").string();
     Printer()->SetFileName(WideString(file.begin(), file.end()));
     print->PrintReport();
-    std::string text = runCommand("pdftotext -layout '" + file + "' -");
+    std::string text = test::pdfToolOutput("pdftotext -layout '" + file + "' -");
     std::filesystem::remove(file);
     std::string squeezed;
     for (char ch : text)
@@ -535,7 +525,7 @@ TEST_F(PrintCellTextTest, ExponentsOfNumericResultsPrintWhole) {
     const std::string file = (std::filesystem::temp_directory_path() / "kiv_print_exponents.pdf").string();
     Printer()->SetFileName(WideString(file.begin(), file.end()));
     print->PrintReport();
-    const std::string text = runCommand("pdftotext -layout '" + file + "' -");
+    const std::string text = test::pdfToolOutput("pdftotext -layout '" + file + "' -");
     std::filesystem::remove(file);
     std::string squeezed = "\n";
     for (char ch : text)
@@ -590,7 +580,7 @@ TEST_F(PrintCellTextTest, WholeNumberCellsPrintTheExponentOfResults) {
         (std::filesystem::temp_directory_path() / "kiv_print_whole_numbers.pdf").string();
     Printer()->SetFileName(WideString(file.begin(), file.end()));
     print->PrintReport();
-    const std::string text = runCommand("pdftotext -layout '" + file + "' -");
+    const std::string text = test::pdfToolOutput("pdftotext -layout '" + file + "' -");
     std::filesystem::remove(file);
     std::string squeezed = "\n";
     for (char ch : text)
