@@ -10,6 +10,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -256,33 +257,19 @@ std::vector<std::pair<int, int>> FindUrls(std::u16string_view text) {
 
 // ---- Paragraph layouts ----
 
-struct TRichLayout::ParaLayout {
-    struct Line {
-        PangoLayoutLine* Pango = nullptr;  // the layout's, valid while it is unchanged
-        int Start = 0;                     // UTF-16 offset in the paragraph
-        int Length = 0;                    // UTF-16 units
-        int X = 0;                         // from the layout's left edge
-        int Height = 0;
-        int Baseline = 0;
-    };
-    std::uint64_t Stamp = 0;
-    TColor Color = clNone;    // the text colour its runs were given
-    std::vector<int> Breaks;  // the line separators put into its text
-    WideString Label;
-    PangoLayout* Layout = nullptr;
-    PangoLayout* LabelLayout = nullptr;
-    int LabelX = 0;
+// A stretch of the paragraph laid out as one pango layout.  Most
+// paragraphs are one piece; a paragraph too long for one layout to
+// measure (pieceUnits) is laid out in pieces, each starting at one of
+// its lines.  A piece's text may run on past the lines taken from it:
+// the next piece lays that part out again.
+struct TRichLayout::Piece {
+    PangoLayout* Layout = nullptr;  // owned: given back by the paragraph
+    int Start = 0;                  // UTF-16 offset of its text in the paragraph
+    int Length = 0;                 // UTF-16 units of its text
+    std::vector<int> Breaks;        // the line separators put into its text (piece offsets)
     std::string Bytes;
-    std::vector<int> Offsets;
-    std::vector<Line> Lines;
-    int SpaceBefore = 0;
-    int Height = 0;  // spacing included
-    int Widest = 0;
+    std::vector<int> Offsets;  // the byte of each unit of its text, and the end
 
-    ~ParaLayout() {
-        if (Layout) g_object_unref(Layout);
-        if (LabelLayout) g_object_unref(LabelLayout);
-    }
     int toUtf16(int byte) const {
         auto it = std::lower_bound(Offsets.begin(), Offsets.end(), byte);
         return static_cast<int>(it - Offsets.begin());
@@ -290,6 +277,63 @@ struct TRichLayout::ParaLayout {
     int toByte(int offset) const {
         return Offsets[static_cast<size_t>(std::clamp(offset, 0, static_cast<int>(Offsets.size()) - 1))];
     }
+    // The byte of a paragraph offset, and the paragraph offset of a byte.
+    int byteOf(int paraOffset) const { return toByte(paraOffset - Start); }
+    int offsetOf(int byte) const { return Start + toUtf16(byte); }
+};
+
+struct TRichLayout::ParaLayout {
+    using Piece = TRichLayout::Piece;
+    struct Line {
+        PangoLayoutLine* Pango = nullptr;  // its piece's, valid while that is unchanged
+        int Piece = 0;
+        int Start = 0;   // UTF-16 offset in the paragraph
+        int Length = 0;  // UTF-16 units
+        int X = 0;       // from the layout's left edge
+        int Height = 0;
+        int Baseline = 0;
+        int Reach = 0;  // its indent, width and right indent: how wide it makes the paragraph
+    };
+    std::uint64_t Stamp = 0;
+    TColor Color = clNone;  // the text colour its runs were given
+    WideString Label;
+    PangoLayout* LabelLayout = nullptr;
+    int LabelX = 0;
+    std::vector<Piece> Pieces;  // none while let go
+    std::vector<Line> Lines;
+    // Of a paragraph in several pieces, what it was laid out from, so that
+    // after an edit the pieces before and after the change can be kept.
+    WideString Text;
+    std::vector<TRichRun> Runs;
+    PARAFORMAT2 Para;
+    int Units = 0;
+    int SpaceBefore = 0;
+    int Height = 0;  // spacing included
+    int Widest = 0;
+
+    ParaLayout() = default;
+    ParaLayout(const ParaLayout&) = delete;
+    ParaLayout& operator=(const ParaLayout&) = delete;
+    ~ParaLayout() {
+        dropPieces();
+        if (LabelLayout) g_object_unref(LabelLayout);
+    }
+    bool laidOut() const { return !Pieces.empty(); }
+    void dropPieces() {
+        for (Piece& p : Pieces)
+            if (p.Layout) g_object_unref(p.Layout);
+        std::vector<Piece>().swap(Pieces);
+        for (Line& l : Lines) l.Pango = nullptr;
+        WideString().swap(Text);
+        std::vector<TRichRun>().swap(Runs);
+    }
+    // Piece i handed over to another paragraph layout.
+    Piece takePiece(size_t i) {
+        Piece p = std::move(Pieces[i]);
+        Pieces[i].Layout = nullptr;
+        return p;
+    }
+    const Piece& pieceOf(const Line& l) const { return Pieces[static_cast<size_t>(l.Piece)]; }
 };
 
 TRichLayout::TRichLayout(const TRichDocument& doc) : FDoc(doc) {}
@@ -331,22 +375,27 @@ void TRichLayout::SetDpi(int dpi) {
     FParasValid = false;
 }
 
-void TRichLayout::setParaText(int k, ParaLayout& pl, const std::vector<int>& breaks) {
+void TRichLayout::setPieceText(int k, Piece& pc, const std::vector<int>& breaks) {
     const TRichParagraph& para = FDoc.Paragraph(k);
-    toUtf8(para.Text, pl.Bytes, pl.Offsets, breaks);
-    pl.Breaks = breaks;
-    pl.Color = FTextColor;
-    PangoLayout* layout = pl.Layout;
-    pango_layout_set_text(layout, pl.Bytes.data(), static_cast<int>(pl.Bytes.size()));
+    const std::u16string_view text =
+        std::u16string_view(para.Text).substr(static_cast<size_t>(pc.Start), static_cast<size_t>(pc.Length));
+    toUtf8(text, pc.Bytes, pc.Offsets, breaks);
+    pc.Breaks = breaks;
+    PangoLayout* layout = pc.Layout;
+    pango_layout_set_text(layout, pc.Bytes.data(), static_cast<int>(pc.Bytes.size()));
+    const int pieceEnd = pc.Start + pc.Length;
 
     PangoAttrList* attrs = pango_attr_list_new();
     // A word broken for want of room shows as typed, without an added hyphen.
     pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
     int at = 0;
     for (const TRichRun& r : para.Runs) {
-        const CHARFORMAT2& f = FDoc.Format(r.Format);
-        const int b0 = pl.toByte(at), b1 = pl.toByte(at + r.Length);
+        // The run's part in the piece, in paragraph offsets.
+        const int from = std::max(at, pc.Start), to = std::min(at + r.Length, pieceEnd);
         at += r.Length;
+        if (from >= to) continue;
+        const CHARFORMAT2& f = FDoc.Format(r.Format);
+        const int b0 = pc.byteOf(from), b1 = pc.byteOf(to);
         const bool script = (f.dwEffects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT)) != 0;
         const double sizePx = f.yHeight * FDpi / 1440.0;
         PangoFontDescription* d = fontFor(f, script ? 2.0 / 3.0 : 1.0, FDpi);
@@ -380,13 +429,13 @@ void TRichLayout::setParaText(int k, ParaLayout& pl, const std::vector<int>& bre
             if (!link && f.bUnderlineType == CFU_UNDERLINEWORD) {
                 // Words only: the stretches between spaces.
                 int s = -1;
-                for (int i = at - r.Length; i <= at; ++i) {
-                    const bool space = i == at || para.Text[static_cast<size_t>(i)] == u' ' ||
+                for (int i = from; i <= to; ++i) {
+                    const bool space = i == to || para.Text[static_cast<size_t>(i)] == u' ' ||
                                        para.Text[static_cast<size_t>(i)] == u'\t';
                     if (!space && s < 0) s = i;
                     if (space && s >= 0) {
                         pango_attr_list_insert(
-                            attrs, ranged(pango_attr_underline_new(u), pl.toByte(s), pl.toByte(i)));
+                            attrs, ranged(pango_attr_underline_new(u), pc.byteOf(s), pc.byteOf(i)));
                         s = -1;
                     }
                 }
@@ -404,8 +453,8 @@ void TRichLayout::setParaText(int k, ParaLayout& pl, const std::vector<int>& bre
                                    ranged(pango_attr_rise_new(static_cast<int>(rise * PANGO_SCALE)), b0, b1));
     }
     if (FDetectUrls)
-        for (const auto& [a, b] : FindUrls(para.Text)) {
-            const int b0 = pl.toByte(a), b1 = pl.toByte(b);
+        for (const auto& [a, b] : FindUrls(text)) {
+            const int b0 = pc.toByte(a), b1 = pc.toByte(b);
             if (FTextColor == clNone)
                 pango_attr_list_insert(attrs, ranged(pango_attr_foreground_new(0, 0, 0xFFFF), b0, b1));
             pango_attr_list_insert(attrs, ranged(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), b0, b1));
@@ -414,9 +463,9 @@ void TRichLayout::setParaText(int k, ParaLayout& pl, const std::vector<int>& bre
     pango_attr_list_unref(attrs);
 }
 
-bool TRichLayout::linesOverflow(ParaLayout& pl, int availFirst, int availRest) {
+bool TRichLayout::linesOverflow(const Piece& pc, int availFirst, int availRest) {
     bool firstLine = true;
-    for (GSList* it = pango_layout_get_lines_readonly(pl.Layout); it; it = it->next) {
+    for (GSList* it = pango_layout_get_lines_readonly(pc.Layout); it; it = it->next) {
         auto* line = static_cast<PangoLayoutLine*>(it->data);
         const int avail = (firstLine ? availFirst : availRest) + 1;
         firstLine = false;
@@ -424,7 +473,7 @@ bool TRichLayout::linesOverflow(ParaLayout& pl, int availFirst, int availRest) {
         pango_layout_line_get_extents(line, nullptr, &logical);
         if (logical.width <= avail * PANGO_SCALE) continue;
         // Spaces and the separator at the end may hang past the edge.
-        const char* text = pl.Bytes.data();
+        const char* text = pc.Bytes.data();
         const char* begin = text + line->start_index;
         const char* end = begin + line->length;
         if (end - begin >= 3 && std::string_view(end - 3, 3) == "\xE2\x80\xA8") end -= 3;
@@ -437,16 +486,18 @@ bool TRichLayout::linesOverflow(ParaLayout& pl, int availFirst, int availRest) {
     return false;
 }
 
-std::vector<int> TRichLayout::lineBreaks(int k, ParaLayout& pl, int availFirst, int availRest, bool AllLines,
+std::vector<int> TRichLayout::lineBreaks(int k, const Piece& pc, int availFirst, int availRest, bool AllLines,
                                          bool Shaped) {
     std::vector<int> breaks;
-    if (!mayHoldLongWord(FDoc.Paragraph(k).Text)) return breaks;
+    const TRichParagraph& para = FDoc.Paragraph(k);
+    if (!mayHoldLongWord(std::u16string_view(para.Text).substr(static_cast<size_t>(pc.Start),
+                                                               static_cast<size_t>(pc.Length))))
+        return breaks;
     // Where the paragraph may break, and how wide each character is in it:
     // itemized as its layout does and shaped (or each character's advance
     // in its font alone, as often as not the same), not broken into lines.
-    const TRichParagraph& para = FDoc.Paragraph(k);
-    const char* text = pl.Bytes.data();
-    const int bytes = static_cast<int>(pl.Bytes.size());
+    const char* text = pc.Bytes.data();
+    const int bytes = static_cast<int>(pc.Bytes.size());
     const int chars = static_cast<int>(g_utf8_strlen(text, bytes));
     std::vector<PangoLogAttr> logAttrs(static_cast<size_t>(chars) + 1);
     pango_get_log_attrs(text, bytes, -1, pango_context_get_language(richContext()), logAttrs.data(),
@@ -469,7 +520,7 @@ std::vector<int> TRichLayout::lineBreaks(int k, ParaLayout& pl, int availFirst, 
     if (longWords.empty()) return breaks;
     std::vector<int> widths(static_cast<size_t>(chars) + 1, 0);
     GList* items =
-        pango_itemize(richContext(), text, 0, bytes, pango_layout_get_attributes(pl.Layout), nullptr);
+        pango_itemize(richContext(), text, 0, bytes, pango_layout_get_attributes(pc.Layout), nullptr);
     PangoGlyphString* glyphs = pango_glyph_string_new();
     std::unordered_map<PangoFont*, std::unordered_map<gunichar, int>> advances;
     for (GList* i = items; i; i = i->next) {
@@ -505,14 +556,15 @@ std::vector<int> TRichLayout::lineBreaks(int k, ParaLayout& pl, int availFirst, 
     int at = 0;
     for (const TRichRun& r : para.Runs) {
         const CHARFORMAT2& f = FDoc.Format(r.Format);
-        if (r.Object >= 0 || (f.dwEffects & CFE_HIDDEN)) {
+        const int from = std::max(at, pc.Start), to = std::min(at + r.Length, pc.Start + pc.Length);
+        if (from < to && (r.Object >= 0 || (f.dwEffects & CFE_HIDDEN))) {
             const int side = r.Object >= 0 ? objectSide(f) : 0;
-            for (size_t c = charAt(pl.toByte(at)), end = charAt(pl.toByte(at + r.Length)); c < end; ++c)
+            for (size_t c = charAt(pc.byteOf(from)), end = charAt(pc.byteOf(to)); c < end; ++c)
                 widths[c] = side * PANGO_SCALE;
         }
         at += r.Length;
     }
-    const auto cutBefore = [&](int c) { breaks.push_back(pl.toUtf16(charBytes[static_cast<size_t>(c)])); };
+    const auto cutBefore = [&](int c) { breaks.push_back(pc.toUtf16(charBytes[static_cast<size_t>(c)])); };
     // A pixel to spare: the character before a cut loses its kerning with the next.
     const int first = std::max(1, availFirst - 1) * PANGO_SCALE,
               rest = std::max(1, availRest - 1) * PANGO_SCALE;
@@ -569,17 +621,65 @@ std::vector<int> TRichLayout::lineBreaks(int k, ParaLayout& pl, int availFirst, 
     return breaks;
 }
 
-void TRichLayout::layoutPara(int k, int number, ParaLayout& pl) {
+int TRichLayout::pieceUnits(int k) const {
+    // No character advances more than 8 em (an object's box is 1.2), so a
+    // piece of this many units stays under 2^20 pixels, half of what pango
+    // counts.
+    const TRichParagraph& para = FDoc.Paragraph(k);
+    int em = FDoc.Format(para.MarkFormat).yHeight;
+    for (const TRichRun& r : para.Runs) em = std::max(em, FDoc.Format(r.Format).yHeight);
+    const long long px = std::max(1LL, static_cast<long long>(em) * FDpi / 1440 + 1);
+    return static_cast<int>(std::clamp<long long>((1LL << 20) / (8 * px), 16, 8192));
+}
+
+namespace {
+
+// Where an edit changed a paragraph: the first offset at which its text or
+// formats differ from what they were, and how many units at the end agree.
+std::pair<int, int> changedStretch(std::u16string_view oldText, const std::vector<TRichRun>& oldRuns,
+                                   std::u16string_view newText, const std::vector<TRichRun>& newRuns) {
+    const size_t common = std::min(oldText.size(), newText.size());
+    size_t head =
+        std::mismatch(oldText.begin(), oldText.begin() + static_cast<std::ptrdiff_t>(common), newText.begin())
+            .first -
+        oldText.begin();
+    size_t tail =
+        std::mismatch(oldText.rbegin(), oldText.rbegin() + static_cast<std::ptrdiff_t>(common - head),
+                      newText.rbegin())
+            .first -
+        oldText.rbegin();
+    // Formats: the runs walked side by side from each end.
+    const auto agreeing = [](auto a, auto aEnd, auto b, auto bEnd) {
+        size_t at = 0;
+        int leftA = a != aEnd ? a->Length : 0, leftB = b != bEnd ? b->Length : 0;
+        while (a != aEnd && b != bEnd) {
+            if (a->Format != b->Format || (a->Object >= 0) != (b->Object >= 0)) break;
+            const int step = std::min(leftA, leftB);
+            at += static_cast<size_t>(step);
+            leftA -= step;
+            leftB -= step;
+            if (leftA == 0 && ++a != aEnd) leftA = a->Length;
+            if (leftB == 0 && ++b != bEnd) leftB = b->Length;
+        }
+        return at;
+    };
+    head = std::min(head, agreeing(oldRuns.begin(), oldRuns.end(), newRuns.begin(), newRuns.end()));
+    tail = std::min(tail, agreeing(oldRuns.rbegin(), oldRuns.rend(), newRuns.rbegin(), newRuns.rend()));
+    tail = std::min(tail, common - head);
+    return {static_cast<int>(head), static_cast<int>(tail)};
+}
+
+}  // namespace
+
+void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* previous) {
     const TRichParagraph& para = FDoc.Paragraph(k);
     const PARAFORMAT2& pf = para.Para;
     pl.Stamp = para.Stamp;
+    pl.Color = FTextColor;
     pl.Label = RichNumberingLabel(pf, number);
-    if (!pl.Layout) pl.Layout = pango_layout_new(richContext());
-    PangoLayout* layout = pl.Layout;
+    pl.dropPieces();
     // The paragraph mark's font sets the height of an empty paragraph.
     PangoFontDescription* base = fontFor(FDoc.Format(para.MarkFormat), 1.0, FDpi);
-    pango_layout_set_font_description(layout, base);
-    setParaText(k, pl, {});
 
     // Indents: the first line at the start indent, the others at start + offset.
     int leftFirst = TwipsToPixels(pf.dxStartIndent);
@@ -599,105 +699,245 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl) {
         pl.LabelX = leftFirst;
         leftFirst += std::max(TwipsToPixels(pf.wNumberingTab), w + TwipsToPixels(120));
     }
-    pango_font_description_free(base);
-    const int left = std::min(leftFirst, leftRest);
-    pango_layout_set_indent(layout, (leftFirst - leftRest) * PANGO_SCALE);
-    const int avail = FWidth - left - right;
-    pango_layout_set_width(layout, -1);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-    pango_layout_set_justify(layout, FWrap && pf.wAlignment == PFA_JUSTIFY);
-
-    // Tab stops from the page's left edge; without any, every 720 twips.
     const int tabs = std::clamp<int>(pf.cTabCount, 0, 32);
-    PangoTabArray* tabArray = pango_tab_array_new(std::max(1, tabs), FALSE);
-    if (tabs == 0) {
-        pango_tab_array_set_tab(tabArray, 0, PANGO_TAB_LEFT, std::max(1, TwipsToPixels(720)) * PANGO_SCALE);
-    } else {
-        for (int i = 0; i < tabs; ++i)
-            pango_tab_array_set_tab(tabArray, i, PANGO_TAB_LEFT,
-                                    std::max(0, TwipsToPixels(pf.rgxTabs[i]) - left) * PANGO_SCALE);
-    }
-    pango_layout_set_tabs(layout, tabArray);
-    pango_tab_array_free(tabArray);
+    // A paragraph with words too long for a line is broken here, all of it
+    // unless tab stops or justification need pango's own wrapping.
+    const bool allLines =
+        tabs == 0 && para.Text.find(u'\t') == WideString::npos && pf.wAlignment != PFA_JUSTIFY;
 
-    if (FWrap) {
-        // A paragraph with words too long for a line is broken here, all of
-        // it unless tab stops or justification need pango's own wrapping.
-        const bool allLines =
-            tabs == 0 && para.Text.find(u'\t') == WideString::npos && pf.wAlignment != PFA_JUSTIFY;
-        const int availFirst = FWidth - right - leftFirst, availRest = FWidth - right - leftRest;
-        std::vector<int> breaks = lineBreaks(k, pl, availFirst, availRest, allLines, false);
-        if (!breaks.empty()) setParaText(k, pl, breaks);
-        // Widths estimated letter by letter miss what shaping does to
-        // neighbours; a line that comes out wider than its room has the
-        // paragraph measured shaped.
-        if (!breaks.empty() && allLines && linesOverflow(pl, availFirst, availRest)) {
-            breaks = lineBreaks(k, pl, availFirst, availRest, allLines, true);
-            setParaText(k, pl, breaks);
-        }
-        if (breaks.empty() || !allLines) pango_layout_set_width(layout, std::max(1, avail) * PANGO_SCALE);
-    }
-
-    // Lines, with the spacing rule applied to each.
     pl.Lines.clear();
     pl.Widest = 0;
     pl.SpaceBefore = TwipsToPixels(pf.dySpaceBefore);
     int height = pl.SpaceBefore;
-    int i = 0;
-    for (GSList* it = pango_layout_get_lines_readonly(layout); it; it = it->next, ++i) {
-        auto* line = static_cast<PangoLayoutLine*>(it->data);
-        PangoRectangle logical;
-        pango_layout_line_get_extents(line, nullptr, &logical);
-        const int natural = std::max(1, static_cast<int>(std::ceil(logical.height / double(PANGO_SCALE))));
-        const int ascent = static_cast<int>(std::ceil(-logical.y / double(PANGO_SCALE)));
-        const int width = static_cast<int>(std::ceil(logical.width / double(PANGO_SCALE)));
-        int h = natural;
-        switch (pf.bLineSpacingRule) {
-            case LS_ONEANDHALF:
-                h = natural * 3 / 2;
-                break;
-            case LS_DOUBLE:
-                h = natural * 2;
-                break;
-            case LS_ATLEAST:
-                h = std::max(natural, TwipsToPixels(pf.dyLineSpacing));
-                break;
-            case LS_EXACTLY:
-                h = std::max(1, TwipsToPixels(std::abs(pf.dyLineSpacing)));
-                break;
-            case LS_MULTIPLE:
-                h = std::max(1, natural * pf.dyLineSpacing / 20);
-                break;
-            default:
-                break;
-        }
-        ParaLayout::Line l;
-        l.Pango = line;
-        l.Start = pl.toUtf16(line->start_index);
-        l.Length = pl.toUtf16(line->start_index + line->length) - l.Start;
-        l.Height = h;
-        l.Baseline = h - (natural - ascent);  // the descent stays at the bottom
-        const int lineLeft = i == 0 ? leftFirst : leftRest;
-        const int lineAvail = FWidth - right - lineLeft;
-        l.X = lineLeft;
-        if (pf.wAlignment == PFA_CENTER && lineAvail > width) l.X += (lineAvail - width) / 2;
-        if (pf.wAlignment == PFA_RIGHT && lineAvail > width) l.X += lineAvail - width;
-        pl.Widest = std::max(pl.Widest, lineLeft + width + right);
+    const auto take = [&](const ParaLayout::Line& l) {
         pl.Lines.push_back(l);
-        height += h;
+        height += l.Height;
+        pl.Widest = std::max(pl.Widest, l.Reach);
+    };
+    // A paragraph longer than a piece is laid out a piece at a time.  With
+    // wrapping, each piece gives the lines before its last (which its end
+    // may have cut short) and the next piece starts where that line starts:
+    // the lines come out as one layout of the whole would give them.
+    // Without wrapping, a line that long goes on on the next line.
+    const int length = static_cast<int>(para.Text.size()), units = pieceUnits(k);
+
+    // After an edit of a paragraph in pieces, the pieces before the line
+    // ahead of the change are kept, and so are those after it once a line
+    // laid out anew starts where one of them does: the text after that is
+    // what it was, so are its lines.
+    ParaLayout* old = previous && previous->Pieces.size() > 1 && previous->Units == units &&
+                              previous->Label == pl.Label && previous->Color == FTextColor &&
+                              ParaFormatDifference(previous->Para, pf) == 0
+                          ? previous
+                          : nullptr;
+    int start = 0, delta = 0, unchangedFrom = 0;
+    size_t resume = 0;              // the first of the old pieces that may be taken again
+    std::vector<size_t> firstLine;  // of each old piece, and the end
+    // The old pieces from aim on with their lines, moved by what the edit changed.
+    const auto takeRest = [&](size_t aim) {
+        const int shift = static_cast<int>(pl.Pieces.size()) - static_cast<int>(aim);
+        for (size_t li = firstLine[aim]; li < old->Lines.size(); ++li) {
+            ParaLayout::Line moved = old->Lines[li];
+            moved.Piece += shift;
+            moved.Start += delta;
+            take(moved);
+        }
+        for (size_t m = aim; m < old->Pieces.size(); ++m) {
+            pl.Pieces.push_back(old->takePiece(m));
+            pl.Pieces.back().Start += delta;
+        }
+    };
+    if (old) {
+        firstLine.assign(old->Pieces.size() + 1, old->Lines.size());
+        for (size_t li = old->Lines.size(); li-- > 0;)
+            firstLine[static_cast<size_t>(old->Lines[li].Piece)] = li;
+        const auto [head, tail] = changedStretch(old->Text, old->Runs, para.Text, para.Runs);
+        delta = length - static_cast<int>(old->Text.size());
+        unchangedFrom = static_cast<int>(old->Text.size()) - tail;
+        const auto changed = std::upper_bound(old->Lines.begin(), old->Lines.end(), head,
+                                              [](int at, const ParaLayout::Line& l) { return at < l.Start; });
+        const size_t line =
+            static_cast<size_t>(std::max<std::ptrdiff_t>(0, changed - old->Lines.begin() - 2));
+        const int j = old->Lines[line].Piece;
+        for (size_t i = 0; i < static_cast<size_t>(j); ++i) pl.Pieces.push_back(old->takePiece(i));
+        for (const ParaLayout::Line& l : old->Lines) {
+            if (l.Piece >= j) break;
+            take(l);
+        }
+        start = old->Pieces[static_cast<size_t>(j)].Start;
+        resume = static_cast<size_t>(j) + 1;
     }
+
+    for (bool done = false;;) {
+        const bool first = pl.Pieces.empty();
+        int end = length;
+        if (length - start > units) {
+            const std::u16string_view rest =
+                std::u16string_view(para.Text).substr(static_cast<size_t>(start));
+            const int cut = static_cast<int>(TextCutNear(rest, static_cast<size_t>(units), true));
+            end = start + (cut > 0 ? cut : units);
+        }
+        // Aimed at the next old piece in the unchanged end: the piece laid
+        // out now reaches three of its lines past its start (without
+        // wrapping, ends there), so a line starting there shows.  Such a
+        // piece may be a quarter longer than others: pieces are measured
+        // with room to spare.
+        size_t aim = old ? resume : 0;
+        int target = -1;
+        if (old) {
+            while (aim < old->Pieces.size() &&
+                   (old->Pieces[aim].Start < unchangedFrom || old->Pieces[aim].Start + delta <= start))
+                ++aim;
+            if (aim < old->Pieces.size()) {
+                const int at = old->Pieces[aim].Start + delta;
+                int reach = at;
+                if (FWrap) {
+                    const size_t li = std::min(firstLine[aim] + 3, old->Lines.size());
+                    reach = li < old->Lines.size() ? old->Lines[li].Start + delta : length;
+                }
+                if (reach - start <= units + units / 4 && (FWrap || at - start >= units / 2)) {
+                    end = std::min(length, reach);
+                    target = at;
+                }
+            }
+        }
+
+        ParaLayout::Piece& pc = pl.Pieces.emplace_back();
+        const int pieceIndex = static_cast<int>(pl.Pieces.size()) - 1;
+        pc.Start = start;
+        pc.Length = end - start;
+        pc.Layout = pango_layout_new(richContext());
+        PangoLayout* layout = pc.Layout;
+        pango_layout_set_font_description(layout, base);
+        setPieceText(k, pc, {});
+        // The piece's left edge: the smaller indent for the first piece,
+        // whose first line pango indents; the others hold later lines alone.
+        const int pieceLeft = first ? std::min(leftFirst, leftRest) : leftRest;
+        pango_layout_set_indent(layout, first ? (leftFirst - leftRest) * PANGO_SCALE : 0);
+        const int avail = FWidth - pieceLeft - right;
+        pango_layout_set_width(layout, -1);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+        pango_layout_set_justify(layout, FWrap && pf.wAlignment == PFA_JUSTIFY);
+
+        // Tab stops from the page's left edge; without any, every 720 twips.
+        PangoTabArray* tabArray = pango_tab_array_new(std::max(1, tabs), FALSE);
+        if (tabs == 0) {
+            pango_tab_array_set_tab(tabArray, 0, PANGO_TAB_LEFT,
+                                    std::max(1, TwipsToPixels(720)) * PANGO_SCALE);
+        } else {
+            for (int i = 0; i < tabs; ++i)
+                pango_tab_array_set_tab(tabArray, i, PANGO_TAB_LEFT,
+                                        std::max(0, TwipsToPixels(pf.rgxTabs[i]) - pieceLeft) * PANGO_SCALE);
+        }
+        pango_layout_set_tabs(layout, tabArray);
+        pango_tab_array_free(tabArray);
+
+        if (FWrap) {
+            const int availRest = FWidth - right - leftRest;
+            const int availFirst = first ? FWidth - right - leftFirst : availRest;
+            std::vector<int> breaks = lineBreaks(k, pc, availFirst, availRest, allLines, false);
+            if (!breaks.empty()) setPieceText(k, pc, breaks);
+            // Widths estimated letter by letter miss what shaping does to
+            // neighbours; a line that comes out wider than its room has the
+            // piece measured shaped.
+            if (!breaks.empty() && allLines && linesOverflow(pc, availFirst, availRest)) {
+                breaks = lineBreaks(k, pc, availFirst, availRest, allLines, true);
+                setPieceText(k, pc, breaks);
+            }
+            if (breaks.empty() || !allLines) pango_layout_set_width(layout, std::max(1, avail) * PANGO_SCALE);
+        }
+
+        // Lines, with the spacing rule applied to each.
+        const bool last = end == length;
+        GSList* lines = pango_layout_get_lines_readonly(layout);
+        const int count = static_cast<int>(g_slist_length(lines));
+        const int keep = last || !FWrap ? count : std::max(1, count - 1);
+        int next = end;
+        int i = 0;
+        for (GSList* it = lines; it; it = it->next, ++i) {
+            auto* line = static_cast<PangoLayoutLine*>(it->data);
+            const int lineStart = pc.offsetOf(line->start_index);
+            if (i > 0 && lineStart == target) {
+                takeRest(aim);
+                done = true;
+                break;
+            }
+            if (i == keep) {
+                next = lineStart;
+                break;
+            }
+            PangoRectangle logical;
+            pango_layout_line_get_extents(line, nullptr, &logical);
+            const int natural =
+                std::max(1, static_cast<int>(std::ceil(logical.height / double(PANGO_SCALE))));
+            const int ascent = static_cast<int>(std::ceil(-logical.y / double(PANGO_SCALE)));
+            const int width = static_cast<int>(std::ceil(logical.width / double(PANGO_SCALE)));
+            int h = natural;
+            switch (pf.bLineSpacingRule) {
+                case LS_ONEANDHALF:
+                    h = natural * 3 / 2;
+                    break;
+                case LS_DOUBLE:
+                    h = natural * 2;
+                    break;
+                case LS_ATLEAST:
+                    h = std::max(natural, TwipsToPixels(pf.dyLineSpacing));
+                    break;
+                case LS_EXACTLY:
+                    h = std::max(1, TwipsToPixels(std::abs(pf.dyLineSpacing)));
+                    break;
+                case LS_MULTIPLE:
+                    h = std::max(1, natural * pf.dyLineSpacing / 20);
+                    break;
+                default:
+                    break;
+            }
+            ParaLayout::Line l;
+            l.Pango = line;
+            l.Piece = pieceIndex;
+            l.Start = lineStart;
+            l.Length = pc.offsetOf(line->start_index + line->length) - l.Start;
+            l.Height = h;
+            l.Baseline = h - (natural - ascent);  // the descent stays at the bottom
+            const int lineLeft = pl.Lines.empty() ? leftFirst : leftRest;
+            const int lineAvail = FWidth - right - lineLeft;
+            l.X = lineLeft;
+            if (pf.wAlignment == PFA_CENTER && lineAvail > width) l.X += (lineAvail - width) / 2;
+            if (pf.wAlignment == PFA_RIGHT && lineAvail > width) l.X += lineAvail - width;
+            l.Reach = lineLeft + width + right;
+            take(l);
+        }
+        if (done || last) break;
+        if (next == target) {
+            takeRest(aim);  // the piece ended where an old one starts
+            break;
+        }
+        start = next;
+        resume = aim;
+    }
+    pango_font_description_free(base);
     pl.Height = height + TwipsToPixels(pf.dySpaceAfter);
+    if (pl.Pieces.size() > 1) {
+        pl.Text = para.Text;
+        pl.Runs = para.Runs;
+        pl.Para = pf;
+        pl.Units = units;
+    }
 }
 
 void TRichLayout::recolour(int k, ParaLayout& pl) {
-    // New attributes make pango lay the paragraph out again, with the same
+    // New attributes make pango lay each piece out again, with the same
     // text, width and breaks: the same lines, which only need finding anew.
-    setParaText(k, pl, std::vector<int>(pl.Breaks));
-    size_t i = 0;
-    for (GSList* it = pango_layout_get_lines_readonly(pl.Layout); it && i < pl.Lines.size();
-         it = it->next, ++i)
-        pl.Lines[i].Pango = static_cast<PangoLayoutLine*>(it->data);
+    pl.Color = FTextColor;
+    auto line = pl.Lines.begin();
+    for (int i = 0; i < static_cast<int>(pl.Pieces.size()); ++i) {
+        ParaLayout::Piece& pc = pl.Pieces[static_cast<size_t>(i)];
+        setPieceText(k, pc, std::vector<int>(pc.Breaks));
+        for (GSList* it = pango_layout_get_lines_readonly(pc.Layout);
+             it && line != pl.Lines.end() && line->Piece == i; it = it->next, ++line)
+            line->Pango = static_cast<PangoLayoutLine*>(it->data);
+    }
 }
 
 void TRichLayout::Update() {
@@ -705,6 +945,7 @@ void TRichLayout::Update() {
     if (FParasValid && FRevision == FDoc.Revision()) return;
     const int n = FDoc.ParagraphCount();
     if (!FParasValid) {
+        FPrevious.reset();
         FParas.clear();
         FParas.resize(static_cast<size_t>(n));
         FLive = 0;
@@ -731,7 +972,20 @@ void TRichLayout::Update() {
         for (int k = first; k < newEnd; ++k)
             if (FDoc.Paragraph(k).Para.wNumbering != 0) numbered = true;
         for (int k = first; k < oldEnd; ++k)
-            if (const auto& pl = FParas[static_cast<size_t>(k)]; pl && pl->Layout) --FLive;
+            if (const auto& pl = FParas[static_cast<size_t>(k)]; pl && pl->laidOut()) --FLive;
+        // One paragraph in pieces edited: its old layout is kept until it is
+        // laid out again, so that the pieces the edit left alone serve again.
+        if (oldEnd - first == 1 && newEnd - first == 1) {
+            std::unique_ptr<ParaLayout>& slot = FParas[static_cast<size_t>(first)];
+            if (slot && slot->Pieces.size() > 1) {
+                FPrevious = std::move(slot);
+                FPreviousPara = first;
+            } else if (slot || FPreviousPara != first) {
+                FPrevious.reset();
+            }
+        } else {
+            FPrevious.reset();
+        }
         FParas.erase(FParas.begin() + first, FParas.begin() + oldEnd);
         std::vector<std::unique_ptr<ParaLayout>> fresh(static_cast<size_t>(newEnd - first));
         FParas.insert(FParas.begin() + first, std::make_move_iterator(fresh.begin()),
@@ -810,15 +1064,17 @@ void TRichLayout::placeNext() {
     std::unique_ptr<ParaLayout>& slot = FParas[static_cast<size_t>(k)];
     if (!slot) {
         slot = std::make_unique<ParaLayout>();
-        layoutPara(k, number, *slot);
+        const bool edited = FPrevious && FPreviousPara == k;
+        layoutPara(k, number, *slot, edited ? FPrevious.get() : nullptr);
+        if (edited) FPrevious.reset();
         ++FLive;
     } else if (p.Para.wNumbering && slot->Label != RichNumberingLabel(p.Para, number)) {
-        if (!slot->Layout) ++FLive;
+        if (!slot->laidOut()) ++FLive;
         layoutPara(k, number, *slot);
     }
     // Past the budget, a paragraph placed keeps the measures of its lines
     // alone until it is shown or asked about.
-    if (FLive > kLiveLayouts && slot->Layout) letGo(*slot);
+    if (FLive > kLiveLayouts && slot->laidOut()) letGo(*slot);
     const ParaLayout& pl = *slot;
     const int start = FDoc.ParagraphStart(k);
     FParaFirstLine.push_back(static_cast<int>(FLines.size()));
@@ -834,19 +1090,15 @@ void TRichLayout::placeNext() {
 }
 
 void TRichLayout::letGo(ParaLayout& pl) {
-    g_object_unref(pl.Layout);
-    pl.Layout = nullptr;
+    pl.dropPieces();
     if (pl.LabelLayout) g_object_unref(pl.LabelLayout);
     pl.LabelLayout = nullptr;
-    for (auto& l : pl.Lines) l.Pango = nullptr;
-    std::string().swap(pl.Bytes);
-    std::vector<int>().swap(pl.Offsets);
     --FLive;
 }
 
 TRichLayout::ParaLayout& TRichLayout::live(int k) {
     ParaLayout& pl = *FParas[static_cast<size_t>(k)];
-    if (!pl.Layout) {
+    if (!pl.laidOut()) {
         // Laid out as before: the same text, width and number give the same lines.
         const PARAFORMAT2& pf = FDoc.Paragraph(k).Para;
         layoutPara(k, std::max<int>(1, pf.wNumberingStart) + FPlaced[static_cast<size_t>(k)].Run, pl);
@@ -918,25 +1170,32 @@ int TRichLayout::LineIndex(int line) {
 
 int TRichLayout::LineLength(int cp) { return Line(LineFromChar(cp)).Length; }
 
+namespace {
+
+// Where x (pango units along a line) stands from the line's logical left
+// edge, in pixels from a line placed at lineX, clamped to what an int holds;
+// subtracted in doubles.
+int pixelsAlong(int lineX, int x, const PangoRectangle& logical) {
+    constexpr double limit = 1 << 30;
+    const double fromEdge = (static_cast<double>(x) - logical.x) / PANGO_SCALE;
+    return static_cast<int>(std::lround(std::clamp(lineX + fromEdge, -limit, limit)));
+}
+
+}  // namespace
+
 TPoint TRichLayout::PosFromChar(int cp) {
     cp = std::clamp(cp, 0, FDoc.GetLength());
     const int li = LineFromChar(cp);
     const TRichLine& line = FLines[static_cast<size_t>(li)];
-    ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
-    const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
-    const int off = cp - FDoc.ParagraphStart(line.Para);
+    const ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    const auto& l = pl.Lines[static_cast<size_t>(li - FParaFirstLine[static_cast<size_t>(line.Para)])];
     int x = 0;
-    PangoLayoutLine* pline = pl.Lines[static_cast<size_t>(lineInPara)].Pango;
-    pango_layout_line_index_to_x(pline, pl.toByte(off), FALSE, &x);
-    const int lineX = pl.Lines[static_cast<size_t>(lineInPara)].X;
+    pango_layout_line_index_to_x(l.Pango, pl.pieceOf(l).byteOf(cp - FDoc.ParagraphStart(line.Para)), FALSE,
+                                 &x);
     // pango counts x from the layout's edge, which sits at the smaller indent.
     PangoRectangle logical;
-    pango_layout_line_get_extents(pline, nullptr, &logical);
-    // Subtracted in doubles: on a line wider than pango's 32-bit units hold
-    // its extent has wrapped, and the answer is clipped to what an int holds.
-    constexpr double limit = 1 << 30;
-    const double fromEdge = (static_cast<double>(x) - logical.x) / PANGO_SCALE;
-    return TPoint{static_cast<int>(std::lround(std::clamp(lineX + fromEdge, -limit, limit))), line.Top};
+    pango_layout_line_get_extents(l.Pango, nullptr, &logical);
+    return TPoint{pixelsAlong(l.X, x, logical), line.Top};
 }
 
 TPoint TRichLayout::LineEndPos(int li) {
@@ -945,19 +1204,17 @@ TPoint TRichLayout::LineEndPos(int li) {
     li = std::clamp(li, 0, static_cast<int>(FLines.size()) - 1);
     const TRichLine& line = FLines[static_cast<size_t>(li)];
     if (line.Length == 0) return PosFromChar(line.Start);
-    ParaLayout& pl = live(line.Para);
-    const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
+    const ParaLayout& pl = live(line.Para);
+    const auto& l = pl.Lines[static_cast<size_t>(li - FParaFirstLine[static_cast<size_t>(line.Para)])];
     // The trailing edge of the last character (a pair's high half stands for it).
     int last = line.Start + line.Length - 1;
     if (last > line.Start && FDoc.CharAt(last) >= 0xDC00 && FDoc.CharAt(last) <= 0xDFFF) --last;
     int x = 0;
-    PangoLayoutLine* pline = pl.Lines[static_cast<size_t>(lineInPara)].Pango;
-    pango_layout_line_index_to_x(pline, pl.toByte(last - FDoc.ParagraphStart(line.Para)), TRUE, &x);
+    pango_layout_line_index_to_x(l.Pango, pl.pieceOf(l).byteOf(last - FDoc.ParagraphStart(line.Para)), TRUE,
+                                 &x);
     PangoRectangle logical;
-    pango_layout_line_get_extents(pline, nullptr, &logical);
-    return TPoint{pl.Lines[static_cast<size_t>(lineInPara)].X +
-                      static_cast<int>(std::lround((x - logical.x) / double(PANGO_SCALE))),
-                  line.Top};
+    pango_layout_line_get_extents(l.Pango, nullptr, &logical);
+    return TPoint{pixelsAlong(l.X, x, logical), line.Top};
 }
 
 int TRichLayout::CharFromPos(TPoint p) {
@@ -968,18 +1225,19 @@ int TRichLayout::CharFromPos(TPoint p) {
                                [](int y, const TRichLine& l) { return y < l.Top; });
     const int li = it == FLines.begin() ? 0 : static_cast<int>(it - FLines.begin()) - 1;
     const TRichLine& line = FLines[static_cast<size_t>(li)];
-    ParaLayout& pl = live(line.Para);
-    const int lineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
-    PangoLayoutLine* pline = pl.Lines[static_cast<size_t>(lineInPara)].Pango;
+    const ParaLayout& pl = live(line.Para);
+    const auto& l = pl.Lines[static_cast<size_t>(li - FParaFirstLine[static_cast<size_t>(line.Para)])];
+    const ParaLayout::Piece& pc = pl.pieceOf(l);
     PangoRectangle logical;
-    pango_layout_line_get_extents(pline, nullptr, &logical);
-    const int px = (p.X - pl.Lines[static_cast<size_t>(lineInPara)].X) * PANGO_SCALE + logical.x;
+    pango_layout_line_get_extents(l.Pango, nullptr, &logical);
+    // In pango units, held to what an int holds (a point far past a line's end is past it all the same).
+    const long long px = (static_cast<long long>(p.X) - l.X) * PANGO_SCALE + logical.x;
     int index = 0, trailing = 0;
-    pango_layout_line_x_to_index(pline, px, &index, &trailing);
-    int off = pl.toUtf16(index);
-    if (trailing > 0) off = pl.toUtf16(pl.toByte(off) + 1);  // past the whole character
-    const int start = line.Start - FDoc.ParagraphStart(line.Para);
-    off = std::clamp(off, start, start + line.Length);
+    pango_layout_line_x_to_index(
+        l.Pango, static_cast<int>(std::clamp<long long>(px, INT_MIN / 2, INT_MAX / 2)), &index, &trailing);
+    int off = pc.offsetOf(index);
+    if (trailing > 0) off = pc.offsetOf(pc.byteOf(off) + 1);  // past the whole character
+    off = std::clamp(off, l.Start, l.Start + l.Length);
     return FDoc.ParagraphStart(line.Para) + off;
 }
 
@@ -987,6 +1245,7 @@ int TRichLayout::CharFromPos(TPoint p) {
 
 struct TRichLayout::PlacedLine {
     ParaLayout* Para = nullptr;
+    const ParaLayout::Piece* Piece = nullptr;  // the line's
     int LineInPara = 0;
     PangoLayoutLine* Pango = nullptr;
     double Left = 0;      // where pango draws the line from
@@ -1003,6 +1262,7 @@ TRichLayout::PlacedLine TRichLayout::placeLine(int li, double x, double y) {
     p.LineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
     const auto& l = pl.Lines[static_cast<size_t>(p.LineInPara)];
     p.Pango = l.Pango;
+    p.Piece = &pl.pieceOf(l);
     PangoRectangle logical;
     pango_layout_line_get_extents(p.Pango, nullptr, &logical);
     p.Left = x + l.X - logical.x / double(PANGO_SCALE);
@@ -1027,9 +1287,9 @@ std::vector<std::pair<double, double>> TRichLayout::objectSpans(int li, const Pl
     for (const TRichRun& r : FDoc.Paragraph(line.Para).Runs) {
         if (r.Object >= 0 && at >= l.Start && at < l.Start + l.Length) {
             PangoRectangle pos;
-            pango_layout_index_to_pos(pl.Layout, pl.toByte(at), &pos);
+            pango_layout_index_to_pos(p.Piece->Layout, p.Piece->byteOf(at), &pos);
             int xpos = 0;
-            pango_layout_line_index_to_x(p.Pango, pl.toByte(at), FALSE, &xpos);
+            pango_layout_line_index_to_x(p.Pango, p.Piece->byteOf(at), FALSE, &xpos);
             spans.emplace_back(p.Left + xpos / double(PANGO_SCALE), pos.width / double(PANGO_SCALE));
         }
         at += r.Length;
@@ -1076,7 +1336,8 @@ void TRichLayout::drawLine(void* crp, int li, double x, double y, int selMin, in
         if (a < b) {
             int* ranges = nullptr;
             int n = 0;
-            pango_layout_line_get_x_ranges(pline, pl.toByte(a - ps), pl.toByte(b - ps), &ranges, &n);
+            pango_layout_line_get_x_ranges(pline, p.Piece->byteOf(a - ps), p.Piece->byteOf(b - ps), &ranges,
+                                           &n);
             for (int i = 0; i < n; ++i) {
                 const double r0 = std::round(lx + ranges[2 * i] / double(PANGO_SCALE));
                 const double r1 = std::round(lx + ranges[2 * i + 1] / double(PANGO_SCALE));
@@ -1336,7 +1597,11 @@ void TRichLayout::recordLines(TCanvas& canvas, const TRect& area, int first, int
             out.Line(pango_layout_get_line_readonly(pl.LabelLayout, 0), pango_layout_get_text(pl.LabelLayout),
                      pl.Label, offsets, x + o.X + pl.LabelX, p.Baseline, labelColour(line.Para));
         }
-        out.Line(p.Pango, pl.Bytes.data(), FDoc.Paragraph(line.Para).Text, pl.Offsets, p.Left, p.Baseline, 0);
+        const ParaLayout::Piece& pc = *p.Piece;
+        out.Line(p.Pango, pc.Bytes.data(),
+                 std::u16string_view(FDoc.Paragraph(line.Para).Text)
+                     .substr(static_cast<size_t>(pc.Start), static_cast<size_t>(pc.Length)),
+                 pc.Offsets, p.Left, p.Baseline, 0);
         for (const auto& [left, w] : objectSpans(li, p)) {
             // The frame drawLine strokes: one pixel wide, just inside the box.
             const int l = static_cast<int>(std::floor(left)), t = static_cast<int>(std::floor(p.Top));

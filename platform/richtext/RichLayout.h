@@ -1,7 +1,7 @@
 // Layout of a rich-text document with pango, paragraph by paragraph, and
 // its drawing on any canvas.
 //
-// Each paragraph is one pango layout (its runs become attributes: face,
+// Each paragraph is a pango layout (its runs become attributes: face,
 // size, weight, italics, underline types, strike-out, colours, back
 // colours, offsets and sub/superscript, hidden text, blue underlined links)
 // kept until the paragraph's stamp, the width or the resolution changes
@@ -18,7 +18,12 @@
 // document renders at any resolution without a scaled cairo matrix.
 // Pango wraps ordinary paragraphs; one holding a word too long for a line is
 // measured once and broken here (pango would cut such a word at a cost
-// growing with the square of its length).  The layout is brought up to date
+// growing with the square of its length).  A paragraph longer than one pango
+// layout can measure (pango counts in 32-bit units of 1/1024 pixel) is laid
+// out in pieces of a few thousand characters, each starting at one of its
+// lines, so it wraps as one layout of it would; without wrapping, such a
+// line goes on on the next line.  Typing in it lays out again the pieces
+// about the change and keeps the rest.  The layout is brought up to date
 // only when the document's revision changes, so line queries cost a lookup.
 //
 // Sections: configuration, lines and positions (the EM_ line queries),
@@ -108,6 +113,7 @@ public:
     int TwipsToPixels(int twips) const;
 
 private:
+    struct Piece;
     struct ParaLayout;
     // The lines of paragraphs up to k (to the last when k is past it) laid out.
     void layoutThrough(int k);
@@ -129,20 +135,25 @@ private:
     void replacePlaced(int first, int oldEnd, int newEnd, bool Renumber);
     // Paragraph k's runs in the text colour in force, its lines unchanged.
     void recolour(int k, ParaLayout& pl);
-    // Lays out paragraph k, showing number when it is numbered.
-    void layoutPara(int k, int number, ParaLayout& pl);
-    // The paragraph's text and attributes into its pango layout, with a line
-    // separator before each offset in breaks.
-    void setParaText(int k, ParaLayout& pl, const std::vector<int>& breaks);
+    // Lays out paragraph k, showing number when it is numbered; previous,
+    // when given, is its layout before an edit, whose pieces the edit left
+    // alone are taken over.
+    void layoutPara(int k, int number, ParaLayout& pl, ParaLayout* previous = nullptr);
+    // How many UTF-16 units of paragraph k one pango layout takes: its
+    // largest font cannot make them wider than pango can count.
+    int pieceUnits(int k) const;
+    // The piece's stretch of paragraph k with its attributes into the piece's
+    // pango layout, with a line separator before each offset in breaks.
+    void setPieceText(int k, Piece& pc, const std::vector<int>& breaks);
     // Where the lines of a paragraph holding words too long for a line break
     // (offsets in the paragraph, ascending; none for other paragraphs),
     // measured once at the lines' widths, Shaped or letter by letter.  With
     // AllLines every break is decided here; otherwise only the long words
     // are cut and pango wraps.
-    std::vector<int> lineBreaks(int k, ParaLayout& pl, int availFirst, int availRest, bool AllLines,
+    std::vector<int> lineBreaks(int k, const Piece& pc, int availFirst, int availRest, bool AllLines,
                                 bool Shaped);
-    // Whether a line of the paragraph's layout inks past its room.
-    bool linesOverflow(ParaLayout& pl, int availFirst, int availRest);
+    // Whether a line of the piece's layout inks past its room.
+    bool linesOverflow(const Piece& pc, int availFirst, int availRest);
     // The side of the square box an embedded object in format f shows as.
     int objectSide(const CHARFORMAT2& f) const;
     // Line li placed with the layout's (0, 0) at (x, y), its paragraph
@@ -188,6 +199,10 @@ private:
     // the measures of their lines alone, so a long document does not hold a
     // pango layout per paragraph.
     int FLive = 0;
+    // The layout paragraph FPreviousPara had before its last edit, when it
+    // was in pieces and has not been laid out since.
+    std::unique_ptr<ParaLayout> FPrevious;
+    int FPreviousPara = -1;
 };
 
 // Laid-out documents kept for repainting, each under a caller's key (a cell,

@@ -106,18 +106,6 @@ TEST(RichLayout, PositionsAndHitsAgree) {
     EXPECT_GT(l.PosFromChar(12).Y, 0);
 }
 
-// A line wider than pango's 32-bit units of 1/1024 pixel hold (3,000,000
-// characters of 16 pt, not wrapped): pango's own extent of it has wrapped
-// around, and where its characters are is still answered without an
-// overflow, on its one line.
-TEST(RichLayout, PositionsOnALineWiderThanPangoCountsDoNotOverflow) {
-    TRichDocument d = layoutDocOf(WideString(3000000, u'x') + u" THE END", 320);
-    TRichLayout l(d);
-    l.SetWidth(400, false);
-    EXPECT_EQ(l.LineCount(), 1);
-    for (const int cp : {0, 1500000, d.GetLength()}) EXPECT_EQ(l.PosFromChar(cp).Y, 0) << cp;
-}
-
 TEST(RichLayout, LineSpacingRules) {
     TRichDocument base = layoutDocOf(u"x");
     TRichLayout single(base);

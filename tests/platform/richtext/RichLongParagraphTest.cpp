@@ -1,0 +1,245 @@
+// A paragraph longer than one pango layout can measure (its whole width past
+// what 32-bit units of 1/1024 pixel hold), laid out in pieces: it wraps as
+// its text does, a line too long for one layout without wrapping goes on on
+// the next line with every character kept and placed, and an edit lays out
+// again only the part it changed, to the lines a fresh layout gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "platform/richtext/RichLayout.h"
+
+using namespace kiv;
+
+namespace {
+
+TRichDocument longParagraphDoc(std::u16string_view text, int twips = 200) {
+    TRichDocument d;
+    CHARFORMAT2 f = d.GetDefaultCharFormat();
+    f.yHeight = twips;
+    SetCharFormatFace(f, u"Arial");
+    f.dwMask = CFM_ALL2;
+    d.SetCharFormatAll(f);
+    d.ReplaceText(0, 0, text, d.GetCharFormat(0, 0));
+    return d;
+}
+
+// Words in no repeating order, as in prose, n units of them.
+std::u16string wordsOf(int n) {
+    static const std::u16string_view words[] = {u"lorem ", u"ipsum ",       u"dolor ",      u"sit ",
+                                                u"amet, ", u"consectetur ", u"adipiscing ", u"elit. "};
+    std::u16string text;
+    for (unsigned seed = 12345; static_cast<int>(text.size()) < n;) {
+        seed = seed * 1103515245u + 12345u;
+        text += words[(seed >> 16) % 8];
+    }
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
+// Every line of a and b the same, and the positions on them.
+void expectSameLines(TRichLayout& a, TRichLayout& b, const std::string& step) {
+    ASSERT_EQ(a.LineCount(), b.LineCount()) << step;
+    for (int i = 0; i < b.LineCount(); ++i) {
+        const TRichLine &x = a.Line(i), &y = b.Line(i);
+        ASSERT_EQ(x.Para, y.Para) << step << ", line " << i;
+        ASSERT_EQ(x.Start, y.Start) << step << ", line " << i;
+        ASSERT_EQ(x.Length, y.Length) << step << ", line " << i;
+        ASSERT_EQ(x.Top, y.Top) << step << ", line " << i;
+        ASSERT_EQ(x.Height, y.Height) << step << ", line " << i;
+        ASSERT_EQ(x.Baseline, y.Baseline) << step << ", line " << i;
+        ASSERT_EQ(a.PosFromChar(x.Start + x.Length / 2), b.PosFromChar(y.Start + y.Length / 2))
+            << step << ", line " << i;
+        ASSERT_EQ(a.LineEndPos(i), b.LineEndPos(i)) << step << ", line " << i;
+    }
+    EXPECT_EQ(a.Height(), b.Height()) << step;
+    EXPECT_EQ(a.WidestLine(), b.WidestLine()) << step;
+}
+
+// Without wrapping: every character on one of the lines in order, each
+// line placing its characters as its text alone does (a line too long for
+// one layout goes on where it went on before the edit, so the text does not
+// jump as it is typed).
+void expectWholeLines(TRichLayout& a, const TRichDocument& d, const std::string& step) {
+    int covered = 0;
+    for (int i = 0; i < a.LineCount(); ++i) {
+        const TRichLine& x = a.Line(i);
+        ASSERT_EQ(x.Start, covered) << step << ", line " << i;
+        covered += x.Length + (d.CharAt(x.Start + x.Length) == u'\r' ? 1 : 0);
+        const int shown = std::min(x.Length - 1, 1000);  // the line's end is the next line's start
+        if (shown <= 0) continue;
+        TRichDocument alone = d.Extract(x.Start, x.Start + shown);
+        TRichLayout b(alone);
+        b.SetWidth(300, false);
+        ASSERT_EQ(b.LineCount(), 1) << step << ", line " << i;
+        ASSERT_NEAR(a.PosFromChar(x.Start + shown).X, b.LineEndPos(0).X, 1) << step << ", line " << i;
+    }
+    EXPECT_EQ(covered, d.GetLength()) << step;
+}
+
+// Greedy wrapping makes the lines from any line's start on those of the text
+// from there alone: so are the lines of a paragraph in pieces, at the seams
+// between pieces too (a large font makes pieces of a few hundred units).
+TEST(RichLongParagraph, WrappedPiecesGiveTheLinesOfTheTextFromEachLineOn) {
+    const std::u16string text = wordsOf(6000);
+    const int twips = 4000, width = 2500;
+    TRichDocument d = longParagraphDoc(text, twips);
+    TRichLayout whole(d);
+    whole.SetWidth(width, true);
+    const int lines = whole.LineCount();
+    ASSERT_GT(lines, 100);
+    for (int i = 0; i + 3 < lines; ++i) {
+        // The text from line i's start, far shorter than a piece.
+        const TRichLine& line = whole.Line(i);
+        TRichDocument from =
+            longParagraphDoc(std::u16string_view(text).substr(static_cast<size_t>(line.Start), 120), twips);
+        TRichLayout alone(from);
+        alone.SetWidth(width, true);
+        ASSERT_GT(alone.LineCount(), 2) << i;
+        for (int j = 0; j + 1 < alone.LineCount() && i + j < lines; ++j) {
+            ASSERT_EQ(whole.Line(i + j).Start, line.Start + alone.Line(j).Start) << i << "+" << j;
+            ASSERT_EQ(whole.Line(i + j).Length, alone.Line(j).Length) << i << "+" << j;
+        }
+    }
+}
+
+// A paragraph of 500,000 units of words is some 2.8 million pixels of text:
+// one layout of it could not count its width and showed it as one line.
+TEST(RichLongParagraph, AParagraphWiderThanPangoCountsWrapsAsItsParts) {
+    TRichDocument big = longParagraphDoc(wordsOf(500000)), part = longParagraphDoc(wordsOf(100000));
+    TRichLayout a(big), b(part);
+    a.SetWidth(400, true);
+    b.SetWidth(400, true);
+    const int lines = a.LineCount(), partLines = b.LineCount();
+    EXPECT_GT(lines, partLines * 49 / 10);
+    EXPECT_LT(lines, partLines * 51 / 10);
+    for (int i = 0; i < lines; i += 97) {
+        const TRichLine& line = a.Line(i);
+        EXPECT_LE(a.LineEndPos(i).X, 401) << i;
+        const TPoint p = a.PosFromChar(line.Start + 3);
+        EXPECT_EQ(p.Y, line.Top) << i;
+        EXPECT_EQ(a.CharFromPos(TPoint{p.X + 1, p.Y + 2}), line.Start + 3) << i;
+    }
+    EXPECT_EQ(a.Height(), a.Line(lines - 1).Top + a.Line(lines - 1).Height);
+}
+
+// Without wrapping, 3,000,000 characters (with a right-to-left word or
+// without) go on from line to line, each narrower than pango counts; every
+// character is on a line, and positions and hits agree at both ends and in
+// the middle.
+TEST(RichLongParagraph, AHugeLineWithoutWrappingKeepsEveryCharacterPlaced) {
+    const std::u16string xs(3000000, u'x');
+    struct Case {
+        const char* Name;
+        std::u16string Text;
+    };
+    const Case cases[] = {
+        {"left to right", xs + u" THE END"},
+        {"with a Hebrew word", u"\u05E9\u05DC\u05D5\u05DD " + xs + u" THE END"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRichDocument d = longParagraphDoc(c.Text, 320);
+        TRichLayout l(d);
+        l.SetWidth(400, false);
+        const int lines = l.LineCount();
+        ASSERT_GT(lines, 1);
+        EXPECT_LT(l.WidestLine(), 1 << 20);
+        int covered = 0;
+        for (int i = 0; i < lines; ++i) {
+            ASSERT_EQ(l.Line(i).Start, covered) << i;
+            covered += l.Line(i).Length;
+        }
+        EXPECT_EQ(covered, d.GetLength());
+        const int length = d.GetLength();
+        for (const int cp : {1, length / 2, length - 3}) {
+            const TPoint p = l.PosFromChar(cp);
+            EXPECT_EQ(p.Y, l.Line(l.LineFromChar(cp)).Top) << cp;
+            EXPECT_GE(p.X, 0) << cp;
+            EXPECT_LT(p.X, 1 << 20) << cp;
+            EXPECT_EQ(l.CharFromPos(TPoint{p.X + 1, p.Y + 2}), cp) << cp;
+        }
+        const TPoint end = l.LineEndPos(lines - 1);
+        EXPECT_GT(end.X, 0);
+        EXPECT_EQ(end, l.PosFromChar(length));
+    }
+}
+
+// An edit of a paragraph in pieces lays out again the pieces about the
+// change and keeps the others; whatever the edit, wrapped or not, the lines
+// are those of a fresh layout of the edited document.
+TEST(RichLongParagraph, EditsInALongParagraphAgreeWithAFreshLayout) {
+    const auto makeDoc = [] {
+        TRichDocument d = longParagraphDoc(u"before\r" + wordsOf(40000) + u"\rafter");
+        CHARFORMAT2 bold;
+        bold.dwMask = CFM_BOLD;
+        bold.dwEffects = CFE_BOLD;
+        for (int at = 1000; at < 40000; at += 3000) d.SetCharFormat(at, at + 40, bold);
+        return d;
+    };
+    const int start = 7, middle = start + 20000;
+    CHARFORMAT2 red;
+    red.dwMask = CFM_COLOR;
+    red.crTextColor = RGB(255, 0, 0);
+    CHARFORMAT2 big;
+    big.dwMask = CFM_SIZE;
+    big.yHeight = 1200;
+    struct Case {
+        const char* Name;
+        std::function<void(TRichDocument&)> Edit;
+    };
+    const Case cases[] = {
+        {"a letter typed",
+         [&](TRichDocument& d) { d.ReplaceText(middle, middle, u"x", d.CharFormatAt(middle)); }},
+        {"a space typed",
+         [&](TRichDocument& d) { d.ReplaceText(middle, middle, u" ", d.CharFormatAt(middle)); }},
+        {"a word deleted",
+         [&](TRichDocument& d) { d.ReplaceText(middle, middle + 6, u"", d.CharFormatAt(0)); }},
+        {"10,000 characters pasted",
+         [&](TRichDocument& d) { d.ReplaceText(middle, middle, wordsOf(10000), d.CharFormatAt(middle)); }},
+        {"15,000 characters deleted",
+         [&](TRichDocument& d) { d.ReplaceText(middle - 5000, middle + 10000, u"", d.CharFormatAt(0)); }},
+        {"words made red", [&](TRichDocument& d) { d.SetCharFormat(middle, middle + 300, red); }},
+        {"typed at its start",
+         [&](TRichDocument& d) { d.ReplaceText(start, start, u"Go ", d.CharFormatAt(start)); }},
+        {"typed at its end",
+         [&](TRichDocument& d) {
+             d.ReplaceText(start + 40000, start + 40000, u" end", d.CharFormatAt(start));
+         }},
+        {"all but a line deleted",
+         [&](TRichDocument& d) { d.ReplaceText(start + 50, start + 40000, u"", d.CharFormatAt(0)); }},
+        {"Return in the middle",
+         [&](TRichDocument& d) { d.ReplaceText(middle, middle, u"\r", d.CharFormatAt(middle)); }},
+        {"larger letters", [&](TRichDocument& d) { d.SetCharFormat(middle, middle + 20, big); }},
+    };
+    for (const bool wrap : {true, false})
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.Name) + (wrap ? ", wrapped" : ", not wrapped");
+            TRichDocument d = makeDoc();
+            TRichLayout kept(d);
+            kept.SetWidth(300, wrap);
+            kept.Height();
+            c.Edit(d);
+            ASSERT_TRUE(d.CheckInvariants()) << name;
+            const auto agree = [&](const std::string& step) {
+                if (!wrap) return expectWholeLines(kept, d, step);
+                TRichLayout fresh(d);
+                fresh.SetWidth(300, wrap);
+                expectSameLines(kept, fresh, step);
+            };
+            agree(name);
+            // Then two more letters typed further on, and the edit undone.
+            const int on = std::min(middle + 900, d.GetLength() - 10);
+            d.ReplaceText(on, on, u"ab", d.CharFormatAt(on));
+            kept.PosFromChar(on);
+            d.ReplaceText(on + 2, on + 2, u"c", d.CharFormatAt(on));
+            agree(name + ", then typed on");
+            TRichDocument original = makeDoc();
+            d.Replace(0, d.GetLength(), original, true);
+            agree(name + ", then undone");
+        }
+}
+
+}  // namespace
