@@ -330,7 +330,11 @@ TRect TRichEditControl::formatRect() {
 void TRichEditControl::updateLayoutWidth() {
     if (!FHandle) return;
     const TRect r = formatRect();
-    FLayout.SetWidth(std::max(1, r.Width()), GetWordWrap());
+    // A view with no room at all (an in-place editor is hidden by sizing it
+    // to nothing) keeps the width its lines had: laid out a pixel wide, a
+    // long text would take a line for every character.
+    const int width = r.Width() > 0 || FLayout.GetWidth() <= 0 ? std::max(1, r.Width()) : FLayout.GetWidth();
+    FLayout.SetWidth(width, GetWordWrap());
 }
 
 int TRichEditControl::maxTop() {

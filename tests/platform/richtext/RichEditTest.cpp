@@ -307,6 +307,22 @@ TEST_F(RichEditTest, ScrollRangeIsTheLaidOutHeight) {
     EXPECT_LT(hi, last.Y + 40);
 }
 
+// An in-place editor is hidden by sizing it to nothing: its lines stay as
+// they were (laid out a pixel wide, a long paragraph took a line for every
+// character, and leaving a cell holding megabytes of text froze).
+TEST_F(RichEditTest, SizedToNothingTheTextKeepsItsLines) {
+    RecordingRich* r = MakeRich();
+    SetWindowLong(r->GetHandle(), GWL_STYLE, GetWindowLong(r->GetHandle(), GWL_STYLE) | WS_VSCROLL);
+    SetWindowText(r->GetHandle(),
+                  u"a paragraph of words long enough to wrap onto a few lines in the view\rnext");
+    const LRESULT lines = Send(r, EM_GETLINECOUNT);
+    ASSERT_GT(lines, 2);
+    SetWindowPos(r->GetHandle(), nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOREDRAW);
+    EXPECT_EQ(Send(r, EM_GETLINECOUNT), lines);
+    SetWindowPos(r->GetHandle(), nullptr, 10, 10, 150, 120, SWP_SHOWWINDOW | SWP_NOZORDER);
+    EXPECT_GT(Send(r, EM_GETLINECOUNT), lines) << "a narrower view wraps again";
+}
+
 TEST_F(RichEditTest, PaintsTextAndRendersRanges) {
     RecordingRich* r = MakeRich(u"Hello");
     TImageCanvas canvas(300, 120);
