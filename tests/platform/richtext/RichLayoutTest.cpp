@@ -12,20 +12,14 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/richtext/RichLayout.h"
+#include "tests/platform/richtext/RichTestDocument.h"
 
 using namespace kiv;
 
 namespace {
 
 TRichDocument layoutDocOf(std::u16string_view text, int twips = 200) {
-    TRichDocument d;
-    CHARFORMAT2 f = d.GetDefaultCharFormat();
-    f.yHeight = twips;
-    SetCharFormatFace(f, u"Arial");
-    f.dwMask = CFM_ALL2;
-    d.SetCharFormatAll(f);
-    d.ReplaceText(0, 0, text, d.GetCharFormat(0, 0));
-    return d;
+    return test::ArialDocumentOf(text, twips);
 }
 
 void setPara(TRichDocument& d, const PARAFORMAT2& p) { d.SetParaFormat(0, d.GetLength(), p); }
@@ -649,20 +643,7 @@ TEST(RichLayout, AnEditedLayoutAgreesWithAFreshLayoutOfTheEditedDocument) {
     const auto agree = [](TRichLayout& kept, TRichDocument& d, const std::string& step) {
         TRichLayout fresh(d);
         fresh.SetWidth(150, true);
-        ASSERT_EQ(kept.LineCount(), fresh.LineCount()) << step;
-        for (int i = 0; i < fresh.LineCount(); ++i) {
-            const TRichLine &a = kept.Line(i), &b = fresh.Line(i);
-            ASSERT_EQ(a.Para, b.Para) << step << ", line " << i;
-            ASSERT_EQ(a.Start, b.Start) << step << ", line " << i;
-            ASSERT_EQ(a.Length, b.Length) << step << ", line " << i;
-            ASSERT_EQ(a.Top, b.Top) << step << ", line " << i;
-            ASSERT_EQ(a.Height, b.Height) << step << ", line " << i;
-            ASSERT_EQ(a.Baseline, b.Baseline) << step << ", line " << i;
-            ASSERT_EQ(kept.PosFromChar(a.Start + a.Length), fresh.PosFromChar(b.Start + b.Length)) << step;
-            ASSERT_EQ(kept.LineEndPos(i), fresh.LineEndPos(i)) << step;
-        }
-        EXPECT_EQ(kept.Height(), fresh.Height()) << step;
-        EXPECT_EQ(kept.WidestLine(), fresh.WidestLine()) << step;
+        test::ExpectSameLines(kept, fresh, step);
         EXPECT_EQ(kept.LineFromChar(d.GetLength() / 2), fresh.LineFromChar(d.GetLength() / 2)) << step;
     };
     for (const Case& c : cases)

@@ -10,20 +10,14 @@
 #include <string>
 
 #include "platform/richtext/RichLayout.h"
+#include "tests/platform/richtext/RichTestDocument.h"
 
 using namespace kiv;
 
 namespace {
 
 TRichDocument longParagraphDoc(std::u16string_view text, int twips = 200) {
-    TRichDocument d;
-    CHARFORMAT2 f = d.GetDefaultCharFormat();
-    f.yHeight = twips;
-    SetCharFormatFace(f, u"Arial");
-    f.dwMask = CFM_ALL2;
-    d.SetCharFormatAll(f);
-    d.ReplaceText(0, 0, text, d.GetCharFormat(0, 0));
-    return d;
+    return test::ArialDocumentOf(text, twips);
 }
 
 // Words in no repeating order, as in prose, n units of them.
@@ -37,25 +31,6 @@ std::u16string wordsOf(int n) {
     }
     text.resize(static_cast<size_t>(n));
     return text;
-}
-
-// Every line of a and b the same, and the positions on them.
-void expectSameLines(TRichLayout& a, TRichLayout& b, const std::string& step) {
-    ASSERT_EQ(a.LineCount(), b.LineCount()) << step;
-    for (int i = 0; i < b.LineCount(); ++i) {
-        const TRichLine &x = a.Line(i), &y = b.Line(i);
-        ASSERT_EQ(x.Para, y.Para) << step << ", line " << i;
-        ASSERT_EQ(x.Start, y.Start) << step << ", line " << i;
-        ASSERT_EQ(x.Length, y.Length) << step << ", line " << i;
-        ASSERT_EQ(x.Top, y.Top) << step << ", line " << i;
-        ASSERT_EQ(x.Height, y.Height) << step << ", line " << i;
-        ASSERT_EQ(x.Baseline, y.Baseline) << step << ", line " << i;
-        ASSERT_EQ(a.PosFromChar(x.Start + x.Length / 2), b.PosFromChar(y.Start + y.Length / 2))
-            << step << ", line " << i;
-        ASSERT_EQ(a.LineEndPos(i), b.LineEndPos(i)) << step << ", line " << i;
-    }
-    EXPECT_EQ(a.Height(), b.Height()) << step;
-    EXPECT_EQ(a.WidestLine(), b.WidestLine()) << step;
 }
 
 // Without wrapping: every character on one of the lines in order, each
@@ -227,7 +202,7 @@ TEST(RichLongParagraph, EditsInALongParagraphAgreeWithAFreshLayout) {
                 if (!wrap) return expectWholeLines(kept, d, step);
                 TRichLayout fresh(d);
                 fresh.SetWidth(300, wrap);
-                expectSameLines(kept, fresh, step);
+                test::ExpectSameLines(kept, fresh, step);
             };
             agree(name);
             // Then two more letters typed further on, and the edit undone.
