@@ -153,6 +153,10 @@ constexpr int kLongWord = 64;
 // far more than a page shows.
 constexpr int kLiveLayouts = 1000;
 
+// How many pieces after an edit are laid out anew before the lines of the
+// unchanged pieces after them are taken as they were.
+constexpr int kCascadePieces = 4;
+
 // Whether text may hold a stretch of more than kLongWord units without a
 // break opportunity.  A quick look at the characters that break lines in most
 // text (spaces, hyphens, ideographs) answers no for ordinary paragraphs; a yes
@@ -768,6 +772,7 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         resume = static_cast<size_t>(j) + 1;
     }
 
+    int laidAnew = 0;  // pieces laid out since the last one kept before the change
     for (bool done = false;;) {
         const bool first = pl.Pieces.empty();
         int end = length;
@@ -782,16 +787,23 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         // wrapping, ends there), so a line starting there shows.  Such a
         // piece may be a quarter longer than others: pieces are measured
         // with room to spare.
+        // Lines that go on changing far past the edit (text without spaces
+        // wrapped letter by letter, or repeating words, whose lines all move
+        // along) would have every key lay out the rest of the paragraph:
+        // some thousand lines on, the new lines end where an old piece
+        // starts, and the old lines follow from there.
         size_t aim = old ? resume : 0;
         int target = -1;
+        bool forced = false;
         if (old) {
             while (aim < old->Pieces.size() &&
                    (old->Pieces[aim].Start < unchangedFrom || old->Pieces[aim].Start + delta <= start))
                 ++aim;
             if (aim < old->Pieces.size()) {
                 const int at = old->Pieces[aim].Start + delta;
+                forced = laidAnew >= kCascadePieces && at - start <= units + units / 4;
                 int reach = at;
-                if (FWrap) {
+                if (FWrap && !forced) {
                     const size_t li = std::min(firstLine[aim] + 3, old->Lines.size());
                     reach = li < old->Lines.size() ? old->Lines[li].Start + delta : length;
                 }
@@ -852,7 +864,7 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         const bool last = end == length;
         GSList* lines = pango_layout_get_lines_readonly(layout);
         const int count = static_cast<int>(g_slist_length(lines));
-        const int keep = last || !FWrap ? count : std::max(1, count - 1);
+        const int keep = last || !FWrap || forced ? count : std::max(1, count - 1);
         int next = end;
         int i = 0;
         for (GSList* it = lines; it; it = it->next, ++i) {
@@ -915,6 +927,7 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         }
         start = next;
         resume = aim;
+        ++laidAnew;
     }
     pango_font_description_free(base);
     pl.Height = height + TwipsToPixels(pf.dySpaceAfter);

@@ -217,4 +217,36 @@ TEST(RichLongParagraph, EditsInALongParagraphAgreeWithAFreshLayout) {
         }
 }
 
+// Letters without a space wrap letter by letter, so a letter typed moves
+// every line after it along: past some thousand lines the new lines end
+// where an old piece starts and the old lines follow, so that a key does not
+// lay out the rest of the paragraph.  The lines before the change are those
+// of a fresh layout, every line keeps to the width, and every character is
+// on one.
+TEST(RichLongParagraph, ALetterTypedInLettersWithoutSpacesLaysOutOnlyTheLinesNearIt) {
+    TRichDocument d = longParagraphDoc(std::u16string(200000, u'x'));
+    TRichLayout kept(d);
+    kept.SetWidth(300, true);
+    const int lines = kept.LineCount();
+    const int lastStart = kept.Line(lines - 1).Start;
+    d.ReplaceText(1000, 1000, u"y", d.CharFormatAt(1000));
+    TRichLayout fresh(d);
+    fresh.SetWidth(300, true);
+    const int changed = fresh.LineFromChar(1000);
+    for (int i = 0; i <= changed; ++i) {
+        ASSERT_EQ(kept.Line(i).Start, fresh.Line(i).Start) << i;
+        ASSERT_EQ(kept.Line(i).Length, fresh.Line(i).Length) << i;
+    }
+    int covered = 0;
+    for (int i = 0; i < kept.LineCount(); ++i) {
+        ASSERT_EQ(kept.Line(i).Start, covered) << i;
+        covered += kept.Line(i).Length;
+        ASSERT_LE(kept.LineEndPos(i).X, 301) << i;
+    }
+    EXPECT_EQ(covered, d.GetLength());
+    EXPECT_EQ(kept.Line(kept.LineCount() - 1).Start, lastStart + 1)
+        << "the last lines moved along, not laid out";
+    EXPECT_NE(fresh.Line(fresh.LineCount() - 1).Start, lastStart + 1) << "a fresh layout wraps them anew";
+}
+
 }  // namespace
