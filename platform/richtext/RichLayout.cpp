@@ -314,6 +314,7 @@ struct TRichLayout::ParaLayout {
     int SpaceBefore = 0;
     int Height = 0;  // spacing included
     int Widest = 0;
+    bool Partial = false;  // only its first lines laid out (see TRichLayout::FPartial)
 
     ParaLayout() = default;
     ParaLayout(const ParaLayout&) = delete;
@@ -675,7 +676,8 @@ std::pair<int, int> changedStretch(std::u16string_view oldText, const std::vecto
 
 }  // namespace
 
-void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* previous) {
+void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* previous, int stopOffset,
+                             int stopHeight) {
     const TRichParagraph& para = FDoc.Paragraph(k);
     const PARAFORMAT2& pf = para.Para;
     pl.Stamp = para.Stamp;
@@ -711,9 +713,12 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
 
     pl.Lines.clear();
     pl.Widest = 0;
+    pl.Partial = false;
     pl.SpaceBefore = TwipsToPixels(pf.dySpaceBefore);
     int height = pl.SpaceBefore;
+    int stopTop = -1;  // the top of the line holding stopOffset, once laid out
     const auto take = [&](const ParaLayout::Line& l) {
+        if (stopOffset >= 0 && stopTop < 0 && l.Start + l.Length > stopOffset) stopTop = height;
         pl.Lines.push_back(l);
         height += l.Height;
         pl.Widest = std::max(pl.Widest, l.Reach);
@@ -921,6 +926,10 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
             take(l);
         }
         if (done || last) break;
+        if (stopTop >= 0 && height - stopTop > stopHeight) {
+            pl.Partial = true;  // the lines asked for are there
+            break;
+        }
         if (next == target) {
             takeRest(aim);  // the piece ended where an old one starts
             break;
@@ -931,7 +940,7 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
     }
     pango_font_description_free(base);
     pl.Height = height + TwipsToPixels(pf.dySpaceAfter);
-    if (pl.Pieces.size() > 1) {
+    if (pl.Pieces.size() > 1 && !pl.Partial) {
         pl.Text = para.Text;
         pl.Runs = para.Runs;
         pl.Para = pf;
@@ -954,8 +963,12 @@ void TRichLayout::recolour(int k, ParaLayout& pl) {
 }
 
 void TRichLayout::Update() {
+    // A paragraph laid out in part serves the page range that asked for it
+    // alone, and only while the document is unchanged.
+    const bool current = FParasValid && FRevision == FDoc.Revision();
+    if (FPartial >= 0 && (!FPartialAllowed || !current)) dropPartial();
     // The document's revision names its content: unchanged, so is the layout.
-    if (FParasValid && FRevision == FDoc.Revision()) return;
+    if (current) return;
     const int n = FDoc.ParagraphCount();
     if (!FParasValid) {
         FPrevious.reset();
@@ -1017,7 +1030,20 @@ void TRichLayout::Update() {
     FRevision = FDoc.Revision();
 }
 
+void TRichLayout::dropPartial() {
+    const int k = FPartial;
+    if (k < 0) return;
+    FPartial = -1;
+    truncatePlaced(k);
+    if (k < static_cast<int>(FParas.size()))
+        if (std::unique_ptr<ParaLayout>& slot = FParas[static_cast<size_t>(k)]) {
+            if (slot->laidOut()) --FLive;
+            slot.reset();
+        }
+}
+
 void TRichLayout::truncatePlaced(int k) {
+    if (FPartial >= k) FPartial = -1;
     if (k >= FLaidOut) return;
     FLines.resize(static_cast<size_t>(FParaFirstLine[static_cast<size_t>(k)]));
     FNextTop = FPlaced[static_cast<size_t>(k)].Top;
@@ -1066,7 +1092,7 @@ void TRichLayout::replacePlaced(int first, int oldEnd, int newEnd, bool renumber
     FLaidOut = oldLaidOut + dk;
 }
 
-void TRichLayout::placeNext() {
+void TRichLayout::placeNext(int stopOffset, int stopHeight) {
     const int k = FLaidOut;
     const TRichParagraph& p = FDoc.Paragraph(k);
     // A numbered paragraph counts on from the paragraphs before it with the same numbering.
@@ -1078,8 +1104,10 @@ void TRichLayout::placeNext() {
     if (!slot) {
         slot = std::make_unique<ParaLayout>();
         const bool edited = FPrevious && FPreviousPara == k;
-        layoutPara(k, number, *slot, edited ? FPrevious.get() : nullptr);
+        layoutPara(k, number, *slot, edited ? FPrevious.get() : nullptr, edited ? -1 : stopOffset,
+                   stopHeight);
         if (edited) FPrevious.reset();
+        if (slot->Partial) FPartial = k;
         ++FLive;
     } else if (p.Para.wNumbering && slot->Label != RichNumberingLabel(p.Para, number)) {
         if (!slot->laidOut()) ++FLive;
@@ -1087,7 +1115,7 @@ void TRichLayout::placeNext() {
     }
     // Past the budget, a paragraph placed keeps the measures of its lines
     // alone until it is shown or asked about.
-    if (FLive > kLiveLayouts && slot->laidOut()) letGo(*slot);
+    if (FLive > kLiveLayouts && slot->laidOut() && !slot->Partial) letGo(*slot);
     const ParaLayout& pl = *slot;
     const int start = FDoc.ParagraphStart(k);
     FParaFirstLine.push_back(static_cast<int>(FLines.size()));
@@ -1123,6 +1151,7 @@ TRichLayout::ParaLayout& TRichLayout::live(int k) {
 void TRichLayout::layoutThrough(int last) {
     Update();
     last = std::min(last, static_cast<int>(FParas.size()) - 1);
+    if (FPartial >= 0 && last > FPartial) dropPartial();  // it is laid out whole, then those after it
     while (FLaidOut <= last) placeNext();
 }
 
@@ -1164,6 +1193,10 @@ int TRichLayout::LineFromChar(int cp) {
     Update();
     const int k = FDoc.ParagraphOf(cp);
     layoutThrough(k);
+    if (k == FPartial && cp >= FLines.back().Start + FLines.back().Length) {
+        dropPartial();  // past the lines laid out so far
+        layoutThrough(k);
+    }
     live(k);
     const int first = FParaFirstLine[static_cast<size_t>(k)];
     const int last = k + 1 < static_cast<int>(FParaFirstLine.size())
@@ -1639,6 +1672,19 @@ int TRichLayout::FormatRange(FORMATRANGE& fr, bool render) {
         return cpMin;
     }
     SetWidth(std::max(1, width), true);
+    // A page (or a cell) shows a few lines: of a paragraph too long for one
+    // layout, only the pieces down to them are laid out.
+    FPartialAllowed = true;
+    struct Restore {
+        bool& Flag;
+        ~Restore() { Flag = false; }
+    } restore{FPartialAllowed};
+    Update();
+    if (const int k = FDoc.ParagraphOf(cpMin); k >= FLaidOut && FPartial < 0) {
+        layoutThrough(k - 1);
+        if (FDoc.Paragraph(k).Text.size() > 2 * static_cast<size_t>(pieceUnits(k)))
+            placeNext(cpMin - FDoc.ParagraphStart(k), std::max(0, avail));
+    }
     const int first = LineFromChar(cpMin);
     const int y0 = FLines[static_cast<size_t>(first)].Top;
     int last = first;

@@ -125,8 +125,11 @@ private:
     // Placed paragraph k with its pango layout, made again if it was let go.
     ParaLayout& live(int k);
     void letGo(ParaLayout& pl);
-    // Places paragraph FLaidOut after the lines placed, laid out when it has no layout.
-    void placeNext();
+    // Places paragraph FLaidOut after the lines placed, laid out when it has
+    // no layout (in part when a stop is given: see layoutPara).
+    void placeNext(int stopOffset = -1, int stopHeight = 0);
+    // Takes back the paragraph placed in part, so that it is placed whole.
+    void dropPartial();
     // Drops the lines of paragraphs k and on.
     void truncatePlaced(int k);
     // After an edit put paragraphs [first, newEnd) where [first, oldEnd)
@@ -137,8 +140,11 @@ private:
     void recolour(int k, ParaLayout& pl);
     // Lays out paragraph k, showing number when it is numbered; previous,
     // when given, is its layout before an edit, whose pieces the edit left
-    // alone are taken over.
-    void layoutPara(int k, int number, ParaLayout& pl, ParaLayout* previous = nullptr);
+    // alone are taken over.  With stopOffset, a paragraph in pieces is laid
+    // out only until its lines reach stopHeight below the line holding that
+    // offset (marked Partial).
+    void layoutPara(int k, int number, ParaLayout& pl, ParaLayout* previous = nullptr, int stopOffset = -1,
+                    int stopHeight = 0);
     // How many UTF-16 units of paragraph k one pango layout takes: its
     // largest font cannot make them wider than pango can count.
     int pieceUnits(int k) const;
@@ -203,6 +209,11 @@ private:
     // was in pieces and has not been laid out since.
     std::unique_ptr<ParaLayout> FPrevious;
     int FPreviousPara = -1;
+    // The last paragraph placed when FormatRange laid out only its first
+    // lines (a cell or a page of a paragraph in pieces shows a few); -1 when
+    // none.  Anything else asked of the layout takes it back first.
+    int FPartial = -1;
+    bool FPartialAllowed = false;  // while FormatRange runs
 };
 
 // Laid-out documents kept for repainting, each under a caller's key (a cell,

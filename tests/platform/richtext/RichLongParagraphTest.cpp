@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/graphics/Canvas.h"
 #include "platform/richtext/RichLayout.h"
 #include "tests/platform/richtext/RichTestDocument.h"
 
@@ -247,6 +248,51 @@ TEST(RichLongParagraph, ALetterTypedInLettersWithoutSpacesLaysOutOnlyTheLinesNea
     EXPECT_EQ(kept.Line(kept.LineCount() - 1).Start, lastStart + 1)
         << "the last lines moved along, not laid out";
     EXPECT_NE(fresh.Line(fresh.LineCount() - 1).Start, lastStart + 1) << "a fresh layout wraps them anew";
+}
+
+// A cell or a page shows a few lines of a paragraph in pieces: formatting
+// a range lays out the pieces down to them alone, and places, renders and
+// answers as a layout of the whole paragraph does; what is asked of the
+// layout after that is answered from the whole paragraph.
+TEST(RichLongParagraph, AFormattedRangeOfALongParagraphIsThatOfTheWholeLayout) {
+    TRichDocument d = longParagraphDoc(wordsOf(300000) + u"\rafter");
+    const auto format = [&](TRichLayout& l, TImageCanvas& canvas, int cpMin, int& bottom) {
+        FORMATRANGE fr;
+        fr.hdc = fr.hdcTarget = &canvas;
+        fr.rc = fr.rcPage = TRect{0, 0, 4500, 3000};  // 300 x 200 px
+        fr.chrg = CHARRANGE{cpMin, -1};
+        FORMATRANGE measure = fr;
+        const int next = l.FormatRange(measure, false);
+        EXPECT_EQ(l.FormatRange(fr, true), next);
+        bottom = measure.rc.Bottom;
+        return next;
+    };
+    for (const int cpMin : {0, 150000}) {
+        SCOPED_TRACE(cpMin);
+        TRichLayout whole(d), part(d);
+        whole.SetWidth(300, true);
+        whole.Height();
+        TImageCanvas a(300, 200), b(300, 200);
+        int bottomWhole = 0, bottomPart = 0;
+        const int nextWhole = format(whole, a, cpMin, bottomWhole);
+        const int nextPart = format(part, b, cpMin, bottomPart);
+        EXPECT_EQ(nextPart, nextWhole);
+        EXPECT_EQ(bottomPart, bottomWhole);
+        int differing = 0, inked = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                differing += a.GetPixel(x, y) != b.GetPixel(x, y);
+                inked += b.GetPixel(x, y) == clBlack;
+            }
+        EXPECT_GT(inked, 100);
+        EXPECT_EQ(differing, 0);
+        // The next page goes on from there; then the whole paragraph is asked for.
+        EXPECT_EQ(format(part, b, nextPart, bottomPart), format(whole, a, nextWhole, bottomWhole));
+        TRichLayout fresh(d);
+        fresh.SetWidth(300, true);
+        EXPECT_EQ(part.LineFromChar(250000), fresh.LineFromChar(250000));
+        test::ExpectSameLines(part, fresh, "after the page");
+    }
 }
 
 }  // namespace
