@@ -350,6 +350,12 @@ int TRichEditControl::maxLeft() {
 }
 
 void TRichEditControl::scrollTo(int y) {
+    if (viewHeld()) {
+        // Where the view goes once it is shown again (a later scroll to the caret gives way).
+        FTopY = std::max(0, y);
+        FCaretScrollHeld = false;
+        return;
+    }
     y = std::clamp(y, 0, maxTop());
     if (y == FTopY) return;
     FTopY = y;
@@ -359,6 +365,11 @@ void TRichEditControl::scrollTo(int y) {
 }
 
 void TRichEditControl::scrollToX(int x) {
+    if (viewHeld()) {
+        FLeftX = std::max(0, x);
+        FCaretScrollHeld = false;
+        return;
+    }
     x = std::clamp(x, 0, maxLeft());
     if (x == FLeftX) return;
     FLeftX = x;
@@ -367,8 +378,17 @@ void TRichEditControl::scrollToX(int x) {
     updateCaret();
 }
 
+bool TRichEditControl::viewHeld() {
+    if (FViewHeld) FViewStale = true;
+    return FViewHeld;
+}
+
 void TRichEditControl::scrollCaret() {
     if (!FHandle) return;
+    if (viewHeld()) {
+        FCaretScrollHeld = true;
+        return;
+    }
     updateLayoutWidth();
     const TRichLine& line = FLayout.Line(caretLine());
     const int h = formatRect().Height();
@@ -385,7 +405,7 @@ void TRichEditControl::scrollCaret() {
 }
 
 void TRichEditControl::updateScrollBars() {
-    if (!FHandle) return;
+    if (!FHandle || viewHeld()) return;
     // Showing or hiding a bar resizes the view, which comes back here
     // (WM_SIZE): the nested call only asks for another round.
     if (FUpdatingBars) {
@@ -431,7 +451,7 @@ void TRichEditControl::updateScrollBars() {
 }
 
 void TRichEditControl::updateCaret() {
-    if (!FHandle || !FFocused || GetCaretWindow() != FHandle) return;
+    if (!FHandle || !FFocused || GetCaretWindow() != FHandle || viewHeld()) return;
     updateLayoutWidth();
     const TRect r = formatRect();
     const TPoint p = caretPos();
@@ -458,7 +478,7 @@ int TRichEditControl::snapChar(int cp, bool toEnd) const {
 }
 
 void TRichEditControl::requestResize() {
-    if (!FHandle || !(FEventMask & ENM_REQUESTRESIZE)) return;
+    if (!FHandle || !(FEventMask & ENM_REQUESTRESIZE) || viewHeld()) return;
     const int h = FLayout.Height();
     if (h == FLastRequestedHeight) return;
     FLastRequestedHeight = h;
@@ -875,10 +895,25 @@ void TRichEditControl::Dispatch(TMessage& Message) {
             if (HIWORD(Message.WParam) == EN_CHANGE) Change();
             Message.Result = 0;
             return;
+        case WM_SETREDRAW:
+            TWinControl::Dispatch(Message);
+            FViewHeld = Message.WParam == 0;
+            if (!FViewHeld && FViewStale && FHandle) {
+                FViewStale = false;
+                updateLayoutWidth();
+                updateScrollBars();
+                if (FCaretScrollHeld) scrollCaret();
+                FCaretScrollHeld = false;
+                requestResize();
+                Invalidate();
+                updateCaret();
+            }
+            return;
         case WM_SIZE:
             TWinControl::Dispatch(Message);
             if (FHandle) {
                 updateLayoutWidth();
+                if (viewHeld()) return;
                 updateScrollBars();
                 scrollTo(FTopY);
                 scrollToX(FLeftX);

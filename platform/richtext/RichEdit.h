@@ -171,6 +171,12 @@ private:
     int FLeftX = 0;                                 // horizontal scroll, in pixels
     bool FVBarWanted = false, FHBarWanted = false;  // the bars the window was made with
     bool FUpdatingBars = false, FBarsAgain = false;
+    // WM_SETREDRAW turned off: the view (scroll bars, scrolling to the
+    // caret, the caret, a resize request) waits, and is brought up to date
+    // when redrawing is turned on, so text loaded to be read elsewhere is not
+    // laid out here.
+    bool FViewHeld = false, FViewStale = false, FCaretScrollHeld = false;
+    bool viewHeld();
     char16_t FPendingHigh = 0;  // the first half of a pair being typed
     bool FFocused = false;
     bool FSelecting = false;

@@ -323,6 +323,34 @@ TEST_F(RichEditTest, SizedToNothingTheTextKeepsItsLines) {
     EXPECT_GT(Send(r, EM_GETLINECOUNT), lines) << "a narrower view wraps again";
 }
 
+// With redrawing turned off the view waits: text loaded to be read
+// elsewhere (a cell's paint copies the document and lays it out as far as
+// the cell shows) is not laid out for the scroll bars; turned on, the view
+// catches up, and a scroll asked for meanwhile holds.
+TEST_F(RichEditTest, WithRedrawOffTheViewWaitsAndCatchesUp) {
+    RecordingRich* r = MakeRich();
+    SetWindowLong(r->GetHandle(), GWL_STYLE, GetWindowLong(r->GetHandle(), GWL_STYLE) | WS_VSCROLL);
+    std::u16string text;
+    for (int i = 0; i < 60; ++i) text += u"line\r";
+    int lo = 0, empty = 0, hi = 0;
+    GetScrollRange(r->GetHandle(), SB_VERT, lo, empty);
+    Send(r, WM_SETREDRAW, 0);
+    SetWindowText(r->GetHandle(), text);
+    GetScrollRange(r->GetHandle(), SB_VERT, lo, hi);
+    EXPECT_EQ(hi, empty) << "no layout for the bars while redrawing is off";
+    Send(r, WM_VSCROLL, SB_PAGEDOWN);
+    Send(r, WM_SETREDRAW, 1);
+    GetScrollRange(r->GetHandle(), SB_VERT, lo, hi);
+    RecordingRich* shown = MakeRich();
+    SetWindowLong(shown->GetHandle(), GWL_STYLE, GetWindowLong(shown->GetHandle(), GWL_STYLE) | WS_VSCROLL);
+    SetWindowText(shown->GetHandle(), text);
+    int shownLo = 0, shownHi = 0;
+    GetScrollRange(shown->GetHandle(), SB_VERT, shownLo, shownHi);
+    EXPECT_GT(hi, 0);
+    EXPECT_EQ(hi, shownHi) << "the range of the same text loaded with redrawing on";
+    EXPECT_GT(GetScrollPos(r->GetHandle(), SB_VERT), 0) << "the page scrolled down meanwhile";
+}
+
 TEST_F(RichEditTest, PaintsTextAndRendersRanges) {
     RecordingRich* r = MakeRich(u"Hello");
     TImageCanvas canvas(300, 120);
