@@ -72,10 +72,10 @@ PangoContext* richContext() {
 
 // UTF-8 of a paragraph with the byte offset of every UTF-16 unit and one past
 // the end.  A line separator (U+2028) goes in before each offset in breaks
-// (ascending); it belongs to no unit, so the text's positions stay the
-// document's.
+// (ascending), and lead (a direction mark), when given, before the text;
+// they belong to no unit, so the text's positions stay the document's.
 void toUtf8(std::u16string_view text, std::string& bytes, std::vector<int>& offsets,
-            const std::vector<int>& breaks = {}) {
+            const std::vector<int>& breaks = {}, char32_t lead = 0) {
     bytes.clear();
     offsets.clear();
     bytes.reserve(text.size() * 3 + breaks.size() * 3);
@@ -98,6 +98,7 @@ void toUtf8(std::u16string_view text, std::string& bytes, std::vector<int>& offs
             bytes += static_cast<char>(0x80 | (c & 0x3F));
         }
     };
+    if (lead) put(lead);
     for (size_t i = 0; i < text.size(); ++i) {
         if (nextBreak != breaks.end() && *nextBreak == static_cast<int>(i)) {
             put(0x2028);
@@ -271,6 +272,10 @@ struct TRichLayout::Piece {
     int Start = 0;                  // UTF-16 offset of its text in the paragraph
     int Length = 0;                 // UTF-16 units of its text
     std::vector<int> Breaks;        // the line separators put into its text (piece offsets)
+    // A piece after the first starts with a mark of the paragraph's direction
+    // (LRM or RLM, in no unit), so that its lines take the direction the
+    // whole paragraph has from its first strong character.
+    char32_t Lead = 0;
     std::string Bytes;
     std::vector<int> Offsets;  // the byte of each unit of its text, and the end
 
@@ -384,7 +389,7 @@ void TRichLayout::setPieceText(int k, Piece& pc, const std::vector<int>& breaks)
     const TRichParagraph& para = FDoc.Paragraph(k);
     const std::u16string_view text =
         std::u16string_view(para.Text).substr(static_cast<size_t>(pc.Start), static_cast<size_t>(pc.Length));
-    toUtf8(text, pc.Bytes, pc.Offsets, breaks);
+    toUtf8(text, pc.Bytes, pc.Offsets, breaks, pc.Lead);
     pc.Breaks = breaks;
     PangoLayout* layout = pc.Layout;
     pango_layout_set_text(layout, pc.Bytes.data(), static_cast<int>(pc.Bytes.size()));
@@ -778,6 +783,12 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
     }
 
     int laidAnew = 0;  // pieces laid out since the last one kept before the change
+    // The paragraph's direction, as its first piece resolves it.
+    const auto resolvedRightToLeft = [](PangoLayout* layout) {
+        const PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+        return line && line->resolved_dir == PANGO_DIRECTION_RTL;
+    };
+    bool rightToLeft = !pl.Pieces.empty() && resolvedRightToLeft(pl.Pieces.front().Layout);
     for (bool done = false;;) {
         const bool first = pl.Pieces.empty();
         int end = length;
@@ -823,6 +834,7 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         const int pieceIndex = static_cast<int>(pl.Pieces.size()) - 1;
         pc.Start = start;
         pc.Length = end - start;
+        if (!first) pc.Lead = rightToLeft ? 0x200F : 0x200E;
         pc.Layout = pango_layout_new(richContext());
         PangoLayout* layout = pc.Layout;
         pango_layout_set_font_description(layout, base);
@@ -868,6 +880,7 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         // Lines, with the spacing rule applied to each.
         const bool last = end == length;
         GSList* lines = pango_layout_get_lines_readonly(layout);
+        if (first) rightToLeft = resolvedRightToLeft(layout);
         const int count = static_cast<int>(g_slist_length(lines));
         const int keep = last || !FWrap || forced ? count : std::max(1, count - 1);
         int next = end;

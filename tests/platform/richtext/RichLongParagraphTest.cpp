@@ -295,4 +295,26 @@ TEST(RichLongParagraph, AFormattedRangeOfALongParagraphIsThatOfTheWholeLayout) {
     }
 }
 
+// A paragraph whose first strong character is right to left runs right to
+// left on every line, those of its later pieces too: an English word shows
+// to the right of the one after it across a Hebrew word, as at the start.
+TEST(RichLongParagraph, EveryPieceTakesTheParagraphsDirection) {
+    std::u16string text = u"\u05E9\u05DC\u05D5\u05DD ";
+    while (text.size() < 40000) text += u"alpha \u05D0\u05D1 beta ";
+    TRichDocument d = longParagraphDoc(text);
+    TRichLayout l(d);
+    l.SetWidth(300, true);
+    for (const size_t from : {size_t{100}, text.size() / 2, text.size() - 200}) {
+        SCOPED_TRACE(from);
+        // The first "alpha" from there whose "beta" is on the same line.
+        size_t alpha = text.find(u"alpha", from);
+        while (l.LineFromChar(static_cast<int>(alpha)) != l.LineFromChar(static_cast<int>(alpha) + 9))
+            alpha = text.find(u"alpha", alpha + 1);
+        const TPoint a = l.PosFromChar(static_cast<int>(alpha)),
+                     b = l.PosFromChar(static_cast<int>(alpha) + 9);
+        ASSERT_EQ(a.Y, b.Y);
+        EXPECT_GT(a.X, b.X) << "right to left: the word before shows to the right";
+    }
+}
+
 }  // namespace
