@@ -761,6 +761,11 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
             pl.Pieces.back().Start += delta;
         }
     };
+    const auto resolvedRightToLeft = [](PangoLayout* layout) {
+        const PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+        return line && line->resolved_dir == PANGO_DIRECTION_RTL;
+    };
+    const bool oldRightToLeft = old && resolvedRightToLeft(old->Pieces.front().Layout);
     if (old) {
         firstLine.assign(old->Pieces.size() + 1, old->Lines.size());
         for (size_t li = old->Lines.size(); li-- > 0;)
@@ -784,10 +789,6 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
 
     int laidAnew = 0;  // pieces laid out since the last one kept before the change
     // The paragraph's direction, as its first piece resolves it.
-    const auto resolvedRightToLeft = [](PangoLayout* layout) {
-        const PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
-        return line && line->resolved_dir == PANGO_DIRECTION_RTL;
-    };
     bool rightToLeft = !pl.Pieces.empty() && resolvedRightToLeft(pl.Pieces.front().Layout);
     for (bool done = false;;) {
         const bool first = pl.Pieces.empty();
@@ -880,7 +881,14 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         // Lines, with the spacing rule applied to each.
         const bool last = end == length;
         GSList* lines = pango_layout_get_lines_readonly(layout);
-        if (first) rightToLeft = resolvedRightToLeft(layout);
+        if (first) {
+            rightToLeft = resolvedRightToLeft(layout);
+            // The old pieces after the change start with the old direction's mark.
+            if (old && rightToLeft != oldRightToLeft) {
+                old = nullptr;
+                target = -1;
+            }
+        }
         const int count = static_cast<int>(g_slist_length(lines));
         const int keep = last || !FWrap || forced ? count : std::max(1, count - 1);
         int next = end;

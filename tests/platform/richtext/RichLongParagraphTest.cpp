@@ -34,11 +34,22 @@ std::u16string wordsOf(int n) {
     return text;
 }
 
-// Without wrapping: every character on one of the lines in order, each
-// line placing its characters as its text alone does (a line too long for
-// one layout goes on where it went on before the edit, so the text does not
-// jump as it is typed).
+// Without wrapping: every character on one of the lines in order, and hits
+// on each line finding the letters placed there; a line of a left-to-right
+// paragraph places its characters as its text alone does (a line too long
+// for one layout goes on where it went on before the edit, so the text does
+// not jump as it is typed).
 void expectWholeLines(TRichLayout& a, const TRichDocument& d, const std::string& step) {
+    const auto letter = [&](int cp) {
+        const char16_t c = d.CharAt(cp);
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    };
+    // Whether the paragraph's first strong character is a Latin letter.
+    const auto leftToRight = [&](int k) {
+        int cp = d.ParagraphStart(k);
+        while (cp < d.GetLength() && !letter(cp) && d.CharAt(cp) < 0x0590) ++cp;
+        return letter(cp);
+    };
     int covered = 0;
     for (int i = 0; i < a.LineCount(); ++i) {
         const TRichLine& x = a.Line(i);
@@ -46,6 +57,14 @@ void expectWholeLines(TRichLayout& a, const TRichDocument& d, const std::string&
         covered += x.Length + (d.CharAt(x.Start + x.Length) == u'\r' ? 1 : 0);
         const int shown = std::min(x.Length - 1, 1000);  // the line's end is the next line's start
         if (shown <= 0) continue;
+        int cp = x.Start + shown / 2;
+        while (cp < x.Start + shown && !(letter(cp) && letter(cp + 1))) ++cp;
+        if (cp < x.Start + shown) {
+            const TPoint p = a.PosFromChar(cp);
+            ASSERT_EQ(p.Y, x.Top) << step << ", line " << i;
+            ASSERT_EQ(a.CharFromPos(TPoint{p.X + 1, p.Y + 2}), cp) << step << ", line " << i;
+        }
+        if (!leftToRight(x.Para)) continue;
         TRichDocument alone = d.Extract(x.Start, x.Start + shown);
         TRichLayout b(alone);
         b.SetWidth(300, false);
@@ -180,6 +199,10 @@ TEST(RichLongParagraph, EditsInALongParagraphAgreeWithAFreshLayout) {
         {"words made red", [&](TRichDocument& d) { d.SetCharFormat(middle, middle + 300, red); }},
         {"typed at its start",
          [&](TRichDocument& d) { d.ReplaceText(start, start, u"Go ", d.CharFormatAt(start)); }},
+        {"a Hebrew word typed at its start",
+         [&](TRichDocument& d) {
+             d.ReplaceText(start, start, u"\u05E9\u05DC\u05D5\u05DD ", d.CharFormatAt(start));
+         }},
         {"typed at its end",
          [&](TRichDocument& d) {
              d.ReplaceText(start + 40000, start + 40000, u" end", d.CharFormatAt(start));
