@@ -32,8 +32,6 @@
 #include "platform/graphics/Regions.h"
 #include "platform/graphics/Text.h"
 #include "platform/richtext/RichLayout.h"
-#include "platform/windows/Messages.h"
-#include "platform/windows/Window.h"
 
 namespace kiv {
 
@@ -596,20 +594,13 @@ void TCustomKivGrid::paintCellRich(TCellPaintJob& Job) {
         };
         layout = FRichLayouts->Find(Job.Cell, rtfOf(), fallback);
         if (!layout) {
-            // Read through the editor with its view held (WM_SETREDRAW): the
-            // document is copied into the cache and laid out there as far as
-            // the cell shows it, not in the editor as well.
-            struct THeldView {
-                HWND Window;
-                explicit THeldView(HWND h) : Window(h) { SendMessage(Window, WM_SETREDRAW, 0, 0); }
-                ~THeldView() { SendMessage(Window, WM_SETREDRAW, 1, 0); }
-                THeldView(const THeldView&) = delete;
-                THeldView& operator=(const THeldView&) = delete;
-            } held(editor->GetHandle());
+            // Read through the editor with its view held: the document is
+            // copied into the cache and laid out there as far as the cell
+            // shows it, not in the editor as well.
+            TRichViewHold held(editor.get());
             editor->Clear();
             Job.Cell->AssignToRich(editor.get());
             layout = &FRichLayouts->Store(Job.Cell, rtfOf(), fallback, editor->Document());
-            editor->Clear();
         }
     }
 

@@ -37,6 +37,15 @@ TPooledRichEdit::TPooledRichEdit(TCustomKivGrid* Grid, bool Measuring)
 
 TPooledRichEdit::~TPooledRichEdit() { FGrid->ReleaseRichEdt(FEditor); }
 
+TRichViewHold::TRichViewHold(TBaseRichEdit* Editor) : FEditor(Editor) {
+    SendMessage(FEditor->GetHandle(), WM_SETREDRAW, 0, 0);
+}
+
+TRichViewHold::~TRichViewHold() {
+    FEditor->Clear();
+    SendMessage(FEditor->GetHandle(), WM_SETREDRAW, 1, 0);
+}
+
 void LoadRichEditLines(TKivCustomRichEdit* RichEdit, TMemoryStream* Rtf) {
     if (!RichEdit) return;
     if (!Rtf || Rtf->GetSize() == 0) {

@@ -59,6 +59,21 @@ private:
     TBaseRichEdit* FEditor;
 };
 
+// While it lives, a control's view is held (WM_SETREDRAW off): text loaded
+// into it only to be read or printed elsewhere is not laid out for its
+// scroll bars and caret.  The control is emptied before its view is let go,
+// so that it has nothing to catch up on.
+class TRichViewHold {
+public:
+    explicit TRichViewHold(TBaseRichEdit* Editor);
+    ~TRichViewHold();
+    TRichViewHold(const TRichViewHold&) = delete;
+    TRichViewHold& operator=(const TRichViewHold&) = delete;
+
+private:
+    TBaseRichEdit* FEditor;
+};
+
 // The control's lines read from Rtf's start; an absent or empty Rtf empties it.
 void LoadRichEditLines(TKivCustomRichEdit* RichEdit, TMemoryStream* Rtf);
 // Rtf emptied and the control's lines written into it as RTF.
