@@ -164,11 +164,11 @@ const WideString kHebrewWord = u"\u05E9\u05DC\u05D5\u05DD ";
 // A line wider than a layout measures (no word wrap) and a paragraph whose
 // wrapped lines add up to more than that (word wrap), each left to right and
 // with a Hebrew word in front.  The key to the text's end leaves the caret
-// inside the editor with letters left of it; the keys back to the start show
-// letters at the caret; Esc leaves the cell's text as it was and a letter
-// typed at the end is kept with the whole text.  The wrapped paragraph wraps
-// into thousands of lines, five times as many as its first fifth, with text
-// on several rows at once.
+// inside the editor with letters left of it; Left from there and the keys
+// back to the start show letters at the caret; Esc leaves the cell's text
+// as it was and a letter typed at the end is kept with the whole text.  The
+// wrapped paragraph wraps into thousands of lines, five times as many as its
+// first fifth, with text on several rows at once.
 TEST_F(RichLongParagraphTest, AParagraphTooWideToMeasureShowsLettersAtTheCaretAndKeepsItsText) {
     const WideString xs = WideString(3000000, u'x') + u" THE END";
     struct Case {
@@ -205,7 +205,12 @@ TEST_F(RichLongParagraphTest, AParagraphTooWideToMeasureShowsLettersAtTheCaretAn
         const TPoint end = expectLettersAtCaret(h, "at the end", true);
         if (c.Wrap) {
             EXPECT_GE(end.Y, client(h).Height() / 2) << "the last line near the bottom of the view";
-        } else {
+        }
+        // One character back, onto the last letter: the view follows the caret.
+        TestInput::KeyPress(VK_LEFT);
+        EXPECT_EQ(e->GetSelStart(), size - 1);
+        expectLettersAtCaret(h, "on the last letter", false);
+        if (!c.Wrap) {
             // Home goes to the start of the line the caret is on.
             TestInput::KeyPress(VK_HOME);
             const int line = static_cast<int>(SendMessage(h, EM_LINEFROMCHAR, e->GetSelStart(), 0));
