@@ -22,6 +22,7 @@
 #include "model/CellInfo.h"
 #include "platform/core/Streams.h"
 #include "platform/windows/Forms.h"
+#include "platform/windows/Input.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/Paint.h"
 #include "platform/windows/TestInput.h"
