@@ -1,0 +1,174 @@
+// A rich-text cell with word wrap holding one paragraph of ordinary words,
+// of 5,000,000 and of 500,000 characters side by side in one run (rounds
+// alternate between the two and the median of each is kept; the long side
+// may run fewer rounds):
+//   open:  F2 on the cell, the editor shown;
+//   keys:  in that editor, at the middle of the paragraph, End, a letter,
+//          Left and BackSpace, each a real key message followed by the
+//          repaint.
+// A word processor lays out again only the lines a key changed and draws
+// what shows, so a key in a paragraph ten times as long should cost about
+// the same.  Prints every figure and, last, "rich line key ratio: X" (the
+// four keys at 5,000,000 characters ÷ at 500,000).
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchStats.h"
+#include "bench/FocusMove.h"
+#include "grid/KivGrid.h"
+#include "grid/KivRichEdit.h"
+#include "model/CellInfo.h"
+#include "platform/core/Streams.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/Paint.h"
+#include "platform/windows/TestInput.h"
+
+using namespace kiv;
+
+namespace {
+
+constexpr int kLong = 5000000, kShort = 500000;
+// Up to kRounds rounds a side; the long side starts another only while its
+// rounds so far took less than kLongBudget seconds, so that a slow layout
+// (a key that lays the whole paragraph out again) ends the run in minutes.
+constexpr int kRounds = 5;
+constexpr double kLongBudget = 20.0;
+
+// "lorem ipsum dolor sit amet " repeated to Length characters, as one
+// paragraph of RTF.
+std::string paragraphOf(int Length) {
+    static const std::string words = "lorem ipsum dolor sit amet ";
+    std::string text;
+    text.reserve(static_cast<size_t>(Length));
+    while (text.size() < static_cast<size_t>(Length)) text += words;
+    text.resize(static_cast<size_t>(Length));
+    return "{\\rtf1\\ansi " + text + "}";
+}
+
+// Everything waiting painted, as the loop does before a person sees it.
+void paintNow(TForm& Form) {
+    TestInput::Pump();
+    RedrawWindow(Form.GetHandle(), nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+// A grid whose wrapped rich cell (2, 1) holds the paragraph and has the
+// focus, tall enough for a page of lines.
+std::unique_ptr<TKivGrid> makeLineGrid(TForm* Form, int Left, int Length) {
+    auto grid = makeSideGrid(Form, Left);
+    grid->SetOptions(grid->GetOptions().Include(kgoEditing));
+    grid->SetColWidth(1, 250);
+    grid->SetRowHeight(2, 200);
+    TCellInfo* cell = grid->Cells(2, 1);
+    cell->SetCellType(ctRichEdit);
+    cell->SetWordWrap(true);
+    const std::string rtf = paragraphOf(Length);
+    TMemoryStream stream;
+    stream.Write(rtf.data(), static_cast<Int64>(rtf.size()));
+    stream.SetPosition(0);
+    cell->LoadRichTextFromStream(&stream);
+    grid->SetFocusCell(2, 1);
+    return grid;
+}
+
+constexpr Word kKeys[] = {VK_END, 'X', VK_LEFT, VK_BACK};
+constexpr const char* kKeyNames[] = {"End", "a letter", "Left", "BackSpace"};
+constexpr int kKeyCount = 4;
+
+// One round on a grid: the opening, then each key at the middle of the
+// paragraph (the letter and BackSpace leave the text as it was).
+struct TRound {
+    double Open = 0;
+    double Keys[kKeyCount] = {};
+};
+
+TRound roundOn(TForm& Form, TKivGrid& Grid) {
+    TRound r;
+    Grid.SetFocus();
+    paintNow(Form);
+    r.Open = secondsOf([&] {
+        TestInput::KeyPress(VK_F2);
+        paintNow(Form);
+    });
+    TInplaceRichEdit* e = Grid.GetRichEdit();
+    if (!e || !Grid.GetEditorMode()) return r;
+    const LPARAM middle = static_cast<LPARAM>(e->GetText().size() / 2);
+    SendMessage(e->GetHandle(), EM_SETSEL, static_cast<WPARAM>(middle), middle);
+    SendMessage(e->GetHandle(), EM_SCROLLCARET, 0, 0);
+    paintNow(Form);
+    for (int k = 0; k < kKeyCount; ++k)
+        r.Keys[k] = secondsOf([&] {
+            TestInput::KeyPress(kKeys[k]);
+            paintNow(Form);
+        });
+    return r;
+}
+
+// Tab closes the editor, untimed, before the next round: the text is as it
+// was, and Esc would read the whole paragraph again into the editor.
+void closeEditor(TForm& Form, TKivGrid& Grid) {
+    TestInput::KeyPress(VK_TAB);
+    paintNow(Form);
+    Grid.SetFocusCell(2, 1);
+}
+
+struct TSide {
+    std::vector<double> Open, Keys[kKeyCount], AllKeys;
+    void add(const TRound& R) {
+        Open.push_back(R.Open);
+        double all = 0;
+        for (int k = 0; k < kKeyCount; ++k) {
+            Keys[k].push_back(R.Keys[k]);
+            all += R.Keys[k];
+        }
+        AllKeys.push_back(all);
+    }
+};
+
+void report(const char* What, const std::vector<double>& Long, const std::vector<double>& Short) {
+    std::printf("%s: %.2f ms (%d), %.2f ms (%d)\n", What, median(Long) * 1000.0, kLong,
+                median(Short) * 1000.0, kShort);
+}
+
+}  // namespace
+
+int main() {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 900, 560);
+    std::unique_ptr<TKivGrid> grids[2];
+    const double built = secondsOf([&] {
+        grids[0] = makeLineGrid(&form, 0, kLong);
+        grids[1] = makeLineGrid(&form, 450, kShort);
+        form.Show();
+        paintNow(form);
+    });
+    std::printf("both cells loaded and painted: %.2f ms\n", built * 1000.0);
+
+    TSide sides[2];
+    double longSpent = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const bool last = round + 1 == kRounds;
+        if (round == 0 || longSpent < kLongBudget) {
+            const TRound r = roundOn(form, *grids[0]);
+            sides[0].add(r);
+            longSpent += r.Open + sides[0].AllKeys.back();
+            if (!last && longSpent < kLongBudget) closeEditor(form, *grids[0]);
+        }
+        sides[1].add(roundOn(form, *grids[1]));
+        if (!last) closeEditor(form, *grids[1]);
+    }
+
+    report("rich line editor opened", sides[0].Open, sides[1].Open);
+    for (int k = 0; k < kKeyCount; ++k) {
+        const std::string what = std::string(kKeyNames[k]) + " in the rich line editor";
+        report(what.c_str(), sides[0].Keys[k], sides[1].Keys[k]);
+    }
+    const double open = median(sides[1].Open), keys = median(sides[1].AllKeys);
+    std::printf("rich line open ratio: %.2f\n", open > 0 ? median(sides[0].Open) / open : 0.0);
+    report("four keys in the rich line editor", sides[0].AllKeys, sides[1].AllKeys);
+    std::printf("rich line key ratio: %.2f\n", keys > 0 ? median(sides[0].AllKeys) / keys : 0.0);
+    return 0;
+}
