@@ -396,12 +396,15 @@ void TRichEditControl::scrollCaret() {
         scrollTo(line.Top);
     else if (line.Top + line.Height > FTopY + h)
         scrollTo(line.Top + line.Height - h);
-    // Sideways: the caret's pixel column stays inside the view.
+    // Sideways: the caret's pixel column stays inside the view.  Leaving it,
+    // the view goes a quarter of its width further, so that the text the
+    // caret came along shows beside it (the end of a right-to-left line, at
+    // its left, is reached from the right).
     const int x = caretPos().X, w = formatRect().Width();
     if (x < FLeftX)
-        scrollToX(x);
+        scrollToX(x - w / 4);
     else if (x + 1 > FLeftX + w)
-        scrollToX(x + 1 - w);
+        scrollToX(x + 1 - w + w / 4);
 }
 
 void TRichEditControl::updateScrollBars() {
