@@ -2,7 +2,9 @@
 // of 5,000,000 and of 500,000 characters side by side in one run (rounds
 // alternate between the two and the median of each is kept; the long side
 // may run fewer rounds):
-//   open:  F2 on the cell, the editor shown;
+//   open:  F2 on the cell, the editor shown: the first time (the editor
+//          lays the paragraph out) and again after Tab (the editor holds the
+//          same paragraph, and takes its lines over);
 //   keys:  in that editor, at the middle of the paragraph, End, a letter,
 //          Left and BackSpace, each a real key message followed by the
 //          repaint.
@@ -161,7 +163,11 @@ int main() {
         if (!last) closeEditor(form, *grids[1]);
     }
 
-    report("rich line editor opened", sides[0].Open, sides[1].Open);
+    std::printf("rich line editor opened first: %.2f ms (%d), %.2f ms (%d)\n", sides[0].Open.front() * 1000.0,
+                kLong, sides[1].Open.front() * 1000.0, kShort);
+    std::printf("rich line first open ratio: %.2f\n",
+                sides[1].Open.front() > 0 ? sides[0].Open.front() / sides[1].Open.front() : 0.0);
+    report("rich line editor opened again", sides[0].Open, sides[1].Open);
     for (int k = 0; k < kKeyCount; ++k) {
         const std::string what = std::string(kKeyNames[k]) + " in the rich line editor";
         report(what.c_str(), sides[0].Keys[k], sides[1].Keys[k]);

@@ -594,10 +594,6 @@ void TCustomKivGrid::paintCellRich(TCellPaintJob& Job) {
         };
         layout = FRichLayouts->Find(Job.Cell, rtfOf(), fallback);
         if (!layout) {
-            // Read through the editor with its view held: the document is
-            // copied into the cache and laid out there as far as the cell
-            // shows it, not in the editor as well.
-            TRichViewHold held(editor.get());
             editor->Clear();
             Job.Cell->AssignToRich(editor.get());
             layout = &FRichLayouts->Store(Job.Cell, rtfOf(), fallback, editor->Document());

@@ -336,6 +336,9 @@ TInplaceRichEdit* TCustomKivGrid::richEditor() {
 void TCustomKivGrid::updateRich(int Row, int Col) {
     const bool created = !FRichEditor;
     TInplaceRichEdit* editor = richEditor();
+    // Set up with its view held: the text is laid out once, at the size the
+    // editor shows it, not again for each step (scroll bars, size).
+    const TRichViewHold held(editor);
     if (created) {
         setupRich(Row, Col);
     } else if (editor->GetRow() != Row || editor->GetCol() != Col) {

@@ -30,20 +30,30 @@ TBaseRichEdit::TBaseRichEdit(TComponent* AOwner) : TKivRichEdit(AOwner) {
 
 // ---- Pooled controls and RTF transfers ----
 
+namespace {
+
+void setRedraw(TBaseRichEdit* Editor, bool On) {
+    SendMessage(Editor->GetHandle(), WM_SETREDRAW, On ? 1 : 0, 0);
+}
+
+}  // namespace
+
+TRichViewHold::TRichViewHold(TBaseRichEdit* Editor) : FEditor(Editor) { setRedraw(FEditor, false); }
+
+TRichViewHold::~TRichViewHold() { setRedraw(FEditor, true); }
+
 TPooledRichEdit::TPooledRichEdit(TCustomKivGrid* Grid, bool Measuring)
     : FGrid(Grid),
       FEditor(Grid->GetRichEdt(Measuring ? Grid->GetRichMeasurePool() : Grid->GetRichEditPool(),
-                               Measuring ? 3 : 5)) {}
-
-TPooledRichEdit::~TPooledRichEdit() { FGrid->ReleaseRichEdt(FEditor); }
-
-TRichViewHold::TRichViewHold(TBaseRichEdit* Editor) : FEditor(Editor) {
-    SendMessage(FEditor->GetHandle(), WM_SETREDRAW, 0, 0);
+                               Measuring ? 3 : 5)) {
+    setRedraw(FEditor, false);
 }
 
-TRichViewHold::~TRichViewHold() {
-    FEditor->Clear();
-    SendMessage(FEditor->GetHandle(), WM_SETREDRAW, 1, 0);
+TPooledRichEdit::~TPooledRichEdit() {
+    // Emptied while its view is still held: it has nothing to catch up on.
+    if (FEditor->Document().GetLength() > 0) FEditor->Clear();
+    setRedraw(FEditor, true);
+    FGrid->ReleaseRichEdt(FEditor);
 }
 
 void LoadRichEditLines(TKivCustomRichEdit* RichEdit, TMemoryStream* Rtf) {

@@ -43,8 +43,25 @@ private:
     bool FInUse = false, FTemporary = false, FPooled = false;
 };
 
+// While it lives, a control's view is held (WM_SETREDRAW off): text loaded
+// into it is not laid out for its scroll bars and caret until the hold
+// ends, so an editor set up in several steps (text, scroll bars, size) lays
+// its text out once, at the size it shows it.
+class TRichViewHold {
+public:
+    explicit TRichViewHold(TBaseRichEdit* Editor);
+    ~TRichViewHold();
+    TRichViewHold(const TRichViewHold&) = delete;
+    TRichViewHold& operator=(const TRichViewHold&) = delete;
+
+private:
+    TBaseRichEdit* FEditor;
+};
+
 // A control of one of the grid's pools (GetRichEdt) that goes back to it,
-// or is freed when temporary, on every way out.
+// or is freed when temporary, on every way out.  Text goes through it to be
+// read, written or printed elsewhere: its view is held while it is taken,
+// and it goes back empty, so it never lays the text out for itself.
 class TPooledRichEdit {
 public:
     TPooledRichEdit(TCustomKivGrid* Grid, bool Measuring);
@@ -56,21 +73,6 @@ public:
 
 private:
     TCustomKivGrid* FGrid;
-    TBaseRichEdit* FEditor;
-};
-
-// While it lives, a control's view is held (WM_SETREDRAW off): text loaded
-// into it only to be read or printed elsewhere is not laid out for its
-// scroll bars and caret.  The control is emptied before its view is let go,
-// so that it has nothing to catch up on.
-class TRichViewHold {
-public:
-    explicit TRichViewHold(TBaseRichEdit* Editor);
-    ~TRichViewHold();
-    TRichViewHold(const TRichViewHold&) = delete;
-    TRichViewHold& operator=(const TRichViewHold&) = delete;
-
-private:
     TBaseRichEdit* FEditor;
 };
 

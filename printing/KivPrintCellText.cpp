@@ -320,8 +320,6 @@ void TKivPrint::drawRichText(TCanvas* Canvas, TCellInfo* Cell, const TRect& PR, 
     TCustomKivGrid& grid = linkedGrid();
     const int row = Cell->GetRow(), col = Cell->GetCol();
     TPooledRichEdit editor(&grid, false);
-    // The text is laid out for the page alone, as far as the cell shows it.
-    TRichViewHold held(editor.get());
     editor->Clear();
     editor->SetWidth(PR.Right - PR.Left);
     editor->SetWordWrap(Cell->GetAutoHeight() || CellWordWrap(row, col, &FDrawRecord));

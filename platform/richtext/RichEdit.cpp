@@ -415,10 +415,21 @@ void TRichEditControl::updateScrollBars() {
         FBarsAgain = true;
         return;
     }
-    const DWORD style = static_cast<DWORD>(GetWindowLong(FHandle, GWL_STYLE));
+    DWORD style = static_cast<DWORD>(GetWindowLong(FHandle, GWL_STYLE));
     if (style & WS_VSCROLL) FVBarWanted = true;
     if (style & WS_HSCROLL) FHBarWanted = true;
     if (!FVBarWanted && !FHBarWanted) return;
+    // A vertical bar that the text will need is shown before the text is
+    // measured whole (a look down to the view's bottom tells), so that a long
+    // text is laid out once, at the width left beside the bar.  Showing it
+    // resizes the view, which comes back here for the rest.
+    if (FVBarWanted && !(style & WS_VSCROLL)) {
+        updateLayoutWidth();
+        if (FLayout.TallerThan(std::max(0, formatRect().Height()))) {
+            ShowScrollBar(FHandle, SB_VERT, true);
+            style = static_cast<DWORD>(GetWindowLong(FHandle, GWL_STYLE));
+        }
+    }
     const UINT keep = (style & ES_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0;
     FUpdatingBars = true;
     // Each bar shown narrows the view, so the bars only ever add up: a few

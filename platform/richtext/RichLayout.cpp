@@ -1051,6 +1051,15 @@ void TRichLayout::Update() {
     FRevision = FDoc.Revision();
 }
 
+void TRichLayout::placeNextInPart(int stopOffset, int stopHeight) {
+    const int k = FLaidOut;
+    if (FPartial < 0 && !FParas[static_cast<size_t>(k)] &&
+        FDoc.Paragraph(k).Text.size() > 2 * static_cast<size_t>(pieceUnits(k)))
+        placeNext(stopOffset, stopHeight);
+    else
+        placeNext();
+}
+
 void TRichLayout::dropPartial() {
     const int k = FPartial;
     if (k < 0) return;
@@ -1198,6 +1207,20 @@ int TRichLayout::LineCount() {
 const TRichLine& TRichLayout::Line(int index) {
     if (!haveLine(index)) layoutAll();
     return FLines[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(FLines.size()) - 1))];
+}
+
+bool TRichLayout::TallerThan(int height) {
+    const TPartialScope partial(FPartialAllowed);
+    Update();
+    while (FNextTop <= height && FLaidOut < static_cast<int>(FParas.size())) {
+        if (FPartial >= 0) {
+            dropPartial();  // its first lines did not reach: all of it
+            placeNext();
+        } else {
+            placeNextInPart(0, height - FNextTop + 1);
+        }
+    }
+    return FNextTop > height;
 }
 
 int TRichLayout::Height() {
@@ -1695,16 +1718,11 @@ int TRichLayout::FormatRange(FORMATRANGE& fr, bool render) {
     SetWidth(std::max(1, width), true);
     // A page (or a cell) shows a few lines: of a paragraph too long for one
     // layout, only the pieces down to them are laid out.
-    FPartialAllowed = true;
-    struct Restore {
-        bool& Flag;
-        ~Restore() { Flag = false; }
-    } restore{FPartialAllowed};
+    const TPartialScope partial(FPartialAllowed);
     Update();
     if (const int k = FDoc.ParagraphOf(cpMin); k >= FLaidOut && FPartial < 0) {
         layoutThrough(k - 1);
-        if (FDoc.Paragraph(k).Text.size() > 2 * static_cast<size_t>(pieceUnits(k)))
-            placeNext(cpMin - FDoc.ParagraphStart(k), std::max(0, avail));
+        placeNextInPart(cpMin - FDoc.ParagraphStart(k), std::max(0, avail));
     }
     const int first = LineFromChar(cpMin);
     const int y0 = FLines[static_cast<size_t>(first)].Top;

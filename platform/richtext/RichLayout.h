@@ -94,7 +94,10 @@ public:
     // wrapped line stands (PosFromChar of that position is on the next line).
     TPoint LineEndPos(int line);
     int CharFromPos(TPoint p);
-    int Height();      // the laid-out height in pixels
+    int Height();  // the laid-out height in pixels
+    // Whether the text reaches below height pixels: laid out as far as that
+    // takes, a long paragraph only down to there.
+    bool TallerThan(int height);
     int WidestLine();  // in pixels, indents included
 
     // ---- Drawing ----
@@ -130,6 +133,17 @@ private:
     void placeNext(int stopOffset = -1, int stopHeight = 0);
     // Takes back the paragraph placed in part, so that it is placed whole.
     void dropPartial();
+    // Places paragraph FLaidOut, a long one only until its lines reach
+    // stopHeight below the line holding stopOffset (while FPartialAllowed).
+    void placeNextInPart(int stopOffset, int stopHeight);
+    // Allows a paragraph placed in part for its life.
+    struct TPartialScope {
+        bool& Flag;
+        explicit TPartialScope(bool& f) : Flag(f) { Flag = true; }
+        ~TPartialScope() { Flag = false; }
+        TPartialScope(const TPartialScope&) = delete;
+        TPartialScope& operator=(const TPartialScope&) = delete;
+    };
     // Drops the lines of paragraphs k and on.
     void truncatePlaced(int k);
     // After an edit put paragraphs [first, newEnd) where [first, oldEnd)
@@ -209,11 +223,11 @@ private:
     // was in pieces and has not been laid out since.
     std::unique_ptr<ParaLayout> FPrevious;
     int FPreviousPara = -1;
-    // The last paragraph placed when FormatRange laid out only its first
-    // lines (a cell or a page of a paragraph in pieces shows a few); -1 when
-    // none.  Anything else asked of the layout takes it back first.
+    // The last paragraph placed when FormatRange or TallerThan laid out only
+    // its first lines (a cell or a page of a paragraph in pieces shows a few);
+    // -1 when none.  Anything else asked of the layout takes it back first.
     int FPartial = -1;
-    bool FPartialAllowed = false;  // while FormatRange runs
+    bool FPartialAllowed = false;  // while FormatRange or TallerThan runs
 };
 
 // Laid-out documents kept for repainting, each under a caller's key (a cell,

@@ -340,4 +340,21 @@ TEST(RichLongParagraph, EveryPieceTakesTheParagraphsDirection) {
     }
 }
 
+// Whether a text is taller than a view (whether an editor needs its
+// vertical bar) is told from its first lines; the layout then answers
+// everything else from the whole text.
+TEST(RichLongParagraph, TallerThanLooksDownToTheHeightAsked) {
+    TRichDocument d = longParagraphDoc(u"short first\r" + wordsOf(100000) + u"\rlast");
+    TRichLayout fresh(d);
+    fresh.SetWidth(300, true);
+    const int height = fresh.Height();
+    for (const int h : {0, 100, 5000, height - 1, height, height + 100}) {
+        SCOPED_TRACE(h);
+        TRichLayout l(d);
+        l.SetWidth(300, true);
+        EXPECT_EQ(l.TallerThan(h), height > h);
+        test::ExpectSameLines(l, fresh, "after the look");
+    }
+}
+
 }  // namespace
