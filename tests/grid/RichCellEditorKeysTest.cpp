@@ -20,21 +20,13 @@
 #include "platform/windows/TestInput.h"
 #include "platform/windows/Window.h"
 #include "tests/grid/GridTestUtil.h"
+#include "tests/grid/RichEditorGridTest.h"
 
 namespace kiv {
 namespace {
 
-class RichCellEditorKeysTest : public test::GridTest<> {
+class RichCellEditorKeysTest : public test::RichEditorGridTest {
 protected:
-    RichCellEditorKeysTest() : GridTest(test::GridHost::Form, 600, 400) {}
-    void shapeGrid() override {
-        grid->SetBounds(0, 0, 560, 360);
-        grid->SetGridType(gtExcel);
-        grid->SetRows(4);
-        grid->SetCols(4);
-        TKivGridOptions o = grid->GetOptions();
-        grid->SetOptions(o.Include(kgoEditing).Exclude(kgoAutoNextRowCol));
-    }
     // F2 on cell (1, 1) holding the RTF, in a column of the given width.
     TInplaceRichEdit* editRich(const std::string& Rtf, int Width) {
         grid->SetColWidth(1, Width);
@@ -52,11 +44,6 @@ protected:
         TestInput::KeyPress(VK_F2);
         EXPECT_TRUE(grid->GetEditorMode());
         return grid->GetRichEdit();
-    }
-    static TPoint caret() {
-        TPoint p;
-        GetCaretPos(p);
-        return p;
     }
 };
 

@@ -22,6 +22,7 @@
 #include "platform/windows/TestInput.h"
 #include "platform/windows/Window.h"
 #include "tests/grid/GridTestUtil.h"
+#include "tests/grid/RichEditorGridTest.h"
 
 namespace kiv {
 namespace {
@@ -93,16 +94,10 @@ private:
     SurfacePtr FImage;
 };
 
-class RichLongParagraphTest : public test::GridTest<> {
+class RichLongParagraphTest : public test::RichEditorGridTest {
 protected:
-    RichLongParagraphTest() : GridTest(test::GridHost::Form, 600, 400) {}
     void shapeGrid() override {
-        grid->SetBounds(0, 0, 560, 360);
-        grid->SetGridType(gtExcel);
-        grid->SetRows(4);
-        grid->SetCols(4);
-        TKivGridOptions o = grid->GetOptions();
-        grid->SetOptions(o.Include(kgoEditing).Exclude(kgoAutoNextRowCol));
+        RichEditorGridTest::shapeGrid();
         grid->SetColWidth(1, 240);
         grid->SetRowHeight(1, 120);
     }
@@ -125,11 +120,6 @@ protected:
         TestInput::Pump();
         EXPECT_TRUE(grid->GetEditorMode());
         return grid->GetRichEdit();
-    }
-    static TPoint caret() {
-        TPoint p;
-        GetCaretPos(p);
-        return p;
     }
     // The caret inside the window's client area with letters beside it
     // (left of it alone, or within 40 pixels on either side: the start of
