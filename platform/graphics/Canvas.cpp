@@ -18,6 +18,7 @@
 #include "platform/graphics/Canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <mutex>
@@ -82,6 +83,37 @@ public:
     PixelAccess& operator=(const PixelAccess&) = delete;
 
     bool Valid() const { return FData != nullptr || FVector; }
+    // Whether a hatched fill may go to the vector surface as one repeating
+    // tile (a recorder hears fills as rectangles: it gets those instead).
+    bool TilesHatches() const { return FVector && !FRecorder; }
+    // Fills spans (rows of the device, already clipped) with an 8 x 8 tile
+    // of 0x00RRGGBB pixels repeating from the surface's origin, each pixel
+    // painted or, when its top byte is clear, left as it is.
+    void FillTiled(const std::vector<TRect>& spans, const std::array<std::uint32_t, 64>& tile) {
+        if (spans.empty()) return;
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+        cairo_surface_flush(image);
+        unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const std::uint32_t p = tile[static_cast<size_t>(y * 8 + x)];
+                reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride)[x] =
+                    (p & 0xFF000000u) ? p : 0;  // premultiplied: a clear pixel is all zero
+            }
+        cairo_surface_mark_dirty(image);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+        cairo_t* cr = cairo_create(FSurface);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        for (const TRect& r : spans) cairo_rectangle(cr, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        cairo_set_source(cr, pattern);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_pattern_destroy(pattern);
+        cairo_surface_destroy(image);
+    }
     bool Readable() const { return FData != nullptr; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
@@ -358,6 +390,33 @@ public:
         }
         const std::uint32_t bg = ColorToPixel(S.BkColor);
         const bool opaque = S.BkMode == OPAQUE;
+        if (px.TilesHatches() && rop2 == R2_COPYPEN) {
+            // On a vector surface a pixel at a time would be a rectangle a
+            // pixel (a large fill, millions): the mask's runs are filled
+            // with the hatch as a tile instead.
+            std::array<std::uint32_t, 64> tile{};
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    tile[static_cast<size_t>(y * 8 + x)] = HatchOn(brush.Hatch, x, y) ? (0xFF000000u | fg)
+                                                           : opaque                   ? (0xFF000000u | bg)
+                                                                                      : 0;
+            std::vector<TRect> spans;
+            for (int y = m.Box.Top; y < m.Box.Bottom; ++y)
+                for (int x = m.Box.Left; x < m.Box.Right;) {
+                    if (m.Get(x, y) != kInk) {
+                        ++x;
+                        continue;
+                    }
+                    int e = x + 1;
+                    while (e < m.Box.Right && m.Get(e, y) == kInk) ++e;
+                    ForClipped(y, x, e, [&](int yy, int a, int b) {
+                        spans.push_back(TRect{a, yy, b, yy + 1});
+                    });
+                    x = e;
+                }
+            px.FillTiled(spans, tile);
+            return;
+        }
         for (int y = m.Box.Top; y < m.Box.Bottom; ++y)
             for (int x = m.Box.Left; x < m.Box.Right; ++x) {
                 if (m.Get(x, y) != kInk) continue;

@@ -113,6 +113,42 @@ TEST(Metafile, ReplayAtNaturalSizeGivesThePixelsOfDrawingDirectly) {
             ASSERT_EQ(test::PixelAt(*replayed, x, y), test::PixelAt(*direct, x, y)) << x << "," << y;
 }
 
+// Hatched fills of every hatch, over an opaque and a transparent background,
+// replay as drawn: on the picture's recording the hatch is one repeating
+// tile over the fill's runs (a pixel at a time, a large fill took seconds).
+TEST(Metafile, HatchedFillsReplayAsDrawn) {
+    const auto draw = [](TCanvas& c) {
+        const TBrushStyle hatches[] = {bsHorizontal, bsVertical, bsFDiagonal,
+                                       bsBDiagonal,  bsCross,    bsDiagCross};
+        int x = 1;
+        for (const TBrushStyle hatch : hatches) {
+            c.GetBrush()->SetColor(clBlue);
+            c.GetBrush()->SetStyle(hatch);
+            SetBkColor(&c, clYellow);
+            SetBkMode(&c, OPAQUE);
+            c.FillRect(Rect(x, 1, x + 13, 20));
+            SetBkMode(&c, TRANSPARENT);
+            c.GetPen()->SetStyle(psClear);
+            c.Ellipse(x, 22, x + 13, 45);
+            x += 15;
+        }
+    };
+    auto direct = test::MakeCanvas(92, 48);
+    draw(*direct);
+    TMetafile m;
+    m.SetWidth(92);
+    m.SetHeight(48);
+    {
+        TMetafileCanvas recorder(&m);
+        draw(recorder);
+    }
+    auto replayed = test::MakeCanvas(92, 48);
+    replayed->Draw(0, 0, &m);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 92; ++x)
+            ASSERT_EQ(test::PixelAt(*replayed, x, y), test::PixelAt(*direct, x, y)) << x << "," << y;
+}
+
 // Text recorded with explicit advances keeps its length when played at
 // another size, onto a canvas or into another recording (as a page with a
 // picture is recorded for the preview): the advances are scaled as one run,
@@ -133,28 +169,28 @@ TEST(Metafile, TextWithAdvancesKeepsItsLengthAtAnyScale) {
         ExtTextOut(&recorder, 0, 0, 0, nullptr, spaces.data(), 20, dx.data());
     }
     for (const bool nested : {false, true})
-    for (const double scale : {0.9, 1.3, 1.5}) {
-        SCOPED_TRACE(testing::Message() << (nested ? "through a recording at " : "at ") << scale);
-        const int width = static_cast<int>(200 * scale), height = static_cast<int>(40 * scale);
-        auto canvas = test::MakeCanvas(width + 10, height + 10, clWhite);
-        if (nested) {
-            TMetafile page;
-            page.SetWidth(width + 10);
-            page.SetHeight(height + 10);
-            {
-                TMetafileCanvas recorder(&page);
-                recorder.StretchDraw(Rect(0, 0, width, height), &m);
+        for (const double scale : {0.9, 1.3, 1.5}) {
+            SCOPED_TRACE(testing::Message() << (nested ? "through a recording at " : "at ") << scale);
+            const int width = static_cast<int>(200 * scale), height = static_cast<int>(40 * scale);
+            auto canvas = test::MakeCanvas(width + 10, height + 10, clWhite);
+            if (nested) {
+                TMetafile page;
+                page.SetWidth(width + 10);
+                page.SetHeight(height + 10);
+                {
+                    TMetafileCanvas recorder(&page);
+                    recorder.StretchDraw(Rect(0, 0, width, height), &m);
+                }
+                canvas->Draw(0, 0, &page);
+            } else {
+                canvas->StretchDraw(Rect(0, 0, width, height), &m);
             }
-            canvas->Draw(0, 0, &page);
-        } else {
-            canvas->StretchDraw(Rect(0, 0, width, height), &m);
+            int right = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (test::PixelAt(*canvas, x, y) != clWhite) right = std::max(right, x + 1);
+            EXPECT_NEAR(right, 100 * scale, 1.0);
         }
-        int right = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (test::PixelAt(*canvas, x, y) != clWhite) right = std::max(right, x + 1);
-        EXPECT_NEAR(right, 100 * scale, 1.0);
-    }
 }
 
 long peakKilobytes() {
