@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,21 +97,27 @@ void drawShapes(TCanvas& c) {
     c.Polygon(triangle);
 }
 
-TEST(Metafile, ReplayAtNaturalSizeGivesThePixelsOfDrawingDirectly) {
-    auto direct = test::MakeCanvas(48, 48);
-    drawShapes(*direct);
+// What draw puts on a Width x Height canvas, recorded into a picture of that
+// size and replayed at its natural size, is what it draws directly.
+void expectReplayedAsDrawn(int Width, int Height, const std::function<void(TCanvas&)>& draw) {
+    auto direct = test::MakeCanvas(Width, Height);
+    draw(*direct);
     TMetafile m;
-    m.SetWidth(48);
-    m.SetHeight(48);
+    m.SetWidth(Width);
+    m.SetHeight(Height);
     {
         TMetafileCanvas recorder(&m);
-        drawShapes(recorder);
+        draw(recorder);
     }
-    auto replayed = test::MakeCanvas(48, 48);
+    auto replayed = test::MakeCanvas(Width, Height);
     replayed->Draw(0, 0, &m);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 48; ++x)
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
             ASSERT_EQ(test::PixelAt(*replayed, x, y), test::PixelAt(*direct, x, y)) << x << "," << y;
+}
+
+TEST(Metafile, ReplayAtNaturalSizeGivesThePixelsOfDrawingDirectly) {
+    expectReplayedAsDrawn(48, 48, drawShapes);
 }
 
 // Hatched fills of every hatch, over an opaque and a transparent background,
@@ -133,20 +140,7 @@ TEST(Metafile, HatchedFillsReplayAsDrawn) {
             x += 15;
         }
     };
-    auto direct = test::MakeCanvas(92, 48);
-    draw(*direct);
-    TMetafile m;
-    m.SetWidth(92);
-    m.SetHeight(48);
-    {
-        TMetafileCanvas recorder(&m);
-        draw(recorder);
-    }
-    auto replayed = test::MakeCanvas(92, 48);
-    replayed->Draw(0, 0, &m);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 92; ++x)
-            ASSERT_EQ(test::PixelAt(*replayed, x, y), test::PixelAt(*direct, x, y)) << x << "," << y;
+    expectReplayedAsDrawn(92, 48, draw);
 }
 
 // Text recorded with explicit advances keeps its length when played at
