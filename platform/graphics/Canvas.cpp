@@ -353,7 +353,10 @@ public:
     }
 
     // Combines every pixel of kind `kind` with colour through rop2.
-    void PaintKind(PixelAccess& px, const Mask& m, std::uint8_t kind, std::uint32_t colour, int rop2) {
+    // Calls f(y, x0, x1) for the runs of pixels of kind `kind` in the mask,
+    // each cut to the surface and the clip.
+    template <class F>
+    void ForRuns(const Mask& m, std::uint8_t kind, F&& f) const {
         for (int y = m.Box.Top; y < m.Box.Bottom; ++y) {
             int x = m.Box.Left;
             while (x < m.Box.Right) {
@@ -363,10 +366,14 @@ public:
                 }
                 int e = x + 1;
                 while (e < m.Box.Right && m.Get(e, y) == kind) ++e;
-                ForClipped(y, x, e, [&](int yy, int a, int b) { px.Combine(yy, a, b, colour, rop2); });
+                ForClipped(y, x, e, f);
                 x = e;
             }
         }
+    }
+
+    void PaintKind(PixelAccess& px, const Mask& m, std::uint8_t kind, std::uint32_t colour, int rop2) {
+        ForRuns(m, kind, [&](int y, int a, int b) { px.Combine(y, a, b, colour, rop2); });
     }
 
     // Paints a pen mask: ink in the pen colour, gaps in the background colour
@@ -401,19 +408,7 @@ public:
                                                            : opaque                   ? (0xFF000000u | bg)
                                                                                       : 0;
             std::vector<TRect> spans;
-            for (int y = m.Box.Top; y < m.Box.Bottom; ++y)
-                for (int x = m.Box.Left; x < m.Box.Right;) {
-                    if (m.Get(x, y) != kInk) {
-                        ++x;
-                        continue;
-                    }
-                    int e = x + 1;
-                    while (e < m.Box.Right && m.Get(e, y) == kInk) ++e;
-                    ForClipped(y, x, e, [&](int yy, int a, int b) {
-                        spans.push_back(TRect{a, yy, b, yy + 1});
-                    });
-                    x = e;
-                }
+            ForRuns(m, kInk, [&](int y, int a, int b) { spans.push_back(TRect{a, y, b, y + 1}); });
             px.FillTiled(spans, tile);
             return;
         }
