@@ -12,8 +12,6 @@
 //   ---- Zoom ----
 //   ---- Plain setters ----
 #include "grid/KivGrid.h"
-#include "grid/KivGridDataLink.h"
-#include "grid/KivResources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +19,8 @@
 #include "dataops/Fatexp.h"
 #include "editing/HintPanel.h"
 #include "gif/GIFImage.h"
+#include "grid/KivGridDataLink.h"
+#include "grid/KivResources.h"
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/StartUp.h"
@@ -34,7 +34,6 @@ namespace kiv {
 namespace {
 
 // ---- Package resources ----
-
 
 // "CROSS": a 32 x 32 monochrome cross hair with its hot spot at (15, 15).
 HCURSOR makeCrossCursor() {
@@ -430,6 +429,12 @@ void TCustomKivGrid::Dispatch(TMessage& Message) {
     if (dispatchKeys(Message)) return;    // KivGridKeys.cpp
     if (Message.Msg == WM_CANCELMODE) {
         WMCancelMode(Message);
+        return;
+    }
+    if (Message.Msg == WM_CAPTURECHANGED) {
+        TCustomControl::Dispatch(Message);
+        const HWND taker = reinterpret_cast<HWND>(Message.LParam);
+        if (taker && taker != GetHandle() && !FDestroying) mouseLost();  // KivGridMouse.cpp
         return;
     }
     if (Message.Msg == WM_SETCURSOR) {

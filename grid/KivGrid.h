@@ -2447,6 +2447,9 @@ private:
     bool onTitleBand(TPoint P) const;
     void startDrag(TMouseButton Button, TPoint P, int Row, int Col);
     void startDragTimer(TMouseButton Button);
+    void stopDragTimer();
+    // Another window took the mouse in the middle of a press (WM_CAPTURECHANGED).
+    void mouseLost();
     void cellPress(TMouseButton Button, TShiftState Shift, TPoint P, int Row, int Col, bool Formula);
     // Toggles a check box or takes the radio item under P; OnChange and OnUpdateData.
     void pressButtonCell(TCellInfo* Cell, TPoint P);

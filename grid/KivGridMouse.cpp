@@ -9,6 +9,7 @@
 //   ---- Press ----      MouseDown -> StartSizing | cellPress (formula point mode)
 //   ---- Move ----       MouseMove: the sizing line, panning
 //   ---- Drag timer ---- Timer (WM_TIMER 1)
+//   ---- Lost mouse ---- mouseLost: the capture taken by another window ends the press
 //   ---- Release ----    MouseUp -> applied size, end of drag, pressed cell, hyperlink
 //   ---- Wheel ----      DoMouseWheelDown, DoMouseWheelUp: one line per notch
 //   ---- Cell types ---- TestCellType: what a position acts as under the mouse
@@ -177,6 +178,10 @@ void TCustomKivGrid::startDragTimer(TMouseButton Button) {
         SetTimer(GetHandle(), DragTimer, DragTimerMs, nullptr);
 }
 
+void TCustomKivGrid::stopDragTimer() {
+    if (HandleAllocated()) KillTimer(GetHandle(), DragTimer);
+}
+
 void TCustomKivGrid::cellPress(TMouseButton Button, TShiftState Shift, TPoint P, int Row, int Col,
                                bool Formula) {
     if (Formula) {
@@ -302,9 +307,13 @@ void TCustomKivGrid::MouseMove(TShiftState Shift, int X, int Y) {
 // ---- Drag timer ----
 
 void TCustomKivGrid::Timer(TObject*) {
-    if (FTimerBusy || (FState != gsSelecting && FState != gsSelection) ||
-        (GetKeyState(VK_LBUTTON) & 0x8000) == 0)
+    // The button came up where the grid did not see it: nothing is dragged
+    // any more, and a timer left running would tick for good.
+    if ((GetKeyState(VK_LBUTTON) & 0x8000) == 0) {
+        stopDragTimer();
         return;
+    }
+    if (FTimerBusy || (FState != gsSelecting && FState != gsSelection)) return;
     RaisedFlag busy(FTimerBusy);
     TPoint p;
     GetCursorPos(p);
@@ -352,13 +361,34 @@ void TCustomKivGrid::Timer(TObject*) {
         scroll(sbVertical, Position(sbVertical) + (r.Bottom - GetClientHeight()) + GetNextRowHeight());
 }
 
+// ---- Lost mouse ----
+
+// Another window takes the mouse while a button is held on the grid (a menu
+// dropped by Alt, a box that pops up): the grid will not see the release, so
+// the press ends here.  A drag selection keeps the cells it reached, as a
+// release there would; a sizing drag is dropped, as Esc drops it.
+void TCustomKivGrid::mouseLost() {
+    stopDragTimer();
+    FFocusMoving = false;
+    FMouseIsDown = false;
+    FPanning = false;
+    FMousePressed = false;
+    FEnteredByPress = false;
+    FDragStartPoint = TPoint{-1, -1};
+    HideSizeTip();
+    if (FState == gsColSizing || FState == gsRowSizing)
+        CancelMode();
+    else if (FState == gsSelecting)
+        FState = FSelTop != -1 ? gsSelection : gsNormal;
+}
+
 // ---- Release ----
 
 void TCustomKivGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     const TPoint p{X, Y};
     FFocusMoving = false;
     FMouseIsDown = false;
-    if (HandleAllocated()) KillTimer(GetHandle(), DragTimer);
+    stopDragTimer();
     HideSizeTip();
     FPanning = false;
     if (HandleAllocated()) GetCanvas()->GetPen()->SetMode(pmCopy);

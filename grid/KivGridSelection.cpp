@@ -286,7 +286,9 @@ void TCustomKivGrid::CancelMode() {
 
 void TCustomKivGrid::WMCancelMode(TMessage& Message) {
     TCustomControl::Dispatch(Message);
-    if (!FDestroying) CancelMode();
+    if (FDestroying) return;
+    stopDragTimer();  // a cancelled press ends its drag selection's ticks too
+    CancelMode();
 }
 
 // ---- Settings ----

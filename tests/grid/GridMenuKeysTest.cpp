@@ -2,7 +2,8 @@
 // box keeps every key until it closes: arrows, letters and Enter work the
 // menu, and neither the grid (whose letters would open its editor and whose
 // Enter would move its focus) nor the box (whose arrows would change its
-// font) sees any of them, nor the key that ran the item.
+// font) sees any of them, nor the key that ran the item.  A menu dropped while
+// a button is held on the grid takes the mouse from it and ends its press.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/windows/Forms.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/TestInput.h"
+#include "platform/windows/Timers.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
 
 namespace kiv {
@@ -157,6 +159,39 @@ TEST_F(GridMenuKeysTest, AMenuOpenedByAltTakesEveryKeyFromTheGridAndTheFontBox) 
         }
         EXPECT_EQ(fontBox->GetItemIndex(), 0);
     }
+}
+
+// A press held on a cell while Alt drops a menu: the menu takes the mouse,
+// the release lands on it and Esc closes it, so the grid never sees the
+// release.  Its drag selection's timer used to tick on for good, waking an
+// idle program every 60 ms; the press now ends where the grid lost the mouse.
+TEST_F(GridMenuKeysTest, AMenuDroppedDuringAPressEndsTheGridsDragTimer) {
+    grid->SetOptions(grid->GetOptions().Include(kgoMultiSelect));
+    const TRect cell = grid->GetCellRect(2, 1);
+    const TPoint p{cell.Left + 5, cell.Top + 5};
+    TestInput::MouseDown(grid->GetHandle(), p);
+    ASSERT_EQ(grid->GetState(), gsSelecting);
+    ASSERT_GE(NextTimerDelay(), 0) << "the drag timer runs while the button is held";
+
+    TestInput::KeyPress('F', ssAlt);
+    ASSERT_TRUE(MenuTracker::Active());
+    TestInput::MouseUp(grid->GetHandle(), p);
+    for (int i = 0; i < 3 && MenuTracker::Active(); ++i) TestInput::KeyPress(VK_ESCAPE);
+    ASSERT_FALSE(MenuTracker::Active());
+    TestInput::AdvanceTime(1000);
+
+    EXPECT_EQ(NextTimerDelay(), -1) << "no timer is left running";
+    EXPECT_EQ(grid->GetState(), gsNormal);
+    EXPECT_EQ(clicked, std::vector<std::string>{});
+
+    // The grid takes the next press and drag as ever.
+    const TRect far = grid->GetCellRect(3, 2);
+    TestInput::MouseDown(grid->GetHandle(), p);
+    TestInput::MouseMove(grid->GetHandle(), {far.Left + 5, far.Top + 5});
+    TestInput::AdvanceTime(70);
+    TestInput::MouseUp(grid->GetHandle(), {far.Left + 5, far.Top + 5});
+    EXPECT_EQ(grid->GetSelection(), (TGridRegion{2, 1, 3, 2}));
+    EXPECT_EQ(NextTimerDelay(), -1);
 }
 
 }  // namespace

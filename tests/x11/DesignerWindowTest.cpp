@@ -4,10 +4,14 @@
 // it, the designer stays open and is still worked by keys afterwards, and
 // closing it ends the program normally.  The wheel over the inspector
 // scrolls the page in front while the designer's window is the active one.
+// A press on a cell released while a menu holds the mouse leaves the program
+// idle.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -184,6 +188,60 @@ TEST_F(DesignerWindow, TheWheelOverTheInspectorScrollsItsPageWhileTheDesignerIsA
     EXPECT_TRUE(testx11::Eventually([&] {
         return differing(settled, FX.Grab(ix, iy + top, iw, height)) > 200;
     })) << "the page did not scroll";
+    closeDesigner();
+}
+
+// Processor time a process has used so far, in clock ticks (user and
+// system, from /proc); -1 once it is gone.
+long cpuTicks(pid_t Pid) {
+    std::ifstream in("/proc/" + std::to_string(Pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return -1;
+    // The fields after the command's name, which ends at the last ')'.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+// The left button pressed on a cell, Alt+F while it is held, the release
+// (on the menu, which has the mouse now) and Esc: the grid never sees its
+// release.  Its drag timer used to tick every 60 ms for good, each tick
+// repainting; the program goes idle instead.
+TEST_F(DesignerWindow, APressReleasedWhileAMenuHasTheMouseLeavesTheProgramIdle) {
+    ASSERT_NO_FATAL_FAILURE(startDesigner());
+    int wx = 0, wy = 0, w = 0, h = 0;
+    ASSERT_TRUE(FX.Geometry(FWin, wx, wy, w, h));
+    XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), wx + (FFrameLeft + FFrameRight) / 2 - 200,
+                         wy + FFrameTop + 12, 0);
+    XTestFakeButtonEvent(dpy(), 1, True, 0);
+    const KeyCode alt = XKeysymToKeycode(dpy(), XK_Alt_L);
+    XTestFakeKeyEvent(dpy(), alt, True, 0);
+    pressSym(XK_f);
+    XTestFakeKeyEvent(dpy(), alt, False, 0);
+    XFlush(dpy());
+    // The menu is down once a new window shows.
+    const std::size_t untitled = FX.FindWindows("").size();
+    EXPECT_TRUE(testx11::Eventually([&] { return FX.FindWindows("").size() > untitled; }))
+        << "Alt+F dropped no menu";
+    XTestFakeButtonEvent(dpy(), 1, False, 0);
+    XFlush(dpy());
+    pressSym(XK_Escape);
+    // Idle: two seconds in which the program uses a tick at most (a repaint
+    // of what the menu covered may come first).
+    long used = 0;
+    EXPECT_TRUE(testx11::Eventually([&] {
+        const long before = cpuTicks(FPid);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        used = cpuTicks(FPid) - before;
+        return before >= 0 && used <= 1;
+    })) << "the program kept working: "
+        << used << " ticks in the last two seconds";
+    ASSERT_TRUE(stillRunning(std::chrono::milliseconds(100)));
     closeDesigner();
 }
 
