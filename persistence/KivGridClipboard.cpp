@@ -237,32 +237,41 @@ void TCustomKivGrid::resetCutCell(TCellInfo& Cell) {
 
 namespace {
 
-// A size as people read it: whole megabytes, or kilobytes below one.
+// A size as people read it: whole megabytes, or kilobytes below one, or
+// bytes below a kilobyte.
 WideString sizeText(std::size_t Bytes) {
     if (Bytes >= (std::size_t(1) << 20)) return IntToStr(static_cast<Int64>(Bytes >> 20)) + u" MB";
-    return IntToStr(static_cast<Int64>(Bytes >> 10)) + u" KB";
+    if (Bytes >= 1024) return IntToStr(static_cast<Int64>(Bytes >> 10)) + u" KB";
+    return IntToStr(static_cast<Int64>(Bytes)) + u" bytes";
+}
+
+// Data from another program refused for its size, against the limit it passed.
+WideString tooLargeText(std::size_t Limit) {
+    return u"larger than this program can take from another program at once (" + sizeText(Limit) + u")";
 }
 
 // What the person is told when the block offered could not be pasted:
 // RefusedAbove is the limit a block from another program passed, 0 when the
 // block could not be read or was damaged; TextPasted, whether its texts were
-// pasted instead.
-WideString blockNotPastedText(std::size_t RefusedAbove, bool TextPasted) {
-    const WideString why =
-        RefusedAbove
-            ? u"the copied cells are larger than this program can take from another program at once (" +
-                  sizeText(RefusedAbove) + u")"
-            : WideString(u"the copied cells could not be read");
-    if (!TextPasted) return u"Nothing was pasted: " + why + u", and no text of them could be read.";
+// pasted instead; TextRefusedAbove, the limit its text passed when that was
+// refused for its size too, 0 when there was no text to be read.
+WideString blockNotPastedText(std::size_t RefusedAbove, bool TextPasted, std::size_t TextRefusedAbove) {
+    const WideString why = RefusedAbove ? u"the copied cells are " + tooLargeText(RefusedAbove)
+                                        : WideString(u"the copied cells could not be read");
+    if (!TextPasted) {
+        if (!TextRefusedAbove) return u"Nothing was pasted: " + why + u", and no text of them could be read.";
+        if (TextRefusedAbove == RefusedAbove)
+            return u"Nothing was pasted: " + why + u", and so is their text.";
+        return u"Nothing was pasted: " + why + u", and their text is " + tooLargeText(TextRefusedAbove) +
+               u".";
+    }
     return u"Only the texts of the copied cells were pasted: " + why +
            u".  The texts came with their formulas; the cells' formats (fonts, colours, frames, "
            u"alignment, cell types, merged cells, column widths and row heights) were left out.";
 }
 
 WideString textNotPastedText(std::size_t RefusedAbove) {
-    return u"Nothing was pasted: the copied text is larger than this program can take from another program "
-           u"at once (" +
-           sizeText(RefusedAbove) + u").";
+    return u"Nothing was pasted: the copied text is " + tooLargeText(RefusedAbove) + u".";
 }
 
 }  // namespace
@@ -279,8 +288,12 @@ void TCustomKivGrid::pasteBlock(bool OnlyText) {
         const WideString text = GetClipboardText();
         if (!text.empty()) pasteTable(text);
         if (OnlyText && !text.empty()) return;
-        MessageBox(blockNotPastedText(refusedAbove, !text.empty()), LoadResString(SErrorCaption),
-                   MB_OK | (text.empty() ? MB_ICONERROR : MB_ICONWARNING));
+        // No text: none offered or unreadable, or refused for its size (the
+        // read is the one just made, kept by the clipboard).
+        const std::size_t textRefusedAbove =
+            text.empty() ? clipboard.ReadData(CF_UNICODETEXT).RefusedAbove : 0;
+        MessageBox(blockNotPastedText(refusedAbove, !text.empty(), textRefusedAbove),
+                   LoadResString(SErrorCaption), MB_OK | (text.empty() ? MB_ICONERROR : MB_ICONWARNING));
     };
     // The block is read where the clipboard keeps it: a sheet's block runs
     // to hundreds of megabytes.

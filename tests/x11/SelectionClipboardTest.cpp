@@ -395,7 +395,8 @@ TEST_F(SelectionClipboard, AnOwnerAnswersEveryPieceOfALongTransferAtOnce) {
 // another, whose reads take at most `MaxRead` bytes: the block when it fits
 // (formats and all); past that, the texts as a table (formulas and their
 // totals right, formats left out) and a message saying so; when the text
-// does not fit either, nothing changes and a message says nothing was pasted.
+// does not fit either, nothing changes and a message says nothing was pasted
+// because both were too large (it used to say no text could be read).
 TEST_F(SelectionClipboard, APasteOfAnotherProgramsCopyPastesWhatFitsAndSaysWhatWasLeftOut) {
     TForm form(nullptr);
     const auto sheet = [&form](int Rows) {
@@ -456,7 +457,11 @@ TEST_F(SelectionClipboard, APasteOfAnotherProgramsCopyPastesWhatFitsAndSaysWhatW
          {"Only the texts of the copied cells were pasted", tooLarge, "The texts came with their formulas",
           "formats (fonts, colours, frames, alignment, cell types,",
           "merged cells, column widths and row heights) were left out"}},
-        {"neither fits", textAcross / 2, false, false, {"Nothing was pasted", tooLarge}},
+        {"neither fits",
+         textAcross / 2,
+         false,
+         false,
+         {"Nothing was pasted", tooLarge, ", and so is their text."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
