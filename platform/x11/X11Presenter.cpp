@@ -16,6 +16,10 @@
 // the loop queues both as input in that order: a key typed into a window
 // before the focus moved on reaches that window, however long the program
 // was busy before it got to the key.
+//
+// A display that goes away ends the program with one line on stderr
+// (displayLost): no thread is left to use the dead connection, and no
+// destructor runs on it.
 #include "platform/x11/X11Presenter.h"
 
 #include <langinfo.h>
@@ -84,6 +88,24 @@ int reportXError(Display* display, XErrorEvent* error) {
     XGetErrorText(display, error->error_code, text, sizeof(text));
     std::fprintf(stderr, "kivlib x11: %s (request %d)\n", text, static_cast<int>(error->request_code));
     return 0;
+}
+
+// A connection to the display broke (the server ended): the program cannot
+// go on.  Xlib's own handler calls exit() from whichever thread met the loss
+// (the loop's, the key reader's, the clipboard's), and the exit then runs
+// destructors on the dead connection while other threads still use it, or
+// joins the key reader from its own thread.  Here the first thread to meet
+// the loss says so in one line and ends the process at once; any other one
+// waits for that end.
+int displayLost(Display* display) {
+    static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+    if (!ending.test_and_set()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kivlib x11: the connection to display %s was lost; the program ends\n",
+                     DisplayString(display));
+        _exit(1);
+    }
+    for (;;) pause();
 }
 
 // The X image header over a cairo RGB24 surface: 32 bits a pixel, 0x00RRGGBB
@@ -416,6 +438,7 @@ private:
     GC FGc = nullptr;
     XIM FIm = nullptr;
     std::unique_ptr<KeyReader> FKeyReader;  // none: keys are read with the other events
+    XIOErrorHandler FPreviousIOErrorHandler = nullptr;
     Atom FWmProtocols, FWmDeleteWindow, FNetWmName, FUtf8String;
     int FWakeFd = -1;
     bool FHasShape = false;  // the server offers the Shape extension
@@ -433,6 +456,7 @@ X11Presenter::X11Presenter(Display* display, const XVisualInfo& visual)
       FVisual(visual.visual),
       FDepth(visual.depth) {
     XSetErrorHandler(reportXError);
+    FPreviousIOErrorHandler = XSetIOErrorHandler(displayLost);
     if (FVisual == DefaultVisual(display, FScreen)) {
         FColormap = DefaultColormap(display, FScreen);
     } else {
@@ -480,6 +504,7 @@ X11Presenter::~X11Presenter() {
     if (FOwnColormap) XFreeColormap(FDisplay, FColormap);
     XCloseDisplay(FDisplay);
     if (FWakeFd >= 0) close(FWakeFd);
+    XSetIOErrorHandler(FPreviousIOErrorHandler);
 }
 
 // ---- Windows ----
