@@ -36,14 +36,11 @@ namespace {
 constexpr const char* kSheetTitle = "Sales sheet";
 constexpr int kRecords = 100000;
 
-class FocusMovesAway : public testx11::InProcessPresenterTest {
+class FocusMovesAway : public testx11::XTestPresenterTest {
 protected:
     void SetUp() override {
-        InProcessPresenterTest::SetUp();
+        XTestPresenterTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        int event = 0, error = 0, major = 0, minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(dpy(), &event, &error, &major, &minor)) << "no XTest on Xvfb";
-        ASSERT_TRUE(x11::InstallPresenterIfDisplay());
         form = std::make_unique<TForm>(nullptr);
         form->SetCaption(Utf8ToUtf16(kSheetTitle));
         form->SetBounds(20, 20, 600, 400);
@@ -61,7 +58,7 @@ protected:
     void TearDown() override {
         grid.reset();
         form.reset();
-        InProcessPresenterTest::TearDown();
+        XTestPresenterTest::TearDown();
     }
 
     // The display's focus to a window, as a window manager gives it on a click.
