@@ -244,6 +244,14 @@ bool ConvertNextInput() {
                 st.ConvertedInput = out;
                 return true;
             }
+            case RawInput::FocusIn:
+                if (st.Active != in.Window && IsWindow(in.Window) && IsWindowEnabled(in.Window) &&
+                    IsWindowVisible(in.Window))
+                    SetActiveWindow(in.Window);
+                break;
+            case RawInput::FocusOut:
+                if (st.Active && st.Active == in.Window) SetActiveWindow(nullptr);
+                break;
         }
     }
     return false;
@@ -295,6 +303,13 @@ void Char(WideChar ch) {
     RawInput in;
     in.What = RawInput::Char;
     in.Ch = ch;
+    enqueue(in);
+}
+
+void DisplayFocus(HWND hwnd, bool focused) {
+    RawInput in;
+    in.What = focused ? RawInput::FocusIn : RawInput::FocusOut;
+    in.Window = hwnd;
     enqueue(in);
 }
 

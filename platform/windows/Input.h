@@ -163,6 +163,12 @@ void Key(Word vk, bool down);
 // A character that no key types (what an input method delivers): WM_CHAR to
 // the focus window.
 void Char(WideChar ch);
+// The display gave the keyboard focus to the top-level window `hwnd`
+// (`focused`) or took it away.  Queued behind the keys before it, so that
+// they reach the window they were typed into however late the loop takes
+// them: when reached, the window is activated (when it is enabled and
+// visible), or deactivated when it is still the active one.
+void DisplayFocus(HWND hwnd, bool focused);
 // Whether raw input is waiting to be turned into messages.
 bool Pending();
 // The character TranslateMessage makes of a press of `vk` (US layout) with

@@ -105,9 +105,10 @@ struct Timer {
 
 // Input as the devices produced it, turned into messages when retrieved.
 struct RawInput {
-    enum Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Char };
+    enum Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Char, FocusIn, FocusOut };
     Kind What = MouseMove;
-    TPoint Pt;  // screen
+    HWND Window = nullptr;  // FocusIn, FocusOut: the top-level window
+    TPoint Pt;              // screen
     TMouseButton Button = mbLeft;
     int WheelDelta = 0;
     Word Vk = 0;

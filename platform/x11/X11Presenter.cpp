@@ -11,7 +11,15 @@
 // reader), which translates each key press the moment it arrives and hands it
 // to the loop: typing tools map a spare key code to each character they type
 // and map it back at once, so a press translated later (after a repaint) would
-// find the key code meaning something else, or nothing.
+// find the key code meaning something else, or nothing.  The reader reads the
+// focus changes too, in one stream with the keys as the server sent them, and
+// the loop queues both as input in that order: a key typed into a window
+// before the focus moved on reaches that window, however long the program
+// was busy before it got to the key.
+//
+// A display that goes away ends the program with one line on stderr
+// (displayLost): no thread is left to use the dead connection, and no
+// destructor runs on it.
 #include "platform/x11/X11Presenter.h"
 
 #include <langinfo.h>
@@ -67,6 +75,8 @@ namespace {
 std::atomic<unsigned long> gKeyEventsRead{0};
 
 constexpr long kKeyMask = KeyPressMask | KeyReleaseMask;
+// What the key reader reads in place of the presenter's own connection.
+constexpr long kReaderMask = kKeyMask | FocusChangeMask;
 constexpr long kEventMask = ExposureMask | kKeyMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | FocusChangeMask | StructureNotifyMask;
 // Events handled per Poll, so that a flood of motion cannot hold the loop.
@@ -78,6 +88,24 @@ int reportXError(Display* display, XErrorEvent* error) {
     XGetErrorText(display, error->error_code, text, sizeof(text));
     std::fprintf(stderr, "kivlib x11: %s (request %d)\n", text, static_cast<int>(error->request_code));
     return 0;
+}
+
+// A connection to the display broke (the server ended): the program cannot
+// go on.  Xlib's own handler calls exit() from whichever thread met the loss
+// (the loop's, the key reader's, the clipboard's), and the exit then runs
+// destructors on the dead connection while other threads still use it, or
+// joins the key reader from its own thread.  Here the first thread to meet
+// the loss says so in one line and ends the process at once; any other one
+// waits for that end.
+int displayLost(Display* display) {
+    static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+    if (!ending.test_and_set()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kivlib x11: the connection to display %s was lost; the program ends\n",
+                     DisplayString(display));
+        _exit(1);
+    }
+    for (;;) pause();
 }
 
 // The X image header over a cairo RGB24 surface: 32 bits a pixel, 0x00RRGGBB
@@ -118,15 +146,19 @@ TRect windowRect(HWND hwnd) {
 
 // ---- Keys ----
 
-// A key event as read: for a press, the characters it types and its keysyms.
+// An event the key reader read: a key (for a press, the characters it types
+// and its keysyms) or a focus change.
 struct ReadKey {
     ::Window Window = 0;
-    bool Press = false;
+    int Type = KeyPress;  // KeyPress, KeyRelease, FocusIn or FocusOut
     unsigned Keycode = 0;
     unsigned State = 0;
-    Time At = 0;             // the server's time of the event
-    KeySym Sym = NoSymbol;   // NoSymbol when the input method gave characters only
-    KeySym Base = NoSymbol;  // the key's keysym without modifiers
+    // The server's time of a key event.  A focus change carries no time: it
+    // has the time of the key event read before it, which it did not precede.
+    Time At = 0;
+    int Mode = 0, Detail = 0;  // of a focus change
+    KeySym Sym = NoSymbol;     // NoSymbol when the input method gave characters only
+    KeySym Base = NoSymbol;    // the key's keysym without modifiers
     WideString Typed;
 };
 
@@ -136,11 +168,11 @@ struct ReadKey {
 ReadKey translateKey(XKeyEvent& ev, XIC ic) {
     ReadKey k;
     k.Window = ev.window;
-    k.Press = ev.type == KeyPress;
+    k.Type = ev.type;
     k.Keycode = ev.keycode;
     k.State = ev.state;
     k.At = ev.time;
-    if (!k.Press) return k;
+    if (k.Type != KeyPress) return k;
     if (ic) {
         char small[64];
         Status status = 0;
@@ -173,9 +205,11 @@ ReadKey translateKey(XKeyEvent& ev, XIC ic) {
 
 // Reads the key events of the watched windows on a connection of its own, in
 // a thread that does nothing else, so each press is translated as soon as the
-// server sends it.  The presenter takes the translated keys (Take) when the
-// reader wakes its loop.  Every Xlib call on the reader's connection is made
-// by its thread; Watch and Forget ask it and return once it is done.
+// server sends it; the windows' focus changes come in the same stream, in
+// the server's order.  The presenter takes the translated keys and the focus
+// changes (Take) when the reader wakes its loop.  Every Xlib call on the
+// reader's connection is made by its thread; Watch and Forget ask it and
+// return once it is done.
 class KeyReader {
 public:
     // Opens the display named (with an input method when im is true, in the
@@ -208,7 +242,7 @@ public:
     // The window exists on the server when these are called.
     void Watch(::Window id) { ask(true, id); }
     void Forget(::Window id) { ask(false, id); }
-    // The keys read so far that the server sent before the time Before
+    // The events read so far that the server sent before the time Before
     // (every one with CurrentTime), oldest first.
     std::vector<ReadKey> Take(Time Before) {
         std::lock_guard<std::mutex> lock(FMutex);
@@ -244,7 +278,7 @@ private:
             return;
         }
         XIC ic = nullptr;
-        long mask = kKeyMask;
+        long mask = kReaderMask;
         if (FIm) {
             ic = XCreateIC(FIm, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, id,
                            XNFocusWindow, id, nullptr);
@@ -287,14 +321,26 @@ private:
                     continue;
                 }
                 if (XFilterEvent(&ev, None)) continue;  // taken by the input method
-                if (ev.type != KeyPress && ev.type != KeyRelease) continue;
-                const auto ic = FIcs.find(ev.xkey.window);
-                ReadKey k = translateKey(ev.xkey, ic != FIcs.end() ? ic->second : nullptr);
+                ReadKey k;
+                if (ev.type == FocusIn || ev.type == FocusOut) {
+                    k.Window = ev.xfocus.window;
+                    k.Type = ev.type;
+                    k.At = FLastKeyAt;
+                    k.Mode = ev.xfocus.mode;
+                    k.Detail = ev.xfocus.detail;
+                } else if (ev.type == KeyPress || ev.type == KeyRelease) {
+                    const auto ic = FIcs.find(ev.xkey.window);
+                    k = translateKey(ev.xkey, ic != FIcs.end() ? ic->second : nullptr);
+                    FLastKeyAt = k.At;
+                } else {
+                    continue;
+                }
                 {
                     std::lock_guard<std::mutex> lock(FMutex);
                     FKeys.push_back(std::move(k));
                 }
-                gKeyEventsRead.fetch_add(1, std::memory_order_release);
+                if (ev.type == KeyPress || ev.type == KeyRelease)
+                    gKeyEventsRead.fetch_add(1, std::memory_order_release);
                 taken = true;
             }
             if (taken) FWake();
@@ -321,6 +367,7 @@ private:
     bool FStop = false;
     std::vector<ReadKey> FKeys;              // read, not yet taken
     std::unordered_map<::Window, XIC> FIcs;  // the reader thread's only
+    Time FLastKeyAt = CurrentTime;           // the reader thread's only
 };
 
 class X11Presenter final : public TPresenter {
@@ -367,11 +414,13 @@ private:
     void handle(XEvent& ev);
     void configured(HWND hwnd, const XConfigureEvent& ev);
     void button(HWND hwnd, const XButtonEvent& ev);
-    // Handles the keys the key reader read that were sent before Before.
+    // Handles the keys and focus changes the key reader read that were sent
+    // before Before.
     void readKeys(Time Before);
     // A key read for a window: the virtual key and the characters it gives.
     void key(HWND hwnd, const ReadKey& k);
-    void focus(HWND hwnd, const XFocusChangeEvent& ev);
+    // The display's keyboard focus came to a window or left it.
+    void focus(HWND hwnd, bool in, int mode, int detail);
     void releaseKeys();
     void syncCapsLock(bool on);
     TPoint toScreen(HWND hwnd, int x, int y) const {
@@ -389,6 +438,7 @@ private:
     GC FGc = nullptr;
     XIM FIm = nullptr;
     std::unique_ptr<KeyReader> FKeyReader;  // none: keys are read with the other events
+    XIOErrorHandler FPreviousIOErrorHandler = nullptr;
     Atom FWmProtocols, FWmDeleteWindow, FNetWmName, FUtf8String;
     int FWakeFd = -1;
     bool FHasShape = false;  // the server offers the Shape extension
@@ -406,6 +456,7 @@ X11Presenter::X11Presenter(Display* display, const XVisualInfo& visual)
       FVisual(visual.visual),
       FDepth(visual.depth) {
     XSetErrorHandler(reportXError);
+    FPreviousIOErrorHandler = XSetIOErrorHandler(displayLost);
     if (FVisual == DefaultVisual(display, FScreen)) {
         FColormap = DefaultColormap(display, FScreen);
     } else {
@@ -453,6 +504,7 @@ X11Presenter::~X11Presenter() {
     if (FOwnColormap) XFreeColormap(FDisplay, FColormap);
     XCloseDisplay(FDisplay);
     if (FWakeFd >= 0) close(FWakeFd);
+    XSetIOErrorHandler(FPreviousIOErrorHandler);
 }
 
 // ---- Windows ----
@@ -476,8 +528,9 @@ X11Presenter::Shown& X11Presenter::create(HWND hwnd, const TRect& g, DWORD style
     a.border_pixel = 0;
     a.colormap = FColormap;
     a.bit_gravity = NorthWestGravity;
-    // With a key reader the keys come through its connection only.
-    a.event_mask = FKeyReader ? kEventMask & ~kKeyMask : kEventMask;
+    // With a key reader the keys and focus changes come through its
+    // connection only.
+    a.event_mask = FKeyReader ? kEventMask & ~kReaderMask : kEventMask;
     // Popups are placed exactly and left undecorated: the window manager
     // never sees them, so it neither moves them nor gives them the focus.
     a.override_redirect = popup ? True : False;
@@ -693,8 +746,8 @@ void X11Presenter::Poll() {
     // Handlers run from here (WM_SIZE, WM_ACTIVATE) may run a loop of their
     // own, which polls again: each event is taken off the queue before it is
     // handled, and nothing is held across a handler.
-    // Keys from the key reader go in between by the server's time, so a key
-    // pressed after a click is handled after it.
+    // Keys and focus changes from the key reader go in between by the
+    // server's time, so a key pressed after a click is handled after it.
     for (int n = 0; n < kEventsPerPoll && XPending(FDisplay) > 0; ++n) {
         XEvent ev;
         XNextEvent(FDisplay, &ev);
@@ -775,7 +828,7 @@ void X11Presenter::handle(XEvent& ev) {
         }
         case FocusIn:
         case FocusOut:
-            focus(hwnd, ev.xfocus);
+            focus(hwnd, ev.type == FocusIn, ev.xfocus.mode, ev.xfocus.detail);
             break;
         default:
             break;
@@ -836,12 +889,16 @@ void X11Presenter::readKeys(Time Before) {
     if (!FKeyReader) return;
     for (const ReadKey& k : FKeyReader->Take(Before)) {
         const auto owner = FByX.find(k.Window);
-        if (owner != FByX.end() && IsWindow(owner->second)) key(owner->second, k);
+        if (owner == FByX.end() || !IsWindow(owner->second)) continue;
+        if (k.Type == FocusIn || k.Type == FocusOut)
+            focus(owner->second, k.Type == FocusIn, k.Mode, k.Detail);
+        else
+            key(owner->second, k);
     }
 }
 
 void X11Presenter::key(HWND, const ReadKey& k) {
-    if (!k.Press) {
+    if (k.Type != KeyPress) {
         auto it = FKeysDown.find(k.Keycode);
         if (it == FKeysDown.end()) return;
         const Word vk = it->second;
@@ -868,22 +925,21 @@ void X11Presenter::releaseKeys() {
     FKeysDown.clear();
 }
 
-void X11Presenter::focus(HWND hwnd, const XFocusChangeEvent& ev) {
-    if (ev.mode == NotifyGrab || ev.mode == NotifyUngrab) return;
-    if (ev.detail == NotifyInferior || ev.detail == NotifyPointer) return;
+void X11Presenter::focus(HWND hwnd, bool in, int mode, int detail) {
+    if (mode == NotifyGrab || mode == NotifyUngrab) return;
+    if (detail == NotifyInferior || detail == NotifyPointer) return;
     Shown* w = find(hwnd);
     if (!w) return;
     if (w->NoFocus) return;  // a popup never holds the focus, whatever the server says
-    if (ev.type == FocusIn) {
+    if (in) {
         if (w->Ic) XSetICFocus(w->Ic);
-        if (GetActiveWindow() != hwnd && IsWindowEnabled(hwnd) && IsWindowVisible(hwnd))
-            SetActiveWindow(hwnd);
     } else {
         if (w->Ic) XUnsetICFocus(w->Ic);
         // Keys released elsewhere would stay down.
         releaseKeys();
-        if (GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
     }
+    // Behind the keys already queued, which still go where they were typed.
+    SystemInput::DisplayFocus(hwnd, in);
 }
 
 // The work area the window manager announces (_NET_WORKAREA, the first

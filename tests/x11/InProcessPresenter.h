@@ -1,8 +1,9 @@
 // The fixture of the tests that run the presenter inside the test process:
 // a private Xvfb with a screen of the fixture's size, DISPLAY pointed at it
 // for the test and given back afterwards, the real clock, and a loop that
-// runs until a condition holds.  The derived fixture installs the presenter;
-// TearDown removes it and every window.
+// runs until a condition holds.  The derived fixture installs the presenter
+// (XTestPresenterTest does, for tests that work it through XTest); TearDown
+// removes it and every window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,10 @@
 #include "platform/windows/Presenter.h"
 #include "platform/windows/Timers.h"
 #include "platform/windows/Window.h"
+#include "platform/x11/X11Presenter.h"
+
+// X headers last, as in the tests: their macros must not reach the others.
+#include <X11/extensions/XTest.h>
 
 namespace kiv::testx11 {
 
@@ -83,6 +88,19 @@ private:
     std::string FScreen;
     std::optional<std::string> FOldDisplay;
     bool FDisplaySet = false;
+};
+
+// The fixture of the tests that work the presenter's windows through the
+// XTest extension, as a person would: the presenter is installed.
+class XTestPresenterTest : public InProcessPresenterTest {
+protected:
+    void SetUp() override {
+        InProcessPresenterTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        int event = 0, error = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(dpy(), &event, &error, &major, &minor)) << "no XTest on Xvfb";
+        ASSERT_TRUE(x11::InstallPresenterIfDisplay());
+    }
 };
 
 }  // namespace kiv::testx11

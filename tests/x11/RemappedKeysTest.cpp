@@ -39,14 +39,11 @@ LRESULT typedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-class RemappedKeys : public testx11::InProcessPresenterTest {
+class RemappedKeys : public testx11::XTestPresenterTest {
 protected:
     void SetUp() override {
-        InProcessPresenterTest::SetUp();
+        XTestPresenterTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        int event = 0, error = 0, major = 0, minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(dpy(), &event, &error, &major, &minor)) << "no XTest on Xvfb";
-        ASSERT_TRUE(x11::InstallPresenterIfDisplay());
         WNDCLASS wc;
         wc.lpfnWndProc = typedProc;
         wc.hbrBackground = clWindow;
@@ -67,7 +64,7 @@ protected:
     }
     void TearDown() override {
         if (IsWindow(FWnd)) DestroyWindow(FWnd);
-        InProcessPresenterTest::TearDown();
+        XTestPresenterTest::TearDown();
     }
 
     // A key code that has no keysym; 0 when the keyboard has none free.

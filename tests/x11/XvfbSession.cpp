@@ -53,6 +53,13 @@ XvfbSession::~XvfbSession() {
     endProcess(FServer);
 }
 
+void XvfbSession::EndServer() {
+    if (FDisplay) XCloseDisplay(FDisplay);
+    FDisplay = nullptr;
+    endProcess(FServer);
+    FServer = -1;
+}
+
 bool XvfbSession::Start(std::string& error, const std::string& screen) {
     // Xvfb picks a free display number and writes it to the pipe.
     int fds[2];

@@ -44,6 +44,10 @@ public:
     // connects; false with `error` set when it does not come up in time.
     bool Start(std::string& error, const std::string& screen = "1024x768x24");
     Display* GetDisplay() const { return FDisplay; }
+    // Ends the server, as a display that goes away, and waits for it to be
+    // gone; this session's own connection is closed first, the programs on
+    // the server are left to meet the loss.
+    void EndServer();
     const std::string& GetName() const { return FName; }
 
     // Starts a program with DISPLAY set to this server; its pid, -1 on failure.

@@ -105,6 +105,40 @@ TEST_F(InputTest, KeyStateFollowsDeliveredMessages) {
     EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);
 }
 
+// A display's focus change waits behind the keys queued before it: they
+// reach the window they were typed into, however late the loop takes them;
+// a key typed after the loss reaches no window, and once the display gives
+// the focus back, the keys after that arrive again (at the window itself: a
+// bare window keeps no focused child).
+TEST_F(InputTest, DisplayFocusChangesWaitBehindTheKeysBeforeThem) {
+    HWND top = TopLevel(0, 0, 100, 100);
+    HWND edit = Child(top, 0, 0, 50, 50);
+    SetFocus(edit);
+    Log().clear();
+    for (Word vk : {Word('7'), Word('8')}) {
+        SystemInput::Key(vk, true);
+        SystemInput::Key(vk, false);
+    }
+    SystemInput::DisplayFocus(top, false);
+    SystemInput::Key('9', true);
+    SystemInput::Key('9', false);
+    SystemInput::DisplayFocus(top, true);
+    SystemInput::Key('0', true);
+    SystemInput::Key('0', false);
+    EXPECT_EQ(GetActiveWindow(), top);  // the loss waits for the loop
+    Pump();
+    std::vector<std::string> seen;
+    for (const Logged& l : Filtered({WM_KEYDOWN, WM_ACTIVATE})) {
+        if (l.Msg == WM_KEYDOWN)
+            seen.push_back(std::string(1, static_cast<char>(l.WParam)) +
+                           (l.Window == edit ? " in edit" : " in top"));
+        else
+            seen.push_back(LOWORD(l.WParam) == WA_INACTIVE ? "inactive" : "active");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"7 in edit", "8 in edit", "inactive", "active", "0 in top"}));
+    EXPECT_EQ(GetActiveWindow(), top);
+}
+
 TEST_F(InputTest, KeyPressIsKeyDownCharKeyUp) {
     HWND top = TopLevel(0, 0, 100, 100);
     SetFocus(top);
