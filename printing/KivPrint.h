@@ -701,6 +701,12 @@ private:
     void placeText(TCanvas* Canvas, int Row, int Col, TCellInfo* Cell, const TRect& PR, const TRect& IR,
                    WideString Text, TAlignment HAlign, TVerAlignment VAlign, int Angle, char PasswordChar,
                    bool EmptyCurrencyLines, const TCellMapping& Map);
+    // Word-wrapped Text in Box (grid print coordinates, the text margins
+    // off) with Font and the record over it, placed by the alignments and
+    // clipped there, broken into the lines the printer breaks it into
+    // (KivPrintTextLayouts.cpp).
+    void drawWrappedText(TCanvas* Canvas, const TFont* Font, const WideString& Text, const TRect& Box,
+                         TAlignment HAlign, TVerAlignment VAlign, const TCellMapping& Map);
     // Vertical text in Font's columns (KivPrintTextLayouts.cpp).
     void drawVertical(int VSpace, TCanvas* Canvas, const TFont* Font, const TRect& R, const WideString& Text,
                       TAlignment HAlign, TVerAlignment VAlign, int DevX, int DevY, double ScaleX,

@@ -1624,6 +1624,25 @@ const std::vector<double>& TextAdvances(const FontInfo& font, const WideString& 
     return x;
 }
 
+// The advance of each UTF-16 unit of a line [start, end) of str from the pen
+// positions x, for the recorder: the differences of the units' rounded ends
+// from the line's start, so that they add up to the line's rounded width
+// without drifting along it.  None for a line that may hold a run set right
+// to left, whose pen positions do not follow its characters' order.
+std::vector<int> LineAdvances(const WideString& str, const std::vector<double>& x, int start, int end) {
+    const auto first = str.begin() + start, last = str.begin() + end;
+    if (std::any_of(first, last, MayRunRightToLeft)) return {};
+    std::vector<int> dx;
+    dx.reserve(static_cast<size_t>(std::max(0, end - start)));
+    int placed = 0;
+    for (int i = start; i < end; ++i) {
+        const int at = RoundWidth(x[static_cast<size_t>(i) + 1] - x[static_cast<size_t>(start)]);
+        dx.push_back(at - placed);
+        placed = at;
+    }
+    return dx;
+}
+
 }  // namespace
 
 int DrawText(HDC dc, const char16_t* text, int count, TRect& r, unsigned format) {
@@ -1729,8 +1748,18 @@ int DrawText(HDC dc, const char16_t* text, int count, TRect& r, unsigned format)
                 cairo_fill(cr);
                 cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
             }
-            RecordRun(dc, level, left, y, (format & DT_NOCLIP) ? 0u : ETO_CLIPPED, &r, piece, nullptr);
-            if (piece.size() > PieceUnits(upright) && underline.empty())
+            // A line drawn as one run goes to a recorder with the advances it
+            // was laid out with: played at another size, each character is
+            // placed where the layout put it, not where a font rounded to
+            // whole pixels there would, so the line keeps its length (a line
+            // laid out to fill its rectangle ran past it, or fell short).
+            const bool oneRun = piece.size() <= PieceUnits(upright) || !underline.empty();
+            const std::vector<int> advances = oneRun && !rtl && dc->Recorder()
+                                                  ? LineAdvances(str, x, line.Start, line.End)
+                                                  : std::vector<int>();
+            RecordRun(dc, level, left, y, (format & DT_NOCLIP) ? 0u : ETO_CLIPPED, &r, piece,
+                      advances.empty() ? nullptr : advances.data());
+            if (!oneRun)
                 DrawLong(cr, upright, LongLineOf(upright, piece, rtl), left, y, false, s.TextColor, false,
                          s.BkColor);
             else

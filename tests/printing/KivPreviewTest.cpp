@@ -3,7 +3,8 @@
 // lock, dragging, the print zoom box, printing and page setup from the
 // preview, closing (events and print zooms restored), a composite report,
 // modal and modeless showing, rich cells at every print zoom of the list
-// and every scale, drawn like the plain cells beside them.
+// and every scale, drawn like the plain cells beside them, and word-wrapped
+// plain cells showing the lines their PDF prints.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +61,13 @@ protected:
         Printer()->ResetPrinterList();
         DialogService::Reset();
         test::GridTest<>::TearDown();
+    }
+    // A sheet of Cols x Rows printed without grid lines or forced page breaks.
+    void plainSheet(int Cols, int Rows) {
+        grid->OnGetPageBreak = nullptr;
+        print->SetPrintGridLine(false);
+        grid->SetCols(Cols);
+        grid->SetRows(Rows);
     }
     // The preview of the report, shown modelessly.
     TfrmKivPreview* open() {
@@ -575,10 +583,7 @@ TEST_F(KivPreviewTest, ARichCellIsDrawnLikeThePlainCellBelowItAtEveryZoom) {
     // text drawn at the size shown, not a picture of it stretched without
     // smoothing (strokes lost when shrunk, blocks when grown) nor one left
     // at the page's size.
-    grid->OnGetPageBreak = nullptr;
-    print->SetPrintGridLine(false);
-    grid->SetCols(5);
-    grid->SetRows(2);
+    plainSheet(5, 2);
     for (int c = 0; c < 5; ++c) grid->SetColWidth(c, 90);
     const WideString text(u"Remarks: payment on delivery; returns accepted within seven days.");
     for (int r = 0; r < 2; ++r) {
@@ -766,12 +771,9 @@ TEST_F(KivPreviewTest, RichLinesSitWhereTheirPdfHasThemAtEveryZoomAndScale) {
     // 100, so each may be half of one of those off, as shown, and the ink
     // of a glyph's edge falls a pixel either way in two rasterisers.
     TPdfPrints pdf(*print);
-    grid->OnGetPageBreak = nullptr;
-    print->SetPrintGridLine(false);
     // A narrow first column keeps the cells off the page's border.
     constexpr int Inset = 10, CellWidth = 200, RowHeight = 30;
-    grid->SetCols(5);
-    grid->SetRows(5);
+    plainSheet(5, 5);
     grid->SetColWidth(0, Inset);
     for (int c = 1; c < 5; ++c) grid->SetColWidth(c, CellWidth / 4);
     const WideString head(
@@ -918,6 +920,156 @@ TEST_F(KivPreviewTest, RichLinesSitWhereTheirPdfHasThemAtEveryZoomAndScale) {
             EXPECT_EQ(right, got.Bottom - got.Top) << "the right side";
             EXPECT_EQ(top, got.Right - got.Left) << "the top";
             EXPECT_EQ(bottom, got.Right - got.Left) << "the bottom";
+        }
+}
+
+// ---- Wrapped plain lines against their PDF ----
+
+// The lines of the words pdftotext found with their middle inside Box
+// (pixels at 96 dpi), top to bottom, each with its words left to right.
+std::vector<std::vector<test::TPdfWord>> pdfLines(const std::vector<test::TPdfWord>& Words,
+                                                  const TRect& Box) {
+    std::vector<test::TPdfWord> inside;
+    for (const test::TPdfWord& w : Words) {
+        const double x = (w.Left + w.Right) / 2, y = (w.Top + w.Bottom) / 2;
+        if (x >= Box.Left && x < Box.Right && y >= Box.Top && y < Box.Bottom) inside.push_back(w);
+    }
+    std::sort(inside.begin(), inside.end(),
+              [](const test::TPdfWord& A, const test::TPdfWord& B) { return A.Top < B.Top; });
+    std::vector<std::vector<test::TPdfWord>> lines;
+    for (const test::TPdfWord& w : inside) {
+        if (lines.empty() || w.Top > lines.back().front().Top + 0.5) lines.emplace_back();
+        lines.back().push_back(w);
+    }
+    for (auto& line : lines)
+        std::sort(line.begin(), line.end(),
+                  [](const test::TPdfWord& A, const test::TPdfWord& B) { return A.Left < B.Left; });
+    return lines;
+}
+
+TEST_F(KivPreviewTest, WrappedPlainLinesAreThePdfsAtEveryZoomAndScale) {
+    // A plain word-wrapped cell that its text nearly fills, in the grid's
+    // own font, printed to a PDF and previewed at every print zoom of the
+    // list (picked by clicks) and every scale of the preview: the preview
+    // shows the lines the PDF prints, from "alpha beta" to "END", each
+    // where the PDF has it and as long, and the words of the first line and
+    // the last where the PDF has them.  The preview laid the text out in a
+    // font rounded to its own pixels, which wrapped it into other lines (at
+    // 50 % a size larger: fewer words to a line and more lines than the
+    // cell holds, centred so that the first and the last fell outside it);
+    // laid out as the printer lays it out but played in such a font, each
+    // line came out longer or shorter than the PDF's (at 100 % a pixel a
+    // word longer, its last letters cut at the cell's edge).
+    TPdfPrints pdf(*print);
+    // The cell fits the page at 500 %, a narrow row and column keeping it
+    // off the page's border.
+    constexpr int Inset = 10, CellWidth = 200, CellHeight = 140;
+    plainSheet(2, 2);
+    grid->SetColWidth(0, Inset);
+    grid->SetRowHeight(0, Inset);
+    grid->SetColWidth(1, CellWidth);
+    grid->SetRowHeight(1, CellHeight);
+    // Nine lines on paper at every zoom.
+    const char* const greek[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta"};
+    std::string text;
+    for (int i = 0; text.size() < 320; ++i) text += std::string(greek[i % 7]) + " ";
+    text += "END";
+    TCellInfo* cell = grid->Cells(1, 1);
+    cell->SetWordWrap(true);
+    cell->SetText(WideString(text.begin(), text.end()));
+    TfrmKivPreview* form = open();
+    ASSERT_NE(form, nullptr);
+
+    // Every zoom of the list at every scale of the preview (the last two
+    // fit the page's width and the whole page) where the cell shows whole
+    // and its text at two pixels to the em or more: smaller, neither
+    // picture's pixels tell a line's ends.
+    const TStrings* zooms = form->ZoomBox->GetItems();
+    std::map<int, std::vector<test::TPdfWord>> words;  // of the PDF at each zoom
+    for (int scale : {100, 200, 150, 50, 10, 1, 2})
+        for (int item = 0; item < zooms->GetCount(); ++item) {
+            form->ScaleClick(form->ScaleItem(scale));
+            const WideString zoomText = zooms->GetStrings(item);
+            const int zoom = StrToInt(zoomText.substr(0, zoomText.size() - 1));
+            const double z = zoom / 100.0, s = form->GetScale();
+            if (z * s < 0.2) continue;
+            SCOPED_TRACE(testing::Message()
+                         << "print zoom " << zoom << ", preview at " << std::lround(s * 100) << " %");
+            pickZoom(form, zoomText);
+            ASSERT_EQ(print->GetPrintZoom(), zoom);
+
+            const TRect cellBox{static_cast<int>(Inset * z), static_cast<int>(Inset * z),
+                                static_cast<int>(std::ceil((Inset + CellWidth) * z)),
+                                static_cast<int>(std::ceil((Inset + CellHeight) * z))};
+            auto read = words.find(zoom);
+            if (read == words.end()) read = words.emplace(zoom, test::pdfWords(pdf.At(zoom))).first;
+            const auto lines = pdfLines(read->second, cellBox);
+            ASSERT_GE(lines.size(), 2u) << "the PDF's lines";
+            ASSERT_EQ(lines.front().front().Text, "alpha");
+            ASSERT_EQ(lines.back().back().Text, "END");
+            // The cell on both pictures, in the page's pixels at the preview's scale.
+            const TRect box{static_cast<int>(cellBox.Left * s), static_cast<int>(cellBox.Top * s),
+                            static_cast<int>(std::ceil(cellBox.Right * s)) + 1,
+                            static_cast<int>(std::ceil(cellBox.Bottom * s)) + 1};
+            const TRect page = form->PagePaint->PageRect();
+            if (page.Left + box.Right > form->PagePaint->GetClientWidth() ||
+                page.Top + box.Bottom > form->PagePaint->GetClientHeight())
+                continue;
+            const test::TPdfRaster paper(pdf.At(zoom), 96 * s, 1, box);
+            TCanvas pixels(GetBackingSurface(form->PagePaint->GetHandle()));
+            const auto previewInk = [&](int X, int Y) {
+                return inkOnPage(pixels.GetPixel(page.Left + X, page.Top + Y));
+            };
+            const auto paperInk = [&](int X, int Y) { return inkOnPage(paper.At(X, Y)); };
+            // The cell's corner lies within a pixel of the PDF's on the
+            // preview's pixels, and a glyph's edge falls a pixel either way
+            // in two rasterisers.
+            constexpr double Rounding = 3;
+
+            // The block: nothing above its first line or below its last.
+            const TRect want = inkBox(paperInk, box);
+            ASSERT_LT(want.Left, want.Right) << "the PDF's text";
+            const TRect got = inkBox(previewInk, box);
+            EXPECT_NEAR(got.Left, want.Left, Rounding);
+            EXPECT_NEAR(got.Top, want.Top, Rounding);
+            EXPECT_NEAR(got.Right, want.Right, Rounding);
+            EXPECT_NEAR(got.Bottom, want.Bottom, Rounding);
+
+            // Every line of the PDF where the PDF has it, as long: the ink
+            // along the middle of the line, clear of its neighbours'
+            // ascenders and descenders.
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const double top = lines[k].front().Top, height = lines[k].front().Bottom - top;
+                const int middle = static_cast<int>(std::floor((top + height * 0.4) * s));
+                const TRect band{box.Left, middle, box.Right,
+                                 std::max(middle + 1, static_cast<int>(std::ceil((top + height * 0.6) * s)))};
+                const TRect paperLine = inkBox(paperInk, band);
+                // A line of a small font may be too faint there on the PDF's pixels.
+                if (paperLine.Left >= paperLine.Right) continue;
+                const TRect previewLine = inkBox(previewInk, band);
+                EXPECT_NEAR(previewLine.Left, paperLine.Left, Rounding) << "line " << k + 1;
+                EXPECT_NEAR(previewLine.Right, paperLine.Right, Rounding) << "line " << k + 1;
+            }
+
+            // The words of the first line and the last: around each space,
+            // where the previous word's ink ends and the next one's begins.
+            for (const auto* line : {&lines.front(), &lines.back()})
+                for (size_t k = 0; k + 1 < line->size(); ++k) {
+                    const test::TPdfWord &a = (*line)[k], &b = (*line)[k + 1];
+                    SCOPED_TRACE(a.Text + " | " + b.Text);
+                    const TRect span{
+                        static_cast<int>(std::floor(a.Left * s)), static_cast<int>(std::floor(a.Top * s)),
+                        static_cast<int>(std::ceil(b.Right * s)), static_cast<int>(std::ceil(b.Bottom * s))};
+                    const int middle = static_cast<int>(std::lround((a.Right + b.Left) / 2 * s));
+                    const TWordEdges paperEdges =
+                        wordEdges(paperInk, span.Left, middle, span.Right, span.Top, span.Bottom);
+                    // Where the PDF's own pixels close the space, nothing tells the words apart.
+                    if (paperEdges.End >= paperEdges.Start) continue;
+                    const TWordEdges previewEdges =
+                        wordEdges(previewInk, span.Left, middle, span.Right, span.Top, span.Bottom);
+                    EXPECT_NEAR(previewEdges.End, paperEdges.End, Rounding);
+                    EXPECT_NEAR(previewEdges.Start, paperEdges.Start, Rounding);
+                }
         }
 }
 
