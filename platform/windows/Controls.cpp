@@ -555,8 +555,20 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FBrush(std::mak
 TWinControl::~TWinControl() {
     // Messages of the teardown come here, not to a replaced procedure whose owner is gone.
     WindowProc = [this](TMessage& m) { TWinControl::WndProc(m); };
-    while (!FControls.empty()) FControls.back()->SetParent(nullptr);
-    DestroyHandle();
+    // Nothing may raise out of a destructor: an error of a handler the
+    // teardown reaches (a sibling realigned as a child leaves) is held for
+    // the loop, and the child leaves all the same.
+    while (!FControls.empty()) {
+        TControl* child = FControls.back();
+        if (RunHoldingErrors([child] { child->SetParent(nullptr); })) continue;
+        std::erase(FControls, child);
+        if (auto* w = dynamic_cast<TWinControl*>(child)) {
+            std::erase(FTabList, w);
+            RunHoldingErrors([w] { w->DestroyHandle(); });
+        }
+        child->FParent = nullptr;
+    }
+    RunHoldingErrors([this] { DestroyHandle(); });
     // The parent's lists are left here, while this is still a window control:
     // the base destructor no longer sees one and would leave it in the tab list.
     if (FParent) FParent->removeControl(this);

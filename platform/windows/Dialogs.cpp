@@ -34,7 +34,10 @@ DialogState& dialogs() {
 }  // namespace
 
 int MessageBox(HWND owner, const WideString& text, const WideString& caption, UINT flags) {
-    if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE, 0, 0);
+    // The window holding the mouse lets go on the system's initiative: its
+    // handler's error waits for the loop rather than stopping the box.
+    if (HWND capture = GetCapture())
+        RunHoldingErrors([capture] { SendMessage(capture, WM_CANCELMODE, 0, 0); });
     auto& s = boxes();
     if (!s.Answers.empty()) {
         const int answer = s.Answers.front();

@@ -65,9 +65,11 @@ void TCustomForm::DoDestroy() {
 }
 
 TCustomForm::~TCustomForm() {
-    DoDestroy();
+    // Nothing may raise out of a destructor: an error of OnDestroy, or of a
+    // handler the teardown reaches, is held for the loop to report.
+    RunHoldingErrors([this] { DoDestroy(); });
     FMenuBar.reset();
-    SetMenu(nullptr);
+    RunHoldingErrors([this] { SetMenu(nullptr); });
     auto& forms = Screen->FForms;
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
     gModalForms.erase(std::remove(gModalForms.begin(), gModalForms.end(), this), gModalForms.end());
@@ -333,33 +335,31 @@ void TCustomForm::closeModal() {
     if (action == caNone) FModalResult = mrNone;
 }
 
+// The other windows wait, and come back, on the system's initiative: their
+// handlers' errors on the way (WM_ENABLE) are held for the loop, and every
+// window is disabled, or enabled again, all the same.
 TTaskWindowList DisableTaskWindows(HWND ActiveWindow) {
     TTaskWindowList disabled;
-    try {
-        for (HWND h : GetChildWindows(nullptr)) {
-            if (h != ActiveWindow && IsWindowVisible(h) && IsWindowEnabled(h)) {
-                disabled.push_back(h);
-                EnableWindow(h, false);
-            }
+    for (HWND h : GetChildWindows(nullptr)) {
+        if (h != ActiveWindow && IsWindowVisible(h) && IsWindowEnabled(h)) {
+            disabled.push_back(h);
+            RunHoldingErrors([h] { EnableWindow(h, false); });
         }
-    } catch (...) {
-        // A window that fails on its way out of a mode leaves none disabled.
-        EnableTaskWindows(disabled);
-        throw;
     }
     return disabled;
 }
 
 void EnableTaskWindows(const TTaskWindowList& List) {
     for (HWND h : List)
-        if (IsWindow(h)) EnableWindow(h, true);
+        if (IsWindow(h)) RunHoldingErrors([h] { EnableWindow(h, true); });
 }
 
 TModalResult TCustomForm::ShowModal() {
     if (FVisible || !FEnabled || (FFormState & fsModal)) {
         throw EInvalidOperation("Cannot make a visible window modal");
     }
-    if (GetCapture()) SendMessage(GetCapture(), WM_CANCELMODE, 0, 0);
+    if (HWND capture = GetCapture())
+        RunHoldingErrors([capture] { SendMessage(capture, WM_CANCELMODE, 0, 0); });
     ReleaseCapture();
     const HWND previousActive = GetActiveWindow();
     const HWND previousFocus = GetFocus();
@@ -369,11 +369,13 @@ TModalResult TCustomForm::ShowModal() {
     FFormState |= fsModal;
     gModalForms.push_back(this);
     FModalResult = mrNone;
+    // Everything is given back even when a handler raises on the way: the
+    // errors are held, and reported before ShowModal returns.
     auto restore = [&]() {
         gModalForms.erase(std::remove(gModalForms.begin(), gModalForms.end(), this), gModalForms.end());
         EnableTaskWindows(disabled);
         FFormState &= ~fsModal;
-        if (FVisible) Hide();
+        if (FVisible) RunHoldingErrors([this] { Hide(); });
         if (IsWindow(previousActive)) SetActiveWindow(previousActive);
         // The keys go back to the control that had them, even where its form
         // names another control as its active one (an in-place editor stands
@@ -406,6 +408,7 @@ TModalResult TCustomForm::ShowModal() {
         throw;
     }
     restore();
+    Application->handleHeldErrors();
     return FModalResult;
 }
 
@@ -603,8 +606,34 @@ void TApplication::hintTimerExpired() {
 
 bool TApplication::isDialogKey(const MSG& Msg) { return HandleDialogKey(Msg); }
 
+bool TApplication::handleHeldErrors() {
+    bool reported = false;
+    while (const std::exception_ptr held = TakeHandlerError()) {
+        reported = true;
+        try {
+            std::rethrow_exception(held);
+        } catch (const std::exception& e) {
+            HandleException(this, e);
+        }
+    }
+    return reported;
+}
+
 bool TApplication::processMessage(MSG& Msg) {
-    if (!PeekMessage(Msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    const bool got = PeekMessage(Msg, nullptr, 0, 0, PM_REMOVE);
+    // What raised while PeekMessage looked (a press activating another
+    // window, whose focus left an editor that cannot commit; the display's
+    // events) is reported before the message it came with is handled, as
+    // the box would have come up while the press was turned into messages.
+    const bool reported = handleHeldErrors();
+    if (!got) return reported;
+    // The box's own loop took the mouse meanwhile, the release of this very
+    // press among it: a press handled now would hold the mouse for a release
+    // that never comes.  The mouse message that came with the error goes.
+    const bool mouse =
+        (Msg.message >= WM_MOUSEFIRST && Msg.message <= WM_MOUSELAST) ||
+        (Msg.message >= WM_NCMOUSEMOVE && Msg.message <= WM_NCMOUSEMOVE + (WM_MBUTTONDBLCLK - WM_MOUSEMOVE));
+    if (reported && mouse) return true;
     if (Msg.message == WM_QUIT) {
         FTerminated = true;
         return true;

@@ -34,7 +34,14 @@ constexpr TModalResult mrYesToAll = 10;
 
 enum TFormBorderStyle { bsNoneForm, bsSingleForm, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 // poDesktopCenter centres on the desktop, the box around every monitor.
-enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwnerFormCenter, poDesktopCenter };
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poScreenCenter,
+    poMainFormCenter,
+    poOwnerFormCenter,
+    poDesktopCenter
+};
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 // fsStayOnTop keeps the form above every other top-level window (WS_EX_TOPMOST).
@@ -187,7 +194,8 @@ using TExceptionEvent = std::function<void(TObject* Sender, const std::exception
 
 // The top-level windows a modal form or box keeps waiting: DisableTaskWindows
 // disables every visible, enabled one but ActiveWindow and lists them;
-// EnableTaskWindows enables the listed ones that still exist.
+// EnableTaskWindows enables the listed ones that still exist.  Errors their
+// handlers raise on the way are held for the loop (HoldHandlerError).
 using TTaskWindowList = std::vector<HWND>;
 TTaskWindowList DisableTaskWindows(HWND ActiveWindow);
 void EnableTaskWindows(const TTaskWindowList& List);
@@ -206,8 +214,9 @@ public:
     ~TApplication() override;
 
     // Handles every message waiting (paints and due timers included) and returns.
-    // In every loop an error raised while a message is handled (or in OnIdle)
-    // goes to HandleException and the loop goes on.
+    // In every loop an error raised while a message is handled (or in OnIdle),
+    // or held by the window system while it looked for one (Window.h,
+    // HoldHandlerError), goes to HandleException and the loop goes on.
     void ProcessMessages();
     // Handles one message, or waits for one when none is there (after OnIdle).
     void HandleMessage();
@@ -279,8 +288,12 @@ public:
 
 private:
     // Takes one message off the queue and handles it (dispatchOne); false
-    // when there was none.
+    // when there was none and no held error was reported.
     bool processMessage(MSG& Msg);
+    // Reports the errors the window system held for the loop (Window.h,
+    // HoldHandlerError) through HandleException; true when there was one.
+    bool handleHeldErrors();
+    friend class TCustomForm;  // a modal loop reports them as it ends
     void dispatchOne(MSG& Msg);
     // ---- Control hints ----
     void hintMouseMessage();

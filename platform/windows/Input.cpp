@@ -3,7 +3,6 @@
 // their translation into characters).
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 
 #include "platform/core/Clock.h"
 #include "platform/windows/Cursors.h"
@@ -93,12 +92,19 @@ bool convertMouse(const RawInput& in, MSG& out) {
     if (!target) {
         target = WindowFromPoint(in.Pt);
         if (!target) return false;
-        hit = SendMessage(target, WM_NCHITTEST, 0, PointToLParam(in.Pt));
+        // The messages sent here stand for no message of anyone's: a
+        // handler's error is held for the loop.  Input whose window cannot
+        // tell where it was pressed goes nowhere.
+        const auto hitTest = [&] {
+            return RunHoldingErrors(
+                [&] { hit = SendMessage(target, WM_NCHITTEST, 0, PointToLParam(in.Pt)); });
+        };
+        if (!hitTest()) return false;
         // A transparent spot hands the input to the window below: the parent here.
         while (hit == HTTRANSPARENT && target) {
             target = GetAncestor(target, GA_PARENT);
             if (!target || target == GetDesktopWindow()) return false;
-            hit = SendMessage(target, WM_NCHITTEST, 0, PointToLParam(in.Pt));
+            if (!hitTest()) return false;
         }
         if (!IsWindow(target)) return false;
     }
@@ -121,21 +127,27 @@ bool convertMouse(const RawInput& in, MSG& out) {
                 lp.Pt = in.Pt;
                 lp.Time = in.Time;
             }
-            // A press activates the window's top-level window.
+            // A press activates the window's top-level window; the press is
+            // turned into its message all the same when a handler raises.
             HWND root = GetAncestor(target, GA_ROOT);
-            if (root && root != st.Active && root != GetDesktopWindow() && !Find(root)->IsDesktopChild() &&
-                SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
-                            MAKELPARAM(static_cast<int>(hit), buttonMessage(in.Button, true, false))) !=
-                    MA_NOACTIVATE) {
-                SetActiveWindow(root);
+            if (root && root != st.Active && root != GetDesktopWindow() && !Find(root)->IsDesktopChild()) {
+                LRESULT activate = MA_ACTIVATE;
+                RunHoldingErrors([&] {
+                    activate =
+                        SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
+                                    MAKELPARAM(static_cast<int>(hit), buttonMessage(in.Button, true, false)));
+                });
+                if (activate != MA_NOACTIVATE) SetActiveWindow(root);
             }
             if (!IsWindow(target)) return false;
         }
         message = buttonMessage(in.Button, in.What == RawInput::ButtonDown, dbl);
     }
     if (!st.Capture) {
-        SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
-                    MAKELPARAM(static_cast<int>(hit), message));
+        RunHoldingErrors([&] {
+            SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                        MAKELPARAM(static_cast<int>(hit), message));
+        });
         if (!IsWindow(target)) return false;
     }
     out = MSG{};
@@ -465,21 +477,13 @@ HWND SetFocus(HWND hwnd) {
     const HWND before = st.Focus;
     st.Focus = hwnd;
     // The change completes even when the losing window's handler raises: the
-    // new window still hears of it, and then the exception goes on.
-    std::exception_ptr raised;
-    if (before && IsWindow(before)) {
-        try {
-            SendMessage(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-        } catch (...) {
-            raised = std::current_exception();
-        }
-    }
+    // new window still hears of it, and the error waits for the loop.
+    if (before && IsWindow(before))
+        RunHoldingErrors([&] { SendMessage(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0); });
     CaretCheckFocus();
     // A handler may have moved the focus on; only the window still focused hears of it.
-    if (hwnd && st.Focus == hwnd && IsWindow(hwnd)) {
-        SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(before), 0);
-    }
-    if (raised) std::rethrow_exception(raised);
+    if (hwnd && st.Focus == hwnd && IsWindow(hwnd))
+        RunHoldingErrors([&] { SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(before), 0); });
     return old;
 }
 
@@ -495,16 +499,21 @@ HWND SetActiveWindow(HWND hwnd) {
     if (hwnd && Find(hwnd)->IsDesktopChild()) return nullptr;  // a child is never the active window
     st.Active = hwnd;
     if (hwnd) Find(hwnd)->ActivatedFrom = old;
-    if (old && IsWindow(old))
-        SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
+    // As with the focus, the change completes whatever a handler raises.
+    if (old && IsWindow(old)) {
+        RunHoldingErrors([&] {
+            SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
+        });
+    }
     if (hwnd && st.Active == hwnd && IsWindow(hwnd)) {
-        SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
+        RunHoldingErrors(
+            [&] { SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old)); });
     }
     // The focus does not stay in a window that is no longer active.
     if (st.Focus && GetAncestor(st.Focus, GA_ROOT) != st.Active) {
         const HWND lost = st.Focus;
         st.Focus = nullptr;
-        if (IsWindow(lost)) SendMessage(lost, WM_KILLFOCUS, 0, 0);
+        if (IsWindow(lost)) RunHoldingErrors([lost] { SendMessage(lost, WM_KILLFOCUS, 0, 0); });
         CaretCheckFocus();
     }
     return old;
@@ -526,7 +535,8 @@ HWND SetCapture(HWND hwnd) {
     if (hwnd && !IsWindow(hwnd)) return old;
     if (hwnd == old) return old;
     st.Capture = hwnd;
-    if (old && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    if (old && IsWindow(old))
+        RunHoldingErrors([&] { SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd)); });
     return old;
 }
 
@@ -535,7 +545,7 @@ bool ReleaseCapture() {
     const HWND old = st.Capture;
     if (!old) return true;
     st.Capture = nullptr;
-    if (IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    if (IsWindow(old)) RunHoldingErrors([old] { SendMessage(old, WM_CAPTURECHANGED, 0, 0); });
     return true;
 }
 

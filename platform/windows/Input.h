@@ -113,9 +113,12 @@ TShiftState GetShiftState();
 // Sends WM_KILLFOCUS to the window losing the focus and WM_SETFOCUS to the
 // new one (each names the other); activates the new window's top-level window.
 // Returns the window that had the focus; nullptr (and no change) for a dead
-// handle.  SetFocus(nullptr) removes the focus.  When the losing window's
-// WM_KILLFOCUS handler raises, the new window still gets WM_SETFOCUS and the
-// exception goes on afterwards.
+// handle.  SetFocus(nullptr) removes the focus.
+// A change of the focus, the activation or the capture (below) always
+// completes: an error a handler raises on the way (an editor that cannot
+// commit as the focus leaves it) does not stop it, nor does it go to the
+// caller, who only asked for the change; it is held for the message loop,
+// which reports it (Window.h, HoldHandlerError).
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND SetActiveWindow(HWND hwnd);

@@ -43,7 +43,9 @@ void RunMessageFilters(const MSG& Msg) {
         const auto id = entry.first;
         const bool live =
             std::any_of(filters.begin(), filters.end(), [id](const auto& f) { return f.first == id; });
-        if (live && entry.second) entry.second(Msg);
+        // Filters run while the loop takes the message, before anyone
+        // handles it: an error is held for the loop, and the others still run.
+        if (live && entry.second) RunHoldingErrors([&] { entry.second(Msg); });
     }
 }
 

@@ -1,7 +1,8 @@
 // Message filters: functions that see every message a loop takes (GetMessage
 // and PeekMessage with PM_REMOVE) before it is dispatched.  They observe and
 // never swallow: the message goes on as usual.  A filter may add or remove
-// filters, itself included, while it runs.
+// filters, itself included, while it runs.  A filter's error is held for the
+// loop to report (HoldHandlerError).
 #pragma once
 
 #include <functional>

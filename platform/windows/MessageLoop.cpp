@@ -8,6 +8,10 @@
 // other threads handed it through Synchronize; a queued call wakes a loop
 // that sleeps in WaitMessage.  DefWindowProc gives the system's default
 // answers, including the scroll-bar presses that start bar tracking.
+// Handlers that run while PeekMessage looks (input turned into messages,
+// the display's events, message filters) have no caller to take their
+// errors: those are held (HoldHandlerError) for the loop to report, and a
+// held error ends a WaitMessage at once.
 #include <algorithm>
 #include <thread>
 
@@ -216,6 +220,36 @@ UINT RegisterWindowMessage(std::u16string_view name) {
     return id;
 }
 
+// ---- Errors held for the loop ----
+
+void HoldHandlerError(std::exception_ptr Error) noexcept {
+    if (!Error) return;
+    auto& st = State();
+    try {
+        std::lock_guard lock(st.QueueMutex);
+        st.HeldErrors.push_back(std::move(Error));
+        st.HeldCount.store(st.HeldErrors.size(), std::memory_order_release);
+    } catch (...) {
+        return;  // no room left even for the error: it cannot be kept
+    }
+    // A loop asleep in WaitMessage wakes to report it.
+    st.QueueSignal.notify_all();
+    wakePresenter();
+}
+
+std::exception_ptr TakeHandlerError() {
+    auto& st = State();
+    if (st.HeldCount.load(std::memory_order_acquire) == 0) return nullptr;
+    std::lock_guard lock(st.QueueMutex);
+    if (st.HeldErrors.empty()) return nullptr;
+    std::exception_ptr error = std::move(st.HeldErrors.front());
+    st.HeldErrors.pop_front();
+    st.HeldCount.store(st.HeldErrors.size(), std::memory_order_release);
+    return error;
+}
+
+bool HandlerErrorHeld() { return State().HeldCount.load(std::memory_order_acquire) != 0; }
+
 // ---- The loop ----
 
 bool PeekMessage(MSG& msg, HWND hwnd, UINT msgMin, UINT msgMax, UINT removeFlags) {
@@ -226,7 +260,9 @@ bool PeekMessage(MSG& msg, HWND hwnd, UINT msgMin, UINT msgMax, UINT removeFlags
     // What the calls painted (an animation's frame) is shown as a message's
     // painting is, without waiting for input to come.
     if (synchronized && presenter) presenter->MessageDispatched(MSG{});
-    if (presenter) presenter->Poll();
+    // The display's events run handlers (activation, sizes) that no message
+    // of the caller's stands for.
+    if (presenter) RunHoldingErrors([presenter] { presenter->Poll(); });
     bool got = takePostedOrQuit(st, msg, hwnd, msgMin, msgMax, remove) ||
                takeInput(st, msg, hwnd, msgMin, msgMax, remove) ||
                takeTimer(st, msg, hwnd, msgMin, msgMax, remove) || takePaint(st, msg, hwnd, msgMin, msgMax);
@@ -249,7 +285,9 @@ bool GetMessage(MSG& msg, HWND hwnd, UINT msgMin, UINT msgMax) {
 void WaitMessage() {
     auto& st = State();
     MSG pending;
-    if (PeekMessage(pending, nullptr, 0, 0, PM_NOREMOVE)) return;  // something came in meanwhile
+    // Something came in meanwhile, or a handler run while looking raised
+    // an error that the loop is to report now.
+    if (PeekMessage(pending, nullptr, 0, 0, PM_NOREMOVE) || HandlerErrorHeld()) return;
     const Int64 delay = NextTimerDelay();
     if (Clock::IsManual()) {
         if (delay < 0) {
@@ -261,7 +299,7 @@ void WaitMessage() {
         return;
     }
     std::unique_lock lock(st.QueueMutex);
-    if (!st.Posted.empty() || st.QuitPosted || SynchronizePending()) return;
+    if (!st.Posted.empty() || st.QuitPosted || !st.HeldErrors.empty() || SynchronizePending()) return;
     if (auto* presenter = GetPresenter()) {
         // Display events, timers and posted messages all end the wait.
         lock.unlock();
@@ -280,21 +318,25 @@ LRESULT DispatchMessage(const MSG& msg) {
     st.MessageTime = msg.time;
     st.MessagePos = msg.pt;
     LRESULT res = 0;
+    ChangeErrors errors;
     if (msg.message == WM_TIMER && msg.lParam) {
         auto proc = reinterpret_cast<TIMERPROC>(msg.lParam);
-        proc(msg.hwnd, WM_TIMER, msg.wParam, msg.time);
+        errors.Run([&] { proc(msg.hwnd, WM_TIMER, msg.wParam, msg.time); });
     } else if (msg.hwnd && msg.message == WM_PAINT) {
         // The frame first; a window whose client needs nothing gets no WM_PAINT.
-        UpdateFrame(msg.hwnd);
+        errors.Run([&] { UpdateFrame(msg.hwnd); });
         if (auto* r = Find(msg.hwnd); r && !r->Invalid.IsEmpty()) {
-            res = SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-            // A procedure that ignores WM_PAINT would otherwise get it forever.
+            errors.Run([&] { res = SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam); });
+            // A procedure that ignores WM_PAINT, or raises before it paints,
+            // would otherwise get it forever.
             if (auto* painted = Find(msg.hwnd)) ValidateAll(*painted);
         }
     } else if (msg.hwnd) {
-        res = SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+        errors.Run([&] { res = SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam); });
     }
-    if (auto* presenter = GetPresenter()) presenter->MessageDispatched(msg);
+    // What the handler changed before it raised is shown all the same.
+    if (auto* presenter = GetPresenter()) errors.Run([&] { presenter->MessageDispatched(msg); });
+    errors.Finish();
     return res;
 }
 

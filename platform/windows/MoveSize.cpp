@@ -15,8 +15,8 @@ namespace {
 struct MoveSizeState {
     HWND Window = nullptr;
     LRESULT Hit = HTNOWHERE;
-    TPoint Start;       // screen point of the press
-    TRect StartRect;    // the window's rectangle in its parent at the press
+    TPoint Start;     // screen point of the press
+    TRect StartRect;  // the window's rectangle in its parent at the press
 };
 
 MoveSizeState gMoveSize;
@@ -59,9 +59,13 @@ bool TrackMoveSizeInput(const RawInput& in) {
     if (in.What == RawInput::MouseMove || (in.What == RawInput::ButtonUp && in.Button == mbLeft)) {
         const TRect r = movedRect(s.StartRect, s.Hit, in.Pt.X - s.Start.X, in.Pt.Y - s.Start.Y);
         auto* rec = Find(s.Window);
+        // The loop moves the window on its own: a handler's error is held
+        // for the message loop, and the button coming up still ends it.
         if (rec && r != rec->Rect) {
-            SetWindowPos(s.Window, nullptr, r.Left, r.Top, r.Width(), r.Height(),
-                         SWP_NOZORDER | SWP_NOACTIVATE | (s.Hit == HTCAPTION ? SWP_NOSIZE : 0));
+            RunHoldingErrors([&] {
+                SetWindowPos(s.Window, nullptr, r.Left, r.Top, r.Width(), r.Height(),
+                             SWP_NOZORDER | SWP_NOACTIVATE | (s.Hit == HTCAPTION ? SWP_NOSIZE : 0));
+            });
         }
         if (in.What == RawInput::ButtonUp) gMoveSize = MoveSizeState{};
         return true;

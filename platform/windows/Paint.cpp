@@ -679,8 +679,12 @@ bool UpdateWindow(HWND hwnd) {
     rec = Find(hwnd);
     if (!rec) return false;
     if (rec->Invalid.IsEmpty() || !isPaintable(rec)) return true;
-    SendMessage(hwnd, WM_PAINT, 0, 0);
+    // Validated even when the procedure raises before it paints: the loop
+    // would otherwise ask it again and again.
+    ChangeErrors errors;
+    errors.Run([hwnd] { SendMessage(hwnd, WM_PAINT, 0, 0); });
     if (auto* r = Find(hwnd)) ValidateAll(*r);
+    errors.Finish();
     return true;
 }
 
@@ -961,7 +965,8 @@ SurfacePtr RenderScreen(const TRect& area) {
     fill(cr, Rect(0, 0, area.Width(), area.Height()), clBackground);
     for (const WindowRecord* rec : screenDrawingOrder()) {
         const TPoint at = WindowOriginOnScreen(*rec);
-        const TRect onTarget = Bounds(at.X - area.Left, at.Y - area.Top, rec->Rect.Width(), rec->Rect.Height());
+        const TRect onTarget =
+            Bounds(at.X - area.Left, at.Y - area.Top, rec->Rect.Width(), rec->Rect.Height());
         if (onTarget.Right <= 0 || onTarget.Bottom <= 0 || onTarget.Left >= area.Width() ||
             onTarget.Top >= area.Height()) {
             continue;

@@ -304,19 +304,26 @@ bool TrackScrollInput(const RawInput& in) {
         if (pos != s.TrackPos) {
             s.TrackPos = pos;
             InvalidateFrame(*rec);
-            SendMessage(hwnd, scrollMessage(bar), MAKEWPARAM(SB_THUMBTRACK, pos), 0);
+            // Tracking sends on its own: a handler's error is held for the loop.
+            RunHoldingErrors(
+                [&] { SendMessage(hwnd, scrollMessage(bar), MAKEWPARAM(SB_THUMBTRACK, pos), 0); });
         }
         return true;
     }
     if (in.What == RawInput::ButtonUp && in.Button == mbLeft) {
-        if (thumb) SendMessage(hwnd, scrollMessage(bar), MAKEWPARAM(SB_THUMBPOSITION, s.TrackPos), 0);
+        // The tracking ends whatever the window's handlers raise.
+        if (thumb) {
+            const int trackPos = s.TrackPos;
+            RunHoldingErrors(
+                [&] { SendMessage(hwnd, scrollMessage(bar), MAKEWPARAM(SB_THUMBPOSITION, trackPos), 0); });
+        }
         // The thumb goes back to the bar's position, wherever the window left it.
         if (auto* r = Find(hwnd)) {
             r->Tracking.Active = false;
             InvalidateFrame(*r);
         }
         gTracking = nullptr;
-        SendMessage(hwnd, scrollMessage(bar), MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+        RunHoldingErrors([&] { SendMessage(hwnd, scrollMessage(bar), MAKEWPARAM(SB_ENDSCROLL, 0), 0); });
         return true;
     }
     return in.What != RawInput::Wheel;

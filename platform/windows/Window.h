@@ -9,6 +9,7 @@
 // the platform clock, then WM_PAINT for windows with an invalid region.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -307,6 +308,34 @@ LRESULT DispatchMessage(const MSG& msg);
 void WaitMessage();
 DWORD GetMessageTime();
 TPoint GetMessagePos();
+
+// ---- Errors that no caller can take ----
+// A handler's error goes to whoever sent the message, and a message loop
+// reports the error of a message it dispatched.  Where the window system
+// sends on its own (turning input into messages, the display's events, a
+// change of the focus or the activation, a window destroyed or disabled,
+// tracking a scroll bar or a move, a message filter, a modal form waiting
+// on the others), nobody asked: what it does completes, and the error is
+// held until the loop reports it (TApplication does, through
+// HandleException, before it dispatches the next message).
+//
+// Holds an error for the loop; any thread (a thread holding one wakes the loop).
+void HoldHandlerError(std::exception_ptr Error) noexcept;
+// The oldest error held (taken away), nullptr when none.
+std::exception_ptr TakeHandlerError();
+bool HandlerErrorHeld();
+// Runs a step the system takes on its own; an error raised on the way is
+// held for the loop, and false tells that the step did not complete.
+template <class Step>
+bool RunHoldingErrors(Step&& step) noexcept {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        HoldHandlerError(std::current_exception());
+        return false;
+    }
+}
 
 // ---- State of the window system as a whole ----
 namespace WindowSystem {

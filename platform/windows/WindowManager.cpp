@@ -448,8 +448,11 @@ bool DestroyWindow(HWND hwnd) {
         if (!rec) return true;
     }
 
+    // A window always goes, mostly from a destructor, where nothing may
+    // raise: every error its teardown meets in a handler (its own, or that
+    // of a window the focus or the activation leaves) is held for the loop.
     if (auto* presenter = GetPresenter(); presenter && !rec->IsChildWindow()) {
-        presenter->WindowDestroyed(hwnd);
+        RunHoldingErrors([presenter, hwnd] { presenter->WindowDestroyed(hwnd); });
         rec = Find(hwnd);
         if (!rec) return true;
     }
@@ -464,25 +467,25 @@ bool DestroyWindow(HWND hwnd) {
     if (st.Focus && isInSubtree(hwnd, st.Focus)) {
         const HWND lost = st.Focus;
         st.Focus = nullptr;
-        SendMessage(lost, WM_KILLFOCUS, 0, 0);
+        RunHoldingErrors([lost] { SendMessage(lost, WM_KILLFOCUS, 0, 0); });
         CaretCheckFocus();
     }
     if (st.Capture && isInSubtree(hwnd, st.Capture)) {
         const HWND lost = st.Capture;
         st.Capture = nullptr;
-        SendMessage(lost, WM_CAPTURECHANGED, 0, 0);
+        RunHoldingErrors([lost] { SendMessage(lost, WM_CAPTURECHANGED, 0, 0); });
     }
     if (st.Active == hwnd) st.Active = nullptr;
 
     // WM_DESTROY parent first, WM_NCDESTROY children first.
     for (HWND h : subtree) {
-        if (Find(h)) SendMessage(h, WM_DESTROY, 0, 0);
+        if (Find(h)) RunHoldingErrors([h] { SendMessage(h, WM_DESTROY, 0, 0); });
     }
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         const HWND h = *it;
         auto* r = Find(h);
         if (!r) continue;
-        SendMessage(h, WM_NCDESTROY, 0, 0);
+        RunHoldingErrors([h] { SendMessage(h, WM_NCDESTROY, 0, 0); });
         r = Find(h);
         if (!r) continue;
         CaretWindowGone(h);
@@ -524,8 +527,13 @@ bool EnableWindow(HWND hwnd, bool enable) {
         r->Style &= ~WS_DISABLED;
     } else {
         r->Style |= WS_DISABLED;
+        // The focus and the mouse leave a disabled window on the system's
+        // initiative: their handlers' errors are held for the loop.
         if (st.Focus && isInSubtree(hwnd, st.Focus)) SetFocus(nullptr);
-        if (st.Capture && isInSubtree(hwnd, st.Capture)) SendMessage(st.Capture, WM_CANCELMODE, 0, 0);
+        if (st.Capture && isInSubtree(hwnd, st.Capture)) {
+            const HWND capture = st.Capture;
+            RunHoldingErrors([capture] { SendMessage(capture, WM_CANCELMODE, 0, 0); });
+        }
     }
     if (IsWindow(hwnd)) SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
     return wasDisabled;
@@ -985,18 +993,23 @@ bool PlainSetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy
     if (clientResized) SyncBacking(*r, (r->ClassStyle & (CS_HREDRAW | CS_VREDRAW)) != 0);
     if (!wasVisible && nowVisible && !(flags & SWP_NOREDRAW)) InvalidateRect(hwnd, nullptr, true);
 
+    // The window is placed: the rest of the change (its activation, the
+    // display) happens even when its own handlers raise, whose first error
+    // then goes on to the caller.
+    ChangeErrors errors;
+    const bool isChild = (r->Style & WS_CHILD) != 0;
     if (changesGeometry || !(flags & SWP_NOZORDER) || wasVisible != nowVisible ||
         (flags & SWP_FRAMECHANGED)) {
         if (clientResized) wp.flags &= ~SWP_NOSIZE;
-        SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, PtrToLParam(&wp));
+        errors.Run([&] { SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, PtrToLParam(&wp)); });
     }
-    if (IsWindow(hwnd) && nowVisible && !wasVisible && !(flags & SWP_NOACTIVATE) && !(r->Style & WS_CHILD)) {
+    if (IsWindow(hwnd) && nowVisible && !wasVisible && !(flags & SWP_NOACTIVATE) && !isChild)
         SetActiveWindow(hwnd);
-    }
     if (IsWindow(hwnd) && wasVisible && !nowVisible && st.Active == hwnd)
         SetActiveWindow(nextActive(hwnd, Find(hwnd)->Owner, Find(hwnd)->ActivatedFrom));
     if (auto* presenter = GetPresenter(); presenter && Find(hwnd) && !Find(hwnd)->IsChildWindow())
-        presenter->WindowChanged(hwnd);
+        errors.Run([presenter, hwnd] { presenter->WindowChanged(hwnd); });
+    errors.Finish();
     return IsWindow(hwnd);
 }
 

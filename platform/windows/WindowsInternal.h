@@ -6,12 +6,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/Canvas.h"
@@ -54,8 +56,8 @@ struct WindowRecord {
     UINT ClassStyle = 0;
     HCURSOR ClassCursor = nullptr;
     Int64 Background = kNoBackground;
-    HWND Parent = nullptr;       // child windows
-    HWND Owner = nullptr;        // top-level windows
+    HWND Parent = nullptr;  // child windows
+    HWND Owner = nullptr;   // top-level windows
     // The window that was active when this one became active: it takes the
     // activation back when this one goes, unless an owner can.
     HWND ActivatedFrom = nullptr;
@@ -173,6 +175,10 @@ struct WindowSystemState {
     // which the message loop takes on every turn, finds 0 and takes no lock.
     std::atomic<std::size_t> QueuedCount{0};
     void NoteQueued() { QueuedCount.store(Posted.size() + (QuitPosted ? 1 : 0), std::memory_order_release); }
+    // Errors held for the loop (HoldHandlerError), oldest first, and their
+    // count, read without the lock as QueuedCount is.
+    std::deque<std::exception_ptr> HeldErrors;
+    std::atomic<std::size_t> HeldCount{0};
 };
 
 WindowSystemState& State();
@@ -259,5 +265,37 @@ void CaretWindowGone(HWND hwnd);
 
 // Upper-case ASCII letters, for case-insensitive names.
 WideString UpperName(std::u16string_view s);
+
+// The messages of one change (of the focus, the activation, a window's
+// place) are all sent even when a handler raises: Finish raises the first
+// error once the change is complete, and any later one is held for the loop.
+class ChangeErrors {
+public:
+    ChangeErrors() = default;
+    ChangeErrors(const ChangeErrors&) = delete;
+    ChangeErrors& operator=(const ChangeErrors&) = delete;
+    // Left without Finish (an error of the change's own code): nothing is lost.
+    ~ChangeErrors() {
+        if (FFirst) HoldHandlerError(FFirst);
+    }
+    template <class Step>
+    void Run(Step&& step) {
+        try {
+            step();
+        } catch (...) {
+            if (FFirst) {
+                HoldHandlerError(std::current_exception());
+            } else {
+                FFirst = std::current_exception();
+            }
+        }
+    }
+    void Finish() {
+        if (FFirst) std::rethrow_exception(std::exchange(FFirst, nullptr));
+    }
+
+private:
+    std::exception_ptr FFirst;
+};
 
 }  // namespace kiv::detail

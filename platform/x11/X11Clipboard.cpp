@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "platform/core/Strings.h"
+#include "platform/windows/Window.h"
 
 // Xlib comes last: its macros (None, Bool, Status, ...) must not reach the
 // headers above.
@@ -629,9 +630,15 @@ void TSelectionHost::serve(const XSelectionRequestEvent& request) {
     if (ours) {
         // Clients older than the conventions name no property: the target.
         const Atom property = request.property != None ? request.property : request.target;
-        const bool done = request.target == FMultiple
-                              ? request.property != None && convertMultiple(request.requestor, property)
-                              : convert(request.target, request.requestor, property);
+        // A conversion that fails (no memory left for the text) refuses the
+        // request, so that the requestor does not wait for nothing; the
+        // error goes to the program's loop, from the service thread too.
+        bool done = false;
+        RunHoldingErrors([&] {
+            done = request.target == FMultiple
+                       ? request.property != None && convertMultiple(request.requestor, property)
+                       : convert(request.target, request.requestor, property);
+        });
         if (done) reply.property = property;
     }
     XEvent ev{};

@@ -151,5 +151,56 @@ TEST_F(DesignShownKeyboardTest, ARefusedNameLeavesTheRowShowingTheCellsOwn) {
     });
 }
 
+// A formula that cannot be compiled (a bracket left open) typed into a
+// design cell: Enter tells it in the application's box, and the same box
+// comes when the focus leaves the grid instead, as a person clicks the
+// inspector, the tool bar and the inspector again; once, and the designer
+// goes on with the text in the cell.
+TEST_F(DesignShownKeyboardTest, AFormulaThatCannotCompileIsToldOnceWhetherEnterOrTheFocusCommitsIt) {
+    struct Case {
+        const char* name;
+        bool byEnter;
+    };
+    const Case cases[] = {{"Enter", true}, {"the focus leaving for the inspector", false}};
+    std::vector<MessageBoxService::TRecord> told;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxService::Reset();
+        TfrmDesign& d = makeShownDesigner();
+        runShown(d, [&](TfrmDesign& d) {
+            TKivGrid* grid = d.KivGrid1;
+            ASSERT_EQ(GetFocus(), grid->GetHandle());
+            TestInput::KeyPress(VK_DOWN);
+            TestInput::TypeText(u"=(1+2");
+            ASSERT_TRUE(grid->GetEditorMode());
+            if (c.byEnter) {
+                TestInput::KeyPress(VK_RETURN);
+            } else {
+                const HWND inspector = d.FInspectorForm->CellInspector->GetHandle();
+                TestInput::Click(inspector, TPoint{60, 30});
+                TestInput::Click(d.ToolBar1->GetHandle(), TPoint{d.ToolBar1->GetWidth() - 5, 5});
+                TestInput::Click(inspector, TPoint{60, 50});
+                EXPECT_EQ(GetActiveWindow(), d.FInspectorForm->GetHandle());
+            }
+            ASSERT_EQ(MessageBoxService::Records().size(), 1u);
+            told.push_back(MessageBoxService::Records()[0]);
+            EXPECT_EQ(Utf16ToUtf8(told.back().Text), "Compile error: syntax fault.");
+            EXPECT_FALSE(grid->GetEditorMode());
+            EXPECT_EQ(Utf16ToUtf8(grid->Cells(1, 0)->GetText()), "=(1+2");
+            // The designer goes on: the keys move in the grid again.
+            SetActiveWindow(d.GetHandle());
+            TestInput::Pump();
+            TestInput::KeyPress(VK_DOWN);
+            EXPECT_EQ(grid->GetRealRow(), 2);
+            EXPECT_EQ(MessageBoxService::Records().size(), 1u);
+        });
+        designer.reset();
+    }
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].Text, told[0].Text);
+    EXPECT_EQ(told[1].Caption, told[0].Caption);
+    EXPECT_EQ(told[1].Flags, told[0].Flags);
+}
+
 }  // namespace
 }  // namespace kiv

@@ -1,7 +1,8 @@
 // The grid's message box: it appears on the monitor of the active window
 // (the application window moves to that monitor's work-area centre for the
 // call and back), adds the right-to-left flag, keeps every other window
-// disabled while it shows (and enables them again when it raises), and gives
+// disabled while it shows (and enables them again when it raises; a window
+// that raises as the box cancels its mode does not stop the box), and gives
 // the grid the keyboard focus and CM_UIACTIVATE afterwards.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "platform/windows/Messages.h"
 #include "platform/windows/Monitors.h"
 #include "platform/windows/TestInput.h"
+#include "platform/windows/Window.h"
 #include "tests/grid/GridTestUtil.h"
 
 namespace kiv {
@@ -98,16 +100,37 @@ TEST_F(MessageBoxTest, RightToLeftReadingAddsItsFlag) {
     EXPECT_EQ(MessageBoxService::Records()[0].Flags, MB_OK | MB_RTLREADING);
 }
 
+// The box itself fails: its error reaches the caller, and every window is
+// enabled again with the application window back in its place.
 TEST_F(MessageBoxTest, WindowsAreEnabledAgainWhenTheBoxRaises) {
-    probe->raise = true;
+    MessageBoxService::SetHandler([](HWND, const WideString&, const WideString&, UINT) -> int {
+        throw std::runtime_error("box failed");
+    });
     TRect before;
     GetWindowRect(Application->GetHandle(), before);
     EXPECT_THROW(grid->MessageBox(u"text", u"提示", MB_OK), std::runtime_error);
+    MessageBoxService::Reset();
     EXPECT_TRUE(IsWindowEnabled(form->GetHandle()));
     EXPECT_TRUE(IsWindowEnabled(probe->GetHandle()));
     TRect after;
     GetWindowRect(Application->GetHandle(), after);
     EXPECT_EQ(after, before);
+}
+
+// A window fails as the box takes its mouse away: the box shows all the
+// same, the error is held for the loop to report, and every window is
+// enabled again afterwards.
+TEST_F(MessageBoxTest, AWindowThatRaisesAsTheBoxCancelsItsModeDoesNotStopTheBox) {
+    probe->raise = true;
+    MessageBoxService::QueueAnswer(IDOK);
+    EXPECT_EQ(grid->MessageBox(u"text", u"提示", MB_OK), IDOK);
+    EXPECT_EQ(MessageBoxService::Records().size(), 1u);
+    int held = 0;
+    while (TakeHandlerError()) ++held;
+    EXPECT_EQ(held, probe->cancels) << "each raise is held for the loop";
+    EXPECT_GE(held, 1);
+    EXPECT_TRUE(IsWindowEnabled(form->GetHandle()));
+    EXPECT_TRUE(IsWindowEnabled(probe->GetHandle()));
 }
 
 }  // namespace

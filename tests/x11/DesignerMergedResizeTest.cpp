@@ -99,13 +99,6 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(FConfigHome, ignored);
     }
-    void shiftSym(KeySym Sym) {
-        const KeyCode shift = XKeysymToKeycode(dpy(), XK_Shift_L);
-        XTestFakeKeyEvent(dpy(), shift, True, 0);
-        pressSym(Sym);
-        XTestFakeKeyEvent(dpy(), shift, False, 0);
-        XFlush(dpy());
-    }
 
     std::filesystem::path FConfigHome;
     std::string FSavedConfigHome;

@@ -2,10 +2,11 @@
 // Xvfb): a formula typed into a cell that reads itself raises an error
 // while the designer's modal loop handles the key; the error box tells of
 // it, the designer stays open and is still worked by keys afterwards, and
-// closing it ends the program normally.  The wheel over the inspector
-// scrolls the page in front while the designer's window is the active one.
-// A press on a cell released while a menu holds the mouse leaves the program
-// idle.
+// closing it ends the program normally.  The same when the error is raised
+// as a click on the inspector takes the focus from an unfinished formula.
+// The wheel over the inspector scrolls the page in front while the
+// designer's window is the active one.  A press on a cell released while a
+// menu holds the mouse leaves the program idle.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Clipboard.h"
 #include "platform/core/Types.h"
@@ -27,6 +29,7 @@
 #include "platform/windows/Paint.h"
 #include "platform/windows/Presenter.h"
 #include "platform/windows/Timers.h"
+#include "tests/platform/core/TempDir.h"
 
 // X headers after the platform's: their macros must not reach it (the
 // folder's tests compile together, so the platform headers the others use
@@ -46,14 +49,6 @@ const std::uint32_t kTitleFrame = ColorToPixel(clMaroon);
 
 class DesignerWindow : public testx11::ExampleWindowTest {
 protected:
-    // A key pressed with Shift held.
-    void shiftSym(KeySym sym) {
-        const KeyCode shift = XKeysymToKeycode(dpy(), XK_Shift_L);
-        XTestFakeKeyEvent(dpy(), shift, True, 0);
-        press(XKeysymToKeycode(dpy(), sym));
-        XTestFakeKeyEvent(dpy(), shift, False, 0);
-        XFlush(dpy());
-    }
     bool stillRunning(std::chrono::milliseconds For) {
         int status = 0;
         return !FX.WaitExit(FPid, For, status);
@@ -66,8 +61,8 @@ protected:
     // active window's caption. So the title is the first band of either
     // colour, whichever the designer shows by then, that does not run the
     // window's width as the caption does, outside the inspector.
-    void startDesigner() {
-        FPid = FX.Spawn({KIV_KIVDEMO, "--design"});
+    void startDesigner(const std::vector<std::string>& environment = {}) {
+        FPid = FX.Spawn({KIV_KIVDEMO, "--design"}, environment);
         ASSERT_GT(FPid, 0);
         ASSERT_TRUE(testx11::Eventually([&] {
             return (FWin = FX.FindWindow(kDesignerTitle)) != 0 && FX.FindWindow(kInspectorTitle) != 0;
@@ -242,6 +237,34 @@ TEST_F(DesignerWindow, APressReleasedWhileAMenuHasTheMouseLeavesTheProgramIdle) 
     })) << "the program kept working: "
         << used << " ticks in the last two seconds";
     ASSERT_TRUE(stillRunning(std::chrono::milliseconds(100)));
+    closeDesigner();
+}
+
+// On a 1600 x 1000 screen with no saved settings, a formula left
+// unfinished ("=(1+2") is committed when a click on the inspector takes the
+// focus from the grid, while the loop turns the click into messages: the
+// compile error comes up in a box, as Enter in the cell shows it, once; the
+// designer goes on, and closing it ends the program normally.
+class DesignerOnALargeScreen : public DesignerWindow {
+protected:
+    DesignerOnALargeScreen() { FScreen = "1600x1000x24"; }
+};
+
+TEST_F(DesignerOnALargeScreen, AFormulaLeftUnfinishedIsToldInABoxAndTheDesignerGoesOn) {
+    test::TempDir home;
+    ASSERT_NO_FATAL_FAILURE(startDesigner({"HOME=" + home.Path(), "XDG_CONFIG_HOME"}));
+    const std::size_t untitled = FX.FindWindows("").size();
+    ASSERT_NO_FATAL_FAILURE(leaveAFormulaUnfinished());
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindows("").size() > untitled; }))
+        << "no box told of the formula";
+    ASSERT_TRUE(stillRunning(std::chrono::milliseconds(1500))) << "the error ended the designer";
+    EXPECT_EQ(FX.FindWindows("").size(), untitled + 1) << "the error was told more than once";
+    pressSym(XK_Return);
+    EXPECT_TRUE(testx11::Eventually([&] { return FX.FindWindows("").size() == untitled; }))
+        << "the error box stayed";
+    ASSERT_TRUE(stillRunning(std::chrono::milliseconds(500))) << "the designer ended with the box";
+    EXPECT_EQ(FX.FindWindows("").size(), untitled) << "another box came";
+    EXPECT_NE(FX.FindWindow(kDesignerTitle), 0u);
     closeDesigner();
 }
 

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 // X headers after the platform's: their macros must not reach it.
 #include <X11/extensions/XTest.h>
@@ -26,7 +28,7 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed (" << kXvfbPath
                          << "): the window test needs it; scripts/install-deps installs it";
         std::string error;
-        ASSERT_TRUE(FX.Start(error)) << error;
+        ASSERT_TRUE(FX.Start(error, FScreen)) << error;
         int major = 0, minor = 0, event = 0, xerror = 0;
         ASSERT_TRUE(XTestQueryExtension(dpy(), &event, &xerror, &major, &minor))
             << "Xvfb offers no XTest extension";
@@ -57,7 +59,11 @@ protected:
     void click(int x, int y) {
         int wx = 0, wy = 0, w = 0, h = 0;
         ASSERT_TRUE(FX.Geometry(FWin, wx, wy, w, h));
-        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), wx + x, wy + y, 0);
+        clickScreen(wx + x, wy + y);
+    }
+    // A left click at a point of the screen.
+    void clickScreen(int x, int y) {
+        XTestFakeMotionEvent(dpy(), DefaultScreen(dpy()), x, y, 0);
         XTestFakeButtonEvent(dpy(), 1, True, 0);
         XTestFakeButtonEvent(dpy(), 1, False, 0);
         XFlush(dpy());
@@ -68,14 +74,17 @@ protected:
         XFlush(dpy());
     }
     void pressSym(KeySym sym) { press(XKeysymToKeycode(dpy(), sym)); }
-    // A key pressed while Ctrl is held.
-    void ctrlSym(KeySym sym) {
-        const KeyCode control = XKeysymToKeycode(dpy(), XK_Control_L);
-        XTestFakeKeyEvent(dpy(), control, True, 0);
+    // A key pressed while a modifier key is held.
+    void heldSym(KeySym modifier, KeySym sym) {
+        const KeyCode held = XKeysymToKeycode(dpy(), modifier);
+        XTestFakeKeyEvent(dpy(), held, True, 0);
         press(XKeysymToKeycode(dpy(), sym));
-        XTestFakeKeyEvent(dpy(), control, False, 0);
+        XTestFakeKeyEvent(dpy(), held, False, 0);
         XFlush(dpy());
     }
+    void shiftSym(KeySym sym) { heldSym(XK_Shift_L, sym); }
+    void ctrlSym(KeySym sym) { heldSym(XK_Control_L, sym); }
+    void altSym(KeySym sym) { heldSym(XK_Alt_L, sym); }
 
     // Asks the window to close, as a window manager's close box does.
     void requestClose() {
@@ -101,6 +110,45 @@ protected:
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 
+    // The whole screen once it holds still: two looks a moment apart agree.
+    bool stillScreen(Shot& shot) {
+        const int width = DisplayWidth(dpy(), DefaultScreen(dpy()));
+        const int height = DisplayHeight(dpy(), DefaultScreen(dpy()));
+        return Eventually([&] {
+            const Shot first = FX.Grab(0, 0, width, height);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            shot = FX.Grab(0, 0, width, height);
+            return !first.Pixels.empty() && shot.Pixels == first.Pixels;
+        });
+    }
+
+    // The steps of a person who leaves a formula unfinished in the grid
+    // designer on a 1600 x 1000 screen, its inspector at its first place: a
+    // click on the Amount cell of the invoice's first item (beyond the cells
+    // of a new grid, which picks its last cell), "=(1+2" typed, a
+    // click on a row of the inspector, one on an empty part of the
+    // designer's tool bar, and one on the inspector again.
+    void leaveAFormulaUnfinished() {
+        Shot shown;
+        ASSERT_TRUE(stillScreen(shown)) << "the designer never held still";
+        clickScreen(570, 247);
+        pressSym(XK_equal);
+        shiftSym(XK_9);
+        pressSym(XK_1);
+        shiftSym(XK_equal);
+        pressSym(XK_2);
+        // Keys come on a connection of their own: the clicks wait until the
+        // typing is shown, as a person's would.
+        Shot typed;
+        ASSERT_TRUE(Eventually([&] { return stillScreen(typed) && typed.Pixels != shown.Pixels; }))
+            << "the typing never showed";
+        clickScreen(739, 362);
+        clickScreen(1000, 54);
+        clickScreen(784, 344);
+    }
+
+    // The screen the server starts with; a fixture may choose another.
+    std::string FScreen = "1024x768x24";
     XvfbSession FX;
     pid_t FPid = -1;
     Window FWin = 0;

@@ -2,7 +2,9 @@
 // cannot be written: OK tells why in a box and the designer comes back,
 // the program still running; a folder given as FILE is refused before any
 // window opens, with a failing exit status; an import of a file that is
-// no workbook, chosen by keys in the open dialog, is told in a box.
+// no workbook, chosen by keys in the open dialog, is told in a box; a
+// formula left unfinished as the focus leaves the grid is told in a box and
+// the file is saved with it afterwards.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +15,9 @@
 #include <fstream>
 #include <string>
 
+#include "grid/KivGrid.h"
+#include "model/CellInfo.h"
+#include "platform/core/Strings.h"
 #include "tests/platform/core/TempDir.h"
 
 // X headers after the platform's: their macros must not reach it.
@@ -30,14 +35,6 @@ const char* const kKivdesignBoxTitle = "提示";
 
 class KivdesignWindow : public testx11::ExampleWindowTest {
 protected:
-    // A key pressed while Alt is held.
-    void altSym(KeySym sym) {
-        const KeyCode alt = XKeysymToKeycode(dpy(), XK_Alt_L);
-        XTestFakeKeyEvent(dpy(), alt, True, 0);
-        press(XKeysymToKeycode(dpy(), sym));
-        XTestFakeKeyEvent(dpy(), alt, False, 0);
-        XFlush(dpy());
-    }
     // The designer window and the grid holding the keys (its login done).
     void waitForDesigner(const char* What) {
         ASSERT_TRUE(testx11::Eventually([&] {
@@ -130,6 +127,44 @@ TEST_F(KivdesignWindow, AFolderGivenAsTheFileIsRefusedBeforeAnyWindow) {
     EXPECT_FALSE(windowSeen);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
+}
+
+// The steps that leave a formula unfinished, on a new file: the compile
+// error comes up in a box instead of ending the program with the work, and
+// the designer then saves the file with the formula's text in its cell.
+class KivdesignOnALargeScreen : public KivdesignWindow {
+protected:
+    KivdesignOnALargeScreen() { FScreen = "1600x1000x24"; }
+};
+
+TEST_F(KivdesignOnALargeScreen, AFormulaLeftUnfinishedIsToldInABoxAndTheFileIsStillSaved) {
+    test::TempDir dir, home;
+    const std::string file = dir.NativeFile("unfinished.kld");
+    FPid = FX.Spawn({KIV_KIVDESIGN, file}, {"HOME=" + home.Path(), "XDG_CONFIG_HOME"});
+    ASSERT_GT(FPid, 0);
+    waitForDesigner("the designer did not come up");
+    const std::size_t untitled = FX.FindWindows("").size();
+    ASSERT_NO_FATAL_FAILURE(leaveAFormulaUnfinished());
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindows("").size() > untitled; }))
+        << "no box told of the formula";
+    int status = 0;
+    ASSERT_FALSE(FX.WaitExit(FPid, std::chrono::milliseconds(1500), status))
+        << "the error ended the designer";
+    pressSym(XK_Return);
+    ASSERT_TRUE(testx11::Eventually([&] { return FX.FindWindows("").size() == untitled; }))
+        << "the error box stayed";
+
+    // The designer's window again, and File > Apply saves.
+    clickScreen(1000, 54);
+    altSym(XK_f);
+    pressSym(XK_a);
+    ASSERT_TRUE(FX.WaitExit(FPid, testx11::kTakesTime, status)) << "the designer did not save and end";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    TKivGrid grid(nullptr);
+    grid.LoadFromFile(Utf8ToUtf16(file));
+    // The click beyond a new grid's cells picked its last one.
+    EXPECT_EQ(Utf16ToUtf8(grid.Cells(3, 3)->GetText()), "=(1+2");
 }
 
 }  // namespace kivdesignwindowtest

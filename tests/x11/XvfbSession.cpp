@@ -111,11 +111,19 @@ bool XvfbSession::Start(std::string& error, const std::string& screen) {
     return true;
 }
 
-pid_t XvfbSession::Spawn(const std::vector<std::string>& argv) {
+pid_t XvfbSession::Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
     const pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
         setenv("DISPLAY", FName.c_str(), 1);
+        for (const std::string& e : environment) {
+            const size_t eq = e.find('=');
+            if (eq == std::string::npos) {
+                unsetenv(e.c_str());
+            } else {
+                setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+            }
+        }
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);

@@ -51,7 +51,8 @@ public:
     const std::string& GetName() const { return FName; }
 
     // Starts a program with DISPLAY set to this server; its pid, -1 on failure.
-    pid_t Spawn(const std::vector<std::string>& argv);
+    // Each "NAME=value" of `environment` is set for it, each bare "NAME" removed.
+    pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
     // Waits for a spawned program to end; true with its exit status in
     // `status` (as waitpid reports it), false when it still runs after `timeout`.
     bool WaitExit(pid_t pid, std::chrono::milliseconds timeout, int& status);

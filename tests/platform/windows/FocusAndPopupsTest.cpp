@@ -130,10 +130,15 @@ TEST_F(FocusTest, FocusChangeCompletesWhenTheKillFocusHandlerRaises) {
     other->SetFocus();
     other->ThrowOnKillFocus = true;
     const int before = grid->SetFocusCount;
-    EXPECT_THROW(grid->SetFocus(), std::runtime_error);
+    ReportedErrors reported;
+    // The caller only asked for the change: the error waits for the loop.
+    EXPECT_NO_THROW(grid->SetFocus());
     EXPECT_TRUE(grid->Focused());
     EXPECT_EQ(grid->SetFocusCount, before + 1);
     EXPECT_EQ(form->GetActiveControl(), grid);
+    EXPECT_TRUE(reported.Texts().empty());
+    Pump();
+    EXPECT_EQ(reported.Texts(), std::vector<std::string>{"kill focus failed"});
     other->ThrowOnKillFocus = false;
 }
 
