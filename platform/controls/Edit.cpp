@@ -417,7 +417,7 @@ bool TCustomEdit::ReplaceRange(int start, int end, std::u16string_view text, con
         const int oldTop = FTopLine, oldX = FScrollX;
         scrollCaret();
         if (oldTop != FTopLine || oldX != FScrollX)
-            Invalidate();
+            invalidateClient();
         else if (multi && newCount == oldCount && newLines == oldLines)
             invalidateLines(firstLine, firstLine + newLines - 1);  // the lines below stay where they were
         else
@@ -766,7 +766,7 @@ void TCustomEdit::select(int anchor, int caret, bool AtLineEnd) {
     scrollCaret();
     if (oldTop != FTopLine || oldX != FScrollX) {
         updateScrollBars();
-        Invalidate();
+        invalidateClient();
     } else {
         invalidateSelectionChange(oldA, oldC);
     }
@@ -785,6 +785,10 @@ void TCustomEdit::invalidateSelectionChange(int oldA, int oldC) {
     if (had) take(oldA, oldC);
     if (has) take(FAnchor, FCaret);
     invalidateLines(lineOfIndex(lo), lineOfIndex(hi));
+}
+
+void TCustomEdit::invalidateClient() {
+    if (FHandle) InvalidateRect(FHandle, nullptr, false);
 }
 
 void TCustomEdit::invalidateLines(int fromLine, int toLine) {
@@ -873,7 +877,7 @@ void TCustomEdit::scrollLines(int delta) {
     if (top == FTopLine) return;
     FTopLine = top;
     updateScrollBars();
-    Invalidate();
+    invalidateClient();
     updateCaret();
 }
 
@@ -1434,7 +1438,7 @@ bool TCustomEdit::editMessage(TMessage& m) {
             if (x != FScrollX) {
                 FScrollX = x;
                 updateScrollBars();
-                Invalidate();
+                invalidateClient();
                 updateCaret();
             }
             m.Result = 0;
@@ -1551,7 +1555,7 @@ bool TCustomEdit::emMessage(TMessage& m) {
             scrollCaret();
             if (top != FTopLine || x != FScrollX) {
                 updateScrollBars();
-                Invalidate();
+                invalidateClient();
             }
             updateCaret();
             m.Result = 1;

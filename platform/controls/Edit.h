@@ -238,6 +238,10 @@ private:
     void scrollCaret();
     void updateCaret();
     void updateScrollBars();
+    // The text scrolled inside the window: its client is painted again, as
+    // the system's edit does it, not through the virtual Invalidate (a cell
+    // editor's redraws the cell under it too, laying out all its text).
+    void invalidateClient();
     void invalidateLines(int fromLine, int toLine);
     void invalidateSelectionChange(int oldA, int oldC);
     bool selectionShown() const;

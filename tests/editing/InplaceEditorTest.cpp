@@ -375,6 +375,39 @@ TEST_F(InplaceEditorTest, AHugeLineShowsItsEndInTheCellAndTheEditor) {
     }
 }
 
+// Words typed at the end of a word-wrapped cell's one-line editor scroll it
+// line by line: the editor paints its new line, and the cell under it is not
+// drawn again (drawing it lays out the cell's whole text, for pixels the
+// editor covers: a second and more for a cell of megabytes, at every line).
+TEST_F(InplaceEditorTest, TextScrollingInTheEditorLeavesTheCellUnderIt) {
+    WideString text;
+    for (int i = 0; i < 40; ++i) text += u"lorem ipsum ";
+    grid->SetColWidth(1, 120);
+    TCellInfo* cell = grid->Cells(1, 1);
+    cell->SetWordWrap(true);
+    cell->SetText(text);
+    grid->SetFocusCell(1, 1);
+    TestInput::KeyPress(VK_F2);
+    ASSERT_TRUE(grid->GetEditorMode());
+    const HWND h = editor()->GetHandle();
+    UpdateWindow(grid->GetHandle());
+    const LRESULT top = SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0);
+    int drawn = 0;
+    grid->OnDrawCell = [&](TObject*, int Row, int Col, TCanvas*, const TRect&, bool&) {
+        drawn += Row == 1 && Col == 1;
+    };
+    TestInput::TypeText(u"dolor sit amet consectetur adipiscing elit sed do");
+    UpdateWindow(grid->GetHandle());
+    EXPECT_GT(SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0), top + 1);
+    EXPECT_EQ(drawn, 0);
+    TPoint caret;
+    ASSERT_TRUE(GetCaretPos(caret));
+    expectLetters(h, 2, std::max(caret.X, 30), caret.Y + 2, caret.Y + 12);
+    grid->OnDrawCell = nullptr;
+    TestInput::KeyPress(VK_ESCAPE);
+    EXPECT_EQ(cell->GetText(), text);
+}
+
 // One long word-wrapped line with a Hebrew word in a cell, edited by real
 // keys in its plain editor and in the memo editor of a memo cell: F2, a
 // Hebrew word pasted with Ctrl+V, End, letters, BackSpace and (in the memo)
