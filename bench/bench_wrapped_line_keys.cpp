@@ -7,12 +7,13 @@
 // messages at the text's end and at its middle (the caret put there
 // untimed), each key followed by the repaint a person waits for, and undone
 // untimed by the opposite key, so every round starts from a text of the same
-// length; a run of 40 letters typed at the end (and taken back) is timed a
-// letter at a time as well.  The median of each is kept.  A key works on the
-// lines around the caret, so it should cost about the same whatever the
-// line's length: prints both costs for each key, the largest ratio (3,000,000
-// / 300,000) of the bare memo and, last, "wrapped line key ratio: X", the
-// largest in the cells' editors.
+// length; a run of 40 letters typed at the end (and taken back), where now
+// and then a letter starts a line and scrolls, is timed as well, by its
+// letter's share.  The median of each over the rounds is kept.  A key works
+// on the lines around the caret, so it should cost about the same whatever
+// the line's length: prints both costs for each key, the largest ratio
+// (3,000,000 / 300,000) of the bare memo and, last, "wrapped line key ratio:
+// X", the largest in the cells' editors.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -80,7 +81,7 @@ struct Step {
     bool middle;  // the caret in the middle of the text, else at its end
     Word key;
     Word undo;      // the key that puts the text back to its length
-    int count;      // a run of this many keys, timed a key at a time
+    int count;      // a run of this many keys, timed as a whole, a key's share kept
     bool memoOnly;  // Return: only where it types a line break
 };
 
@@ -151,7 +152,11 @@ double stepSeconds(const Subject& S, const Step& St) {
         const int at = St.middle ? length / 2 : length;
         SendMessage(S.Editor(), EM_SETSEL, static_cast<WPARAM>(at), at);
         UpdateWindow(GetParent(S.Editor()));
-        for (int k = 0; k < St.count; ++k) times.push_back(secondsOf([&] { S.Press(St.key); }));
+        // A run is timed whole: now and then a key of it starts a line and scrolls.
+        const double run = secondsOf([&] {
+            for (int k = 0; k < St.count; ++k) S.Press(St.key);
+        });
+        times.push_back(run / St.count);
         const int grown = GetWindowTextLength(S.Editor()) - length;
         const int each = St.key == VK_BACK ? -1 : St.key == VK_RETURN ? 2 : 1;
         if (grown != each * St.count) {
