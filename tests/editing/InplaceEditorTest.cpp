@@ -2,7 +2,9 @@
 // typed edit and its move, Esc restoring the text, an unchanged commit,
 // UTF-16 text committed whole, read-only commits, F2 posting the opening,
 // the editor's key routing, paste filtered on the text it would give, the
-// editor rectangle and formatting rectangle, and the double click.
+// editor rectangle and formatting rectangle, the double click, and a long
+// line: its end shown, its text scrolled without drawing the cell under the
+// editor, and keys in it keeping its lines and its text whole.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

@@ -1,6 +1,7 @@
-// TMemo: Lines over the text, word wrapping and the line messages, Enter,
-// Tab, Up and Down, scrolling, alignment, and the rule that WM_SETTEXT on a
-// multi-line edit sends no EN_CHANGE.
+// TMemo: Lines over the text, word wrapping (resumed at any line start, and
+// kept edit by edit as a fresh layout makes it) and the line messages,
+// Enter, Tab, Up and Down, scrolling, alignment, and the rule that
+// WM_SETTEXT on a multi-line edit sends no EN_CHANGE.
 #include <cmath>
 #include <functional>
 #include <string_view>
