@@ -13,6 +13,7 @@
 #include "editing/InplaceEditor.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "editing/CellEditorKeys.h"
 #include "grid/KivGrid.h"
@@ -318,7 +319,11 @@ void TInplaceEditor::KeyPress(WideChar& Key) {
         TCustomKivGrid::NotificationGuard guard(*FGrid);
         SetText(WideString());
     }
-    MxFormatKeyPress(GetText(), GetSelStart(), GetSelLength(), Key, type, digits, false);
+    // Unmasked, the text is read where it is: a copy for every key would
+    // cost a long text's length.
+    const WideString masked = IsMasked() ? GetText() : WideString();
+    MxFormatKeyPress(IsMasked() ? std::u16string_view(masked) : std::u16string_view(FText), GetSelStart(),
+                     GetSelLength(), Key, type, digits, false);
     if (Key != 0) TCustomMaskEdit::KeyPress(Key);
 }
 

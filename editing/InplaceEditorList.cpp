@@ -488,7 +488,8 @@ void TInplaceEditorList::PaintWindow(HDC DC) {
         r.Top -= 1;
         // The grid's glyph, magenta drawn transparent.
         if (TBitmap* arrow = GetGrid() ? GetGrid()->GetButtonArrow() : nullptr)
-            DC->Draw(r.Left + (r.Width() - 7) / 2 + 1 + shift, r.Top + (r.Height() - 4) / 2 + 1 + shift, arrow);
+            DC->Draw(r.Left + (r.Width() - 7) / 2 + 1 + shift, r.Top + (r.Height() - 4) / 2 + 1 + shift,
+                     arrow);
     } else {
         const int side = std::max(1, FButtonWidth / 8);
         const int cx = r.Left + r.Width() / 2 - 1 + shift;
@@ -504,7 +505,12 @@ void TInplaceEditorList::KeyDown(Word& Key, TShiftState Shift) {
         HideEditor();
         return;
     }
-    FPrevText = GetText();
+    // Only a combo's completion on KeyUp asks whether the key changed the
+    // text: another cell's text, however long, is not copied for every key.
+    if (comboWithItems())
+        FPrevText = GetText();
+    else
+        FPrevText.clear();
     TCellInfo* c = focusCell();
     const TCellType type = c ? c->GetCellType() : ctEdit;
     if (Key == VK_RETURN && (Shift & ssCtrl) && (type == ctButton || (type == ctCombo && !cellItems()))) {

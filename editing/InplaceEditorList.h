@@ -173,7 +173,7 @@ private:
     bool FTracking = false;
     bool FPressed = false;
     bool FDblClickAllowed = true;
-    WideString FPrevText;
+    WideString FPrevText;  // a combo's text before a key, for completion on KeyUp
 };
 
 // The editor of spin cells: two stacked arrow buttons at its right edge.

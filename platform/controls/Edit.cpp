@@ -36,14 +36,16 @@ TRect intersect(const TRect& a, const TRect& b) {
 
 // ---- Line wrapping ----
 
-std::vector<int> WrapParagraph(std::u16string_view text, double maxWidth,
-                               const std::function<double(int index, double x)>& advance) {
-    std::vector<int> starts{0};
+namespace {
+
+// The start of the line after the one starting at lineStart; text.size()
+// when that one is the last.
+int nextLineStart(std::u16string_view text, int lineStart, double maxWidth,
+                  const std::function<double(int index, double x)>& advance) {
     const int n = static_cast<int>(text.size());
-    int lineStart = 0;
     int lastBreak = -1;  // where the next line may start
     double x = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = lineStart; i < n; ++i) {
         const char16_t c = text[static_cast<size_t>(i)];
         const double w = advance(i, x);
         if (isSpace(c)) {
@@ -52,17 +54,32 @@ std::vector<int> WrapParagraph(std::u16string_view text, double maxWidth,
             continue;
         }
         if (isCjk(c) && i > lineStart) lastBreak = std::max(lastBreak, i);
-        if (x + w > maxWidth && i > lineStart) {
-            const int next = lastBreak > lineStart ? lastBreak : i;
-            starts.push_back(next);
-            lineStart = next;
-            lastBreak = -1;
-            x = 0;
-            for (int j = lineStart; j < i; ++j) x += advance(j, x);
-        }
+        if (x + w > maxWidth && i > lineStart) return lastBreak > lineStart ? lastBreak : i;
         x += w;
         if (isCjk(c)) lastBreak = i + 1;
     }
+    return n;
+}
+
+}  // namespace
+
+const int* ContinueWrap(std::u16string_view text, double maxWidth,
+                        const std::function<double(int index, double x)>& advance, std::vector<int>& starts,
+                        const int* known, const int* knownEnd, int knownShift) {
+    const int n = static_cast<int>(text.size());
+    for (int at = nextLineStart(text, starts.back(), maxWidth, advance); at < n;
+         at = nextLineStart(text, at, maxWidth, advance)) {
+        while (known != knownEnd && *known + knownShift < at) ++known;
+        if (known != knownEnd && *known + knownShift == at) return known;
+        starts.push_back(at);
+    }
+    return knownEnd;
+}
+
+std::vector<int> WrapParagraph(std::u16string_view text, double maxWidth,
+                               const std::function<double(int index, double x)>& advance) {
+    std::vector<int> starts{0};
+    ContinueWrap(text, maxWidth, advance, starts);
     return starts;
 }
 
@@ -197,23 +214,33 @@ bool TCustomEdit::IsMultiLine() const { return FHandle ? (style() & ES_MULTILINE
 
 // ---- Text model ----
 
-std::vector<TCustomEdit::Para> TCustomEdit::scanParagraphs(int from, int to, bool toEnd) const {
+int TCustomEdit::breakAt(int index) const {
+    const char16_t c = FText[static_cast<size_t>(index)];
+    if (c == u'\r')
+        return static_cast<size_t>(index) + 1 < FText.size() && FText[static_cast<size_t>(index) + 1] == u'\n'
+                   ? 2
+                   : 1;
+    if (c == u'\n') return index > 0 && FText[static_cast<size_t>(index) - 1] == u'\r' ? 0 : 1;
+    return 0;
+}
+
+void TCustomEdit::findBreaks(int from, int to, std::vector<Break>& out) const {
+    for (int i = from; i < to; ++i)
+        if (isBreakChar(FText[static_cast<size_t>(i)]))
+            if (const int len = breakAt(i)) out.push_back(Break{i, len});
+}
+
+std::vector<TCustomEdit::Para> TCustomEdit::paragraphsOf(int from, int to, bool toEnd,
+                                                         const std::vector<Break>& breaks) {
     std::vector<Para> out;
     int start = from;
-    for (int i = from; i < to; ++i) {
-        const char16_t c = FText[static_cast<size_t>(i)];
-        if (!isBreakChar(c)) continue;
-        int len = 1;
-        if (c == u'\r' && i + 1 < static_cast<int>(FText.size()) &&
-            FText[static_cast<size_t>(i) + 1] == u'\n')
-            len = 2;
+    for (const Break& b : breaks) {
         Para p;
         p.Start = start;
-        p.Len = i - start;
-        p.BreakLen = len;
+        p.Len = b.Pos - start;
+        p.BreakLen = b.Len;
         out.push_back(std::move(p));
-        i += len - 1;
-        start = i + 1;
+        start = b.Pos + b.Len;
     }
     if (toEnd || start < to) {
         Para p;
@@ -230,7 +257,9 @@ void TCustomEdit::rebuildParagraphs() {
         FParas.assign(1, Para{});
         FParas[0].Len = n;
     } else {
-        FParas = scanParagraphs(0, n, true);
+        std::vector<Break> breaks;
+        findBreaks(0, n, breaks);
+        FParas = paragraphsOf(0, n, true, breaks);
     }
     FLinesBefore.assign(FParas.size() + 1, 0);
     FLinesValid = 0;
@@ -307,7 +336,7 @@ bool TCustomEdit::ReplaceRange(int start, int end, std::u16string_view text, con
     }
     FTypingRun = mode.Typing;
 
-    // ---- Paragraphs: rescan only those the change touches ----
+    // ---- Paragraphs: only those the change touches are made again ----
     const int delta = static_cast<int>(ins.size()) - (end - start);
     int pa = paraOf(start), pb = paraOf(end);
     const bool multi = IsMultiLine();
@@ -320,6 +349,7 @@ bool TCustomEdit::ReplaceRange(int start, int end, std::u16string_view text, con
         if (FLinesValid > pb) {
             oldLines = FLinesBefore[static_cast<size_t>(pb) + 1] - FLinesBefore[static_cast<size_t>(pa)];
         }
+        if (FShiftFrom != kNoShift && FShiftFrom != pb + 1) applyPendingShift();
     }
     FText.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), ins);
     const int newLen = static_cast<int>(FText.size());
@@ -333,12 +363,29 @@ bool TCustomEdit::ReplaceRange(int start, int end, std::u16string_view text, con
         // The paragraphs after the change move by delta.  That is recorded,
         // not done: a run of keys in one paragraph only adds to the record,
         // and a change elsewhere first applies it.
-        if (FShiftFrom != kNoShift && FShiftFrom != pb + 1) applyPendingShift();
         const int pending = FShiftFrom == kNoShift ? 0 : FShiftDelta;
         const bool toEnd = pb + 1 >= static_cast<int>(FParas.size());
         const int from = startOf(pa);
         const int to = toEnd ? newLen : startOf(pb + 1) + delta;
-        std::vector<Para> fresh = scanParagraphs(from, to, toEnd);
+        std::vector<Para> old(std::make_move_iterator(FParas.begin() + pa),
+                              std::make_move_iterator(FParas.begin() + pb + 1));
+        for (int k = pa; k <= pb; ++k) old[static_cast<size_t>(k - pa)].Start = startOf(k);
+        // A break is made by its characters and their neighbours, so only
+        // those around the change are looked for again; the old ones before
+        // and after it stand (moved by delta after it).  A paragraph of
+        // megabytes is not read through for one key.
+        const int insEnd = start + static_cast<int>(ins.size());
+        std::vector<Break> breaks;
+        for (const Para& o : old)
+            if (o.BreakLen > 0 && o.Start + o.Len <= start - 2)
+                breaks.push_back(Break{o.Start + o.Len, o.BreakLen});
+        findBreaks(std::max(from, start - 1), std::min(to, insEnd + 1), breaks);
+        for (const Para& o : old)
+            if (o.BreakLen > 0 && o.Start + o.Len >= end + 1)
+                breaks.push_back(Break{o.Start + o.Len + delta, o.BreakLen});
+        std::vector<Para> fresh = paragraphsOf(from, to, toEnd, breaks);
+        if (FHandle && wraps() && FLaidWidth == wrapWidth())
+            carryLayouts(fresh, old, start, end, static_cast<int>(ins.size()));
         newCount = static_cast<int>(fresh.size());
         FShiftFrom = toEnd ? kNoShift : pa + newCount;
         FShiftDelta = toEnd ? 0 : pending + delta;
@@ -370,7 +417,7 @@ bool TCustomEdit::ReplaceRange(int start, int end, std::u16string_view text, con
         const int oldTop = FTopLine, oldX = FScrollX;
         scrollCaret();
         if (oldTop != FTopLine || oldX != FScrollX)
-            Invalidate();
+            invalidateClient();
         else if (multi && newCount == oldCount && newLines == oldLines)
             invalidateLines(firstLine, firstLine + newLines - 1);  // the lines below stay where they were
         else
@@ -382,6 +429,79 @@ bool TCustomEdit::ReplaceRange(int start, int end, std::u16string_view text, con
                          reinterpret_cast<LPARAM>(FHandle));
     }
     return true;
+}
+
+void TCustomEdit::carryLayouts(std::vector<Para>& fresh, std::vector<Para>& old, int start, int end,
+                               int inserted) {
+    const int delta = inserted - (end - start);
+    const int insEnd = start + inserted;
+    // The last paragraph first: one that ends as an old one did copies the
+    // old starts after the change, and the paragraph that began as that old
+    // one did (before it, when a line break was typed) may then take its
+    // starts whole, without a copy.
+    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
+        Para& f = *it;
+        const int fEnd = f.Start + f.Len;
+        Para* before = nullptr;  // an old layout from the same start, before the change
+        Para* after = nullptr;   // an old layout to the same end, after the change
+        for (Para& o : old) {
+            if (!o.Laid) continue;
+            if (o.Start == f.Start && f.Start <= start) before = &o;
+            if (o.Start + o.Len >= end && o.Start + o.Len + delta == fEnd) after = &o;
+        }
+        // The same characters with none changed beside them: the same lines.
+        Para* same = before && fEnd <= start && before->Len == f.Len                 ? before
+                     : after && f.Start >= insEnd && after->Start + delta == f.Start ? after
+                                                                                     : nullptr;
+        if (same) {
+            f.LineStarts = std::move(same->LineStarts);
+            same->Laid = false;
+            f.Laid = true;
+            continue;
+        }
+        if (!before && !after) continue;  // laid out whole when asked
+        std::vector<int> starts{0};
+        size_t keep = 1;  // of starts, those that stand
+        if (before) {
+            // A line break is decided at most one character past it: the
+            // lines up to the one before the line holding the character two
+            // before the change stand.
+            starts = std::move(before->LineStarts);
+            before->Laid = false;
+            const int unchanged = std::min(start - f.Start, before->Len);
+            const auto holding = std::upper_bound(starts.begin(), starts.end(), std::max(unchanged - 2, 0));
+            keep = static_cast<size_t>(std::max(holding - starts.begin() - 1, static_cast<long>(1)));
+            while (keep > 1 && starts[keep - 1] >= f.Len) --keep;
+        }
+        // The old starts past the character after the change: their lines
+        // see only unchanged characters.
+        const int* known = nullptr;
+        const int* knownEnd = nullptr;
+        if (after) {
+            const std::vector<int>& laid = after == before ? starts : after->LineStarts;
+            known = laid.data() +
+                    (std::lower_bound(laid.begin(), laid.end(), end + 1 - after->Start) - laid.begin());
+            knownEnd = laid.data() + laid.size();
+        }
+        const int shift = after ? after->Start + delta - f.Start : 0;
+        std::vector<int> rewrapped{starts[keep - 1]};
+        const int* met = wrapRest(f.Start, f.Len, rewrapped, known, knownEnd, shift);
+        const auto added = rewrapped.begin() + 1;
+        if (after && after == before) {
+            // In place: the new starts replace those up to the one met, and
+            // the old ones from there move by the change's length.
+            const auto metAt = starts.begin() + (met - starts.data());
+            const auto from = starts.erase(starts.begin() + static_cast<long>(keep), metAt);
+            const auto moved = starts.insert(from, added, rewrapped.end()) + (rewrapped.end() - added);
+            for (auto m = moved; m != starts.end(); ++m) *m += shift;
+        } else {
+            starts.resize(keep);
+            starts.insert(starts.end(), added, rewrapped.end());
+            for (const int* m = met; m != knownEnd; ++m) starts.push_back(*m + shift);
+        }
+        f.LineStarts = std::move(starts);
+        f.Laid = true;
+    }
 }
 
 void TCustomEdit::ReplaceAllText(const WideString& Value) {
@@ -451,13 +571,13 @@ double TCustomEdit::charWidth(char16_t c, char16_t next) {
     return w;
 }
 
+bool TCustomEdit::passwordShown() const { return FPasswordChar && (!FHandle || (style() & ES_PASSWORD)); }
+
 WideChar TCustomEdit::displayChar(int index) const {
-    if (FPasswordChar && FHandle && (style() & ES_PASSWORD)) return FPasswordChar;
-    if (FPasswordChar && !FHandle) return FPasswordChar;
-    return FText[static_cast<size_t>(index)];
+    return passwordShown() ? FPasswordChar : FText[static_cast<size_t>(index)];
 }
 
-double TCustomEdit::advanceAt(const WideString& s, int i, double x) {
+double TCustomEdit::advanceAt(std::u16string_view s, int i, double x) {
     const char16_t c = s[static_cast<size_t>(i)];
     if (c == u'\t') {
         const double tab = 8.0 * std::max(FAveChar, 1);
@@ -469,28 +589,48 @@ double TCustomEdit::advanceAt(const WideString& s, int i, double x) {
     return charWidth(c, next);
 }
 
+std::u16string_view TCustomEdit::layoutText(int start, int length, WideString& shown) const {
+    if (passwordShown()) {
+        shown.assign(static_cast<size_t>(length), FPasswordChar);
+        return shown;
+    }
+    return std::u16string_view(FText).substr(static_cast<size_t>(start), static_cast<size_t>(length));
+}
+
+const int* TCustomEdit::wrapRest(int start, int length, std::vector<int>& starts, const int* known,
+                                 const int* knownEnd, int knownShift) {
+    WideString shown;
+    const std::u16string_view s = layoutText(start, length, shown);
+    return ContinueWrap(
+        s, wrapWidth(), [&](int i, double x) { return advanceAt(s, i, x); }, starts, known, knownEnd,
+        knownShift);
+}
+
 void TCustomEdit::layoutPara(int k) {
     Para& p = FParas[static_cast<size_t>(k)];
     if (p.Laid) return;
     lineHeight();
-    WideString s(static_cast<size_t>(p.Len), u' ');
-    const int start = startOf(k);
-    for (int i = 0; i < p.Len; ++i) s[static_cast<size_t>(i)] = displayChar(start + i);
-    auto adv = [&](int i, double x) { return advanceAt(s, i, x); };
-    if (wraps())
-        p.LineStarts = WrapParagraph(s, wrapWidth(), adv);
-    else
-        p.LineStarts.assign(1, 0);
-    // The widest line, for the horizontal scroll range.
+    p.LineStarts.assign(1, 0);
+    if (wraps()) wrapRest(startOf(k), p.Len, p.LineStarts);
+    p.Widest = -1;
+    p.Laid = true;
+}
+
+double TCustomEdit::widestLine(int k) {
+    layoutPara(k);
+    Para& p = FParas[static_cast<size_t>(k)];
+    if (p.Widest >= 0) return p.Widest;
+    WideString shown;
+    const std::u16string_view s = layoutText(startOf(k), p.Len, shown);
     p.Widest = 0;
     for (size_t l = 0; l < p.LineStarts.size(); ++l) {
         const int a = p.LineStarts[l];
         const int b = l + 1 < p.LineStarts.size() ? p.LineStarts[l + 1] : p.Len;
         double x = 0;
-        for (int i = a; i < b; ++i) x += adv(i, x);
+        for (int i = a; i < b; ++i) x += advanceAt(s, i, x);
         p.Widest = std::max(p.Widest, x);
     }
-    p.Laid = true;
+    return p.Widest;
 }
 
 void TCustomEdit::invalidateLayout() {
@@ -546,8 +686,8 @@ void TCustomEdit::lineRange(int line, int& start, int& end) {
 
 std::vector<double> TCustomEdit::linePositions(int start, int end) {
     std::vector<double> xs(static_cast<size_t>(end - start) + 1, 0.0);
-    WideString s(static_cast<size_t>(end - start), u' ');
-    for (int i = start; i < end; ++i) s[static_cast<size_t>(i - start)] = displayChar(i);
+    WideString shown;
+    const std::u16string_view s = layoutText(start, end - start, shown);
     double x = 0;
     for (int i = 0; i < end - start; ++i) {
         x += advanceAt(s, i, x);
@@ -626,7 +766,7 @@ void TCustomEdit::select(int anchor, int caret, bool AtLineEnd) {
     scrollCaret();
     if (oldTop != FTopLine || oldX != FScrollX) {
         updateScrollBars();
-        Invalidate();
+        invalidateClient();
     } else {
         invalidateSelectionChange(oldA, oldC);
     }
@@ -645,6 +785,10 @@ void TCustomEdit::invalidateSelectionChange(int oldA, int oldC) {
     if (had) take(oldA, oldC);
     if (has) take(FAnchor, FCaret);
     invalidateLines(lineOfIndex(lo), lineOfIndex(hi));
+}
+
+void TCustomEdit::invalidateClient() {
+    if (FHandle) InvalidateRect(FHandle, nullptr, false);
 }
 
 void TCustomEdit::invalidateLines(int fromLine, int toLine) {
@@ -716,10 +860,7 @@ void TCustomEdit::updateScrollBars() {
     }
     if (s & WS_HSCROLL) {
         double widest = 0;
-        for (size_t k = 0; k < FParas.size(); ++k) {
-            layoutPara(static_cast<int>(k));
-            widest = std::max(widest, FParas[k].Widest);
-        }
+        for (int k = 0; k < static_cast<int>(FParas.size()); ++k) widest = std::max(widest, widestLine(k));
         SCROLLINFO si;
         si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
         si.nMin = 0;
@@ -736,7 +877,7 @@ void TCustomEdit::scrollLines(int delta) {
     if (top == FTopLine) return;
     FTopLine = top;
     updateScrollBars();
-    Invalidate();
+    invalidateClient();
     updateCaret();
 }
 
@@ -1297,7 +1438,7 @@ bool TCustomEdit::editMessage(TMessage& m) {
             if (x != FScrollX) {
                 FScrollX = x;
                 updateScrollBars();
-                Invalidate();
+                invalidateClient();
                 updateCaret();
             }
             m.Result = 0;
@@ -1414,7 +1555,7 @@ bool TCustomEdit::emMessage(TMessage& m) {
             scrollCaret();
             if (top != FTopLine || x != FScrollX) {
                 updateScrollBars();
-                Invalidate();
+                invalidateClient();
             }
             updateCaret();
             m.Result = 1;

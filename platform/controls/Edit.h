@@ -5,11 +5,14 @@
 //
 // The text is one UTF-16 string (the control's Text) cut into paragraphs at
 // line breaks (CR LF, or a lone CR or LF).  Each paragraph keeps its own line
-// layout (where its display lines start, and its widest line), made when
-// first needed and dropped only when that paragraph changes or the wrap
-// width or font changes; counts of display lines before each paragraph are
-// summed lazily from the first changed one.  So a key costs the layout of its
-// paragraph, not of the whole text.
+// layout (where its display lines start), made when first needed and dropped
+// only when the wrap width or font changes; counts of display lines before
+// each paragraph are summed lazily from the first changed one.  A change
+// finds the breaks of the paragraphs it touches by looking at its own
+// characters and their neighbours only, and wraps again only the lines from
+// just before it to where a new line start meets one of the old layout
+// (shifted by the change's length): a key costs the few lines around it,
+// however long its paragraph.
 //
 // Messages come in through Dispatch; what the system's edit class would do
 // (keys, characters, mouse, EM_ and clipboard messages, painting) is done in
@@ -19,8 +22,10 @@
 // back as CN_COMMAND, where OnChange fires.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +44,18 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 // wider than `maxWidth`.  Spaces at a line's end hang past the width.
 std::vector<int> WrapParagraph(std::u16string_view text, double maxWidth,
                                const std::function<double(int index, double x)>& advance);
+// Wraps on from the last of `starts` (a paragraph's line starts so far, at
+// least {0}) to the paragraph's end, as WrapParagraph breaks: a line depends
+// only on where it starts and on the characters from the one before it to
+// the one past its break, so wrapping may resume at any line start.  Once a
+// new start equals one of `known` (ascending) plus knownShift, it stops and
+// returns that one: the paragraph's later starts are known's from there,
+// shifted.  After a change, `known` are the starts the old layout had past
+// the character after the change.  Returns knownEnd when it wrapped to the
+// paragraph's end.
+const int* ContinueWrap(std::u16string_view text, double maxWidth,
+                        const std::function<double(int index, double x)>& advance, std::vector<int>& starts,
+                        const int* known = nullptr, const int* knownEnd = nullptr, int knownShift = 0);
 
 class TCustomEdit : public TWinControl {
 public:
@@ -143,7 +160,11 @@ private:
         int BreakLen = 0;  // 0 (last paragraph), 1 or 2
         bool Laid = false;
         std::vector<int> LineStarts;  // offsets inside the paragraph
-        double Widest = 0;
+        double Widest = -1;           // the widest line; below 0 until a scroll bar asks
+    };
+    struct Break {
+        int Pos = 0;  // index of its first character
+        int Len = 0;  // 1 or 2
     };
     struct UndoStep {
         bool Valid = false;
@@ -159,7 +180,18 @@ private:
     }
     void applyPendingShift();
     void rebuildParagraphs();
-    std::vector<Para> scanParagraphs(int from, int to, bool toEnd) const;
+    // The length of the line break starting at index: 0 for none, and for
+    // the LF of a CR LF.
+    int breakAt(int index) const;
+    // Appends the line breaks that start in [from, to).
+    void findBreaks(int from, int to, std::vector<Break>& out) const;
+    // The paragraphs of [from, to) cut at breaks; the last one ends at `to`
+    // only when toEnd (the end of the text), else after the last break.
+    static std::vector<Para> paragraphsOf(int from, int to, bool toEnd, const std::vector<Break>& breaks);
+    // The changed paragraphs take what still holds of the layouts of those
+    // they replace (old, their Start in the text before the change): old
+    // text [start, end) became `inserted` characters.
+    void carryLayouts(std::vector<Para>& fresh, std::vector<Para>& old, int start, int end, int inserted);
     int paraOf(int index) const;
     WideString applyCase(std::u16string_view s) const;
     void syncWindowText();
@@ -171,9 +203,18 @@ private:
     int wrapWidth() const;
     int lineHeight();
     double charWidth(char16_t c, char16_t next);
-    double advanceAt(const WideString& s, int i, double x);
+    double advanceAt(std::u16string_view s, int i, double x);
+    // Whether the password character stands for every character.
+    bool passwordShown() const;
     WideChar displayChar(int index) const;
+    // The characters of [start, start + length) as laid out: a view of the
+    // text, or of `shown` filled with the password character.
+    std::u16string_view layoutText(int start, int length, WideString& shown) const;
     void layoutPara(int k);
+    // ContinueWrap over the paragraph text [start, start + length).
+    const int* wrapRest(int start, int length, std::vector<int>& starts, const int* known = nullptr,
+                        const int* knownEnd = nullptr, int knownShift = 0);
+    double widestLine(int k);
     void invalidateLayout();
     void ensureLineCounts(int uptoPara);
     int lineCount();
@@ -197,6 +238,10 @@ private:
     void scrollCaret();
     void updateCaret();
     void updateScrollBars();
+    // The text scrolled inside the window: its client is painted again, as
+    // the system's edit does it, not through the virtual Invalidate (a cell
+    // editor's redraws the cell under it too, laying out all its text).
+    void invalidateClient();
     void invalidateLines(int fromLine, int toLine);
     void invalidateSelectionChange(int oldA, int oldC);
     bool selectionShown() const;

@@ -2,7 +2,9 @@
 // typed edit and its move, Esc restoring the text, an unchanged commit,
 // UTF-16 text committed whole, read-only commits, F2 posting the opening,
 // the editor's key routing, paste filtered on the text it would give, the
-// editor rectangle and formatting rectangle, and the double click.
+// editor rectangle and formatting rectangle, the double click, and a long
+// line: its end shown, its text scrolled without drawing the cell under the
+// editor, and keys in it keeping its lines and its text whole.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "editing/InplaceEditor.h"
+#include "editing/InplaceMemo.h"
 #include "model/CellInfo.h"
 #include "platform/core/Clipboard.h"
 #include "platform/windows/Input.h"
@@ -371,6 +374,109 @@ TEST_F(InplaceEditorTest, AHugeLineShowsItsEndInTheCellAndTheEditor) {
         TestInput::KeyPress(VK_ESCAPE);
         TestInput::Pump();
         EXPECT_EQ(grid->Cells(1, 1)->GetText(), c.text);
+    }
+}
+
+// Words typed at the end of a word-wrapped cell's one-line editor scroll it
+// line by line: the editor paints its new line, and the cell under it is not
+// drawn again (drawing it lays out the cell's whole text, for pixels the
+// editor covers: a second and more for a cell of megabytes, at every line).
+TEST_F(InplaceEditorTest, TextScrollingInTheEditorLeavesTheCellUnderIt) {
+    WideString text;
+    for (int i = 0; i < 40; ++i) text += u"lorem ipsum ";
+    grid->SetColWidth(1, 120);
+    TCellInfo* cell = grid->Cells(1, 1);
+    cell->SetWordWrap(true);
+    cell->SetText(text);
+    grid->SetFocusCell(1, 1);
+    TestInput::KeyPress(VK_F2);
+    ASSERT_TRUE(grid->GetEditorMode());
+    const HWND h = editor()->GetHandle();
+    UpdateWindow(grid->GetHandle());
+    const LRESULT top = SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0);
+    int drawn = 0;
+    grid->OnDrawCell = [&](TObject*, int Row, int Col, TCanvas*, const TRect&, bool&) {
+        drawn += Row == 1 && Col == 1;
+    };
+    TestInput::TypeText(u"dolor sit amet consectetur adipiscing elit sed do");
+    UpdateWindow(grid->GetHandle());
+    EXPECT_GT(SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0), top + 1);
+    EXPECT_EQ(drawn, 0);
+    TPoint caret;
+    ASSERT_TRUE(GetCaretPos(caret));
+    expectLetters(h, 2, std::max(caret.X, 30), caret.Y + 2, caret.Y + 12);
+    grid->OnDrawCell = nullptr;
+    TestInput::KeyPress(VK_ESCAPE);
+    EXPECT_EQ(cell->GetText(), text);
+}
+
+// One long word-wrapped line with a Hebrew word in a cell, edited by real
+// keys in its plain editor and in the memo editor of a memo cell: F2, a
+// Hebrew word pasted with Ctrl+V, End, letters, BackSpace and (in the memo)
+// Return in the middle.  The editor's display lines are then those of the
+// same text laid out anew, Esc gives the cell its text back whole, and a
+// commit (Enter, or Tab from the memo) stores the edited text whole.
+TEST_F(InplaceEditorTest, KeysInALongWrappedLineKeepItsTextWhole) {
+    WideString text;
+    for (int i = 0; text.size() < 60000; ++i) {
+        text += i % 7 == 3 ? u"\u05E9\u05DC\u05D5\u05DD" : i % 3 ? u"lorem" : u"consectetur";
+        text += u' ';
+    }
+    const WideString pasted = u" \u05E2\u05D1\u05E8\u05D9\u05EA ";
+    struct Case {
+        const char* name;
+        TCellType type;
+        bool middleReturn;  // Return typed in the middle (a memo's line break)
+        Word closing;       // Esc restores, Enter or Tab commits
+    };
+    const Case cases[] = {
+        {"plain editor, Esc", ctEdit, false, VK_ESCAPE},
+        {"plain editor, Enter", ctEdit, false, VK_RETURN},
+        {"memo editor, Esc", ctMemo, true, VK_ESCAPE},
+        {"memo editor, Tab", ctMemo, true, VK_TAB},
+    };
+    grid->SetColWidth(1, 200);
+    grid->SetRowHeight(1, 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCellInfo* cell = grid->Cells(1, 1);
+        cell->SetCellType(c.type);
+        cell->SetWordWrap(true);
+        cell->SetText(text);
+        grid->SetFocusCell(1, 1);
+        TestInput::KeyPress(VK_F2);
+        ASSERT_TRUE(grid->GetEditorMode());
+        TCustomEdit* edit = c.type == ctMemo ? static_cast<TCustomEdit*>(grid->GetMemoEditor())
+                                             : static_cast<TCustomEdit*>(editor());
+        const HWND h = edit->GetHandle();
+        Clipboard().SetAsText(pasted);
+        TestInput::KeyPress('V', ssCtrl);
+        TestInput::KeyPress(VK_END, ssCtrl);
+        TestInput::TypeText(u"abc");
+        TestInput::KeyPress(VK_BACK);
+        WideString expected = text + pasted + u"ab";
+        if (c.middleReturn) {
+            SendMessage(h, EM_SETSEL, text.size() / 2, text.size() / 2);
+            TestInput::KeyPress(VK_RETURN);
+            TestInput::TypeText(u"x");
+            expected.insert(text.size() / 2, u"\r\nx");
+        }
+        ASSERT_EQ(GetWindowText(h), expected);
+        const auto linesOf = [h] {
+            std::vector<LRESULT> starts;
+            const LRESULT count = SendMessage(h, EM_GETLINECOUNT, 0, 0);
+            for (LRESULT l = 0; l < count; ++l) starts.push_back(SendMessage(h, EM_LINEINDEX, l, 0));
+            return starts;
+        };
+        const std::vector<LRESULT> edited = linesOf();
+        EXPECT_GT(edited.size(), 100u);
+        // The same text laid out anew (a multi-line edit's WM_SETTEXT is
+        // silent: the cell is not told).
+        SendMessage(h, WM_SETTEXT, 0, PtrToLParam(expected.c_str()));
+        EXPECT_EQ(edited, linesOf());
+        TestInput::KeyPress(c.closing);
+        EXPECT_FALSE(grid->GetEditorMode());
+        EXPECT_EQ(grid->Cells(1, 1)->GetText(), c.closing == VK_ESCAPE ? text : expected);
     }
 }
 

@@ -1,7 +1,11 @@
-// TMemo: Lines over the text, word wrapping and the line messages, Enter,
-// Tab, Up and Down, scrolling, alignment, and the rule that WM_SETTEXT on a
-// multi-line edit sends no EN_CHANGE.
+// TMemo: Lines over the text, word wrapping (resumed at any line start, and
+// kept edit by edit as a fresh layout makes it) and the line messages,
+// Enter, Tab, Up and Down, scrolling, alignment, and the rule that
+// WM_SETTEXT on a multi-line edit sends no EN_CHANGE.
 #include <cmath>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "EditTestUtil.h"
 #include "platform/core/SysUtils.h"
@@ -13,9 +17,16 @@ namespace {
 struct WrapCase {
     const char* name;
     const char16_t* text;
-    double width;  // every character advances 1, a tab to the next multiple of 4
+    double width;  // every character advances 1, a W 3, a tab to the next multiple of 4
     std::vector<int> starts;
 };
+
+std::function<double(int, double)> testAdvance(std::u16string_view text) {
+    return [text](int i, double x) {
+        const char16_t c = text[static_cast<size_t>(i)];
+        return c == u'\t' ? (std::floor(x / 4) + 1) * 4 - x : c == u'W' ? 3.0 : 1.0;
+    };
+}
 
 TEST(WrapParagraphTest, BreaksAfterSpacesAndInsideLongWords) {
     const WrapCase cases[] = {
@@ -23,6 +34,10 @@ TEST(WrapParagraphTest, BreaksAfterSpacesAndInsideLongWords) {
         {"breaks after the space", u"abc def", 5, {0, 4}},
         {"spaces hang past the width", u"abc   def", 3, {0, 6}},
         {"a word wider than the line breaks inside", u"abcdefgh", 3, {0, 3, 6}},
+        // "bbW" fitted after "a " until its W; on a line of its own it is
+        // still too wide, so it breaks inside like any word wider than the
+        // line (and as it would when wrapping started at its line).
+        {"a word moved down and still too wide breaks inside", u"a bbW", 4, {0, 2, 4}},
         {"CJK breaks between characters", u"\u4e00\u4e01\u4e02\u4e03", 2, {0, 2}},
         {"tab stops count", u"a\tbc d", 6, {0, 5}},
         {"empty", u"", 5, {0}},
@@ -30,10 +45,41 @@ TEST(WrapParagraphTest, BreaksAfterSpacesAndInsideLongWords) {
     for (const WrapCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::u16string_view text(c.text);
-        auto advance = [&](int i, double x) {
-            return text[static_cast<size_t>(i)] == u'\t' ? (std::floor(x / 4) + 1) * 4 - x : 1.0;
-        };
-        EXPECT_EQ(WrapParagraph(text, c.width, advance), c.starts);
+        EXPECT_EQ(WrapParagraph(text, c.width, testAdvance(text)), c.starts);
+    }
+}
+
+// Wrapping resumed at any line start of a paragraph gives the lines of the
+// whole wrap; given the whole wrap's later starts as known, it stops at the
+// first one it meets.
+TEST(WrapParagraphTest, ResumesAtAnyLineStartAndStopsAtAKnownOne) {
+    const WrapCase cases[] = {
+        {"words", u"lorem ipsum dolor sit amet, consectetur adipiscing elit", 12, {}},
+        {"long words and wide letters", u"a bbW cWWc dddddddddddd e ffW gW", 5, {}},
+        {"tabs and hanging spaces", u"a\tb   cc\t\tddd e   f\tgggg", 7, {}},
+        {"CJK among words", u"ab \u4e00\u4e01\u4e02 cd\u4e03\u4e04 efg \u4e05", 4, {}},
+    };
+    for (const WrapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string_view text(c.text);
+        const auto advance = testAdvance(text);
+        const std::vector<int> whole = WrapParagraph(text, c.width, advance);
+        ASSERT_GT(whole.size(), 3u);
+        for (size_t line = 0; line < whole.size(); ++line) {
+            SCOPED_TRACE(line);
+            std::vector<int> starts(whole.begin(), whole.begin() + static_cast<long>(line) + 1);
+            ContinueWrap(text, c.width, advance, starts);
+            EXPECT_EQ(starts, whole);
+            if (line + 2 >= whole.size()) continue;
+            // The known starts, 10 too small, from two lines on.
+            std::vector<int> known(whole.begin() + static_cast<long>(line) + 2, whole.end());
+            for (int& k : known) k -= 10;
+            starts.assign(whole.begin(), whole.begin() + static_cast<long>(line) + 1);
+            const int* met =
+                ContinueWrap(text, c.width, advance, starts, known.data(), known.data() + known.size(), 10);
+            EXPECT_EQ(met, known.data());
+            EXPECT_EQ(starts, std::vector<int>(whole.begin(), whole.begin() + static_cast<long>(line) + 2));
+        }
     }
 }
 
@@ -137,6 +183,90 @@ TEST_F(MemoTest, EditedLayoutMatchesAFreshLayout) {
         ASSERT_EQ(Msg(edited, EM_LINEFROMCHAR, static_cast<WPARAM>(len / 2)),
                   Msg(fresh, EM_LINEFROMCHAR, static_cast<WPARAM>(len / 2)));
     }
+}
+
+// Keys typed into one long wrapped line with Hebrew words (a letter, a run
+// of letters, BackSpace, Return, Return taken back, undo) at its start, in
+// its middle, at and just after a display line's start and at its end: after
+// every key the display lines are those of a memo given the same text anew.
+TEST_F(MemoTest, KeysInALongWrappedLineKeepTheLinesOfAFreshLayout) {
+    const char16_t* words[] = {u"lorem",     u"ipsum",       u"dolor", u"sit",
+                               u"amet",      u"consectetur", u"a",     u"\u05E9\u05DC\u05D5\u05DD",
+                               u"adipiscing"};
+    WideString text;
+    unsigned seed = 99;
+    while (text.size() < 3000) {
+        seed = seed * 1103515245u + 12345u;
+        text += words[(seed >> 16) % 9];
+        text += u' ';
+    }
+    TMemo* fresh = MakeMemo(u"", 200, 100);
+    TMemo* m = MakeMemo(u"", 200, 100);
+    enum Where { atStart, inMiddle, atLineStart, afterLineStart, inHebrew, atEnd };
+    struct Key {
+        Word vk;
+        TShiftState shift;
+    };
+    const Key letter{'K', 0}, back{VK_BACK, 0}, enter{VK_RETURN, 0}, undo{'Z', ssCtrl}, space{VK_SPACE, 0};
+    struct Case {
+        const char* name;
+        Where where;
+        std::vector<Key> keys;
+    };
+    const std::vector<Key> run(14, letter), backs(8, back);
+    std::vector<Key> runUndone = run, backsUndone = backs;
+    runUndone.push_back(undo);
+    backsUndone.push_back(undo);
+    const Case cases[] = {
+        {"a letter at the start", atStart, {letter}},
+        {"BackSpace then Return at the start", atStart, {back, enter, back}},
+        {"a letter in the middle", inMiddle, {letter, undo}},
+        {"a run of letters in the middle, undone", inMiddle, runUndone},
+        {"BackSpaces in the middle, the last undone", inMiddle, backsUndone},
+        {"Return in the middle, taken back", inMiddle, {enter, back}},
+        {"Return twice in the middle, undone", inMiddle, {enter, enter, undo}},
+        {"a space at a line's start", atLineStart, {space, back}},
+        {"BackSpaces at a line's start", atLineStart, backs},
+        {"BackSpaces after a line's start", afterLineStart, backs},
+        {"a run of letters after a line's start", afterLineStart, run},
+        {"letters and Return in the Hebrew word", inHebrew, {letter, enter, letter, back, undo}},
+        {"letters at the end", atEnd, run},
+        {"BackSpaces and Return at the end", atEnd, {back, back, enter, letter, undo}},
+    };
+    const auto linesOf = [](TMemo* memo) {
+        std::vector<int> starts;
+        const int count = static_cast<int>(Msg(memo, EM_GETLINECOUNT));
+        for (int l = 0; l < count; ++l)
+            starts.push_back(static_cast<int>(Msg(memo, EM_LINEINDEX, static_cast<WPARAM>(l))));
+        return starts;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m->SetText(text);
+        m->SetFocus();
+        const int middleLine = static_cast<int>(Msg(m, EM_GETLINECOUNT)) / 2;
+        const int lineStart = static_cast<int>(Msg(m, EM_LINEINDEX, static_cast<WPARAM>(middleLine)));
+        const int at = c.where == atStart          ? 0
+                       : c.where == inMiddle       ? static_cast<int>(text.size()) / 2
+                       : c.where == atLineStart    ? lineStart
+                       : c.where == afterLineStart ? lineStart + 1
+                       : c.where == inHebrew       ? static_cast<int>(text.find(u"\u05DC", text.size() / 3))
+                                                   : static_cast<int>(text.size());
+        m->SetSelStart(at);
+        for (size_t k = 0; k < c.keys.size(); ++k) {
+            TestInput::KeyPress(c.keys[k].vk, c.keys[k].shift);
+            fresh->SetText(m->GetText());
+            ASSERT_EQ(linesOf(m), linesOf(fresh)) << "after key " << k;
+            EXPECT_EQ(Msg(m, EM_LINEFROMCHAR, static_cast<WPARAM>(-1)),
+                      Msg(fresh, EM_LINEFROMCHAR, static_cast<WPARAM>(m->GetSelStart())));
+        }
+    }
+    // An undone run gives the text back.
+    m->SetText(text);
+    m->SetSelStart(static_cast<int>(text.size()) / 2);
+    for (const Key& k : run) TestInput::KeyPress(k.vk, k.shift);
+    TestInput::KeyPress('Z', ssCtrl);
+    EXPECT_EQ(m->GetText(), text);
 }
 
 TEST_F(MemoTest, SetTextIsSilentUserChangesNotify) {
