@@ -173,6 +173,15 @@ bool mayHoldLongWord(std::u16string_view text) {
     return false;
 }
 
+// Whether text holds a tab, looked for without stopping at one so that the
+// compiler compares many units at a time: a paragraph of megabytes, laid
+// out again in part at every key, is looked through in a millisecond.
+bool holdsTab(std::u16string_view text) {
+    unsigned found = 0;
+    for (const char16_t c : text) found |= c == u'\t';
+    return found != 0;
+}
+
 }  // namespace
 
 // ---- Numbering labels ----
@@ -312,14 +321,15 @@ struct TRichLayout::ParaLayout {
     std::vector<Line> Lines;
     // Of a paragraph in several pieces, what it was laid out from, so that
     // after an edit the pieces before and after the change can be kept.
-    WideString Text;
-    std::vector<TRichRun> Runs;
     PARAFORMAT2 Para;
-    int Units = 0;
+    int MarkFormat = 0;
+    int Units = 0;   // the most a piece takes (cut elsewhere, a word wider than a line wraps otherwise)
+    int Length = 0;  // UTF-16 units
     int SpaceBefore = 0;
     int Height = 0;  // spacing included
     int Widest = 0;
-    bool Partial = false;  // only its first lines laid out (see TRichLayout::FPartial)
+    bool RightToLeft = false;  // its direction, as its first piece resolves it
+    bool Partial = false;      // only its first lines laid out (see TRichLayout::FPartial)
 
     ParaLayout() = default;
     ParaLayout(const ParaLayout&) = delete;
@@ -334,8 +344,6 @@ struct TRichLayout::ParaLayout {
             if (p.Layout) g_object_unref(p.Layout);
         std::vector<Piece>().swap(Pieces);
         for (Line& l : Lines) l.Pango = nullptr;
-        WideString().swap(Text);
-        std::vector<TRichRun>().swap(Runs);
     }
     // Piece i handed over to another paragraph layout.
     Piece takePiece(size_t i) {
@@ -344,6 +352,14 @@ struct TRichLayout::ParaLayout {
         return p;
     }
     const Piece& pieceOf(const Line& l) const { return Pieces[static_cast<size_t>(l.Piece)]; }
+    // The first of the lines taken from piece i (the lines go piece by piece).
+    size_t firstLineOf(size_t i) const {
+        return static_cast<size_t>(std::lower_bound(Lines.begin(), Lines.end(), i,
+                                                    [](const Line& l, size_t piece) {
+                                                        return static_cast<size_t>(l.Piece) < piece;
+                                                    }) -
+                                   Lines.begin());
+    }
 };
 
 TRichLayout::TRichLayout(const TRichDocument& doc) : FDoc(doc) {}
@@ -406,10 +422,14 @@ void TRichLayout::setPieceText(int k, Piece& pc, const std::vector<int>& breaks)
         if (from >= to) continue;
         const CHARFORMAT2& f = FDoc.Format(r.Format);
         const int b0 = pc.byteOf(from), b1 = pc.byteOf(to);
+        // The direction mark in front of a piece measures as its first
+        // character does, so the line holding it is as high wherever the
+        // pieces were cut (the mark's format may be larger than its text).
+        const int metricsFrom = from == pc.Start ? 0 : b0;
         const bool script = (f.dwEffects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT)) != 0;
         const double sizePx = f.yHeight * FDpi / 1440.0;
         PangoFontDescription* d = fontFor(f, script ? 2.0 / 3.0 : 1.0, FDpi);
-        pango_attr_list_insert(attrs, ranged(pango_attr_font_desc_new(d), b0, b1));
+        pango_attr_list_insert(attrs, ranged(pango_attr_font_desc_new(d), metricsFrom, b1));
         pango_font_description_free(d);
         if (r.Object >= 0 || (f.dwEffects & CFE_HIDDEN)) {
             // An object is a box a line high; hidden text takes no room at all.
@@ -459,8 +479,8 @@ void TRichLayout::setPieceText(int k, Piece& pc, const std::vector<int>& breaks)
         if (f.dwEffects & CFE_SUPERSCRIPT) rise += sizePx / 3.0;
         if (f.dwEffects & CFE_SUBSCRIPT) rise -= sizePx / 5.0;
         if (rise != 0)
-            pango_attr_list_insert(attrs,
-                                   ranged(pango_attr_rise_new(static_cast<int>(rise * PANGO_SCALE)), b0, b1));
+            pango_attr_list_insert(
+                attrs, ranged(pango_attr_rise_new(static_cast<int>(rise * PANGO_SCALE)), metricsFrom, b1));
     }
     if (FDetectUrls)
         for (const auto& [a, b] : FindUrls(text)) {
@@ -642,46 +662,7 @@ int TRichLayout::pieceUnits(int k) const {
     return static_cast<int>(std::clamp<long long>((1LL << 20) / (8 * px), 16, 8192));
 }
 
-namespace {
-
-// Where an edit changed a paragraph: the first offset at which its text or
-// formats differ from what they were, and how many units at the end agree.
-std::pair<int, int> changedStretch(std::u16string_view oldText, const std::vector<TRichRun>& oldRuns,
-                                   std::u16string_view newText, const std::vector<TRichRun>& newRuns) {
-    const size_t common = std::min(oldText.size(), newText.size());
-    size_t head =
-        std::mismatch(oldText.begin(), oldText.begin() + static_cast<std::ptrdiff_t>(common), newText.begin())
-            .first -
-        oldText.begin();
-    size_t tail =
-        std::mismatch(oldText.rbegin(), oldText.rbegin() + static_cast<std::ptrdiff_t>(common - head),
-                      newText.rbegin())
-            .first -
-        oldText.rbegin();
-    // Formats: the runs walked side by side from each end.
-    const auto agreeing = [](auto a, auto aEnd, auto b, auto bEnd) {
-        size_t at = 0;
-        int leftA = a != aEnd ? a->Length : 0, leftB = b != bEnd ? b->Length : 0;
-        while (a != aEnd && b != bEnd) {
-            if (a->Format != b->Format || (a->Object >= 0) != (b->Object >= 0)) break;
-            const int step = std::min(leftA, leftB);
-            at += static_cast<size_t>(step);
-            leftA -= step;
-            leftB -= step;
-            if (leftA == 0 && ++a != aEnd) leftA = a->Length;
-            if (leftB == 0 && ++b != bEnd) leftB = b->Length;
-        }
-        return at;
-    };
-    head = std::min(head, agreeing(oldRuns.begin(), oldRuns.end(), newRuns.begin(), newRuns.end()));
-    tail = std::min(tail, agreeing(oldRuns.rbegin(), oldRuns.rend(), newRuns.rbegin(), newRuns.rend()));
-    tail = std::min(tail, common - head);
-    return {static_cast<int>(head), static_cast<int>(tail)};
-}
-
-}  // namespace
-
-void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* previous, int stopOffset,
+void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, const Reuse* reuse, int stopOffset,
                              int stopHeight) {
     const TRichParagraph& para = FDoc.Paragraph(k);
     const PARAFORMAT2& pf = para.Para;
@@ -713,8 +694,7 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
     const int tabs = std::clamp<int>(pf.cTabCount, 0, 32);
     // A paragraph with words too long for a line is broken here, all of it
     // unless tab stops or justification need pango's own wrapping.
-    const bool allLines =
-        tabs == 0 && para.Text.find(u'\t') == WideString::npos && pf.wAlignment != PFA_JUSTIFY;
+    const bool allLines = tabs == 0 && pf.wAlignment != PFA_JUSTIFY && !holdsTab(para.Text);
 
     pl.Lines.clear();
     pl.Widest = 0;
@@ -735,29 +715,33 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
     // Without wrapping, a line that long goes on on the next line.
     const int length = static_cast<int>(para.Text.size()), units = pieceUnits(k);
 
-    // After an edit of a paragraph in pieces, the pieces before the line
-    // ahead of the change are kept, and so are those after it once a line
-    // laid out anew starts where one of them does: the text after that is
-    // what it was, so are its lines.
-    ParaLayout* old = previous && previous->Pieces.size() > 1 && previous->Units == units &&
-                              previous->Label == pl.Label && previous->Color == FTextColor &&
-                              ParaFormatDifference(previous->Para, pf) == 0
-                          ? previous
-                          : nullptr;
+    // After an edit, the old pieces before the line ahead of the change are
+    // kept (of the layout the paragraph's head comes from), and so are those
+    // after it (of the layout its tail comes from) once a line laid out anew
+    // starts where one of them does: the text after that is what it was, so
+    // are its lines.  The tail's first piece never serves: it starts a
+    // paragraph.
+    const auto usable = [&](ParaLayout* src) {
+        return src && src->Pieces.size() > 1 && !src->Partial && src->Units == units &&
+               src->Label == pl.Label && src->Color == FTextColor &&
+               ParaFormatDifference(src->Para, pf) == 0 &&
+               (pl.Label.empty() || src->MarkFormat == para.MarkFormat);
+    };
+    ParaLayout* head = reuse && usable(reuse->Head) ? reuse->Head : nullptr;
+    ParaLayout* tail = reuse && usable(reuse->Tail) ? reuse->Tail : nullptr;
     int start = 0, delta = 0, unchangedFrom = 0;
-    size_t resume = 0;              // the first of the old pieces that may be taken again
-    std::vector<size_t> firstLine;  // of each old piece, and the end
-    // The old pieces from aim on with their lines, moved by what the edit changed.
+    size_t resume = 1;  // the first of the tail's pieces that may be taken again
+    // The tail's pieces from aim on with their lines, moved by what the edit changed.
     const auto takeRest = [&](size_t aim) {
         const int shift = static_cast<int>(pl.Pieces.size()) - static_cast<int>(aim);
-        for (size_t li = firstLine[aim]; li < old->Lines.size(); ++li) {
-            ParaLayout::Line moved = old->Lines[li];
+        for (size_t li = tail->firstLineOf(aim); li < tail->Lines.size(); ++li) {
+            ParaLayout::Line moved = tail->Lines[li];
             moved.Piece += shift;
             moved.Start += delta;
             take(moved);
         }
-        for (size_t m = aim; m < old->Pieces.size(); ++m) {
-            pl.Pieces.push_back(old->takePiece(m));
+        for (size_t m = aim; m < tail->Pieces.size(); ++m) {
+            pl.Pieces.push_back(tail->takePiece(m));
             pl.Pieces.back().Start += delta;
         }
     };
@@ -765,31 +749,45 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         const PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
         return line && line->resolved_dir == PANGO_DIRECTION_RTL;
     };
-    const bool oldRightToLeft = old && resolvedRightToLeft(old->Pieces.front().Layout);
-    if (old) {
-        firstLine.assign(old->Pieces.size() + 1, old->Lines.size());
-        for (size_t li = old->Lines.size(); li-- > 0;)
-            firstLine[static_cast<size_t>(old->Lines[li].Piece)] = li;
-        const auto [head, tail] = changedStretch(old->Text, old->Runs, para.Text, para.Runs);
-        delta = length - static_cast<int>(old->Text.size());
-        unchangedFrom = static_cast<int>(old->Text.size()) - tail;
-        const auto changed = std::upper_bound(old->Lines.begin(), old->Lines.end(), head,
+    if (head || tail) {
+        // About as many lines as the old ones about the unchanged text,
+        // reserved at once: a long paragraph's lines are not moved as they grow.
+        const auto linesBefore = [](const ParaLayout& src, int offset) {
+            return static_cast<size_t>(
+                std::lower_bound(src.Lines.begin(), src.Lines.end(), offset,
+                                 [](const ParaLayout::Line& l, int at) { return l.Start < at; }) -
+                src.Lines.begin());
+        };
+        size_t lines = 64;
+        if (head) lines += linesBefore(*head, reuse->HeadUnits);
+        if (tail) lines += tail->Lines.size() - linesBefore(*tail, tail->Length - reuse->TailUnits);
+        pl.Lines.reserve(lines);
+    }
+    // The paragraph's direction, as its first piece resolves it.
+    bool rightToLeft = false;
+    if (head) {
+        const auto changed = std::upper_bound(head->Lines.begin(), head->Lines.end(), reuse->HeadUnits,
                                               [](int at, const ParaLayout::Line& l) { return at < l.Start; });
         const size_t line =
-            static_cast<size_t>(std::max<std::ptrdiff_t>(0, changed - old->Lines.begin() - 2));
-        const int j = old->Lines[line].Piece;
-        for (size_t i = 0; i < static_cast<size_t>(j); ++i) pl.Pieces.push_back(old->takePiece(i));
-        for (const ParaLayout::Line& l : old->Lines) {
+            static_cast<size_t>(std::max<std::ptrdiff_t>(0, changed - head->Lines.begin() - 2));
+        const int j = head->Lines[line].Piece;
+        for (size_t i = 0; i < static_cast<size_t>(j); ++i) pl.Pieces.push_back(head->takePiece(i));
+        for (const ParaLayout::Line& l : head->Lines) {
             if (l.Piece >= j) break;
             take(l);
         }
-        start = old->Pieces[static_cast<size_t>(j)].Start;
-        resume = static_cast<size_t>(j) + 1;
+        start = head->Pieces[static_cast<size_t>(j)].Start;
+        if (tail == head) resume = static_cast<size_t>(j) + 1;
+        rightToLeft = head->RightToLeft;
+    }
+    if (tail) {
+        delta = length - tail->Length;
+        unchangedFrom = tail->Length - reuse->TailUnits;
+        // Its pieces after the first start with its direction's mark.
+        if (!pl.Pieces.empty() && rightToLeft != tail->RightToLeft) tail = nullptr;
     }
 
     int laidAnew = 0;  // pieces laid out since the last one kept before the change
-    // The paragraph's direction, as its first piece resolves it.
-    bool rightToLeft = !pl.Pieces.empty() && resolvedRightToLeft(pl.Pieces.front().Layout);
     for (bool done = false;;) {
         const bool first = pl.Pieces.empty();
         int end = length;
@@ -809,20 +807,20 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         // along) would have every key lay out the rest of the paragraph:
         // some thousand lines on, the new lines end where an old piece
         // starts, and the old lines follow from there.
-        size_t aim = old ? resume : 0;
+        size_t aim = tail ? resume : 0;
         int target = -1;
         bool forced = false;
-        if (old) {
-            while (aim < old->Pieces.size() &&
-                   (old->Pieces[aim].Start < unchangedFrom || old->Pieces[aim].Start + delta <= start))
+        if (tail) {
+            while (aim < tail->Pieces.size() &&
+                   (tail->Pieces[aim].Start < unchangedFrom || tail->Pieces[aim].Start + delta <= start))
                 ++aim;
-            if (aim < old->Pieces.size()) {
-                const int at = old->Pieces[aim].Start + delta;
+            if (aim < tail->Pieces.size()) {
+                const int at = tail->Pieces[aim].Start + delta;
                 forced = laidAnew >= kCascadePieces && at - start <= units + units / 4;
                 int reach = at;
                 if (FWrap && !forced) {
-                    const size_t li = std::min(firstLine[aim] + 3, old->Lines.size());
-                    reach = li < old->Lines.size() ? old->Lines[li].Start + delta : length;
+                    const size_t li = std::min(tail->firstLineOf(aim) + 3, tail->Lines.size());
+                    reach = li < tail->Lines.size() ? tail->Lines[li].Start + delta : length;
                 }
                 if (reach - start <= units + units / 4 && (FWrap || at - start >= units / 2)) {
                     end = std::min(length, reach);
@@ -883,9 +881,9 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         GSList* lines = pango_layout_get_lines_readonly(layout);
         if (first) {
             rightToLeft = resolvedRightToLeft(layout);
-            // The old pieces after the change start with the old direction's mark.
-            if (old && rightToLeft != oldRightToLeft) {
-                old = nullptr;
+            // The tail's pieces start with its direction's mark.
+            if (tail && rightToLeft != tail->RightToLeft) {
+                tail = nullptr;
                 target = -1;
             }
         }
@@ -961,11 +959,12 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
     }
     pango_font_description_free(base);
     pl.Height = height + TwipsToPixels(pf.dySpaceAfter);
+    pl.RightToLeft = rightToLeft;
     if (pl.Pieces.size() > 1 && !pl.Partial) {
-        pl.Text = para.Text;
-        pl.Runs = para.Runs;
         pl.Para = pf;
+        pl.MarkFormat = para.MarkFormat;
         pl.Units = units;
+        pl.Length = length;
     }
 }
 
@@ -992,7 +991,7 @@ void TRichLayout::Update() {
     if (current) return;
     const int n = FDoc.ParagraphCount();
     if (!FParasValid) {
-        FPrevious.reset();
+        FPrevious.clear();
         FParas.clear();
         FParas.resize(static_cast<size_t>(n));
         FLive = 0;
@@ -1020,18 +1019,35 @@ void TRichLayout::Update() {
             if (FDoc.Paragraph(k).Para.wNumbering != 0) numbered = true;
         for (int k = first; k < oldEnd; ++k)
             if (const auto& pl = FParas[static_cast<size_t>(k)]; pl && pl->laidOut()) --FLive;
-        // One paragraph in pieces edited: its old layout is kept until it is
-        // laid out again, so that the pieces the edit left alone serve again.
-        if (oldEnd - first == 1 && newEnd - first == 1) {
-            std::unique_ptr<ParaLayout>& slot = FParas[static_cast<size_t>(first)];
-            if (slot && slot->Pieces.size() > 1) {
-                FPrevious = std::move(slot);
-                FPreviousPara = first;
-            } else if (slot || FPreviousPara != first) {
-                FPrevious.reset();
+        // The layouts in pieces at the stretch's ends are kept until the
+        // paragraphs there are laid out again, so that the pieces the edit
+        // left alone serve again: the stretch's first paragraph started where
+        // the new first one starts (its head may be theirs), its last ended
+        // as far from the text's end as the new last one ends (its tail may
+        // be theirs).  Typing changes one paragraph, Return splits one in two,
+        // BackSpace at a paragraph's start joins two.  Layouts kept from
+        // before serve on while the document tells what changed since they
+        // were laid out, unless this edit brings its own.
+        const int length = FDoc.GetLength();
+        std::vector<Previous> previous;
+        if (newEnd > first) {
+            const int headStart = FDoc.ParagraphStart(first);
+            const int tailFromEnd = length - FDoc.ParagraphStart(newEnd - 1) -
+                                    static_cast<int>(FDoc.Paragraph(newEnd - 1).Text.size());
+            for (const int k : {first, oldEnd - 1}) {
+                std::unique_ptr<ParaLayout>& slot = FParas[static_cast<size_t>(k)];
+                if (!slot || slot->Pieces.size() < 2 || slot->Partial) continue;
+                const int start = k == first ? headStart : FLength - tailFromEnd - slot->Length;
+                const int fromEnd = FLength - start - slot->Length;
+                previous.push_back(Previous{std::move(slot), FRevision, start, fromEnd});
             }
+        }
+        if (!previous.empty()) {
+            FPrevious = std::move(previous);
         } else {
-            FPrevious.reset();
+            int head = 0, tail = 0;
+            std::erase_if(FPrevious,
+                          [&](const Previous& p) { return !FDoc.UnchangedSince(p.Revision, head, tail); });
         }
         FParas.erase(FParas.begin() + first, FParas.begin() + oldEnd);
         std::vector<std::unique_ptr<ParaLayout>> fresh(static_cast<size_t>(newEnd - first));
@@ -1042,13 +1058,44 @@ void TRichLayout::Update() {
         for (int k = first; k < newEnd; ++k) FStamps[static_cast<size_t>(k)] = FDoc.Paragraph(k).Stamp;
         FParasValid = true;
         FRevision = FDoc.Revision();
+        FLength = length;
         if (first < FLaidOut) replacePlaced(first, oldEnd, newEnd, numbered);
+        // Laid out again, the stretch needs the old layouts no more.
+        if (FLaidOut >= newEnd) FPrevious.clear();
         return;
     }
     FStamps.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) FStamps[static_cast<size_t>(k)] = FDoc.Paragraph(k).Stamp;
     FParasValid = true;
     FRevision = FDoc.Revision();
+    FLength = FDoc.GetLength();
+}
+
+TRichLayout::Reuse TRichLayout::reuseFor(int k) const {
+    Reuse r;
+    if (FPrevious.empty()) return r;
+    const int start = FDoc.ParagraphStart(k), length = static_cast<int>(FDoc.Paragraph(k).Text.size());
+    const int fromEnd = FDoc.GetLength() - start - length;
+    for (const Previous& p : FPrevious) {
+        // The text before head and after tail is as it was: a paragraph
+        // starting where p's did, before head, begins as p's did; one ending
+        // as far from the end as p's did, past tail, ends as p's did.
+        int head = 0, tail = 0;
+        if (!FDoc.UnchangedSince(p.Revision, head, tail)) continue;
+        const int most = std::min(length, p.Layout->Length);
+        if (!p.HeadTaken && p.Start == start && head > start) {
+            r.Head = p.Layout.get();
+            r.HeadUnits = std::min(head - start, most);
+        }
+        if (!p.TailTaken && p.FromEnd == fromEnd && tail > fromEnd) {
+            r.Tail = p.Layout.get();
+            r.TailUnits = std::min(tail - fromEnd, most);
+        }
+    }
+    // One layout's head and tail do not overlap.
+    if (r.Head && r.Head == r.Tail)
+        r.TailUnits = std::min(r.TailUnits, std::min(length, r.Head->Length) - r.HeadUnits);
+    return r;
 }
 
 void TRichLayout::placeNextInPart(int stopOffset, int stopHeight) {
@@ -1133,10 +1180,14 @@ void TRichLayout::placeNext(int stopOffset, int stopHeight) {
     std::unique_ptr<ParaLayout>& slot = FParas[static_cast<size_t>(k)];
     if (!slot) {
         slot = std::make_unique<ParaLayout>();
-        const bool edited = FPrevious && FPreviousPara == k;
-        layoutPara(k, number, *slot, edited ? FPrevious.get() : nullptr, edited ? -1 : stopOffset,
-                   stopHeight);
-        if (edited) FPrevious.reset();
+        // After an edit, laid out whole with what the old layouts offer.
+        const Reuse reuse = reuseFor(k);
+        const bool edited = reuse.Head || reuse.Tail;
+        layoutPara(k, number, *slot, edited ? &reuse : nullptr, edited ? -1 : stopOffset, stopHeight);
+        for (Previous& p : FPrevious) {
+            p.HeadTaken = p.HeadTaken || p.Layout.get() == reuse.Head;
+            p.TailTaken = p.TailTaken || p.Layout.get() == reuse.Tail;
+        }
         if (slot->Partial) FPartial = k;
         ++FLive;
     } else if (p.Para.wNumbering && slot->Label != RichNumberingLabel(p.Para, number)) {
