@@ -992,6 +992,7 @@ void TRichLayout::Update() {
     const int n = FDoc.ParagraphCount();
     if (!FParasValid) {
         FPrevious.clear();
+        FLetGoFrom = 0;
         FParas.clear();
         FParas.resize(static_cast<size_t>(n));
         FLive = 0;
@@ -1049,6 +1050,7 @@ void TRichLayout::Update() {
             std::erase_if(FPrevious,
                           [&](const Previous& p) { return !FDoc.UnchangedSince(p.Revision, head, tail); });
         }
+        if (FLetGoFrom > first) FLetGoFrom = std::max(first, FLetGoFrom + newEnd - oldEnd);
         FParas.erase(FParas.begin() + first, FParas.begin() + oldEnd);
         std::vector<std::unique_ptr<ParaLayout>> fresh(static_cast<size_t>(newEnd - first));
         FParas.insert(FParas.begin() + first, std::make_move_iterator(fresh.begin()),
@@ -1121,6 +1123,8 @@ void TRichLayout::dropPartial() {
 
 void TRichLayout::truncatePlaced(int k) {
     if (FPartial >= k) FPartial = -1;
+    // Paragraphs placed again from k on are then the ones placed longest ago.
+    FLetGoFrom = std::min(FLetGoFrom, k);
     if (k >= FLaidOut) return;
     FLines.resize(static_cast<size_t>(FParaFirstLine[static_cast<size_t>(k)]));
     FNextTop = FPlaced[static_cast<size_t>(k)].Top;
@@ -1194,9 +1198,17 @@ void TRichLayout::placeNext(int stopOffset, int stopHeight) {
         if (!slot->laidOut()) ++FLive;
         layoutPara(k, number, *slot);
     }
-    // Past the budget, a paragraph placed keeps the measures of its lines
-    // alone until it is shown or asked about.
-    if (FLive > kLiveLayouts && slot->laidOut() && !slot->Partial) letGo(*slot);
+    // Past the budget, paragraphs placed keep the measures of their lines
+    // alone until they are shown or asked about.  Those placed longest ago go
+    // first: paragraphs are placed from the top, so those stand furthest up
+    // (a page printed, lines scrolled past), while the one just placed is
+    // about to be drawn (letting it go laid every paragraph of a long
+    // document's later pages out twice when printed).
+    while (FLive > kLiveLayouts && FLetGoFrom < k) {
+        ParaLayout* older = FParas[static_cast<size_t>(FLetGoFrom)].get();
+        if (older && older->laidOut() && !older->Partial) letGo(*older);
+        ++FLetGoFrom;
+    }
     const ParaLayout& pl = *slot;
     const int start = FDoc.ParagraphStart(k);
     FParaFirstLine.push_back(static_cast<int>(FLines.size()));

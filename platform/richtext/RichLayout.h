@@ -245,6 +245,9 @@ private:
     };
     std::vector<Previous> FPrevious;
     int FLength = 0;  // the document's when FParas was matched to it
+    // Past the budget, the live paragraphs from here down let their layouts
+    // go first (see placeNext).
+    int FLetGoFrom = 0;
     // The last paragraph placed when FormatRange or TallerThan laid out only
     // its first lines (a cell or a page of a paragraph in pieces shows a few);
     // -1 when none.  Anything else asked of the layout takes it back first.
