@@ -13,10 +13,14 @@
 //          Ctrl+Z (the Return undone: one paragraph again), each painted.
 // A word processor lays out again only the lines a key changed and draws
 // what shows, so a key in a paragraph ten times as long should cost about
-// the same.  Prints every figure, "rich line key ratio: X" (the four keys
-// at 5,000,000 characters ÷ at 500,000) and, last, "rich line split and
-// join ratio: X" (the four keys of the split and the join likewise).
+// the same.  Prints every figure, the memory the process holds at the end
+// (both editors open), "rich line key ratio: X" (the four keys at 5,000,000
+// characters ÷ at 500,000) and, last, "rich line split and join ratio: X"
+// (the four keys of the split and the join likewise).
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +159,14 @@ struct TSide {
     double spent() const { return Open.back() + AllKeys.back() + AllSplit.back(); }
 };
 
+// The memory the process holds in RAM, in megabytes.
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
 void report(const char* What, const std::vector<double>& Long, const std::vector<double>& Short) {
     std::printf("%s: %.2f ms (%d), %.2f ms (%d)\n", What, median(Long) * 1000.0, kLong,
                 median(Short) * 1000.0, kShort);
@@ -201,6 +213,7 @@ int main() {
         const std::string what = std::string(kSplitKeys[k].Name) + " in the rich line editor";
         report(what.c_str(), sides[0].Split[k], sides[1].Split[k]);
     }
+    std::printf("held with both editors open: %.0f MB\n", residentMegabytes());
     const double open = median(sides[1].Open), keys = median(sides[1].AllKeys),
                  split = median(sides[1].AllSplit);
     std::printf("rich line open ratio: %.2f\n", open > 0 ? median(sides[0].Open) / open : 0.0);

@@ -78,7 +78,11 @@ void toUtf8(std::u16string_view text, std::string& bytes, std::vector<int>& offs
             const std::vector<int>& breaks = {}, char32_t lead = 0) {
     bytes.clear();
     offsets.clear();
-    bytes.reserve(text.size() * 3 + breaks.size() * 3);
+    // Room for exactly the bytes there will be (a piece of a long paragraph
+    // keeps them): a pair's two halves take 6 for its 4.
+    size_t size = (lead ? 3 : 0) + breaks.size() * 3;
+    for (const char16_t c : text) size += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    bytes.reserve(size);
     offsets.reserve(text.size() + 1);
     auto nextBreak = breaks.begin();
     auto put = [&](char32_t c) {
@@ -157,6 +161,11 @@ constexpr int kLiveLayouts = 1000;
 // How many pieces after an edit are laid out anew before the lines of the
 // unchanged pieces after them are taken as they were.
 constexpr int kCascadePieces = 4;
+
+// How many pieces of a long paragraph keep their pango layouts: far more
+// than a view shows at once.  The others keep the measures of their lines
+// alone (pango holds some 45 bytes for each character it lays out).
+constexpr int kLivePieces = 16;
 
 // Whether text may hold a stretch of more than kLongWord units without a
 // break opportunity.  A quick look at the characters that break lines in most
@@ -285,8 +294,18 @@ struct TRichLayout::Piece {
     // (LRM or RLM, in no unit), so that its lines take the direction the
     // whole paragraph has from its first strong character.
     char32_t Lead = 0;
+    bool Wrapped = false;    // pango wraps it at its room (else only its separators break its lines)
+    std::uint64_t Used = 0;  // when its layout was last made or asked for (see keepPiecesLive)
     std::string Bytes;
     std::vector<int> Offsets;  // the byte of each unit of its text, and the end
+
+    // Its pango layout given back, with the text it held; its lines stay measured.
+    void letGo() {
+        if (Layout) g_object_unref(Layout);
+        Layout = nullptr;
+        std::string().swap(Bytes);
+        std::vector<int>().swap(Offsets);
+    }
 
     int toUtf16(int byte) const {
         auto it = std::lower_bound(Offsets.begin(), Offsets.end(), byte);
@@ -317,8 +336,10 @@ struct TRichLayout::ParaLayout {
     WideString Label;
     PangoLayout* LabelLayout = nullptr;
     int LabelX = 0;
-    std::vector<Piece> Pieces;  // none while let go
+    std::vector<Piece> Pieces;  // none while let go; a piece let go alone has no Layout
     std::vector<Line> Lines;
+    int LeftFirst = 0, LeftRest = 0,
+        Right = 0;  // the first line's indent (after the label), the others', the right one
     // Of a paragraph in several pieces, what it was laid out from, so that
     // after an edit the pieces before and after the change can be kept.
     PARAFORMAT2 Para;
@@ -344,6 +365,19 @@ struct TRichLayout::ParaLayout {
             if (p.Layout) g_object_unref(p.Layout);
         std::vector<Piece>().swap(Pieces);
         for (Line& l : Lines) l.Pango = nullptr;
+    }
+    // Piece i let go, and its lines' pango lines with it.
+    void letGoPiece(size_t i) {
+        Pieces[i].letGo();
+        for (size_t li = firstLineOf(i); li < Lines.size() && static_cast<size_t>(Lines[li].Piece) == i; ++li)
+            Lines[li].Pango = nullptr;
+    }
+    // The lines of piece i, from its layout.
+    void linkLines(size_t i) {
+        size_t li = firstLineOf(i);
+        for (GSList* it = pango_layout_get_lines_readonly(Pieces[i].Layout);
+             it && li < Lines.size() && static_cast<size_t>(Lines[li].Piece) == i; it = it->next, ++li)
+            Lines[li].Pango = static_cast<PangoLayoutLine*>(it->data);
     }
     // Piece i handed over to another paragraph layout.
     Piece takePiece(size_t i) {
@@ -401,7 +435,7 @@ void TRichLayout::SetDpi(int dpi) {
     FParasValid = false;
 }
 
-void TRichLayout::setPieceText(int k, Piece& pc, const std::vector<int>& breaks) {
+void TRichLayout::setPieceText(int k, Piece& pc, const std::vector<int>& breaks, TColor color) {
     const TRichParagraph& para = FDoc.Paragraph(k);
     const std::u16string_view text =
         std::u16string_view(para.Text).substr(static_cast<size_t>(pc.Start), static_cast<size_t>(pc.Length));
@@ -443,7 +477,7 @@ void TRichLayout::setPieceText(int k, Piece& pc, const std::vector<int>& breaks)
                                ? static_cast<std::uint32_t>(ColorToRGB(clWindowText))
                                : f.crTextColor;
         if (link) fg = 0xFF0000;  // blue
-        if (FTextColor != clNone) fg = static_cast<std::uint32_t>(ColorToRGB(FTextColor));
+        if (color != clNone) fg = static_cast<std::uint32_t>(ColorToRGB(color));
         pango_attr_list_insert(
             attrs,
             ranged(pango_attr_foreground_new(channel(fg, 0), channel(fg, 8), channel(fg, 16)), b0, b1));
@@ -485,7 +519,7 @@ void TRichLayout::setPieceText(int k, Piece& pc, const std::vector<int>& breaks)
     if (FDetectUrls)
         for (const auto& [a, b] : FindUrls(text)) {
             const int b0 = pc.toByte(a), b1 = pc.toByte(b);
-            if (FTextColor == clNone)
+            if (color == clNone)
                 pango_attr_list_insert(attrs, ranged(pango_attr_foreground_new(0, 0, 0xFFFF), b0, b1));
             pango_attr_list_insert(attrs, ranged(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), b0, b1));
         }
@@ -691,10 +725,12 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, const Reuse* reu
         pl.LabelX = leftFirst;
         leftFirst += std::max(TwipsToPixels(pf.wNumberingTab), w + TwipsToPixels(120));
     }
-    const int tabs = std::clamp<int>(pf.cTabCount, 0, 32);
+    pl.LeftFirst = leftFirst;
+    pl.LeftRest = leftRest;
+    pl.Right = right;
     // A paragraph with words too long for a line is broken here, all of it
     // unless tab stops or justification need pango's own wrapping.
-    const bool allLines = tabs == 0 && pf.wAlignment != PFA_JUSTIFY && !holdsTab(para.Text);
+    const bool allLines = pf.cTabCount <= 0 && pf.wAlignment != PFA_JUSTIFY && !holdsTab(para.Text);
 
     pl.Lines.clear();
     pl.Widest = 0;
@@ -834,46 +870,25 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, const Reuse* reu
         pc.Start = start;
         pc.Length = end - start;
         if (!first) pc.Lead = rightToLeft ? 0x200F : 0x200E;
-        pc.Layout = pango_layout_new(richContext());
+        pc.Used = ++FPieceUses;
+        newPieceLayout(k, pl, pc, first, base);
         PangoLayout* layout = pc.Layout;
-        pango_layout_set_font_description(layout, base);
-        setPieceText(k, pc, {});
-        // The piece's left edge: the smaller indent for the first piece,
-        // whose first line pango indents; the others hold later lines alone.
-        const int pieceLeft = first ? std::min(leftFirst, leftRest) : leftRest;
-        pango_layout_set_indent(layout, first ? (leftFirst - leftRest) * PANGO_SCALE : 0);
-        const int avail = FWidth - pieceLeft - right;
-        pango_layout_set_width(layout, -1);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-        pango_layout_set_justify(layout, FWrap && pf.wAlignment == PFA_JUSTIFY);
-
-        // Tab stops from the page's left edge; without any, every 720 twips.
-        PangoTabArray* tabArray = pango_tab_array_new(std::max(1, tabs), FALSE);
-        if (tabs == 0) {
-            pango_tab_array_set_tab(tabArray, 0, PANGO_TAB_LEFT,
-                                    std::max(1, TwipsToPixels(720)) * PANGO_SCALE);
-        } else {
-            for (int i = 0; i < tabs; ++i)
-                pango_tab_array_set_tab(tabArray, i, PANGO_TAB_LEFT,
-                                        std::max(0, TwipsToPixels(pf.rgxTabs[i]) - pieceLeft) * PANGO_SCALE);
-        }
-        pango_layout_set_tabs(layout, tabArray);
-        pango_tab_array_free(tabArray);
+        setPieceText(k, pc, {}, pl.Color);
 
         if (FWrap) {
             const int availRest = FWidth - right - leftRest;
             const int availFirst = first ? FWidth - right - leftFirst : availRest;
             std::vector<int> breaks = lineBreaks(k, pc, availFirst, availRest, allLines, false);
-            if (!breaks.empty()) setPieceText(k, pc, breaks);
+            if (!breaks.empty()) setPieceText(k, pc, breaks, pl.Color);
             // Widths estimated letter by letter miss what shaping does to
             // neighbours; a line that comes out wider than its room has the
             // piece measured shaped.
             if (!breaks.empty() && allLines && linesOverflow(pc, availFirst, availRest)) {
                 breaks = lineBreaks(k, pc, availFirst, availRest, allLines, true);
-                setPieceText(k, pc, breaks);
+                setPieceText(k, pc, breaks, pl.Color);
             }
-            if (breaks.empty() || !allLines) pango_layout_set_width(layout, std::max(1, avail) * PANGO_SCALE);
+            pc.Wrapped = breaks.empty() || !allLines;
+            if (pc.Wrapped) pango_layout_set_width(layout, std::max(1, pieceRoom(pl, first)) * PANGO_SCALE);
         }
 
         // Lines, with the spacing rule applied to each.
@@ -944,6 +959,7 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, const Reuse* reu
             l.Reach = lineLeft + width + right;
             take(l);
         }
+        keepPiecesLive(pl, static_cast<size_t>(pieceIndex));
         if (done || last) break;
         if (stopTop >= 0 && height - stopTop > stopHeight) {
             pl.Partial = true;  // the lines asked for are there
@@ -968,17 +984,86 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, const Reuse* reu
     }
 }
 
+int TRichLayout::pieceRoom(const ParaLayout& pl, bool first) const {
+    // The piece's left edge: the smaller indent for the first piece, whose
+    // first line pango indents; the others hold later lines alone.
+    return FWidth - (first ? std::min(pl.LeftFirst, pl.LeftRest) : pl.LeftRest) - pl.Right;
+}
+
+void TRichLayout::newPieceLayout(int k, const ParaLayout& pl, Piece& pc, bool first, const void* base) {
+    const PARAFORMAT2& pf = FDoc.Paragraph(k).Para;
+    pc.Layout = pango_layout_new(richContext());
+    PangoLayout* layout = pc.Layout;
+    pango_layout_set_font_description(layout, static_cast<const PangoFontDescription*>(base));
+    const int pieceLeft = first ? std::min(pl.LeftFirst, pl.LeftRest) : pl.LeftRest;
+    pango_layout_set_indent(layout, first ? (pl.LeftFirst - pl.LeftRest) * PANGO_SCALE : 0);
+    pango_layout_set_width(layout, -1);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+    pango_layout_set_justify(layout, FWrap && pf.wAlignment == PFA_JUSTIFY);
+
+    // Tab stops from the page's left edge; without any, every 720 twips.
+    const int tabs = std::clamp<int>(pf.cTabCount, 0, 32);
+    PangoTabArray* tabArray = pango_tab_array_new(std::max(1, tabs), FALSE);
+    if (tabs == 0) {
+        pango_tab_array_set_tab(tabArray, 0, PANGO_TAB_LEFT, std::max(1, TwipsToPixels(720)) * PANGO_SCALE);
+    } else {
+        for (int i = 0; i < tabs; ++i)
+            pango_tab_array_set_tab(tabArray, i, PANGO_TAB_LEFT,
+                                    std::max(0, TwipsToPixels(pf.rgxTabs[i]) - pieceLeft) * PANGO_SCALE);
+    }
+    pango_layout_set_tabs(layout, tabArray);
+    pango_tab_array_free(tabArray);
+}
+
+void TRichLayout::livePiece(int k, ParaLayout& pl, size_t i) {
+    Piece& pc = pl.Pieces[i];
+    pc.Used = ++FPieceUses;
+    if (pc.Layout) return;
+    // Made again as it was: the same text, separators and room give the same lines.
+    PangoFontDescription* base = fontFor(FDoc.Format(FDoc.Paragraph(k).MarkFormat), 1.0, FDpi);
+    newPieceLayout(k, pl, pc, i == 0, base);
+    pango_font_description_free(base);
+    setPieceText(k, pc, std::vector<int>(pc.Breaks), pl.Color);
+    if (pc.Wrapped) pango_layout_set_width(pc.Layout, std::max(1, pieceRoom(pl, i == 0)) * PANGO_SCALE);
+    pl.linkLines(i);
+    keepPiecesLive(pl, i);
+}
+
+void TRichLayout::keepPiecesLive(ParaLayout& pl, size_t keep) {
+    if (pl.Pieces.size() <= static_cast<size_t>(kLivePieces)) return;
+    for (;;) {
+        int live = 0;
+        size_t oldest = pl.Pieces.size();
+        for (size_t i = 0; i < pl.Pieces.size(); ++i) {
+            if (!pl.Pieces[i].Layout) continue;
+            ++live;
+            if (i != keep && (oldest == pl.Pieces.size() || pl.Pieces[i].Used < pl.Pieces[oldest].Used))
+                oldest = i;
+        }
+        if (live <= kLivePieces || oldest == pl.Pieces.size()) return;
+        pl.letGoPiece(oldest);
+    }
+}
+
+TRichLayout::ParaLayout& TRichLayout::liveLine(int li) {
+    const TRichLine& line = FLines[static_cast<size_t>(li)];
+    ParaLayout& pl = live(line.Para);
+    const auto& l = pl.Lines[static_cast<size_t>(li - FParaFirstLine[static_cast<size_t>(line.Para)])];
+    livePiece(line.Para, pl, static_cast<size_t>(l.Piece));
+    return pl;
+}
+
 void TRichLayout::recolour(int k, ParaLayout& pl) {
     // New attributes make pango lay each piece out again, with the same
     // text, width and breaks: the same lines, which only need finding anew.
+    // A piece let go takes the colour when made again.
     pl.Color = FTextColor;
-    auto line = pl.Lines.begin();
-    for (int i = 0; i < static_cast<int>(pl.Pieces.size()); ++i) {
-        ParaLayout::Piece& pc = pl.Pieces[static_cast<size_t>(i)];
-        setPieceText(k, pc, std::vector<int>(pc.Breaks));
-        for (GSList* it = pango_layout_get_lines_readonly(pc.Layout);
-             it && line != pl.Lines.end() && line->Piece == i; it = it->next, ++line)
-            line->Pango = static_cast<PangoLayoutLine*>(it->data);
+    for (size_t i = 0; i < pl.Pieces.size(); ++i) {
+        ParaLayout::Piece& pc = pl.Pieces[i];
+        if (!pc.Layout) continue;
+        setPieceText(k, pc, std::vector<int>(pc.Breaks), pl.Color);
+        pl.linkLines(i);
     }
 }
 
@@ -1340,7 +1425,7 @@ TPoint TRichLayout::PosFromChar(int cp) {
     cp = std::clamp(cp, 0, FDoc.GetLength());
     const int li = LineFromChar(cp);
     const TRichLine& line = FLines[static_cast<size_t>(li)];
-    const ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    const ParaLayout& pl = liveLine(li);
     const auto& l = pl.Lines[static_cast<size_t>(li - FParaFirstLine[static_cast<size_t>(line.Para)])];
     int x = 0;
     pango_layout_line_index_to_x(l.Pango, pl.pieceOf(l).byteOf(cp - FDoc.ParagraphStart(line.Para)), FALSE,
@@ -1357,7 +1442,7 @@ TPoint TRichLayout::LineEndPos(int li) {
     li = std::clamp(li, 0, static_cast<int>(FLines.size()) - 1);
     const TRichLine& line = FLines[static_cast<size_t>(li)];
     if (line.Length == 0) return PosFromChar(line.Start);
-    const ParaLayout& pl = live(line.Para);
+    const ParaLayout& pl = liveLine(li);
     const auto& l = pl.Lines[static_cast<size_t>(li - FParaFirstLine[static_cast<size_t>(line.Para)])];
     // The trailing edge of the last character (a pair's high half stands for it).
     int last = line.Start + line.Length - 1;
@@ -1378,7 +1463,7 @@ int TRichLayout::CharFromPos(TPoint p) {
                                [](int y, const TRichLine& l) { return y < l.Top; });
     const int li = it == FLines.begin() ? 0 : static_cast<int>(it - FLines.begin()) - 1;
     const TRichLine& line = FLines[static_cast<size_t>(li)];
-    const ParaLayout& pl = live(line.Para);
+    const ParaLayout& pl = liveLine(li);
     const auto& l = pl.Lines[static_cast<size_t>(li - FParaFirstLine[static_cast<size_t>(line.Para)])];
     const ParaLayout::Piece& pc = pl.pieceOf(l);
     PangoRectangle logical;
@@ -1410,6 +1495,7 @@ TRichLayout::PlacedLine TRichLayout::placeLine(int li, double x, double y) {
     const TRichLine& line = FLines[static_cast<size_t>(li)];
     ParaLayout& pl = live(line.Para);
     if (pl.Color != FTextColor) recolour(line.Para, pl);
+    liveLine(li);
     PlacedLine p;
     p.Para = &pl;
     p.LineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];

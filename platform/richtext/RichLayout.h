@@ -175,9 +175,23 @@ private:
     // How many UTF-16 units of paragraph k one pango layout takes: its
     // largest font cannot make them wider than pango can count.
     int pieceUnits(int k) const;
-    // The piece's stretch of paragraph k with its attributes into the piece's
-    // pango layout, with a line separator before each offset in breaks.
-    void setPieceText(int k, Piece& pc, const std::vector<int>& breaks);
+    // The piece's stretch of paragraph k with its attributes (text in color,
+    // or each run's own for clNone) into the piece's pango layout, with a
+    // line separator before each offset in breaks.
+    void setPieceText(int k, Piece& pc, const std::vector<int>& breaks, TColor color);
+    // A pango layout for piece pc of paragraph k laid out as pl: the
+    // paragraph's font (base, a PangoFontDescription), indent and tab stops
+    // (the first piece holds the first line), no text, not wrapped.
+    void newPieceLayout(int k, const ParaLayout& pl, Piece& pc, bool first, const void* base);
+    // The width a piece of pl wraps at.
+    int pieceRoom(const ParaLayout& pl, bool first) const;
+    // Piece i of paragraph k with its pango layout, made again if it was let go.
+    void livePiece(int k, ParaLayout& pl, size_t i);
+    // Past kLivePieces pieces holding a pango layout, those used longest ago
+    // let theirs go (never piece keep).
+    void keepPiecesLive(ParaLayout& pl, size_t keep);
+    // The paragraph of line li laid out, the line's piece with its pango layout.
+    ParaLayout& liveLine(int li);
     // Where the lines of a paragraph holding words too long for a line break
     // (offsets in the paragraph, ascending; none for other paragraphs),
     // measured once at the lines' widths, Shaped or letter by letter.  With
@@ -248,6 +262,7 @@ private:
     // Past the budget, the live paragraphs from here down let their layouts
     // go first (see placeNext).
     int FLetGoFrom = 0;
+    std::uint64_t FPieceUses = 0;  // counts pieces made and asked for (see keepPiecesLive)
     // The last paragraph placed when FormatRange or TallerThan laid out only
     // its first lines (a cell or a page of a paragraph in pieces shows a few);
     // -1 when none.  Anything else asked of the layout takes it back first.

@@ -322,6 +322,57 @@ TEST(RichLongParagraph, AFormattedRangeOfALongParagraphIsThatOfTheWholeLayout) {
     }
 }
 
+// A long paragraph laid out whole keeps the pango layouts of a few pieces
+// alone; a piece let go is made again when its lines are drawn, with the
+// paragraph's indents and in the text colour in force: the first page, in
+// an indented paragraph, in its own colours and in red, draws as it does
+// from a layout that laid out only that page.
+TEST(RichLongParagraph, APieceLetGoDrawsAsItWasLaidOut) {
+    struct Case {
+        const char* Name;
+        int FirstIndent;  // twips
+        TColor Colour;
+    };
+    const Case cases[] = {
+        {"its own colours", 0, clNone},
+        {"in red", 0, clRed},
+        {"indented", 600, clNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRichDocument d = longParagraphDoc(wordsOf(300000));
+        PARAFORMAT2 indent;
+        indent.dwMask = PFM_STARTINDENT | PFM_OFFSET;
+        indent.dxStartIndent = c.FirstIndent;
+        indent.dxOffset = -c.FirstIndent / 2;
+        d.SetParaFormat(0, 0, indent);
+        CHARFORMAT2 bold;
+        bold.dwMask = CFM_BOLD;
+        bold.dwEffects = CFE_BOLD;
+        d.SetCharFormat(40, 60, bold);
+        TRichLayout whole(d), page(d);
+        whole.SetWidth(300, true);
+        whole.Height();  // every piece laid out, the first ones let go since
+        TImageCanvas a(300, 200), b(300, 200);
+        for (auto [layout, canvas] : {std::pair{&whole, &a}, std::pair{&page, &b}}) {
+            layout->SetTextColor(c.Colour);
+            FORMATRANGE fr;
+            fr.hdc = fr.hdcTarget = canvas;
+            fr.rc = fr.rcPage = TRect{0, 0, 4500, 3000};
+            fr.chrg = CHARRANGE{0, -1};
+            layout->FormatRange(fr, true);
+        }
+        int differing = 0, inked = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                differing += a.GetPixel(x, y) != b.GetPixel(x, y);
+                inked += b.GetPixel(x, y) != clWhite;
+            }
+        EXPECT_GT(inked, 100);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // A paragraph whose first strong character is right to left runs right to
 // left on every line, those of its later pieces too: an English word shows
 // to the right of the one after it across a Hebrew word, as at the start.
