@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "../controls/EditTestUtil.h"
 #include "platform/graphics/Canvas.h"
