@@ -1116,7 +1116,7 @@ void TRichLayout::Update() {
         // were laid out, unless this edit brings its own.
         const int length = FDoc.GetLength();
         std::vector<Previous> previous;
-        if (newEnd > first) {
+        if (newEnd > first && oldEnd > first) {
             const int headStart = FDoc.ParagraphStart(first);
             const int tailFromEnd = length - FDoc.ParagraphStart(newEnd - 1) -
                                     static_cast<int>(FDoc.Paragraph(newEnd - 1).Text.size());

@@ -639,6 +639,32 @@ TEST(RichLayout, AnEditedLayoutAgreesWithAFreshLayoutOfTheEditedDocument) {
          [&](TRichDocument& d) { d.ReplaceText(at(d, 32, 2), at(d, 32, 2), u"\r", d.CharFormatAt(0)); }},
         {"a numbered paragraph deleted",
          [&](TRichDocument& d) { d.ReplaceText(at(d, 31, 0), at(d, 32, 0), u"", d.CharFormatAt(0)); }},
+        // A whole text read in again (an editor loading its cell) is an edit
+        // of where it differs from the one there.
+        {"read in again with a paragraph added in front",
+         [&](TRichDocument& d) {
+             TRichDocument read = d;
+             read.ReplaceText(0, 0, u"new\r", read.CharFormatAt(0));
+             d.TakeContent(std::move(read));
+         }},
+        {"read in again with a paragraph added between two",
+         [&](TRichDocument& d) {
+             TRichDocument read = d;
+             read.ReplaceText(at(read, 20, 0), at(read, 20, 0), u"new\r", read.CharFormatAt(0));
+             d.TakeContent(std::move(read));
+         }},
+        {"read in again without a paragraph",
+         [&](TRichDocument& d) {
+             TRichDocument read = d;
+             read.ReplaceText(at(read, 14, 0), at(read, 15, 0), u"", read.CharFormatAt(0));
+             d.TakeContent(std::move(read));
+         }},
+        {"read in again with a word changed",
+         [&](TRichDocument& d) {
+             TRichDocument read = d;
+             read.ReplaceText(at(read, 23, 1), at(read, 23, 3), u"INE", read.CharFormatAt(0));
+             d.TakeContent(std::move(read));
+         }},
     };
     const auto agree = [](TRichLayout& kept, TRichDocument& d, const std::string& step) {
         TRichLayout fresh(d);
