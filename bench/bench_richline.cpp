@@ -8,15 +8,16 @@
 //   keys:  in that editor, at the middle of the paragraph, End, a letter,
 //          Left and BackSpace, each a real key message followed by the
 //          repaint;
-//   split and join: there, Return (the paragraph split in two), BackSpace
-//          (the two joined again), Ctrl+Z (the join undone: split again) and
-//          Ctrl+Z (the Return undone: one paragraph again), each painted.
+//   split and join: at the middle and 20 characters from the start, Return
+//          (the paragraph split in two), BackSpace (the two joined again),
+//          Ctrl+Z (the join undone: split again) and Ctrl+Z (the Return
+//          undone: one paragraph again), each painted.
 // A word processor lays out again only the lines a key changed and draws
 // what shows, so a key in a paragraph ten times as long should cost about
 // the same.  Prints every figure, the memory the process holds at the end
 // (both editors open), "rich line key ratio: X" (the four keys at 5,000,000
 // characters ÷ at 500,000) and, last, "rich line split and join ratio: X"
-// (the four keys of the split and the join likewise).
+// (the eight keys of the split and the join likewise).
 #include <unistd.h>
 
 #include <cstdio>
@@ -89,7 +90,8 @@ struct TKey {
     TShiftState Shift;
     const char* Name;
 };
-constexpr int kKeyCount = 4, kSplitCount = 4;
+constexpr int kKeyCount = 4, kSplitCount = 4, kSplitPlaces = 2;
+constexpr const char* kSplitPlaceNames[kSplitPlaces] = {"at the middle", "near the start"};
 const TKey kKeys[kKeyCount] = {
     {VK_END, {}, "End"}, {'X', {}, "a letter"}, {VK_LEFT, {}, "Left"}, {VK_BACK, {}, "BackSpace"}};
 const TKey kSplitKeys[kSplitCount] = {{VK_RETURN, {}, "Return (split)"},
@@ -103,7 +105,7 @@ const TKey kSplitKeys[kSplitCount] = {{VK_RETURN, {}, "Return (split)"},
 struct TRound {
     double Open = 0;
     double Keys[kKeyCount] = {};
-    double Split[kSplitCount] = {};
+    double Split[kSplitPlaces][kSplitCount] = {};
 };
 
 double timedKey(TForm& Form, const TKey& Key) {
@@ -128,7 +130,13 @@ TRound roundOn(TForm& Form, TKivGrid& Grid) {
     SendMessage(e->GetHandle(), EM_SCROLLCARET, 0, 0);
     paintNow(Form);
     for (int k = 0; k < kKeyCount; ++k) r.Keys[k] = timedKey(Form, kKeys[k]);
-    for (int k = 0; k < kSplitCount; ++k) r.Split[k] = timedKey(Form, kSplitKeys[k]);
+    for (int place = 0; place < kSplitPlaces; ++place) {
+        const LPARAM at = place == 0 ? middle : 20;
+        SendMessage(e->GetHandle(), EM_SETSEL, static_cast<WPARAM>(at), at);
+        SendMessage(e->GetHandle(), EM_SCROLLCARET, 0, 0);
+        paintNow(Form);
+        for (int k = 0; k < kSplitCount; ++k) r.Split[place][k] = timedKey(Form, kSplitKeys[k]);
+    }
     return r;
 }
 
@@ -141,7 +149,7 @@ void closeEditor(TForm& Form, TKivGrid& Grid) {
 }
 
 struct TSide {
-    std::vector<double> Open, Keys[kKeyCount], AllKeys, Split[kSplitCount], AllSplit;
+    std::vector<double> Open, Keys[kKeyCount], AllKeys, Split[kSplitPlaces][kSplitCount], AllSplit;
     void add(const TRound& R) {
         Open.push_back(R.Open);
         double all = 0, split = 0;
@@ -149,10 +157,11 @@ struct TSide {
             Keys[k].push_back(R.Keys[k]);
             all += R.Keys[k];
         }
-        for (int k = 0; k < kSplitCount; ++k) {
-            Split[k].push_back(R.Split[k]);
-            split += R.Split[k];
-        }
+        for (int place = 0; place < kSplitPlaces; ++place)
+            for (int k = 0; k < kSplitCount; ++k) {
+                Split[place][k].push_back(R.Split[place][k]);
+                split += R.Split[place][k];
+            }
         AllKeys.push_back(all);
         AllSplit.push_back(split);
     }
@@ -209,10 +218,12 @@ int main() {
         const std::string what = std::string(kKeys[k].Name) + " in the rich line editor";
         report(what.c_str(), sides[0].Keys[k], sides[1].Keys[k]);
     }
-    for (int k = 0; k < kSplitCount; ++k) {
-        const std::string what = std::string(kSplitKeys[k].Name) + " in the rich line editor";
-        report(what.c_str(), sides[0].Split[k], sides[1].Split[k]);
-    }
+    for (int place = 0; place < kSplitPlaces; ++place)
+        for (int k = 0; k < kSplitCount; ++k) {
+            const std::string what =
+                std::string(kSplitKeys[k].Name) + " " + kSplitPlaceNames[place] + " in the rich line editor";
+            report(what.c_str(), sides[0].Split[place][k], sides[1].Split[place][k]);
+        }
     std::printf("held with both editors open: %.0f MB\n", residentMegabytes());
     const double open = median(sides[1].Open), keys = median(sides[1].AllKeys),
                  split = median(sides[1].AllSplit);

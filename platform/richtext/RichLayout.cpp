@@ -1333,6 +1333,22 @@ void TRichLayout::layoutThrough(int last) {
     while (FLaidOut <= last) placeNext();
 }
 
+void TRichLayout::placeNextShowing(int stopHeight) {
+    if (FPartial >= 0) {
+        dropPartial();  // its first lines did not reach: all of it
+        placeNext();
+    } else {
+        placeNextInPart(0, stopHeight);
+    }
+}
+
+bool TRichLayout::haveLineShowing(int li, int stopHeight) {
+    Update();
+    while (static_cast<int>(FLines.size()) <= li && FLaidOut < static_cast<int>(FParas.size()))
+        placeNextShowing(stopHeight);
+    return li >= 0 && li < static_cast<int>(FLines.size());
+}
+
 bool TRichLayout::haveLine(int li) {
     Update();
     while (static_cast<int>(FLines.size()) <= li && FLaidOut < static_cast<int>(FParas.size()))
@@ -1360,14 +1376,8 @@ const TRichLine& TRichLayout::Line(int index) {
 bool TRichLayout::TallerThan(int height) {
     const TPartialScope partial(FPartialAllowed);
     Update();
-    while (FNextTop <= height && FLaidOut < static_cast<int>(FParas.size())) {
-        if (FPartial >= 0) {
-            dropPartial();  // its first lines did not reach: all of it
-            placeNext();
-        } else {
-            placeNextInPart(0, height - FNextTop + 1);
-        }
-    }
+    while (FNextTop <= height && FLaidOut < static_cast<int>(FParas.size()))
+        placeNextShowing(height - FNextTop + 1);
     return FNextTop > height;
 }
 
@@ -1877,8 +1887,9 @@ int TRichLayout::FormatRange(FORMATRANGE& fr, bool render) {
     const int y0 = FLines[static_cast<size_t>(first)].Top;
     int last = first;
     int used = 0;
-    // Lines are laid out as they are placed: a long document costs the lines that fit.
-    for (int li = first; haveLine(li); ++li) {
+    // Lines are laid out as they are placed: a long document costs the lines
+    // that fit, and a long paragraph after the first only its first lines.
+    for (int li = first; haveLineShowing(li, std::max(0, avail)); ++li) {
         const TRichLine& l = FLines[static_cast<size_t>(li)];
         if (l.Start >= cpMax && li > first) break;
         const int bottom = l.Top + l.Height - y0;
@@ -1900,7 +1911,8 @@ int TRichLayout::FormatRange(FORMATRANGE& fr, bool render) {
     if (!render)
         fr.rc.Bottom =
             fr.rc.Top + static_cast<int>(std::lround(std::min(used, std::max(used, avail)) * 1440.0 / FDpi));
-    const int next = haveLine(last + 1) ? FLines[static_cast<size_t>(last) + 1].Start : len;
+    const int next =
+        haveLineShowing(last + 1, std::max(0, avail)) ? FLines[static_cast<size_t>(last) + 1].Start : len;
     return std::min(next, cpMax);
 }
 

@@ -149,6 +149,12 @@ private:
     // Places paragraph FLaidOut, a long one only until its lines reach
     // stopHeight below the line holding stopOffset (while FPartialAllowed).
     void placeNextInPart(int stopOffset, int stopHeight);
+    // Places paragraph FLaidOut as far as a view or page showing stopHeight
+    // pixels of it needs (a long one in part while FPartialAllowed); the one
+    // placed in part before it is placed whole first.
+    void placeNextShowing(int stopHeight);
+    // haveLine, placing paragraphs so (FormatRange shows a page).
+    bool haveLineShowing(int li, int stopHeight);
     // Allows a paragraph placed in part for its life.
     struct TPartialScope {
         bool& Flag;

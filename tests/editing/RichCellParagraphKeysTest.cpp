@@ -73,24 +73,37 @@ struct TKey {
 const TKey kReturn{VK_RETURN, 0, "Return"}, kBackSpace{VK_BACK, 0, "BackSpace"}, kUndo{'Z', ssCtrl, "Ctrl+Z"};
 
 // Near the paragraph's end (Ctrl+End, then 20 times Left), as a person
-// finishing a long text would; each way of leaving the editor.
+// finishing a long text would, and near its start (Ctrl+Home, then 20 times
+// Right: the cell under the editor then shows a short paragraph and the
+// start of the long one); each way of leaving the editor.
 TEST_F(RichCellParagraphKeysTest, SplitJoinAndUndoKeepTheLinesAndTheTextWhole) {
     const WideString text = proseOf(40000);
-    const size_t at = text.size() - 20;
-    const WideString split = text.substr(0, at) + u"\r\n" + text.substr(at);
+    const size_t nearEnd = text.size() - 20, nearStart = 20;
+    const auto splitAt = [&](size_t at) { return text.substr(0, at) + u"\r\n" + text.substr(at); };
     struct Case {
         const char* Name;
+        bool NearStart;
         std::vector<TKey> Keys;
         Word Leave;
         WideString Kept;  // the cell's text after leaving
     };
     const Case cases[] = {
-        {"split, joined, both undone, Esc", {kReturn, kBackSpace, kUndo, kUndo}, VK_ESCAPE, text},
-        {"split, joined, both undone, Tab", {kReturn, kBackSpace, kUndo, kUndo}, VK_TAB, text},
-        {"split, Esc", {kReturn}, VK_ESCAPE, text},
-        {"split, Tab", {kReturn}, VK_TAB, split},
-        {"split, joined, Tab", {kReturn, kBackSpace}, VK_TAB, text},
-        {"split, joined, the join undone, Tab", {kReturn, kBackSpace, kUndo}, VK_TAB, split},
+        {"split, joined, both undone, Esc", false, {kReturn, kBackSpace, kUndo, kUndo}, VK_ESCAPE, text},
+        {"split, joined, both undone, Tab", false, {kReturn, kBackSpace, kUndo, kUndo}, VK_TAB, text},
+        {"split, Esc", false, {kReturn}, VK_ESCAPE, text},
+        {"split, Tab", false, {kReturn}, VK_TAB, splitAt(nearEnd)},
+        {"split, joined, Tab", false, {kReturn, kBackSpace}, VK_TAB, text},
+        {"split, joined, the join undone, Tab",
+         false,
+         {kReturn, kBackSpace, kUndo},
+         VK_TAB,
+         splitAt(nearEnd)},
+        {"near the start: split, joined, both undone, Esc",
+         true,
+         {kReturn, kBackSpace, kUndo, kUndo},
+         VK_ESCAPE,
+         text},
+        {"near the start: split, Tab", true, {kReturn}, VK_TAB, splitAt(nearStart)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -98,9 +111,9 @@ TEST_F(RichCellParagraphKeysTest, SplitJoinAndUndoKeepTheLinesAndTheTextWhole) {
         loadCell(text);
         TInplaceRichEdit* e = open();
         ASSERT_NE(e, nullptr);
-        TestInput::KeyPress(VK_END, ssCtrl);
-        for (int i = 0; i < 20; ++i) TestInput::KeyPress(VK_LEFT);
-        ASSERT_EQ(e->GetSelStart(), static_cast<int>(at));
+        TestInput::KeyPress(c.NearStart ? VK_HOME : VK_END, ssCtrl);
+        for (int i = 0; i < 20; ++i) TestInput::KeyPress(c.NearStart ? VK_RIGHT : VK_LEFT);
+        ASSERT_EQ(e->GetSelStart(), static_cast<int>(c.NearStart ? nearStart : nearEnd));
         std::string step;
         for (const TKey& k : c.Keys) {
             TestInput::KeyPress(k.Key, k.Shift);

@@ -279,11 +279,11 @@ TEST(RichLongParagraph, ALetterTypedInLettersWithoutSpacesLaysOutOnlyTheLinesNea
 }
 
 // A cell or a page shows a few lines of a paragraph in pieces: formatting
-// a range lays out the pieces down to them alone, and places, renders and
-// answers as a layout of the whole paragraph does; what is asked of the
-// layout after that is answered from the whole paragraph.
+// a range lays out the pieces down to them alone (of a long paragraph after
+// a short one too), and places, renders and answers as a layout of the
+// whole paragraph does; what is asked of the layout after that is answered
+// from the whole paragraph.
 TEST(RichLongParagraph, AFormattedRangeOfALongParagraphIsThatOfTheWholeLayout) {
-    TRichDocument d = longParagraphDoc(wordsOf(300000) + u"\rafter");
     const auto format = [&](TRichLayout& l, TImageCanvas& canvas, int cpMin, int& bottom) {
         FORMATRANGE fr;
         fr.hdc = fr.hdcTarget = &canvas;
@@ -295,15 +295,26 @@ TEST(RichLongParagraph, AFormattedRangeOfALongParagraphIsThatOfTheWholeLayout) {
         bottom = measure.rc.Bottom;
         return next;
     };
-    for (const int cpMin : {0, 150000}) {
-        SCOPED_TRACE(cpMin);
+    struct Case {
+        const char* Name;
+        std::u16string Text;
+        int CpMin;
+    };
+    const Case cases[] = {
+        {"from its start", wordsOf(300000) + u"\rafter", 0},
+        {"from its middle", wordsOf(300000) + u"\rafter", 150000},
+        {"after a short paragraph", u"a short first line\r" + wordsOf(300000) + u"\rafter", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRichDocument d = longParagraphDoc(c.Text);
         TRichLayout whole(d), part(d);
         whole.SetWidth(300, true);
         whole.Height();
         TImageCanvas a(300, 200), b(300, 200);
         int bottomWhole = 0, bottomPart = 0;
-        const int nextWhole = format(whole, a, cpMin, bottomWhole);
-        const int nextPart = format(part, b, cpMin, bottomPart);
+        const int nextWhole = format(whole, a, c.CpMin, bottomWhole);
+        const int nextPart = format(part, b, c.CpMin, bottomPart);
         EXPECT_EQ(nextPart, nextWhole);
         EXPECT_EQ(bottomPart, bottomWhole);
         int differing = 0, inked = 0;
