@@ -24,9 +24,13 @@
 // lines, so it wraps as one layout of it would; without wrapping, such a
 // line goes on on the next line.  An edit in it (typing, a paragraph split
 // in two or two joined) lays out again the pieces about the change and
-// keeps the rest: the document tells what stretch of its text changed.  The
-// layout is brought up to date only when the document's revision changes,
-// so line queries cost a lookup.
+// keeps the rest: the document tells what stretch of its text changed.  Its
+// pieces used last keep their pango layouts (pango holds some 45 bytes a
+// character); the others keep the measures of their lines and are laid out
+// again when a line of theirs is drawn or asked about.  Past a thousand
+// paragraphs holding a layout, those placed longest ago keep their lines'
+// measures alone likewise.  The layout is brought up to date only when the
+// document's revision changes, so line queries cost a lookup.
 //
 // Sections: configuration, lines and positions (the EM_ line queries),
 // drawing, EM_FORMATRANGE, and a cache of laid-out documents for repaints.
