@@ -2,8 +2,11 @@
 // repaint.
 //
 // A merged area is held by its top-left cell (the master), which stores the
-// span; every other cell of the area exists, is marked covered (NeedDraw off)
-// and names its master.  The span setters keep that true:
+// span; every other cell of the area that exists is marked covered (NeedDraw
+// off) and names its master.  A covered position needs no cell object: the
+// grid makes one, covered, when something first asks for it (Cells,
+// PeekCell), so a merge of a million positions costs its master, not a
+// million cells.  The span setters keep that true:
 //   SetCols / SetRows -> setSpan: RestoreNeedDraw (old span) -> clamp to the
 //   sheet -> widen over touched merged areas (or hand the combined area to
 //   its top-left cell) -> store (the grid's merge index told) inside a short
@@ -19,6 +22,7 @@
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
+#include "model/Containers.h"
 
 namespace kiv {
 
@@ -27,6 +31,22 @@ namespace {
 bool rectsMeet(const TRect& a, const TRect& b) {
     return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) &&
            std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
+}
+
+// Calls Visit for every cell object made so far in Master's span, the master
+// included, as far as the span lies inside the sheet; makes none.
+template <class Visit>
+void eachMadeCell(const TCellInfo& Master, Visit visit) {
+    const TCustomKivGrid& grid = *Master.GetGrid();
+    const TCellList& list = *grid.GetCellList();
+    // In 64 bits: a span not yet cut at the sheet's edge may be any size.
+    const auto lastRow = static_cast<int>(
+        std::min<long long>(Master.GetRow() + static_cast<long long>(Master.GetRows()), grid.GetRows()));
+    const auto lastCol = static_cast<int>(
+        std::min<long long>(Master.GetCol() + static_cast<long long>(Master.GetCols()), grid.GetCols()));
+    for (int row = Master.GetRow(); row < lastRow; ++row)
+        for (int col = Master.GetCol(); col < lastCol; ++col)
+            if (TCellInfo* cell = list.Get(row * grid.GetCols() + col)) visit(*cell);
 }
 
 }  // namespace
@@ -97,16 +117,18 @@ void TCellInfo::setSpan(int Value, bool Horizontal) {
     if (!Horizontal) grid.RestoreFocus();
     span = n;
     grid.MergeAreaChanged(this);
+    // Inside an outer batch the batch's end repaints: no strip is worked out.
+    const bool repaint = grid.GetUpdateCount() == 0;
     TRect strip;
     grid.IncUpdateCount();
     try {
         CalNeedDraw();
         if (Horizontal) grid.RestoreFocus();
         grid.UpdateTitlePanelSize();
-        if (Horizontal)
+        if (repaint && Horizontal)
             strip = Rect(grid.GetMinColsW(FCol - 1) + grid.GetLeftMargin() + grid.GetOriginX(), 0,
                          grid.GetWidth(), grid.GetHeight());
-        else
+        else if (repaint)
             strip = Rect(0, grid.GetMinRowsH(FRow - 1) + grid.GetTopMargin() + grid.GetOriginY(),
                          grid.GetWidth(), grid.GetHeight());
     } catch (...) {
@@ -114,7 +136,7 @@ void TCellInfo::setSpan(int Value, bool Horizontal) {
         throw;
     }
     grid.LowerUpdateCount();
-    if (grid.GetUpdateCount() == 0) grid.InvalidateRect(strip, false);
+    if (repaint && grid.GetUpdateCount() == 0) grid.InvalidateRect(strip, false);
 
     if (FRecord->Rows == 1 && FRecord->Cols == 1) grid.DeleteMergeCell(this);
     if (grid.GetUpdateCount() == 0) grid.UpdateCrossFlag();
@@ -125,42 +147,47 @@ void TCellInfo::setSpan(int Value, bool Horizontal) {
 // ---- Covered-cell marks ----
 
 void TCellInfo::CalNeedDraw() {
-    const int rows = GetRows(), cols = GetCols();
-    if (rows == 1 && cols == 1) return;
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < cols; ++j) {
-            if (i == 0 && j == 0) continue;
-            TCellInfo* cell = FGrid->Cells(FRow + i, FCol + j);
-            if (!cell) continue;  // outside the sheet
-            cell->CheckNil();
-            TCellRec& rec = *cell->FRecord;
-            rec.Set(CellRecBits::NeedDraw, 0);
-            rec.MergeRow = FRow;
-            rec.MergeCol = FCol;
-            if (rec.Rows != 1 || rec.Cols != 1) {
-                // A master swallowed by this area gives up its span and its
-                // place in the merge list together.
-                rec.Rows = 1;
-                rec.Cols = 1;
-                FGrid->DeleteMergeCell(cell);
-            }
-        }
+    if (GetRows() == 1 && GetCols() == 1) return;
+    eachMadeCell(*this, [this](TCellInfo& cell) {
+        if (&cell != this) cell.Cover(FRow, FCol);
+    });
+}
+
+void TCellInfo::Cover(int MasterRow, int MasterCol) {
+    CheckNil();
+    TCellRec& rec = *FRecord;
+    rec.Set(CellRecBits::NeedDraw, 0);
+    rec.MergeRow = MasterRow;
+    rec.MergeCol = MasterCol;
+    if (rec.Rows != 1 || rec.Cols != 1) {
+        // A master swallowed by this area gives up its span and its place in
+        // the merge list together.
+        rec.Rows = 1;
+        rec.Cols = 1;
+        FGrid->DeleteMergeCell(this);
     }
 }
 
 void TCellInfo::RestoreNeedDraw() {
-    const int rows = GetRows(), cols = GetCols();
-    if (rows == 1 && cols == 1) return;
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < cols; ++j) {
-            TCellInfo* cell = FGrid->PeekCell(FRow + i, FCol + j);
-            if (!cell) continue;
-            cell->CheckNil();
-            cell->FRecord->Set(CellRecBits::NeedDraw, 1);
-            cell->FRecord->MergeRow = -1;
-            cell->FRecord->MergeCol = -1;
-        }
-    }
+    if (GetRows() == 1 && GetCols() == 1) return;
+    eachMadeCell(*this, [](TCellInfo& cell) {
+        cell.CheckNil();
+        cell.FRecord->Set(CellRecBits::NeedDraw, 1);
+        cell.FRecord->MergeRow = -1;
+        cell.FRecord->MergeCol = -1;
+    });
+}
+
+bool TCellInfo::HoldsOnlyItsCover() const {
+    if (GetNeedDraw() || !FText.empty() || FFont || FRichText || (FItems && FItems->GetCount() > 0) ||
+        pictureNotEmpty() || FAdapter || !FFormulaValue.IsZero())
+        return false;
+    TCellRec fresh;
+    SetDefault(fresh);
+    fresh.Set(CellRecBits::NeedDraw, 0);
+    fresh.MergeRow = FRecord->MergeRow;
+    fresh.MergeCol = FRecord->MergeCol;
+    return *FRecord == fresh;
 }
 
 // ---- Rectangles ----
@@ -249,10 +276,16 @@ int TCellInfo::TopCellByIndex(int Index) const { return neighbourByIndex(Index, 
 int TCellInfo::RightCellByIndex(int Index) const { return neighbourByIndex(Index, 0, 1); }
 int TCellInfo::BottomCellByIndex(int Index) const { return neighbourByIndex(Index, 1, 0); }
 
-TCellInfo* TCellInfo::GetLeftCell() const { return FGrid->GetCellList()->Get(LeftCell()); }
-TCellInfo* TCellInfo::GetTopCell() const { return FGrid->GetCellList()->Get(TopCell()); }
-TCellInfo* TCellInfo::GetRightCell() const { return FGrid->GetCellList()->Get(RightCell()); }
-TCellInfo* TCellInfo::GetBottomCell() const { return FGrid->GetCellList()->Get(BottomCell()); }
+// A covered neighbour is answered as PeekCell answers it.
+TCellInfo* TCellInfo::cellAtIndex(int Index) const {
+    const int cols = FGrid->GetCols();
+    return Index < 0 || cols <= 0 ? nullptr : FGrid->PeekCell(Index / cols, Index % cols);
+}
+
+TCellInfo* TCellInfo::GetLeftCell() const { return cellAtIndex(LeftCell()); }
+TCellInfo* TCellInfo::GetTopCell() const { return cellAtIndex(TopCell()); }
+TCellInfo* TCellInfo::GetRightCell() const { return cellAtIndex(RightCell()); }
+TCellInfo* TCellInfo::GetBottomCell() const { return cellAtIndex(BottomCell()); }
 
 // ---- Self-drawing ----
 

@@ -239,6 +239,32 @@ TEST_F(GridStreamTest, DamagedStreamLeavesTheGridExactlyAsItWas) {
     expectBoxes(0);
 }
 
+// A merged area saves its master and the covered cells that hold something of
+// their own; the others load covered again from the master's span, so what a
+// save writes does not depend on which covered cells were asked for.
+TEST_F(GridStreamTest, AMergedAreaSavesWhatItsCellsHold) {
+    grid->SetCols(5);
+    grid->SetRows(20000);
+    grid->Cells(3, 2)->SetText(u"under the merge");
+    grid->MergeCells(0, 0, 19999, 4);
+    grid->Cells(0, 0)->SetText(u"whole sheet");
+    const std::vector<Byte> first = saved(*grid);
+    for (int row = 0; row < 20000; row += 97) grid->PeekCell(row, row % 5);
+    EXPECT_EQ(firstDifference(saved(*grid), first), -1);
+
+    TMemoryStream s;
+    ByteBuilder{first}.into(s);
+    TKivGrid other(nullptr);
+    other.LoadFromStream(&s);
+    EXPECT_EQ(test::cellObjects(other), (std::vector<std::string>{"0,0", "3,2"}));
+    EXPECT_EQ(other.Cells(0, 0)->GetRows(), 20000);
+    EXPECT_EQ(other.Cells(3, 2)->GetText(), u"under the merge");
+    EXPECT_FALSE(other.Cells(3, 2)->GetNeedDraw());
+    EXPECT_EQ(other.PeekCell(19999, 4)->GetMergeRow(), 0);
+    EXPECT_EQ(firstDifference(saved(other), first), -1);
+    EXPECT_EQ(test::narrow(other.CheckMergeInvariants()), "");
+}
+
 TEST_F(GridStreamTest, WrongMagicShowsTheMessageAndChangesNothing) {
     fill(*grid);
     const std::vector<Byte> before = saved(*grid);
