@@ -265,6 +265,53 @@ TEST_F(GridStreamTest, AMergedAreaSavesWhatItsCellsHold) {
     EXPECT_EQ(test::narrow(other.CheckMergeInvariants()), "");
 }
 
+// The frames set on a merged area's master reach every cell along its edge
+// and the cells across it; each of those cells saves its own side, so
+// loading, which stores each record's edges in its own cell, gives back
+// every side of every cell.
+TEST_F(GridStreamTest, FramesAlongAMergedEdgeComeBackFromTheStream) {
+    grid->SetCols(6);
+    grid->SetRows(8);
+    grid->MergeCells(2, 1, 5, 3);
+    TCellInfo* master = grid->Cells(2, 1);
+    master->SetLeftFrame(true);
+    master->SetBottomFrame(true);
+    master->SetRightFrameWidth(3);
+    master->SetTopFrameColor(0x2040C0);
+    master->SetBottomFrameStyle(psDash);
+    master->SetRightLine(false);
+    // Every side of every position, as a cell (made covered where need be)
+    // answers it.
+    const auto sides = [](TCustomKivGrid& g) {
+        std::vector<std::string> out;
+        for (int row = 0; row < g.GetRows(); ++row)
+            for (int col = 0; col < g.GetCols(); ++col) {
+                const TCellInfo* c = g.Cells(row, col);
+                std::string line = std::to_string(row) + "," + std::to_string(col) + ":";
+                for (const int v : {int(c->GetLeftFrame()),        c->GetLeftFrameWidth(),
+                                    int(c->GetLeftFrameColor()),   int(c->GetLeftFrameStyle()),
+                                    int(c->GetLeftLine()),         int(c->GetTopFrame()),
+                                    c->GetTopFrameWidth(),         int(c->GetTopFrameColor()),
+                                    int(c->GetTopFrameStyle()),    int(c->InternalTopLine()),
+                                    int(c->GetRightFrame()),       c->GetRightFrameWidth(),
+                                    int(c->GetRightFrameColor()),  int(c->GetRightFrameStyle()),
+                                    int(c->GetRightLine()),        int(c->GetBottomFrame()),
+                                    c->GetBottomFrameWidth(),      int(c->GetBottomFrameColor()),
+                                    int(c->GetBottomFrameStyle()), int(c->InternalBottomLine())})
+                    line += " " + std::to_string(v);
+                out.push_back(line);
+            }
+        return out;
+    };
+    const std::vector<Byte> first = saved(*grid);
+    TMemoryStream s;
+    ByteBuilder{first}.into(s);
+    TKivGrid other(nullptr);
+    other.LoadFromStream(&s);
+    EXPECT_EQ(sides(other), sides(*grid));
+    EXPECT_EQ(firstDifference(saved(other), saved(*grid)), -1);
+}
+
 TEST_F(GridStreamTest, WrongMagicShowsTheMessageAndChangesNothing) {
     fill(*grid);
     const std::vector<Byte> before = saved(*grid);
