@@ -2,9 +2,14 @@
 // grid, WithBody and the title/footer clamping, old versions, and loads of
 // damaged streams that must leave the grid exactly as it was.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "content/InnerControl.h"
 #include "content/KivChart.h"
@@ -15,6 +20,7 @@
 #include "model/Messages.h"
 #include "model/StreamUtils.h"
 #include "persistence/ZStreams.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Metafile.h"
@@ -236,6 +242,60 @@ TEST_F(GridStreamTest, DamagedStreamLeavesTheGridExactlyAsItWas) {
         EXPECT_EQ(grid->GetUpdateCount(), 0);
         EXPECT_FALSE(grid->GetStreamLoading());
     }
+    expectBoxes(0);
+}
+
+// Lowers the process's data limit to what it uses now and Room bytes more,
+// for the life of the object: the process can then get about Room bytes.
+class TDataRoom {
+public:
+    explicit TDataRoom(long long Room) {
+        getrlimit(RLIMIT_DATA, &FSaved);
+        std::ifstream status("/proc/self/status");
+        long long used = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmData:", 0) == 0) used = std::atoll(line.c_str() + 7) * 1024;
+        rlimit lowered = FSaved;
+        lowered.rlim_cur = static_cast<rlim_t>(used + Room);
+        if (FSaved.rlim_max != RLIM_INFINITY) lowered.rlim_cur = std::min(lowered.rlim_cur, FSaved.rlim_max);
+        setrlimit(RLIMIT_DATA, &lowered);
+    }
+    ~TDataRoom() { setrlimit(RLIMIT_DATA, &FSaved); }
+    TDataRoom(const TDataRoom&) = delete;
+    TDataRoom& operator=(const TDataRoom&) = delete;
+
+private:
+    rlimit FSaved{};
+};
+
+// A header whose sheet the process cannot hold is refused before any of it
+// is made, with the grid as it was; with the memory there, the same header
+// loads: a large sheet with few records is no damage.
+TEST_F(GridStreamTest, AHeaderThatNeedsMoreMemoryThanTheProcessCanGetIsRefused) {
+    TKivGrid source(nullptr);
+    fill(source);
+    std::vector<Byte> bytes = saved(source);
+    // 1,048,576 rows of 5 columns: some 90 MB of row records and cell slots.
+    put32(bytes, 12, 1024 * 1024);
+    fill(*grid);
+    grid->Cells(7, 4)->SetText(u"mine");
+    const std::vector<Byte> before = saved(*grid);
+    TMemoryStream s;
+    ByteBuilder{bytes}.into(s);
+    {
+        TDataRoom room(32 << 20);
+        try {
+            grid->LoadFromStream(&s);
+            ADD_FAILURE() << "loaded";
+        } catch (const EOutOfMemory& e) {
+            EXPECT_NE(std::string(e.what()).find("1048576 rows x 5 columns"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(firstDifference(saved(*grid), before), -1);
+    EXPECT_FALSE(grid->GetStreamLoading());
+    grid->LoadFromStream(&s);
+    EXPECT_EQ(grid->GetRows(), 1024 * 1024);
+    EXPECT_EQ(grid->Cells(3, 1)->GetText(), u"12.5");
     expectBoxes(0);
 }
 
