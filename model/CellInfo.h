@@ -644,6 +644,10 @@ public:
 
 private:
     void setSpan(int Value, bool Horizontal);
+    // Unmarks the made cells of the Rows x Cols from this cell, but for those
+    // inside its KeepRows x KeepCols (the cell itself aside), which the caller
+    // marks again.
+    void uncover(int Rows, int Cols, int KeepRows, int KeepCols);
     // The master named by the cover mark, nullptr when not covered (or the
     // mark names no other cell).
     TCellInfo* coveringMaster() const;

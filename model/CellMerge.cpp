@@ -7,10 +7,11 @@
 // grid makes one, covered, when something first asks for it (Cells,
 // PeekCell), so a merge of a million positions costs its master, not a
 // million cells.  The span setters keep that true:
-//   SetCols / SetRows -> setSpan: RestoreNeedDraw (old span) -> clamp to the
-//   sheet -> widen over touched merged areas (or hand the combined area to
-//   its top-left cell) -> store (the grid's merge index told) inside a short
-//   batch -> CalNeedDraw -> repaint strip -> merge list and cross flags.
+//   SetCols / SetRows -> setSpan: clamp to the sheet -> widen over touched
+//   merged areas (or unmark the old area and hand the combined one to its
+//   top-left cell) -> store (the grid's merge index told) inside a short
+//   batch -> unmark what the old area held and the new one does not ->
+//   CalNeedDraw -> repaint strip -> merge list and cross flags.
 //
 //   ---- Place and span setters ----
 //   ---- Covered-cell marks ----
@@ -33,20 +34,21 @@ bool rectsMeet(const TRect& a, const TRect& b) {
            std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
 }
 
-// Calls Visit for every cell object made so far in Master's span, the master
-// included, as far as the span lies inside the sheet; makes none.
+// Calls Visit for every cell object made so far in the Rows x Cols from
+// Master's place, the master included, as far as they lie inside the sheet;
+// makes none.
 template <class Visit>
-void eachMadeCell(const TCellInfo& Master, Visit visit) {
+void eachMadeCell(const TCellInfo& Master, int Rows, int Cols, Visit visit) {
     const TCustomKivGrid& grid = *Master.GetGrid();
     const TCellList& list = *grid.GetCellList();
     // In 64 bits: a span not yet cut at the sheet's edge may be any size.
-    const auto lastRow = static_cast<int>(
-        std::min<long long>(Master.GetRow() + static_cast<long long>(Master.GetRows()), grid.GetRows()));
-    const auto lastCol = static_cast<int>(
-        std::min<long long>(Master.GetCol() + static_cast<long long>(Master.GetCols()), grid.GetCols()));
+    const auto lastRow =
+        static_cast<int>(std::min<long long>(Master.GetRow() + static_cast<long long>(Rows), grid.GetRows()));
+    const auto lastCol =
+        static_cast<int>(std::min<long long>(Master.GetCol() + static_cast<long long>(Cols), grid.GetCols()));
     for (int row = Master.GetRow(); row < lastRow; ++row)
-        for (int col = Master.GetCol(); col < lastCol; ++col)
-            if (TCellInfo* cell = list.Get(row * grid.GetCols() + col)) visit(*cell);
+        list.EachIn(row * grid.GetCols() + Master.GetCol(), lastCol - Master.GetCol(),
+                    [&visit](int, TCellInfo& cell) { visit(cell); });
 }
 
 }  // namespace
@@ -72,7 +74,10 @@ void TCellInfo::setSpan(int Value, bool Horizontal) {
     if (Value <= 0) return;
     TCustomKivGrid& grid = *FGrid;
     CheckNil();
-    RestoreNeedDraw();
+    // The old area is unmarked just before the new one is marked, but for the
+    // cells the new one marks again: a span set again to what it was walks
+    // its area once.
+    const int oldRows = FRecord->Rows, oldCols = FRecord->Cols;
 
     // Cut the new span and the stored other one at the sheet's edge.
     const int rowCount = grid.GetRows(), colCount = grid.GetCols();
@@ -100,6 +105,7 @@ void TCellInfo::setSpan(int Value, bool Horizontal) {
         if (area.FirstRow != FRow || area.FirstCol != FCol) {
             // The combined area starts at another cell, which becomes its
             // master; this cell ends up covered, so it leaves the list now.
+            uncover(oldRows, oldCols, 0, 0);
             grid.DeleteMergeCell(this);
             TCellInfo* master = grid.Cells(area.FirstRow, area.FirstCol);
             master->SetRows(area.LastRow - area.FirstRow + 1);
@@ -112,6 +118,7 @@ void TCellInfo::setSpan(int Value, bool Horizontal) {
             FRecord->Cols = std::max(FRecord->Cols, area.LastCol - area.FirstCol + 1);
     }
 
+    uncover(oldRows, oldCols, Horizontal ? FRecord->Rows : n, Horizontal ? n : FRecord->Cols);
     // Store and mark inside a short batch, so that nothing the marking
     // touches repaints one cell at a time; the strip below repaints once.
     if (!Horizontal) grid.RestoreFocus();
@@ -148,7 +155,7 @@ void TCellInfo::setSpan(int Value, bool Horizontal) {
 
 void TCellInfo::CalNeedDraw() {
     if (GetRows() == 1 && GetCols() == 1) return;
-    eachMadeCell(*this, [this](TCellInfo& cell) {
+    eachMadeCell(*this, GetRows(), GetCols(), [this](TCellInfo& cell) {
         if (&cell != this) cell.Cover(FRow, FCol);
     });
 }
@@ -168,13 +175,23 @@ void TCellInfo::Cover(int MasterRow, int MasterCol) {
     }
 }
 
-void TCellInfo::RestoreNeedDraw() {
-    if (GetRows() == 1 && GetCols() == 1) return;
-    eachMadeCell(*this, [](TCellInfo& cell) {
+void TCellInfo::RestoreNeedDraw() { uncover(GetRows(), GetCols(), 0, 0); }
+
+void TCellInfo::uncover(int Rows, int Cols, int KeepRows, int KeepCols) {
+    if (Rows == 1 && Cols == 1) return;
+    const auto unmark = [](TCellInfo& cell) {
         cell.CheckNil();
         cell.FRecord->Set(CellRecBits::NeedDraw, 1);
         cell.FRecord->MergeRow = -1;
         cell.FRecord->MergeCol = -1;
+    };
+    // An area inside the one kept leaves only its master to unmark.
+    if (Rows <= KeepRows && Cols <= KeepCols) {
+        unmark(*this);
+        return;
+    }
+    eachMadeCell(*this, Rows, Cols, [&](TCellInfo& cell) {
+        if (&cell == this || cell.FRow - FRow >= KeepRows || cell.FCol - FCol >= KeepCols) unmark(cell);
     });
 }
 
