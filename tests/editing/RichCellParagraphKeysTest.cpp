@@ -48,16 +48,6 @@ protected:
         cell->SetWordWrap(true);
         cell->SetRichText(u"{\\rtf1\\ansi " + Text + u"}");
     }
-    // F2 on the cell, the editor shown.
-    TInplaceRichEdit* open() {
-        grid->SetFocus();
-        TestInput::Pump();
-        grid->SetFocusCell(1, 1);
-        TestInput::KeyPress(VK_F2);
-        TestInput::Pump();
-        EXPECT_TRUE(grid->GetEditorMode());
-        return grid->GetRichEdit();
-    }
     static void expectFreshLines(TInplaceRichEdit* e, const std::string& Step) {
         TRichLayout fresh(e->Document());
         fresh.SetWidth(e->Layout().GetWidth(), e->Layout().GetWrap());
