@@ -181,6 +181,12 @@ TValueType TInplaceEditor::valueType() {
     return FGrid ? FGrid->CellFieldValueType(FRow, FCol, own) : own;
 }
 
+std::u16string_view TInplaceEditor::TextView(WideString& Scratch) const {
+    if (!IsMasked()) return FText;
+    Scratch = GetText();
+    return Scratch;
+}
+
 bool TInplaceEditor::pasteFits(const WideString& Pasted) {
     TCellInfo* c = cell();
     const int digits = c ? c->GetDigits() : 0;
@@ -225,6 +231,12 @@ void TInplaceEditor::Dispatch(TMessage& Message) {
         case WM_CLEAR:
         case WM_CUT:
             if (EditCanModify() && FDirectInput) TCustomMaskEdit::Dispatch(Message);
+            return;
+        case WM_SETTEXT:
+            // A text set from outside replaces the typed one silently: the
+            // cell takes the typed text first, as a key's change left it.
+            if (FGrid) FGrid->takeEditorText(FRow, FCol);
+            TCustomMaskEdit::Dispatch(Message);
             return;
         case CM_SHOWINGCHANGED:
             // Only the grid's own window placement shows and hides the editor.
@@ -319,11 +331,8 @@ void TInplaceEditor::KeyPress(WideChar& Key) {
         TCustomKivGrid::NotificationGuard guard(*FGrid);
         SetText(WideString());
     }
-    // Unmasked, the text is read where it is: a copy for every key would
-    // cost a long text's length.
-    const WideString masked = IsMasked() ? GetText() : WideString();
-    MxFormatKeyPress(IsMasked() ? std::u16string_view(masked) : std::u16string_view(FText), GetSelStart(),
-                     GetSelLength(), Key, type, digits, false);
+    WideString masked;
+    MxFormatKeyPress(TextView(masked), GetSelStart(), GetSelLength(), Key, type, digits, false);
     if (Key != 0) TCustomMaskEdit::KeyPress(Key);
 }
 

@@ -2,11 +2,15 @@
 // typed edit and its move, Esc restoring the text, an unchanged commit,
 // UTF-16 text committed whole, read-only commits, F2 posting the opening,
 // the editor's key routing, paste filtered on the text it would give, the
-// editor rectangle and formatting rectangle, the double click, and a long
-// line: its end shown, its text scrolled without drawing the cell under the
-// editor, and keys in it keeping its lines and its text whole.
+// editor rectangle and formatting rectangle, the double click, a long line:
+// its end shown, its text scrolled without drawing the cell under the
+// editor, and keys in it keeping its lines and its text whole, and what
+// every key shows in the cell, its handlers, its painting and formulas
+// while the cell takes its text from the editor only when read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -188,6 +192,7 @@ TEST_F(InplaceEditorTest, HandlerExceptionLeavesTheEditorParkedAndClosed) {
     EXPECT_FALSE(grid->GetEditorMode());
     EXPECT_EQ(editor()->GetRow(), -1);
     EXPECT_FALSE(editor()->IsShown());
+    EXPECT_EQ(grid->Cells(1, 1)->GetText(), u"x") << "the cell keeps the text its key gave it";
 }
 
 TEST_F(InplaceEditorTest, TypedChineseIsCommittedWhole) {
@@ -477,6 +482,153 @@ TEST_F(InplaceEditorTest, KeysInALongWrappedLineKeepItsTextWhole) {
         TestInput::KeyPress(c.closing);
         EXPECT_FALSE(grid->GetEditorMode());
         EXPECT_EQ(grid->Cells(1, 1)->GetText(), c.closing == VK_ESCAPE ? text : expected);
+    }
+}
+
+// ---- What each key shows ----
+
+// Keys in the plain editor of a word-wrapped cell and in a memo cell's
+// editor, opened with F2 on an empty cell that shows two side texts, in a
+// column marked sorted, read by a formula: after every key the cell's text
+// (stored and current), what its OnChange handler reads, what a repaint of
+// the cell shows and what the formula computes are the editor's text, the
+// side texts and the sort mark are gone, as when every key stored the
+// whole text.  Esc gives the cell its empty text back; Enter (Tab from the
+// memo) commits the text, once.
+TEST_F(InplaceEditorTest, EveryKeyShowsInTheCellItsHandlersItsPaintingAndFormulas) {
+    struct Step {
+        const char* name;
+        std::function<void(HWND)> act;
+        const char16_t* plain;  // the editor's text after the step, in the plain editor
+        const char16_t* memo;   // and in the memo editor
+        int changes;            // OnChange calls
+    };
+    const Step steps[] = {
+        {"letters at the end", [](HWND) { TestInput::TypeText(u"12"); }, u"12", u"12", 2},
+        {"a letter in the middle",
+         [](HWND) {
+             TestInput::KeyPress(VK_LEFT);
+             TestInput::TypeText(u"5");
+         },
+         u"152", u"152", 1},
+        {"BackSpace", [](HWND) { TestInput::KeyPress(VK_BACK); }, u"12", u"12", 1},
+        {"Return", [](HWND) { TestInput::KeyPress(VK_RETURN); }, nullptr, u"1\r\n2", 1},
+        {"a paste", [](HWND) { TestInput::KeyPress('V', ssCtrl); }, u"1342", u"1\r\n342", 1},
+        {"Ctrl+Z", [](HWND) { TestInput::KeyPress('Z', ssCtrl); }, u"12", u"1\r\n2", 1},
+    };
+    struct Case {
+        const char* name;
+        TCellType type;
+        Word closing;
+    };
+    const Case cases[] = {
+        {"plain editor, Esc", ctEdit, VK_ESCAPE},
+        {"plain editor, Enter", ctEdit, VK_RETURN},
+        {"memo editor, Esc", ctMemo, VK_ESCAPE},
+        {"memo editor, Tab", ctMemo, VK_TAB},
+    };
+    TCellInfo* cell = grid->Cells(1, 1);
+    TCellInfo* formula = grid->Cells(1, 2);
+    Clipboard().SetAsText(u"34");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cell->SetCellType(c.type);
+        cell->SetWordWrap(true);
+        cell->SetText(u"");
+        cell->SetLeftText(u"L");
+        cell->SetRightText(u"R");
+        formula->SetText(u"=B2");
+        grid->SetSortingColIndex(1);
+        grid->SetFocusCell(1, 1);
+        TestInput::KeyPress(VK_F2);
+        ASSERT_TRUE(grid->GetEditorMode());
+        const HWND h = c.type == ctMemo ? grid->GetMemoEditor()->GetHandle() : editor()->GetHandle();
+        std::vector<std::string> seen;  // what each OnChange handler read
+        grid->OnChange = [&](TObject*, int r, int col) {
+            if (r != 1 || col != 1) return;
+            const WideString now = GetWindowText(h);
+            seen.push_back(cell->GetStoredText() == now && cell->GetText() == now ? "the editor's text"
+                                                                                  : "another text");
+        };
+        WideString painted;
+        grid->OnGetText = [&](TObject*, int r, int col, WideString& Text) {
+            if (r == 1 && col == 1) painted = Text;
+        };
+        WideString shown;
+        for (const Step& step : steps) {
+            const char16_t* expected = c.type == ctMemo ? step.memo : step.plain;
+            if (!expected) continue;
+            SCOPED_TRACE(step.name);
+            seen.clear();
+            step.act(h);
+            TestInput::Pump();
+            shown = expected;
+            ASSERT_EQ(GetWindowText(h), shown);
+            EXPECT_EQ(cell->GetStoredText(), shown);
+            EXPECT_EQ(cell->GetText(), shown);
+            EXPECT_EQ(seen, std::vector<std::string>(static_cast<size_t>(step.changes), "the editor's text"));
+            EXPECT_EQ(cell->GetLeftText(), u"");
+            EXPECT_EQ(cell->GetRightText(), u"");
+            EXPECT_EQ(grid->GetSortingColIndex(), -1);
+            painted = u"?";
+            grid->Invalidate();
+            UpdateWindow(grid->GetHandle());
+            EXPECT_EQ(painted, shown) << "a repaint shows the editor's text in the cell";
+            formula->EvaluateFormula();
+            EXPECT_EQ(VarToStr(formula->GetFormulaValue()), shown);
+        }
+        grid->OnChange = nullptr;
+        grid->OnGetText = nullptr;
+        listen();
+        TestInput::KeyPress(c.closing);
+        EXPECT_FALSE(grid->GetEditorMode());
+        const WideString kept = c.closing == VK_ESCAPE ? WideString() : shown;
+        EXPECT_EQ(cell->GetStoredText(), kept);
+        // A commit recalculates the formula; Esc leaves it as it was.
+        if (!kept.empty()) {
+            EXPECT_EQ(VarToStr(formula->GetFormulaValue()), kept);
+        }
+        EXPECT_EQ(std::count(log.begin(), log.end(), "AfterEdit(1,1)"), kept.empty() ? 0 : 1);
+        grid->OnShowEditor = nullptr;
+        grid->OnSetText = nullptr;
+        grid->OnUpdateData = nullptr;
+        grid->OnAfterEdit = nullptr;
+        grid->OnLeaveCell = nullptr;
+        grid->OnBeforeEnterCell = nullptr;
+        grid->OnAfterEnterCell = nullptr;
+        log.clear();
+    }
+}
+
+// A text set into an editor from outside (a multi-line edit's WM_SETTEXT
+// tells nobody) leaves the cell's stored text as the last key made it,
+// while the cell reads as the editor shows; the next key or the commit
+// stores the editor's text.
+TEST_F(InplaceEditorTest, ATextSetIntoTheEditorLeavesTheCellTheTypedTextUntilAKey) {
+    struct Case {
+        const char* name;
+        TCellType type;
+    };
+    const Case cases[] = {{"plain editor", ctEdit}, {"memo editor", ctMemo}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCellInfo* cell = grid->Cells(1, 1);
+        cell->SetCellType(c.type);
+        cell->SetText(u"");
+        grid->SetFocusCell(1, 1);
+        TestInput::KeyPress(VK_F2);
+        ASSERT_TRUE(grid->GetEditorMode());
+        const HWND h = c.type == ctMemo ? grid->GetMemoEditor()->GetHandle() : editor()->GetHandle();
+        TestInput::TypeText(u"12");
+        SendMessage(h, WM_SETTEXT, 0, PtrToLParam(u"77"));
+        EXPECT_EQ(cell->GetStoredText(), u"12");
+        EXPECT_EQ(cell->GetText(), u"77");
+        TestInput::KeyPress(VK_END, ssCtrl);
+        TestInput::TypeText(u"8");
+        EXPECT_EQ(cell->GetStoredText(), u"778");
+        SendMessage(h, WM_SETTEXT, 0, PtrToLParam(u"55"));
+        grid->HideEditor();
+        EXPECT_EQ(cell->GetStoredText(), u"55");
     }
 }
 
