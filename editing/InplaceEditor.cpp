@@ -188,9 +188,13 @@ std::u16string_view TInplaceEditor::TextView(WideString& Scratch) const {
 }
 
 bool TInplaceEditor::pasteFits(const WideString& Pasted) {
+    const TValueType type = valueType();
+    // The filter takes every character into a text or Chinese-date cell, so
+    // such a paste is not played through character by character: a long one
+    // into a long text would cost the text's length for each character.
+    if (type == vtString || type == vtChineseDate) return true;
     TCellInfo* c = cell();
     const int digits = c ? c->GetDigits() : 0;
-    const TValueType type = valueType();
     WideString text = GetText();
     const int start = std::clamp(GetSelStart(), 0, static_cast<int>(text.size()));
     const int length = std::clamp(GetSelLength(), 0, static_cast<int>(text.size()) - start);

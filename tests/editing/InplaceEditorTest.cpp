@@ -2,11 +2,12 @@
 // typed edit and its move, Esc restoring the text, an unchanged commit,
 // UTF-16 text committed whole, read-only commits, F2 posting the opening,
 // the editor's key routing, paste filtered on the text it would give, the
-// editor rectangle and formatting rectangle, the double click, a long line:
-// its end shown, its text scrolled without drawing the cell under the
-// editor, and keys in it keeping its lines and its text whole, and what
-// every key shows in the cell, its handlers, its painting and formulas
-// while the cell takes its text from the editor only when read.
+// editor rectangle and formatting rectangle, the double click, a long paste
+// into the middle of a long text, a long line: its end shown, its text
+// scrolled without drawing the cell under the editor, and keys in it keeping
+// its lines and its text whole, and what every key shows in the cell, its
+// handlers, its painting and formulas while the cell takes its text from
+// the editor only when read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -289,6 +290,67 @@ INSTANTIATE_TEST_SUITE_P(Cases, PasteTest,
                                            PasteCase{"FloatIntoFloat", vtFloat, u"1.25", u"1.25"},
                                            PasteCase{"AnythingIntoString", vtString, u"a-b.c", u"a-b.c"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A long text pasted with Ctrl+V into the middle of a long text in the
+// plain editor of a word-wrapped text cell, a memo cell's editor and an
+// integer cell's editor: the editor, the cell and, after Enter (Tab from
+// the memo), the stored text hold the text before the caret, the paste and
+// the text after it, whole; a paste the integer cell refuses leaves its
+// text as it was.
+TEST_F(InplaceEditorTest, ALongPasteIntoTheMiddleOfALongTextIsWhole) {
+    const auto words = [](int Length, int Seed) {
+        WideString text;
+        for (int i = Seed; static_cast<int>(text.size()) < Length; ++i)
+            text += i % 5 == 0 ? u"\u05E9\u05DC\u05D5\u05DD " : i % 3 ? u"lorem " : u"consectetur ";
+        text.resize(static_cast<size_t>(Length));
+        return text;
+    };
+    const auto digits = [](int Length, int Seed) {
+        WideString text;
+        for (int i = 0; i < Length; ++i) text += static_cast<char16_t>(u'1' + (i * 7 + Seed) % 9);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        TCellType type;
+        TValueType valueType;
+        WideString text;
+        WideString pasted;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"plain editor, words", ctEdit, vtString, words(200000, 0), words(100000, 1) + u"\r\nend", true},
+        {"memo editor, words", ctMemo, vtString, words(200000, 0), words(100000, 1) + u"\r\nend", true},
+        {"plain editor, digits into an integer", ctEdit, vtInteger, digits(3000, 0), digits(2000, 3), true},
+        {"plain editor, a letter among the digits", ctEdit, vtInteger, digits(3000, 0),
+         digits(2000, 3) + u"x", false},
+    };
+    grid->SetColWidth(1, 200);
+    grid->SetRowHeight(1, 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCellInfo* cell = grid->Cells(1, 1);
+        cell->SetCellType(c.type);
+        cell->SetValueType(c.valueType);
+        cell->SetWordWrap(true);
+        cell->SetText(c.text);
+        grid->SetFocusCell(1, 1);
+        TestInput::KeyPress(VK_F2);
+        ASSERT_TRUE(grid->GetEditorMode());
+        const HWND h = c.type == ctMemo ? grid->GetMemoEditor()->GetHandle() : editor()->GetHandle();
+        const size_t middle = c.text.size() / 2;
+        SendMessage(h, EM_SETSEL, middle, middle);
+        Clipboard().SetAsText(c.pasted);
+        TestInput::KeyPress('V', ssCtrl);
+        const WideString expected =
+            c.takes ? c.text.substr(0, middle) + c.pasted + c.text.substr(middle) : c.text;
+        EXPECT_EQ(GetWindowText(h), expected);
+        EXPECT_EQ(cell->GetText(), expected);
+        TestInput::KeyPress(c.type == ctMemo ? VK_TAB : VK_RETURN);
+        EXPECT_FALSE(grid->GetEditorMode());
+        EXPECT_EQ(cell->GetStoredText(), expected);
+    }
+}
 
 // ---- Geometry ----
 
