@@ -187,6 +187,18 @@ std::u16string_view TInplaceEditor::TextView(WideString& Scratch) const {
     return Scratch;
 }
 
+bool TInplaceEditor::textHasLineBreak() const {
+    // A multi-line edit has cut its text into paragraphs already: a long
+    // line is not searched through for every Up or Down.
+    if (IsMultiLine() && !IsMasked()) {
+        for (int k = 0; k + 1 < ParagraphCount(); ++k)
+            if (ParagraphBreakLength(k) == 2) return true;
+        return false;
+    }
+    WideString masked;
+    return TextView(masked).find(u"\r\n") != std::u16string_view::npos;
+}
+
 bool TInplaceEditor::pasteFits(const WideString& Pasted) {
     const TValueType type = valueType();
     // The filter takes every character into a text or Chinese-date cell, so
@@ -268,7 +280,7 @@ void TInplaceEditor::KeyDown(Word& Key, TShiftState Shift) {
         case VK_PRIOR:
         case VK_NEXT: {
             const TCellInfo* c = cell();
-            const bool multiLine = c && c->GetWordWrap() && GetText().find(u"\r\n") != WideString::npos;
+            const bool multiLine = c && c->GetWordWrap() && textHasLineBreak();
             if (typed || (forward && !multiLine)) {
                 sendToGrid(Key, Shift);
             } else if (Key == VK_UP) {
@@ -276,7 +288,8 @@ void TInplaceEditor::KeyDown(Word& Key, TShiftState Shift) {
                 SetSelLength(0);
                 Key = 0;
             } else if (Key == VK_DOWN) {
-                SetSelStart(static_cast<int>(GetText().size()));
+                WideString masked;
+                SetSelStart(static_cast<int>(TextView(masked).size()));
                 SetSelLength(0);
                 Key = 0;
             }
@@ -303,7 +316,8 @@ void TInplaceEditor::KeyPress(WideChar& Key) {
             Key = 0;
             break;
         case 13: {
-            const int length = static_cast<int>(GetText().size());
+            WideString masked;
+            const int length = static_cast<int>(TextView(masked).size());
             if (GetSelStart() == 0 && GetSelLength() == length)
                 Deselect();
             else

@@ -103,6 +103,8 @@ private:
     // Whether the clipboard text pastes whole: each character passes the
     // value-type filter on the text the paste would give so far.
     bool pasteFits(const WideString& Pasted);
+    // Whether the text holds a CR LF (a word-wrapped cell's line break).
+    bool textHasLineBreak() const;
 
     TCustomKivGrid* FGrid = nullptr;
     DWORD FLastClickTime = 0;

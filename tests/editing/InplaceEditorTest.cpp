@@ -1,13 +1,13 @@
 // Editing a cell in place through real key messages: the event log of a
 // typed edit and its move, Esc restoring the text, an unchanged commit,
 // UTF-16 text committed whole, read-only commits, F2 posting the opening,
-// the editor's key routing, paste filtered on the text it would give, the
-// editor rectangle and formatting rectangle, the double click, a long paste
-// into the middle of a long text, a long line: its end shown, its text
-// scrolled without drawing the cell under the editor, and keys in it keeping
-// its lines and its text whole, and what every key shows in the cell, its
-// handlers, its painting and formulas while the cell takes its text from
-// the editor only when read.
+// the editor's key routing (Up and Down in a wrapped cell's lines), paste
+// filtered on the text it would give, the editor rectangle and formatting
+// rectangle, the double click, a long paste into the middle of a long text,
+// a long line: its end shown, its text scrolled without drawing the cell
+// under the editor, and keys in it keeping its lines and its text whole,
+// and what every key shows in the cell, its handlers, its painting and
+// formulas while the cell takes its text from the editor only when read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -375,6 +375,47 @@ TEST_F(InplaceEditorTest, FormattingRectangleFollowsTheMargins) {
     TRect r;
     SendMessage(e.GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
     EXPECT_EQ(r, (TRect{4, 2, 96, 20}));
+}
+
+// With the editor always shown, Up and Down stay in the editor of a
+// word-wrapped cell whose text has a line break (the caret goes to the
+// text's start and end) and move the grid's focus from any other cell.
+TEST_F(InplaceEditorTest, UpAndDownStayInAWrappedCellWithLineBreaks) {
+    struct Case {
+        const char* name;
+        bool wordWrap;
+        const char16_t* text;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"wrapped, CR LF", true, u"ab\r\ncd", true},
+        {"wrapped, CR LF after a lone CR", true, u"ab\r\r\ncd", true},
+        {"wrapped, one line", true, u"abcd", false},
+        {"wrapped, a lone LF", true, u"ab\ncd", false},
+        {"not wrapped, CR LF", false, u"ab\r\ncd", false},
+    };
+    grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoAlwaysShowEditor));
+    grid->SetRowHeight(2, 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->Cells(2, 1)->SetWordWrap(c.wordWrap);
+        grid->Cells(2, 1)->SetText(c.text);
+        for (const Word key : {VK_UP, VK_DOWN}) {
+            grid->SetFocusCell(2, 1);
+            TestInput::KeyPress(VK_F2);
+            ASSERT_TRUE(grid->GetEditorMode());
+            editor()->SetSelStart(2);
+            TestInput::KeyPress(key);
+            if (c.stays) {
+                EXPECT_EQ(grid->GetRealRow(), 2);
+                EXPECT_EQ(editor()->GetSelStart(),
+                          key == VK_UP ? 0 : static_cast<int>(WideString(c.text).size()));
+            } else {
+                EXPECT_EQ(grid->GetRealRow(), key == VK_UP ? 1 : 3);
+            }
+            TestInput::KeyPress(VK_ESCAPE);
+        }
+    }
 }
 
 TEST_F(InplaceEditorTest, GridClickThenEditorClickMakeADoubleClick) {
