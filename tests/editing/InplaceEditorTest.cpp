@@ -64,6 +64,18 @@ protected:
         grid->OnAfterEnterCell = [this](TObject*, int r, int c) { log.push_back(at("After", r, c)); };
     }
     TInplaceEditor* editor() { return grid->GetInplaceEditor(); }
+    // Cell (1, 1) made a word-wrapped cell of Type holding Text and its
+    // editor opened with F2: the editor's window, nullptr when none opened.
+    HWND openWrapped(TCellType Type, const WideString& Text) {
+        TCellInfo* cell = grid->Cells(1, 1);
+        cell->SetCellType(Type);
+        cell->SetWordWrap(true);
+        cell->SetText(Text);
+        grid->SetFocusCell(1, 1);
+        TestInput::KeyPress(VK_F2);
+        if (!grid->GetEditorMode()) return nullptr;
+        return Type == ctMemo ? grid->GetMemoEditor()->GetHandle() : editor()->GetHandle();
+    }
     Log log;
 };
 
@@ -330,14 +342,9 @@ TEST_F(InplaceEditorTest, ALongPasteIntoTheMiddleOfALongTextIsWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TCellInfo* cell = grid->Cells(1, 1);
-        cell->SetCellType(c.type);
         cell->SetValueType(c.valueType);
-        cell->SetWordWrap(true);
-        cell->SetText(c.text);
-        grid->SetFocusCell(1, 1);
-        TestInput::KeyPress(VK_F2);
-        ASSERT_TRUE(grid->GetEditorMode());
-        const HWND h = c.type == ctMemo ? grid->GetMemoEditor()->GetHandle() : editor()->GetHandle();
+        const HWND h = openWrapped(c.type, c.text);
+        ASSERT_TRUE(h);
         const size_t middle = c.text.size() / 2;
         SendMessage(h, EM_SETSEL, middle, middle);
         Clipboard().SetAsText(c.pasted);
@@ -547,16 +554,8 @@ TEST_F(InplaceEditorTest, KeysInALongWrappedLineKeepItsTextWhole) {
     grid->SetRowHeight(1, 60);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TCellInfo* cell = grid->Cells(1, 1);
-        cell->SetCellType(c.type);
-        cell->SetWordWrap(true);
-        cell->SetText(text);
-        grid->SetFocusCell(1, 1);
-        TestInput::KeyPress(VK_F2);
-        ASSERT_TRUE(grid->GetEditorMode());
-        TCustomEdit* edit = c.type == ctMemo ? static_cast<TCustomEdit*>(grid->GetMemoEditor())
-                                             : static_cast<TCustomEdit*>(editor());
-        const HWND h = edit->GetHandle();
+        const HWND h = openWrapped(c.type, text);
+        ASSERT_TRUE(h);
         Clipboard().SetAsText(pasted);
         TestInput::KeyPress('V', ssCtrl);
         TestInput::KeyPress(VK_END, ssCtrl);
@@ -635,17 +634,13 @@ TEST_F(InplaceEditorTest, EveryKeyShowsInTheCellItsHandlersItsPaintingAndFormula
     Clipboard().SetAsText(u"34");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cell->SetCellType(c.type);
-        cell->SetWordWrap(true);
         cell->SetText(u"");
         cell->SetLeftText(u"L");
         cell->SetRightText(u"R");
         formula->SetText(u"=B2");
         grid->SetSortingColIndex(1);
-        grid->SetFocusCell(1, 1);
-        TestInput::KeyPress(VK_F2);
-        ASSERT_TRUE(grid->GetEditorMode());
-        const HWND h = c.type == ctMemo ? grid->GetMemoEditor()->GetHandle() : editor()->GetHandle();
+        const HWND h = openWrapped(c.type, u"");
+        ASSERT_TRUE(h);
         std::vector<std::string> seen;  // what each OnChange handler read
         grid->OnChange = [&](TObject*, int r, int col) {
             if (r != 1 || col != 1) return;
@@ -716,12 +711,8 @@ TEST_F(InplaceEditorTest, ATextSetIntoTheEditorLeavesTheCellTheTypedTextUntilAKe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TCellInfo* cell = grid->Cells(1, 1);
-        cell->SetCellType(c.type);
-        cell->SetText(u"");
-        grid->SetFocusCell(1, 1);
-        TestInput::KeyPress(VK_F2);
-        ASSERT_TRUE(grid->GetEditorMode());
-        const HWND h = c.type == ctMemo ? grid->GetMemoEditor()->GetHandle() : editor()->GetHandle();
+        const HWND h = openWrapped(c.type, u"");
+        ASSERT_TRUE(h);
         TestInput::TypeText(u"12");
         SendMessage(h, WM_SETTEXT, 0, PtrToLParam(u"77"));
         EXPECT_EQ(cell->GetStoredText(), u"12");
