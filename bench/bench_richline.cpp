@@ -7,12 +7,21 @@
 //          same paragraph, and takes its lines over);
 //   keys:  in that editor, at the middle of the paragraph, End, a letter,
 //          Left and BackSpace, each a real key message followed by the
-//          repaint.
+//          repaint;
+//   split and join: at the middle and 20 characters from the start, Return
+//          (the paragraph split in two), BackSpace (the two joined again),
+//          Ctrl+Z (the join undone: split again) and Ctrl+Z (the Return
+//          undone: one paragraph again), each painted.
 // A word processor lays out again only the lines a key changed and draws
 // what shows, so a key in a paragraph ten times as long should cost about
-// the same.  Prints every figure and, last, "rich line key ratio: X" (the
-// four keys at 5,000,000 characters ÷ at 500,000).
+// the same.  Prints every figure, the memory the process holds at the end
+// (both editors open), "rich line key ratio: X" (the four keys at 5,000,000
+// characters ÷ at 500,000) and, last, "rich line split and join ratio: X"
+// (the eight keys of the split and the join likewise).
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,16 +85,35 @@ std::unique_ptr<TKivGrid> makeLineGrid(TForm* Form, int Left, int Length) {
     return grid;
 }
 
-constexpr Word kKeys[] = {VK_END, 'X', VK_LEFT, VK_BACK};
-constexpr const char* kKeyNames[] = {"End", "a letter", "Left", "BackSpace"};
-constexpr int kKeyCount = 4;
+struct TKey {
+    Word Key;
+    TShiftState Shift;
+    const char* Name;
+};
+constexpr int kKeyCount = 4, kSplitCount = 4, kSplitPlaces = 2;
+constexpr const char* kSplitPlaceNames[kSplitPlaces] = {"at the middle", "near the start"};
+const TKey kKeys[kKeyCount] = {
+    {VK_END, {}, "End"}, {'X', {}, "a letter"}, {VK_LEFT, {}, "Left"}, {VK_BACK, {}, "BackSpace"}};
+const TKey kSplitKeys[kSplitCount] = {{VK_RETURN, {}, "Return (split)"},
+                                      {VK_BACK, {}, "BackSpace (join)"},
+                                      {'Z', ssCtrl, "Ctrl+Z of the join"},
+                                      {'Z', ssCtrl, "Ctrl+Z of the Return"}};
 
 // One round on a grid: the opening, then each key at the middle of the
-// paragraph (the letter and BackSpace leave the text as it was).
+// paragraph (the letter and BackSpace leave the text as it was, and so do
+// the split and join keys).
 struct TRound {
     double Open = 0;
     double Keys[kKeyCount] = {};
+    double Split[kSplitPlaces][kSplitCount] = {};
 };
+
+double timedKey(TForm& Form, const TKey& Key) {
+    return secondsOf([&] {
+        TestInput::KeyPress(Key.Key, Key.Shift);
+        paintNow(Form);
+    });
+}
 
 TRound roundOn(TForm& Form, TKivGrid& Grid) {
     TRound r;
@@ -101,11 +129,14 @@ TRound roundOn(TForm& Form, TKivGrid& Grid) {
     SendMessage(e->GetHandle(), EM_SETSEL, static_cast<WPARAM>(middle), middle);
     SendMessage(e->GetHandle(), EM_SCROLLCARET, 0, 0);
     paintNow(Form);
-    for (int k = 0; k < kKeyCount; ++k)
-        r.Keys[k] = secondsOf([&] {
-            TestInput::KeyPress(kKeys[k]);
-            paintNow(Form);
-        });
+    for (int k = 0; k < kKeyCount; ++k) r.Keys[k] = timedKey(Form, kKeys[k]);
+    for (int place = 0; place < kSplitPlaces; ++place) {
+        const LPARAM at = place == 0 ? middle : 20;
+        SendMessage(e->GetHandle(), EM_SETSEL, static_cast<WPARAM>(at), at);
+        SendMessage(e->GetHandle(), EM_SCROLLCARET, 0, 0);
+        paintNow(Form);
+        for (int k = 0; k < kSplitCount; ++k) r.Split[place][k] = timedKey(Form, kSplitKeys[k]);
+    }
     return r;
 }
 
@@ -118,17 +149,32 @@ void closeEditor(TForm& Form, TKivGrid& Grid) {
 }
 
 struct TSide {
-    std::vector<double> Open, Keys[kKeyCount], AllKeys;
+    std::vector<double> Open, Keys[kKeyCount], AllKeys, Split[kSplitPlaces][kSplitCount], AllSplit;
     void add(const TRound& R) {
         Open.push_back(R.Open);
-        double all = 0;
+        double all = 0, split = 0;
         for (int k = 0; k < kKeyCount; ++k) {
             Keys[k].push_back(R.Keys[k]);
             all += R.Keys[k];
         }
+        for (int place = 0; place < kSplitPlaces; ++place)
+            for (int k = 0; k < kSplitCount; ++k) {
+                Split[place][k].push_back(R.Split[place][k]);
+                split += R.Split[place][k];
+            }
         AllKeys.push_back(all);
+        AllSplit.push_back(split);
     }
+    double spent() const { return Open.back() + AllKeys.back() + AllSplit.back(); }
 };
+
+// The memory the process holds in RAM, in megabytes.
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
 
 void report(const char* What, const std::vector<double>& Long, const std::vector<double>& Short) {
     std::printf("%s: %.2f ms (%d), %.2f ms (%d)\n", What, median(Long) * 1000.0, kLong,
@@ -156,7 +202,7 @@ int main() {
         if (round == 0 || longSpent < kLongBudget) {
             const TRound r = roundOn(form, *grids[0]);
             sides[0].add(r);
-            longSpent += r.Open + sides[0].AllKeys.back();
+            longSpent += sides[0].spent();
             if (!last && longSpent < kLongBudget) closeEditor(form, *grids[0]);
         }
         sides[1].add(roundOn(form, *grids[1]));
@@ -169,12 +215,23 @@ int main() {
                 sides[1].Open.front() > 0 ? sides[0].Open.front() / sides[1].Open.front() : 0.0);
     report("rich line editor opened again", sides[0].Open, sides[1].Open);
     for (int k = 0; k < kKeyCount; ++k) {
-        const std::string what = std::string(kKeyNames[k]) + " in the rich line editor";
+        const std::string what = std::string(kKeys[k].Name) + " in the rich line editor";
         report(what.c_str(), sides[0].Keys[k], sides[1].Keys[k]);
     }
-    const double open = median(sides[1].Open), keys = median(sides[1].AllKeys);
+    for (int place = 0; place < kSplitPlaces; ++place)
+        for (int k = 0; k < kSplitCount; ++k) {
+            const std::string what =
+                std::string(kSplitKeys[k].Name) + " " + kSplitPlaceNames[place] + " in the rich line editor";
+            report(what.c_str(), sides[0].Split[place][k], sides[1].Split[place][k]);
+        }
+    std::printf("held with both editors open: %.0f MB\n", residentMegabytes());
+    const double open = median(sides[1].Open), keys = median(sides[1].AllKeys),
+                 split = median(sides[1].AllSplit);
     std::printf("rich line open ratio: %.2f\n", open > 0 ? median(sides[0].Open) / open : 0.0);
     report("four keys in the rich line editor", sides[0].AllKeys, sides[1].AllKeys);
     std::printf("rich line key ratio: %.2f\n", keys > 0 ? median(sides[0].AllKeys) / keys : 0.0);
+    report("split and join keys in the rich line editor", sides[0].AllSplit, sides[1].AllSplit);
+    std::printf("rich line split and join ratio: %.2f\n",
+                split > 0 ? median(sides[0].AllSplit) / split : 0.0);
     return 0;
 }

@@ -175,7 +175,10 @@ public:
     TCellList* GetCellList() const { return FCellList.get(); }
     // The cell object at a position, made on first use; nullptr outside the sheet.
     TCellInfo* Cells(int Row, int Col);
-    // The cell object when it exists; never makes one.
+    // The cell object when it exists, or when the position lies under a
+    // merged area (a covered cell is made, covered, when first asked for);
+    // never makes any other.  The slots of GetCellList hold only the cells
+    // made so far.
     TCellInfo* PeekCell(int Row, int Col) const;
     TObjList* GetColumnList() const { return FColumnList.get(); }
     // The column object of column Index; nullptr outside the sheet.
@@ -1842,6 +1845,15 @@ private:
     void clearSheet(bool Columns);
     // A master's area as merging sees it: its span, cut at the sheet's edge.
     TMergeArea mergeAreaOf(const TCellInfo* Master) const;
+    // The master of the merged area that covers (Row, Col), nullptr when
+    // none does or the position is the master's own.
+    const TCellInfo* coveringMaster(int Row, int Col) const;
+    // Makes the cell of an empty slot, covered when a merged area holds it.
+    TCellInfo* makeCell(int Row, int Col);
+    // Whether (Row, Col) is covered, and by which master: as its cell's mark
+    // says, or for a position without a cell object as the merged areas say.
+    // Makes nothing.
+    bool coverOf(int Row, int Col, int& MasterRow, int& MasterCol) const;
     // ---- Structure helpers ----
     enum class TStrip { Whole, Rows, Columns };
     bool refuseOnGrouped(const WideString& Text);

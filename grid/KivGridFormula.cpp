@@ -515,14 +515,18 @@ void TCustomKivGrid::DeleteFormulaCellList(int Row, int Col, const WideString& T
     if (ErrorRowCol(Row, Col)) return;
     std::vector<TFormulaRef> refs;
     std::vector<TFormulaBlock> blocks;
-    TCellInfo* cell = PeekCell(Row, Col);
+    // The cells as they stand: this runs while a cell is freed, its slot
+    // already empty, and a formula cell always has its object, so no covered
+    // cell is made here.
+    TCellInfo* cell = FCellList->Get(Row * FCols + Col);
     GetFormulaCellList(cell, Text, refs, &blocks);
     // The cell's registration, so that its entries are found directly.
     const TFormulaRef self{Row, Col, cell ? cell->GetFormulaSeq() : 0};
     // Whether the formula now in Other still reads the cell (Ref), or
     // the rows [Top, Bottom] of column Ref.Col as a block.
     const auto stillReads = [this](const TFormulaRef& Other, const TFormulaRef& Ref, const TFormulaBlock* Rows) {
-        TCellInfo* other = ErrorRowCol(Other.Row, Other.Col) ? nullptr : PeekCell(Other.Row, Other.Col);
+        TCellInfo* other =
+            ErrorRowCol(Other.Row, Other.Col) ? nullptr : FCellList->Get(Other.Row * FCols + Other.Col);
         if (!other) return false;
         std::vector<TFormulaRef> otherRefs;
         std::vector<TFormulaBlock> otherBlocks;

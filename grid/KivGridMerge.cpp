@@ -244,10 +244,12 @@ void TCustomKivGrid::cutMerges(int First, int Count, bool Horizontal) {
         rec.Set(CellRecBits::NeedDraw, 1);
         rec.MergeRow = rec.MergeCol = -1;
         if (Rows > 1 || Cols > 1) AddMergeCell(master);
+        // Covered positions without a cell object follow the index.
         for (int i = 0; i < Rows; ++i) {
             for (int j = 0; j < Cols; ++j) {
                 if (i == 0 && j == 0) continue;
-                TCellInfo* cell = Cells(Row + i, Col + j);
+                if (Row + i >= FRows || Col + j >= FCols) continue;
+                TCellInfo* cell = FCellList->Get((Row + i) * FCols + Col + j);
                 if (!cell) continue;
                 cell->CheckNil();
                 if (Horizontal)
@@ -289,6 +291,16 @@ void TCustomKivGrid::cutMerges(int First, int Count, bool Horizontal) {
             // the part inside becomes a merge of its own.
             const int kept = start + span < end ? First - start : span - Count;
             const int lost = span - kept;
+            // With a part after the block, what the master keeps is no
+            // rectangle until the block goes: the cells from the block on
+            // are made now, while the index still answers for them, so that
+            // they hold their cover marks themselves.
+            if (last >= end) {
+                const int across = Horizontal ? rec.Rows : rec.Cols;
+                for (int p = First; p <= last; ++p)
+                    for (int q = 0; q < across; ++q)
+                        Cells(Horizontal ? m->GetRow() + q : p, Horizontal ? p : m->GetCol() + q);
+            }
             stored = kept;
             MergeAreaChanged(m);
             if (Horizontal)
@@ -370,7 +382,7 @@ WideString TCustomKivGrid::CheckMergeInvariants() const {
         if (!m) continue;
         const int row = m->GetRow(), col = m->GetCol();
         if (!listed.insert(m).second) return fail("master " + at(row, col) + " is listed twice");
-        if (PeekCell(row, col) != m)
+        if (FCellList->Get(row * FCols + col) != m)
             return fail("listed master " + at(row, col) + " is not in its cell slot");
         if (!m->GetNeedDraw()) return fail("listed master " + at(row, col) + " is covered");
         const int rows = m->GetRows(), cols = m->GetCols();
@@ -392,15 +404,14 @@ WideString TCustomKivGrid::CheckMergeInvariants() const {
         }
     }
 
+    // Only the cells made so far are looked at: a covered position without
+    // one is made covered when asked for.
     for (int r = 0; r < FRows; ++r) {
         for (int c = 0; c < FCols; ++c) {
             const int o = owner[static_cast<std::size_t>(r) * FCols + c];
             const TCellInfo* m = o == -1 ? nullptr : masterAt(*FMergeList, o);
-            const TCellInfo* cell = PeekCell(r, c);
-            if (!cell) {
-                if (m) return fail("covered position " + at(r, c) + " has no cell object");
-                continue;
-            }
+            const TCellInfo* cell = FCellList->Get(r * FCols + c);
+            if (!cell) continue;
             if (cell->GetRow() != r || cell->GetCol() != c)
                 return fail("cell in slot " + at(r, c) + " says it is at " +
                             at(cell->GetRow(), cell->GetCol()));

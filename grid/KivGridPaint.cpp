@@ -260,7 +260,7 @@ void TCustomKivGrid::DrawTo(TCanvas* Canvas, int XOffset, int YOffset, bool Prin
 }
 
 bool TCustomKivGrid::paintSlot(const TPaintBand& Band, int Row, int Col) {
-    TCellInfo* cell = FCellList->Get(Row * FCols + Col);
+    TCellInfo* cell = PeekCell(Row, Col);
     if (cell && !cell->GetNeedDraw()) {
         // A covered slot is skipped when its left or upper neighbour in the
         // band paints the merge already; otherwise (master scrolled away or

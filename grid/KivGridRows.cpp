@@ -27,6 +27,7 @@
 //   ---- Checker ----
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "grid/KivGrid.h"
 #include "grid/RowRange.h"
@@ -748,7 +749,12 @@ void TCustomKivGrid::ClearItem() {
     // Every master goes with the cells: the list empties at once instead of
     // one master at a time as each cell goes.
     if (FMergeIndex) FMergeIndex->Clear();
-    for (int i = FCellList->GetCount() - 1; i >= 0; --i) DeleteItem2(i);
+    // The slots that hold a cell, found in one read of the list: a sheet of
+    // millions of positions holds few cells.
+    std::vector<int> made;
+    FCellList->EachIn(0, FCellList->GetCount(),
+                      [&made](int index, const TCellInfo&) { made.push_back(index); });
+    for (auto it = made.rbegin(); it != made.rend(); ++it) DeleteItem2(*it);
     FCellList->Clear();
     // The destructor empties the embedded lists before it frees the cells.
     if (FOleObjects) ClearOleObject();

@@ -751,9 +751,8 @@ int TCustomKivGrid::firstColReaching(int Col) const {
     int leftmost = Col;
     const auto pull = [&](int First, int Last) {
         for (int r = std::max(First, 0); r <= Last && r < FRows; ++r)
-            if (const TCellInfo* cell = PeekCell(r, Col);
-                cell && !cell->GetNeedDraw() && cell->GetMergeCol() >= 0)
-                leftmost = std::min(leftmost, cell->GetMergeCol());
+            if (int masterRow{}, masterCol{}; coverOf(r, Col, masterRow, masterCol))
+                leftmost = std::min(leftmost, masterCol);
     };
     pull(FFixTopRow, FFixBottomRow);
     pull(FTopRow, FBottomRow);
@@ -764,9 +763,8 @@ int TCustomKivGrid::firstRowReaching(int Row) const {
     int topmost = Row;
     const auto pull = [&](int First, int Last) {
         for (int c = std::max(First, 0); c <= Last && c < FCols; ++c)
-            if (const TCellInfo* cell = PeekCell(Row, c);
-                cell && !cell->GetNeedDraw() && cell->GetMergeRow() >= 0)
-                topmost = std::min(topmost, cell->GetMergeRow());
+            if (int masterRow{}, masterCol{}; coverOf(Row, c, masterRow, masterCol))
+                topmost = std::min(topmost, masterRow);
     };
     pull(FFixLeftCol, FFixRightCol);
     pull(FLeftCol, FRightCol);

@@ -3,7 +3,7 @@
 //
 //   ---- The list ----        Add, Remove, Reindex, Clear, Pack, Masters
 //   ---- The index ----       index / unindex one entry, rebuild, MarkMoved,
-//                             Refresh, Meeting, LastRow, LastCol
+//                             Refresh, Meeting, Covering, LastRow, LastCol
 //   ---- Consistency ----     Check
 #include "grid/MergeIndex.h"
 
@@ -67,6 +67,9 @@ void TMergeIndex::Remove(const void* Master) {
 void TMergeIndex::Reindex(const void* Master) {
     const auto found = FEntries.find(Master);
     if (found == FEntries.end()) return;
+    // A span set again to what it was (every span, when the merges are
+    // applied again after a structure change) leaves its slots as they are.
+    if (!FStale && FAreaOf(Master) == found->second.Area) return;
     unindex(Master, found->second);
     index(Master, found->second);
 }
@@ -74,6 +77,7 @@ void TMergeIndex::Reindex(const void* Master) {
 void TMergeIndex::Clear() {
     FEntries.clear();
     std::vector<std::vector<TSlot>>().swap(FRowSlots);
+    std::vector<std::vector<TSlot>>().swap(FBlockSlots);
     FLastRows.clear();
     FLastCols.clear();
     FList.Clear();
@@ -114,6 +118,13 @@ std::vector<void*> TMergeIndex::Masters() const {
 
 // ---- The index ----
 
+std::vector<TMergeIndex::TSlot>& TMergeIndex::bucket(const TMergeArea& Area, int Row) {
+    std::vector<std::vector<TSlot>>& buckets = tall(Area) ? FBlockSlots : FRowSlots;
+    const auto at = static_cast<std::size_t>(tall(Area) ? Row / kBlockRows : Row);
+    if (at >= buckets.size()) buckets.resize(at + 1);
+    return buckets[at];
+}
+
 void TMergeIndex::index(const void* Master, TEntry& Entry) {
     // A stale index is rebuilt from the entries as a whole.
     if (FStale) return;
@@ -121,12 +132,17 @@ void TMergeIndex::index(const void* Master, TEntry& Entry) {
     const TMergeArea& area = Entry.Area;
     if (!takesSlots(area)) return;
     try {
-        if (static_cast<std::size_t>(area.Bottom) >= FRowSlots.size())
-            FRowSlots.resize(static_cast<std::size_t>(area.Bottom) + 1);
-        void* master = const_cast<void*>(Master);
-        for (int row = area.Top; row <= area.Bottom; ++row)
-            FRowSlots[static_cast<std::size_t>(row)].push_back(
-                TSlot{master, area.Top, area.Left, area.Right});
+        const TSlot slot{const_cast<void*>(Master), area.Top, area.Left, area.Right, area.Bottom};
+        const int step = tall(area) ? kBlockRows : 1;
+        // The last row first: its bucket sizes the table once.
+        bucket(area, area.Bottom);
+        for (int row = area.Top; row / step <= area.Bottom / step; row += step) {
+            std::vector<TSlot>& slots = bucket(area, row);
+            if (tall(area))
+                slots.push_back(slot);
+            else
+                slots.insert(std::upper_bound(slots.begin(), slots.end(), slot.Left, startsAfter), slot);
+        }
         ++FLastRows[area.Bottom];
         ++FLastCols[area.Right];
     } catch (...) {
@@ -139,13 +155,18 @@ void TMergeIndex::index(const void* Master, TEntry& Entry) {
 void TMergeIndex::unindex(const void* Master, const TEntry& Entry) {
     if (FStale || !takesSlots(Entry.Area)) return;
     const TMergeArea& area = Entry.Area;
-    for (int row = area.Top; row <= area.Bottom; ++row) {
-        std::vector<TSlot>& slots = FRowSlots[static_cast<std::size_t>(row)];
+    const int step = tall(area) ? kBlockRows : 1;
+    for (int row = area.Top; row / step <= area.Bottom / step; row += step) {
+        std::vector<TSlot>& slots = bucket(area, row);
         const auto slot =
             std::find_if(slots.begin(), slots.end(), [Master](const TSlot& s) { return s.Master == Master; });
         if (slot == slots.end()) continue;
-        *slot = slots.back();
-        slots.pop_back();
+        if (tall(area)) {
+            *slot = slots.back();
+            slots.pop_back();
+        } else {
+            slots.erase(slot);
+        }
     }
     countDown(FLastRows, area.Bottom);
     countDown(FLastCols, area.Right);
@@ -153,6 +174,7 @@ void TMergeIndex::unindex(const void* Master, const TEntry& Entry) {
 
 void TMergeIndex::rebuild() {
     std::vector<std::vector<TSlot>>().swap(FRowSlots);
+    std::vector<std::vector<TSlot>>().swap(FBlockSlots);
     FLastRows.clear();
     FLastCols.clear();
     FStale = false;
@@ -176,17 +198,42 @@ void TMergeIndex::Refresh() {
 void TMergeIndex::Meeting(const TMergeArea& Area, std::vector<void*>& Out) {
     Out.clear();
     Refresh();
-    if (Area.Empty() || FRowSlots.empty() || Area.Bottom < 0) return;
+    if (Area.Empty() || Area.Bottom < 0) return;
     const int first = std::max(Area.Top, 0);
-    const int last =
+    const auto meets = [&Area](const TSlot& slot) {
+        return slot.Left <= Area.Right && slot.Right >= Area.Left && slot.Top <= Area.Bottom &&
+               slot.Bottom >= Area.Top;
+    };
+    // Each area is answered from the first of its rows (blocks) inside Area.
+    const int lastRow =
         static_cast<int>(std::min<long long>(Area.Bottom, static_cast<long long>(FRowSlots.size()) - 1));
-    for (int row = first; row <= last; ++row) {
-        for (const TSlot& slot : FRowSlots[static_cast<std::size_t>(row)]) {
-            // Each area is answered from the first of its rows inside Area.
-            if (slot.Left <= Area.Right && slot.Right >= Area.Left && row == std::max(slot.Top, first))
-                Out.push_back(slot.Master);
-        }
+    for (int row = first; row <= lastRow; ++row)
+        for (const TSlot& slot : FRowSlots[static_cast<std::size_t>(row)])
+            if (meets(slot) && row == std::max(slot.Top, first)) Out.push_back(slot.Master);
+    const int lastBlock = static_cast<int>(
+        std::min<long long>(Area.Bottom / kBlockRows, static_cast<long long>(FBlockSlots.size()) - 1));
+    for (int block = first / kBlockRows; block <= lastBlock; ++block)
+        for (const TSlot& slot : FBlockSlots[static_cast<std::size_t>(block)])
+            if (meets(slot) && block == std::max(slot.Top, first) / kBlockRows) Out.push_back(slot.Master);
+}
+
+void* TMergeIndex::Covering(int Row, int Col) {
+    Refresh();
+    if (Row < 0) return nullptr;
+    const auto holds = [Row, Col](const TSlot& slot) {
+        return slot.Left <= Col && Col <= slot.Right && slot.Top <= Row && Row <= slot.Bottom;
+    };
+    if (static_cast<std::size_t>(Row) < FRowSlots.size()) {
+        // The areas of a row do not overlap, so the last one starting at or
+        // before Col is the only one that may hold it.
+        const std::vector<TSlot>& slots = FRowSlots[static_cast<std::size_t>(Row)];
+        const auto after = std::upper_bound(slots.begin(), slots.end(), Col, startsAfter);
+        if (after != slots.begin() && holds(*std::prev(after))) return std::prev(after)->Master;
     }
+    if (static_cast<std::size_t>(Row / kBlockRows) < FBlockSlots.size())
+        for (const TSlot& slot : FBlockSlots[static_cast<std::size_t>(Row / kBlockRows)])
+            if (holds(slot)) return slot.Master;
+    return nullptr;
 }
 
 int TMergeIndex::LastRow() {
@@ -236,28 +283,37 @@ std::string TMergeIndex::Check() const {
             return place + " is indexed under " + describeArea(entry.Area) + " but covers " +
                    describeArea(now);
         if (!takesSlots(now)) continue;
-        for (int row = now.Top; row <= now.Bottom; ++row) {
-            const auto count = static_cast<std::size_t>(row) < FRowSlots.size()
-                                   ? std::count_if(FRowSlots[static_cast<std::size_t>(row)].begin(),
-                                                   FRowSlots[static_cast<std::size_t>(row)].end(),
+        const bool inBlocks = tall(now);
+        const std::vector<std::vector<TSlot>>& buckets = inBlocks ? FBlockSlots : FRowSlots;
+        const int step = inBlocks ? kBlockRows : 1;
+        for (int row = now.Top; row / step <= now.Bottom / step; row += step) {
+            const auto at = static_cast<std::size_t>(row / step);
+            const auto count = at < buckets.size()
+                                   ? std::count_if(buckets[at].begin(), buckets[at].end(),
                                                    [&](const TSlot& s) {
                                                        return s.Master == master && s.Top == now.Top &&
-                                                              s.Left == now.Left && s.Right == now.Right;
+                                                              s.Left == now.Left && s.Right == now.Right &&
+                                                              s.Bottom == now.Bottom;
                                                    })
                                    : 0;
             if (count != 1)
-                return place + " has " + std::to_string(count) + " slots in the bucket of row " +
-                       std::to_string(row);
+                return place + " has " + std::to_string(count) + " slots in the bucket of " +
+                       (inBlocks ? "block " : "row ") + std::to_string(row / step);
+            ++slots;
         }
-        slots += static_cast<std::size_t>(now.Bottom - now.Top + 1);
         ++lastRows[now.Bottom];
         ++lastCols[now.Right];
     }
+    for (std::size_t row = 0; row < FRowSlots.size(); ++row)
+        if (!std::is_sorted(FRowSlots[row].begin(), FRowSlots[row].end(),
+                            [](const TSlot& A, const TSlot& B) { return A.Left < B.Left; }))
+            return "the merge index's bucket of row " + std::to_string(row) + " is out of column order";
     std::size_t held = 0;
-    for (const std::vector<TSlot>& bucket : FRowSlots) held += bucket.size();
+    for (const auto* buckets : {&FRowSlots, &FBlockSlots})
+        for (const std::vector<TSlot>& slotsHeld : *buckets) held += slotsHeld.size();
     if (held != slots)
-        return "the merge index's row buckets hold " + std::to_string(held) + " slots for " +
-               std::to_string(slots) + " rows of areas";
+        return "the merge index's buckets hold " + std::to_string(held) + " slots for " +
+               std::to_string(slots) + " rows and blocks of areas";
     if (lastRows != FLastRows || lastCols != FLastCols)
         return "the merge index's tallies of last rows and columns are off";
     return {};

@@ -8,8 +8,13 @@
 // cells are masters.  Beside it:
 //   - an entry per listed master: its place in the list and the area it is
 //     indexed under (its area as the grid gives it, cut at the sheet);
-//   - a bucket per sheet row of the indexed areas that cover the row, so a
-//     rectangle's question reads only the buckets of its own rows;
+//   - a bucket per sheet row of the indexed areas that cover the row, in
+//     column order, so a rectangle's question reads only the buckets of its
+//     own rows and a position's finds its area by halving; an area
+//     taller than a block of kBlockRows rows goes instead into a bucket per
+//     block it meets, so that a merge down a million rows costs a slot per
+//     block rather than per row (a block holds few such areas: each is
+//     taller than the block, so at most two of them share a column there);
 //   - two tallies of the indexed areas by last row and by last column, for
 //     how far down and right the merged areas reach.
 // A master that leaves the list leaves a hole (nil) in its place, so that a
@@ -68,6 +73,9 @@ public:
     // Every listed master whose indexed area meets Area, each once, in no
     // particular order.
     void Meeting(const TMergeArea& Area, std::vector<void*>& Out);
+    // The listed master whose indexed area holds (Row, Col), its own place
+    // included; nullptr when none does.
+    void* Covering(int Row, int Col);
     // The last row (column) that an indexed area reaches; -1 without areas.
     int LastRow();
     int LastCol();
@@ -84,8 +92,15 @@ private:
     };
     struct TSlot {
         void* Master;
-        int Top, Left, Right;
+        int Top, Left, Right, Bottom;
     };
+    // Rows a block bucket answers for; a taller area goes into block buckets.
+    static constexpr int kBlockRows = 64;
+    static bool tall(const TMergeArea& Area) { return Area.Bottom - Area.Top + 1 > kBlockRows; }
+    // The order of a row bucket: by first column.
+    static bool startsAfter(int Col, const TSlot& Slot) { return Col < Slot.Left; }
+    // The bucket of each row (block) an area takes a slot in.
+    std::vector<TSlot>& bucket(const TMergeArea& Area, int Row);
 
     void index(const void* Master, TEntry& Entry);
     void unindex(const void* Master, const TEntry& Entry);
@@ -95,8 +110,9 @@ private:
     TObjList& FList;
     TAreaOf FAreaOf;
     std::unordered_map<const void*, TEntry> FEntries;
-    std::vector<std::vector<TSlot>> FRowSlots;
-    std::map<int, int> FLastRows, FLastCols;  // last row (column) -> areas ending there
+    std::vector<std::vector<TSlot>> FRowSlots;    // areas of at most kBlockRows rows
+    std::vector<std::vector<TSlot>> FBlockSlots;  // taller areas
+    std::map<int, int> FLastRows, FLastCols;      // last row (column) -> areas ending there
     int FHoles = 0;
     bool FStale = false;
 };

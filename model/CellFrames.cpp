@@ -6,7 +6,8 @@
 // the merged area's outer edge on that side storing it in each edge cell, and
 // copies it into the facing side of the cell across each of them.  A cell
 // across that does not exist yet is made only when it has to hold a value
-// other than the default.
+// other than the default.  While a grid stream loads, a setter stores in its
+// own cell only: the stream holds every cell's own side of each edge.
 //
 // Sections: side table, getters, grouped lines, the edge walk, setters.
 #include <cstdint>
@@ -165,6 +166,11 @@ namespace {
 void pushAlongEdge(const TCellInfo& Cell, TFrameSide Side, EdgeAttr Attr, std::uint32_t Value,
                    bool MakeNeighbour) {
     TCustomKivGrid& grid = *Cell.GetGrid();
+    // The cells along a merged edge and across it carry their own records in
+    // a grid stream, so loading one record touches no other cell: a span the
+    // stream claims does not multiply one record into a cell per edge
+    // position.
+    if (grid.GetStreamLoading()) return;
     const SideInfo& s = side(Side);
     const int rows = Cell.GetRows();
     const int cols = Cell.GetCols();

@@ -83,6 +83,7 @@ public:
     bool empty() const { return !FText || FText->empty(); }
     void clear() { FText.reset(); }
     friend bool operator==(const TRecText& A, const WideString& B) { return A.str() == B; }
+    friend bool operator==(const TRecText& A, const TRecText& B) { return A.str() == B.str(); }
 
 private:
     static const WideString& emptyText() {
@@ -137,6 +138,7 @@ struct TCellRec {
     std::int32_t TabNextCol = 0;
     std::int32_t DropDownCount = 0;
 
+    bool operator==(const TCellRec&) const = default;
     std::uint32_t Get(TRecBits b) const { return (this->*b.Word & b.Mask()) >> b.Shift; }
     void Set(TRecBits b, std::uint32_t Value) {
         this->*b.Word = (this->*b.Word & ~b.Mask()) | ((Value << b.Shift) & b.Mask());
@@ -314,6 +316,11 @@ class TFormulaValueSlot {
 public:
     Variant Get() const;
     void Set(const Variant& Value);
+    // Whether the value is the number 0, as it is until a formula sets one.
+    bool IsZero() const {
+        return FKind == Kind::Zero || ((FKind == Kind::Integer || FKind == Kind::Int64) && FInt == 0) ||
+               (FKind == Kind::Double && FFloat == 0);
+    }
 
 private:
     enum class Kind : unsigned char { Zero, Integer, Int64, Double, Other };
@@ -466,9 +473,16 @@ public:
     // Value <= 0 is ignored.
     void SetRows(int Value);
     void SetCols(int Value);
-    // Mark (unmark) the covered cells of the current span.
+    // Mark (unmark) the covered cells of the current span that exist; a
+    // position without a cell object is covered by its master's span alone.
     void CalNeedDraw();
     void RestoreNeedDraw();
+    // Marks the cell covered by the master at (MasterRow, MasterCol); a
+    // master it was gives up its span and its place in the merge list.
+    void Cover(int MasterRow, int MasterCol);
+    // Covered, and holding nothing that the cell made fresh at its place
+    // and covered would not hold: its master's span says all it says.
+    bool HoldsOnlyItsCover() const;
     // The cell's client rectangle: a covered cell answers its master's, a
     // master its whole area cut at the frozen bands.
     TRect GetRect() const;
@@ -645,6 +659,10 @@ public:
 
 private:
     void setSpan(int Value, bool Horizontal);
+    // Unmarks the made cells of the Rows x Cols from this cell, but for those
+    // inside its KeepRows x KeepCols (the cell itself aside), which the caller
+    // marks again.
+    void uncover(int Rows, int Cols, int KeepRows, int KeepCols);
     // The master named by the cover mark, nullptr when not covered (or the
     // mark names no other cell).
     TCellInfo* coveringMaster() const;
@@ -652,6 +670,7 @@ private:
     TRect areaRect() const;
     int indexAt(int Row, int Col) const;
     int neighbourByIndex(int Index, int DRow, int DCol) const;
+    TCellInfo* cellAtIndex(int Index) const;
     void applyEffects(unsigned Effects);
     bool pictureNotEmpty() const;
     // Fills a fresh record with what the cell inherits.

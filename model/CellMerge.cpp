@@ -2,12 +2,16 @@
 // repaint.
 //
 // A merged area is held by its top-left cell (the master), which stores the
-// span; every other cell of the area exists, is marked covered (NeedDraw off)
-// and names its master.  The span setters keep that true:
-//   SetCols / SetRows -> setSpan: RestoreNeedDraw (old span) -> clamp to the
-//   sheet -> widen over touched merged areas (or hand the combined area to
-//   its top-left cell) -> store (the grid's merge index told) inside a short
-//   batch -> CalNeedDraw -> repaint strip -> merge list and cross flags.
+// span; every other cell of the area that exists is marked covered (NeedDraw
+// off) and names its master.  A covered position needs no cell object: the
+// grid makes one, covered, when something first asks for it (Cells,
+// PeekCell), so a merge of a million positions costs its master, not a
+// million cells.  The span setters keep that true:
+//   SetCols / SetRows -> setSpan: clamp to the sheet -> widen over touched
+//   merged areas (or unmark the old area and hand the combined one to its
+//   top-left cell) -> store (the grid's merge index told) inside a short
+//   batch -> unmark what the old area held and the new one does not ->
+//   CalNeedDraw -> repaint strip -> merge list and cross flags.
 //
 //   ---- Place and span setters ----
 //   ---- Covered-cell marks ----
@@ -19,6 +23,7 @@
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
+#include "model/Containers.h"
 
 namespace kiv {
 
@@ -27,6 +32,23 @@ namespace {
 bool rectsMeet(const TRect& a, const TRect& b) {
     return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) &&
            std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
+}
+
+// Calls Visit for every cell object made so far in the Rows x Cols from
+// Master's place, the master included, as far as they lie inside the sheet;
+// makes none.
+template <class Visit>
+void eachMadeCell(const TCellInfo& Master, int Rows, int Cols, Visit visit) {
+    const TCustomKivGrid& grid = *Master.GetGrid();
+    const TCellList& list = *grid.GetCellList();
+    // In 64 bits: a span not yet cut at the sheet's edge may be any size.
+    const auto lastRow =
+        static_cast<int>(std::min<long long>(Master.GetRow() + static_cast<long long>(Rows), grid.GetRows()));
+    const auto lastCol =
+        static_cast<int>(std::min<long long>(Master.GetCol() + static_cast<long long>(Cols), grid.GetCols()));
+    for (int row = Master.GetRow(); row < lastRow; ++row)
+        list.EachIn(row * grid.GetCols() + Master.GetCol(), lastCol - Master.GetCol(),
+                    [&visit](int, TCellInfo& cell) { visit(cell); });
 }
 
 }  // namespace
@@ -52,7 +74,10 @@ void TCellInfo::setSpan(int Value, bool Horizontal) {
     if (Value <= 0) return;
     TCustomKivGrid& grid = *FGrid;
     CheckNil();
-    RestoreNeedDraw();
+    // The old area is unmarked just before the new one is marked, but for the
+    // cells the new one marks again: a span set again to what it was walks
+    // its area once.
+    const int oldRows = FRecord->Rows, oldCols = FRecord->Cols;
 
     // Cut the new span and the stored other one at the sheet's edge.
     const int rowCount = grid.GetRows(), colCount = grid.GetCols();
@@ -80,6 +105,7 @@ void TCellInfo::setSpan(int Value, bool Horizontal) {
         if (area.FirstRow != FRow || area.FirstCol != FCol) {
             // The combined area starts at another cell, which becomes its
             // master; this cell ends up covered, so it leaves the list now.
+            uncover(oldRows, oldCols, 0, 0);
             grid.DeleteMergeCell(this);
             TCellInfo* master = grid.Cells(area.FirstRow, area.FirstCol);
             master->SetRows(area.LastRow - area.FirstRow + 1);
@@ -92,21 +118,24 @@ void TCellInfo::setSpan(int Value, bool Horizontal) {
             FRecord->Cols = std::max(FRecord->Cols, area.LastCol - area.FirstCol + 1);
     }
 
+    uncover(oldRows, oldCols, Horizontal ? FRecord->Rows : n, Horizontal ? n : FRecord->Cols);
     // Store and mark inside a short batch, so that nothing the marking
     // touches repaints one cell at a time; the strip below repaints once.
     if (!Horizontal) grid.RestoreFocus();
     span = n;
     grid.MergeAreaChanged(this);
+    // Inside an outer batch the batch's end repaints: no strip is worked out.
+    const bool repaint = grid.GetUpdateCount() == 0;
     TRect strip;
     grid.IncUpdateCount();
     try {
         CalNeedDraw();
         if (Horizontal) grid.RestoreFocus();
         grid.UpdateTitlePanelSize();
-        if (Horizontal)
+        if (repaint && Horizontal)
             strip = Rect(grid.GetMinColsW(FCol - 1) + grid.GetLeftMargin() + grid.GetOriginX(), 0,
                          grid.GetWidth(), grid.GetHeight());
-        else
+        else if (repaint)
             strip = Rect(0, grid.GetMinRowsH(FRow - 1) + grid.GetTopMargin() + grid.GetOriginY(),
                          grid.GetWidth(), grid.GetHeight());
     } catch (...) {
@@ -114,7 +143,7 @@ void TCellInfo::setSpan(int Value, bool Horizontal) {
         throw;
     }
     grid.LowerUpdateCount();
-    if (grid.GetUpdateCount() == 0) grid.InvalidateRect(strip, false);
+    if (repaint && grid.GetUpdateCount() == 0) grid.InvalidateRect(strip, false);
 
     if (FRecord->Rows == 1 && FRecord->Cols == 1) grid.DeleteMergeCell(this);
     if (grid.GetUpdateCount() == 0) grid.UpdateCrossFlag();
@@ -125,42 +154,57 @@ void TCellInfo::setSpan(int Value, bool Horizontal) {
 // ---- Covered-cell marks ----
 
 void TCellInfo::CalNeedDraw() {
-    const int rows = GetRows(), cols = GetCols();
-    if (rows == 1 && cols == 1) return;
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < cols; ++j) {
-            if (i == 0 && j == 0) continue;
-            TCellInfo* cell = FGrid->Cells(FRow + i, FCol + j);
-            if (!cell) continue;  // outside the sheet
-            cell->CheckNil();
-            TCellRec& rec = *cell->FRecord;
-            rec.Set(CellRecBits::NeedDraw, 0);
-            rec.MergeRow = FRow;
-            rec.MergeCol = FCol;
-            if (rec.Rows != 1 || rec.Cols != 1) {
-                // A master swallowed by this area gives up its span and its
-                // place in the merge list together.
-                rec.Rows = 1;
-                rec.Cols = 1;
-                FGrid->DeleteMergeCell(cell);
-            }
-        }
+    if (GetRows() == 1 && GetCols() == 1) return;
+    eachMadeCell(*this, GetRows(), GetCols(), [this](TCellInfo& cell) {
+        if (&cell != this) cell.Cover(FRow, FCol);
+    });
+}
+
+void TCellInfo::Cover(int MasterRow, int MasterCol) {
+    CheckNil();
+    TCellRec& rec = *FRecord;
+    rec.Set(CellRecBits::NeedDraw, 0);
+    rec.MergeRow = MasterRow;
+    rec.MergeCol = MasterCol;
+    if (rec.Rows != 1 || rec.Cols != 1) {
+        // A master swallowed by this area gives up its span and its place in
+        // the merge list together.
+        rec.Rows = 1;
+        rec.Cols = 1;
+        FGrid->DeleteMergeCell(this);
     }
 }
 
-void TCellInfo::RestoreNeedDraw() {
-    const int rows = GetRows(), cols = GetCols();
-    if (rows == 1 && cols == 1) return;
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < cols; ++j) {
-            TCellInfo* cell = FGrid->PeekCell(FRow + i, FCol + j);
-            if (!cell) continue;
-            cell->CheckNil();
-            cell->FRecord->Set(CellRecBits::NeedDraw, 1);
-            cell->FRecord->MergeRow = -1;
-            cell->FRecord->MergeCol = -1;
-        }
+void TCellInfo::RestoreNeedDraw() { uncover(GetRows(), GetCols(), 0, 0); }
+
+void TCellInfo::uncover(int Rows, int Cols, int KeepRows, int KeepCols) {
+    if (Rows == 1 && Cols == 1) return;
+    const auto unmark = [](TCellInfo& cell) {
+        cell.CheckNil();
+        cell.FRecord->Set(CellRecBits::NeedDraw, 1);
+        cell.FRecord->MergeRow = -1;
+        cell.FRecord->MergeCol = -1;
+    };
+    // An area inside the one kept leaves only its master to unmark.
+    if (Rows <= KeepRows && Cols <= KeepCols) {
+        unmark(*this);
+        return;
     }
+    eachMadeCell(*this, Rows, Cols, [&](TCellInfo& cell) {
+        if (&cell == this || cell.FRow - FRow >= KeepRows || cell.FCol - FCol >= KeepCols) unmark(cell);
+    });
+}
+
+bool TCellInfo::HoldsOnlyItsCover() const {
+    if (GetNeedDraw() || !FText.empty() || FFont || FRichText || (FItems && FItems->GetCount() > 0) ||
+        pictureNotEmpty() || FAdapter || !FFormulaValue.IsZero())
+        return false;
+    TCellRec fresh;
+    SetDefault(fresh);
+    fresh.Set(CellRecBits::NeedDraw, 0);
+    fresh.MergeRow = FRecord->MergeRow;
+    fresh.MergeCol = FRecord->MergeCol;
+    return *FRecord == fresh;
 }
 
 // ---- Rectangles ----
@@ -249,10 +293,16 @@ int TCellInfo::TopCellByIndex(int Index) const { return neighbourByIndex(Index, 
 int TCellInfo::RightCellByIndex(int Index) const { return neighbourByIndex(Index, 0, 1); }
 int TCellInfo::BottomCellByIndex(int Index) const { return neighbourByIndex(Index, 1, 0); }
 
-TCellInfo* TCellInfo::GetLeftCell() const { return FGrid->GetCellList()->Get(LeftCell()); }
-TCellInfo* TCellInfo::GetTopCell() const { return FGrid->GetCellList()->Get(TopCell()); }
-TCellInfo* TCellInfo::GetRightCell() const { return FGrid->GetCellList()->Get(RightCell()); }
-TCellInfo* TCellInfo::GetBottomCell() const { return FGrid->GetCellList()->Get(BottomCell()); }
+// A covered neighbour is answered as PeekCell answers it.
+TCellInfo* TCellInfo::cellAtIndex(int Index) const {
+    const int cols = FGrid->GetCols();
+    return Index < 0 || cols <= 0 ? nullptr : FGrid->PeekCell(Index / cols, Index % cols);
+}
+
+TCellInfo* TCellInfo::GetLeftCell() const { return cellAtIndex(LeftCell()); }
+TCellInfo* TCellInfo::GetTopCell() const { return cellAtIndex(TopCell()); }
+TCellInfo* TCellInfo::GetRightCell() const { return cellAtIndex(RightCell()); }
+TCellInfo* TCellInfo::GetBottomCell() const { return cellAtIndex(BottomCell()); }
 
 // ---- Self-drawing ----
 

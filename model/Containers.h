@@ -65,6 +65,8 @@ protected:
     // Raises EListError with the message, the offending number filled in.
     [[noreturn]] virtual void Error(const char* Msg, int Data) const;
     void CheckIndex(int Index) const;
+    // The entries, Count of them.
+    void* const* Items() const { return FItems.data(); }
 
 private:
     void QuickSort(int low, int high, const TListSortCompare& Compare);
@@ -84,6 +86,17 @@ public:
         return Index < 0 || Index >= GetCount() ? nullptr : static_cast<TCellInfo*>(TObjList::Get(Index));
     }
     void Put(int Index, TCellInfo* Cell) { TObjList::Put(Index, Cell); }
+    // Calls Visit(Index, Cell) for each slot First .. First + Count - 1 that
+    // holds a cell (slots outside the list hold none): a walk over a million
+    // slots costs a read of each, not a checked call.
+    template <class Visit>
+    void EachIn(int First, int Count, Visit visit) const {
+        const int from = First < 0 ? 0 : First;
+        const int to = First + Count > GetCount() ? GetCount() : First + Count;
+        void* const* items = Items();
+        for (int i = from; i < to; ++i)
+            if (items[i]) visit(i, *static_cast<TCellInfo*>(items[i]));
+    }
 };
 
 // ---- TRecordList ----

@@ -698,7 +698,9 @@ void TCellInfo::CopyTextFromStream(TStream* Stream) {
 // ---- Which positions are saved ----
 
 bool TCustomKivGrid::CellChanged(TCellInfo* Cell, int Row, int Col) {
-    if (Cell == nullptr)
+    // A covered cell that holds nothing but its cover goes as a position
+    // without a cell object: loading its master's span covers it again.
+    if (Cell == nullptr || Cell->HoldsOnlyItsCover())
         return MasterDBField(Row, Col) != nullptr || IsBodyDBCell(Row, Col) || bool(OnGetText);
     if (Cell->PeekFont()) return true;
     if (Cell->PeekItems() && Cell->GetItems()->GetCount() > 0) return true;

@@ -11,8 +11,9 @@
 // copy in memory, still packed, inflated as each pass reads it.
 // The stream is applied once to a window-free scratch grid, so that any
 // damage raises before this grid is touched; only then is it applied here.
-// Every size and count is checked against the bytes present before anything
-// is allocated.
+// Every size and count is checked against the bytes present, and the sheet
+// the header describes against the memory the process can get, before
+// anything is allocated.
 //
 // Sections: helpers, saving, loading (entry, block 1, properties, records,
 // finish).
@@ -26,6 +27,7 @@
 
 #include "content/InnerControl.h"
 #include "content/KivChart.h"
+#include "grid/GridTypes.h"
 #include "grid/KivGrid.h"
 #include "grid/KivPageSource.h"
 #include "model/CellInfo.h"
@@ -35,7 +37,9 @@
 #include "persistence/CellRecordParts.h"
 #include "persistence/RecordIO.h"
 #include "persistence/ZStreams.h"
+#include "platform/core/ProcessMemory.h"
 #include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
 #include "platform/windows/Dialogs.h"
 
 namespace kiv {
@@ -47,7 +51,8 @@ namespace {
 constexpr std::int32_t kCurrentVersion = 14;
 // The largest sheet a stream may describe (the row and column limits of the
 // biggest spreadsheets, and a cap on their product): far beyond any real
-// grid, small enough that a lying header cannot exhaust memory.
+// grid.  What such a sheet takes is checked against the memory the process
+// can get besides (checkSheetFits).
 constexpr std::int32_t kMaxRows = 1024 * 1024;
 constexpr std::int32_t kMaxCols = 16 * 1024;
 constexpr Int64 kMaxPositions = 16 * 1024 * 1024;
@@ -57,6 +62,22 @@ constexpr TColor kOldFocusColor = 0xCAB2A9;
 constexpr Int64 kMaxSheetPixels = Int64{1} << 30;
 
 [[noreturn]] void damaged() { throw EReadError(LoadResString(SInvalidDataType)); }
+
+// The least a sheet of Rows x Cols takes before any cell is made: a cell slot
+// for each position, a row record (and the loader's row mark) for each row, a
+// column object for each column.  A header asking for more than the process
+// can get is refused before any of it is made.
+void checkSheetFits(std::int32_t Rows, std::int32_t Cols) {
+    const Int64 needed = static_cast<Int64>(Rows) * Cols * static_cast<Int64>(sizeof(void*)) +
+                         static_cast<Int64>(Rows) * static_cast<Int64>(sizeof(TRowInfo) + 1) +
+                         static_cast<Int64>(Cols) * static_cast<Int64>(sizeof(TKivColumn));
+    const auto room = static_cast<Int64>(std::min<std::size_t>(ProcessMemoryRoom(), INT64_MAX));
+    if (needed <= room) return;
+    constexpr Int64 mb = 1 << 20;
+    throw EOutOfMemory(IntToStr(Rows) + u" rows x " + IntToStr(Cols) + u" columns need " +
+                       IntToStr((needed + mb - 1) / mb) + u" MB, more memory than the process can get (" +
+                       IntToStr(room / mb) + u" MB): the grid is not loaded");
+}
 
 void need(bool ok) {
     if (!ok) damaged();
@@ -617,6 +638,7 @@ void TCustomKivGrid::readGridStream(TStream& Data, int Version) {
         need(r.Has((static_cast<Int64>(rows) + cols) * 16));
     else
         need(r.Has(static_cast<Int64>(cols) * 4));
+    checkSheetFits(rows, cols);
 
     Clear();
     InternalSetRows(rows);

@@ -66,10 +66,9 @@ std::vector<Byte> UnicodeClipboardBytes(std::u16string_view Text, bool Terminate
 std::vector<Byte> AnsiClipboardBytes(std::u16string_view Text);
 
 // The most bytes of another program's data that one read takes in: a
-// quarter of the memory the process can still get (what the machine has
-// available, less where the process's address space, its data or its
-// control group are limited).  A quarter, because the read holds its pieces
-// and the data they make at once, and a paste then builds from the data.
+// quarter of the memory the process can still get (ProcessMemoryRoom).  A
+// quarter, because the read holds its pieces and the data they make at once,
+// and a paste then builds from the data.
 std::size_t ForeignDataLimit();
 
 // A read of the clipboard's data in one format.

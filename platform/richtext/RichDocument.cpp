@@ -24,6 +24,10 @@ std::uint64_t nextStamp() {
     return counter++;
 }
 
+// How many edits a document recalls for UnchangedSince: a layout asks after
+// each edit it shows, so a few would do.
+constexpr size_t kEditsRecalled = 32;
+
 std::string formatKey(const CHARFORMAT2& f) {
     return std::string(reinterpret_cast<const char*>(&f), sizeof f);
 }
@@ -231,16 +235,52 @@ void TRichDocument::Clear() {
     FParas.back().Para = DefaultRichParaFormat();
     FParas.back().MarkFormat = FormatIndex(FDefault);
     FParas.back().Stamp = nextStamp();
-    FRevision = nextStamp();
+    noteRebuilt();
     invalidateStarts(0);
 }
 
 void TRichDocument::invalidateStarts(int fromPara) const { FStartsValid = std::min(FStartsValid, fromPara); }
 
+void TRichDocument::stamp(int k) { FParas[static_cast<size_t>(k)].Stamp = nextStamp(); }
+
 void TRichDocument::touch(int k) {
-    FParas[static_cast<size_t>(k)].Stamp = nextStamp();
+    stamp(k);
+    // Its text and the mark after it (the last paragraph has none).
+    const int span =
+        static_cast<int>(FParas[static_cast<size_t>(k)].Text.size()) + (k + 1 < ParagraphCount());
+    noteEdit(ParagraphStart(k), span, span);
+}
+
+void TRichDocument::noteEdit(int Pos, int Removed, int Inserted) {
+    if (FEdits.size() >= 2 * kEditsRecalled)
+        FEdits.erase(FEdits.begin(), FEdits.begin() + static_cast<std::ptrdiff_t>(kEditsRecalled));
+    FEdits.push_back(TEditRecord{FRevision, Pos, Removed, Inserted});
     FRevision = nextStamp();
-    invalidateStarts(k + 1);
+}
+
+void TRichDocument::noteRebuilt() {
+    FEdits.clear();
+    FRevision = nextStamp();
+}
+
+bool TRichDocument::UnchangedSince(std::uint64_t Since, int& Head, int& Tail) const {
+    int length = GetLength();
+    Head = Tail = length;
+    if (Since == FRevision) return true;
+    // Back from the latest edit, each one's length after it known from the
+    // one after it: what no edit since touched, from either end.
+    for (size_t i = FEdits.size(); i-- > 0;) {
+        const TEditRecord& e = FEdits[i];
+        Head = std::min(Head, e.Pos);
+        Tail = std::min(Tail, length - e.Pos - e.Inserted);
+        length += e.Removed - e.Inserted;
+        if (e.Since == Since) {
+            Head = std::max(Head, 0);
+            Tail = std::max(Tail, 0);
+            return true;
+        }
+    }
+    return false;
 }
 
 int TRichDocument::ParagraphStart(int index) const {
@@ -283,11 +323,16 @@ char16_t TRichDocument::CharAt(int cp) const {
 }
 
 WideString TRichDocument::GetText(int cpMin, int cpMax, std::u16string_view Separator) const {
+    WideString out;
+    out.reserve(static_cast<size_t>(std::max(0, std::min(cpMax, GetLength()) - std::max(cpMin, 0))));
+    AppendTextTo(out, cpMin, cpMax, Separator);
+    return out;
+}
+
+void TRichDocument::AppendTextTo(WideString& out, int cpMin, int cpMax, std::u16string_view Separator) const {
     const int len = GetLength();
     cpMin = std::clamp(cpMin, 0, len);
     cpMax = std::clamp(cpMax, cpMin, len);
-    WideString out;
-    out.reserve(static_cast<size_t>(cpMax - cpMin));
     int k = ParagraphOf(cpMin);
     int pos = cpMin;
     while (pos < cpMax) {
@@ -303,7 +348,6 @@ WideString TRichDocument::GetText(int cpMin, int cpMax, std::u16string_view Sepa
             ++k;
         }
     }
-    return out;
 }
 
 // ---- Formats ----
@@ -438,8 +482,9 @@ void TRichDocument::SetCharFormat(int cpMin, int cpMax, const CHARFORMAT2& f) {
         // The mark is inside the range when the CR after the paragraph is.
         if (start + plen >= cpMin && start + plen < cpMax) p.MarkFormat = mapped(p.MarkFormat);
         mergeRuns(p);
-        touch(k);
+        stamp(k);
     }
+    noteEdit(cpMin, cpMax - cpMin, cpMax - cpMin);
 }
 
 void TRichDocument::SetCharFormatAll(const CHARFORMAT2& f) {
@@ -471,15 +516,31 @@ void TRichDocument::SetParaFormat(int cpMin, int cpMax, const PARAFORMAT2& f) {
     cpMin = std::clamp(cpMin, 0, len);
     cpMax = std::clamp(cpMax, cpMin, len);
     const int k0 = ParagraphOf(cpMin), k1 = cpMax > cpMin ? ParagraphOf(cpMax - 1) : k0;
+    // Only the paragraphs whose format changes are laid out again (the grid
+    // sets its line spacing whenever its editor is placed).
+    int changedFrom = -1, changedTo = -1;
     for (int k = k0; k <= k1; ++k) {
-        ApplyParaFormat(FParas[static_cast<size_t>(k)].Para, f);
-        touch(k);
+        PARAFORMAT2& para = FParas[static_cast<size_t>(k)].Para;
+        const PARAFORMAT2 before = para;
+        ApplyParaFormat(para, f);
+        if (std::memcmp(&before, &para, sizeof para) == 0) continue;
+        stamp(k);
+        if (changedFrom < 0) changedFrom = k;
+        changedTo = k;
     }
+    if (changedFrom < 0) return;
+    const int from = ParagraphStart(changedFrom),
+              to = ParagraphStart(changedTo) +
+                   static_cast<int>(FParas[static_cast<size_t>(changedTo)].Text.size());
+    noteEdit(from, to - from, to - from);
 }
 
 void TRichDocument::SetParagraphFormat(int index, const PARAFORMAT2& f) {
     if (index < 0 || index >= ParagraphCount()) return;
-    FParas[static_cast<size_t>(index)].Para = f;
+    PARAFORMAT2& para = FParas[static_cast<size_t>(index)].Para;
+    // Undo puts back the formats of every paragraph it covers, most of them as they are.
+    if (std::memcmp(&para, &f, sizeof f) == 0) return;
+    para = f;
     touch(index);
 }
 
@@ -567,6 +628,111 @@ TRichDocument TRichDocument::Extract(int cpMin, int cpMax) const {
     return out;
 }
 
+bool TRichDocument::sameFormat(int a, const TRichDocument& other, int b) const {
+    // Formats are kept normalized, so their bytes compare; a link's number is its table's.
+    CHARFORMAT2 f = FFormats[static_cast<size_t>(a)], g = other.FFormats[static_cast<size_t>(b)];
+    if (LinkAddress(f) != other.LinkAddress(g)) return false;
+    f.dwReserved = g.dwReserved = 0;
+    return formatKey(f) == formatKey(g);
+}
+
+int TRichDocument::alikeUnits(const TRichParagraph& p, const TRichDocument& other, const TRichParagraph& q,
+                              bool fromEnd) const {
+    const size_t common = std::min(p.Text.size(), q.Text.size());
+    size_t alike = fromEnd
+                       ? std::mismatch(p.Text.rbegin(), p.Text.rbegin() + static_cast<std::ptrdiff_t>(common),
+                                       q.Text.rbegin())
+                                 .first -
+                             p.Text.rbegin()
+                       : std::mismatch(p.Text.begin(), p.Text.begin() + static_cast<std::ptrdiff_t>(common),
+                                       q.Text.begin())
+                                 .first -
+                             p.Text.begin();
+    // The runs walked side by side from that end.
+    const auto agreeing = [&](auto r, auto rEnd, auto s, auto sEnd) {
+        size_t at = 0;
+        int leftR = r != rEnd ? r->Length : 0, leftS = s != sEnd ? s->Length : 0;
+        while (r != rEnd && s != sEnd && at < alike) {
+            if (!sameFormat(r->Format, other, s->Format) || (r->Object < 0) != (s->Object < 0) ||
+                (r->Object >= 0 && ObjectData(r->Object) != other.ObjectData(s->Object)))
+                break;
+            const int step = std::min(leftR, leftS);
+            at += static_cast<size_t>(step);
+            leftR -= step;
+            leftS -= step;
+            if (leftR == 0 && ++r != rEnd) leftR = r->Length;
+            if (leftS == 0 && ++s != sEnd) leftS = s->Length;
+        }
+        return at;
+    };
+    alike = std::min(alike, fromEnd ? agreeing(p.Runs.rbegin(), p.Runs.rend(), q.Runs.rbegin(), q.Runs.rend())
+                                    : agreeing(p.Runs.begin(), p.Runs.end(), q.Runs.begin(), q.Runs.end()));
+    return static_cast<int>(alike);
+}
+
+void TRichDocument::TakeContent(TRichDocument&& other) {
+    const int n = ParagraphCount(), m = other.ParagraphCount(), common = std::min(n, m);
+    const auto alikeParagraph = [&](const TRichParagraph& p, const TRichParagraph& q) {
+        return p.Text.size() == q.Text.size() && std::memcmp(&p.Para, &q.Para, sizeof p.Para) == 0 &&
+               sameFormat(p.MarkFormat, other, q.MarkFormat) &&
+               alikeUnits(p, other, q, false) == static_cast<int>(p.Text.size());
+    };
+    // Whole paragraphs alike at the start and, not overlapping them, at the end.
+    int first = 0;
+    while (first < common &&
+           alikeParagraph(FParas[static_cast<size_t>(first)], other.FParas[static_cast<size_t>(first)]))
+        ++first;
+    int last = 0;
+    while (last < common - first && alikeParagraph(FParas[static_cast<size_t>(n - 1 - last)],
+                                                   other.FParas[static_cast<size_t>(m - 1 - last)]))
+        ++last;
+    if (first == n && n == m && formatKey(FDefault) == formatKey(other.FDefault))
+        return;  // the same document
+    // The units alike from the start: the alike paragraphs with their marks,
+    // then the start of the first that differs, when its format does not.
+    int head = first < n ? ParagraphStart(first) : GetLength();
+    if (first < common &&
+        std::memcmp(&FParas[static_cast<size_t>(first)].Para, &other.FParas[static_cast<size_t>(first)].Para,
+                    sizeof(PARAFORMAT2)) == 0)
+        head += alikeUnits(FParas[static_cast<size_t>(first)], other,
+                           other.FParas[static_cast<size_t>(first)], false);
+    // From the end: the alike paragraphs with the marks before them, then the
+    // end of the last that differs when its mark and format do not.
+    const int oldLength = GetLength(), newLength = other.GetLength();
+    int tail = 0;
+    for (int i = 0; i < last; ++i)
+        tail += static_cast<int>(FParas[static_cast<size_t>(n - 1 - i)].Text.size()) + 1;
+    if (last < common) {
+        const TRichParagraph &p = FParas[static_cast<size_t>(n - 1 - last)],
+                             &q = other.FParas[static_cast<size_t>(m - 1 - last)];
+        if (std::memcmp(&p.Para, &q.Para, sizeof p.Para) == 0 &&
+            (last == 0 || sameFormat(p.MarkFormat, other, q.MarkFormat)))
+            tail += alikeUnits(p, other, q, true);
+        else if (last > 0)
+            --tail;  // the mark before the alike paragraphs differs
+    } else if (last > 0) {
+        --tail;  // no mark before the first paragraph
+    }
+    const int most = std::min(oldLength, newLength);
+    head = std::min(head, most);
+    tail = std::min(tail, most - head);
+
+    std::vector<std::uint64_t> stamps(static_cast<size_t>(first + last));
+    for (int k = 0; k < first; ++k) stamps[static_cast<size_t>(k)] = FParas[static_cast<size_t>(k)].Stamp;
+    for (int i = 0; i < last; ++i)
+        stamps[static_cast<size_t>(first + i)] = FParas[static_cast<size_t>(n - 1 - i)].Stamp;
+    std::vector<TEditRecord> edits = std::move(FEdits);
+    const std::uint64_t revision = FRevision;
+    *this = std::move(other);
+    for (int k = 0; k < m; ++k) FParas[static_cast<size_t>(k)].Stamp = nextStamp();
+    for (int k = 0; k < first; ++k) FParas[static_cast<size_t>(k)].Stamp = stamps[static_cast<size_t>(k)];
+    for (int i = 0; i < last; ++i)
+        FParas[static_cast<size_t>(m - 1 - i)].Stamp = stamps[static_cast<size_t>(first + i)];
+    FEdits = std::move(edits);
+    FRevision = revision;
+    noteEdit(head, oldLength - head - tail, newLength - head - tail);
+}
+
 int TRichDocument::Replace(int cpMin, int cpMax, const TRichDocument& fragment, bool KeepParaFormats) {
     const int len = GetLength();
     cpMin = std::clamp(cpMin, 0, len);
@@ -578,12 +744,23 @@ int TRichDocument::Replace(int cpMin, int cpMax, const TRichDocument& fragment, 
     const int fragmentLength = fragment.GetLength();
     // The starts known now (through kb at least) stay known after the edit.
     const int startsKnown = FStarts.size() == FParas.size() ? FStartsValid : 0;
+    const int m = fragment.ParagraphCount();
+    // An edit inside one paragraph that leaves one paragraph changes its text
+    // in place; otherwise the text after cpMax moves once to the paragraph it
+    // ends (copied when the edit starts in the same paragraph).  Neither
+    // copies the rest of a long paragraph twice.
+    const bool inPlace = ka == kb && m == 1;
 
     // The tail after cpMax, taken off before anything moves.
     TRichParagraph tail;
     tail.Para = pb.Para;
     tail.MarkFormat = pb.MarkFormat;
-    tail.Text = pb.Text.substr(static_cast<size_t>(ob));
+    if (ka != kb) {
+        tail.Text = std::move(pb.Text);
+        tail.Text.erase(0, static_cast<size_t>(ob));
+    } else if (!inPlace) {
+        tail.Text = pb.Text.substr(static_cast<size_t>(ob));
+    }
     {
         int at = 0;
         for (const auto& r : pb.Runs) {
@@ -597,7 +774,7 @@ int TRichDocument::Replace(int cpMin, int cpMax, const TRichDocument& fragment, 
 
     // Cut paragraph ka at oa.
     const PARAFORMAT2 headPara = pa.Para;
-    pa.Text.resize(static_cast<size_t>(oa));
+    if (!inPlace) pa.Text.resize(static_cast<size_t>(oa));
     splitRunAt(pa, oa);
     {
         int at = 0;
@@ -609,7 +786,6 @@ int TRichDocument::Replace(int cpMin, int cpMax, const TRichDocument& fragment, 
     FParas.erase(FParas.begin() + ka + 1, FParas.begin() + kb + 1);
 
     // The fragment's paragraphs, formats translated into this document.
-    const int m = fragment.ParagraphCount();
     std::vector<TRichParagraph> pieces;
     pieces.reserve(static_cast<size_t>(m));
     for (int i = 0; i < m; ++i) {
@@ -635,14 +811,20 @@ int TRichDocument::Replace(int cpMin, int cpMax, const TRichDocument& fragment, 
 
     TRichParagraph& head = FParas[static_cast<size_t>(ka)];
     // First piece joins the head.
-    head.Text += pieces[0].Text;
+    if (inPlace)
+        head.Text.replace(static_cast<size_t>(oa), static_cast<size_t>(ob - oa), pieces[0].Text);
+    else
+        head.Text += pieces[0].Text;
     head.Runs.insert(head.Runs.end(), pieces[0].Runs.begin(), pieces[0].Runs.end());
     if (m > 1) {
         if (KeepParaFormats) head.Para = pieces[0].Para;
         head.MarkFormat = pieces[0].MarkFormat;
         // Middle pieces as they are; the last joins the tail.
         TRichParagraph& last = pieces[static_cast<size_t>(m - 1)];
-        last.Text += tail.Text;
+        if (last.Text.empty())
+            last.Text = std::move(tail.Text);
+        else
+            last.Text += tail.Text;
         last.Runs.insert(last.Runs.end(), tail.Runs.begin(), tail.Runs.end());
         last.Para = tail.Para;
         last.MarkFormat = tail.MarkFormat;
@@ -659,7 +841,7 @@ int TRichDocument::Replace(int cpMin, int cpMax, const TRichDocument& fragment, 
         mergeRuns(p);
         p.Stamp = nextStamp();
     }
-    FRevision = nextStamp();
+    noteEdit(cpMin, cpMax - cpMin, fragmentLength);
     if (startsKnown > kb) {
         // The new paragraphs' starts follow from their lengths; those after
         // them move by the length the edit added, without a walk over every
@@ -720,7 +902,7 @@ void TRichDocument::AppendText(std::u16string_view text, int format) {
         p.Runs.back().Length += static_cast<int>(text.size());
     else
         p.Runs.push_back(TRichRun{static_cast<int>(text.size()), format, -1});
-    touch(ParagraphCount() - 1);
+    built(ParagraphCount() - 1);
 }
 
 void TRichDocument::AppendObject(std::string data, int format) {
@@ -728,7 +910,7 @@ void TRichDocument::AppendObject(std::string data, int format) {
     auto& p = FParas.back();
     p.Text.push_back(RichObjectChar);
     p.Runs.push_back(TRichRun{1, format, static_cast<int>(FObjects.size()) - 1});
-    touch(ParagraphCount() - 1);
+    built(ParagraphCount() - 1);
 }
 
 void TRichDocument::EndParagraph(const PARAFORMAT2& para, int markFormat) {
@@ -739,14 +921,24 @@ void TRichDocument::EndParagraph(const PARAFORMAT2& para, int markFormat) {
     FParas.back().Para = para;
     FParas.back().MarkFormat = markFormat;
     FParas.back().Stamp = nextStamp();
-    FRevision = nextStamp();
+    noteRebuilt();
 }
 
 void TRichDocument::SetLastParaFormat(const PARAFORMAT2& para) {
     FParas.back().Para = para;
-    touch(ParagraphCount() - 1);
+    built(ParagraphCount() - 1);
 }
-void TRichDocument::SetLastMarkFormat(int format) { SetMarkFormat(ParagraphCount() - 1, format); }
+
+void TRichDocument::SetLastMarkFormat(int format) {
+    FParas.back().MarkFormat = format;
+    built(ParagraphCount() - 1);
+}
+
+void TRichDocument::built(int k) {
+    stamp(k);
+    invalidateStarts(k + 1);
+    noteRebuilt();
+}
 
 void TRichDocument::SetMarkFormat(int paraIndex, int format) {
     FParas[static_cast<size_t>(paraIndex)].MarkFormat = format;

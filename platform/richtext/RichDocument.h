@@ -77,6 +77,12 @@ public:
     // Changes whenever the document does, and is unique in the process: a
     // layout that saw this value has seen exactly this content.
     std::uint64_t Revision() const { return FRevision; }
+    // What changed since the revision Since, of the document's recent edits:
+    // the first Head and the last Tail units of the text (paragraph marks
+    // included) are as they were then, formats too, so a layout can keep
+    // what it laid out of them.  False when the document no longer knows
+    // (Since is older than the edits it recalls, or not one of its own).
+    bool UnchangedSince(std::uint64_t Since, int& Head, int& Tail) const;
     int ParagraphCount() const { return static_cast<int>(FParas.size()); }
     const TRichParagraph& Paragraph(int index) const { return FParas[static_cast<size_t>(index)]; }
     int ParagraphStart(int index) const;
@@ -84,6 +90,8 @@ public:
     int ParagraphOf(int cp) const;
     // [cpMin, cpMax) clamped, with Separator between paragraphs.
     WideString GetText(int cpMin, int cpMax, std::u16string_view Separator = u"\r") const;
+    // The same added to the end of Out (which may have room reserved).
+    void AppendTextTo(WideString& Out, int cpMin, int cpMax, std::u16string_view Separator) const;
     WideString GetText() const { return GetText(0, GetLength()); }
     char16_t CharAt(int cp) const;  // CR between paragraphs, 0 past the end
 
@@ -140,6 +148,12 @@ public:
     int ReplaceText(int cpMin, int cpMax, std::u16string_view text, const CHARFORMAT2& format);
     // A copy of [cpMin, cpMax) as a document of its own.
     TRichDocument Extract(int cpMin, int cpMax) const;
+    // Takes other's content in place of this one's, as an edit of the
+    // stretch where the two differ (a whole text read in again): paragraphs
+    // alike at either end keep their stamps, and the edit noted is that
+    // stretch, so a layout keeps what it laid out of the rest.  Formats
+    // compare by what they hold, objects by their data.
+    void TakeContent(TRichDocument&& other);
     void Clear();
 
     // ---- Building (readers append paragraph by paragraph) ----
@@ -157,11 +171,27 @@ public:
     bool CheckInvariants() const;
 
 private:
+    // A new stamp for the paragraph (its layout is made again).
+    void stamp(int paraIndex);
+    // A paragraph's whole text and mark changed: stamped, and noted.
     void touch(int paraIndex);
+    // A new revision: [Pos, Pos + Removed) of the text became Inserted
+    // units, recalled for UnchangedSince.
+    void noteEdit(int Pos, int Removed, int Inserted);
+    // A new revision the edits recalled do not describe (building, clearing).
+    void noteRebuilt();
+    // Paragraph k changed by a reader building the document.
+    void built(int k);
     void splitRunAt(TRichParagraph& p, int offset);
     void mergeRuns(TRichParagraph& p);
     int formatInto(const TRichDocument& from, int format);
     void invalidateStarts(int fromPara) const;
+    // Whether this document's format a and other's format b hold the same.
+    bool sameFormat(int a, const TRichDocument& other, int b) const;
+    // How many units of p (this document's) and q (other's) agree in text
+    // and formats, from their starts or from their ends.
+    int alikeUnits(const TRichParagraph& p, const TRichDocument& other, const TRichParagraph& q,
+                   bool fromEnd) const;
 
     std::vector<TRichParagraph> FParas;
     std::vector<CHARFORMAT2> FFormats;
@@ -173,6 +203,12 @@ private:
     mutable std::vector<int> FStarts;  // paragraph starts, valid below FStartsValid
     mutable int FStartsValid = 0;
     std::uint64_t FRevision = 0;
+    // The latest edits, oldest first: each made at revision Since.
+    struct TEditRecord {
+        std::uint64_t Since = 0;
+        int Pos = 0, Removed = 0, Inserted = 0;
+    };
+    std::vector<TEditRecord> FEdits;
 };
 
 }  // namespace kiv

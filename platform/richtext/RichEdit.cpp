@@ -185,7 +185,15 @@ bool TRichEditControl::replaceText(int a, int b, std::u16string_view text, LRESU
 
 void TRichEditControl::changed(bool TextKept) {
     // The control's Text is the plain text, paragraphs joined with CR LF.
-    if (!TextKept) FText = FDoc.GetText(0, FDoc.GetLength(), u"\r\n");
+    if (!TextKept) {
+        // With room to type on: the first key in a text of megabytes would
+        // otherwise move all of it to a new buffer.
+        const size_t size = static_cast<size_t>(FDoc.GetLength() + FDoc.ParagraphCount() - 1);
+        WideString text;
+        text.reserve(size + size / 8);
+        FDoc.AppendTextTo(text, 0, FDoc.GetLength(), u"\r\n");
+        FText = std::move(text);
+    }
     if (FHandle) {
         updateScrollBars();
         scrollCaret();

@@ -67,6 +67,7 @@ public:
 
     // The engine's document and layout, for tests and the package control.
     const TRichDocument& Document() const { return FDoc; }
+    TRichLayout& Layout() { return FLayout; }
 
     void Dispatch(TMessage& Message) override;
     void DefaultHandler(TMessage& Message) override;

@@ -78,7 +78,11 @@ void toUtf8(std::u16string_view text, std::string& bytes, std::vector<int>& offs
             const std::vector<int>& breaks = {}, char32_t lead = 0) {
     bytes.clear();
     offsets.clear();
-    bytes.reserve(text.size() * 3 + breaks.size() * 3);
+    // Room for exactly the bytes there will be (a piece of a long paragraph
+    // keeps them): a pair's two halves take 6 for its 4.
+    size_t size = (lead ? 3 : 0) + breaks.size() * 3;
+    for (const char16_t c : text) size += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    bytes.reserve(size);
     offsets.reserve(text.size() + 1);
     auto nextBreak = breaks.begin();
     auto put = [&](char32_t c) {
@@ -158,6 +162,11 @@ constexpr int kLiveLayouts = 1000;
 // unchanged pieces after them are taken as they were.
 constexpr int kCascadePieces = 4;
 
+// How many pieces of a long paragraph keep their pango layouts: far more
+// than a view shows at once.  The others keep the measures of their lines
+// alone (pango holds some 45 bytes for each character it lays out).
+constexpr int kLivePieces = 16;
+
 // Whether text may hold a stretch of more than kLongWord units without a
 // break opportunity.  A quick look at the characters that break lines in most
 // text (spaces, hyphens, ideographs) answers no for ordinary paragraphs; a yes
@@ -171,6 +180,15 @@ bool mayHoldLongWord(std::u16string_view text) {
         if (run > kLongWord) return true;
     }
     return false;
+}
+
+// Whether text holds a tab, looked for without stopping at one so that the
+// compiler compares many units at a time: a paragraph of megabytes, laid
+// out again in part at every key, is looked through in a millisecond.
+bool holdsTab(std::u16string_view text) {
+    unsigned found = 0;
+    for (const char16_t c : text) found |= c == u'\t';
+    return found != 0;
 }
 
 }  // namespace
@@ -276,8 +294,18 @@ struct TRichLayout::Piece {
     // (LRM or RLM, in no unit), so that its lines take the direction the
     // whole paragraph has from its first strong character.
     char32_t Lead = 0;
+    bool Wrapped = false;    // pango wraps it at its room (else only its separators break its lines)
+    std::uint64_t Used = 0;  // when its layout was last made or asked for (see keepPiecesLive)
     std::string Bytes;
     std::vector<int> Offsets;  // the byte of each unit of its text, and the end
+
+    // Its pango layout given back, with the text it held; its lines stay measured.
+    void letGo() {
+        if (Layout) g_object_unref(Layout);
+        Layout = nullptr;
+        std::string().swap(Bytes);
+        std::vector<int>().swap(Offsets);
+    }
 
     int toUtf16(int byte) const {
         auto it = std::lower_bound(Offsets.begin(), Offsets.end(), byte);
@@ -308,18 +336,21 @@ struct TRichLayout::ParaLayout {
     WideString Label;
     PangoLayout* LabelLayout = nullptr;
     int LabelX = 0;
-    std::vector<Piece> Pieces;  // none while let go
+    std::vector<Piece> Pieces;  // none while let go; a piece let go alone has no Layout
     std::vector<Line> Lines;
+    int LeftFirst = 0, LeftRest = 0,
+        Right = 0;  // the first line's indent (after the label), the others', the right one
     // Of a paragraph in several pieces, what it was laid out from, so that
     // after an edit the pieces before and after the change can be kept.
-    WideString Text;
-    std::vector<TRichRun> Runs;
     PARAFORMAT2 Para;
-    int Units = 0;
+    int MarkFormat = 0;
+    int Units = 0;   // the most a piece takes (cut elsewhere, a word wider than a line wraps otherwise)
+    int Length = 0;  // UTF-16 units
     int SpaceBefore = 0;
     int Height = 0;  // spacing included
     int Widest = 0;
-    bool Partial = false;  // only its first lines laid out (see TRichLayout::FPartial)
+    bool RightToLeft = false;  // its direction, as its first piece resolves it
+    bool Partial = false;      // only its first lines laid out (see TRichLayout::FPartial)
 
     ParaLayout() = default;
     ParaLayout(const ParaLayout&) = delete;
@@ -334,8 +365,19 @@ struct TRichLayout::ParaLayout {
             if (p.Layout) g_object_unref(p.Layout);
         std::vector<Piece>().swap(Pieces);
         for (Line& l : Lines) l.Pango = nullptr;
-        WideString().swap(Text);
-        std::vector<TRichRun>().swap(Runs);
+    }
+    // Piece i let go, and its lines' pango lines with it.
+    void letGoPiece(size_t i) {
+        Pieces[i].letGo();
+        for (size_t li = firstLineOf(i); li < Lines.size() && static_cast<size_t>(Lines[li].Piece) == i; ++li)
+            Lines[li].Pango = nullptr;
+    }
+    // The lines of piece i, from its layout.
+    void linkLines(size_t i) {
+        size_t li = firstLineOf(i);
+        for (GSList* it = pango_layout_get_lines_readonly(Pieces[i].Layout);
+             it && li < Lines.size() && static_cast<size_t>(Lines[li].Piece) == i; it = it->next, ++li)
+            Lines[li].Pango = static_cast<PangoLayoutLine*>(it->data);
     }
     // Piece i handed over to another paragraph layout.
     Piece takePiece(size_t i) {
@@ -344,6 +386,14 @@ struct TRichLayout::ParaLayout {
         return p;
     }
     const Piece& pieceOf(const Line& l) const { return Pieces[static_cast<size_t>(l.Piece)]; }
+    // The first of the lines taken from piece i (the lines go piece by piece).
+    size_t firstLineOf(size_t i) const {
+        return static_cast<size_t>(std::lower_bound(Lines.begin(), Lines.end(), i,
+                                                    [](const Line& l, size_t piece) {
+                                                        return static_cast<size_t>(l.Piece) < piece;
+                                                    }) -
+                                   Lines.begin());
+    }
 };
 
 TRichLayout::TRichLayout(const TRichDocument& doc) : FDoc(doc) {}
@@ -385,7 +435,7 @@ void TRichLayout::SetDpi(int dpi) {
     FParasValid = false;
 }
 
-void TRichLayout::setPieceText(int k, Piece& pc, const std::vector<int>& breaks) {
+void TRichLayout::setPieceText(int k, Piece& pc, const std::vector<int>& breaks, TColor color) {
     const TRichParagraph& para = FDoc.Paragraph(k);
     const std::u16string_view text =
         std::u16string_view(para.Text).substr(static_cast<size_t>(pc.Start), static_cast<size_t>(pc.Length));
@@ -406,10 +456,14 @@ void TRichLayout::setPieceText(int k, Piece& pc, const std::vector<int>& breaks)
         if (from >= to) continue;
         const CHARFORMAT2& f = FDoc.Format(r.Format);
         const int b0 = pc.byteOf(from), b1 = pc.byteOf(to);
+        // The direction mark in front of a piece measures as its first
+        // character does, so the line holding it is as high wherever the
+        // pieces were cut (the mark's format may be larger than its text).
+        const int metricsFrom = from == pc.Start ? 0 : b0;
         const bool script = (f.dwEffects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT)) != 0;
         const double sizePx = f.yHeight * FDpi / 1440.0;
         PangoFontDescription* d = fontFor(f, script ? 2.0 / 3.0 : 1.0, FDpi);
-        pango_attr_list_insert(attrs, ranged(pango_attr_font_desc_new(d), b0, b1));
+        pango_attr_list_insert(attrs, ranged(pango_attr_font_desc_new(d), metricsFrom, b1));
         pango_font_description_free(d);
         if (r.Object >= 0 || (f.dwEffects & CFE_HIDDEN)) {
             // An object is a box a line high; hidden text takes no room at all.
@@ -423,7 +477,7 @@ void TRichLayout::setPieceText(int k, Piece& pc, const std::vector<int>& breaks)
                                ? static_cast<std::uint32_t>(ColorToRGB(clWindowText))
                                : f.crTextColor;
         if (link) fg = 0xFF0000;  // blue
-        if (FTextColor != clNone) fg = static_cast<std::uint32_t>(ColorToRGB(FTextColor));
+        if (color != clNone) fg = static_cast<std::uint32_t>(ColorToRGB(color));
         pango_attr_list_insert(
             attrs,
             ranged(pango_attr_foreground_new(channel(fg, 0), channel(fg, 8), channel(fg, 16)), b0, b1));
@@ -459,13 +513,13 @@ void TRichLayout::setPieceText(int k, Piece& pc, const std::vector<int>& breaks)
         if (f.dwEffects & CFE_SUPERSCRIPT) rise += sizePx / 3.0;
         if (f.dwEffects & CFE_SUBSCRIPT) rise -= sizePx / 5.0;
         if (rise != 0)
-            pango_attr_list_insert(attrs,
-                                   ranged(pango_attr_rise_new(static_cast<int>(rise * PANGO_SCALE)), b0, b1));
+            pango_attr_list_insert(
+                attrs, ranged(pango_attr_rise_new(static_cast<int>(rise * PANGO_SCALE)), metricsFrom, b1));
     }
     if (FDetectUrls)
         for (const auto& [a, b] : FindUrls(text)) {
             const int b0 = pc.toByte(a), b1 = pc.toByte(b);
-            if (FTextColor == clNone)
+            if (color == clNone)
                 pango_attr_list_insert(attrs, ranged(pango_attr_foreground_new(0, 0, 0xFFFF), b0, b1));
             pango_attr_list_insert(attrs, ranged(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), b0, b1));
         }
@@ -642,46 +696,7 @@ int TRichLayout::pieceUnits(int k) const {
     return static_cast<int>(std::clamp<long long>((1LL << 20) / (8 * px), 16, 8192));
 }
 
-namespace {
-
-// Where an edit changed a paragraph: the first offset at which its text or
-// formats differ from what they were, and how many units at the end agree.
-std::pair<int, int> changedStretch(std::u16string_view oldText, const std::vector<TRichRun>& oldRuns,
-                                   std::u16string_view newText, const std::vector<TRichRun>& newRuns) {
-    const size_t common = std::min(oldText.size(), newText.size());
-    size_t head =
-        std::mismatch(oldText.begin(), oldText.begin() + static_cast<std::ptrdiff_t>(common), newText.begin())
-            .first -
-        oldText.begin();
-    size_t tail =
-        std::mismatch(oldText.rbegin(), oldText.rbegin() + static_cast<std::ptrdiff_t>(common - head),
-                      newText.rbegin())
-            .first -
-        oldText.rbegin();
-    // Formats: the runs walked side by side from each end.
-    const auto agreeing = [](auto a, auto aEnd, auto b, auto bEnd) {
-        size_t at = 0;
-        int leftA = a != aEnd ? a->Length : 0, leftB = b != bEnd ? b->Length : 0;
-        while (a != aEnd && b != bEnd) {
-            if (a->Format != b->Format || (a->Object >= 0) != (b->Object >= 0)) break;
-            const int step = std::min(leftA, leftB);
-            at += static_cast<size_t>(step);
-            leftA -= step;
-            leftB -= step;
-            if (leftA == 0 && ++a != aEnd) leftA = a->Length;
-            if (leftB == 0 && ++b != bEnd) leftB = b->Length;
-        }
-        return at;
-    };
-    head = std::min(head, agreeing(oldRuns.begin(), oldRuns.end(), newRuns.begin(), newRuns.end()));
-    tail = std::min(tail, agreeing(oldRuns.rbegin(), oldRuns.rend(), newRuns.rbegin(), newRuns.rend()));
-    tail = std::min(tail, common - head);
-    return {static_cast<int>(head), static_cast<int>(tail)};
-}
-
-}  // namespace
-
-void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* previous, int stopOffset,
+void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, const Reuse* reuse, int stopOffset,
                              int stopHeight) {
     const TRichParagraph& para = FDoc.Paragraph(k);
     const PARAFORMAT2& pf = para.Para;
@@ -710,11 +725,12 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         pl.LabelX = leftFirst;
         leftFirst += std::max(TwipsToPixels(pf.wNumberingTab), w + TwipsToPixels(120));
     }
-    const int tabs = std::clamp<int>(pf.cTabCount, 0, 32);
+    pl.LeftFirst = leftFirst;
+    pl.LeftRest = leftRest;
+    pl.Right = right;
     // A paragraph with words too long for a line is broken here, all of it
     // unless tab stops or justification need pango's own wrapping.
-    const bool allLines =
-        tabs == 0 && para.Text.find(u'\t') == WideString::npos && pf.wAlignment != PFA_JUSTIFY;
+    const bool allLines = pf.cTabCount <= 0 && pf.wAlignment != PFA_JUSTIFY && !holdsTab(para.Text);
 
     pl.Lines.clear();
     pl.Widest = 0;
@@ -735,29 +751,33 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
     // Without wrapping, a line that long goes on on the next line.
     const int length = static_cast<int>(para.Text.size()), units = pieceUnits(k);
 
-    // After an edit of a paragraph in pieces, the pieces before the line
-    // ahead of the change are kept, and so are those after it once a line
-    // laid out anew starts where one of them does: the text after that is
-    // what it was, so are its lines.
-    ParaLayout* old = previous && previous->Pieces.size() > 1 && previous->Units == units &&
-                              previous->Label == pl.Label && previous->Color == FTextColor &&
-                              ParaFormatDifference(previous->Para, pf) == 0
-                          ? previous
-                          : nullptr;
+    // After an edit, the old pieces before the line ahead of the change are
+    // kept (of the layout the paragraph's head comes from), and so are those
+    // after it (of the layout its tail comes from) once a line laid out anew
+    // starts where one of them does: the text after that is what it was, so
+    // are its lines.  The tail's first piece never serves: it starts a
+    // paragraph.
+    const auto usable = [&](ParaLayout* src) {
+        return src && src->Pieces.size() > 1 && !src->Partial && src->Units == units &&
+               src->Label == pl.Label && src->Color == FTextColor &&
+               ParaFormatDifference(src->Para, pf) == 0 &&
+               (pl.Label.empty() || src->MarkFormat == para.MarkFormat);
+    };
+    ParaLayout* head = reuse && usable(reuse->Head) ? reuse->Head : nullptr;
+    ParaLayout* tail = reuse && usable(reuse->Tail) ? reuse->Tail : nullptr;
     int start = 0, delta = 0, unchangedFrom = 0;
-    size_t resume = 0;              // the first of the old pieces that may be taken again
-    std::vector<size_t> firstLine;  // of each old piece, and the end
-    // The old pieces from aim on with their lines, moved by what the edit changed.
+    size_t resume = 1;  // the first of the tail's pieces that may be taken again
+    // The tail's pieces from aim on with their lines, moved by what the edit changed.
     const auto takeRest = [&](size_t aim) {
         const int shift = static_cast<int>(pl.Pieces.size()) - static_cast<int>(aim);
-        for (size_t li = firstLine[aim]; li < old->Lines.size(); ++li) {
-            ParaLayout::Line moved = old->Lines[li];
+        for (size_t li = tail->firstLineOf(aim); li < tail->Lines.size(); ++li) {
+            ParaLayout::Line moved = tail->Lines[li];
             moved.Piece += shift;
             moved.Start += delta;
             take(moved);
         }
-        for (size_t m = aim; m < old->Pieces.size(); ++m) {
-            pl.Pieces.push_back(old->takePiece(m));
+        for (size_t m = aim; m < tail->Pieces.size(); ++m) {
+            pl.Pieces.push_back(tail->takePiece(m));
             pl.Pieces.back().Start += delta;
         }
     };
@@ -765,31 +785,45 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         const PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
         return line && line->resolved_dir == PANGO_DIRECTION_RTL;
     };
-    const bool oldRightToLeft = old && resolvedRightToLeft(old->Pieces.front().Layout);
-    if (old) {
-        firstLine.assign(old->Pieces.size() + 1, old->Lines.size());
-        for (size_t li = old->Lines.size(); li-- > 0;)
-            firstLine[static_cast<size_t>(old->Lines[li].Piece)] = li;
-        const auto [head, tail] = changedStretch(old->Text, old->Runs, para.Text, para.Runs);
-        delta = length - static_cast<int>(old->Text.size());
-        unchangedFrom = static_cast<int>(old->Text.size()) - tail;
-        const auto changed = std::upper_bound(old->Lines.begin(), old->Lines.end(), head,
+    if (head || tail) {
+        // About as many lines as the old ones about the unchanged text,
+        // reserved at once: a long paragraph's lines are not moved as they grow.
+        const auto linesBefore = [](const ParaLayout& src, int offset) {
+            return static_cast<size_t>(
+                std::lower_bound(src.Lines.begin(), src.Lines.end(), offset,
+                                 [](const ParaLayout::Line& l, int at) { return l.Start < at; }) -
+                src.Lines.begin());
+        };
+        size_t lines = 64;
+        if (head) lines += linesBefore(*head, reuse->HeadUnits);
+        if (tail) lines += tail->Lines.size() - linesBefore(*tail, tail->Length - reuse->TailUnits);
+        pl.Lines.reserve(lines);
+    }
+    // The paragraph's direction, as its first piece resolves it.
+    bool rightToLeft = false;
+    if (head) {
+        const auto changed = std::upper_bound(head->Lines.begin(), head->Lines.end(), reuse->HeadUnits,
                                               [](int at, const ParaLayout::Line& l) { return at < l.Start; });
         const size_t line =
-            static_cast<size_t>(std::max<std::ptrdiff_t>(0, changed - old->Lines.begin() - 2));
-        const int j = old->Lines[line].Piece;
-        for (size_t i = 0; i < static_cast<size_t>(j); ++i) pl.Pieces.push_back(old->takePiece(i));
-        for (const ParaLayout::Line& l : old->Lines) {
+            static_cast<size_t>(std::max<std::ptrdiff_t>(0, changed - head->Lines.begin() - 2));
+        const int j = head->Lines[line].Piece;
+        for (size_t i = 0; i < static_cast<size_t>(j); ++i) pl.Pieces.push_back(head->takePiece(i));
+        for (const ParaLayout::Line& l : head->Lines) {
             if (l.Piece >= j) break;
             take(l);
         }
-        start = old->Pieces[static_cast<size_t>(j)].Start;
-        resume = static_cast<size_t>(j) + 1;
+        start = head->Pieces[static_cast<size_t>(j)].Start;
+        if (tail == head) resume = static_cast<size_t>(j) + 1;
+        rightToLeft = head->RightToLeft;
+    }
+    if (tail) {
+        delta = length - tail->Length;
+        unchangedFrom = tail->Length - reuse->TailUnits;
+        // Its pieces after the first start with its direction's mark.
+        if (!pl.Pieces.empty() && rightToLeft != tail->RightToLeft) tail = nullptr;
     }
 
     int laidAnew = 0;  // pieces laid out since the last one kept before the change
-    // The paragraph's direction, as its first piece resolves it.
-    bool rightToLeft = !pl.Pieces.empty() && resolvedRightToLeft(pl.Pieces.front().Layout);
     for (bool done = false;;) {
         const bool first = pl.Pieces.empty();
         int end = length;
@@ -809,20 +843,20 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         // along) would have every key lay out the rest of the paragraph:
         // some thousand lines on, the new lines end where an old piece
         // starts, and the old lines follow from there.
-        size_t aim = old ? resume : 0;
+        size_t aim = tail ? resume : 0;
         int target = -1;
         bool forced = false;
-        if (old) {
-            while (aim < old->Pieces.size() &&
-                   (old->Pieces[aim].Start < unchangedFrom || old->Pieces[aim].Start + delta <= start))
+        if (tail) {
+            while (aim < tail->Pieces.size() &&
+                   (tail->Pieces[aim].Start < unchangedFrom || tail->Pieces[aim].Start + delta <= start))
                 ++aim;
-            if (aim < old->Pieces.size()) {
-                const int at = old->Pieces[aim].Start + delta;
+            if (aim < tail->Pieces.size()) {
+                const int at = tail->Pieces[aim].Start + delta;
                 forced = laidAnew >= kCascadePieces && at - start <= units + units / 4;
                 int reach = at;
                 if (FWrap && !forced) {
-                    const size_t li = std::min(firstLine[aim] + 3, old->Lines.size());
-                    reach = li < old->Lines.size() ? old->Lines[li].Start + delta : length;
+                    const size_t li = std::min(tail->firstLineOf(aim) + 3, tail->Lines.size());
+                    reach = li < tail->Lines.size() ? tail->Lines[li].Start + delta : length;
                 }
                 if (reach - start <= units + units / 4 && (FWrap || at - start >= units / 2)) {
                     end = std::min(length, reach);
@@ -836,46 +870,25 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         pc.Start = start;
         pc.Length = end - start;
         if (!first) pc.Lead = rightToLeft ? 0x200F : 0x200E;
-        pc.Layout = pango_layout_new(richContext());
+        pc.Used = ++FPieceUses;
+        newPieceLayout(k, pl, pc, first, base);
         PangoLayout* layout = pc.Layout;
-        pango_layout_set_font_description(layout, base);
-        setPieceText(k, pc, {});
-        // The piece's left edge: the smaller indent for the first piece,
-        // whose first line pango indents; the others hold later lines alone.
-        const int pieceLeft = first ? std::min(leftFirst, leftRest) : leftRest;
-        pango_layout_set_indent(layout, first ? (leftFirst - leftRest) * PANGO_SCALE : 0);
-        const int avail = FWidth - pieceLeft - right;
-        pango_layout_set_width(layout, -1);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-        pango_layout_set_justify(layout, FWrap && pf.wAlignment == PFA_JUSTIFY);
-
-        // Tab stops from the page's left edge; without any, every 720 twips.
-        PangoTabArray* tabArray = pango_tab_array_new(std::max(1, tabs), FALSE);
-        if (tabs == 0) {
-            pango_tab_array_set_tab(tabArray, 0, PANGO_TAB_LEFT,
-                                    std::max(1, TwipsToPixels(720)) * PANGO_SCALE);
-        } else {
-            for (int i = 0; i < tabs; ++i)
-                pango_tab_array_set_tab(tabArray, i, PANGO_TAB_LEFT,
-                                        std::max(0, TwipsToPixels(pf.rgxTabs[i]) - pieceLeft) * PANGO_SCALE);
-        }
-        pango_layout_set_tabs(layout, tabArray);
-        pango_tab_array_free(tabArray);
+        setPieceText(k, pc, {}, pl.Color);
 
         if (FWrap) {
             const int availRest = FWidth - right - leftRest;
             const int availFirst = first ? FWidth - right - leftFirst : availRest;
             std::vector<int> breaks = lineBreaks(k, pc, availFirst, availRest, allLines, false);
-            if (!breaks.empty()) setPieceText(k, pc, breaks);
+            if (!breaks.empty()) setPieceText(k, pc, breaks, pl.Color);
             // Widths estimated letter by letter miss what shaping does to
             // neighbours; a line that comes out wider than its room has the
             // piece measured shaped.
             if (!breaks.empty() && allLines && linesOverflow(pc, availFirst, availRest)) {
                 breaks = lineBreaks(k, pc, availFirst, availRest, allLines, true);
-                setPieceText(k, pc, breaks);
+                setPieceText(k, pc, breaks, pl.Color);
             }
-            if (breaks.empty() || !allLines) pango_layout_set_width(layout, std::max(1, avail) * PANGO_SCALE);
+            pc.Wrapped = breaks.empty() || !allLines;
+            if (pc.Wrapped) pango_layout_set_width(layout, std::max(1, pieceRoom(pl, first)) * PANGO_SCALE);
         }
 
         // Lines, with the spacing rule applied to each.
@@ -883,9 +896,9 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
         GSList* lines = pango_layout_get_lines_readonly(layout);
         if (first) {
             rightToLeft = resolvedRightToLeft(layout);
-            // The old pieces after the change start with the old direction's mark.
-            if (old && rightToLeft != oldRightToLeft) {
-                old = nullptr;
+            // The tail's pieces start with its direction's mark.
+            if (tail && rightToLeft != tail->RightToLeft) {
+                tail = nullptr;
                 target = -1;
             }
         }
@@ -946,6 +959,7 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
             l.Reach = lineLeft + width + right;
             take(l);
         }
+        keepPiecesLive(pl, static_cast<size_t>(pieceIndex));
         if (done || last) break;
         if (stopTop >= 0 && height - stopTop > stopHeight) {
             pl.Partial = true;  // the lines asked for are there
@@ -961,25 +975,95 @@ void TRichLayout::layoutPara(int k, int number, ParaLayout& pl, ParaLayout* prev
     }
     pango_font_description_free(base);
     pl.Height = height + TwipsToPixels(pf.dySpaceAfter);
+    pl.RightToLeft = rightToLeft;
     if (pl.Pieces.size() > 1 && !pl.Partial) {
-        pl.Text = para.Text;
-        pl.Runs = para.Runs;
         pl.Para = pf;
+        pl.MarkFormat = para.MarkFormat;
         pl.Units = units;
+        pl.Length = length;
     }
+}
+
+int TRichLayout::pieceRoom(const ParaLayout& pl, bool first) const {
+    // The piece's left edge: the smaller indent for the first piece, whose
+    // first line pango indents; the others hold later lines alone.
+    return FWidth - (first ? std::min(pl.LeftFirst, pl.LeftRest) : pl.LeftRest) - pl.Right;
+}
+
+void TRichLayout::newPieceLayout(int k, const ParaLayout& pl, Piece& pc, bool first, const void* base) {
+    const PARAFORMAT2& pf = FDoc.Paragraph(k).Para;
+    pc.Layout = pango_layout_new(richContext());
+    PangoLayout* layout = pc.Layout;
+    pango_layout_set_font_description(layout, static_cast<const PangoFontDescription*>(base));
+    const int pieceLeft = first ? std::min(pl.LeftFirst, pl.LeftRest) : pl.LeftRest;
+    pango_layout_set_indent(layout, first ? (pl.LeftFirst - pl.LeftRest) * PANGO_SCALE : 0);
+    pango_layout_set_width(layout, -1);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+    pango_layout_set_justify(layout, FWrap && pf.wAlignment == PFA_JUSTIFY);
+
+    // Tab stops from the page's left edge; without any, every 720 twips.
+    const int tabs = std::clamp<int>(pf.cTabCount, 0, 32);
+    PangoTabArray* tabArray = pango_tab_array_new(std::max(1, tabs), FALSE);
+    if (tabs == 0) {
+        pango_tab_array_set_tab(tabArray, 0, PANGO_TAB_LEFT, std::max(1, TwipsToPixels(720)) * PANGO_SCALE);
+    } else {
+        for (int i = 0; i < tabs; ++i)
+            pango_tab_array_set_tab(tabArray, i, PANGO_TAB_LEFT,
+                                    std::max(0, TwipsToPixels(pf.rgxTabs[i]) - pieceLeft) * PANGO_SCALE);
+    }
+    pango_layout_set_tabs(layout, tabArray);
+    pango_tab_array_free(tabArray);
+}
+
+void TRichLayout::livePiece(int k, ParaLayout& pl, size_t i) {
+    Piece& pc = pl.Pieces[i];
+    pc.Used = ++FPieceUses;
+    if (pc.Layout) return;
+    // Made again as it was: the same text, separators and room give the same lines.
+    PangoFontDescription* base = fontFor(FDoc.Format(FDoc.Paragraph(k).MarkFormat), 1.0, FDpi);
+    newPieceLayout(k, pl, pc, i == 0, base);
+    pango_font_description_free(base);
+    setPieceText(k, pc, std::vector<int>(pc.Breaks), pl.Color);
+    if (pc.Wrapped) pango_layout_set_width(pc.Layout, std::max(1, pieceRoom(pl, i == 0)) * PANGO_SCALE);
+    pl.linkLines(i);
+    keepPiecesLive(pl, i);
+}
+
+void TRichLayout::keepPiecesLive(ParaLayout& pl, size_t keep) {
+    if (pl.Pieces.size() <= static_cast<size_t>(kLivePieces)) return;
+    for (;;) {
+        int live = 0;
+        size_t oldest = pl.Pieces.size();
+        for (size_t i = 0; i < pl.Pieces.size(); ++i) {
+            if (!pl.Pieces[i].Layout) continue;
+            ++live;
+            if (i != keep && (oldest == pl.Pieces.size() || pl.Pieces[i].Used < pl.Pieces[oldest].Used))
+                oldest = i;
+        }
+        if (live <= kLivePieces || oldest == pl.Pieces.size()) return;
+        pl.letGoPiece(oldest);
+    }
+}
+
+TRichLayout::ParaLayout& TRichLayout::liveLine(int li) {
+    const TRichLine& line = FLines[static_cast<size_t>(li)];
+    ParaLayout& pl = live(line.Para);
+    const auto& l = pl.Lines[static_cast<size_t>(li - FParaFirstLine[static_cast<size_t>(line.Para)])];
+    livePiece(line.Para, pl, static_cast<size_t>(l.Piece));
+    return pl;
 }
 
 void TRichLayout::recolour(int k, ParaLayout& pl) {
     // New attributes make pango lay each piece out again, with the same
     // text, width and breaks: the same lines, which only need finding anew.
+    // A piece let go takes the colour when made again.
     pl.Color = FTextColor;
-    auto line = pl.Lines.begin();
-    for (int i = 0; i < static_cast<int>(pl.Pieces.size()); ++i) {
-        ParaLayout::Piece& pc = pl.Pieces[static_cast<size_t>(i)];
-        setPieceText(k, pc, std::vector<int>(pc.Breaks));
-        for (GSList* it = pango_layout_get_lines_readonly(pc.Layout);
-             it && line != pl.Lines.end() && line->Piece == i; it = it->next, ++line)
-            line->Pango = static_cast<PangoLayoutLine*>(it->data);
+    for (size_t i = 0; i < pl.Pieces.size(); ++i) {
+        ParaLayout::Piece& pc = pl.Pieces[i];
+        if (!pc.Layout) continue;
+        setPieceText(k, pc, std::vector<int>(pc.Breaks), pl.Color);
+        pl.linkLines(i);
     }
 }
 
@@ -992,7 +1076,8 @@ void TRichLayout::Update() {
     if (current) return;
     const int n = FDoc.ParagraphCount();
     if (!FParasValid) {
-        FPrevious.reset();
+        FPrevious.clear();
+        FLetGoFrom = 0;
         FParas.clear();
         FParas.resize(static_cast<size_t>(n));
         FLive = 0;
@@ -1020,19 +1105,37 @@ void TRichLayout::Update() {
             if (FDoc.Paragraph(k).Para.wNumbering != 0) numbered = true;
         for (int k = first; k < oldEnd; ++k)
             if (const auto& pl = FParas[static_cast<size_t>(k)]; pl && pl->laidOut()) --FLive;
-        // One paragraph in pieces edited: its old layout is kept until it is
-        // laid out again, so that the pieces the edit left alone serve again.
-        if (oldEnd - first == 1 && newEnd - first == 1) {
-            std::unique_ptr<ParaLayout>& slot = FParas[static_cast<size_t>(first)];
-            if (slot && slot->Pieces.size() > 1) {
-                FPrevious = std::move(slot);
-                FPreviousPara = first;
-            } else if (slot || FPreviousPara != first) {
-                FPrevious.reset();
+        // The layouts in pieces at the stretch's ends are kept until the
+        // paragraphs there are laid out again, so that the pieces the edit
+        // left alone serve again: the stretch's first paragraph started where
+        // the new first one starts (its head may be theirs), its last ended
+        // as far from the text's end as the new last one ends (its tail may
+        // be theirs).  Typing changes one paragraph, Return splits one in two,
+        // BackSpace at a paragraph's start joins two.  Layouts kept from
+        // before serve on while the document tells what changed since they
+        // were laid out, unless this edit brings its own.
+        const int length = FDoc.GetLength();
+        std::vector<Previous> previous;
+        if (newEnd > first && oldEnd > first) {
+            const int headStart = FDoc.ParagraphStart(first);
+            const int tailFromEnd = length - FDoc.ParagraphStart(newEnd - 1) -
+                                    static_cast<int>(FDoc.Paragraph(newEnd - 1).Text.size());
+            for (const int k : {first, oldEnd - 1}) {
+                std::unique_ptr<ParaLayout>& slot = FParas[static_cast<size_t>(k)];
+                if (!slot || slot->Pieces.size() < 2 || slot->Partial) continue;
+                const int start = k == first ? headStart : FLength - tailFromEnd - slot->Length;
+                const int fromEnd = FLength - start - slot->Length;
+                previous.push_back(Previous{std::move(slot), FRevision, start, fromEnd});
             }
-        } else {
-            FPrevious.reset();
         }
+        if (!previous.empty()) {
+            FPrevious = std::move(previous);
+        } else {
+            int head = 0, tail = 0;
+            std::erase_if(FPrevious,
+                          [&](const Previous& p) { return !FDoc.UnchangedSince(p.Revision, head, tail); });
+        }
+        if (FLetGoFrom > first) FLetGoFrom = std::max(first, FLetGoFrom + newEnd - oldEnd);
         FParas.erase(FParas.begin() + first, FParas.begin() + oldEnd);
         std::vector<std::unique_ptr<ParaLayout>> fresh(static_cast<size_t>(newEnd - first));
         FParas.insert(FParas.begin() + first, std::make_move_iterator(fresh.begin()),
@@ -1042,13 +1145,44 @@ void TRichLayout::Update() {
         for (int k = first; k < newEnd; ++k) FStamps[static_cast<size_t>(k)] = FDoc.Paragraph(k).Stamp;
         FParasValid = true;
         FRevision = FDoc.Revision();
+        FLength = length;
         if (first < FLaidOut) replacePlaced(first, oldEnd, newEnd, numbered);
+        // Laid out again, the stretch needs the old layouts no more.
+        if (FLaidOut >= newEnd) FPrevious.clear();
         return;
     }
     FStamps.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) FStamps[static_cast<size_t>(k)] = FDoc.Paragraph(k).Stamp;
     FParasValid = true;
     FRevision = FDoc.Revision();
+    FLength = FDoc.GetLength();
+}
+
+TRichLayout::Reuse TRichLayout::reuseFor(int k) const {
+    Reuse r;
+    if (FPrevious.empty()) return r;
+    const int start = FDoc.ParagraphStart(k), length = static_cast<int>(FDoc.Paragraph(k).Text.size());
+    const int fromEnd = FDoc.GetLength() - start - length;
+    for (const Previous& p : FPrevious) {
+        // The text before head and after tail is as it was: a paragraph
+        // starting where p's did, before head, begins as p's did; one ending
+        // as far from the end as p's did, past tail, ends as p's did.
+        int head = 0, tail = 0;
+        if (!FDoc.UnchangedSince(p.Revision, head, tail)) continue;
+        const int most = std::min(length, p.Layout->Length);
+        if (!p.HeadTaken && p.Start == start && head > start) {
+            r.Head = p.Layout.get();
+            r.HeadUnits = std::min(head - start, most);
+        }
+        if (!p.TailTaken && p.FromEnd == fromEnd && tail > fromEnd) {
+            r.Tail = p.Layout.get();
+            r.TailUnits = std::min(tail - fromEnd, most);
+        }
+    }
+    // One layout's head and tail do not overlap.
+    if (r.Head && r.Head == r.Tail)
+        r.TailUnits = std::min(r.TailUnits, std::min(length, r.Head->Length) - r.HeadUnits);
+    return r;
 }
 
 void TRichLayout::placeNextInPart(int stopOffset, int stopHeight) {
@@ -1074,6 +1208,8 @@ void TRichLayout::dropPartial() {
 
 void TRichLayout::truncatePlaced(int k) {
     if (FPartial >= k) FPartial = -1;
+    // Paragraphs placed again from k on are then the ones placed longest ago.
+    FLetGoFrom = std::min(FLetGoFrom, k);
     if (k >= FLaidOut) return;
     FLines.resize(static_cast<size_t>(FParaFirstLine[static_cast<size_t>(k)]));
     FNextTop = FPlaced[static_cast<size_t>(k)].Top;
@@ -1133,19 +1269,31 @@ void TRichLayout::placeNext(int stopOffset, int stopHeight) {
     std::unique_ptr<ParaLayout>& slot = FParas[static_cast<size_t>(k)];
     if (!slot) {
         slot = std::make_unique<ParaLayout>();
-        const bool edited = FPrevious && FPreviousPara == k;
-        layoutPara(k, number, *slot, edited ? FPrevious.get() : nullptr, edited ? -1 : stopOffset,
-                   stopHeight);
-        if (edited) FPrevious.reset();
+        // After an edit, laid out whole with what the old layouts offer.
+        const Reuse reuse = reuseFor(k);
+        const bool edited = reuse.Head || reuse.Tail;
+        layoutPara(k, number, *slot, edited ? &reuse : nullptr, edited ? -1 : stopOffset, stopHeight);
+        for (Previous& p : FPrevious) {
+            p.HeadTaken = p.HeadTaken || p.Layout.get() == reuse.Head;
+            p.TailTaken = p.TailTaken || p.Layout.get() == reuse.Tail;
+        }
         if (slot->Partial) FPartial = k;
         ++FLive;
     } else if (p.Para.wNumbering && slot->Label != RichNumberingLabel(p.Para, number)) {
         if (!slot->laidOut()) ++FLive;
         layoutPara(k, number, *slot);
     }
-    // Past the budget, a paragraph placed keeps the measures of its lines
-    // alone until it is shown or asked about.
-    if (FLive > kLiveLayouts && slot->laidOut() && !slot->Partial) letGo(*slot);
+    // Past the budget, paragraphs placed keep the measures of their lines
+    // alone until they are shown or asked about.  Those placed longest ago go
+    // first: paragraphs are placed from the top, so those stand furthest up
+    // (a page printed, lines scrolled past), while the one just placed is
+    // about to be drawn (letting it go laid every paragraph of a long
+    // document's later pages out twice when printed).
+    while (FLive > kLiveLayouts && FLetGoFrom < k) {
+        ParaLayout* older = FParas[static_cast<size_t>(FLetGoFrom)].get();
+        if (older && older->laidOut() && !older->Partial) letGo(*older);
+        ++FLetGoFrom;
+    }
     const ParaLayout& pl = *slot;
     const int start = FDoc.ParagraphStart(k);
     FParaFirstLine.push_back(static_cast<int>(FLines.size()));
@@ -1185,6 +1333,22 @@ void TRichLayout::layoutThrough(int last) {
     while (FLaidOut <= last) placeNext();
 }
 
+void TRichLayout::placeNextShowing(int stopHeight) {
+    if (FPartial >= 0) {
+        dropPartial();  // its first lines did not reach: all of it
+        placeNext();
+    } else {
+        placeNextInPart(0, stopHeight);
+    }
+}
+
+bool TRichLayout::haveLineShowing(int li, int stopHeight) {
+    Update();
+    while (static_cast<int>(FLines.size()) <= li && FLaidOut < static_cast<int>(FParas.size()))
+        placeNextShowing(stopHeight);
+    return li >= 0 && li < static_cast<int>(FLines.size());
+}
+
 bool TRichLayout::haveLine(int li) {
     Update();
     while (static_cast<int>(FLines.size()) <= li && FLaidOut < static_cast<int>(FParas.size()))
@@ -1212,14 +1376,8 @@ const TRichLine& TRichLayout::Line(int index) {
 bool TRichLayout::TallerThan(int height) {
     const TPartialScope partial(FPartialAllowed);
     Update();
-    while (FNextTop <= height && FLaidOut < static_cast<int>(FParas.size())) {
-        if (FPartial >= 0) {
-            dropPartial();  // its first lines did not reach: all of it
-            placeNext();
-        } else {
-            placeNextInPart(0, height - FNextTop + 1);
-        }
-    }
+    while (FNextTop <= height && FLaidOut < static_cast<int>(FParas.size()))
+        placeNextShowing(height - FNextTop + 1);
     return FNextTop > height;
 }
 
@@ -1277,7 +1435,7 @@ TPoint TRichLayout::PosFromChar(int cp) {
     cp = std::clamp(cp, 0, FDoc.GetLength());
     const int li = LineFromChar(cp);
     const TRichLine& line = FLines[static_cast<size_t>(li)];
-    const ParaLayout& pl = *FParas[static_cast<size_t>(line.Para)];
+    const ParaLayout& pl = liveLine(li);
     const auto& l = pl.Lines[static_cast<size_t>(li - FParaFirstLine[static_cast<size_t>(line.Para)])];
     int x = 0;
     pango_layout_line_index_to_x(l.Pango, pl.pieceOf(l).byteOf(cp - FDoc.ParagraphStart(line.Para)), FALSE,
@@ -1294,7 +1452,7 @@ TPoint TRichLayout::LineEndPos(int li) {
     li = std::clamp(li, 0, static_cast<int>(FLines.size()) - 1);
     const TRichLine& line = FLines[static_cast<size_t>(li)];
     if (line.Length == 0) return PosFromChar(line.Start);
-    const ParaLayout& pl = live(line.Para);
+    const ParaLayout& pl = liveLine(li);
     const auto& l = pl.Lines[static_cast<size_t>(li - FParaFirstLine[static_cast<size_t>(line.Para)])];
     // The trailing edge of the last character (a pair's high half stands for it).
     int last = line.Start + line.Length - 1;
@@ -1315,7 +1473,7 @@ int TRichLayout::CharFromPos(TPoint p) {
                                [](int y, const TRichLine& l) { return y < l.Top; });
     const int li = it == FLines.begin() ? 0 : static_cast<int>(it - FLines.begin()) - 1;
     const TRichLine& line = FLines[static_cast<size_t>(li)];
-    const ParaLayout& pl = live(line.Para);
+    const ParaLayout& pl = liveLine(li);
     const auto& l = pl.Lines[static_cast<size_t>(li - FParaFirstLine[static_cast<size_t>(line.Para)])];
     const ParaLayout::Piece& pc = pl.pieceOf(l);
     PangoRectangle logical;
@@ -1347,6 +1505,7 @@ TRichLayout::PlacedLine TRichLayout::placeLine(int li, double x, double y) {
     const TRichLine& line = FLines[static_cast<size_t>(li)];
     ParaLayout& pl = live(line.Para);
     if (pl.Color != FTextColor) recolour(line.Para, pl);
+    liveLine(li);
     PlacedLine p;
     p.Para = &pl;
     p.LineInPara = li - FParaFirstLine[static_cast<size_t>(line.Para)];
@@ -1728,8 +1887,9 @@ int TRichLayout::FormatRange(FORMATRANGE& fr, bool render) {
     const int y0 = FLines[static_cast<size_t>(first)].Top;
     int last = first;
     int used = 0;
-    // Lines are laid out as they are placed: a long document costs the lines that fit.
-    for (int li = first; haveLine(li); ++li) {
+    // Lines are laid out as they are placed: a long document costs the lines
+    // that fit, and a long paragraph after the first only its first lines.
+    for (int li = first; haveLineShowing(li, std::max(0, avail)); ++li) {
         const TRichLine& l = FLines[static_cast<size_t>(li)];
         if (l.Start >= cpMax && li > first) break;
         const int bottom = l.Top + l.Height - y0;
@@ -1751,7 +1911,8 @@ int TRichLayout::FormatRange(FORMATRANGE& fr, bool render) {
     if (!render)
         fr.rc.Bottom =
             fr.rc.Top + static_cast<int>(std::lround(std::min(used, std::max(used, avail)) * 1440.0 / FDpi));
-    const int next = haveLine(last + 1) ? FLines[static_cast<size_t>(last) + 1].Start : len;
+    const int next =
+        haveLineShowing(last + 1, std::max(0, avail)) ? FLines[static_cast<size_t>(last) + 1].Start : len;
     return std::min(next, cpMax);
 }
 

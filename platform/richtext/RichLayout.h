@@ -22,9 +22,15 @@
 // layout can measure (pango counts in 32-bit units of 1/1024 pixel) is laid
 // out in pieces of a few thousand characters, each starting at one of its
 // lines, so it wraps as one layout of it would; without wrapping, such a
-// line goes on on the next line.  Typing in it lays out again the pieces
-// about the change and keeps the rest.  The layout is brought up to date
-// only when the document's revision changes, so line queries cost a lookup.
+// line goes on on the next line.  An edit in it (typing, a paragraph split
+// in two or two joined) lays out again the pieces about the change and
+// keeps the rest: the document tells what stretch of its text changed.  Its
+// pieces used last keep their pango layouts (pango holds some 45 bytes a
+// character); the others keep the measures of their lines and are laid out
+// again when a line of theirs is drawn or asked about.  Past a thousand
+// paragraphs holding a layout, those placed longest ago keep their lines'
+// measures alone likewise.  The layout is brought up to date only when the
+// document's revision changes, so line queries cost a lookup.
 //
 // Sections: configuration, lines and positions (the EM_ line queries),
 // drawing, EM_FORMATRANGE, and a cache of laid-out documents for repaints.
@@ -118,6 +124,17 @@ public:
 private:
     struct Piece;
     struct ParaLayout;
+    // Old layouts whose pieces a paragraph laid out after an edit may take:
+    // Head's for the first HeadUnits units of its text, which are Head's
+    // first ones; Tail's for its last TailUnits, which are Tail's last.
+    struct Reuse {
+        ParaLayout* Head = nullptr;
+        int HeadUnits = 0;
+        ParaLayout* Tail = nullptr;
+        int TailUnits = 0;
+    };
+    // What the layouts kept from before the latest edits offer paragraph k.
+    Reuse reuseFor(int k) const;
     // The lines of paragraphs up to k (to the last when k is past it) laid out.
     void layoutThrough(int k);
     // Lays out paragraphs until line li exists; false past the last line.
@@ -136,6 +153,12 @@ private:
     // Places paragraph FLaidOut, a long one only until its lines reach
     // stopHeight below the line holding stopOffset (while FPartialAllowed).
     void placeNextInPart(int stopOffset, int stopHeight);
+    // Places paragraph FLaidOut as far as a view or page showing stopHeight
+    // pixels of it needs (a long one in part while FPartialAllowed); the one
+    // placed in part before it is placed whole first.
+    void placeNextShowing(int stopHeight);
+    // haveLine, placing paragraphs so (FormatRange shows a page).
+    bool haveLineShowing(int li, int stopHeight);
     // Allows a paragraph placed in part for its life.
     struct TPartialScope {
         bool& Flag;
@@ -152,19 +175,33 @@ private:
     void replacePlaced(int first, int oldEnd, int newEnd, bool Renumber);
     // Paragraph k's runs in the text colour in force, its lines unchanged.
     void recolour(int k, ParaLayout& pl);
-    // Lays out paragraph k, showing number when it is numbered; previous,
-    // when given, is its layout before an edit, whose pieces the edit left
+    // Lays out paragraph k, showing number when it is numbered; reuse, when
+    // given, names layouts from before an edit whose pieces the edit left
     // alone are taken over.  With stopOffset, a paragraph in pieces is laid
     // out only until its lines reach stopHeight below the line holding that
     // offset (marked Partial).
-    void layoutPara(int k, int number, ParaLayout& pl, ParaLayout* previous = nullptr, int stopOffset = -1,
+    void layoutPara(int k, int number, ParaLayout& pl, const Reuse* reuse = nullptr, int stopOffset = -1,
                     int stopHeight = 0);
     // How many UTF-16 units of paragraph k one pango layout takes: its
     // largest font cannot make them wider than pango can count.
     int pieceUnits(int k) const;
-    // The piece's stretch of paragraph k with its attributes into the piece's
-    // pango layout, with a line separator before each offset in breaks.
-    void setPieceText(int k, Piece& pc, const std::vector<int>& breaks);
+    // The piece's stretch of paragraph k with its attributes (text in color,
+    // or each run's own for clNone) into the piece's pango layout, with a
+    // line separator before each offset in breaks.
+    void setPieceText(int k, Piece& pc, const std::vector<int>& breaks, TColor color);
+    // A pango layout for piece pc of paragraph k laid out as pl: the
+    // paragraph's font (base, a PangoFontDescription), indent and tab stops
+    // (the first piece holds the first line), no text, not wrapped.
+    void newPieceLayout(int k, const ParaLayout& pl, Piece& pc, bool first, const void* base);
+    // The width a piece of pl wraps at.
+    int pieceRoom(const ParaLayout& pl, bool first) const;
+    // Piece i of paragraph k with its pango layout, made again if it was let go.
+    void livePiece(int k, ParaLayout& pl, size_t i);
+    // Past kLivePieces pieces holding a pango layout, those used longest ago
+    // let theirs go (never piece keep).
+    void keepPiecesLive(ParaLayout& pl, size_t keep);
+    // The paragraph of line li laid out, the line's piece with its pango layout.
+    ParaLayout& liveLine(int li);
     // Where the lines of a paragraph holding words too long for a line break
     // (offsets in the paragraph, ascending; none for other paragraphs),
     // measured once at the lines' widths, Shaped or letter by letter.  With
@@ -219,10 +256,23 @@ private:
     // the measures of their lines alone, so a long document does not hold a
     // pango layout per paragraph.
     int FLive = 0;
-    // The layout paragraph FPreviousPara had before its last edit, when it
-    // was in pieces and has not been laid out since.
-    std::unique_ptr<ParaLayout> FPrevious;
-    int FPreviousPara = -1;
+    // The layouts in pieces of the paragraphs at the ends of the latest
+    // edit's stretch, until the paragraphs there are laid out again: each
+    // with the document's revision it was laid out at, and where its
+    // paragraph stood then (its start, and its end's distance from the
+    // text's end).
+    struct Previous {
+        std::unique_ptr<ParaLayout> Layout;
+        std::uint64_t Revision = 0;
+        int Start = 0, FromEnd = 0;
+        bool HeadTaken = false, TailTaken = false;  // its pieces before and after the change handed over
+    };
+    std::vector<Previous> FPrevious;
+    int FLength = 0;  // the document's when FParas was matched to it
+    // Past the budget, the live paragraphs from here down let their layouts
+    // go first (see placeNext).
+    int FLetGoFrom = 0;
+    std::uint64_t FPieceUses = 0;  // counts pieces made and asked for (see keepPiecesLive)
     // The last paragraph placed when FormatRange or TallerThan laid out only
     // its first lines (a cell or a page of a paragraph in pieces shows a few);
     // -1 when none.  Anything else asked of the layout takes it back first.

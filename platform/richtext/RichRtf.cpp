@@ -1416,7 +1416,9 @@ LRESULT RichStreamIn(TRichDocument& doc, CHARRANGE& sel, WPARAM flags, EDITSTREA
             inserted = doc.Replace(a, b, scratch, true);
         } else {
             inserted = scratch.GetLength();
-            doc = std::move(scratch);
+            // As an edit of what differs: a text read in again (an editor
+            // opened again on the cell it holds) keeps its layout.
+            doc.TakeContent(std::move(scratch));
         }
     } else if (type == SF_TEXT) {
         WideString text;

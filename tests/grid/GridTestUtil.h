@@ -13,6 +13,7 @@
 
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
+#include "model/Containers.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "tests/platform/windows/WindowsTestUtil.h"
@@ -43,6 +44,16 @@ inline std::vector<std::string> masters(const TCustomKivGrid& Grid) {
                       std::to_string(cell->GetRows()) + "x" + std::to_string(cell->GetCols()));
     }
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The positions that have a cell object, as "row,col" in list order.
+inline std::vector<std::string> cellObjects(const TCustomKivGrid& Grid) {
+    std::vector<std::string> out;
+    const TCellList& list = *Grid.GetCellList();
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (const TCellInfo* cell = list.Get(i))
+            out.push_back(std::to_string(cell->GetRow()) + "," + std::to_string(cell->GetCol()));
     return out;
 }
 

@@ -152,6 +152,42 @@ TEST_F(KivGridMergeTest, SelectionWidensOverTouchedAreasAgainAndAgain) {
     EXPECT_EQ(describe(grid->InternalGetSelection(0, 1, 0, 0)), "0,0-3,2");
 }
 
+// Areas taller than the merge index's blocks of rows widen a rectangle and
+// cover a position as short ones do, and their positions get no cell object
+// until asked for.
+TEST_F(KivGridMergeTest, TallAreasWidenAndCoverAsShortOnes) {
+    grid->SetRows(300);
+    grid->MergeCells(5, 0, 250, 1);
+    grid->MergeCells(100, 3, 101, 4);
+    grid->MergeCells(130, 2, 299, 2);
+    expectSound();
+    struct Case {
+        const char* name;
+        TGridRegion asked;
+        const char* widened;
+    };
+    const Case cases[] = {
+        {"deep inside a tall area", region(200, 1, 200, 1), "5,0-250,1"},
+        {"across both tall areas", region(140, 1, 140, 2), "5,0-299,2"},
+        {"the short area beside them", region(101, 4, 101, 4), "100,3-101,4"},
+        {"below the first, beside the last", region(260, 3, 299, 3), "260,3-299,3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TGridRegion& a = c.asked;
+        EXPECT_EQ(describe(grid->InternalGetSelection(a.FirstRow, a.FirstCol, a.LastRow, a.LastCol)),
+                  c.widened);
+    }
+    EXPECT_EQ(test::cellObjects(*grid), (std::vector<std::string>{"5,0", "100,3", "130,2"}));
+    EXPECT_EQ(grid->PeekCell(250, 1)->GetMergeRow(), 5);
+    EXPECT_EQ(grid->PeekCell(299, 2)->GetMergeRow(), 130);
+    EXPECT_EQ(grid->PeekCell(251, 1), nullptr);
+    grid->Cells(5, 0)->SetRows(1);
+    EXPECT_EQ(grid->PeekCell(200, 1), nullptr);
+    EXPECT_TRUE(grid->PeekCell(250, 1)->GetNeedDraw());
+    expectSound();
+}
+
 TEST_F(KivGridMergeTest, RowSelectAnswersAllColumns) {
     TKivGridOptions options = grid->GetOptions();
     grid->SetOptions(options.Include(kgoRowSelect));

@@ -111,16 +111,6 @@ protected:
         s.SetPosition(0);
         cell->LoadRichTextFromStream(&s);
     }
-    // F2 on the cell, the editor shown.
-    TInplaceRichEdit* open() {
-        grid->SetFocus();
-        TestInput::Pump();
-        grid->SetFocusCell(1, 1);
-        TestInput::KeyPress(VK_F2);
-        TestInput::Pump();
-        EXPECT_TRUE(grid->GetEditorMode());
-        return grid->GetRichEdit();
-    }
     // The caret inside the window's client area with letters beside it
     // (left of it alone, or within 40 pixels on either side: the start of
     // a right-to-left line lies at its right); the caret.

@@ -150,9 +150,46 @@ TEST_F(CellMergeTest, CoveredCellsAreMarkedAndNameTheirMaster) {
     EXPECT_EQ(grid->PeekCell(2, 2)->GetText(), u"kept");
 }
 
+// A merged area is held by its master: the positions it covers get a cell
+// object, covered, only when something asks for one, so a merge of the
+// whole sheet costs one cell, as its file does.
+TEST_F(CellMergeTest, AMergeMakesNoCellForThePositionsItCovers) {
+    grid->Cells(1, 1)->SetText(u"under");
+    grid->Cells(0, 0)->SetRows(8);
+    grid->Cells(0, 0)->SetCols(8);
+    EXPECT_EQ(test::cellObjects(*grid), (std::vector<std::string>{"0,0", "1,1"}));
+    EXPECT_FALSE(grid->PeekCell(1, 1)->GetNeedDraw());
+    struct Asked {
+        const char* name;
+        std::function<TCellInfo*(TCustomKivGrid&)> ask;
+    };
+    const Asked asks[] = {
+        {"PeekCell", [](TCustomKivGrid& g) { return g.PeekCell(6, 5); }},
+        {"Cells", [](TCustomKivGrid& g) { return g.Cells(7, 7); }},
+        {"a neighbour", [](TCustomKivGrid& g) { return g.PeekCell(3, 3)->GetRightCell(); }},
+    };
+    for (const Asked& a : asks) {
+        SCOPED_TRACE(a.name);
+        const TCellInfo* cell = a.ask(*grid);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_FALSE(cell->GetNeedDraw());
+        EXPECT_EQ(cell->GetMergeRow(), 0);
+        EXPECT_EQ(cell->GetMergeCol(), 0);
+    }
+    EXPECT_EQ(test::cellObjects(*grid), (std::vector<std::string>{"0,0", "1,1", "3,3", "3,4", "6,5", "7,7"}));
+    expectSound();
+    // Undone, the merge leaves the positions nobody asked for without a cell.
+    grid->Cells(0, 0)->SetRows(1);
+    grid->Cells(0, 0)->SetCols(1);
+    EXPECT_EQ(grid->PeekCell(5, 5), nullptr);
+    EXPECT_TRUE(grid->PeekCell(6, 5)->GetNeedDraw());
+    expectSound();
+}
+
 TEST_F(CellMergeTest, ShrinkingToOneCellUnmarksButKeepsTheCoveredObjects) {
     TCellInfo* master = grid->Cells(0, 0);
     master->SetCols(4);
+    for (int c = 1; c < 4; ++c) ASSERT_FALSE(grid->PeekCell(0, c)->GetNeedDraw());
     master->SetCols(1);
     for (int c = 1; c < 4; ++c) {
         const TCellInfo* cell = grid->PeekCell(0, c);

@@ -264,5 +264,44 @@ TEST_F(GridFilesTest, SheetPastThePackedLengthIsRefusedAndTheOldFileKept) {
     expectOrders(opened, 500);
 }
 
+// The grid file the fuzzer found (a seed of fuzz_gridstream): a title grid
+// of 5 columns with four cell records, whose header says 131,075 rows and
+// whose first cell spans 335,544,320 x 335,544,320, which the sheet cuts to
+// the whole sheet.  Opening it makes the cells it holds, not one for each
+// position the span covers (655,375 of them, 700 MB), and saving writes no
+// more than it held, not a record for each covered position (78 MB).
+TEST_F(GridFilesTest, AFileWhoseCellSpansTheSheetMakesOnlyTheCellsItHolds) {
+    const WideString found = AnsiToWide(KIV_SOURCE_DIR "/fuzz/corpus/gridstream/whole-sheet-merge.kgs");
+    TMemoryStream file;
+    file.LoadFromFile(found);
+    ASSERT_EQ(file.GetSize(), 2792);
+    TKivGrid opened(nullptr);
+    opened.LoadFromFile(found);
+    ASSERT_EQ(opened.GetRows(), 131075);
+    ASSERT_EQ(opened.GetCols(), 5);
+    EXPECT_EQ(test::cellObjects(opened), (std::vector<std::string>{"0,0", "0,1", "0,2", "2,4"}));
+    EXPECT_EQ(opened.PeekCell(0, 0)->GetRows(), 131075);
+    EXPECT_EQ(opened.PeekCell(0, 0)->GetCols(), 5);
+    const TCellInfo* last = opened.PeekCell(131074, 4);
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(last->GetNeedDraw());
+    EXPECT_EQ(last->GetMergeRow(), 0);
+    EXPECT_EQ(test::narrow(opened.CheckMergeInvariants()), "");
+
+    // The covered cell at (0, 1) holds nothing but its cover, so it is not
+    // written either; the master's span covers it again.
+    TMemoryStream plain;
+    opened.SaveToStream(&plain, false, true);
+    EXPECT_LE(plain.GetSize(), file.GetSize());
+    opened.SaveToFile(path("again.kld"), true);
+    TKivGrid reopened(nullptr);
+    reopened.LoadFromFile(path("again.kld"));
+    EXPECT_EQ(test::cellObjects(reopened), (std::vector<std::string>{"0,0", "0,2", "2,4"}));
+    EXPECT_FALSE(reopened.PeekCell(0, 1)->GetNeedDraw());
+    TMemoryStream again;
+    reopened.SaveToStream(&again, false, true);
+    EXPECT_EQ(again.Bytes(), plain.Bytes());
+}
+
 }  // namespace
 }  // namespace kiv

@@ -2,9 +2,14 @@
 // grid, WithBody and the title/footer clamping, old versions, and loads of
 // damaged streams that must leave the grid exactly as it was.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "content/InnerControl.h"
 #include "content/KivChart.h"
@@ -15,6 +20,7 @@
 #include "model/Messages.h"
 #include "model/StreamUtils.h"
 #include "persistence/ZStreams.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Metafile.h"
@@ -237,6 +243,133 @@ TEST_F(GridStreamTest, DamagedStreamLeavesTheGridExactlyAsItWas) {
         EXPECT_FALSE(grid->GetStreamLoading());
     }
     expectBoxes(0);
+}
+
+// Lowers the process's data limit to what it uses now and Room bytes more,
+// for the life of the object: the process can then get about Room bytes.
+class TDataRoom {
+public:
+    explicit TDataRoom(long long Room) {
+        getrlimit(RLIMIT_DATA, &FSaved);
+        std::ifstream status("/proc/self/status");
+        long long used = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmData:", 0) == 0) used = std::atoll(line.c_str() + 7) * 1024;
+        rlimit lowered = FSaved;
+        lowered.rlim_cur = static_cast<rlim_t>(used + Room);
+        if (FSaved.rlim_max != RLIM_INFINITY) lowered.rlim_cur = std::min(lowered.rlim_cur, FSaved.rlim_max);
+        setrlimit(RLIMIT_DATA, &lowered);
+    }
+    ~TDataRoom() { setrlimit(RLIMIT_DATA, &FSaved); }
+    TDataRoom(const TDataRoom&) = delete;
+    TDataRoom& operator=(const TDataRoom&) = delete;
+
+private:
+    rlimit FSaved{};
+};
+
+// A header whose sheet the process cannot hold is refused before any of it
+// is made, with the grid as it was; with the memory there, the same header
+// loads: a large sheet with few records is no damage.
+TEST_F(GridStreamTest, AHeaderThatNeedsMoreMemoryThanTheProcessCanGetIsRefused) {
+    TKivGrid source(nullptr);
+    fill(source);
+    std::vector<Byte> bytes = saved(source);
+    // 1,048,576 rows of 5 columns: some 90 MB of row records and cell slots.
+    put32(bytes, 12, 1024 * 1024);
+    fill(*grid);
+    grid->Cells(7, 4)->SetText(u"mine");
+    const std::vector<Byte> before = saved(*grid);
+    TMemoryStream s;
+    ByteBuilder{bytes}.into(s);
+    {
+        TDataRoom room(32 << 20);
+        try {
+            grid->LoadFromStream(&s);
+            ADD_FAILURE() << "loaded";
+        } catch (const EOutOfMemory& e) {
+            EXPECT_NE(std::string(e.what()).find("1048576 rows x 5 columns"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(firstDifference(saved(*grid), before), -1);
+    EXPECT_FALSE(grid->GetStreamLoading());
+    grid->LoadFromStream(&s);
+    EXPECT_EQ(grid->GetRows(), 1024 * 1024);
+    EXPECT_EQ(grid->Cells(3, 1)->GetText(), u"12.5");
+    expectBoxes(0);
+}
+
+// A merged area saves its master and the covered cells that hold something of
+// their own; the others load covered again from the master's span, so what a
+// save writes does not depend on which covered cells were asked for.
+TEST_F(GridStreamTest, AMergedAreaSavesWhatItsCellsHold) {
+    grid->SetCols(5);
+    grid->SetRows(20000);
+    grid->Cells(3, 2)->SetText(u"under the merge");
+    grid->MergeCells(0, 0, 19999, 4);
+    grid->Cells(0, 0)->SetText(u"whole sheet");
+    const std::vector<Byte> first = saved(*grid);
+    for (int row = 0; row < 20000; row += 97) grid->PeekCell(row, row % 5);
+    EXPECT_EQ(firstDifference(saved(*grid), first), -1);
+
+    TMemoryStream s;
+    ByteBuilder{first}.into(s);
+    TKivGrid other(nullptr);
+    other.LoadFromStream(&s);
+    EXPECT_EQ(test::cellObjects(other), (std::vector<std::string>{"0,0", "3,2"}));
+    EXPECT_EQ(other.Cells(0, 0)->GetRows(), 20000);
+    EXPECT_EQ(other.Cells(3, 2)->GetText(), u"under the merge");
+    EXPECT_FALSE(other.Cells(3, 2)->GetNeedDraw());
+    EXPECT_EQ(other.PeekCell(19999, 4)->GetMergeRow(), 0);
+    EXPECT_EQ(firstDifference(saved(other), first), -1);
+    EXPECT_EQ(test::narrow(other.CheckMergeInvariants()), "");
+}
+
+// The frames set on a merged area's master reach every cell along its edge
+// and the cells across it; each of those cells saves its own side, so
+// loading, which stores each record's edges in its own cell, gives back
+// every side of every cell.
+TEST_F(GridStreamTest, FramesAlongAMergedEdgeComeBackFromTheStream) {
+    grid->SetCols(6);
+    grid->SetRows(8);
+    grid->MergeCells(2, 1, 5, 3);
+    TCellInfo* master = grid->Cells(2, 1);
+    master->SetLeftFrame(true);
+    master->SetBottomFrame(true);
+    master->SetRightFrameWidth(3);
+    master->SetTopFrameColor(0x2040C0);
+    master->SetBottomFrameStyle(psDash);
+    master->SetRightLine(false);
+    // Every side of every position, as a cell (made covered where need be)
+    // answers it.
+    const auto sides = [](TCustomKivGrid& g) {
+        std::vector<std::string> out;
+        for (int row = 0; row < g.GetRows(); ++row)
+            for (int col = 0; col < g.GetCols(); ++col) {
+                const TCellInfo* c = g.Cells(row, col);
+                std::string line = std::to_string(row) + "," + std::to_string(col) + ":";
+                for (const int v : {int(c->GetLeftFrame()),        c->GetLeftFrameWidth(),
+                                    int(c->GetLeftFrameColor()),   int(c->GetLeftFrameStyle()),
+                                    int(c->GetLeftLine()),         int(c->GetTopFrame()),
+                                    c->GetTopFrameWidth(),         int(c->GetTopFrameColor()),
+                                    int(c->GetTopFrameStyle()),    int(c->InternalTopLine()),
+                                    int(c->GetRightFrame()),       c->GetRightFrameWidth(),
+                                    int(c->GetRightFrameColor()),  int(c->GetRightFrameStyle()),
+                                    int(c->GetRightLine()),        int(c->GetBottomFrame()),
+                                    c->GetBottomFrameWidth(),      int(c->GetBottomFrameColor()),
+                                    int(c->GetBottomFrameStyle()), int(c->InternalBottomLine())})
+                    line += " " + std::to_string(v);
+                out.push_back(line);
+            }
+        return out;
+    };
+    const std::vector<Byte> first = saved(*grid);
+    TMemoryStream s;
+    ByteBuilder{first}.into(s);
+    TKivGrid other(nullptr);
+    other.LoadFromStream(&s);
+    EXPECT_EQ(sides(other), sides(*grid));
+    EXPECT_EQ(firstDifference(saved(other), saved(*grid)), -1);
 }
 
 TEST_F(GridStreamTest, WrongMagicShowsTheMessageAndChangesNothing) {

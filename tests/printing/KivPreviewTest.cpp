@@ -6,6 +6,7 @@
 // and every scale, drawn like the plain cells beside them, and word-wrapped
 // plain cells showing the lines their PDF prints.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -692,7 +693,10 @@ public:
         auto found = Files.find(Zoom);
         if (found != Files.end()) return found->second;
         const std::string file =
-            (std::filesystem::temp_directory_path() / ("kiv_preview_" + std::to_string(Zoom) + ".pdf"))
+            // The process's own name: another test run (the other build's) may
+            // print at the same time.
+            (std::filesystem::temp_directory_path() /
+             ("kiv_preview_" + std::to_string(getpid()) + "_" + std::to_string(Zoom) + ".pdf"))
                 .string();
         const int old = Print.GetPrintZoom();
         Print.SetPrintZoom(Zoom);

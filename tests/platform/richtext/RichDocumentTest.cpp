@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
 #include "platform/richtext/RichDocument.h"
 
@@ -218,4 +220,108 @@ TEST(RichDocument, FaceNamesKeepThirtyOneBytes) {
     EXPECT_EQ(CharFormatFace(f).size(), 31u);
     SetCharFormatFace(f, std::u16string(20, u'宋'));  // 40 bytes in GBK: cut on a character
     EXPECT_EQ(CharFormatFace(f), std::u16string(15, u'宋'));
+}
+
+// Each edit tells what it left alone: the first and last units of the text
+// since a revision, through several edits, while the document recalls them.
+TEST(RichDocument, EditsTellWhatTheyLeftAlone) {
+    PARAFORMAT2 centred;
+    centred.dwMask = PFM_ALIGNMENT;
+    centred.wAlignment = PFA_CENTER;
+    struct Case {
+        const char* name;
+        std::function<void(TRichDocument&)> edit;
+        int head, tail;  // in the text after the edit
+    };
+    // "one\rtwo\rthree": 13 units, paragraphs at 0, 4 and 8.
+    const Case cases[] = {
+        {"a letter typed", [](TRichDocument& d) { d.ReplaceText(5, 5, u"X", d.CharFormatAt(5)); }, 5, 8},
+        {"a paragraph split", [](TRichDocument& d) { d.ReplaceText(5, 5, u"\r", d.CharFormatAt(5)); }, 5, 8},
+        {"two paragraphs joined", [](TRichDocument& d) { d.ReplaceText(3, 4, u"", d.CharFormatAt(3)); }, 3,
+         9},
+        {"words made bold", [](TRichDocument& d) { d.SetCharFormat(2, 6, boldFormat()); }, 2, 7},
+        {"a paragraph centred", [&](TRichDocument& d) { d.SetParaFormat(5, 5, centred); }, 4, 6},
+        {"two edits",
+         [](TRichDocument& d) {
+             d.ReplaceText(1, 1, u"a", d.CharFormatAt(1));
+             d.ReplaceText(12, 13, u"", d.CharFormatAt(12));
+         },
+         1, 1},
+    };
+    for (const Case& c : cases) {
+        TRichDocument d = docOf(u"one\rtwo\rthree");
+        const std::uint64_t before = d.Revision();
+        c.edit(d);
+        EXPECT_NE(d.Revision(), before) << c.name;
+        int head = -1, tail = -1;
+        ASSERT_TRUE(d.UnchangedSince(before, head, tail)) << c.name;
+        EXPECT_EQ(head, c.head) << c.name;
+        EXPECT_EQ(tail, c.tail) << c.name;
+        EXPECT_TRUE(d.UnchangedSince(d.Revision(), head, tail)) << c.name;
+        EXPECT_EQ(head, d.GetLength()) << c.name << ": nothing since now";
+    }
+    // A format set as it is changes nothing.
+    TRichDocument d = docOf(u"one\rtwo");
+    PARAFORMAT2 left;
+    left.dwMask = PFM_ALIGNMENT;
+    left.wAlignment = PFA_LEFT;
+    const std::uint64_t unchanged = d.Revision();
+    d.SetParaFormat(0, d.GetLength(), left);
+    EXPECT_EQ(d.Revision(), unchanged);
+    // Too many edits ago, or a document read anew: the document cannot tell.
+    for (int i = 0; i < 100; ++i) d.ReplaceText(0, 0, u"x", d.CharFormatAt(0));
+    int head = 0, tail = 0;
+    EXPECT_FALSE(d.UnchangedSince(unchanged, head, tail));
+    const std::uint64_t recent = d.Revision();
+    d.Clear();
+    EXPECT_FALSE(d.UnchangedSince(recent, head, tail));
+}
+
+// A whole text read in again is an edit of where it differs: the paragraphs
+// alike at either end keep their stamps (their layouts stay), and the
+// stretch noted is the one that differs, formats and marks included.
+TEST(RichDocument, TakingContentNotesWhereItDiffers) {
+    const auto markOfLastBold = [](TRichDocument& d) {
+        CHARFORMAT2 f = d.Format(d.Paragraph(d.ParagraphCount() - 1).MarkFormat);
+        f.dwEffects |= CFE_BOLD;
+        f.wWeight = 700;
+        d.SetMarkFormat(d.ParagraphCount() - 1, d.FormatIndex(f));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TRichDocument&)> change;
+        int head, tail;
+        bool firstKept, lastKept;  // the stamps of the first and last paragraphs
+    };
+    // "one\rtwo\rthree" read again, changed so.
+    const Case cases[] = {
+        {"a word in the middle", [](TRichDocument& d) { d.ReplaceText(4, 7, u"TWO", d.CharFormatAt(4)); }, 4,
+         6, true, true},
+        {"a letter made bold", [](TRichDocument& d) { d.SetCharFormat(9, 10, boldFormat()); }, 9, 3, true,
+         false},
+        {"a paragraph added at the end",
+         [](TRichDocument& d) { d.ReplaceText(13, 13, u"\rfour", d.CharFormatAt(13)); }, 13, 0, true, false},
+        {"the last mark alone", markOfLastBold, 13, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        TRichDocument d = docOf(u"one\rtwo\rthree"), read = docOf(u"one\rtwo\rthree");
+        c.change(read);
+        const std::uint64_t before = d.Revision(), firstStamp = d.Paragraph(0).Stamp,
+                            lastStamp = d.Paragraph(d.ParagraphCount() - 1).Stamp;
+        const WideString text = read.GetText();
+        d.TakeContent(std::move(read));
+        EXPECT_EQ(d.GetText(), text) << c.name;
+        EXPECT_TRUE(d.CheckInvariants()) << c.name;
+        int head = -1, tail = -1;
+        ASSERT_TRUE(d.UnchangedSince(before, head, tail)) << c.name;
+        EXPECT_EQ(head, c.head) << c.name;
+        EXPECT_EQ(tail, c.tail) << c.name;
+        EXPECT_EQ(d.Paragraph(0).Stamp == firstStamp, c.firstKept) << c.name;
+        EXPECT_EQ(d.Paragraph(d.ParagraphCount() - 1).Stamp == lastStamp, c.lastKept) << c.name;
+    }
+    // The same text read again changes nothing.
+    TRichDocument d = docOf(u"one\rtwo"), same = docOf(u"one\rtwo");
+    const std::uint64_t revision = d.Revision();
+    d.TakeContent(std::move(same));
+    EXPECT_EQ(d.Revision(), revision);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/Canvas.h"
@@ -597,6 +598,11 @@ TEST(RichLayout, AnEditedLayoutAgreesWithAFreshLayoutOfTheEditedDocument) {
     big.dwMask = CFM_SIZE;
     big.yHeight = 360;
     const auto at = [](TRichDocument& d, int k, int offset) { return d.ParagraphStart(k) + offset; };
+    const auto readAgain = [](TRichDocument& d, int a, int b, std::u16string_view text) {
+        TRichDocument read = d;
+        read.ReplaceText(a, b, text, read.CharFormatAt(0));
+        d.TakeContent(std::move(read));
+    };
     struct Case {
         const char* Name;
         std::function<void(TRichDocument&)> Edit;
@@ -639,6 +645,17 @@ TEST(RichLayout, AnEditedLayoutAgreesWithAFreshLayoutOfTheEditedDocument) {
          [&](TRichDocument& d) { d.ReplaceText(at(d, 32, 2), at(d, 32, 2), u"\r", d.CharFormatAt(0)); }},
         {"a numbered paragraph deleted",
          [&](TRichDocument& d) { d.ReplaceText(at(d, 31, 0), at(d, 32, 0), u"", d.CharFormatAt(0)); }},
+        // A whole text read in again (an editor loading its cell) is an edit
+        // of where it differs from the one there (here with a to b replaced
+        // by text).
+        {"read in again with a paragraph added in front",
+         [&](TRichDocument& d) { readAgain(d, 0, 0, u"new\r"); }},
+        {"read in again with a paragraph added between two",
+         [&](TRichDocument& d) { readAgain(d, at(d, 20, 0), at(d, 20, 0), u"new\r"); }},
+        {"read in again without a paragraph",
+         [&](TRichDocument& d) { readAgain(d, at(d, 14, 0), at(d, 15, 0), u""); }},
+        {"read in again with a word changed",
+         [&](TRichDocument& d) { readAgain(d, at(d, 23, 1), at(d, 23, 3), u"INE"); }},
     };
     const auto agree = [](TRichLayout& kept, TRichDocument& d, const std::string& step) {
         TRichLayout fresh(d);

@@ -2,14 +2,19 @@
 // what 32-bit units of 1/1024 pixel hold), laid out in pieces: it wraps as
 // its text does, a line too long for one layout without wrapping goes on on
 // the next line with every character kept and placed, and an edit lays out
-// again only the part it changed, to the lines a fresh layout gives.
+// again only the part it changed, to the lines a fresh layout gives.  In the
+// rich edit control, Return splitting such a paragraph, BackSpace joining
+// two and Ctrl+Z of either keep the pieces of both halves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "../controls/EditTestUtil.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichLayout.h"
 #include "tests/platform/richtext/RichTestDocument.h"
 
@@ -274,11 +279,11 @@ TEST(RichLongParagraph, ALetterTypedInLettersWithoutSpacesLaysOutOnlyTheLinesNea
 }
 
 // A cell or a page shows a few lines of a paragraph in pieces: formatting
-// a range lays out the pieces down to them alone, and places, renders and
-// answers as a layout of the whole paragraph does; what is asked of the
-// layout after that is answered from the whole paragraph.
+// a range lays out the pieces down to them alone (of a long paragraph after
+// a short one too), and places, renders and answers as a layout of the
+// whole paragraph does; what is asked of the layout after that is answered
+// from the whole paragraph.
 TEST(RichLongParagraph, AFormattedRangeOfALongParagraphIsThatOfTheWholeLayout) {
-    TRichDocument d = longParagraphDoc(wordsOf(300000) + u"\rafter");
     const auto format = [&](TRichLayout& l, TImageCanvas& canvas, int cpMin, int& bottom) {
         FORMATRANGE fr;
         fr.hdc = fr.hdcTarget = &canvas;
@@ -290,15 +295,26 @@ TEST(RichLongParagraph, AFormattedRangeOfALongParagraphIsThatOfTheWholeLayout) {
         bottom = measure.rc.Bottom;
         return next;
     };
-    for (const int cpMin : {0, 150000}) {
-        SCOPED_TRACE(cpMin);
+    struct Case {
+        const char* Name;
+        std::u16string Text;
+        int CpMin;
+    };
+    const Case cases[] = {
+        {"from its start", wordsOf(300000) + u"\rafter", 0},
+        {"from its middle", wordsOf(300000) + u"\rafter", 150000},
+        {"after a short paragraph", u"a short first line\r" + wordsOf(300000) + u"\rafter", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRichDocument d = longParagraphDoc(c.Text);
         TRichLayout whole(d), part(d);
         whole.SetWidth(300, true);
         whole.Height();
         TImageCanvas a(300, 200), b(300, 200);
         int bottomWhole = 0, bottomPart = 0;
-        const int nextWhole = format(whole, a, cpMin, bottomWhole);
-        const int nextPart = format(part, b, cpMin, bottomPart);
+        const int nextWhole = format(whole, a, c.CpMin, bottomWhole);
+        const int nextPart = format(part, b, c.CpMin, bottomPart);
         EXPECT_EQ(nextPart, nextWhole);
         EXPECT_EQ(bottomPart, bottomWhole);
         int differing = 0, inked = 0;
@@ -315,6 +331,57 @@ TEST(RichLongParagraph, AFormattedRangeOfALongParagraphIsThatOfTheWholeLayout) {
         fresh.SetWidth(300, true);
         EXPECT_EQ(part.LineFromChar(250000), fresh.LineFromChar(250000));
         test::ExpectSameLines(part, fresh, "after the page");
+    }
+}
+
+// A long paragraph laid out whole keeps the pango layouts of a few pieces
+// alone; a piece let go is made again when its lines are drawn, with the
+// paragraph's indents and in the text colour in force: the first page, in
+// an indented paragraph, in its own colours and in red, draws as it does
+// from a layout that laid out only that page.
+TEST(RichLongParagraph, APieceLetGoDrawsAsItWasLaidOut) {
+    struct Case {
+        const char* Name;
+        int FirstIndent;  // twips
+        TColor Colour;
+    };
+    const Case cases[] = {
+        {"its own colours", 0, clNone},
+        {"in red", 0, clRed},
+        {"indented", 600, clNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRichDocument d = longParagraphDoc(wordsOf(300000));
+        PARAFORMAT2 indent;
+        indent.dwMask = PFM_STARTINDENT | PFM_OFFSET;
+        indent.dxStartIndent = c.FirstIndent;
+        indent.dxOffset = -c.FirstIndent / 2;
+        d.SetParaFormat(0, 0, indent);
+        CHARFORMAT2 bold;
+        bold.dwMask = CFM_BOLD;
+        bold.dwEffects = CFE_BOLD;
+        d.SetCharFormat(40, 60, bold);
+        TRichLayout whole(d), page(d);
+        whole.SetWidth(300, true);
+        whole.Height();  // every piece laid out, the first ones let go since
+        TImageCanvas a(300, 200), b(300, 200);
+        for (auto [layout, canvas] : {std::pair{&whole, &a}, std::pair{&page, &b}}) {
+            layout->SetTextColor(c.Colour);
+            FORMATRANGE fr;
+            fr.hdc = fr.hdcTarget = canvas;
+            fr.rc = fr.rcPage = TRect{0, 0, 4500, 3000};
+            fr.chrg = CHARRANGE{0, -1};
+            layout->FormatRange(fr, true);
+        }
+        int differing = 0, inked = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                differing += a.GetPixel(x, y) != b.GetPixel(x, y);
+                inked += b.GetPixel(x, y) != clWhite;
+            }
+        EXPECT_GT(inked, 100);
+        EXPECT_EQ(differing, 0);
     }
 }
 
@@ -354,6 +421,139 @@ TEST(RichLongParagraph, TallerThanLooksDownToTheHeightAsked) {
         l.SetWidth(300, true);
         EXPECT_EQ(l.TallerThan(h), height > h);
         test::ExpectSameLines(l, fresh, "after the look");
+    }
+}
+
+// A rich edit control holding a long paragraph, driven by keys; its layout
+// compared with a fresh one of its document.
+class RichLongParagraphEdit : public test::EditTestBase {
+protected:
+    TRichEditControl* makeEdit(const WideString& text) {
+        auto* r = Make<TRichEditControl>(10, 10, 300, 200);
+        send(r, EM_EXLIMITTEXT, 0, 1 << 24);
+        r->SetText(text);
+        return r;
+    }
+    static LRESULT send(TRichEditControl* r, UINT msg, WPARAM w = 0, LPARAM l = 0) {
+        return SendMessage(r->GetHandle(), msg, w, l);
+    }
+    static void select(TRichEditControl* r, int at) { send(r, EM_SETSEL, static_cast<WPARAM>(at), at); }
+    // The control's lines against a fresh layout of its document at its width.
+    static void expectFreshLines(TRichEditControl* r, const std::string& step) {
+        TRichLayout fresh(r->Document());
+        fresh.SetWidth(r->Layout().GetWidth(), r->Layout().GetWrap());
+        test::ExpectSameLines(r->Layout(), fresh, step);
+    }
+};
+
+// Return, BackSpace at the new paragraph's start and Ctrl+Z of each, near
+// either end of a long paragraph of words, in its middle and after a bold
+// word (the first half's mark takes the bold format typed there): after each
+// key the lines are those a fresh layout gives, and the text is whole.
+TEST_F(RichLongParagraphEdit, SplitAndJoinAndTheirUndoGiveTheLinesOfAFreshLayout) {
+    const WideString text = wordsOf(40000);
+    const int bold = 20011;  // a bold word ends there
+    struct Case {
+        const char* Name;
+        std::function<void(TRichEditControl*)> Place;
+        int At;  // where the caret stands
+    };
+    const Case cases[] = {
+        {"near the end",
+         [](TRichEditControl*) {
+             TestInput::KeyPress(VK_END, ssCtrl);
+             for (int i = 0; i < 20; ++i) TestInput::KeyPress(VK_LEFT);
+         },
+         39980},
+        {"near the start",
+         [](TRichEditControl*) {
+             TestInput::KeyPress(VK_HOME, ssCtrl);
+             for (int i = 0; i < 20; ++i) TestInput::KeyPress(VK_RIGHT);
+         },
+         20},
+        {"in the middle", [](TRichEditControl* r) { select(r, 13007); }, 13007},
+        {"after a bold word", [&](TRichEditControl* r) { select(r, bold); }, bold},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRichEditControl* r = makeEdit(text);
+        select(r, bold - 6);
+        CHARFORMAT2 b;
+        b.dwMask = CFM_BOLD;
+        b.dwEffects = CFE_BOLD;
+        send(r, EM_SETSEL, bold - 6, bold);
+        send(r, EM_SETCHARFORMAT, SCF_SELECTION, PtrToLParam(&b));
+        send(r, EM_EMPTYUNDOBUFFER);
+        const TRichDocument original = r->Document();
+        expectFreshLines(r, "loaded");
+        c.Place(r);
+        int end = 0;
+        ASSERT_EQ(Sel(r, end), c.At);
+        struct Step {
+            const char* Name;
+            Word Key;
+            TShiftState Shift;
+            int Paragraphs;
+        };
+        const Step steps[] = {{"Return", VK_RETURN, 0, 2},
+                              {"BackSpace", VK_BACK, 0, 1},
+                              {"Ctrl+Z of the join", 'Z', ssCtrl, 2},
+                              {"Ctrl+Z of the Return", 'Z', ssCtrl, 1}};
+        for (const Step& s : steps) {
+            TestInput::KeyPress(s.Key, s.Shift);
+            const TRichDocument& d = r->Document();
+            ASSERT_TRUE(d.CheckInvariants()) << s.Name;
+            ASSERT_EQ(d.ParagraphCount(), s.Paragraphs) << s.Name;
+            ASSERT_EQ(d.GetText().size(), text.size() + (s.Paragraphs - 1)) << s.Name;
+            if (s.Paragraphs == 1) {
+                EXPECT_TRUE(d.GetText() == original.GetText()) << s.Name << ": the text whole";
+            }
+            ASSERT_NO_FATAL_FAILURE(expectFreshLines(r, s.Name));
+        }
+        EXPECT_EQ(r->Document().GetCharFormat(bold - 6, bold).dwEffects & CFE_BOLD, CFE_BOLD);
+        delete r;
+    }
+}
+
+// Letters without a space wrap letter by letter, so lines after a split or
+// a join never line up with the old ones again: the half after the change
+// takes the old pieces past a few laid out anew, its lines moved along by
+// the CR the key added or took away, where a layout of the whole paragraph
+// anew wraps them otherwise.
+TEST_F(RichLongParagraphEdit, ASplitOrAJoinTakesThePiecesAfterIt) {
+    struct Case {
+        const char* Name;
+        WideString Text;
+        int At;
+        Word Key;
+        int Moved;  // how far the last line's start moves
+    };
+    const Case cases[] = {
+        {"Return", WideString(200000, u'x'), 100013, VK_RETURN, 1},
+        {"BackSpace joining", WideString(100003, u'x') + u"\r" + WideString(100000, u'x'), 100004, VK_BACK,
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRichEditControl* r = makeEdit(c.Text);
+        TRichLayout& kept = r->Layout();
+        const int lastStart = kept.Line(kept.LineCount() - 1).Start;
+        select(r, c.At);
+        TestInput::KeyPress(c.Key);
+        EXPECT_EQ(kept.Line(kept.LineCount() - 1).Start, lastStart + c.Moved)
+            << "the last lines moved along, not laid out";
+        TRichLayout fresh(r->Document());
+        fresh.SetWidth(kept.GetWidth(), true);
+        EXPECT_NE(fresh.Line(fresh.LineCount() - 1).Start, lastStart + c.Moved)
+            << "laid out anew they wrap otherwise";
+        int covered = 0;
+        for (int i = 0; i < kept.LineCount(); ++i) {
+            ASSERT_EQ(kept.Line(i).Start, covered) << i;
+            covered += kept.Line(i).Length + (r->Document().CharAt(covered + kept.Line(i).Length) == u'\r');
+            ASSERT_LE(kept.LineEndPos(i).X, kept.GetWidth() + 1) << i;
+        }
+        EXPECT_EQ(covered, r->Document().GetLength());
+        delete r;
     }
 }
 
