@@ -12,6 +12,7 @@
 #include "designer/KivDesign.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
+#include "platform/controls/ToolBar.h"
 #include "platform/core/Strings.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/windows/Input.h"
