@@ -257,6 +257,10 @@ void TCellEditor<Base>::WndProc(TMessage& Message) {
 
 template <class Base>
 void TCellEditor<Base>::Dispatch(TMessage& Message) {
+    // A text set from outside replaces the typed one silently: the cell
+    // takes the typed text first, as a key's change left it.
+    if (Message.Msg == WM_SETTEXT)
+        if (TCustomKivGrid* grid = this->GetGrid()) grid->takeEditorText(FRow, FCol);
     CellEditorDispatch(Message, FDirectInput, [this](TMessage& M) { Base::Dispatch(M); });
 }
 

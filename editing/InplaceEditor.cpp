@@ -181,10 +181,32 @@ TValueType TInplaceEditor::valueType() {
     return FGrid ? FGrid->CellFieldValueType(FRow, FCol, own) : own;
 }
 
+std::u16string_view TInplaceEditor::TextView(WideString& Scratch) const {
+    if (!IsMasked()) return FText;
+    Scratch = GetText();
+    return Scratch;
+}
+
+bool TInplaceEditor::textHasLineBreak() const {
+    // A multi-line edit has cut its text into paragraphs already: a long
+    // line is not searched through for every Up or Down.
+    if (IsMultiLine() && !IsMasked()) {
+        for (int k = 0; k + 1 < ParagraphCount(); ++k)
+            if (ParagraphBreakLength(k) == 2) return true;
+        return false;
+    }
+    WideString masked;
+    return TextView(masked).find(u"\r\n") != std::u16string_view::npos;
+}
+
 bool TInplaceEditor::pasteFits(const WideString& Pasted) {
+    const TValueType type = valueType();
+    // The filter takes every character into a text or Chinese-date cell, so
+    // such a paste is not played through character by character: a long one
+    // into a long text would cost the text's length for each character.
+    if (type == vtString || type == vtChineseDate) return true;
     TCellInfo* c = cell();
     const int digits = c ? c->GetDigits() : 0;
-    const TValueType type = valueType();
     WideString text = GetText();
     const int start = std::clamp(GetSelStart(), 0, static_cast<int>(text.size()));
     const int length = std::clamp(GetSelLength(), 0, static_cast<int>(text.size()) - start);
@@ -226,6 +248,12 @@ void TInplaceEditor::Dispatch(TMessage& Message) {
         case WM_CUT:
             if (EditCanModify() && FDirectInput) TCustomMaskEdit::Dispatch(Message);
             return;
+        case WM_SETTEXT:
+            // A text set from outside replaces the typed one silently: the
+            // cell takes the typed text first, as a key's change left it.
+            if (FGrid) FGrid->takeEditorText(FRow, FCol);
+            TCustomMaskEdit::Dispatch(Message);
+            return;
         case CM_SHOWINGCHANGED:
             // Only the grid's own window placement shows and hides the editor.
             return;
@@ -252,7 +280,7 @@ void TInplaceEditor::KeyDown(Word& Key, TShiftState Shift) {
         case VK_PRIOR:
         case VK_NEXT: {
             const TCellInfo* c = cell();
-            const bool multiLine = c && c->GetWordWrap() && GetText().find(u"\r\n") != WideString::npos;
+            const bool multiLine = c && c->GetWordWrap() && textHasLineBreak();
             if (typed || (forward && !multiLine)) {
                 sendToGrid(Key, Shift);
             } else if (Key == VK_UP) {
@@ -260,7 +288,8 @@ void TInplaceEditor::KeyDown(Word& Key, TShiftState Shift) {
                 SetSelLength(0);
                 Key = 0;
             } else if (Key == VK_DOWN) {
-                SetSelStart(static_cast<int>(GetText().size()));
+                WideString masked;
+                SetSelStart(static_cast<int>(TextView(masked).size()));
                 SetSelLength(0);
                 Key = 0;
             }
@@ -287,7 +316,8 @@ void TInplaceEditor::KeyPress(WideChar& Key) {
             Key = 0;
             break;
         case 13: {
-            const int length = static_cast<int>(GetText().size());
+            WideString masked;
+            const int length = static_cast<int>(TextView(masked).size());
             if (GetSelStart() == 0 && GetSelLength() == length)
                 Deselect();
             else
@@ -319,11 +349,8 @@ void TInplaceEditor::KeyPress(WideChar& Key) {
         TCustomKivGrid::NotificationGuard guard(*FGrid);
         SetText(WideString());
     }
-    // Unmasked, the text is read where it is: a copy for every key would
-    // cost a long text's length.
-    const WideString masked = IsMasked() ? GetText() : WideString();
-    MxFormatKeyPress(IsMasked() ? std::u16string_view(masked) : std::u16string_view(FText), GetSelStart(),
-                     GetSelLength(), Key, type, digits, false);
+    WideString masked;
+    MxFormatKeyPress(TextView(masked), GetSelStart(), GetSelLength(), Key, type, digits, false);
     if (Key != 0) TCustomMaskEdit::KeyPress(Key);
 }
 

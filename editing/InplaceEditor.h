@@ -6,6 +6,8 @@
 // (editing/InplaceEditorList.h) and, through it, the spin editor derive from it.
 #pragma once
 
+#include <string_view>
+
 #include "grid/GridTypes.h"
 #include "platform/controls/Mask.h"
 
@@ -69,6 +71,10 @@ public:
     // when it arrives and the cell takes it, it replaces the editor's text;
     // a key the cell refuses leaves the text as it was.
     void ExpectOpeningKey(WideChar Key) { FOpeningKey = Key; }
+    // The text as GetText answers it, read in place where it can be: a long
+    // text is not copied for every key.  A masked editor's text is made in
+    // Scratch.
+    std::u16string_view TextView(WideString& Scratch) const;
 
     void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
@@ -97,6 +103,8 @@ private:
     // Whether the clipboard text pastes whole: each character passes the
     // value-type filter on the text the paste would give so far.
     bool pasteFits(const WideString& Pasted);
+    // Whether the text holds a CR LF (a word-wrapped cell's line break).
+    bool textHasLineBreak() const;
 
     TCustomKivGrid* FGrid = nullptr;
     DWORD FLastClickTime = 0;

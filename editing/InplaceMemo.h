@@ -5,6 +5,8 @@
 // inside it.
 #pragma once
 
+#include <string_view>
+
 #include "editing/CellEditor.h"
 #include "grid/GridTypes.h"
 #include "platform/controls/Edit.h"
@@ -35,6 +37,8 @@ public:
     void UpdateContents() override;
     // The caret scrolled into view; the margins came with the setup.
     void BoundsChanged() override;
+    // The text, read in place: a long text is not copied for every key.
+    std::u16string_view TextView() const { return FText; }
 };
 
 }  // namespace kiv

@@ -1633,6 +1633,10 @@ public:
     bool EditorOnCell(TEditControlType Kind, int Row, int Col) const;
     bool EditorVisible(TEditControlType Kind) const;
     WideString GetEditorText(TEditControlType Kind) const;
+    // The text of the text or memo editor that edits (Row, Col), in editor
+    // mode or not (a commit reads cells after leaving it); false when none
+    // does.  A cell whose text waits in its editor takes it from there.
+    bool EditorTextAt(int Row, int Col, WideString& Text) const;
     void SetEditorText(TEditControlType Kind, const WideString& Text);
     void SetEditorEditMask(const WideString& Value);
     void SetEditorPasswordChar(char Value);
@@ -2165,7 +2169,11 @@ private:
     void linkEditingChanged(TKivGridDataLink* Link);
     void cancelBoundEdit(bool HadEditor);
     void prepareBoundEdit(int Row, int Col);
-    void commitBoundField(int Row, int Col, const WideString& Text, bool Write);
+    // Whether the field behind a bound cell holds another text than Text
+    // (false for a cell without one).  MarkOnly, for a commit that only
+    // marks the link modified: false once it is marked.
+    bool boundFieldDiffers(int Row, int Col, std::u16string_view Text, bool MarkOnly);
+    void commitBoundField(int Row, int Col, bool Differs, const WideString* Written);
     // The lookup field of a position whose key field can take a chosen value
     // (the link active and not read-only); nullptr otherwise.
     TField* editableLookupField(int Row, int Col) const;
@@ -2344,9 +2352,19 @@ private:
     void setupMemo(int Row, int Col, bool& CaretAtMouse);
     TScrollStyle editorScrollBars(TCellInfo* Cell, int Row, int Col, TFont* Font);
     void parkEditor();
+    // The cell at (Row, Col) takes the text that waits in its editor, before
+    // the editor leaves it or its text is replaced from outside.
+    void takeEditorText(int Row, int Col);
     // The end of a final commit shared by SetEditText and SetMemoText.
     void finishCommit(TCellInfo* Cell, int ARow, int ACol, const WideString& Text);
     void commitText(int ACol, int ARow, const WideString& Value, bool AFlag);
+    // A change typed into the text or memo editor: the live commit.
+    void editorTextChanged(int ACol, int ARow, std::u16string_view Text);
+    // The cell a commit stores into; nullptr off the sheet or read-only.
+    TCellInfo* commitTarget(int ARow, int ACol);
+    // The steps after either commit stores a text; true when Text is the one
+    // Esc put back.
+    bool textStored(TCellInfo* Cell, int ACol, std::u16string_view Text);
     friend class TInplaceEditor;
     friend class TInplaceEditorList;
     friend class TInplaceMemo;

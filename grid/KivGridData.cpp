@@ -24,6 +24,7 @@
 //                              record steps, PostDataSet, bookmarks
 //   ---- Lookup lists ----     the grid's list over a lookup field's data set
 #include <algorithm>
+#include <string_view>
 
 #include "dataops/ViewBlob.h"
 #include "grid/GridFlags.h"
@@ -797,20 +798,29 @@ void TCustomKivGrid::prepareBoundEdit(int Row, int Col) {
     if (field->GetCanModify() && typed) atCellRecord(Row, Col, [&] { ensureEditing(field->GetDataSet()); });
 }
 
-// A commit of a bound cell's text: a text other than the field's marks the
-// cell's link modified; a final commit writes it into the field, at the
-// cell's record, while the field's data set is editing or inserting, and
-// clears the mark.  The post that follows stores it.
-void TCustomKivGrid::commitBoundField(int Row, int Col, const WideString& Text, bool Write) {
+bool TCustomKivGrid::boundFieldDiffers(int Row, int Col, std::u16string_view Text, bool MarkOnly) {
+    TKivGridDataLink* link = nullptr;
+    if (!editedField(Row, Col, link) || !link) return false;
+    // The mark stays until the final commit: a long text is compared with
+    // its field's for the keys up to the first that makes it differ, not for
+    // every key.
+    if (MarkOnly && link->GetModified()) return false;
+    return GetCellFieldText(Row, Col) != Text;
+}
+
+// A commit of a bound cell's text: a text other than the field's (Differs)
+// marks the cell's link modified; a final commit writes it (Written) into
+// the field, at the cell's record, while the field's data set is editing or
+// inserting, and clears the mark.  The post that follows stores it.
+void TCustomKivGrid::commitBoundField(int Row, int Col, bool Differs, const WideString* Written) {
     TKivGridDataLink* link = nullptr;
     TField* field = editedField(Row, Col, link);
     if (!field || !link) return;
-    const bool differs = GetCellFieldText(Row, Col) != Text;
-    if (differs) link->SetModified(true);
-    if (!Write || !link->GetModified() || !isEditing(field->GetDataSet())) return;
+    if (Differs) link->SetModified(true);
+    if (!Written || !link->GetModified() || !isEditing(field->GetDataSet())) return;
     // A text typed back to the field's own (or restored by Esc) leaves the
     // record unmodified.
-    if (differs) atCellRecord(Row, Col, [&] { SetFieldText(field, Text); });
+    if (Differs) atCellRecord(Row, Col, [&] { SetFieldText(field, *Written); });
     link->SetModified(false);
 }
 

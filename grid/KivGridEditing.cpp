@@ -5,7 +5,9 @@
 //   ---- Opening ----     ShowEditor (posted inside key handlers) -> InternalShowEditor
 //                         -> UpdateEdit -> setupEditor; Edit (F2), ShowEditorChar (typing)
 //   ---- Geometry ----    CanEditShow, CellRect, CellEditRect
-//   ---- Commit ----      WM_COMMAND EN_CHANGE -> UpdateText (live, OnChange);
+//   ---- Commit ----      WM_COMMAND EN_CHANGE -> UpdateText -> editorTextChanged
+//                         (live, OnChange; the cell takes the editor's text when
+//                         read, TCellInfo::StoreEditorTextLater);
 //                         HideEditor -> HideEdit -> UpdateText (final: OnSetText,
 //                         OnUpdateData, OnAfterEdit); UpdateRoundCell
 //   ---- Closing ----     HideEditor, Cancel, restoreEditorText
@@ -15,6 +17,7 @@
 // on memo cells and the rich-text editor on rich-text cells; the rich editor
 // commits RTF (SetRichEditText) and Esc puts back the RTF it opened with.
 #include <algorithm>
+#include <string_view>
 
 #include "editing/InplaceEditorList.h"
 #include "editing/InplaceMemo.h"
@@ -189,6 +192,7 @@ void TCustomKivGrid::UpdateEdit() {
     }
     const bool spin = Cells(row, col)->GetCellType() == ctSpinEdit;
     if (FEditor && spin != (dynamic_cast<TInplaceSpinEditor*>(FEditor) != nullptr)) {
+        takeEditorText(FEditor->GetRow(), FEditor->GetCol());
         delete FEditor;
         FEditor = nullptr;
     }
@@ -440,13 +444,23 @@ void TCustomKivGrid::UpdateText() {
         SetRichEditText(FRichEditor->GetCol(), FRichEditor->GetRow());
         return;
     }
+    // A change notification (a key) stores the text live, without a copy
+    // (editorTextChanged); the final commit copies it.
     if (FEditControlType == ectMemo) {
         if (!FMemoEditor || FMemoEditor->GetRow() == -1 || FMemoEditor->GetCol() == -1) return;
-        SetMemoText(FMemoEditor->GetCol(), FMemoEditor->GetRow(), FMemoEditor->GetText(), false);
+        if (FChangeNotifying)
+            editorTextChanged(FMemoEditor->GetCol(), FMemoEditor->GetRow(), FMemoEditor->TextView());
+        else
+            SetMemoText(FMemoEditor->GetCol(), FMemoEditor->GetRow(), FMemoEditor->GetText(), false);
         return;
     }
     if (FEditControlType != ectEdit || !FEditor || FEditor->GetRow() == -1 || FEditor->GetCol() == -1) return;
-    SetEditText(FEditor->GetCol(), FEditor->GetRow(), FEditor->GetText(), false);
+    if (FChangeNotifying) {
+        WideString masked;
+        editorTextChanged(FEditor->GetCol(), FEditor->GetRow(), FEditor->TextView(masked));
+    } else {
+        SetEditText(FEditor->GetCol(), FEditor->GetRow(), FEditor->GetText(), false);
+    }
 }
 
 void TCustomKivGrid::SetEditText(int ACol, int ARow, const WideString& Value, bool AFlag) {
@@ -476,35 +490,59 @@ void TCustomKivGrid::SetRichEditText(int ACol, int ARow) {
     }
 }
 
-// AFlag writes a bound field on a live update too.
-void TCustomKivGrid::commitText(int ACol, int ARow, const WideString& Value, bool AFlag) {
-    if (ErrorRowCol(ARow, ACol)) return;
+TCellInfo* TCustomKivGrid::commitTarget(int ARow, int ACol) {
+    if (ErrorRowCol(ARow, ACol)) return nullptr;
     TCellInfo* cell = Cells(ARow, ACol);
     // A read-only cell takes nothing: no text, no formula, no end events.
-    if (CellReadOnly(cell)) return;
+    return CellReadOnly(cell) ? nullptr : cell;
+}
+
+bool TCustomKivGrid::textStored(TCellInfo* Cell, int ACol, std::u16string_view Text) {
+    // Esc gives a formula back its text and the value it still holds; only
+    // the number flag that storing the text cleared must come back with it.
+    const bool restored = FCancelling && Text == FSavedText;
+    if (restored && IsFormulaText(Text)) Cell->SetFormulaNumber(FSavedIsNumber);
+    if (FSortingColIndex == ACol && Text != FSavedText) ResetSortingCol();
+    return restored;
+}
+
+// AFlag writes a bound field on a live update too.
+void TCustomKivGrid::commitText(int ACol, int ARow, const WideString& Value, bool AFlag) {
+    TCellInfo* cell = commitTarget(ARow, ACol);
+    if (!cell) return;
     const bool live = FChangeNotifying;
     WideString text = Value;
     if (!live && OnSetText) OnSetText(this, ARow, ACol, text);
     cell->CheckNil();
     cell->StoreEditorText(text);
-    // Esc gives a formula back its text and the value it still holds; only
-    // the number flag that storing the text cleared must come back with it.
-    const bool restored = FCancelling && text == FSavedText;
-    if (restored && IsFormulaText(text)) cell->SetFormulaNumber(FSavedIsNumber);
-    if (FSortingColIndex == ACol && text != FSavedText) ResetSortingCol();
+    const bool restored = textStored(cell, ACol, text);
     if (live) {
         if (OnChange) OnChange(this, ARow, ACol);
-        FFieldText = text;
-        commitBoundField(ARow, ACol, text, AFlag);
+        commitBoundField(ARow, ACol, boundFieldDiffers(ARow, ACol, text, !AFlag), AFlag ? &text : nullptr);
         return;
     }
     UpdateRoundCell(GetCanvas(), ARow, ACol);
-    FFieldText = text;
-    commitBoundField(ARow, ACol, text, true);
+    commitBoundField(ARow, ACol, boundFieldDiffers(ARow, ACol, text, false), &text);
     // What Esc put back is what the cell held: an unchanged formula is
     // re-registered and recalculated only on the other commits.
     if (restored) return;
     finishCommit(cell, ARow, ACol, text);
+}
+
+// The live commit of commitText for a key, without its copies of the text:
+// Text is the editor's own, read in place, and the cell takes it from the
+// editor only when something reads the cell's text or the editor leaves the
+// cell, so a key in a long text costs what it changes.  Text is read before
+// OnChange, whose handler may replace it.
+void TCustomKivGrid::editorTextChanged(int ACol, int ARow, std::u16string_view Text) {
+    TCellInfo* cell = commitTarget(ARow, ACol);
+    if (!cell) return;
+    cell->CheckNil();
+    cell->StoreEditorTextLater(Text.empty());
+    textStored(cell, ACol, Text);
+    const bool differs = boundFieldDiffers(ARow, ACol, Text, true);
+    if (OnChange) OnChange(this, ARow, ACol);
+    commitBoundField(ARow, ACol, differs, nullptr);
 }
 
 void TCustomKivGrid::finishCommit(TCellInfo* Cell, int ARow, int ACol, const WideString& Text) {
@@ -587,13 +625,20 @@ void TCustomKivGrid::parkEditor() {
     }
     if (FEditControlType == ectMemo) {
         if (!FMemoEditor) return;
+        takeEditorText(FMemoEditor->GetRow(), FMemoEditor->GetCol());
         FMemoEditor->SetCell(-1, -1);
         FMemoEditor->HideEditor();
         return;
     }
     if (!FEditor) return;
+    takeEditorText(FEditor->GetRow(), FEditor->GetCol());
     FEditor->SetCell(-1, -1);
     FEditor->HideEditor();
+}
+
+void TCustomKivGrid::takeEditorText(int Row, int Col) {
+    if (ErrorRowCol(Row, Col)) return;
+    if (TCellInfo* cell = PeekCell(Row, Col)) cell->TakeEditorText();
 }
 
 void TCustomKivGrid::HideEdit() {
@@ -660,6 +705,19 @@ bool TCustomKivGrid::EditorVisible(TEditControlType Kind) const {
     if (Kind == ectEdit) return FEditor && FEditor->IsShown();
     if (Kind == ectMemo) return FMemoEditor && FMemoEditor->IsShown();
     return FRichEditor && FRichEditor->IsShown();
+}
+
+bool TCustomKivGrid::EditorTextAt(int Row, int Col, WideString& Text) const {
+    if (FEditControlType == ectEdit && FEditor && FEditor->GetRow() == Row && FEditor->GetCol() == Col) {
+        Text = FEditor->GetText();
+        return true;
+    }
+    if (FEditControlType == ectMemo && FMemoEditor && FMemoEditor->GetRow() == Row &&
+        FMemoEditor->GetCol() == Col) {
+        Text = FMemoEditor->GetText();
+        return true;
+    }
+    return false;
 }
 
 WideString TCustomKivGrid::GetEditorText(TEditControlType Kind) const {

@@ -22,7 +22,7 @@ TCellInfo::~TCellInfo() {
     if (!FGrid->GetDestroying()) {
         FGrid->DeleteMergeCell(this);
         FGrid->DeleteFormulaCell(this);
-        FGrid->DeleteFormulaCellList(FRow, FCol, FText, false);
+        FGrid->DeleteFormulaCellList(FRow, FCol, GetStoredText(), false);
     }
     if (FRecord && !FRecord->Name.empty()) {
         // Only the cell that holds the name takes it out of the index.

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "grid/GridTypes.h"
@@ -511,8 +512,12 @@ public:
     // ---- Text, values and input state (model/CellText.cpp) ----
     // The current text: an open editor's, a bound field's, else the stored one.
     WideString GetText() const;
-    // The stored text alone.
-    const WideString& GetStoredText() const { return FText; }
+    // The stored text alone.  While the text waits in the cell's open editor
+    // (StoreEditorTextLater), reading it first takes the editor's text.
+    const WideString& GetStoredText() const {
+        if (FTextInEditor) const_cast<TCellInfo*>(this)->TakeEditorText();
+        return FText;
+    }
     // The stored text when it is what GetText answers (no open editor on the
     // cell, no field behind it), else nullptr; reads without a copy.
     const WideString* PeekText() const;
@@ -549,6 +554,16 @@ public:
     // field write, formula work, repaint and events, which the editing
     // protocol runs in its own order.
     void StoreEditorText(const WideString& Value);
+    // The live form of StoreEditorText for a change typed into the text or
+    // memo editor open on the cell: the editor's text is the cell's, but it
+    // is copied only when something reads the stored text (or the editor
+    // leaves the cell), not for every key of a long text.  The rest of the
+    // store (the number flag, the compiled formula, the side texts when the
+    // text is not Empty) happens now.
+    void StoreEditorTextLater(bool Empty);
+    // The stored text brought up to date from the editor it waits in; the
+    // grid calls it before that editor leaves the cell.
+    void TakeEditorText();
     WideString GetDisplayText() const;
     // Typed reading of GetText: 0 (false) for a text that is no such value;
     // GetAsDateTime raises EConvertError for a text that is no date.
@@ -678,14 +693,22 @@ private:
     int FRow;
     int FCol;
     bool FLoading = false;
-    bool FNumber = false;  // the number flag while there is no record
+    bool FNumber = false;        // the number flag while there is no record
+    bool FTextInEditor = false;  // FText lags behind the open editor's text
     std::unique_ptr<TCellRec> FRecord;
     WideString FText;
     // Every write of the stored text goes through here: it drops the
-    // compiled form of the old text.
+    // compiled form of the old text, and the text is no longer waiting in
+    // an editor.
     void storeText(const WideString& Value) {
         FText = Value;
         FCompiled.reset();
+        FTextInEditor = false;
+    }
+    void storeText(WideString&& Value) {
+        FText = std::move(Value);
+        FCompiled.reset();
+        FTextInEditor = false;
     }
     std::shared_ptr<const TCompiledFormula> FCompiled;
     int FCompiledRow = -1;

@@ -151,7 +151,7 @@ void TCellInfo::convertRichType(TCellType Old, TCellType New) {
         TPooledRichEdit editor(FGrid, false);
         editor->Clear();
         SetRichEditDefaultFont(editor.get(), PeekFont() ? *GetFont() : *FGrid->GetFont());
-        editor->SetText(FText);
+        editor->SetText(GetStoredText());
         AssignRich(editor.get());
     } else if (Old == ctRichEdit) {
         WideString plain;

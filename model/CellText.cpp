@@ -165,7 +165,7 @@ const WideString* TCellInfo::PeekText() const {
     if (grid->GetEditorMode() || grid->IsMasterDBCell(FRow, FCol)) return nullptr;
     if (FRichText && FRichText->GetSize() > 0 && GetCellType() == ctRichEdit) return nullptr;
     if (FRecord && !FRecord->FieldName.empty()) return nullptr;
-    return grid->GetDBNo(FRow, FCol) == -1 ? &FText : nullptr;
+    return grid->GetDBNo(FRow, FCol) == -1 ? &GetStoredText() : nullptr;
 }
 
 WideString TCellInfo::GetText() const {
@@ -192,7 +192,7 @@ WideString TCellInfo::GetText() const {
     }
     // A rich-text cell reads as the plain text of its RTF.
     if (GetCellType() == ctRichEdit && FRichText && FRichText->GetSize() > 0) return richPlainText();
-    return FText;
+    return GetStoredText();
 }
 
 void TCellInfo::SetText(const WideString& Value) {
@@ -261,12 +261,25 @@ void TCellInfo::SetText(const WideString& Value) {
 }
 
 void TCellInfo::StoreEditorText(const WideString& Value) {
-    SetFormulaNumber(false);
+    StoreEditorTextLater(Value.empty());
     storeText(Value);
-    if (!FText.empty() && FRecord) {
+}
+
+void TCellInfo::StoreEditorTextLater(bool Empty) {
+    SetFormulaNumber(false);
+    FCompiled.reset();
+    FTextInEditor = true;
+    if (!Empty && FRecord) {
         FRecord->LeftText.clear();
         FRecord->RightText.clear();
     }
+}
+
+void TCellInfo::TakeEditorText() {
+    if (!FTextInEditor) return;
+    FTextInEditor = false;
+    WideString text;
+    if (FGrid->EditorTextAt(FRow, FCol, text)) storeText(std::move(text));
 }
 
 WideString TCellInfo::GetDisplayText() const { return FGrid->CellDisplayText(FRow, FCol); }
@@ -323,9 +336,10 @@ void TCellInfo::SetValueType(TValueType Value) {
     if (GetValueType() == Value) return;
     CheckNil();
     FRecord->Set(CellRecBits::ValueType, static_cast<std::uint32_t>(Value));
-    if (FText.empty() || FGrid->GetChangeGuard() || IsFormulaText(FText)) return;
+    const WideString& text = GetStoredText();
+    if (text.empty() || FGrid->GetChangeGuard() || IsFormulaText(text)) return;
     // The stored text alone: no events, no formula bookkeeping.
-    storeText(normalisedText(FText, Value));
+    storeText(normalisedText(text, Value));
     DrawSelf();
 }
 
@@ -335,8 +349,8 @@ void TCellInfo::SetDigits(int Value) {
     Value = std::clamp(Value, 0, 255);
     if (GetDigits() == Value) return;
     FRecord->Set(CellRecBits::Digits, static_cast<std::uint32_t>(Value));
-    if (isFloatType(GetValueType()) && !IsFormulaText(FText))
-        storeText(Format(u"%." + IntToStr(Value) + u"f", {StrToFloatDef(FText, 0)}));
+    if (const WideString& text = GetStoredText(); isFloatType(GetValueType()) && !IsFormulaText(text))
+        storeText(Format(u"%." + IntToStr(Value) + u"f", {StrToFloatDef(text, 0)}));
     DrawSelf();
 }
 
@@ -448,7 +462,7 @@ void TCellInfo::SetItemIndex(int Value) {
         storeText(text);
     }
     DrawSelf();
-    if (type == ctCombo) keepTextEditorInStep(FGrid, FRow, FCol, FText);
+    if (type == ctCombo) keepTextEditorInStep(FGrid, FRow, FCol, GetStoredText());
     if (type == ctRadioButton && !FGrid->GetChangeGuard()) FGrid->NotifyCellChanged(FRow, FCol);
 }
 

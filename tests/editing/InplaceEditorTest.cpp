@@ -1,12 +1,17 @@
 // Editing a cell in place through real key messages: the event log of a
 // typed edit and its move, Esc restoring the text, an unchanged commit,
 // UTF-16 text committed whole, read-only commits, F2 posting the opening,
-// the editor's key routing, paste filtered on the text it would give, the
-// editor rectangle and formatting rectangle, the double click, and a long
-// line: its end shown, its text scrolled without drawing the cell under the
-// editor, and keys in it keeping its lines and its text whole.
+// the editor's key routing (Up and Down in a wrapped cell's lines), paste
+// filtered on the text it would give, the editor rectangle and formatting
+// rectangle, the double click, a long paste into the middle of a long text,
+// a long line: its end shown, its text scrolled without drawing the cell
+// under the editor, and keys in it keeping its lines and its text whole,
+// and what every key shows in the cell, its handlers, its painting and
+// formulas while the cell takes its text from the editor only when read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,6 +64,18 @@ protected:
         grid->OnAfterEnterCell = [this](TObject*, int r, int c) { log.push_back(at("After", r, c)); };
     }
     TInplaceEditor* editor() { return grid->GetInplaceEditor(); }
+    // Cell (1, 1) made a word-wrapped cell of Type holding Text and its
+    // editor opened with F2: the editor's window, nullptr when none opened.
+    HWND openWrapped(TCellType Type, const WideString& Text) {
+        TCellInfo* cell = grid->Cells(1, 1);
+        cell->SetCellType(Type);
+        cell->SetWordWrap(true);
+        cell->SetText(Text);
+        grid->SetFocusCell(1, 1);
+        TestInput::KeyPress(VK_F2);
+        if (!grid->GetEditorMode()) return nullptr;
+        return Type == ctMemo ? grid->GetMemoEditor()->GetHandle() : editor()->GetHandle();
+    }
     Log log;
 };
 
@@ -188,6 +205,7 @@ TEST_F(InplaceEditorTest, HandlerExceptionLeavesTheEditorParkedAndClosed) {
     EXPECT_FALSE(grid->GetEditorMode());
     EXPECT_EQ(editor()->GetRow(), -1);
     EXPECT_FALSE(editor()->IsShown());
+    EXPECT_EQ(grid->Cells(1, 1)->GetText(), u"x") << "the cell keeps the text its key gave it";
 }
 
 TEST_F(InplaceEditorTest, TypedChineseIsCommittedWhole) {
@@ -285,6 +303,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, PasteTest,
                                            PasteCase{"AnythingIntoString", vtString, u"a-b.c", u"a-b.c"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A long text pasted with Ctrl+V into the middle of a long text in the
+// plain editor of a word-wrapped text cell, a memo cell's editor and an
+// integer cell's editor: the editor, the cell and, after Enter (Tab from
+// the memo), the stored text hold the text before the caret, the paste and
+// the text after it, whole; a paste the integer cell refuses leaves its
+// text as it was.
+TEST_F(InplaceEditorTest, ALongPasteIntoTheMiddleOfALongTextIsWhole) {
+    const auto words = [](int Length, int Seed) {
+        WideString text;
+        for (int i = Seed; static_cast<int>(text.size()) < Length; ++i)
+            text += i % 5 == 0 ? u"\u05E9\u05DC\u05D5\u05DD " : i % 3 ? u"lorem " : u"consectetur ";
+        text.resize(static_cast<size_t>(Length));
+        return text;
+    };
+    const auto digits = [](int Length, int Seed) {
+        WideString text;
+        for (int i = 0; i < Length; ++i) text += static_cast<char16_t>(u'1' + (i * 7 + Seed) % 9);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        TCellType type;
+        TValueType valueType;
+        WideString text;
+        WideString pasted;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"plain editor, words", ctEdit, vtString, words(200000, 0), words(100000, 1) + u"\r\nend", true},
+        {"memo editor, words", ctMemo, vtString, words(200000, 0), words(100000, 1) + u"\r\nend", true},
+        {"plain editor, digits into an integer", ctEdit, vtInteger, digits(3000, 0), digits(2000, 3), true},
+        {"plain editor, a letter among the digits", ctEdit, vtInteger, digits(3000, 0),
+         digits(2000, 3) + u"x", false},
+    };
+    grid->SetColWidth(1, 200);
+    grid->SetRowHeight(1, 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCellInfo* cell = grid->Cells(1, 1);
+        cell->SetValueType(c.valueType);
+        const HWND h = openWrapped(c.type, c.text);
+        ASSERT_TRUE(h);
+        const size_t middle = c.text.size() / 2;
+        SendMessage(h, EM_SETSEL, middle, middle);
+        Clipboard().SetAsText(c.pasted);
+        TestInput::KeyPress('V', ssCtrl);
+        const WideString expected =
+            c.takes ? c.text.substr(0, middle) + c.pasted + c.text.substr(middle) : c.text;
+        EXPECT_EQ(GetWindowText(h), expected);
+        EXPECT_EQ(cell->GetText(), expected);
+        TestInput::KeyPress(c.type == ctMemo ? VK_TAB : VK_RETURN);
+        EXPECT_FALSE(grid->GetEditorMode());
+        EXPECT_EQ(cell->GetStoredText(), expected);
+    }
+}
+
 // ---- Geometry ----
 
 TEST_F(InplaceEditorTest, CellEditRectMovesInAPixelAndInvalidIsEmpty) {
@@ -308,6 +382,47 @@ TEST_F(InplaceEditorTest, FormattingRectangleFollowsTheMargins) {
     TRect r;
     SendMessage(e.GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
     EXPECT_EQ(r, (TRect{4, 2, 96, 20}));
+}
+
+// With the editor always shown, Up and Down stay in the editor of a
+// word-wrapped cell whose text has a line break (the caret goes to the
+// text's start and end) and move the grid's focus from any other cell.
+TEST_F(InplaceEditorTest, UpAndDownStayInAWrappedCellWithLineBreaks) {
+    struct Case {
+        const char* name;
+        bool wordWrap;
+        const char16_t* text;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"wrapped, CR LF", true, u"ab\r\ncd", true},
+        {"wrapped, CR LF after a lone CR", true, u"ab\r\r\ncd", true},
+        {"wrapped, one line", true, u"abcd", false},
+        {"wrapped, a lone LF", true, u"ab\ncd", false},
+        {"not wrapped, CR LF", false, u"ab\r\ncd", false},
+    };
+    grid->SetOptions(TKivGridOptions(grid->GetOptions()).Include(kgoAlwaysShowEditor));
+    grid->SetRowHeight(2, 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->Cells(2, 1)->SetWordWrap(c.wordWrap);
+        grid->Cells(2, 1)->SetText(c.text);
+        for (const Word key : {VK_UP, VK_DOWN}) {
+            grid->SetFocusCell(2, 1);
+            TestInput::KeyPress(VK_F2);
+            ASSERT_TRUE(grid->GetEditorMode());
+            editor()->SetSelStart(2);
+            TestInput::KeyPress(key);
+            if (c.stays) {
+                EXPECT_EQ(grid->GetRealRow(), 2);
+                EXPECT_EQ(editor()->GetSelStart(),
+                          key == VK_UP ? 0 : static_cast<int>(WideString(c.text).size()));
+            } else {
+                EXPECT_EQ(grid->GetRealRow(), key == VK_UP ? 1 : 3);
+            }
+            TestInput::KeyPress(VK_ESCAPE);
+        }
+    }
 }
 
 TEST_F(InplaceEditorTest, GridClickThenEditorClickMakeADoubleClick) {
@@ -439,16 +554,8 @@ TEST_F(InplaceEditorTest, KeysInALongWrappedLineKeepItsTextWhole) {
     grid->SetRowHeight(1, 60);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TCellInfo* cell = grid->Cells(1, 1);
-        cell->SetCellType(c.type);
-        cell->SetWordWrap(true);
-        cell->SetText(text);
-        grid->SetFocusCell(1, 1);
-        TestInput::KeyPress(VK_F2);
-        ASSERT_TRUE(grid->GetEditorMode());
-        TCustomEdit* edit = c.type == ctMemo ? static_cast<TCustomEdit*>(grid->GetMemoEditor())
-                                             : static_cast<TCustomEdit*>(editor());
-        const HWND h = edit->GetHandle();
+        const HWND h = openWrapped(c.type, text);
+        ASSERT_TRUE(h);
         Clipboard().SetAsText(pasted);
         TestInput::KeyPress('V', ssCtrl);
         TestInput::KeyPress(VK_END, ssCtrl);
@@ -477,6 +584,145 @@ TEST_F(InplaceEditorTest, KeysInALongWrappedLineKeepItsTextWhole) {
         TestInput::KeyPress(c.closing);
         EXPECT_FALSE(grid->GetEditorMode());
         EXPECT_EQ(grid->Cells(1, 1)->GetText(), c.closing == VK_ESCAPE ? text : expected);
+    }
+}
+
+// ---- What each key shows ----
+
+// Keys in the plain editor of a word-wrapped cell and in a memo cell's
+// editor, opened with F2 on an empty cell that shows two side texts, in a
+// column marked sorted, read by a formula: after every key the cell's text
+// (stored and current), what its OnChange handler reads, what a repaint of
+// the cell shows and what the formula computes are the editor's text, the
+// side texts and the sort mark are gone, as when every key stored the
+// whole text.  Esc gives the cell its empty text back; Enter (Tab from the
+// memo) commits the text, once.
+TEST_F(InplaceEditorTest, EveryKeyShowsInTheCellItsHandlersItsPaintingAndFormulas) {
+    struct Step {
+        const char* name;
+        std::function<void(HWND)> act;
+        const char16_t* plain;  // the editor's text after the step, in the plain editor
+        const char16_t* memo;   // and in the memo editor
+        int changes;            // OnChange calls
+    };
+    const Step steps[] = {
+        {"letters at the end", [](HWND) { TestInput::TypeText(u"12"); }, u"12", u"12", 2},
+        {"a letter in the middle",
+         [](HWND) {
+             TestInput::KeyPress(VK_LEFT);
+             TestInput::TypeText(u"5");
+         },
+         u"152", u"152", 1},
+        {"BackSpace", [](HWND) { TestInput::KeyPress(VK_BACK); }, u"12", u"12", 1},
+        {"Return", [](HWND) { TestInput::KeyPress(VK_RETURN); }, nullptr, u"1\r\n2", 1},
+        {"a paste", [](HWND) { TestInput::KeyPress('V', ssCtrl); }, u"1342", u"1\r\n342", 1},
+        {"Ctrl+Z", [](HWND) { TestInput::KeyPress('Z', ssCtrl); }, u"12", u"1\r\n2", 1},
+    };
+    struct Case {
+        const char* name;
+        TCellType type;
+        Word closing;
+    };
+    const Case cases[] = {
+        {"plain editor, Esc", ctEdit, VK_ESCAPE},
+        {"plain editor, Enter", ctEdit, VK_RETURN},
+        {"memo editor, Esc", ctMemo, VK_ESCAPE},
+        {"memo editor, Tab", ctMemo, VK_TAB},
+    };
+    TCellInfo* cell = grid->Cells(1, 1);
+    TCellInfo* formula = grid->Cells(1, 2);
+    Clipboard().SetAsText(u"34");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cell->SetText(u"");
+        cell->SetLeftText(u"L");
+        cell->SetRightText(u"R");
+        formula->SetText(u"=B2");
+        grid->SetSortingColIndex(1);
+        const HWND h = openWrapped(c.type, u"");
+        ASSERT_TRUE(h);
+        std::vector<std::string> seen;  // what each OnChange handler read
+        grid->OnChange = [&](TObject*, int r, int col) {
+            if (r != 1 || col != 1) return;
+            const WideString now = GetWindowText(h);
+            seen.push_back(cell->GetStoredText() == now && cell->GetText() == now ? "the editor's text"
+                                                                                  : "another text");
+        };
+        WideString painted;
+        grid->OnGetText = [&](TObject*, int r, int col, WideString& Text) {
+            if (r == 1 && col == 1) painted = Text;
+        };
+        WideString shown;
+        for (const Step& step : steps) {
+            const char16_t* expected = c.type == ctMemo ? step.memo : step.plain;
+            if (!expected) continue;
+            SCOPED_TRACE(step.name);
+            seen.clear();
+            step.act(h);
+            TestInput::Pump();
+            shown = expected;
+            ASSERT_EQ(GetWindowText(h), shown);
+            EXPECT_EQ(cell->GetStoredText(), shown);
+            EXPECT_EQ(cell->GetText(), shown);
+            EXPECT_EQ(seen, std::vector<std::string>(static_cast<size_t>(step.changes), "the editor's text"));
+            EXPECT_EQ(cell->GetLeftText(), u"");
+            EXPECT_EQ(cell->GetRightText(), u"");
+            EXPECT_EQ(grid->GetSortingColIndex(), -1);
+            painted = u"?";
+            grid->Invalidate();
+            UpdateWindow(grid->GetHandle());
+            EXPECT_EQ(painted, shown) << "a repaint shows the editor's text in the cell";
+            formula->EvaluateFormula();
+            EXPECT_EQ(VarToStr(formula->GetFormulaValue()), shown);
+        }
+        grid->OnChange = nullptr;
+        grid->OnGetText = nullptr;
+        listen();
+        TestInput::KeyPress(c.closing);
+        EXPECT_FALSE(grid->GetEditorMode());
+        const WideString kept = c.closing == VK_ESCAPE ? WideString() : shown;
+        EXPECT_EQ(cell->GetStoredText(), kept);
+        // A commit recalculates the formula; Esc leaves it as it was.
+        if (!kept.empty()) {
+            EXPECT_EQ(VarToStr(formula->GetFormulaValue()), kept);
+        }
+        EXPECT_EQ(std::count(log.begin(), log.end(), "AfterEdit(1,1)"), kept.empty() ? 0 : 1);
+        grid->OnShowEditor = nullptr;
+        grid->OnSetText = nullptr;
+        grid->OnUpdateData = nullptr;
+        grid->OnAfterEdit = nullptr;
+        grid->OnLeaveCell = nullptr;
+        grid->OnBeforeEnterCell = nullptr;
+        grid->OnAfterEnterCell = nullptr;
+        log.clear();
+    }
+}
+
+// A text set into an editor from outside (a multi-line edit's WM_SETTEXT
+// tells nobody) leaves the cell's stored text as the last key made it,
+// while the cell reads as the editor shows; the next key or the commit
+// stores the editor's text.
+TEST_F(InplaceEditorTest, ATextSetIntoTheEditorLeavesTheCellTheTypedTextUntilAKey) {
+    struct Case {
+        const char* name;
+        TCellType type;
+    };
+    const Case cases[] = {{"plain editor", ctEdit}, {"memo editor", ctMemo}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCellInfo* cell = grid->Cells(1, 1);
+        const HWND h = openWrapped(c.type, u"");
+        ASSERT_TRUE(h);
+        TestInput::TypeText(u"12");
+        SendMessage(h, WM_SETTEXT, 0, PtrToLParam(u"77"));
+        EXPECT_EQ(cell->GetStoredText(), u"12");
+        EXPECT_EQ(cell->GetText(), u"77");
+        TestInput::KeyPress(VK_END, ssCtrl);
+        TestInput::TypeText(u"8");
+        EXPECT_EQ(cell->GetStoredText(), u"778");
+        SendMessage(h, WM_SETTEXT, 0, PtrToLParam(u"55"));
+        grid->HideEditor();
+        EXPECT_EQ(cell->GetStoredText(), u"55");
     }
 }
 

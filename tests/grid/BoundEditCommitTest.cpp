@@ -203,6 +203,7 @@ TEST_F(BoundEditCommitTest, TextTypedBackLeavesTheRecordUnmodified) {
     typeInto(2, 0, u"苹果x");
     TestInput::KeyPress(VK_BACK);
     ASSERT_EQ(Utf16ToUtf8(grid->GetInplaceEditor()->GetText()), "苹果");
+    EXPECT_TRUE(grid->GetDataLink()->GetModified()) << "marked by the keys that made the text differ";
     TestInput::KeyPress(VK_RETURN);
     EXPECT_FALSE(grid->GetEditorMode());
     EXPECT_FALSE(data->GetModified());
