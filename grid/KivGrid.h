@@ -2331,7 +2331,6 @@ private:
     // Esc, which evaluates nothing, puts it back with the saved formula.
     bool FSavedIsNumber = false;
     bool FCancelling = false;  // raised while Esc commits the restored text
-    WideString FFieldText;     // the bound field's text (no cell is bound yet)
     bool FChangeNotifying = false;
     bool FPreparing = false;
     bool FHiding = false;

@@ -784,15 +784,13 @@ void TCustomKivGrid::SetActiveRecNo(int RecNo) {
     held.End();
 }
 
-// An editor opening on a bound cell: the field's text is kept, the link's
-// modified mark cleared, and a field that takes typed text puts its data set
-// into edit state at the cell's record.
+// An editor opening on a bound cell: the link's modified mark is cleared,
+// and a field that takes typed text puts its data set into edit state at the
+// cell's record.
 void TCustomKivGrid::prepareBoundEdit(int Row, int Col) {
-    FFieldText.clear();
     TKivGridDataLink* link = nullptr;
     TField* field = editedField(Row, Col, link);
     if (!field || !link) return;
-    FFieldText = GetCellFieldText(Row, Col);
     link->SetModified(false);
     const bool typed = !field->GetIsBlob() || field->GetDataType() == ftMemo || field->GetDataType() == ftFmtMemo;
     if (field->GetCanModify() && typed) atCellRecord(Row, Col, [&] { ensureEditing(field->GetDataSet()); });

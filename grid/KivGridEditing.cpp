@@ -666,11 +666,9 @@ void TCustomKivGrid::HideEditor() {
         UpdateChart();
     } catch (...) {
         FSavedText.clear();
-        FFieldText.clear();
         throw;
     }
     FSavedText.clear();
-    FFieldText.clear();
     if (FOptions.Contains(kgoRowSelect))
         SelectRow();
     else if (!FFocusMoving)

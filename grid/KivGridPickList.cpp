@@ -410,11 +410,9 @@ void TCustomKivGrid::CommitPopupDate(int Row, int Col, const WideString& Text) {
         SetEditText(Col, Row, Text, false);
     } catch (...) {
         FSavedText.clear();
-        FFieldText.clear();
         throw;
     }
     FSavedText.clear();
-    FFieldText.clear();
     RefreshCell(cell);
 }
 
