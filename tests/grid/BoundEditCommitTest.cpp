@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editing/InplaceEditorList.h"
+#include "grid/KivGridDataLink.h"
 #include "model/KivColumn.h"
 #include "platform/core/Strings.h"
 #include "platform/data/DB.h"
