@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dataops/FatexpFunctions.h"
+#include "platform/core/ScopedValue.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 
@@ -663,12 +664,7 @@ void TExpNode::Evaluate(Variant& Result) {
 
 void TExpNode::CallNamed(std::span<const Variant> Args, Variant& Result) {
     // A user function's body nests inside this call.
-    struct Restore {
-        int& nesting;
-        int saved;
-        ~Restore() { nesting = saved; }
-    } restore{FEvaluator->FNesting, FEvaluator->FNesting};
-    FEvaluator->FNesting = FNesting + 1;
+    TScopedValue nesting(FEvaluator->FNesting, FNesting + 1);
     if (FFunction)
         FFunction->EvalArgs(this, FToken->GetText(), Args, static_cast<int>(Args.size()), Result);
     else
@@ -844,12 +840,7 @@ void VIziDiderazizi::Compile() {
 Variant VIziDiderazizi::Run(const TExpProgram& Program, const TExpSlots& Slots) {
     if (!Program.FRoot) throw Exception(Program.FError);
     if (FNesting == 0 && FCallDepth == 0) FCallCount = 0;
-    struct Restore {
-        const TExpSlots*& slots;
-        const TExpSlots* saved;
-        ~Restore() { slots = saved; }
-    } restore{FSlots, FSlots};
-    FSlots = &Slots;
+    TScopedValue slots(FSlots, &Slots);
     Variant value;
     Program.FRoot->Calculate(value);
     return value;

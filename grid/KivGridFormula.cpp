@@ -30,6 +30,7 @@
 #include "model/KivColumn.h"
 #include "model/Messages.h"
 #include "model/Utils.h"
+#include "platform/core/ScopedValue.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 
@@ -651,12 +652,7 @@ void TCustomKivGrid::UpdateFormula(bool Force) {
     FEvaluatedCells->clear();
     FEvaluatedCells->reserve(static_cast<std::size_t>(FFormulaCells->GetCount()));
     // The formulas repaint once, together, instead of cell by cell.
-    struct Restore {
-        bool& flag;
-        bool saved;
-        ~Restore() { flag = saved; }
-    } restore{FRecalculatingAll, FRecalculatingAll};
-    FRecalculatingAll = true;
+    TScopedValue recalculatingAll(FRecalculatingAll, true);
     bool evaluated = false;
     for (int i = FFormulaCells->GetCount() - 1; i >= 0; --i) {
         if (i >= FFormulaCells->GetCount()) continue;  // an event emptied part of the list

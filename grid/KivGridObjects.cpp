@@ -16,6 +16,7 @@
 #include "grid/KivRichEdit.h"
 #include "model/CellInfo.h"
 #include "model/Messages.h"
+#include "platform/core/ScopedValue.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 
@@ -77,13 +78,7 @@ TKivOleContainer* TCustomKivGrid::insertOle(int ARow, int ACol, TPoint Offset, c
     made->OffsetY = Offset.Y;
     made->SetVisible(false);
     {
-        const bool saved = FObjectInserting;
-        FObjectInserting = true;
-        struct Restore {
-            bool& flag;
-            bool value;
-            ~Restore() { flag = value; }
-        } restore{FObjectInserting, saved};
+        TScopedValue inserting(FObjectInserting, true);
         made->SetParent(this);
     }
     made->SetCtl3D(false);
@@ -185,13 +180,7 @@ void TCustomKivGrid::InsertUserControlByPos(TWinControl* AControl, int X, int Y,
 void TCustomKivGrid::moveAnchored(TInnerControl* Anchor, int X, int Y) {
     RestoreFocus();
     {
-        const bool saved = Anchor->Updating;
-        Anchor->Updating = true;
-        struct Restore {
-            bool& flag;
-            bool value;
-            ~Restore() { flag = value; }
-        } restore{Anchor->Updating, saved};
+        TScopedValue updating(Anchor->Updating, true);
         Anchor->Control->SetBounds(X, Y, Anchor->Control->GetWidth(), Anchor->Control->GetHeight());
     }
     TPoint offset;

@@ -14,6 +14,7 @@
 #include "model/Messages.h"
 #include "model/StreamUtils.h"
 #include "persistence/RecordIO.h"
+#include "platform/core/ScopedValue.h"
 #include "platform/core/SysUtils.h"
 
 namespace kiv {
@@ -140,13 +141,7 @@ void TKivColumn::LoadFromStream(TStream* Stream) {
     if (FTitle->GetFont()->GetName() == u"MS Sans Serif") FTitle->GetFont()->SetName(u"Arial");
 
     // Stored without setters: nothing reaches the cells or the screen here.
-    const bool wasAssigning = FAssigning;
-    FAssigning = true;
-    struct Restore {
-        bool& flag;
-        bool value{};
-        ~Restore() { flag = value; }
-    } restore{FAssigning, wasAssigning};
+    TScopedValue assigning(FAssigning, true);
     auto boolean = [&](bool& field) {
         need(r.Uint8(b));
         field = b != 0;

@@ -17,6 +17,7 @@
 #include "model/StreamUtils.h"
 #include "platform/core/Filer.h"
 #include "platform/core/Files.h"
+#include "platform/core/ScopedValue.h"
 
 namespace kiv {
 
@@ -94,13 +95,7 @@ void TCustomKivGrid::releasePendingForm() {
 }
 
 void TCustomKivGrid::loadDetached(TStream* Stream) {
-    TDataSource* const source = FDataSource;
-    FDataSource = nullptr;
-    struct Restore {
-        TDataSource*& field;
-        TDataSource* value;
-        ~Restore() { field = value; }
-    } restore{FDataSource, source};
+    TScopedValue detached(FDataSource, nullptr);
     LoadFromStream(Stream);
 }
 

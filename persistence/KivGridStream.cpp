@@ -38,6 +38,7 @@
 #include "persistence/RecordIO.h"
 #include "persistence/ZStreams.h"
 #include "platform/core/ProcessMemory.h"
+#include "platform/core/ScopedValue.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/windows/Dialogs.h"
@@ -609,13 +610,7 @@ void TCustomKivGrid::LoadFromStream(TStream* Stream) {
 
 void TCustomKivGrid::readGridStream(TStream& Data, int Version) {
     TStreamVersionScope versionScope(Version);
-    const bool wasLoading = FStreamLoading;
-    FStreamLoading = true;
-    struct Restore {
-        bool& flag;
-        bool value{};
-        ~Restore() { flag = value; }
-    } restore{FStreamLoading, wasLoading};
+    TScopedValue loading(FStreamLoading, true);
 
     TRecordReader outer(Data);
     TMemoryStream blockCopy;

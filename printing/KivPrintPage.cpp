@@ -15,6 +15,7 @@
 #include "model/CellInfo.h"
 #include "model/TextOut.h"
 #include "model/Utils.h"
+#include "platform/core/ScopedValue.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DeviceCaps.h"
 #include "platform/graphics/Regions.h"
@@ -244,12 +245,7 @@ void TKivPrint::drawFillRows(TCanvas* Canvas, const TRect& Area, const TRect& So
     }
     // The fill grid stands in for the bound grid while it is drawn; the
     // bound grid comes back on every exit.
-    struct Restore {
-        TCustomKivGrid*& Grid;
-        TCustomKivGrid* Old;
-        ~Restore() { Grid = Old; }
-    } restore{FKivGrid, FKivGrid};
-    FKivGrid = fill.get();
+    TScopedValue filling(FKivGrid, fill.get());
     CopyRect(Canvas, Area, true, Index, Source);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/KivGrid.h"
+#include "platform/core/ScopedValue.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Text.h"
@@ -99,12 +100,7 @@ void TKivPrint::AssignFont(TCanvas* Canvas, const TFont* Font, TCellData* CellDa
 }
 
 void TKivPrint::assignPaperFont(TCanvas* Canvas, const TFont* Font, TCellData* CellData) {
-    struct Restore {
-        bool& Flag;
-        bool Old;
-        ~Restore() { Flag = Old; }
-    } restore{FPrinting, FPrinting};
-    FPrinting = false;
+    TScopedValue printing(FPrinting, false);
     AssignFont(Canvas, Font, CellData);
 }
 

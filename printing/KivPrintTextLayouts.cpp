@@ -25,6 +25,7 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/TextOut.h"
+#include "platform/core/ScopedValue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -138,12 +139,7 @@ void TKivPrint::drawWrappedText(TCanvas* Canvas, const TFont* Font, const WideSt
     picture.SetHeight(height);
     {
         TMetafileCanvasEn recording(&picture, nullptr);
-        struct Restore {
-            double& Scale;
-            double Old;
-            ~Restore() { Scale = Old; }
-        } restore{FScaleY, FScaleY};
-        FScaleY = printerY;
+        TScopedValue scaleY(FScaleY, printerY);
         assignPaperFont(&recording, Font, &FDrawRecord);
         // The colour the cell painter chose (links blue, black on a black
         // and white printer).
