@@ -4,7 +4,10 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 // This process's processor time in seconds: benchmarks run on shared
@@ -28,3 +31,16 @@ inline double median(std::vector<double> Values) {
     std::sort(Values.begin(), Values.end());
     return Values[Values.size() / 2];
 }
+
+// A field of this process's /proc status (VmRSS, VmHWM, ...) in bytes.
+inline long long statusBytes(const char* Field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(Field) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0) return std::atoll(line.c_str() + key.size()) * 1024;
+    return 0;
+}
+
+// Sets the high-water mark (VmHWM) back to the present resident size.
+inline void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }

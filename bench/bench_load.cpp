@@ -22,13 +22,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench/BenchStats.h"
 #include "bench/OrderSheet.h"
+#include "bench/WholeSheetMerge.h"
 #include "grid/KivGrid.h"
 #include "model/CellInfo.h"
 #include "platform/core/Files.h"
@@ -59,18 +58,6 @@ double loadSeconds(const WideString& file, int records) {
         std::printf("wrong total after loading %d records: %s\n", records,
                     Utf16ToUtf8(VarToStr(shown)).c_str());
     return seconds;
-}
-
-// The merged sheet's file: the seed with its row count (bytes 12-15) set.
-WideString mergedSheetFile(std::int32_t rows) {
-    std::ifstream in(KIV_SOURCE_DIR "/fuzz/corpus/gridstream/whole-sheet-merge.kgs", std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (int i = 0; i < 4 && bytes.size() >= 16; ++i)
-        bytes[12 + static_cast<std::size_t>(i)] = static_cast<char>(rows >> (8 * i));
-    const WideString file = GetTempDir() + u"bench_load_merged.kgd";
-    std::ofstream(Utf16ToUtf8(file), std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file;
 }
 
 // The file of a grid of that shape made by hand.
@@ -119,7 +106,7 @@ int main() {
     std::printf("load 10000/1000: %.2f\n", median(large) / median(small));
 
     constexpr std::int32_t kMergedRows = 1048575;
-    const WideString merged = mergedSheetFile(kMergedRows), hand = handMadeFile(kMergedRows);
+    const WideString merged = bench::wholeSheetMergeFile(kMergedRows), hand = handMadeFile(kMergedRows);
     std::vector<double> mergedTimes, handTimes;
     double mergedHeld = 0, handHeld = 0;
     for (int round = 0; round < 5; ++round) {

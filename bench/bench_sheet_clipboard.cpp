@@ -21,8 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,21 +40,6 @@ using namespace kiv;
 using namespace kiv::bench;
 
 namespace {
-
-// ---- Memory ----
-
-// A field of /proc/self/status in bytes (its kB figure).
-long long statusBytes(const char* Field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(Field) + ":";
-    while (std::getline(status, line))
-        if (line.compare(0, key.size(), key) == 0) return std::atoll(line.c_str() + key.size()) * 1024;
-    return 0;
-}
-
-// Sets the high-water mark back to the present resident size.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // ---- The plain sheet ----
 

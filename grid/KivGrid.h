@@ -180,6 +180,12 @@ public:
     // never makes any other.  The slots of GetCellList hold only the cells
     // made so far.
     TCellInfo* PeekCell(int Row, int Col) const;
+    // The cell object when it has been made; never makes one.  A covered
+    // position without one holds nothing but its cover, and a copy or frame
+    // walk over a long merged area passes it by.
+    TCellInfo* MadeCell(int Row, int Col) const {
+        return Row < 0 || Row >= FRows || Col < 0 || Col >= FCols ? nullptr : FCellList->Get(Row * FCols + Col);
+    }
     TObjList* GetColumnList() const { return FColumnList.get(); }
     // The column object of column Index; nullptr outside the sheet.
     TKivColumn* GetColumns(int Index) const;
@@ -1785,7 +1791,7 @@ private:
     WideString rewriteMovedReferences(const WideString& Body, int From, int Count, int To,
                                       bool Columns) const;
     void rewriteFormulasAfterMove(int From, int Count, int To, bool Columns);
-    void resetMergeAtEdge(int Edge, bool Horizontal);
+    void cutForMove(int From, int Count, int To, bool Horizontal);
     // The rows a grouping works on: the outline (with its grand footer) on a
     // grouped grid, else the sort range.
     void groupRange(int& Begin, int& End) const;
@@ -1842,6 +1848,8 @@ private:
     void takeSelection(const TGridRegion& Region);
     void focusInto(const TGridRegion& Region);
     void cutMerges(int First, int Count, bool Horizontal);
+    void splitAtEdge(int Edge, int Block, int Count, bool Horizontal);
+    void takeOverArea(int Row, int Col, int Rows, int Cols, bool MarkCells);
     void clearSheet(bool Columns);
     // A master's area as merging sees it: its span, cut at the sheet's edge.
     TMergeArea mergeAreaOf(const TCellInfo* Master) const;
@@ -2341,6 +2349,8 @@ private:
     // take an editor (made when missing), else nullptr.
     TCellInfo* editableFocusCell(int& Row, int& Col);
     // Cell setup of the text editor; CaretAtMouse when the caret goes under the pointer.
+    // Whether the open editor sits on a cell other than (Row, Col).
+    bool editorCellMoved(int Row, int Col) const;
     void setupEditor(int Row, int Col, bool& CaretAtMouse);
     // The memo editor's share of UpdateEdit: made once, set up per cell.
     // The rich-text editor, made on first use.
@@ -2424,7 +2434,7 @@ public:
     virtual bool MoveCol(int From, int Count, int To);
     virtual bool MoveRow(int From, int Count, int To);
     // Cut every merge straddling the edge before column (row) Col (Row): the
-    // cells from the edge to the merge's end are released.
+    // cells from the edge to the merge's end become a merge of their own.
     void ResetColOfMergeCell(int Col, int Count);
     void ResetRowOfMergeCell(int Row, int Count);
     // Fired after a move with its From.

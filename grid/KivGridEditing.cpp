@@ -182,6 +182,14 @@ void TCustomKivGrid::UpdateEdit() {
     RaisedFlag updating(FUpdatingEdit);
     int row = FRealRow, col = FRealCol;
     GetRealRowCol(row, col);
+    // An open edit whose cell another's merged area now covers (a span set
+    // while the editor is open) ends there, its text kept in the cell it was
+    // typed into: carried over to the area's master, Esc would put the saved
+    // text of one cell into the other.
+    if (FEditorMode && !FPreparing && editorCellMoved(row, col)) {
+        HideEditor();
+        return;
+    }
     if (FEditControlType == ectMemo) {
         updateMemo(row, col);
         return;
@@ -217,6 +225,21 @@ void TCustomKivGrid::UpdateEdit() {
         const LRESULT at = SendMessage(FEditor->GetHandle(), EM_CHARFROMPOS, 0, MAKELPARAM(p.X, p.Y));
         FEditor->SetSelStart(LOWORD(at));
     }
+}
+
+bool TCustomKivGrid::editorCellMoved(int Row, int Col) const {
+    int row = -1, col = -1;
+    if (FEditControlType == ectEdit && FEditor) {
+        row = FEditor->GetRow();
+        col = FEditor->GetCol();
+    } else if (FEditControlType == ectMemo && FMemoEditor) {
+        row = FMemoEditor->GetRow();
+        col = FMemoEditor->GetCol();
+    } else if (FEditControlType == ectRichEdit && FRichEditor) {
+        row = FRichEditor->GetRow();
+        col = FRichEditor->GetCol();
+    }
+    return row != -1 && col != -1 && (row != Row || col != Col);
 }
 
 void TCustomKivGrid::setupEditor(int Row, int Col, bool& CaretAtMouse) {

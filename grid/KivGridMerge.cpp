@@ -16,7 +16,8 @@
 //                               UpdateCrossFlag
 //   ---- Widening and merging ---- MergedRegion, InternalGetSelection,
 //                               MergeCells, MergeSelection, SelectCells
-//   ---- Cutting before deletion ---- DelColOfMergeCell, DelRowOfMergeCell
+//   ---- Cutting before deletion and moves ---- DelColOfMergeCell,
+//                               DelRowOfMergeCell, splitAtEdge
 //   ---- Emptying ----          ClearCol, ClearRow
 //   ---- Consistency ----       CheckMergeInvariants
 #include <algorithm>
@@ -184,6 +185,9 @@ void TCustomKivGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {
     if (FRows < 1 || FCols < 1 || Row1 > Row2 || Col1 > Col2) return;
     if (Row1 < 0 || Col1 < 0 || Row2 >= FRows || Col2 >= FCols) return;
     if (Row1 == Row2 && Col1 == Col2) return;
+    // An open edit ends first, its text kept, as it does before a move: the
+    // cell it edits may end up covered by another.
+    if (FEditorMode) HideEditor();
     TCellInfo* master = Cells(Row1, Col1);
     master->SetRows(Row2 - Row1 + 1);
     master->SetCols(Col2 - Col1 + 1);
@@ -223,42 +227,42 @@ void TCustomKivGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
     Invalidate();
 }
 
-// ---- Cutting before deletion ----
+// ---- Cutting before deletion and moves ----
+
+// Makes the cell at (Row, Col) master of a Rows x Cols area that lay in
+// another's area until now.  With MarkCells the cells of it made so far take
+// it as their master (the others follow the index); without, the caller puts
+// the marks right itself.
+void TCustomKivGrid::takeOverArea(int Row, int Col, int Rows, int Cols, bool MarkCells) {
+    TCellInfo* master = Cells(Row, Col);
+    if (!master) return;
+    master->CheckNil();
+    TCellRec& rec = *master->PeekRecord();
+    rec.Rows = Rows;
+    rec.Cols = Cols;
+    rec.Set(CellRecBits::NeedDraw, 1);
+    rec.MergeRow = rec.MergeCol = -1;
+    if (Rows > 1 || Cols > 1) AddMergeCell(master);
+    if (!MarkCells) return;
+    const int lastRow = std::min(Row + Rows, FRows), lastCol = std::min(Col + Cols, FCols);
+    for (int r = Row; r < lastRow; ++r)
+        FCellList->EachIn(r * FCols + Col, lastCol - Col, [master, Row, Col](int, TCellInfo& cell) {
+            if (&cell != master) cell.Cover(Row, Col);
+        });
+}
 
 // Columns (Horizontal) or rows from First, Count of them, are about to go.
 // Every merge that straddles the block's edge is split there, so that the
 // part inside the block is a merge of its own that leaves with the block and
-// the part outside keeps its content and its place.
+// the part outside keeps its content and its place.  A merge that holds the
+// whole block and runs on past it keeps its span less the block: until the
+// block goes (or, in a move, lands elsewhere) its area names positions as
+// they will stand then, and no cell is made for the positions after the
+// block, so a step inside a merge of a million rows costs what it costs
+// without the merge.
 void TCustomKivGrid::cutMerges(int First, int Count, bool Horizontal) {
     const int end = First + Count;  // first index after the block
     const int limit = Horizontal ? FCols : FRows;
-    // Makes the cell at (Row, Col) master of a Rows x Cols area whose other
-    // cells already lie in a merge; they are told their new master.
-    auto makeMaster = [this, Horizontal](int Row, int Col, int Rows, int Cols) {
-        TCellInfo* master = Cells(Row, Col);
-        if (!master) return;
-        master->CheckNil();
-        TCellRec& rec = *master->PeekRecord();
-        rec.Rows = Rows;
-        rec.Cols = Cols;
-        rec.Set(CellRecBits::NeedDraw, 1);
-        rec.MergeRow = rec.MergeCol = -1;
-        if (Rows > 1 || Cols > 1) AddMergeCell(master);
-        // Covered positions without a cell object follow the index.
-        for (int i = 0; i < Rows; ++i) {
-            for (int j = 0; j < Cols; ++j) {
-                if (i == 0 && j == 0) continue;
-                if (Row + i >= FRows || Col + j >= FCols) continue;
-                TCellInfo* cell = FCellList->Get((Row + i) * FCols + Col + j);
-                if (!cell) continue;
-                cell->CheckNil();
-                if (Horizontal)
-                    cell->PeekRecord()->MergeCol = Col;
-                else
-                    cell->PeekRecord()->MergeRow = Row;
-            }
-        }
-    };
 
     // Masters cut off here are appended and not visited again; a master
     // that left the list on the way is skipped.
@@ -283,32 +287,55 @@ void TCustomKivGrid::cutMerges(int First, int Count, bool Horizontal) {
             stored = end - start;
             MergeAreaChanged(m);
             if (Horizontal)
-                makeMaster(m->GetRow(), end, rec.Rows, start + span - end);
+                takeOverArea(m->GetRow(), end, rec.Rows, start + span - end, true);
             else
-                makeMaster(end, m->GetCol(), start + span - end, rec.Cols);
+                takeOverArea(end, m->GetCol(), start + span - end, rec.Cols, true);
         } else {
             // Starts before the block: it keeps what lies outside it, and
             // the part inside becomes a merge of its own.
             const int kept = start + span < end ? First - start : span - Count;
             const int lost = span - kept;
-            // With a part after the block, what the master keeps is no
-            // rectangle until the block goes: the cells from the block on
-            // are made now, while the index still answers for them, so that
-            // they hold their cover marks themselves.
-            if (last >= end) {
-                const int across = Horizontal ? rec.Rows : rec.Cols;
-                for (int p = First; p <= last; ++p)
-                    for (int q = 0; q < across; ++q)
-                        Cells(Horizontal ? m->GetRow() + q : p, Horizontal ? p : m->GetCol() + q);
-            }
             stored = kept;
             MergeAreaChanged(m);
             if (Horizontal)
-                makeMaster(m->GetRow(), First, rec.Rows, lost);
+                takeOverArea(m->GetRow(), First, rec.Rows, lost, true);
             else
-                makeMaster(First, m->GetCol(), lost, rec.Cols);
+                takeOverArea(First, m->GetCol(), lost, rec.Cols, true);
         }
         // A master cut back to one cell is no master any more.
+        if (rec.Rows == 1 && rec.Cols == 1) DeleteMergeCell(m);
+    }
+}
+
+// Splits every merge that holds positions on both sides of Edge, positions
+// counted as they stand once the Count columns (rows) of the block at Block
+// are out of the way (Count 0: as they stand now); the block's own merges
+// are left alone.  The merge keeps the part before the edge, and the part
+// from the edge on becomes one merge of its own, mastered by its first cell.
+// With a block, the part from the edge may hold the block between its cells
+// until the block travels: its cells' marks are left to the move, which puts
+// every mark back once the cells stand in their new places.
+void TCustomKivGrid::splitAtEdge(int Edge, int Block, int Count, bool Horizontal) {
+    const std::vector<void*> masters = FMergeIndex->Masters();
+    for (auto it = masters.rbegin(); it != masters.rend(); ++it) {
+        if (!FMergeIndex->Contains(*it)) continue;
+        TCellInfo* m = static_cast<TCellInfo*>(*it);
+        m->CheckNil();
+        TCellRec& rec = *m->PeekRecord();
+        const int start = Horizontal ? m->GetCol() : m->GetRow();
+        if (start >= Block && start < Block + Count) continue;
+        const int from = start < Block ? start : start - Count;
+        std::int32_t& stored = Horizontal ? rec.Cols : rec.Rows;
+        const int span = stored;
+        if (span < 2 || from >= Edge || from + span - 1 < Edge) continue;
+        // The first cell after the edge, where it stands now.
+        const int first = Edge < Block ? Edge : Edge + Count;
+        stored = Edge - from;
+        MergeAreaChanged(m);
+        if (Horizontal)
+            takeOverArea(m->GetRow(), first, rec.Rows, from + span - Edge, Count == 0);
+        else
+            takeOverArea(first, m->GetCol(), from + span - Edge, rec.Cols, Count == 0);
         if (rec.Rows == 1 && rec.Cols == 1) DeleteMergeCell(m);
     }
 }

@@ -4,16 +4,19 @@
 //
 //   ---- Validation ----      moveRefused: the order every move checks in
 //   ---- Merges ----          ResetColOfMergeCell / ResetRowOfMergeCell cut
-//                             the merges straddling the landing edge
+//                             the merges straddling an edge; cutForMove
 //   ---- Formulas ----        rewriteMovedReferences maps every label through
 //                             GetToNewCol / GetToNewRow with the range rules
 //   ---- MoveCol ----
 //   ---- MoveRow ----
 //
-// Both moves first cut every merge at the block's edges and at the landing
-// edge, so that each merge lies wholly inside or wholly outside the block;
-// the cover marks come off before the cells travel and CalMergeCell puts
-// them back at the new places.
+// A move is the block taken out and put back in at the landing place.  Both
+// moves first cut every merge at the block's edges, as a deletion of the
+// block would, and then at the landing place counted without the block, so
+// that each merge lies wholly inside the block or wholly on one side of the
+// landing place and stays one rectangle when the cells travel; the cover
+// marks come off before the cells travel and CalMergeCell puts them back at
+// the new places.
 #include <algorithm>
 #include <vector>
 
@@ -56,47 +59,15 @@ void TCustomKivGrid::scrollToStart(TScrollBarKind Kind) {
 
 // ---- Merges ----
 
-void TCustomKivGrid::resetMergeAtEdge(int Edge, bool Horizontal) {
-    const int limit = Horizontal ? FCols : FRows;
-    if (Edge <= 0 || Edge >= limit) return;
-    // Masters released here are appended and not visited again; a master
-    // that left the list on the way is skipped.
-    const std::vector<void*> masters = FMergeIndex->Masters();
-    for (auto it = masters.rbegin(); it != masters.rend(); ++it) {
-        if (!FMergeIndex->Contains(*it)) continue;
-        auto* master = static_cast<TCellInfo*>(*it);
-        master->CheckNil();
-        TCellRec& rec = *master->PeekRecord();
-        const int start = Horizontal ? master->GetCol() : master->GetRow();
-        const int span = Horizontal ? rec.Cols : rec.Rows;
-        if (span < 2 || start >= Edge || start + span - 1 < Edge) continue;
-        // Every cell from the edge to the merge's end is released; each keeps
-        // the master's extent across the move direction.
-        const int row = master->GetRow(), col = master->GetCol();
-        const int across = Horizontal ? rec.Rows : rec.Cols;
-        master->RestoreNeedDraw();
-        if (Horizontal)
-            rec.Cols = Edge - start;
-        else
-            rec.Rows = Edge - start;
-        MergeAreaChanged(master);
-        for (int p = Edge; p < start + span; ++p) {
-            TCellInfo* freed = Horizontal ? Cells(row, p) : Cells(p, col);
-            if (!freed) continue;
-            freed->CheckNil();
-            TCellRec& own = *freed->PeekRecord();
-            own.Rows = Horizontal ? across : 1;
-            own.Cols = Horizontal ? 1 : across;
-            own.Set(CellRecBits::NeedDraw, 1);
-            own.MergeRow = own.MergeCol = -1;
-            if (own.Rows > 1 || own.Cols > 1) AddMergeCell(freed);
-        }
-        if (rec.Rows == 1 && rec.Cols == 1) DeleteMergeCell(master);
-    }
-}
+void TCustomKivGrid::ResetColOfMergeCell(int Col, int) { splitAtEdge(Col, FCols, 0, true); }
+void TCustomKivGrid::ResetRowOfMergeCell(int Row, int) { splitAtEdge(Row, FRows, 0, false); }
 
-void TCustomKivGrid::ResetColOfMergeCell(int Col, int) { resetMergeAtEdge(Col, true); }
-void TCustomKivGrid::ResetRowOfMergeCell(int Row, int) { resetMergeAtEdge(Row, false); }
+// The cuts before the block travels.  The landing place, counted without the
+// block, is where its first column (row) will stand.
+void TCustomKivGrid::cutForMove(int From, int Count, int To, bool Horizontal) {
+    cutMerges(From, Count, Horizontal);
+    splitAtEdge(To < From ? To : To - Count + 1, From, Count, Horizontal);
+}
 
 // ---- Formulas ----
 
@@ -196,8 +167,7 @@ bool TCustomKivGrid::MoveCol(int From, int Count, int To) {
     const int first = std::min(From, To), last = std::max(From + Count - 1, To);
     BeginUpdate();
     try {
-        DelColOfMergeCell(From, Count);
-        ResetColOfMergeCell(towardsStart ? To : To + 1, Count);
+        cutForMove(From, Count, To, true);
         RestoreDraw();
 
         // The block and the columns it passes change places: a rotation of
@@ -238,14 +208,14 @@ bool TCustomKivGrid::MoveCol(int From, int Count, int To) {
         }
         UpdatePanel(2);
 
-        // Frames: the edges where neighbours changed.
+        // Frames: the edges where neighbours changed, on the cells made.
         const int outside = towardsStart ? To + Count - 1 : To - Count + 1;
         for (int r = 0; r < FRows; ++r)
-            for (int c : {first, last, outside}) ResetCellFrame(PeekCell(r, c));
+            for (int c : {first, last, outside}) ResetCellFrame(MadeCell(r, c));
         if (FRows > 0)
             for (int c = first; c <= last; ++c) {
-                ResetCellFrame(PeekCell(0, c));
-                ResetCellFrame(PeekCell(FRows - 1, c));
+                ResetCellFrame(MadeCell(0, c));
+                ResetCellFrame(MadeCell(FRows - 1, c));
             }
 
         CalMergeCell();
@@ -278,8 +248,7 @@ bool TCustomKivGrid::MoveRow(int From, int Count, int To) {
     }
     BeginUpdate();
     try {
-        DelRowOfMergeCell(From, Count);
-        ResetRowOfMergeCell(towardsStart ? To : To + 1, Count);
+        cutForMove(From, Count, To, false);
         RestoreDraw();
 
         // The block copy: rows first..last rotate, records and cell slots alike.
@@ -298,11 +267,11 @@ bool TCustomKivGrid::MoveRow(int From, int Count, int To) {
 
         const int outside = towardsStart ? To + Count - 1 : To - Count + 1;
         for (int c = 0; c < FCols; ++c)
-            for (int r : {first, last, outside}) ResetCellFrame(PeekCell(r, c));
+            for (int r : {first, last, outside}) ResetCellFrame(MadeCell(r, c));
         if (FCols > 0)
             for (int r = first; r <= last; ++r) {
-                ResetCellFrame(PeekCell(r, 0));
-                ResetCellFrame(PeekCell(r, FCols - 1));
+                ResetCellFrame(MadeCell(r, 0));
+                ResetCellFrame(MadeCell(r, FCols - 1));
             }
 
         CalMergeCell();

@@ -209,6 +209,9 @@ TKivColumn* TCustomKivGrid::newColumn(int Index, int Width) {
     return column.release();
 }
 
+// The sources are the cells made so far: a position without a cell object,
+// covered by a merged area or not, has no format of its own to give, and
+// making the covered cells of a long area to copy them would cost the area.
 void TCustomKivGrid::copyFormat(TCellInfo* Source, int Row, int Col, bool Vertical) {
     TCellInfo* cell = Cells(Row, Col);
     // A new cell beside a merged area takes the area's span across the
@@ -277,13 +280,13 @@ void TCustomKivGrid::AppendCol(int Count, bool CopyFormat) {
     UpdateTitlePanelSize();
     if (!CopyFormat) {
         for (int r = 0; r < FRows; ++r)
-            if (TCellInfo* cell = PeekCell(r, oldCols - 1)) ResetCellFrame(cell);
+            if (TCellInfo* cell = MadeCell(r, oldCols - 1)) ResetCellFrame(cell);
     } else {
         IncUpdateCount();
         try {
             for (int k = 0; k < Count; ++k) {
                 for (int r = 0; r < FRows; ++r)
-                    if (TCellInfo* source = PeekCell(r, oldCols - 1))
+                    if (TCellInfo* source = MadeCell(r, oldCols - 1))
                         copyFormat(source, r, oldCols + k, false);
                 UpdateTitlePanelSize();
             }
@@ -330,13 +333,13 @@ void TCustomKivGrid::AppendRow(int Count, bool CopyFormat) {
     relayoutTotals(false);
     if (!CopyFormat) {
         for (int c = 0; c < FCols; ++c)
-            if (TCellInfo* cell = PeekCell(oldRows - 1, c)) ResetCellFrame(cell);
+            if (TCellInfo* cell = MadeCell(oldRows - 1, c)) ResetCellFrame(cell);
     } else {
         IncUpdateCount();
         try {
             for (int k = 0; k < Count; ++k)
                 for (int c = 0; c < FCols; ++c)
-                    if (TCellInfo* source = PeekCell(oldRows - 1, c))
+                    if (TCellInfo* source = MadeCell(oldRows - 1, c))
                         copyFormat(source, oldRows + k, c, true);
         } catch (...) {
             DecUpdateCount();
@@ -404,13 +407,13 @@ void TCustomKivGrid::InsertRow(int Index, int Count, bool CopyFormat) {
         for (int r : {Index - 1, Index + Count})
             if (r >= 0 && r < FRows)
                 for (int c = 0; c < FCols; ++c)
-                    if (TCellInfo* cell = PeekCell(r, c)) ResetCellFrame(cell);
+                    if (TCellInfo* cell = MadeCell(r, c)) ResetCellFrame(cell);
     } else {
         RawBatch batch(*this);
         const int sourceRow = Index > 0 ? Index - 1 : Count;
         for (int k = 0; k < Count; ++k)
             for (int c = 0; c < FCols; ++c)
-                if (TCellInfo* source = PeekCell(sourceRow, c)) copyFormat(source, Index + k, c, true);
+                if (TCellInfo* source = MadeCell(sourceRow, c)) copyFormat(source, Index + k, c, true);
     }
     ResetFormula(Index, Count, 1, false, true);
     relayoutTail(TStrip::Rows, Index - 1);
@@ -471,7 +474,7 @@ void TCustomKivGrid::InsertCol(int Index, int Count) {
         const int sourceCol = Index > 0 ? Index - 1 : Count;
         for (int k = 0; k < Count; ++k)
             for (int r = 0; r < FRows; ++r)
-                if (TCellInfo* source = PeekCell(r, sourceCol)) copyFormat(source, r, Index + k, false);
+                if (TCellInfo* source = MadeCell(r, sourceCol)) copyFormat(source, r, Index + k, false);
     }
     ResetFormula(Index, Count, 2, false, true);
     relayoutTail(TStrip::Columns, Index - 1);

@@ -4,9 +4,9 @@
 // cell and the left side of the cell to its right are one edge), so every
 // edge setter works on the whole edge: it stores the value in the cell, walks
 // the merged area's outer edge on that side storing it in each edge cell, and
-// copies it into the facing side of the cell across each of them.  A cell
-// across that does not exist yet is made only when it has to hold a value
-// other than the default.  While a grid stream loads, a setter stores in its
+// copies it into the facing side of the cell across each of them.  A cell on
+// the edge or across it that does not exist yet is made only when it has to
+// hold a value other than the default.  While a grid stream loads, a setter stores in its
 // own cell only: the stream holds every cell's own side of each edge.
 //
 // Sections: side table, getters, grouped lines, the edge walk, setters.
@@ -161,8 +161,9 @@ namespace {
 
 // Stores Value as the Side attribute of every cell on the outer edge of
 // Cell's merged area on that side, and as the facing attribute of the cell
-// across each of them.  A missing cell across is made only when
-// MakeNeighbour is set; a position outside the sheet stops the copy.
+// across each of them.  A missing cell is made only when MakeNeighbour is
+// set (the value is not the default); a position outside the sheet stops the
+// copy.
 void pushAlongEdge(const TCellInfo& Cell, TFrameSide Side, EdgeAttr Attr, std::uint32_t Value,
                    bool MakeNeighbour) {
     TCustomKivGrid& grid = *Cell.GetGrid();
@@ -193,13 +194,15 @@ void pushAlongEdge(const TCellInfo& Cell, TFrameSide Side, EdgeAttr Attr, std::u
                 row += rows - 1, col += i;
                 break;
         }
-        // Cells() makes the edge cell when its slot is empty; nothing outside the sheet.
-        TCellInfo* edge = grid.Cells(row, col);
+        // A cell not made yet, covered or not, holds the default: it is made
+        // only to hold another value, so that a default stored along the edge
+        // of a merge a million rows tall costs the cells made so far.
+        TCellInfo* edge = MakeNeighbour ? grid.Cells(row, col) : grid.MadeCell(row, col);
         if (!edge) continue;
         edge->CheckNil();
         store(*edge->PeekRecord(), Side, Attr, Value);
 
-        TCellInfo* across = grid.PeekCell(row + s.DRow, col + s.DCol);
+        TCellInfo* across = grid.MadeCell(row + s.DRow, col + s.DCol);
         if (!across && MakeNeighbour) across = grid.Cells(row + s.DRow, col + s.DCol);
         if (!across) continue;
         across->CheckNil();

@@ -16,6 +16,8 @@
 #include "model/CellInfo.h"
 #include "platform/core/Streams.h"
 #include "platform/core/SysUtils.h"
+#include "platform/windows/Messages.h"
+#include "platform/windows/TestInput.h"
 #include "tests/grid/GridTestUtil.h"
 #include "tests/platform/core/ScalingTestUtil.h"
 #include "tests/support/LimitedChild.h"
@@ -274,9 +276,15 @@ TEST_F(KivGridMergeTest, CrossFlagsFollowTheAreas) {
 
 // ---- Cutting before deletion ----
 
+// The cuts leave the positions after the block to the index: cells made
+// before keep their marks, and none is made.
 TEST_F(KivGridMergeTest, CuttingAnAreaThatRunsPastTheBlock) {
     grid->MergeCells(2, 1, 3, 5);
+    grid->Cells(3, 3);
+    grid->Cells(3, 5);
     grid->DelColOfMergeCell(2, 2);
+    EXPECT_EQ(grid->MadeCell(3, 4), nullptr);
+    EXPECT_EQ(grid->MadeCell(2, 5), nullptr);
     // The master keeps the columns outside the block (1, 4, 5); the block's
     // part became its own merge at column 2.
     const TCellInfo* master = grid->PeekCell(2, 1);
@@ -304,7 +312,10 @@ TEST_F(KivGridMergeTest, CuttingAnAreaThatStartsInTheBlock) {
 
 TEST_F(KivGridMergeTest, CuttingRowsIsTheSameAcross) {
     grid->MergeCells(1, 2, 5, 3);
+    grid->Cells(3, 3);
+    grid->Cells(5, 3);
     grid->DelRowOfMergeCell(2, 2);
+    EXPECT_EQ(grid->MadeCell(4, 3), nullptr);
     EXPECT_EQ(grid->PeekCell(1, 2)->GetRows(), 3);
     EXPECT_EQ(grid->PeekCell(2, 2)->GetRows(), 2);
     EXPECT_EQ(grid->PeekCell(2, 2)->GetCols(), 2);
@@ -453,6 +464,50 @@ INSTANTIATE_TEST_SUITE_P(
                       {reload(), merge(2, 2, 3, 2), reload(), merge(4, 3, 5, 4)},
                       {"1,1:3x2", "4,0:2x5"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- An edit open under a merge ----
+
+// A2 holds "left", B2 "old"; the user opens B2's editor with F2, goes to the
+// end and types "12"; the program then merges A2:C2 over it, and the user
+// presses Esc.  The edit ends when its cell is covered, its text kept in B2;
+// no other cell takes any of it (Esc once put B2's saved text into A2).
+TEST_F(KivGridMergeTest, AnEditEndsWhenTheProgramCoversItsCell) {
+    struct Case {
+        const char* name;
+        TGridType type;
+        std::function<void(TCustomKivGrid&)> cover;
+    };
+    const Case cases[] = {
+        {"MergeCells on a plain grid", gtInvoice, [](TCustomKivGrid& g) { g.MergeCells(1, 0, 1, 2); }},
+        {"MergeCells with title panels", gtExcel, [](TCustomKivGrid& g) { g.MergeCells(1, 0, 1, 2); }},
+        {"the master's span set with title panels", gtExcel,
+         [](TCustomKivGrid& g) { g.Cells(1, 0)->SetCols(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        grid->SetGridType(c.type);
+        grid->SetOptions(grid->GetOptions().Include(kgoEditing));
+        grid->Cells(1, 0)->SetText(u"left");
+        grid->Cells(1, 1)->SetText(u"old");
+        grid->SetFocus();
+        grid->SetFocusCell(1, 1);
+        TestInput::Pump();
+        TestInput::KeyPress(VK_F2);
+        ASSERT_TRUE(grid->GetEditorMode());
+        TestInput::KeyPress(VK_END, ssCtrl);
+        TestInput::TypeText(u"12");
+        c.cover(*grid);
+        EXPECT_FALSE(grid->GetEditorMode());
+        TestInput::KeyPress(VK_ESCAPE);
+        TestInput::Pump();
+        EXPECT_EQ(narrow(grid->Cells(1, 0)->GetText()), "left");
+        EXPECT_EQ(narrow(grid->Cells(1, 1)->GetText()), "old12");
+        EXPECT_EQ(narrow(grid->Cells(1, 2)->GetText()), "");
+        EXPECT_EQ(masters(*grid), std::vector<std::string>{"1,0:1x3"});
+        expectSound();
+    }
+}
 
 // ---- Emptying ----
 

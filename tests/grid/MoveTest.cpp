@@ -11,6 +11,7 @@
 #include "model/CellInfo.h"
 #include "model/KivColumn.h"
 #include "model/Utils.h"
+#include "platform/core/Streams.h"
 #include "platform/core/Strings.h"
 #include "tests/grid/GridTestUtil.h"
 
@@ -233,31 +234,75 @@ TEST_F(MoveTest, ValuesRecalculateAfterAMove) {
 
 // ---- Merges ----
 
-TEST_F(MoveTest, MergesStaySound) {
+// A move is the block taken out and put in again at the landing place: every
+// merge is cut at the block's edges and at the landing place, each part
+// travels with its cells, and every covered cell lies in a listed area
+// afterwards, whether its cell was made before the move or is made when
+// asked for.  The areas saved are the areas held.
+TEST_F(MoveTest, MergesAreCutAndEveryCoveredCellStaysInAnArea) {
+    struct Area {
+        int row1, col1, row2, col2;
+    };
     struct Case {
         const char* name;
+        int rows, cols;
+        std::vector<Area> merges;
         bool columns;
-        int row1, col1, row2, col2;  // the merge
         int from, count, to;
+        std::vector<std::string> masters;  // after the move
     };
     const Case cases[] = {
-        {"merge inside the block travels", true, 1, 1, 2, 2, 1, 2, 3},
-        {"merge straddling the block's edge is cut", true, 1, 0, 1, 2, 2, 1, 4},
-        {"merge straddling the landing edge is cut", true, 2, 2, 3, 4, 0, 1, 3},
-        {"merge holding the block", true, 0, 0, 0, 4, 2, 1, 4},
-        {"merge landing edge towards the start", true, 1, 0, 1, 1, 3, 1, 1},
-        {"row merge travels", false, 1, 1, 2, 3, 1, 2, 3},
-        {"row merge straddling the block", false, 0, 0, 2, 0, 2, 1, 4},
-        {"row merge straddling the landing edge", false, 2, 2, 4, 2, 0, 1, 3},
+        {"merge inside the block travels", 5, 5, {{1, 1, 2, 2}}, true, 1, 2, 3, {"1,2:2x2"}},
+        {"merge straddling the block's edge is cut", 5, 5, {{1, 0, 1, 2}}, true, 2, 1, 4, {"1,0:1x2"}},
+        {"merge straddling the landing edge is cut", 5, 5, {{2, 2, 3, 4}}, true, 0, 1, 3, {"2,1:2x2", "2,4:2x1"}},
+        {"merge holding the block", 5, 5, {{0, 0, 0, 4}}, true, 2, 1, 4, {"0,0:1x4"}},
+        {"merge landing edge towards the start", 5, 5, {{1, 0, 1, 1}}, true, 3, 1, 1, {}},
+        {"row merge travels", 5, 5, {{1, 1, 2, 3}}, false, 1, 2, 3, {"2,1:2x3"}},
+        {"row merge straddling the block", 5, 5, {{0, 0, 2, 0}}, false, 2, 1, 4, {"0,0:2x1"}},
+        {"row merge straddling the landing edge", 5, 5, {{2, 2, 4, 2}}, false, 0, 1, 3, {"1,2:2x1"}},
+        // The block lands inside the merge that held it: the merge keeps
+        // what lies before the landing place, the block travels as a merge
+        // of its own, and what lies after is one more.
+        {"block moved down inside a tall merge", 20, 4, {{4, 0, 15, 2}}, false, 6, 1, 10,
+         {"10,0:1x3", "11,0:5x3", "4,0:6x3"}},
+        {"block moved up inside a tall merge", 20, 4, {{4, 0, 15, 2}}, false, 10, 1, 6,
+         {"4,0:2x3", "6,0:1x3", "7,0:9x3"}},
+        {"a row moved up inside a merge to the sheet's end", 20, 4, {{4, 0, 19, 2}}, false, 15, 1, 8,
+         {"4,0:4x3", "8,0:1x3", "9,0:11x3"}},
+        {"rows moved inside a merge from near the top", 20, 4, {{3, 0, 19, 2}}, false, 4, 4, 15,
+         {"12,0:4x3", "16,0:4x3", "3,0:9x3"}},
+        {"a row moved up near the last row", 200, 4, {{150, 0, 199, 2}}, false, 190, 1, 184,
+         {"150,0:34x3", "184,0:1x3", "185,0:15x3"}},
+        {"rows moved down to near the last row", 200, 4, {{150, 0, 199, 2}}, false, 154, 4, 185,
+         {"150,0:32x3", "182,0:4x3", "186,0:14x3"}},
+        // The third merge widens over the other two: one area, columns 2 to 6.
+        {"a column moved left inside a wide merge", 200, 8, {{121, 4, 122, 6}, {188, 3, 191, 4}, {111, 2, 195, 3}},
+         true, 4, 1, 3, {"111,2:85x1", "111,3:85x1", "111,4:85x3"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        freshGrid();
-        label();
-        grid->MergeCells(c.row1, c.col1, c.row2, c.col2);
-        ASSERT_EQ(test::narrow(grid->CheckMergeInvariants()), "");
-        EXPECT_TRUE(c.columns ? grid->MoveCol(c.from, c.count, c.to) : grid->MoveRow(c.from, c.count, c.to));
-        expectSound();
+        for (const bool madeFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (madeFirst ? ", every cell made first" : ""));
+            freshGrid();
+            grid->SetRows(c.rows);
+            grid->SetCols(c.cols);
+            label();
+            for (const Area& a : c.merges) grid->MergeCells(a.row1, a.col1, a.row2, a.col2);
+            ASSERT_EQ(test::narrow(grid->CheckMergeInvariants()), "");
+            if (madeFirst) {
+                for (int r = 0; r < c.rows; ++r)
+                    for (int col = 0; col < c.cols; ++col) grid->PeekCell(r, col);
+            }
+            EXPECT_TRUE(c.columns ? grid->MoveCol(c.from, c.count, c.to) : grid->MoveRow(c.from, c.count, c.to));
+            expectSound();
+            const std::vector<std::string> moved = test::masters(*grid);
+            EXPECT_EQ(moved, c.masters);
+            TMemoryStream stream;
+            grid->SaveToStream(&stream, false, true);
+            stream.SetPosition(0);
+            grid->LoadFromStream(&stream);
+            EXPECT_EQ(test::masters(*grid), moved) << "saved and loaded again";
+            expectSound();
+        }
     }
 }
 
