@@ -17,10 +17,12 @@
 // (bench/WholeSheetMerge.h) is loaded and a row in its middle deleted:
 // prints the time and the peak memory of the deletion.
 //
+// An argument runs only the steps whose names hold it (and not the file).
 // Last line: "merged step ratio: X", the largest of the steps' ratios.
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -90,7 +92,8 @@ Cost runStep(TForm& Form, const Step& S, bool Merged, int& Cells) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
     TForm form(nullptr);
     form.SetBounds(0, 0, 800, 600);
     const int middle = kRows / 2;
@@ -115,6 +118,7 @@ int main() {
 
     double worst = 0;
     for (const Step& s : steps) {
+        if (std::string(s.name).find(only) == std::string::npos) continue;
         std::vector<double> merged, plain, mergedPeak, plainPeak;
         int cells = 0;
         for (int round = 0; round < kRounds; ++round) {
@@ -131,7 +135,7 @@ int main() {
                     median(merged), median(plain), ratio, (median(mergedPeak) - median(plainPeak)) / 1e6, cells);
     }
 
-    {
+    if (only.empty()) {
         constexpr std::int32_t kFileRows = 1048575;
         const WideString file = bench::wholeSheetMergeFile(kFileRows);
         TKivGrid grid(nullptr);

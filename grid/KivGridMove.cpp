@@ -254,15 +254,18 @@ bool TCustomKivGrid::MoveRow(int From, int Count, int To) {
         // The block copy: rows first..last rotate, records and cell slots alike.
         const int middle = towardsStart ? From : From + Count;
         std::rotate(FRowInfos.begin() + first, FRowInfos.begin() + middle, FRowInfos.begin() + last + 1);
-        std::vector<TCellInfo*> slots(static_cast<std::size_t>(last - first + 1) * FCols);
-        for (std::size_t i = 0; i < slots.size(); ++i)
-            slots[i] = FCellList->Get(first * FCols + static_cast<int>(i));
-        std::rotate(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(middle - first) * FCols,
-                    slots.end());
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            const int index = first * FCols + static_cast<int>(i);
-            FCellList->Put(index, slots[i]);
-            if (slots[i]) slots[i]->SetRow(index / FCols);
+        {
+            // Freed before the merges are marked again, which index the areas anew.
+            std::vector<TCellInfo*> slots(static_cast<std::size_t>(last - first + 1) * FCols);
+            for (std::size_t i = 0; i < slots.size(); ++i)
+                slots[i] = FCellList->Get(first * FCols + static_cast<int>(i));
+            std::rotate(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(middle - first) * FCols,
+                        slots.end());
+            for (std::size_t i = 0; i < slots.size(); ++i) {
+                const int index = first * FCols + static_cast<int>(i);
+                FCellList->Put(index, slots[i]);
+                if (slots[i]) slots[i]->SetRow(index / FCols);
+            }
         }
 
         const int outside = towardsStart ? To + Count - 1 : To - Count + 1;

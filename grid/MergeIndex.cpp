@@ -76,7 +76,7 @@ void TMergeIndex::Reindex(const void* Master) {
 
 void TMergeIndex::Clear() {
     FEntries.clear();
-    std::vector<std::vector<TSlot>>().swap(FRowSlots);
+    FRowSlots.clear();
     std::vector<std::vector<TSlot>>().swap(FBlockSlots);
     FLastRows.clear();
     FLastCols.clear();
@@ -119,10 +119,10 @@ std::vector<void*> TMergeIndex::Masters() const {
 // ---- The index ----
 
 std::vector<TMergeIndex::TSlot>& TMergeIndex::bucket(const TMergeArea& Area, int Row) {
-    std::vector<std::vector<TSlot>>& buckets = tall(Area) ? FBlockSlots : FRowSlots;
-    const auto at = static_cast<std::size_t>(tall(Area) ? Row / kBlockRows : Row);
-    if (at >= buckets.size()) buckets.resize(at + 1);
-    return buckets[at];
+    if (!tall(Area)) return FRowSlots[Row];
+    const auto at = static_cast<std::size_t>(Row / kBlockRows);
+    if (at >= FBlockSlots.size()) FBlockSlots.resize(at + 1);
+    return FBlockSlots[at];
 }
 
 void TMergeIndex::index(const void* Master, TEntry& Entry) {
@@ -134,8 +134,8 @@ void TMergeIndex::index(const void* Master, TEntry& Entry) {
     try {
         const TSlot slot{const_cast<void*>(Master), area.Top, area.Left, area.Right, area.Bottom};
         const int step = tall(area) ? kBlockRows : 1;
-        // The last row first: its bucket sizes the table once.
-        bucket(area, area.Bottom);
+        // The last block first: its bucket sizes the table once.
+        if (tall(area)) bucket(area, area.Bottom);
         for (int row = area.Top; row / step <= area.Bottom / step; row += step) {
             std::vector<TSlot>& slots = bucket(area, row);
             if (tall(area))
@@ -156,24 +156,30 @@ void TMergeIndex::unindex(const void* Master, const TEntry& Entry) {
     if (FStale || !takesSlots(Entry.Area)) return;
     const TMergeArea& area = Entry.Area;
     const int step = tall(area) ? kBlockRows : 1;
+    const auto mine = [Master](const TSlot& s) { return s.Master == Master; };
     for (int row = area.Top; row / step <= area.Bottom / step; row += step) {
-        std::vector<TSlot>& slots = bucket(area, row);
-        const auto slot =
-            std::find_if(slots.begin(), slots.end(), [Master](const TSlot& s) { return s.Master == Master; });
-        if (slot == slots.end()) continue;
         if (tall(area)) {
+            std::vector<TSlot>& slots = bucket(area, row);
+            const auto slot = std::find_if(slots.begin(), slots.end(), mine);
+            if (slot == slots.end()) continue;
             *slot = slots.back();
             slots.pop_back();
-        } else {
-            slots.erase(slot);
+            continue;
         }
+        // A row's bucket leaves the map with its last slot.
+        const auto found = FRowSlots.find(row);
+        if (found == FRowSlots.end()) continue;
+        std::vector<TSlot>& slots = found->second;
+        const auto slot = std::find_if(slots.begin(), slots.end(), mine);
+        if (slot != slots.end()) slots.erase(slot);
+        if (slots.empty()) FRowSlots.erase(found);
     }
     countDown(FLastRows, area.Bottom);
     countDown(FLastCols, area.Right);
 }
 
 void TMergeIndex::rebuild() {
-    std::vector<std::vector<TSlot>>().swap(FRowSlots);
+    FRowSlots.clear();
     std::vector<std::vector<TSlot>>().swap(FBlockSlots);
     FLastRows.clear();
     FLastCols.clear();
@@ -205,11 +211,9 @@ void TMergeIndex::Meeting(const TMergeArea& Area, std::vector<void*>& Out) {
                slot.Bottom >= Area.Top;
     };
     // Each area is answered from the first of its rows (blocks) inside Area.
-    const int lastRow =
-        static_cast<int>(std::min<long long>(Area.Bottom, static_cast<long long>(FRowSlots.size()) - 1));
-    for (int row = first; row <= lastRow; ++row)
-        for (const TSlot& slot : FRowSlots[static_cast<std::size_t>(row)])
-            if (meets(slot) && row == std::max(slot.Top, first)) Out.push_back(slot.Master);
+    for (auto at = FRowSlots.lower_bound(first); at != FRowSlots.end() && at->first <= Area.Bottom; ++at)
+        for (const TSlot& slot : at->second)
+            if (meets(slot) && at->first == std::max(slot.Top, first)) Out.push_back(slot.Master);
     const int lastBlock = static_cast<int>(
         std::min<long long>(Area.Bottom / kBlockRows, static_cast<long long>(FBlockSlots.size()) - 1));
     for (int block = first / kBlockRows; block <= lastBlock; ++block)
@@ -223,10 +227,10 @@ void* TMergeIndex::Covering(int Row, int Col) {
     const auto holds = [Row, Col](const TSlot& slot) {
         return slot.Left <= Col && Col <= slot.Right && slot.Top <= Row && Row <= slot.Bottom;
     };
-    if (static_cast<std::size_t>(Row) < FRowSlots.size()) {
+    if (const auto found = FRowSlots.find(Row); found != FRowSlots.end()) {
         // The areas of a row do not overlap, so the last one starting at or
         // before Col is the only one that may hold it.
-        const std::vector<TSlot>& slots = FRowSlots[static_cast<std::size_t>(Row)];
+        const std::vector<TSlot>& slots = found->second;
         const auto after = std::upper_bound(slots.begin(), slots.end(), Col, startsAfter);
         if (after != slots.begin() && holds(*std::prev(after))) return std::prev(after)->Master;
     }
@@ -284,18 +288,20 @@ std::string TMergeIndex::Check() const {
                    describeArea(now);
         if (!takesSlots(now)) continue;
         const bool inBlocks = tall(now);
-        const std::vector<std::vector<TSlot>>& buckets = inBlocks ? FBlockSlots : FRowSlots;
         const int step = inBlocks ? kBlockRows : 1;
         for (int row = now.Top; row / step <= now.Bottom / step; row += step) {
             const auto at = static_cast<std::size_t>(row / step);
-            const auto count = at < buckets.size()
-                                   ? std::count_if(buckets[at].begin(), buckets[at].end(),
-                                                   [&](const TSlot& s) {
-                                                       return s.Master == master && s.Top == now.Top &&
-                                                              s.Left == now.Left && s.Right == now.Right &&
-                                                              s.Bottom == now.Bottom;
-                                                   })
-                                   : 0;
+            const std::vector<TSlot>* bucketHeld = nullptr;
+            if (inBlocks && at < FBlockSlots.size()) bucketHeld = &FBlockSlots[at];
+            if (const auto found = FRowSlots.find(row); !inBlocks && found != FRowSlots.end())
+                bucketHeld = &found->second;
+            const auto count = bucketHeld ? std::count_if(bucketHeld->begin(), bucketHeld->end(),
+                                                          [&](const TSlot& s) {
+                                                              return s.Master == master && s.Top == now.Top &&
+                                                                     s.Left == now.Left &&
+                                                                     s.Right == now.Right && s.Bottom == now.Bottom;
+                                                          })
+                                          : 0;
             if (count != 1)
                 return place + " has " + std::to_string(count) + " slots in the bucket of " +
                        (inBlocks ? "block " : "row ") + std::to_string(row / step);
@@ -304,13 +310,15 @@ std::string TMergeIndex::Check() const {
         ++lastRows[now.Bottom];
         ++lastCols[now.Right];
     }
-    for (std::size_t row = 0; row < FRowSlots.size(); ++row)
-        if (!std::is_sorted(FRowSlots[row].begin(), FRowSlots[row].end(),
+    std::size_t held = 0;
+    for (const auto& [row, slotsHeld] : FRowSlots) {
+        if (slotsHeld.empty()) return "the merge index keeps an empty bucket for row " + std::to_string(row);
+        if (!std::is_sorted(slotsHeld.begin(), slotsHeld.end(),
                             [](const TSlot& A, const TSlot& B) { return A.Left < B.Left; }))
             return "the merge index's bucket of row " + std::to_string(row) + " is out of column order";
-    std::size_t held = 0;
-    for (const auto* buckets : {&FRowSlots, &FBlockSlots})
-        for (const std::vector<TSlot>& slotsHeld : *buckets) held += slotsHeld.size();
+        held += slotsHeld.size();
+    }
+    for (const std::vector<TSlot>& slotsHeld : FBlockSlots) held += slotsHeld.size();
     if (held != slots)
         return "the merge index's buckets hold " + std::to_string(held) + " slots for " +
                std::to_string(slots) + " rows and blocks of areas";

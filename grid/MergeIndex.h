@@ -8,12 +8,14 @@
 // cells are masters.  Beside it:
 //   - an entry per listed master: its place in the list and the area it is
 //     indexed under (its area as the grid gives it, cut at the sheet);
-//   - a bucket per sheet row of the indexed areas that cover the row, in
+//   - a bucket for each sheet row that indexed areas cover, holding them in
 //     column order, so a rectangle's question reads only the buckets of its
-//     own rows and a position's finds its area by halving; an area
-//     taller than a block of kBlockRows rows goes instead into a bucket per
-//     block it meets, so that a merge down a million rows costs a slot per
-//     block rather than per row (a block holds few such areas: each is
+//     own rows and a position's finds its area by halving; the buckets are
+//     kept by row in a map, so that an area at the foot of a million-row
+//     sheet costs its own rows, not a bucket for every row above it; an
+//     area taller than a block of kBlockRows rows goes instead into a bucket
+//     per block it meets, so that a merge down a million rows costs a slot
+//     per block rather than per row (a block holds few such areas: each is
 //     taller than the block, so at most two of them share a column there);
 //   - two tallies of the indexed areas by last row and by last column, for
 //     how far down and right the merged areas reach.
@@ -110,7 +112,7 @@ private:
     TObjList& FList;
     TAreaOf FAreaOf;
     std::unordered_map<const void*, TEntry> FEntries;
-    std::vector<std::vector<TSlot>> FRowSlots;    // areas of at most kBlockRows rows
+    std::map<int, std::vector<TSlot>> FRowSlots;  // areas of at most kBlockRows rows, by row
     std::vector<std::vector<TSlot>> FBlockSlots;  // taller areas
     std::map<int, int> FLastRows, FLastCols;      // last row (column) -> areas ending there
     int FHoles = 0;

@@ -465,6 +465,53 @@ INSTANTIATE_TEST_SUITE_P(
                       {"1,1:3x2", "4,0:2x5"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Steps inside a long merge ----
+
+// A sheet of 20,000 rows merged whole holds its master and the cells given a
+// text; a structure step inside, across or at the edges of the area makes
+// no cell for the covered positions (a step inside a merge of a million rows
+// made millions and took seconds), and gives the areas and texts it gave
+// when every covered cell was made.
+TEST_F(KivGridMergeTest, StepsInsideALongMergeMakeNoCoveredCell) {
+    struct Case {
+        const char* name;
+        Step step;
+        std::vector<std::string> masters;
+        int topRow, topCol;        // where "top" went (-1: gone with its row)
+        int insideRow, insideCol;  // where "inside" went
+    };
+    constexpr int rows = 20000;
+    const Case cases[] = {
+        {"a row deleted inside", deleteRow(10000), {"0,0:19999x5"}, 0, 0, 5000, 3},
+        {"the master's row deleted", deleteRow(0), {"0,0:19999x5"}, -1, -1, 4999, 3},
+        {"the last row deleted", deleteRow(rows - 1), {"0,0:19999x5"}, 0, 0, 5000, 3},
+        {"a row inserted inside", insertRow(10000, 1), {"0,0:20000x5"}, 0, 0, 5000, 3},
+        {"a column inserted inside", insertCol(2, 1), {"0,0:20000x5"}, 0, 0, 5000, 4},
+        // The new column copies the master's column, row span included.
+        {"a column inserted before the master", insertCol(0, 1), {"0,0:20000x1", "0,1:20000x5"}, 0, 1, 5000, 4},
+        {"a column deleted inside", deleteCol(2), {"0,0:20000x4"}, 0, 0, 5000, 2},
+        {"a row moved a short way", moveRow(10, 1, 20), {"0,0:20x5", "20,0:1x5", "21,0:19979x5"}, 0, 0, 5000, 3},
+        {"a column moved right", moveCol(1, 1, 3), {"0,0:20000x3", "0,3:20000x1", "0,4:20000x1"}, 0, 0, 5000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshGrid();
+        grid->SetRows(rows);
+        grid->SetCols(5);
+        grid->Cells(0, 0)->SetText(u"top");
+        grid->Cells(5000, 3)->SetText(u"inside");
+        grid->MergeCells(0, 0, rows - 1, 4);
+        c.step(*grid);
+        EXPECT_LE(test::cellObjects(*grid).size(), 8u);
+        EXPECT_EQ(masters(*grid), c.masters);
+        if (c.topRow >= 0) {
+            EXPECT_EQ(narrow(grid->Cells(c.topRow, c.topCol)->GetText()), "top");
+        }
+        EXPECT_EQ(narrow(grid->Cells(c.insideRow, c.insideCol)->GetText()), "inside");
+        EXPECT_EQ(narrow(grid->CheckMergeInvariants()), "");
+    }
+}
+
 // ---- An edit open under a merge ----
 
 // A2 holds "left", B2 "old"; the user opens B2's editor with F2, goes to the
