@@ -1850,6 +1850,7 @@ private:
     void cutMerges(int First, int Count, bool Horizontal);
     void splitAtEdge(int Edge, int Block, int Count, bool Horizontal);
     void takeOverArea(int Row, int Col, int Rows, int Cols, bool MarkCells);
+    void cutOff(TCellInfo& Master, int At, int Length, bool Horizontal, bool MarkCells);
     void clearSheet(bool Columns);
     // A master's area as merging sees it: its span, cut at the sheet's edge.
     TMergeArea mergeAreaOf(const TCellInfo* Master) const;

@@ -44,6 +44,20 @@ bool areaInside(const TMergeArea& A, const TGridRegion& R) {
     return A.Top >= R.FirstRow && A.Bottom <= R.LastRow && A.Left >= R.FirstCol && A.Right <= R.LastCol;
 }
 
+// Calls Visit(master, its record) for every listed master, the last listed
+// first.  Masters listed on the way are not visited; one that leaves the list
+// on the way is skipped.
+template <class Visit>
+void eachMasterFromTheEnd(TMergeIndex& Index, Visit visit) {
+    const std::vector<void*> masters = Index.Masters();
+    for (auto it = masters.rbegin(); it != masters.rend(); ++it) {
+        if (!Index.Contains(*it)) continue;
+        auto* master = static_cast<TCellInfo*>(*it);
+        master->CheckNil();
+        visit(*master, *master->PeekRecord());
+    }
+}
+
 }  // namespace
 
 // ---- Short batches ----
@@ -84,17 +98,14 @@ TMergeArea TCustomKivGrid::mergeAreaOf(const TCellInfo* Master) const {
 void TCustomKivGrid::CalMergeCell() {
     // Re-applying a span may cover (and so drop) other masters; they are
     // skipped when the walk reaches them.
-    const std::vector<void*> masters = FMergeIndex->Masters();
-    for (auto it = masters.rbegin(); it != masters.rend(); ++it) {
-        if (!FMergeIndex->Contains(*it)) continue;
-        TCellInfo* master = static_cast<TCellInfo*>(*it);
-        if (master->GetRows() > 1 || master->GetCols() > 1) {
-            master->SetCols(master->GetCols());
-            master->SetRows(master->GetRows());
+    eachMasterFromTheEnd(*FMergeIndex, [this](TCellInfo& master, TCellRec&) {
+        if (master.GetRows() > 1 || master.GetCols() > 1) {
+            master.SetCols(master.GetCols());
+            master.SetRows(master.GetRows());
         } else {
-            FMergeIndex->Remove(master);
+            FMergeIndex->Remove(&master);
         }
-    }
+    });
     // Every master stands where it will stay: index the areas now rather than
     // at the next question.
     FMergeIndex->Refresh();
@@ -251,6 +262,16 @@ void TCustomKivGrid::takeOverArea(int Row, int Col, int Rows, int Cols, bool Mar
         });
 }
 
+// The Length columns (Horizontal) or rows of Master's area from At on become
+// a merge of their own.
+void TCustomKivGrid::cutOff(TCellInfo& Master, int At, int Length, bool Horizontal, bool MarkCells) {
+    const TCellRec& rec = *Master.PeekRecord();
+    if (Horizontal)
+        takeOverArea(Master.GetRow(), At, rec.Rows, Length, MarkCells);
+    else
+        takeOverArea(At, Master.GetCol(), Length, rec.Cols, MarkCells);
+}
+
 // Columns (Horizontal) or rows from First, Count of them, are about to go.
 // Every merge that straddles the block's edge is split there, so that the
 // part inside the block is a merge of its own that leaves with the block and
@@ -263,48 +284,32 @@ void TCustomKivGrid::takeOverArea(int Row, int Col, int Rows, int Cols, bool Mar
 void TCustomKivGrid::cutMerges(int First, int Count, bool Horizontal) {
     const int end = First + Count;  // first index after the block
     const int limit = Horizontal ? FCols : FRows;
-
-    // Masters cut off here are appended and not visited again; a master
-    // that left the list on the way is skipped.
-    const std::vector<void*> masters = FMergeIndex->Masters();
-    for (auto it = masters.rbegin(); it != masters.rend(); ++it) {
-        if (!FMergeIndex->Contains(*it)) continue;
-        TCellInfo* m = static_cast<TCellInfo*>(*it);
-        m->CheckNil();
-        TCellRec& rec = *m->PeekRecord();
-        const int start = Horizontal ? m->GetCol() : m->GetRow();
-        const int span = Horizontal ? rec.Cols : rec.Rows;
-        if (span < 2) continue;
+    eachMasterFromTheEnd(*FMergeIndex, [&](TCellInfo& m, TCellRec& rec) {
+        std::int32_t& stored = Horizontal ? rec.Cols : rec.Rows;
+        const int start = Horizontal ? m.GetCol() : m.GetRow();
+        const int span = stored;
+        if (span < 2) return;
         const int last = start + span - 1;
         const bool contains = start <= First && First <= last;
         const bool startsInside = start >= First && start < end && last >= end - 1;
-        if (!contains && !startsInside) continue;
-        std::int32_t& stored = Horizontal ? rec.Cols : rec.Rows;
+        if (!contains && !startsInside) return;
         if (start >= First) {
             // Starts inside the block and runs on past it: the first cell
             // after the block takes over the rest.
-            if (end >= limit || last < end) continue;
+            if (end >= limit || last < end) return;
             stored = end - start;
-            MergeAreaChanged(m);
-            if (Horizontal)
-                takeOverArea(m->GetRow(), end, rec.Rows, start + span - end, true);
-            else
-                takeOverArea(end, m->GetCol(), start + span - end, rec.Cols, true);
+            MergeAreaChanged(&m);
+            cutOff(m, end, start + span - end, Horizontal, true);
         } else {
             // Starts before the block: it keeps what lies outside it, and
             // the part inside becomes a merge of its own.
-            const int kept = start + span < end ? First - start : span - Count;
-            const int lost = span - kept;
-            stored = kept;
-            MergeAreaChanged(m);
-            if (Horizontal)
-                takeOverArea(m->GetRow(), First, rec.Rows, lost, true);
-            else
-                takeOverArea(First, m->GetCol(), lost, rec.Cols, true);
+            stored = start + span < end ? First - start : span - Count;
+            MergeAreaChanged(&m);
+            cutOff(m, First, span - stored, Horizontal, true);
         }
         // A master cut back to one cell is no master any more.
-        if (rec.Rows == 1 && rec.Cols == 1) DeleteMergeCell(m);
-    }
+        if (rec.Rows == 1 && rec.Cols == 1) DeleteMergeCell(&m);
+    });
 }
 
 // Splits every merge that holds positions on both sides of Edge, positions
@@ -316,28 +321,19 @@ void TCustomKivGrid::cutMerges(int First, int Count, bool Horizontal) {
 // until the block travels: its cells' marks are left to the move, which puts
 // every mark back once the cells stand in their new places.
 void TCustomKivGrid::splitAtEdge(int Edge, int Block, int Count, bool Horizontal) {
-    const std::vector<void*> masters = FMergeIndex->Masters();
-    for (auto it = masters.rbegin(); it != masters.rend(); ++it) {
-        if (!FMergeIndex->Contains(*it)) continue;
-        TCellInfo* m = static_cast<TCellInfo*>(*it);
-        m->CheckNil();
-        TCellRec& rec = *m->PeekRecord();
-        const int start = Horizontal ? m->GetCol() : m->GetRow();
-        if (start >= Block && start < Block + Count) continue;
-        const int from = start < Block ? start : start - Count;
+    eachMasterFromTheEnd(*FMergeIndex, [&](TCellInfo& m, TCellRec& rec) {
         std::int32_t& stored = Horizontal ? rec.Cols : rec.Rows;
+        const int start = Horizontal ? m.GetCol() : m.GetRow();
+        if (start >= Block && start < Block + Count) return;
+        const int from = start < Block ? start : start - Count;
         const int span = stored;
-        if (span < 2 || from >= Edge || from + span - 1 < Edge) continue;
-        // The first cell after the edge, where it stands now.
-        const int first = Edge < Block ? Edge : Edge + Count;
+        if (span < 2 || from >= Edge || from + span - 1 < Edge) return;
         stored = Edge - from;
-        MergeAreaChanged(m);
-        if (Horizontal)
-            takeOverArea(m->GetRow(), first, rec.Rows, from + span - Edge, Count == 0);
-        else
-            takeOverArea(first, m->GetCol(), from + span - Edge, rec.Cols, Count == 0);
-        if (rec.Rows == 1 && rec.Cols == 1) DeleteMergeCell(m);
-    }
+        MergeAreaChanged(&m);
+        // The first cell after the edge, where it stands now.
+        cutOff(m, Edge < Block ? Edge : Edge + Count, from + span - Edge, Horizontal, Count == 0);
+        if (rec.Rows == 1 && rec.Cols == 1) DeleteMergeCell(&m);
+    });
 }
 
 void TCustomKivGrid::DelColOfMergeCell(int Col, int Count) { cutMerges(Col, Count, true); }
