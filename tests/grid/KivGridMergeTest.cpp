@@ -310,6 +310,20 @@ TEST_F(KivGridMergeTest, CuttingAnAreaThatStartsInTheBlock) {
     EXPECT_EQ(masters(*grid), (std::vector<std::string>{"4,2:1x2"}));
 }
 
+// Cutting at an edge: the part from the edge on becomes one merge, and the
+// cells of it made so far name its master.
+TEST_F(KivGridMergeTest, CuttingAtAnEdgeMakesTheRestOneMerge) {
+    grid->MergeCells(1, 2, 5, 3);
+    grid->Cells(4, 3);
+    grid->ResetRowOfMergeCell(3, 1);
+    EXPECT_EQ(masters(*grid), (std::vector<std::string>{"1,2:2x2", "3,2:3x2"}));
+    EXPECT_EQ(grid->MadeCell(4, 3)->GetMergeRow(), 3);
+    grid->ResetColOfMergeCell(3, 1);
+    EXPECT_EQ(masters(*grid), (std::vector<std::string>{"1,2:2x1", "1,3:2x1", "3,2:3x1", "3,3:3x1"}));
+    EXPECT_EQ(grid->MadeCell(4, 3)->GetMergeCol(), 3);
+    expectSound();
+}
+
 TEST_F(KivGridMergeTest, CuttingRowsIsTheSameAcross) {
     grid->MergeCells(1, 2, 5, 3);
     grid->Cells(3, 3);
