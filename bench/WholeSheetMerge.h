@@ -9,8 +9,8 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/core/Strings.h"
 #include "platform/core/Files.h"
+#include "platform/core/Strings.h"
 
 namespace kiv::bench {
 

@@ -1849,7 +1849,6 @@ private:
     void focusInto(const TGridRegion& Region);
     void cutMerges(int First, int Count, bool Horizontal);
     void splitAtEdge(int Edge, int Block, int Count, bool Horizontal);
-    void takeOverArea(int Row, int Col, int Rows, int Cols, bool MarkCells);
     void cutOff(TCellInfo& Master, int At, int Length, bool Horizontal, bool MarkCells);
     void clearSheet(bool Columns);
     // A master's area as merging sees it: its span, cut at the sheet's edge.
@@ -2349,9 +2348,9 @@ private:
     // Opens the gate of steps 2 to 4: the master cell at the focus when it may
     // take an editor (made when missing), else nullptr.
     TCellInfo* editableFocusCell(int& Row, int& Col);
-    // Cell setup of the text editor; CaretAtMouse when the caret goes under the pointer.
     // Whether the open editor sits on a cell other than (Row, Col).
     bool editorCellMoved(int Row, int Col) const;
+    // Cell setup of the text editor; CaretAtMouse when the caret goes under the pointer.
     void setupEditor(int Row, int Col, bool& CaretAtMouse);
     // The memo editor's share of UpdateEdit: made once, set up per cell.
     // The rich-text editor, made on first use.

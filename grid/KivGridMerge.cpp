@@ -240,36 +240,28 @@ void TCustomKivGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
 
 // ---- Cutting before deletion and moves ----
 
-// Makes the cell at (Row, Col) master of a Rows x Cols area that lay in
-// another's area until now.  With MarkCells the cells of it made so far take
-// it as their master (the others follow the index); without, the caller puts
-// the marks right itself.
-void TCustomKivGrid::takeOverArea(int Row, int Col, int Rows, int Cols, bool MarkCells) {
-    TCellInfo* master = Cells(Row, Col);
+// The Length columns (Horizontal) or rows of Master's area from At on become
+// a merge of their own, mastered by their first cell.  With MarkCells the
+// cells of it made so far take the new master (the others follow the index);
+// without, the caller puts the marks right itself.
+void TCustomKivGrid::cutOff(TCellInfo& Master, int At, int Length, bool Horizontal, bool MarkCells) {
+    const int row = Horizontal ? Master.GetRow() : At, col = Horizontal ? At : Master.GetCol();
+    const int rows = Horizontal ? Master.GetRows() : Length, cols = Horizontal ? Length : Master.GetCols();
+    TCellInfo* master = Cells(row, col);
     if (!master) return;
     master->CheckNil();
     TCellRec& rec = *master->PeekRecord();
-    rec.Rows = Rows;
-    rec.Cols = Cols;
+    rec.Rows = rows;
+    rec.Cols = cols;
     rec.Set(CellRecBits::NeedDraw, 1);
     rec.MergeRow = rec.MergeCol = -1;
-    if (Rows > 1 || Cols > 1) AddMergeCell(master);
+    if (rows > 1 || cols > 1) AddMergeCell(master);
     if (!MarkCells) return;
-    const int lastRow = std::min(Row + Rows, FRows), lastCol = std::min(Col + Cols, FCols);
-    for (int r = Row; r < lastRow; ++r)
-        FCellList->EachIn(r * FCols + Col, lastCol - Col, [master, Row, Col](int, TCellInfo& cell) {
-            if (&cell != master) cell.Cover(Row, Col);
+    const int lastRow = std::min(row + rows, FRows), lastCol = std::min(col + cols, FCols);
+    for (int r = row; r < lastRow; ++r)
+        FCellList->EachIn(r * FCols + col, lastCol - col, [master, row, col](int, TCellInfo& cell) {
+            if (&cell != master) cell.Cover(row, col);
         });
-}
-
-// The Length columns (Horizontal) or rows of Master's area from At on become
-// a merge of their own.
-void TCustomKivGrid::cutOff(TCellInfo& Master, int At, int Length, bool Horizontal, bool MarkCells) {
-    const TCellRec& rec = *Master.PeekRecord();
-    if (Horizontal)
-        takeOverArea(Master.GetRow(), At, rec.Rows, Length, MarkCells);
-    else
-        takeOverArea(At, Master.GetCol(), Length, rec.Cols, MarkCells);
 }
 
 // Columns (Horizontal) or rows from First, Count of them, are about to go.

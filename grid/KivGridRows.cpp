@@ -209,9 +209,10 @@ TKivColumn* TCustomKivGrid::newColumn(int Index, int Width) {
     return column.release();
 }
 
-// The sources are the cells made so far: a position without a cell object,
-// covered by a merged area or not, has no format of its own to give, and
-// making the covered cells of a long area to copy them would cost the area.
+// The callers copy from the cells made so far: a position without a cell
+// object, covered by a merged area or not, has no format of its own to give,
+// and making the covered cells of a long area to copy them would cost the
+// area.
 void TCustomKivGrid::copyFormat(TCellInfo* Source, int Row, int Col, bool Vertical) {
     TCellInfo* cell = Cells(Row, Col);
     // A new cell beside a merged area takes the area's span across the

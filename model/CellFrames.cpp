@@ -6,8 +6,9 @@
 // the merged area's outer edge on that side storing it in each edge cell, and
 // copies it into the facing side of the cell across each of them.  A cell on
 // the edge or across it that does not exist yet is made only when it has to
-// hold a value other than the default.  While a grid stream loads, a setter stores in its
-// own cell only: the stream holds every cell's own side of each edge.
+// hold a value other than the default.  While a grid stream loads, a setter
+// stores in its own cell only: the stream holds every cell's own side of each
+// edge.
 //
 // Sections: side table, getters, grouped lines, the edge walk, setters.
 #include <cstdint>
